@@ -1,0 +1,208 @@
+// Start-up, the common frame, the argument store and quitting.
+#include "engine/foundation/common.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/seams.h"
+#include "engine/foundation/shared.h"
+#include "engine/foundation/system.h"
+#include "engine/foundation/zone.h"
+#include "platform/sys.h"
+
+namespace {
+
+constexpr float kVersionNumber = 1.21f;
+constexpr int kMaxArgLength = 128;
+
+int g_argc = 0;
+const char* g_argv[MAX_NUM_ARGVS + 1];
+char g_empty[1] = "";
+
+struct HostVars {
+    ConsoleVariable* host_speeds;
+    ConsoleVariable* log_stats;
+    ConsoleVariable* developer;
+    ConsoleVariable* verbose;
+    ConsoleVariable* timescale;
+    ConsoleVariable* fixedtime;
+    ConsoleVariable* logfile;
+    ConsoleVariable* showtrace;
+    ConsoleVariable* dedicated;
+    ConsoleVariable* deathmatch;
+    ConsoleVariable* version;
+};
+HostVars g_host{};
+FILE* g_stats = nullptr;
+
+void SharedPrint(const char* text) { Com_Print("%s", text); }
+
+void RegisterHostVariables() {
+    char version[64];
+    snprintf(version, sizeof(version), "%4.2f %s %s %s", static_cast<double>(kVersionNumber), "x86", "Sep  5 1999",
+             "Win32 RELEASE");
+    g_host.host_speeds = Cvar_FindOrCreate("host_speeds", "0", 0);
+    g_host.log_stats = Cvar_FindOrCreate("log_stats", "0", 0);
+    g_host.developer = Cvar_FindOrCreate("developer", "0", CVAR_ARCHIVE);
+    g_host.verbose = Cvar_FindOrCreate("verbose", "0", 0);
+    g_host.timescale = Cvar_FindOrCreate("timescale", "1", 0);
+    g_host.fixedtime = Cvar_FindOrCreate("fixedtime", "0", 0);
+    g_host.logfile = Cvar_FindOrCreate("logfile", "0", 0);
+    g_host.showtrace = Cvar_FindOrCreate("showtrace", "0", 0);
+    g_host.dedicated = Cvar_FindOrCreate("dedicated", "0", CVAR_WRITE_PROTECTED);
+    g_host.deathmatch = Cvar_FindOrCreate("deathmatch", "0", CVAR_LATCHED);
+    g_host.version = Cvar_FindOrCreate("version", version, CVAR_SERVERINFO | CVAR_WRITE_PROTECTED);
+}
+
+void UpdateStatsLog() {
+    if (!g_host.log_stats || !g_host.log_stats->modified) return;
+    g_host.log_stats->modified = 0;
+    if (g_host.log_stats->value != 0) {
+        if (g_stats) fclose(g_stats);
+        g_stats = fopen("stats.log", "w");
+        if (g_stats) fputs("entities,dlights,parts,frame time\n", g_stats);
+    } else if (g_stats) {
+        fclose(g_stats);
+        g_stats = nullptr;
+    }
+}
+
+int FrameLength(int msec) {
+    if (g_host.fixedtime && g_host.fixedtime->value != 0) return static_cast<int>(g_host.fixedtime->value);
+    if (g_host.timescale && g_host.timescale->value != 0) {
+        const int scaled = static_cast<int>(static_cast<float>(msec) * g_host.timescale->value);
+        return scaled < 1 ? 1 : scaled;
+    }
+    return msec;
+}
+
+void RunFrame(int msec) {
+    UpdateStatsLog();
+    msec = FrameLength(msec);
+
+    if (g_host.showtrace && g_host.showtrace->value != 0) Com_ShowTraceCounters();
+
+    while (const char* line = Sys_ReadConsoleLine()) {
+        char text[300];
+        snprintf(text, sizeof(text), "%s\n", line);
+        Cbuf_AddText(text);
+    }
+    Cbuf_ExecuteAll();
+
+    const bool timing = g_host.host_speeds && g_host.host_speeds->value != 0;
+    int before = 0, between = 0, after = 0;
+    if (timing) before = Sys_ElapsedMs();
+    Com_Seams().sv_frame(msec);
+    if (timing) between = Sys_ElapsedMs();
+    Com_Seams().cl_frame(msec);
+    if (timing) {
+        after = Sys_ElapsedMs();
+        int all = after - before;
+        const int gm = Com_Seams().game_frame_ms();
+        const int rf = Com_Seams().render_frame_ms();
+        const int sv = between - before - gm;
+        const int cl = after - between - rf;
+        if (all == 0) all = -1;
+        Com_Print("FPS=%3.f, all:%3i sv:%3i gm:%3i cl:%3i rf:%3i\n", 1000.0 / all, after - before, sv, gm, cl, rf);
+    }
+}
+
+}  // namespace
+
+FILE* Com_StatsFile() { return g_stats; }
+
+// ---- Argument store -----------------------------------------------------------
+
+void Com_StoreArgs(int argc, char** argv) {
+    if (argc > MAX_NUM_ARGVS) Sys_FatalError("argc > MAX_NUM_ARGVS");
+    g_argc = argc;
+    for (int i = 0; i < argc; ++i) {
+        const char* a = argv[i];
+        g_argv[i] = (!a || strlen(a) >= kMaxArgLength) ? g_empty : a;
+    }
+}
+
+int Com_ArgCount() { return g_argc; }
+
+const char* Com_Arg(int index) {
+    if (index < 0 || index >= g_argc || !g_argv[index]) return g_empty;
+    return g_argv[index];
+}
+
+void Com_BlankArg(int index) {
+    if (index < 0 || index >= g_argc) return;
+    g_argv[index] = g_empty;
+}
+
+bool Com_IsDedicated() { return g_host.dedicated && g_host.dedicated->value != 0; }
+
+// ---- Start-up ------------------------------------------------------------------
+
+void Com_Init(int argc, char** argv) {
+    try {
+        Z_Init();
+        Com_StoreArgs(argc, argv);
+        Order_Init();
+        Shared_SetPrint(SharedPrint);
+
+        Cbuf_Create();
+        Cmd_RegisterBuiltins();
+        Cvar_RegisterCommands();
+        Com_Seams().key_setup();
+
+        Cbuf_AddStartupSets(0);
+        Cbuf_ExecuteAll();
+
+        FS_Init();
+
+        Cbuf_AddText("exec default.cfg\n");
+        Cbuf_AddText("exec config.cfg\n");
+        Cbuf_AddStartupSets(1);
+        Cbuf_ExecuteAll();
+
+        Cmd_AddCommand("z_stats", Z_StatsCommand);
+        Cmd_AddCommand("error", Com_ErrorCommand);
+
+        RegisterHostVariables();
+        if (Com_IsDedicated()) Cmd_AddCommand("quit", [] { Com_QuitCommand(); });
+
+        Sys_Startup();
+        Com_NetworkStartup();
+        Com_Seams().sv_init_vars();
+        Com_Seams().cl_startup();
+
+        if (Cbuf_AddStartupCommands()) {
+            Com_Seams().scr_hide_loading_plaque();
+        } else {
+            Cbuf_AddText(Com_IsDedicated() ? "dedicated_start\n" : "d1\n");
+            Cbuf_ExecuteAll();
+        }
+
+        Com_Print("====== Bramvel Initialized ======\n\n");
+    } catch (const ComError&) {
+        Sys_FatalError("Error during initialization");
+    }
+}
+
+// ---- The frame -------------------------------------------------------------------
+
+void Com_Frame(int msec) {
+    try {
+        RunFrame(msec);
+    } catch (const ComError&) {
+        // The error routine already printed and tore down what its level
+        // asks; the next frame runs normally.
+    }
+}
+
+void Com_QuitCommand() {
+    Com_Seams().sv_shutdown("Server quit\n", 0);
+    Com_Seams().cl_shutdown();
+    Com_CloseLog();
+    Sys_Exit();
+}
+
+void Com_Shutdown() {}

@@ -1,0 +1,63 @@
+// The common layer: print, errors and their recovery, the argument store,
+// start-up and the common frame.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+enum ERROR_LEVEL : int {
+    ERROR_FATAL = 0,
+    ERROR_ABORT_GAME = 1,
+    ERROR_DISCONNECT = 2,
+};
+
+// Thrown by Com_RaiseError and caught at the recovery points of Com_Init and
+// Com_Frame. Code between the raise and the recovery point must be
+// exception-safe; the game and renderer libraries are built with unwind
+// tables so the throw may pass through their frames.
+struct ComError : std::exception {
+    ERROR_LEVEL level;
+    std::string text;
+    ComError(ERROR_LEVEL l, std::string t) : level(l), text(std::move(t)) {}
+    const char* what() const noexcept override { return text.c_str(); }
+};
+
+#define BV_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+
+void Com_Print(const char* fmt, ...) BV_PRINTF(1, 2);
+void Com_DevPrint(const char* fmt, ...) BV_PRINTF(1, 2);
+[[noreturn]] void Com_RaiseError(ERROR_LEVEL level, const char* fmt, ...) BV_PRINTF(2, 3);
+
+using RedirectFlush = void (*)(int target, char* buffer);
+void Com_RedirectBegin(int target, char* buffer, int size, RedirectFlush flush);
+void Com_RedirectEnd();
+
+// ServerState numbers: dead, loading, game, cinematic, demo, picture.
+int Com_ReadServerState();
+void Com_WriteServerState(int state);
+
+void Com_ErrorCommand();
+void Com_CloseLog();
+
+// Argument store.
+constexpr int MAX_NUM_ARGVS = 50;
+void Com_StoreArgs(int argc, char** argv);
+int Com_ArgCount();
+const char* Com_Arg(int index);
+void Com_BlankArg(int index);
+
+// Start-up and the frame.
+void Com_Init(int argc, char** argv);
+void Com_Frame(int msec);
+[[noreturn]] void Com_QuitCommand();
+void Com_Shutdown();
+
+// Set while the program runs as a dedicated server (cached from `dedicated`).
+bool Com_IsDedicated();
+
+// Hooks to subsystems of the foundation that the frame drives.
+void Com_NetworkStartup();       // sockets and channel variables
+void Com_ShowTraceCounters();    // the `showtrace` line, then zero the counters
+FILE* Com_StatsFile();           // open "stats.log", or nullptr

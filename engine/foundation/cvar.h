@@ -1,0 +1,42 @@
+// Console variables.
+#pragma once
+
+enum CVAR_FLAGS : int {
+    CVAR_ARCHIVE = 1,
+    CVAR_USERINFO = 2,
+    CVAR_SERVERINFO = 4,
+    CVAR_WRITE_PROTECTED = 8,
+    CVAR_LATCHED = 16,
+};
+
+struct ConsoleVariable {
+    char* name;
+    char* text;
+    char* latched_text;
+    int flags;
+    int modified;
+    float value;
+    ConsoleVariable* next;
+};
+
+ConsoleVariable* Cvar_FindOrCreate(const char* name, const char* default_text, int flags);
+ConsoleVariable* Cvar_Find(const char* name);
+float Cvar_Value(const char* name);
+const char* Cvar_String(const char* name);
+const char* Cvar_CompleteName(const char* partial);
+ConsoleVariable* Cvar_SetString(const char* name, const char* text);
+ConsoleVariable* Cvar_SetForced(const char* name, const char* text);
+ConsoleVariable* Cvar_SetWithFlags(const char* name, const char* text, int flags);
+void Cvar_SetNumber(const char* name, float value);
+int Cvar_HandleCommand();
+void Cvar_ApplyLatched();
+void Cvar_AppendArchived(const char* path);
+const char* Cvar_InfoString(int mask);
+const char* Cvar_UserInfo();
+const char* Cvar_ServerInfo();
+int Cvar_InfoSafe(const char* text);
+void Cvar_RegisterCommands();
+ConsoleVariable* Cvar_First();
+
+// Set when a user-info variable changes; the client reads and clears it.
+extern int cvar_userinfo_modified;

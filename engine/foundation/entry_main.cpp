@@ -1,0 +1,42 @@
+// Program entry and the main loop.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "engine/foundation/common.h"
+#include "engine/foundation/system.h"
+#include "platform/sys.h"
+
+int main(int argc, char** argv) {
+    // The shell has already split the command line; entry 0 is the program.
+    static char exe[] = "exe";
+    char* args[MAX_SYS_ARGS];
+    int count = 0;
+    args[count++] = exe;
+    for (int i = 1; i < argc && count < MAX_SYS_ARGS; ++i) args[count++] = argv[i];
+
+    if (Sys_ShouldRunIntro(count, args)) {
+        char path[PATH_MAX];
+        if (getcwd(path, sizeof(path) - 16)) {
+            strcat(path, "/bvintro");
+            Sys_RunAndWait(path);
+        }
+    }
+
+    Com_Init(count, args);
+
+    int previous = Sys_ElapsedMs();
+    for (;;) {
+        if (Com_IsDedicated()) Sys_Sleep(1);
+        int now = 0;
+        int elapsed = 0;
+        do {
+            now = Sys_ElapsedMs();
+            elapsed = now - previous;
+            if (elapsed < 1) Sys_Sleep(0);
+        } while (elapsed < 1);
+        Com_Frame(elapsed);
+        previous = now;
+    }
+}

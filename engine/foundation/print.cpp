@@ -1,0 +1,154 @@
+// Print, errors and the capture buffer.
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/seams.h"
+#include "engine/foundation/system.h"
+#include "platform/sys.h"
+
+namespace {
+
+constexpr int kPrintBuffer = 4096;
+constexpr int kErrorBuffer = 1024;
+
+struct Capture {
+    int target = 0;
+    char* buffer = nullptr;
+    int size = 0;
+    RedirectFlush flush = nullptr;
+};
+
+Capture g_capture;
+FILE* g_log = nullptr;
+bool g_in_error = false;
+char g_error_text[kErrorBuffer];
+int g_server_state = 0;
+
+void CaptureText(const char* text) {
+    // Text longer than the capture area goes out in pieces, so the capture
+    // buffer is never overrun whatever the caller prints.
+    const int room = g_capture.size - 1;
+    size_t len = strlen(text);
+    while (len > 0) {
+        int used = static_cast<int>(strlen(g_capture.buffer));
+        if (used + static_cast<int>(len) > room && used > 0) {
+            g_capture.flush(g_capture.target, g_capture.buffer);
+            g_capture.buffer[0] = 0;
+            used = 0;
+        }
+        const size_t piece = std::min(len, static_cast<size_t>(room - used));
+        memcpy(g_capture.buffer + used, text, piece);
+        g_capture.buffer[used + static_cast<int>(piece)] = 0;
+        text += piece;
+        len -= piece;
+    }
+}
+
+void WriteLog(const char* text) {
+    const ConsoleVariable* logfile = Cvar_Find("logfile");
+    if (!logfile || logfile->value == 0) return;
+    if (!g_log) {
+        char name[64];
+        snprintf(name, sizeof(name), "%s/jconsole.log", FS_GameDir());
+        g_log = fopen(name, "w");
+    }
+    if (!g_log) return;
+    fputs(text, g_log);
+    if (logfile->value > 1) fflush(g_log);
+}
+
+void VFormat(char* out, size_t size, const char* fmt, va_list ap) {
+    const int n = vsnprintf(out, size, fmt, ap);
+    if (n < 0) out[0] = 0;
+}
+
+}  // namespace
+
+void Com_PrintText(const char* text) {
+    if (g_capture.buffer) {
+        CaptureText(text);
+        return;
+    }
+    Com_Seams().con_add_text(text);
+    Sys_WriteConsole(text);
+    WriteLog(text);
+}
+
+void Com_Print(const char* fmt, ...) {
+    char line[kPrintBuffer];
+    va_list ap;
+    va_start(ap, fmt);
+    VFormat(line, sizeof(line), fmt, ap);
+    va_end(ap);
+    Com_PrintText(line);
+}
+
+void Com_DevPrint(const char* fmt, ...) {
+    if (Cvar_Value("developer") == 0 || Cvar_Value("verbose") == 0) return;
+    char line[kPrintBuffer];
+    va_list ap;
+    va_start(ap, fmt);
+    VFormat(line, sizeof(line), fmt, ap);
+    va_end(ap);
+    Com_Print("%s", line);
+}
+
+void Com_CloseLog() {
+    if (g_log) fclose(g_log);
+    g_log = nullptr;
+}
+
+void Com_RedirectBegin(int target, char* buffer, int size, RedirectFlush flush) {
+    if (!target || !buffer || size <= 1 || !flush) return;
+    g_capture = {target, buffer, size, flush};
+    buffer[0] = 0;
+}
+
+void Com_RedirectEnd() {
+    if (g_capture.flush) g_capture.flush(g_capture.target, g_capture.buffer);
+    g_capture = {};
+}
+
+int Com_ReadServerState() { return g_server_state; }
+void Com_WriteServerState(int state) { g_server_state = state; }
+
+void Com_RaiseError(ERROR_LEVEL level, const char* fmt, ...) {
+    if (g_in_error) Sys_FatalError("recursive error after: %s", g_error_text);
+    g_in_error = true;
+
+    const ConsoleVariable* alt_tab = Cvar_FindOrCreate("win_allowalttab", "0", 0);
+    if (alt_tab && alt_tab->value == 0) Com_Seams().vid_allow_alt_tab(1);
+
+    va_list ap;
+    va_start(ap, fmt);
+    VFormat(g_error_text, sizeof(g_error_text), fmt, ap);
+    va_end(ap);
+
+    char final_message[kErrorBuffer + 32];
+    switch (level) {
+        case ERROR_DISCONNECT:
+            Com_Seams().cl_drop_to_console();
+            g_in_error = false;
+            throw ComError(level, g_error_text);
+        case ERROR_ABORT_GAME:
+            Com_Print("********************\nERROR: %s\n********************\n", g_error_text);
+            snprintf(final_message, sizeof(final_message), "Server crashed: %s\n", g_error_text);
+            Com_Seams().sv_shutdown(final_message, 0);
+            Com_Seams().cl_drop_to_console();
+            g_in_error = false;
+            throw ComError(level, g_error_text);
+        default:
+            snprintf(final_message, sizeof(final_message), "Server fatal crashed: %s\n", g_error_text);
+            Com_Seams().sv_shutdown(final_message, 0);
+            Com_Seams().cl_shutdown();
+            Com_CloseLog();
+            Sys_FatalError("%s", g_error_text);
+    }
+}
+
+void Com_ErrorCommand() { Com_RaiseError(ERROR_FATAL, "%s", Cmd_Arg(1)); }

@@ -1,0 +1,25 @@
+// The engine's system layer: start-up, exits and the command line.
+#pragma once
+
+constexpr int MAX_SYS_ARGS = 128;
+
+// Splits a command line in place into runs of printable ASCII (33..126);
+// entry 0 is "exe". Quoting is not recognised. Returns the count.
+int Sys_SplitCommandLine(char* text, char** argv, int max_args);
+
+// Runs the intro program once per installation (see entry_main.cpp).
+bool Sys_ShouldRunIntro(int argc, char** argv);
+
+void Sys_Startup();
+[[noreturn]] void Sys_FatalError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void Sys_Exit();
+
+// Writes "config.cfg" in the game folder: the header line and the archived
+// variables (the client adds its key bindings when it exists).
+void Com_WriteConfig();
+
+// Test seam: instead of ending the process, exits throw SysExitRequest.
+struct SysExitRequest {
+    int code;
+};
+void Sys_SetExitThrows(bool throws);

@@ -1,0 +1,69 @@
+// The system layer under the engine: clock, sleep, the dedicated text
+// console, directory search and creation, dynamic libraries and starting a
+// helper program. Everything here is plain POSIX.
+#pragma once
+
+#include <cstdint>
+
+// ---- Clock ----------------------------------------------------------------
+// Milliseconds since a base taken at the first call (the raw clock's value at
+// that call with its low 16 bits cleared). Every call stores its result as
+// the current time.
+int Sys_ElapsedMs();
+// The last value Sys_ElapsedMs returned.
+int Sys_CurrentTime();
+// Raw millisecond clock. Tests replace it to drive time; nullptr restores the
+// monotonic system clock. Replacing the clock also resets the base.
+using SysClockFn = uint32_t (*)();
+void Sys_SetClock(SysClockFn clock);
+uint32_t Sys_RawMilliseconds();
+void Sys_Sleep(int msec);
+
+// ---- Dedicated console ------------------------------------------------------
+// Standard input and output stand in for the dedicated console. On a terminal
+// keys are read one at a time and echoed by us; on a pipe whole lines are read.
+void Sys_ConsoleInit();
+void Sys_ConsoleShutdown();
+// A completed line typed on the console, or nullptr. Never blocks.
+const char* Sys_ReadConsoleLine();
+void Sys_WriteConsole(const char* text);
+// Feeds one character through the line editor (exposed for tests).
+const char* Sys_ConsoleKey(int c);
+
+// ---- Files and directories ------------------------------------------------
+enum FIND_ATTR : unsigned {
+    FIND_ARCHIVE = 1,
+    FIND_HIDDEN = 2,
+    FIND_READ_ONLY = 4,
+    FIND_DIRECTORY = 8,
+    FIND_SYSTEM = 16,
+};
+constexpr int SYS_FIND_PATH = 128;
+
+void Sys_MakeDirectory(const char* path);
+// Starts a search over a pattern such as "dir/*.cfg"; returns the first
+// matching path ("dir/name") or nullptr. A second begin without an end is
+// fatal. Results that would not fit 128 bytes are skipped.
+const char* Sys_BeginFind(const char* pattern, unsigned required, unsigned forbidden);
+const char* Sys_FindNextMatch(unsigned required, unsigned forbidden);
+void Sys_EndFind();
+int Sys_FindAttributesMatch(unsigned found, unsigned required, unsigned forbidden);
+
+// ---- Dynamic libraries ----------------------------------------------------
+void* Sys_LoadLibrary(const char* path);
+void* Sys_GetProcAddress(void* library, const char* name);
+int Sys_FreeLibrary(void* library);   // 1 on success
+const char* Sys_LibraryError();
+
+// ---- Processes --------------------------------------------------------------
+// Starts a program (an absolute path; never searched for on PATH) and waits
+// for it to end. 1 when it ran, 0 when it could not be started.
+int Sys_RunAndWait(const char* path);
+// Folder holding the running program, without a trailing slash.
+const char* Sys_ProgramDir();
+
+// ---- Fatal-error presentation -----------------------------------------------
+// Shows a fatal message to the user (stderr; a dialog when a window exists).
+void Sys_ShowErrorBox(const char* title, const char* text);
+using SysErrorBoxFn = void (*)(const char* title, const char* text);
+void Sys_SetErrorBox(SysErrorBoxFn fn);

@@ -1,0 +1,45 @@
+#include "platform/sys.h"
+
+#include <ctime>
+
+namespace {
+
+uint32_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+SysClockFn g_clock = MonotonicMs;
+bool g_have_base = false;
+uint32_t g_base = 0;
+int g_current = 0;
+
+}  // namespace
+
+uint32_t Sys_RawMilliseconds() { return g_clock(); }
+
+void Sys_SetClock(SysClockFn clock) {
+    g_clock = clock ? clock : MonotonicMs;
+    g_have_base = false;
+    g_current = 0;
+}
+
+int Sys_ElapsedMs() {
+    const uint32_t now = g_clock();
+    if (!g_have_base) {
+        g_base = now & 0xFFFF0000u;
+        g_have_base = true;
+    }
+    g_current = static_cast<int>(now - g_base);
+    return g_current;
+}
+
+int Sys_CurrentTime() { return g_current; }
+
+void Sys_Sleep(int msec) {
+    if (msec <= 0) return;
+    timespec ts{msec / 1000, static_cast<long>(msec % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}

@@ -1,0 +1,115 @@
+#include "platform/sys.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxTyped = 254;
+
+bool g_active = false;
+bool g_terminal = false;
+termios g_saved{};
+char g_pending[256];
+int g_pending_len = 0;
+char g_line[256];
+
+void WriteRaw(const char* text, size_t len) {
+    while (len > 0) {
+        const ssize_t n = write(STDOUT_FILENO, text, len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+void WriteRaw(const char* text) { WriteRaw(text, strlen(text)); }
+
+bool InputWaiting() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
+}
+
+}  // namespace
+
+void Sys_ConsoleInit() {
+    g_active = true;
+    g_pending_len = 0;
+    g_terminal = isatty(STDIN_FILENO) != 0;
+    if (g_terminal && tcgetattr(STDIN_FILENO, &g_saved) == 0) {
+        termios raw = g_saved;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    } else {
+        g_terminal = false;
+    }
+}
+
+void Sys_ConsoleShutdown() {
+    if (g_active && g_terminal) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+    g_active = false;
+}
+
+const char* Sys_ConsoleKey(int c) {
+    if (c == 8 || c == 127) {
+        if (g_pending_len > 0) {
+            --g_pending_len;
+            if (g_terminal) WriteRaw("\b \b");
+        }
+        return nullptr;
+    }
+    if (c == '\r' || c == '\n') {
+        if (g_terminal) WriteRaw("\r\n");
+        if (g_pending_len == 0) return nullptr;
+        memcpy(g_line, g_pending, static_cast<size_t>(g_pending_len));
+        g_line[g_pending_len] = 0;
+        g_pending_len = 0;
+        return g_line;
+    }
+    if (static_cast<signed char>(c) >= 32 && g_pending_len < kMaxTyped) {
+        g_pending[g_pending_len++] = static_cast<char>(c);
+        if (g_terminal) {
+            const char ch = static_cast<char>(c);
+            WriteRaw(&ch, 1);
+        }
+    }
+    return nullptr;
+}
+
+const char* Sys_ReadConsoleLine() {
+    if (!g_active) return nullptr;
+    while (InputWaiting()) {
+        char c;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n <= 0) {
+            // End of input on a pipe: stop listening rather than spinning.
+            if (n == 0) g_active = false;
+            return nullptr;
+        }
+        if (const char* line = Sys_ConsoleKey(static_cast<unsigned char>(c))) return line;
+    }
+    return nullptr;
+}
+
+void Sys_WriteConsole(const char* text) {
+    if (!g_active) {
+        WriteRaw(text);
+        return;
+    }
+    if (g_terminal && g_pending_len > 0) {
+        WriteRaw("\r");
+        for (int i = 0; i < g_pending_len; ++i) WriteRaw(" ");
+        WriteRaw("\r");
+    }
+    WriteRaw(text);
+    if (g_terminal && g_pending_len > 0) WriteRaw(g_pending, static_cast<size_t>(g_pending_len));
+}
