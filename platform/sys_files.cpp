@@ -36,7 +36,7 @@ const char* NextMatch(unsigned required, unsigned forbidden) {
     if (!g_find.dir) return nullptr;
     while (dirent* entry = readdir(g_find.dir)) {
         const char* name = entry->d_name;
-        if (fnmatch(g_find.name_pattern.c_str(), name, 0) != 0) continue;
+        if (fnmatch(g_find.name_pattern.c_str(), name, FNM_CASEFOLD) != 0) continue;
         const std::string full = g_find.directory.empty() ? std::string(name) : g_find.directory + "/" + name;
         if (!Sys_FindAttributesMatch(AttributesOf(full, name), required, forbidden)) continue;
         // A path that would not fit the result buffer is skipped, never cut.

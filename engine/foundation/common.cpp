@@ -40,7 +40,9 @@ FILE* g_stats = nullptr;
 
 void SharedPrint(const char* text) { Com_Print("%s", text); }
 
-void RegisterHostVariables() {
+}  // namespace
+
+void Com_RegisterHostVariables() {
     char version[64];
     snprintf(version, sizeof(version), "%4.2f %s %s %s", static_cast<double>(kVersionNumber), "x86", "Sep  5 1999",
              "Win32 RELEASE");
@@ -56,6 +58,8 @@ void RegisterHostVariables() {
     g_host.deathmatch = Cvar_FindOrCreate("deathmatch", "0", CVAR_LATCHED);
     g_host.version = Cvar_FindOrCreate("version", version, CVAR_SERVERINFO | CVAR_WRITE_PROTECTED);
 }
+
+namespace {
 
 void UpdateStatsLog() {
     if (!g_host.log_stats || !g_host.log_stats->modified) return;
@@ -166,7 +170,7 @@ void Com_Init(int argc, char** argv) {
         Cmd_AddCommand("z_stats", Z_StatsCommand);
         Cmd_AddCommand("error", Com_ErrorCommand);
 
-        RegisterHostVariables();
+        Com_RegisterHostVariables();
         if (Com_IsDedicated()) Cmd_AddCommand("quit", [] { Com_QuitCommand(); });
 
         Sys_Startup();

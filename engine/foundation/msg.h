@@ -1,4 +1,11 @@
 // Size buffers and the message read/write primitives.
+//
+// A SizeBuffer is caller-owned storage with a fill level, an overflow policy
+// and a read position. Writers append little-endian values; readers take them
+// back from the read position. A read never touches a byte outside the filled
+// part of the storage: past the end it answers -1 (or -1.0) and still moves
+// the read position on, so a parser can run to completion and check
+// Msg_ReadPastEnd once at the end.
 #pragma once
 
 #include <cstdint>
@@ -6,25 +13,38 @@
 #include "engine/foundation/shared.h"
 
 struct SizeBuffer {
-    int allow_overflow;
-    int overflowed;
-    uint8_t* data;
-    int max_size;
-    int cur_size;
-    int read_pos;
+    int allow_overflow;   // overflow empties the buffer and sets `overflowed`
+    int overflowed;       // set by an allowed overflow; the owner checks it
+    uint8_t* data;        // caller-owned storage
+    int max_size;         // capacity in bytes
+    int cur_size;         // bytes written
+    int read_pos;         // next byte to read; beyond cur_size marks a bad read
 };
 
 // One input step of a player (16 bytes on the wire layout).
 struct UserCommand {
-    uint8_t msec;
+    uint8_t msec;          // duration in milliseconds
     uint8_t buttons;
-    int16_t angles[3];
+    int16_t angles[3];     // pitch, yaw, roll as 16-bit fractions of a turn
     int16_t forward_move;
     int16_t side_move;
     int16_t up_move;
     uint8_t impulse;
-    uint8_t light_level;
+    uint8_t light_level;   // light level at the player
 };
+
+// UserCommand change-mask bits.
+constexpr int USERCMD_ANGLE1 = 0x01;
+constexpr int USERCMD_ANGLE2 = 0x02;
+constexpr int USERCMD_ANGLE3 = 0x04;
+constexpr int USERCMD_FORWARD = 0x08;
+constexpr int USERCMD_SIDE = 0x10;
+constexpr int USERCMD_UP = 0x20;
+constexpr int USERCMD_BUTTONS = 0x40;
+constexpr int USERCMD_IMPULSE = 0x80;
+
+// Longest text Msg_ReadString / Msg_ReadStringLine return (plus terminator).
+constexpr int MSG_MAX_STRING = 2048;
 
 constexpr int NUM_VERTEX_NORMALS = 162;
 extern const float msg_directions[NUM_VERTEX_NORMALS][3];
@@ -40,12 +60,12 @@ void Msg_WriteByte(SizeBuffer* buf, int c);
 void Msg_WriteShort(SizeBuffer* buf, int c);
 void Msg_WriteLong(SizeBuffer* buf, int c);
 void Msg_WriteFloat(SizeBuffer* buf, float f);
-void Msg_WriteString(SizeBuffer* buf, const char* s);
+void Msg_WriteString(SizeBuffer* buf, const char* s);   // nullptr writes a lone 0
 void Msg_WriteCoord(SizeBuffer* buf, float f);
 void Msg_WritePos(SizeBuffer* buf, const Vector3& pos);
 void Msg_WriteAngle(SizeBuffer* buf, float f);
 void Msg_WriteAngle16(SizeBuffer* buf, float f);
-void Msg_WriteDir(SizeBuffer* buf, const Vector3* dir);
+void Msg_WriteDir(SizeBuffer* buf, const Vector3* dir); // nullptr writes 0
 void Msg_WriteDeltaUserCommand(SizeBuffer* buf, const UserCommand* from, const UserCommand* cmd);
 
 void Msg_BeginReading(SizeBuffer* buf);
@@ -54,14 +74,20 @@ int Msg_ReadByte(SizeBuffer* buf);
 int Msg_ReadShort(SizeBuffer* buf);
 int Msg_ReadLong(SizeBuffer* buf);
 float Msg_ReadFloat(SizeBuffer* buf);
+// Both return a static buffer that the next call of the same reader reuses.
 char* Msg_ReadString(SizeBuffer* buf);
 char* Msg_ReadStringLine(SizeBuffer* buf);
 float Msg_ReadCoord(SizeBuffer* buf);
 void Msg_ReadPos(SizeBuffer* buf, Vector3& pos);
 float Msg_ReadAngle(SizeBuffer* buf);
 float Msg_ReadAngle16(SizeBuffer* buf);
+// An index outside the table (a read past the end included) is an abort-game error.
 void MSF_ReadDir(SizeBuffer* buf, Vector3& dir);
 void Msg_ReadDeltaUserCommand(SizeBuffer* buf, const UserCommand* from, UserCommand* cmd);
 void Msg_ReadData(SizeBuffer* buf, void* data, int length);
 // True once any read went past the end of the message.
 bool Msg_ReadPastEnd(const SizeBuffer* buf);
+
+// Float to integer the way the wire quantises: truncation toward zero, with
+// values outside the int range (and NaN) pinned instead of undefined.
+int Msg_TruncToInt(float f);

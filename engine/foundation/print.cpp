@@ -52,7 +52,9 @@ void CaptureText(const char* text) {
 void WriteLog(const char* text) {
     const ConsoleVariable* logfile = Cvar_Find("logfile");
     if (!logfile || logfile->value == 0) return;
-    if (!g_log) {
+    // Until the file system has a game folder there is nowhere to put it;
+    // the prints before that are not logged.
+    if (!g_log && FS_GameDir()[0]) {
         char name[64];
         snprintf(name, sizeof(name), "%s/jconsole.log", FS_GameDir());
         g_log = fopen(name, "w");

@@ -1,0 +1,297 @@
+// File snapshot and patch-list tool.
+//
+// Both commands walk ./main relative to the working folder. Recorded paths
+// are lower case with "/" separators and begin with "main/". Files are read
+// straight from the walked path (not through the search list): the search
+// list only takes paths inside a game folder, and a walked file is already
+// named exactly.
+#include "engine/foundation/patchlist.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/md4.h"
+
+namespace {
+
+PatchScreenUpdateFn patch_update_screen;
+
+void UpdateScreen() {
+    if (patch_update_screen) patch_update_screen();
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { if (f) fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+struct ListGuard {
+    char** list;
+    int count;
+    ~ListGuard() { FS_FreeList(list, count); }
+};
+
+struct SnapshotRecord {
+    std::string path;
+    long time;
+    int64_t size;
+    int32_t checksum;
+    bool kept;
+};
+
+// A name without a three-letter extension is taken for a folder.
+bool IsFileEntry(const char* path) {
+    const size_t n = std::strlen(path);
+    return n >= 4 && path[n - 4] == '.';
+}
+
+// Shared walk of FS_SnapshotTree and FS_PatchTree: folders first,
+// recursively, then the files of this folder.
+void WalkTree(const std::string& dir, const std::function<void(const char*)>& visit_file, bool progress = true) {
+    int count;
+    char** list = FS_FindAllNames((dir + "/*.*").c_str(), &count, 0, 0, false);
+    if (!list) return;
+    ListGuard guard{list, count};
+    for (int i = 0; list[i]; ++i) {
+        if (IsFileEntry(list[i])) continue;
+        const char* slash = std::strrchr(list[i], '/');
+        WalkTree(dir + "/" + (slash ? slash + 1 : list[i]), visit_file, progress);
+        if (progress) {
+            Com_Print(".");
+            UpdateScreen();
+        }
+    }
+    for (int i = 0; list[i]; ++i)
+        if (IsFileEntry(list[i])) visit_file(list[i]);
+}
+
+// "./main/Maps/X.bsp" -> "main/maps/x.bsp". False for names the text files
+// cannot carry (quotes, control characters).
+bool RecordPath(const char* walked, std::string* out) {
+    const char* p = walked;
+    if (p[0] == '.' && p[1] == '/') p += 2;
+    out->clear();
+    for (; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 32 || c == 127 || c == '"') return false;
+        out->push_back((c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c));
+    }
+    return !out->empty() && out->size() < size_t(MAX_PATCH_PATH);
+}
+
+// A recorded path read back from the snapshot must name a file of the tree.
+bool RecordPathSafe(const std::string& path) {
+    if (path.size() >= size_t(MAX_PATCH_PATH) || path.compare(0, 5, "main/") != 0) return false;
+    if (path.find("..") != std::string::npos || path.find_first_of(":\\\"") != std::string::npos) return false;
+    for (char ch : path) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 32 || c == 127) return false;
+    }
+    return true;
+}
+
+// Checksum of a file's contents; false when it cannot be read.
+bool FileChecksum(const char* path, int32_t* checksum) {
+    FilePtr f(fopen(path, "rb"));
+    if (!f) return false;
+    struct stat st;
+    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT_MAX) return false;
+    std::vector<uint8_t> data(size_t(st.st_size) + 1);
+    if (fread(data.data(), 1, size_t(st.st_size), f.get()) != size_t(st.st_size)) return false;
+    *checksum = int32_t(Md4_BlockChecksum(data.data(), int(st.st_size)));
+    return true;
+}
+
+void FS_SnapshotTree(const char* root, FILE* out) {
+    WalkTree(root, [out](const char* walked) {
+        std::string path;
+        if (!RecordPath(walked, &path)) return;
+        struct stat st;
+        if (stat(walked, &st) != 0) return;
+        int32_t checksum = 0;   // a file that cannot be read is recorded with 0
+        FileChecksum(walked, &checksum);
+        std::fprintf(out, "\"%s\" %ld %i %i\n", path.c_str(), long(st.st_mtime), int(st.st_size), int(checksum));
+    });
+}
+
+void FS_PatchTree(const char* root, const std::function<void(const char*, const std::string&)>& visit) {
+    WalkTree(root, [&visit](const char* walked) {
+        std::string path;
+        if (RecordPath(walked, &path)) visit(walked, path);
+    });
+}
+
+bool ParseNumber(const char** cursor, long long* out) {
+    const char* p = *cursor;
+    if (*p != ' ') return false;
+    ++p;
+    char* end;
+    errno = 0;
+    *out = std::strtoll(p, &end, 10);
+    if (end == p || errno == ERANGE) return false;
+    *cursor = end;
+    return true;
+}
+
+// One snapshot line: "path" time size checksum. The numbers are read from
+// after the path's closing quote.
+bool ParseSnapshotLine(const char* line, SnapshotRecord* record) {
+    if (line[0] != '"') return false;
+    const char* close = std::strchr(line + 1, '"');
+    if (!close) return false;
+    record->path.assign(line + 1, size_t(close - line - 1));
+    const char* p = close + 1;
+    long long time, size, checksum;
+    if (!ParseNumber(&p, &time) || !ParseNumber(&p, &size) || !ParseNumber(&p, &checksum)) return false;
+    if (*p != '\0' && *p != '\n' && !(p[0] == '\r' && p[1] == '\n')) return false;
+    if (size < 0 || checksum < INT32_MIN || checksum > INT32_MAX || time < LONG_MIN || time > LONG_MAX) return false;
+    record->time = long(time);
+    record->size = size;
+    record->checksum = int32_t(checksum);
+    record->kept = true;
+    return RecordPathSafe(record->path);
+}
+
+// Reads every line of the snapshot into the table. False (with a message)
+// when the snapshot is beyond the table.
+bool ReadSnapshot(FILE* f, std::vector<SnapshotRecord>* records) {
+    std::unordered_map<std::string, size_t> seen;
+    char line[MAX_PATCH_PATH + 96];
+    int number = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        ++number;
+        const size_t n = std::strlen(line);
+        if (n == sizeof line - 1 && line[n - 1] != '\n') {
+            // Longer than any valid record: skip the rest of it.
+            int c;
+            while ((c = std::fgetc(f)) != EOF && c != '\n') {}
+            Com_Print("\nSkipping bad snapshot line %i", number);
+            continue;
+        }
+        SnapshotRecord record;
+        if (!ParseSnapshotLine(line, &record)) {
+            if (line[0] != '\n') Com_Print("\nSkipping bad snapshot line %i", number);
+            continue;
+        }
+        if (seen.count(record.path)) continue;   // a repeated path would be reported deleted
+        if (records->size() >= size_t(MAX_PATCH_RECORDS)) {
+            Com_Print("\nThe snapshot holds more than %i files\n", MAX_PATCH_RECORDS);
+            return false;
+        }
+        seen.emplace(record.path, records->size());
+        records->push_back(std::move(record));
+    }
+    return true;
+}
+
+}  // namespace
+
+void FS_SetPatchScreenUpdate(PatchScreenUpdateFn fn) { patch_update_screen = fn; }
+
+void FS_SnapshotCommand() {
+    const std::string name = Cvar_String("patch_snapshotfile");
+    FilePtr out(fopen(name.c_str(), "w"));
+    if (!out) {
+        Com_Print("Unable to open %s for writing\n", name.c_str());
+        return;
+    }
+    Com_Print("Taking snapshot of current files to: %s\n\nThis may take a few minutes.\n\n", name.c_str());
+    FS_SnapshotTree(PATCH_TREE_ROOT, out.get());
+    Com_Print("\ndone.\n");
+}
+
+void FS_PatchCommand() {
+    const std::string name = Cvar_String("patch_snapshotfile");
+    FilePtr snapshot(fopen(name.c_str(), "r"));
+    if (!snapshot) {
+        Com_Print("Unable to open %s for reading\n", name.c_str());
+        return;
+    }
+    Com_Print("Creating patch file listing..\n");
+    Com_Print("Reading snapshot..");
+
+    std::vector<SnapshotRecord> records;
+    if (!ReadSnapshot(snapshot.get(), &records)) return;
+
+    // Recorded paths are lower case; on a file system that keeps case the
+    // file is reached by the name the walk finds.
+    std::unordered_map<std::string, std::string> on_disk;
+    WalkTree(PATCH_TREE_ROOT, [&on_disk](const char* walked) {
+        std::string path;
+        if (RecordPath(walked, &path)) on_disk.emplace(path, walked);
+    }, false);
+
+    // Keep the records of files that are gone or unchanged; report and drop
+    // the changed ones (the tree walk lists them as new).
+    int kept = 0;
+    for (SnapshotRecord& r : records) {
+        struct stat st;
+        const auto found = on_disk.find(r.path);
+        if (found != on_disk.end() && stat(found->second.c_str(), &st) == 0) {
+            int32_t checksum;
+            if (st.st_size != r.size ||
+                (FileChecksum(found->second.c_str(), &checksum) && checksum != r.checksum)) {
+                Com_Print("\n%s", r.path.c_str());
+                r.kept = false;
+                continue;
+            }
+        }
+        if (++kept % 100 == 0) {
+            Com_Print(".");
+            UpdateScreen();
+        }
+    }
+    Com_Print("\n\ndone.\n\n");
+    snapshot.reset();
+
+    FilePtr list(fopen(PATCH_LIST_FILE, "w"));
+    if (!list) {
+        Com_Print("Unable to open %s for writing\n", PATCH_LIST_FILE);
+        return;
+    }
+    std::fprintf(list.get(), "leave_this_line\n");
+    Com_Print("Looking for new/changed files..");
+
+    std::unordered_map<std::string, size_t> index;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].kept) index.emplace(records[i].path, i);
+
+    FS_PatchTree(PATCH_TREE_ROOT, [&](const char*, const std::string& path) {
+        if (auto it = index.find(path); it != index.end()) {
+            records[it->second].kept = false;   // exists and is unchanged
+            index.erase(it);
+            return;
+        }
+        std::fprintf(list.get(), "%s\n", path.c_str());
+        Com_Print("\nAdding %s.", path.c_str());
+        UpdateScreen();
+    });
+    Com_Print("\n\ndone.\n\n");
+    list.reset();
+
+    Com_Print("Recording deleted files..");
+    FilePtr deleted(fopen(PATCH_DELETE_FILE, "w"));
+    if (!deleted) {
+        Com_Print("Unable to open %s for writing\n", PATCH_DELETE_FILE);
+        return;
+    }
+    for (const SnapshotRecord& r : records)
+        if (r.kept) std::fprintf(deleted.get(), "del %s\n", r.path.c_str());
+    Com_Print(" done.\n");
+    deleted.reset();
+    Com_Print("\nPatch complete.\n\n");
+}

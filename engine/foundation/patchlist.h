@@ -1,0 +1,22 @@
+// File snapshot and patch-list tool: "patch_snapshot" records every file
+// under ./main with its time, size and checksum; "patch_create" compares the
+// tree with that record and lists the new and changed files, plus a script
+// that deletes the files that disappeared.
+#pragma once
+
+// Files beside the installation folder (registered by FS_Init).
+constexpr const char* PATCH_SNAPSHOT_DEFAULT = "../snapshot.txt";   // `patch_snapshotfile`
+constexpr const char* PATCH_LIST_FILE = "../patch.txt";
+constexpr const char* PATCH_DELETE_FILE = "../deleted.bat";
+constexpr const char* PATCH_TREE_ROOT = "./main";
+
+constexpr int MAX_PATCH_RECORDS = 20000;
+constexpr int MAX_PATCH_PATH = 1024;   // recorded paths hold at most 1023 characters
+
+void FS_SnapshotCommand();
+void FS_PatchCommand();
+
+// The walk keeps the screen updated while it runs; the client installs its
+// screen update here (nothing happens without one).
+using PatchScreenUpdateFn = void (*)();
+void FS_SetPatchScreenUpdate(PatchScreenUpdateFn fn);

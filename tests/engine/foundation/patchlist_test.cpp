@@ -1,0 +1,174 @@
+// File snapshot and patch-list tool, run in a scratch installation:
+// <root>/install/main is the tree, <root> receives the snapshot and lists.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/md4.h"
+#include "engine/foundation/patchlist.h"
+#include "engine/foundation/seams.h"
+#include "engine/foundation/zone.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_console;
+int g_screen_updates;
+void RecordConsole(const char* text) { g_console += text; }
+
+class PatchListTest : public ::testing::Test {
+protected:
+    fs::path root;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/bv_patch_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        fs::create_directories(root / "install/main");
+        ASSERT_EQ(chdir((root / "install").c_str()), 0);
+        Z_Init();
+        Cbuf_Create();
+        Cmd_RegisterBuiltins();
+        Cvar_RegisterCommands();
+        g_console.clear();
+        g_screen_updates = 0;
+        Com_Seams().con_add_text = RecordConsole;
+        FS_SetPatchScreenUpdate([] { ++g_screen_updates; });
+        FS_Init();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::current_path("/", ec);
+        fs::remove_all(root, ec);
+    }
+    void Write(const std::string& rel, const std::string& text) {
+        const fs::path p = root / "install" / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::string Read(const std::string& rel) {
+        std::ifstream f(root / rel, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    std::string Take() {
+        std::string out;
+        out.swap(g_console);
+        return out;
+    }
+    // The snapshot line the tool should write for a file of the tree.
+    std::string LineFor(const std::string& walked, const std::string& recorded, const std::string& text) {
+        struct stat st;
+        EXPECT_EQ(stat((root / "install" / walked).c_str(), &st), 0);
+        return "\"" + recorded + "\" " + std::to_string(long(st.st_mtime)) + " " + std::to_string(text.size()) +
+               " " + std::to_string(int32_t(Md4_BlockChecksum(text.data(), int(text.size())))) + "\n";
+    }
+};
+
+TEST_F(PatchListTest, SnapshotRecordsEveryFileOnce) {
+    Write("main/a.txt", "hello");
+    Write("main/Maps/Big.BSP", std::string(3000, 'm'));
+    Write("main/readme", "no extension: taken for a folder");
+    FS_SnapshotCommand();
+
+    // Folders first, then the files of each folder; lower-case paths.
+    EXPECT_EQ(Read("snapshot.txt"), LineFor("main/Maps/Big.BSP", "main/maps/big.bsp", std::string(3000, 'm')) +
+                                        LineFor("main/a.txt", "main/a.txt", "hello"));
+    EXPECT_EQ(Take(), "Taking snapshot of current files to: ../snapshot.txt\n\nThis may take a few minutes.\n\n"
+                      "..\ndone.\n");   // one dot per folder walked ("maps", "readme")
+    EXPECT_GT(g_screen_updates, 0);
+}
+
+TEST_F(PatchListTest, SnapshotThenCreateListsNothing) {
+    Write("main/a.txt", "hello");
+    Write("main/Maps/Big.BSP", std::string(3000, 'm'));
+    FS_SnapshotCommand();
+    FS_PatchCommand();
+    EXPECT_EQ(Read("patch.txt"), "leave_this_line\n");
+    EXPECT_EQ(Read("deleted.bat"), "");
+    EXPECT_NE(Take().find("\nPatch complete.\n\n"), std::string::npos);
+}
+
+TEST_F(PatchListTest, ChangedAddedAndDeletedFilesAreListedOnce) {
+    Write("main/same_size.txt", "hello");
+    Write("main/resized.txt", "short");
+    Write("main/Maps/Keep.BSP", std::string(500, 'k'));
+    Write("main/maps/gone.bsp", "bye");
+    FS_SnapshotCommand();
+
+    Write("main/same_size.txt", "HELLO");
+    Write("main/resized.txt", "much longer now");
+    fs::remove(root / "install/main/maps/gone.bsp");
+    Write("main/maps/new.bsp", "new");
+    Take();
+    FS_PatchCommand();
+
+    std::istringstream list(Read("patch.txt"));
+    std::string line;
+    std::multiset<std::string> listed;
+    std::getline(list, line);
+    EXPECT_EQ(line, "leave_this_line");
+    while (std::getline(list, line)) listed.insert(line);
+    EXPECT_EQ(listed, (std::multiset<std::string>{"main/same_size.txt", "main/resized.txt", "main/maps/new.bsp"}));
+    EXPECT_EQ(Read("deleted.bat"), "del main/maps/gone.bsp\n");
+
+    const std::string out = Take();
+    EXPECT_NE(out.find("\nmain/same_size.txt"), std::string::npos);
+    EXPECT_NE(out.find("\nAdding main/maps/new.bsp."), std::string::npos);
+}
+
+TEST_F(PatchListTest, DamagedSnapshotLinesAreSkipped) {
+    Write("main/a.txt", "hello");
+    Write("main/b.txt", "world");
+    const int32_t sum = int32_t(Md4_BlockChecksum("hello", 5));
+    std::ofstream(root / "snapshot.txt")
+        << "\"main/a.txt\" 1 5 " << sum << "\n"
+        << "\"main/a.txt\" 1 5 " << sum << "\n"        // repeated: must not be reported deleted
+        << "\"main/gone.txt\" 1 3 7\n"
+        << "\"main/../../etc/passwd\" 1 3 7\n"         // outside the tree
+        << "\"/etc/passwd\" 1 3 7\n"
+        << "\"main/c.txt\" 1 x 7\n"
+        << "\"main/d.txt\" 1 99999999999999999999 7\n"
+        << "no quotes at all\n"
+        << "\"" << std::string(2000, 'z') << "\" 1 2 3\n"
+        << "\n"
+        << "\"main/b.t";                               // cut off
+    FS_PatchCommand();
+    EXPECT_EQ(Read("patch.txt"), "leave_this_line\nmain/b.txt\n");
+    EXPECT_EQ(Read("deleted.bat"), "del main/gone.txt\n");
+}
+
+TEST_F(PatchListTest, SnapshotBeyondTheTableIsRefused) {
+    {
+        std::ofstream f(root / "snapshot.txt");
+        for (int i = 0; i <= MAX_PATCH_RECORDS; ++i) f << "\"main/f" << i << ".txt\" 1 1 1\n";
+    }
+    FS_PatchCommand();
+    EXPECT_NE(Take().find("more than 20000 files"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "patch.txt"));
+    EXPECT_FALSE(fs::exists(root / "deleted.bat"));
+}
+
+TEST_F(PatchListTest, FilesThatCannotBeOpenedStopTheCommand) {
+    FS_PatchCommand();
+    EXPECT_EQ(Take(), "Unable to open ../snapshot.txt for reading\n");
+    Cvar_SetString("patch_snapshotfile", "../no/such/folder/snap.txt");
+    FS_SnapshotCommand();
+    EXPECT_EQ(Take(), "Unable to open ../no/such/folder/snap.txt for writing\n");
+}
+
+}  // namespace

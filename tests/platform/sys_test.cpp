@@ -1,0 +1,119 @@
+// The system layer: clock seam, console line editing, command-line
+// splitting and the directory search.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/foundation/system.h"
+#include "platform/sys.h"
+
+namespace {
+
+uint32_t g_fake_ms = 0;
+uint32_t FakeClock() { return g_fake_ms; }
+
+TEST(SysClock, BaseIsTheFirstReadingWithLowBitsCleared) {
+    g_fake_ms = 0x00123456;
+    Sys_SetClock(FakeClock);
+    EXPECT_EQ(Sys_ElapsedMs(), 0x3456);
+    g_fake_ms += 100;
+    EXPECT_EQ(Sys_ElapsedMs(), 0x3456 + 100);
+    EXPECT_EQ(Sys_CurrentTime(), 0x3456 + 100);
+    Sys_SetClock(nullptr);
+}
+
+TEST(SysConsole, LineEditorKeepsAtMost254Characters) {
+    const char* line = nullptr;
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(Sys_ConsoleKey('a' + i % 26), nullptr);
+    line = Sys_ConsoleKey('\r');
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(strlen(line), 254u);
+}
+
+TEST(SysConsole, BackspaceAndEmptyLines) {
+    EXPECT_EQ(Sys_ConsoleKey('\r'), nullptr);  // an empty line is ignored
+    Sys_ConsoleKey('a');
+    Sys_ConsoleKey('b');
+    Sys_ConsoleKey(8);
+    Sys_ConsoleKey(0x85);  // high-bit bytes are ignored
+    Sys_ConsoleKey('c');
+    EXPECT_STREQ(Sys_ConsoleKey('\r'), "ac");
+}
+
+TEST(SysCommandLine, SplitsOnNonPrintableAndIgnoresQuotes) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"", {"exe"}},
+        {"  +set dedicated 1 ", {"exe", "+set", "dedicated", "1"}},
+        {"\"a b\"\tc", {"exe", "\"a", "b\"", "c"}},
+        {"x\x80y", {"exe", "x", "y"}},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        char* argv[MAX_SYS_ARGS];
+        const int n = Sys_SplitCommandLine(text.data(), argv, MAX_SYS_ARGS);
+        std::vector<std::string> got(argv, argv + n);
+        EXPECT_EQ(got, c.args) << c.text;
+    }
+}
+
+class SysFind : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("bvfind_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               std::to_string(getpid()));
+        std::filesystem::create_directories(dir / "sub");
+        for (const char* name : {"a.cfg", "b.cfg", "c.txt", ".hidden.cfg"}) fclose(fopen((dir / name).c_str(), "w"));
+    }
+    void TearDown() override {
+        Sys_EndFind();
+        std::filesystem::remove_all(dir);
+    }
+    std::set<std::string> Find(const std::string& pattern, unsigned required, unsigned forbidden) {
+        std::set<std::string> found;
+        for (const char* p = Sys_BeginFind(pattern.c_str(), required, forbidden); p;
+             p = Sys_FindNextMatch(required, forbidden))
+            found.insert(std::filesystem::path(p).filename().string());
+        Sys_EndFind();
+        return found;
+    }
+};
+
+TEST_F(SysFind, PatternsAndAttributeMasks) {
+    const std::string base = dir.string();
+    EXPECT_EQ(Find(base + "/*.cfg", 0, FIND_HIDDEN), (std::set<std::string>{"a.cfg", "b.cfg"}));
+    EXPECT_EQ(Find(base + "/*.cfg", 0, 0), (std::set<std::string>{"a.cfg", "b.cfg", ".hidden.cfg"}));
+    EXPECT_EQ(Find(base + "/*", FIND_DIRECTORY, FIND_HIDDEN), (std::set<std::string>{"sub"}));
+    EXPECT_EQ(Find(base + "/*.*", 0, FIND_DIRECTORY | FIND_HIDDEN),
+              (std::set<std::string>{"a.cfg", "b.cfg", "c.txt"}));
+    EXPECT_TRUE(Find(base + "/nothing*", 0, 0).empty());
+}
+
+TEST_F(SysFind, ResultThatWouldNotFitIsSkipped) {
+    const std::string long_name = std::string(120, 'n') + ".cfg";
+    fclose(fopen((dir / long_name).c_str(), "w"));
+    const auto found = Find(dir.string() + "/*.cfg", 0, FIND_HIDDEN);
+    EXPECT_EQ(found.count(long_name), 0u);
+    EXPECT_EQ(found.count("a.cfg"), 1u);
+}
+
+TEST_F(SysFind, SecondBeginWithoutEndIsFatal) {
+    const std::string pattern = dir.string() + "/*";
+    EXPECT_EXIT(
+        {
+            Sys_BeginFind(pattern.c_str(), 0, 0);
+            Sys_BeginFind(pattern.c_str(), 0, 0);
+        },
+        ::testing::ExitedWithCode(1), "Sys_BeginFind without close");
+}
+
+}  // namespace

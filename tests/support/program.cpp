@@ -1,0 +1,68 @@
+#include "support/program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+ScratchBase::ScratchBase() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "scratch";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    root = std::filesystem::temp_directory_path() / ("bramvel_" + name + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "main");
+    const std::filesystem::path pak = std::filesystem::path(BV_OUT_DIR) / "main" / "pak0.pak";
+    if (std::filesystem::exists(pak)) std::filesystem::create_symlink(pak, root / "main" / "pak0.pak");
+}
+
+ScratchBase::~ScratchBase() { std::filesystem::remove_all(root); }
+
+void ScratchBase::Write(const std::string& relative, const std::string& text) const {
+    const auto path = root / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ScratchBase::Read(const std::string& relative) const {
+    std::ifstream in(root / relative, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
+                         const std::string& stdin_text) {
+    std::string cmd = "cd " + Quote(cwd.string()) + " && ";
+    if (!stdin_text.empty()) cmd += "printf '%s' " + Quote(stdin_text) + " | ";
+    cmd += "timeout " + std::to_string(timeout_seconds) + " " + Quote(std::string(BV_OUT_DIR) + "/bramvel");
+    for (const auto& a : args) cmd += " " + Quote(a);
+    if (stdin_text.empty()) cmd += " </dev/null";
+    cmd += " 2>&1";
+    ProgramResult result;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return result;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) result.output.append(buf, n);
+    const int status = pclose(pipe);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}

@@ -1,0 +1,25 @@
+// Runs the built program in a scratch game folder and collects its output.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+    int status = -1;       // exit status, or -1 when it did not exit normally
+    std::string output;    // standard output and standard error together
+};
+
+// A scratch base folder: main/ holds the sample game's pak0.pak (linked).
+struct ScratchBase {
+    std::filesystem::path root;
+    ScratchBase();
+    ~ScratchBase();
+    std::filesystem::path Main() const { return root / "main"; }
+    void Write(const std::string& relative, const std::string& text) const;
+    std::string Read(const std::string& relative) const;
+};
+
+// Runs bramvel with the arguments from the given folder, with a time limit.
+ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                         int timeout_seconds = 30, const std::string& stdin_text = "");
