@@ -26,16 +26,25 @@ const char* Cvar_String(const char* name);
 const char* Cvar_CompleteName(const char* partial);
 ConsoleVariable* Cvar_SetString(const char* name, const char* text);
 ConsoleVariable* Cvar_SetForced(const char* name, const char* text);
+// Replaces text and flags without the write-protection, latch and info
+// tests: for the engine's own use. The "set" command's flag form does not
+// come here directly; it keeps those rules.
 ConsoleVariable* Cvar_SetWithFlags(const char* name, const char* text, int flags);
 void Cvar_SetNumber(const char* name, float value);
 int Cvar_HandleCommand();
 void Cvar_ApplyLatched();
+// Appends "set name \"text\"" lines for the archived variables. A text is
+// written so that it reads back as one argument: double quotes and control
+// characters are dropped from it, and a variable whose name could not be
+// read back as one plain word is not written.
 void Cvar_AppendArchived(const char* path);
 const char* Cvar_InfoString(int mask);
 const char* Cvar_UserInfo();
 const char* Cvar_ServerInfo();
 int Cvar_InfoSafe(const char* text);
 void Cvar_RegisterCommands();
+void Cvar_SetCommand();    // "set"
+void Cvar_ListCommand();   // "cvarlist"
 ConsoleVariable* Cvar_First();
 
 // Set when a user-info variable changes; the client reads and clears it.

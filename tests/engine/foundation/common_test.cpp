@@ -9,6 +9,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -179,9 +180,13 @@ TEST_F(CommonTest, FrameLengthFollowsTimescaleAndFixedtime) {
     }
 }
 
+uint32_t StoppedClock() { return 5000; }
+
 TEST_F(CommonTest, HostSpeedsWithAZeroLengthFramePrintsMinusThousand) {
+    Sys_SetClock(StoppedClock);
     Cvar_SetForced("host_speeds", "1");
     Com_Frame(1);
+    Sys_SetClock(nullptr);
     EXPECT_NE(g_console.find("FPS=-1000, all:  0"), std::string::npos) << g_console;
 }
 
