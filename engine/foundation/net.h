@@ -1,0 +1,84 @@
+// The engine's datagram layer: network addresses and their text forms, the
+// client's and the server's UDP and IPX sockets, and the two in-memory
+// loopback queues that carry packets between a client and a server running
+// in the same process. Until multiplayer use is switched on no socket is
+// open and only the loopback queues work.
+//
+// Every socket call goes through the Winsock-style functions imported from
+// libwsock32.so (sys/winsock_api.h).
+#pragma once
+
+#include <cstdint>
+
+#include "sys/winsock_api.h"
+
+struct SizeBuffer;
+
+constexpr int MAX_MSGLEN = 1400;       // largest packet, header included
+constexpr int PORT_SERVER = 31510;     // default game port
+constexpr int PORT_CLIENT = 31501;     // default client port
+constexpr int NET_LOOPBACK_SLOTS = 4;  // packets a loopback queue holds
+constexpr int NET_ADDRESS_TEXT = 64;   // size of NET_AddressText's buffer
+
+enum NETADR_KIND : int32_t {
+    NETADR_LOOPBACK = 0,
+    NETADR_BROADCAST = 1,  // IP broadcast
+    NETADR_IP = 2,
+    NETADR_IPX = 3,
+    NETADR_BROADCAST_IPX = 4,
+};
+
+enum NETSRC : int {
+    NETSRC_CLIENT = 0,
+    NETSRC_SERVER = 1,
+};
+
+// Copied by value everywhere.
+struct NetAddress {
+    NETADR_KIND kind;
+    uint8_t ip[4];    // IPv4 address, network order
+    uint8_t ipx[10];  // IPX network number (4 bytes) and node (6 bytes)
+    uint16_t port;    // network byte order
+};
+static_assert(sizeof(NetAddress) == 20);
+
+// Starts the socket library (fatal "Winsock initialization failed." when it
+// refuses) and registers noudp, noipx and net_shownet.
+void NET_Startup();
+// Closes the sockets and stops the socket library (program exit, tests).
+void NET_Shutdown();
+// Opens (1) or closes (0) the sockets; nothing when already in that state.
+void NET_Enable(int multiplayer);
+
+// 1 when a packet was read into message (cur_size set) with its sender in
+// from; 0 when nothing waits.
+int NET_GetPacket(NETSRC side, NetAddress* from, SizeBuffer* message);
+void NET_SendPacket(NETSRC side, int length, const void* data, NetAddress to);
+// Dedicated server only: waits until the server's IP socket is readable or
+// msec milliseconds pass.
+void NET_WaitForPacket(int msec);
+
+int NET_SameAddress(NetAddress a, NetAddress b);
+int NET_SameHost(NetAddress a, NetAddress b);
+int NET_IsLoopback(NetAddress address);
+// Text in a static buffer that the next call overwrites.
+const char* NET_AddressText(NetAddress address);
+// 1 on success, 0 when the text cannot be resolved. "localhost" is the
+// loopback address; "nnnnnnnn:nnnnnnnnnnnn:port" an IPX address; anything
+// else a dotted address or host name with an optional ":port".
+int NET_ParseAddress(const char* text, NetAddress* address);
+// A host name or dotted address with an optional ":port" as a system socket
+// address; 0 when the host cannot be resolved.
+int NET_ParseSockAddress(const char* text, WS_sockaddr_in* out);
+// Symbolic name of the last socket error ("WSAEWOULDBLOCK", ...), or
+// "NO ERROR" for a code without a name.
+const char* NET_ErrorText();
+
+// Opens a non-blocking, broadcast-capable UDP socket bound to the interface
+// ("" or "localhost": any address) and port (-1: any port). Warns and gives
+// INVALID_SOCKET on failure.
+SOCKET UDP_OpenSocket(const char* interface_text, int port);
+SOCKET IPX_Socket(int port);
+
+// The port (host order) the side's IP socket is bound to; 0 when it has none.
+int NET_SocketPort(NETSRC side);
