@@ -1,0 +1,39 @@
+// The episodes' classnames (story markers and scripted entities) and their
+// callbacks.
+//
+// Until the episode scripts are built, every classname spawns through
+// EP_SpawnStandIn, which keeps the entity in the level as a marker.
+#pragma once
+
+#include <array>
+
+#include "game/framework/callbacks.h"
+#include "game/framework/spawn_table.h"
+#include "game/episodes/episode_services.h"
+
+inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
+    {"misc_skidrow_radio", EP_SpawnStandIn},
+    {"misc_skidrow_ambush", EP_SpawnStandIn},
+    {"misc_skidrow_radio_repeater", EP_SpawnStandIn},
+    {"ai_ty_fuseblown", EP_SpawnStandIn},
+    {"ai_moker_notinoffice", EP_SpawnStandIn},
+    {"misc_skidrow_afraid", EP_SpawnStandIn},
+    {"misc_steeltown_afraid", EP_SpawnStandIn},
+    {"misc_kroker_afraid", EP_SpawnStandIn},
+    {"rc_initiation_observer", EP_SpawnStandIn},
+    {"rc_initiation_brush", EP_SpawnStandIn},
+    {"misc_pv_afraid", EP_SpawnStandIn},
+    {"misc_ty_afraid", EP_SpawnStandIn},
+    {"ai_ty_mo_boundry", EP_SpawnStandIn},
+    {"ai_sy_dykes_boundry", EP_SpawnStandIn},
+    {"misc_sy_afraid", EP_SpawnStandIn},
+    {"ep_skidrow_flag", EP_SpawnStandIn},
+    {"ai_sy_oilcan", EP_SpawnStandIn},
+    {"ai_ty_valvehandle", EP_SpawnStandIn},
+    {"ai_pv_fuseblown1", EP_SpawnStandIn},
+    {"ai_pv_fuseblown2", EP_SpawnStandIn},
+    {"ai_pv_deadlouie", EP_SpawnStandIn},
+    {"ai_sy_blefty", EP_SpawnStandIn},
+}};
+
+inline constexpr std::array<CallbackEntry, 0> EPISODE_CALLBACKS = {};

@@ -1,0 +1,13 @@
+#include "game/episodes/episode_services.h"
+
+#include "game/framework/game.h"
+
+void EP_LoadJournal() {}
+
+void EP_SpawnStandIn(Edict* ent) {
+    // Story markers wait in the level, invisible and not solid.
+    ent->solid = SOLID_NOT;
+    ent->movetype = MOVETYPE_NONE;
+    ent->server_flags |= SERVER_FLAG_NOT_SENT;
+    g_engine.link_entity(ent);
+}

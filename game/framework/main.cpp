@@ -1,0 +1,227 @@
+// The library's entry: GetGameAPI, start-up with the console variables the
+// game registers, shut-down, and the accessors the engine reads.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/characters/character_services.h"
+#include "game/framework/captions.h"
+#include "game/framework/game.h"
+#include "game/framework/save.h"
+#include "game/framework/server_commands.h"
+#include "game/framework/spawn.h"
+#include "game/framework/translate.h"
+#include "game/player/player_services.h"
+
+EngineServices g_engine;
+EngineServices g_engine_raw;
+GameExports g_exports;
+Edict* g_edicts;
+GameLocals game;
+LevelLocals level;
+SpawnTemp spawn_temp;
+SightingRecord* g_sighting_pool;
+uint8_t* level_spare_block;
+int32_t g_object_bounds_count;
+ObjectBoundsSet* g_object_bounds_table[MAX_OBJECT_BOUNDS];
+GameVariables gv;
+
+namespace {
+
+// The shared routines of this library print through the engine.
+void SharedPrint(const char* text) {
+    g_engine.debug_print("%s", text);
+}
+
+struct VariableDef {
+    ConsoleVariable* GameVariables::*slot;
+    const char* name;
+    const char* default_text;
+    int flags;
+};
+
+constexpr int LATCH_SERVER = CVAR_SERVERINFO | CVAR_LATCHED;   // 20
+
+constexpr VariableDef VARIABLES[] = {
+    {&GameVariables::gun_x, "gun_x", "0", 0},
+    {&GameVariables::gun_y, "gun_y", "0", 0},
+    {&GameVariables::gun_z, "gun_z", "0", 0},
+    {&GameVariables::sv_rollspeed, "sv_rollspeed", "200", 0},
+    {&GameVariables::sv_rollangle, "sv_rollangle", "0", 0},
+    {&GameVariables::sv_maxvelocity, "sv_maxvelocity", "2000", 0},
+    {&GameVariables::sv_gravity, "sv_gravity", "800", 0},
+    {&GameVariables::dedicated, "dedicated", "0", CVAR_WRITE_PROTECTED},
+    {&GameVariables::cheats, "cheats", "0", LATCH_SERVER},
+    {&GameVariables::gamename, "gamename", "main", LATCH_SERVER},
+    {&GameVariables::gamedate, "gamedate", __DATE__, LATCH_SERVER},
+    {&GameVariables::maxclients, "maxclients", "4", LATCH_SERVER},
+    {&GameVariables::deathmatch, "deathmatch", "0", CVAR_LATCHED},
+    {&GameVariables::coop, "coop", "0", CVAR_LATCHED},
+    {&GameVariables::skill, "skill", "1", CVAR_LATCHED},
+    {&GameVariables::maxentities, "maxentities", "2048", CVAR_LATCHED},
+    {&GameVariables::dmflags, "dmflags", "0", CVAR_ARCHIVE | CVAR_SERVERINFO},
+    {&GameVariables::fraglimit, "fraglimit", "0", CVAR_SERVERINFO},
+    {&GameVariables::timelimit, "timelimit", "0", CVAR_SERVERINFO},
+    {&GameVariables::cashlimit, "cashlimit", "0", CVAR_SERVERINFO},
+    {&GameVariables::password, "password", "", CVAR_USERINFO},
+    {&GameVariables::filterban, "filterban", "1", 0},
+    {&GameVariables::g_select_empty, "g_select_empty", "0", CVAR_ARCHIVE},
+    {&GameVariables::run_pitch, "run_pitch", "0.002", 0},
+    {&GameVariables::run_roll, "run_roll", "0.005", 0},
+    {&GameVariables::bob_up, "bob_up", "0.005", 0},
+    {&GameVariables::bob_pitch, "bob_pitch", "0.002", 0},
+    {&GameVariables::bob_roll, "bob_roll", "0.002", 0},
+    {&GameVariables::flood_msgs, "flood_msgs", "4", 0},
+    {&GameVariables::flood_persecond, "flood_persecond", "4", 0},
+    {&GameVariables::flood_waitdelay, "flood_waitdelay", "10", 0},
+    {&GameVariables::developer, "developer", "0", 0},
+    {&GameVariables::maxrate, "maxrate", "25000", CVAR_SERVERINFO},
+    {&GameVariables::ai_debug_memory, "ai_debug_memory", "0", 0},
+    {&GameVariables::g_vehicle_test, "g_vehicle_test", "0", CVAR_LATCHED},
+    {&GameVariables::dm_locational_damage, "dm_locational_damage", "0", CVAR_SERVERINFO},
+    {&GameVariables::showlights, "showlights", "0", 0},
+    {&GameVariables::r_directional_lighting, "r_directional_lighting", "1", CVAR_ARCHIVE},
+    {&GameVariables::cl_captions, "cl_captions", "0", CVAR_ARCHIVE},
+    {&GameVariables::sv_runscale, "sv_runscale", "1.0", 0},
+    {&GameVariables::burn_enabled, "burn_enabled", "0", 0},
+    {&GameVariables::burn_size, "burn_size", "48", 0},
+    {&GameVariables::burn_intensity, "burn_intensity", "0.03", 0},
+    {&GameVariables::burn_r, "burn_r", "1.0", 0},
+    {&GameVariables::burn_g, "burn_g", "1.0", 0},
+    {&GameVariables::burn_b, "burn_b", "1.0", 0},
+    {&GameVariables::timescale, "timescale", "1.0", 0},
+    {&GameVariables::teamplay, "teamplay", "0", LATCH_SERVER},
+    {&GameVariables::g_cashspawndelay, "g_cashspawndelay", "5", CVAR_ARCHIVE | CVAR_LATCHED},
+    {&GameVariables::cl_parental_lock, "cl_parental_lock", "0", CVAR_WRITE_PROTECTED},
+    {&GameVariables::cl_parental_override, "cl_parental_override", "0", CVAR_WRITE_PROTECTED},
+    {&GameVariables::dm_realmode, "dm_realmode", "0", LATCH_SERVER},
+    {&GameVariables::g_mapcycle_file, "g_mapcycle_file", "", 0},
+};
+
+int IntegerOf(const ConsoleVariable* v) {
+    if (!v || !(v->value == v->value)) {
+        return 0;
+    }
+    if (v->value >= 1.0e9f) {
+        return 1000000000;
+    }
+    if (v->value <= -1.0e9f) {
+        return -1000000000;
+    }
+    return static_cast<int>(v->value);
+}
+
+}  // namespace
+
+[[noreturn]] void G_Error(const char* fmt, ...) {
+    char text[MAX_FORMAT_CHARS];
+    va_list ap;
+    va_start(ap, fmt);
+    if (std::vsnprintf(text, sizeof(text), fmt, ap) < 0) {
+        text[0] = 0;
+    }
+    va_end(ap);
+    g_engine.game_error("%s", text);
+    // The service unwinds to the engine's recovery point and never returns.
+    std::abort();
+}
+
+GameExports* GetGameAPI(EngineServices* services) {
+    g_engine = *services;
+    g_engine_raw = *services;
+    g_engine.broadcast_print = Trans_BroadcastPrint;
+    g_engine.debug_print = Trans_DevPrint;
+    g_engine.client_print = Trans_ClientPrint;
+    g_engine.center_print = Trans_CentrePrint;
+    Caption_InstallHooks(g_engine);
+    Shared_SetPrint(SharedPrint);
+
+    g_exports = GameExports{};
+    g_exports.api_version = GAME_API_VERSION;
+    g_exports.init_game = InitGame;
+    g_exports.shutdown_game = ShutdownGame;
+    g_exports.spawn_map_entities = ED_LoadFromFile;
+    g_exports.write_game = Save_WriteGame;
+    g_exports.read_game = Save_ReadGame;
+    g_exports.write_level = Save_WriteLevel;
+    g_exports.read_level = ReadLevel;
+    g_exports.client_connect = Player_Connect;
+    g_exports.client_begin = Player_Begin;
+    g_exports.client_userinfo_changed = Player_UserinfoChanged;
+    g_exports.client_disconnect = Player_Disconnect;
+    g_exports.client_command = Player_Command;
+    g_exports.client_think = Player_Think;
+    g_exports.run_frame = G_RunFrame;
+    g_exports.server_command = G_ServerCommand;
+    g_exports.object_bounds_count = G_GetSharedRecord;
+    g_exports.object_bounds_table = G_GetObjectBoundsTable;
+    g_exports.light_source_count = G_GetLightSourceCount;
+    g_exports.edict_size = static_cast<int32_t>(sizeof(Edict));
+    return &g_exports;
+}
+
+void InitGame() {
+    g_engine.debug_print("==== InitGame ====\n");
+
+    for (const VariableDef& v : VARIABLES) {
+        gv.*v.slot = g_engine.cvar_get(v.name, v.default_text, v.flags);
+    }
+
+    game = GameLocals{};
+    game.num_items = GAME_ITEM_COUNT;
+    game.helpmessage1[0] = 0;
+    game.helpmessage2[0] = 0;
+
+    // The players first: the entity array must hold them, the corpse queue
+    // and room for the level. The array never passes the engine's baselines.
+    game.maxclients = std::clamp(IntegerOf(gv.maxclients), 1, MAX_GAME_CLIENTS);
+    const int wanted_entities = IntegerOf(gv.maxentities);
+    game.maxentities = std::clamp(wanted_entities, game.maxclients + 1 + BODY_QUEUE_SIZE + MIN_FREE_EDICTS, MAX_EDICTS);
+    if (game.maxentities != wanted_entities) {
+        g_engine.debug_print("maxentities %i is out of range, using %i\n", wanted_entities, game.maxentities);
+    }
+
+    g_edicts = static_cast<Edict*>(
+        g_engine.tag_alloc(static_cast<int>(sizeof(Edict)) * game.maxentities, ZONE_TAG_GAME));
+    g_exports.edicts = g_edicts;
+    g_exports.max_edicts = game.maxentities;
+
+    g_sighting_pool = static_cast<SightingRecord*>(
+        g_engine.tag_alloc(static_cast<int>(sizeof(SightingRecord)) * SIGHTING_POOL_SIZE, ZONE_TAG_GAME));
+    level_spare_block = static_cast<uint8_t*>(g_engine.tag_alloc(LEVEL_SPARE_BLOCK_SIZE, ZONE_TAG_GAME));
+
+    game.clients = static_cast<GameClient*>(
+        g_engine.tag_alloc(static_cast<int>(sizeof(GameClient)) * game.maxclients, ZONE_TAG_GAME));
+    g_exports.num_edicts = game.maxclients + 1;
+}
+
+void ShutdownGame() {
+    g_engine.debug_print("==== ShutdownGame ====\n");
+    NAV_FreeNodeSet(level.node_set);
+    level.node_set = nullptr;
+    Player_ClearLightPaint();
+    g_engine.free_tag(ZONE_TAG_LEVEL);
+    g_engine.free_tag(ZONE_TAG_GAME);
+    g_engine.clear_object_bounds();
+    g_edicts = nullptr;
+    g_exports.edicts = nullptr;
+    g_exports.num_edicts = 0;
+    g_exports.max_edicts = 0;
+    game.clients = nullptr;
+    g_sighting_pool = nullptr;
+    level_spare_block = nullptr;
+}
+
+int32_t* G_GetSharedRecord() {
+    return &g_object_bounds_count;
+}
+
+ObjectBoundsSet** G_GetObjectBoundsTable() {
+    return g_object_bounds_table;
+}
+
+int G_GetLightSourceCount() {
+    return level.light_source_count;
+}

@@ -1,0 +1,7 @@
+// The module's one export is GetGameAPI (framework/main.cpp); everything
+// else in the library stays hidden.
+#include <type_traits>
+
+#include "game/framework/game.h"
+
+static_assert(std::is_same_v<decltype(&GetGameAPI), GetGameApiFn>);

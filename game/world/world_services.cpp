@@ -1,0 +1,56 @@
+#include "game/world/world_services.h"
+
+#include <cstring>
+
+#include "game/framework/game.h"
+
+TeamCash team_cash;
+
+namespace {
+char previous_map_name[64];
+int flare_count;
+}  // namespace
+
+void Light_PickNearestForEntity(Edict* ent) {
+    // No light sources are registered yet: the entity is lit by none.
+    ent->s.lights.count = 0;
+}
+
+void Light_SendSources() {}
+
+void Light_ResetFlares() {
+    flare_count = 0;
+}
+
+void Team_ResetScores() {
+    team_cash = TeamCash{};
+}
+
+const char* World_PreviousMapName() {
+    return previous_map_name;
+}
+
+void World_ClearPreviousMapName() {
+    previous_map_name[0] = 0;
+}
+
+void World_SpawnStandIn(Edict* ent) {
+    // The entity stays in the level with its model and place. Brush models
+    // stand as walls (triggers as not-sent touch volumes), point entities as
+    // markers; nothing moves or reacts.
+    const bool brush_model = ent->model && ent->model[0] == '*';
+    const bool trigger = ent->classname && std::strncmp(ent->classname, "trigger_", 8) == 0;
+    ent->movetype = MOVETYPE_NONE;
+    if (brush_model) {
+        ent->solid = trigger ? SOLID_TRIGGER : SOLID_BSP;
+        if (trigger) {
+            ent->server_flags |= SERVER_FLAG_NOT_SENT;
+        }
+    } else {
+        ent->solid = SOLID_NOT;
+    }
+    if (ent->model && ent->model[0]) {
+        g_engine.set_model(ent, ent->model);
+    }
+    g_engine.link_entity(ent);
+}

@@ -1,0 +1,376 @@
+#include "support/fake_engine.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/framework/records.h"
+
+namespace {
+
+FakeEngine fake;
+EngineServices services;
+
+std::string FormatV(const char* fmt, va_list ap) {
+    char text[4096];
+    if (std::vsnprintf(text, sizeof(text), fmt, ap) < 0) {
+        text[0] = 0;
+    }
+    return text;
+}
+
+#define FORMAT_TO(var, fmt)        \
+    va_list ap;                    \
+    va_start(ap, fmt);             \
+    std::string var = FormatV(fmt, ap); \
+    va_end(ap)
+
+void BroadcastPrint(int /*level*/, const char* fmt, ...) {
+    FORMAT_TO(text, fmt);
+    fake.broadcasts.push_back(text);
+}
+
+void DebugPrint(const char* fmt, ...) {
+    FORMAT_TO(text, fmt);
+    fake.dev_prints.push_back(text);
+}
+
+void ClientPrint(Edict* ent, int /*level*/, const char* fmt, ...) {
+    FORMAT_TO(text, fmt);
+    fake.client_prints.emplace_back(ent, text);
+}
+
+void CenterPrint(Edict* ent, const char* fmt, ...) {
+    FORMAT_TO(text, fmt);
+    fake.center_prints.emplace_back(ent, text);
+}
+
+void EntitySound(Edict* ent, int channel, int index, float volume, float attenuation, float offset) {
+    fake.sounds.push_back({ent, channel, index, volume, attenuation, offset});
+}
+
+void SoundAtOrigin(const Vector3* /*origin*/, Edict* ent, int channel, int index, float volume,
+                   float attenuation, float offset) {
+    fake.sounds.push_back({ent, channel, index, volume, attenuation, offset});
+}
+
+void SetConfigString(int index, const char* text) {
+    fake.configstrings[index] = text ? text : "";
+}
+
+void GameError(const char* fmt, ...) {
+    FORMAT_TO(text, fmt);
+    throw GameErrorRaised(text);
+}
+
+int Register(std::vector<std::string>& list, const char* name) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == name) {
+            return static_cast<int>(i + 1);
+        }
+    }
+    list.emplace_back(name);
+    return static_cast<int>(list.size());
+}
+
+int RegisterModel(const char* name) {
+    return Register(fake.models, name);
+}
+
+int RegisterSound(const char* name) {
+    return Register(fake.sound_names, name);
+}
+
+int RegisterImage(const char* /*name*/) {
+    return 1;
+}
+
+int RegisterSkin(int /*model*/, const char* /*skin*/) {
+    return 0;
+}
+
+void LinkEntity(Edict* ent) {
+    fake.links.push_back(ent);
+    ent->link_count++;
+    for (int j = 0; j < 3; ++j) {
+        ent->abs_min[j] = ent->s.origin[j] + ent->mins[j];
+        ent->abs_max[j] = ent->s.origin[j] + ent->maxs[j];
+        ent->size[j] = ent->maxs[j] - ent->mins[j];
+    }
+}
+
+void UnlinkEntity(Edict* ent) {
+    fake.unlinks.push_back(ent);
+}
+
+void SetModel(Edict* ent, const char* name) {
+    if (!name) {
+        throw GameErrorRaised("PF_setmodel: NULL");
+    }
+    ent->s.model_index = RegisterModel(name);
+    if (name[0] == '*') {
+        ent->mins = {-32, -32, -32};
+        ent->maxs = {32, 32, 32};
+        LinkEntity(ent);
+    }
+}
+
+TraceResult TraceBox(const Vector3& start, const Vector3* mins, const Vector3* maxs, const Vector3& end, Edict* pass,
+                     int mask) {
+    if (fake.trace) {
+        return fake.trace(start, mins, maxs, end, pass, mask);
+    }
+    TraceResult tr{};
+    tr.fraction = 1.0f;
+    tr.end = end;
+    return tr;
+}
+
+int ContentsAtPoint(const Vector3& /*point*/) {
+    return 0;
+}
+
+int PointsVisible(const Vector3& a, const Vector3& b) {
+    return fake.points_visible ? fake.points_visible(a, b) : 1;
+}
+
+int PointsAudible(const Vector3& /*a*/, const Vector3& /*b*/) {
+    return 1;
+}
+
+void SetAreaPortal(int /*portal*/, int /*open*/) {}
+
+int AreasConnected(int /*a*/, int /*b*/) {
+    return 1;
+}
+
+int EntitiesInBox(const Vector3& mins, const Vector3& maxs, Edict** list, int max, int kind) {
+    return fake.entities_in_box ? fake.entities_in_box(mins, maxs, list, max, kind) : 0;
+}
+
+void PlayerMoveService(PlayerMove* /*pm*/) {}
+
+void Multicast(const Vector3& origin, MulticastKind kind) {
+    fake.multicasts.push_back({origin, kind, fake.pending_writes});
+    fake.pending_writes.clear();
+}
+
+void Unicast(Edict* /*ent*/, int /*reliable*/) {
+    fake.pending_writes.clear();
+}
+
+void Write(const std::string& text) {
+    fake.pending_writes.push_back(text);
+}
+
+void WriteChar(int c) { Write("c " + std::to_string(c)); }
+void WriteByte(int c) { Write("b " + std::to_string(c)); }
+void WriteShort(int c) { Write("s " + std::to_string(c)); }
+void WriteLong(int c) { Write("l " + std::to_string(c)); }
+void WriteFloat(float f) { Write("f " + std::to_string(f)); }
+void WriteString(const char* s) { Write(std::string("t ") + (s ? s : "")); }
+void WritePosition(const Vector3& p) {
+    Write("p " + std::to_string(static_cast<int>(p[0])) + " " + std::to_string(static_cast<int>(p[1])) + " " +
+          std::to_string(static_cast<int>(p[2])));
+}
+void WriteDir(const Vector3* /*d*/) { Write("d"); }
+void WriteAngle(float f) { Write("a " + std::to_string(static_cast<int>(f))); }
+
+void* TagAlloc(int size, int tag) {
+    if (size < 0) {
+        throw GameErrorRaised("Z_Malloc: bad size");
+    }
+    void* block = std::calloc(1, static_cast<size_t>(size) + 1);
+    fake.blocks[block] = tag;
+    return block;
+}
+
+void TagFree(void* block) {
+    if (!block) {
+        return;
+    }
+    auto it = fake.blocks.find(block);
+    if (it == fake.blocks.end()) {
+        throw std::logic_error("Z_Free: bad magic");
+    }
+    fake.blocks.erase(it);
+    std::free(block);
+}
+
+void FreeTag(int tag) {
+    fake.freed_tags.push_back(tag);
+    for (auto it = fake.blocks.begin(); it != fake.blocks.end();) {
+        if (it->second == tag) {
+            std::free(it->first);
+            it = fake.blocks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ClearObjectBounds() {
+    fake.clear_object_bounds_calls++;
+}
+
+void ShowLoadingPlaque() {}
+
+ConsoleVariable* SetText(ConsoleVariable* v, const char* text) {
+    std::free(v->text);
+    v->text = strdup(text ? text : "");
+    v->value = static_cast<float>(std::atof(v->text));
+    v->modified = 1;
+    return v;
+}
+
+ConsoleVariable* CvarGet(const char* name, const char* default_text, int flags) {
+    auto it = fake.cvars.find(name);
+    if (it != fake.cvars.end()) {
+        it->second->flags |= flags;
+        return it->second.get();
+    }
+    auto v = std::make_unique<ConsoleVariable>();
+    v->name = strdup(name);
+    v->flags = flags;
+    SetText(v.get(), default_text);
+    ConsoleVariable* raw = v.get();
+    fake.cvars[name] = std::move(v);
+    return raw;
+}
+
+ConsoleVariable* CvarSet(const char* name, const char* text) {
+    return SetText(CvarGet(name, text, 0), text);
+}
+
+int ArgCount() {
+    return static_cast<int>(fake.args.size());
+}
+
+const char* ArgValue(int n) {
+    if (n < 0 || static_cast<size_t>(n) >= fake.args.size()) {
+        return "";
+    }
+    return fake.args[static_cast<size_t>(n)].c_str();
+}
+
+const char* ArgString() {
+    return "";
+}
+
+void AddCommandText(const char* /*text*/) {}
+
+void DebugGraph(float /*value*/, int /*colour*/) {}
+
+void GetObjectBounds(const char* /*file*/, ModelPart* /*part*/) {}
+
+void AutoSave() {}
+
+void FreeCvars() {
+    for (auto& [name, v] : fake.cvars) {
+        std::free(v->name);
+        std::free(v->text);
+    }
+    fake.cvars.clear();
+}
+
+// Frees what the last test left behind when the process ends.
+struct ReleaseAtExit {
+    ~ReleaseAtExit() {
+        for (auto& [block, tag] : fake.blocks) {
+            std::free(block);
+        }
+        fake.blocks.clear();
+        FreeCvars();
+    }
+} release_at_exit;
+
+}  // namespace
+
+std::string FakeEngine::DevText() const {
+    std::string all;
+    for (const auto& s : dev_prints) {
+        all += s;
+    }
+    return all;
+}
+
+bool FakeEngine::Printed(const std::string& text) const {
+    return CountPrinted(text) > 0;
+}
+
+int FakeEngine::CountPrinted(const std::string& text) const {
+    int n = 0;
+    for (const auto& s : dev_prints) {
+        if (s == text) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+FakeEngine& Fake() {
+    return fake;
+}
+
+EngineServices* Fake_Reset() {
+    for (auto& [block, tag] : fake.blocks) {
+        std::free(block);
+    }
+    fake.blocks.clear();
+    FreeCvars();
+    fake.dev_prints.clear();
+    fake.broadcasts.clear();
+    fake.client_prints.clear();
+    fake.center_prints.clear();
+    fake.sounds.clear();
+    fake.configstrings.clear();
+    fake.models.clear();
+    fake.sound_names.clear();
+    fake.links.clear();
+    fake.unlinks.clear();
+    fake.pending_writes.clear();
+    fake.multicasts.clear();
+    fake.freed_tags.clear();
+    fake.clear_object_bounds_calls = 0;
+    fake.args.clear();
+    fake.trace = nullptr;
+    fake.entities_in_box = nullptr;
+    fake.points_visible = nullptr;
+
+    services = EngineServices{
+        BroadcastPrint, DebugPrint,     ClientPrint,     CenterPrint,      EntitySound,     SoundAtOrigin,
+        SetConfigString, GameError,     RegisterModel,   RegisterSound,    RegisterImage,   RegisterSkin,
+        SetModel,       TraceBox,       ContentsAtPoint, PointsVisible,    PointsAudible,   SetAreaPortal,
+        AreasConnected, LinkEntity,     UnlinkEntity,    EntitiesInBox,    PlayerMoveService, Multicast,
+        Unicast,        WriteChar,      WriteByte,       WriteShort,       WriteLong,       WriteFloat,
+        WriteString,    WritePosition,  WriteDir,        WriteAngle,       TagAlloc,        TagFree,
+        FreeTag,        ClearObjectBounds, ShowLoadingPlaque, CvarGet,     CvarSet,         CvarSet,
+        ArgCount,       ArgValue,       ArgString,       AddCommandText,   DebugGraph,      GetObjectBounds,
+        AutoSave,
+    };
+    return &services;
+}
+
+const EngineServices* Fake_Services() {
+    return &services;
+}
+
+void Fake_SetCvar(const char* name, const char* value) {
+    CvarSet(name, value);
+}
+
+const ConsoleVariable* Fake_Cvar(const char* name) {
+    auto it = fake.cvars.find(name);
+    return it == fake.cvars.end() ? nullptr : it->second.get();
+}
+
+int Fake_BlocksWithTag(int tag) {
+    int n = 0;
+    for (const auto& [block, t] : fake.blocks) {
+        if (t == tag) {
+            ++n;
+        }
+    }
+    return n;
+}
