@@ -182,7 +182,12 @@ void Com_Init(int argc, char** argv) {
             Com_Seams().scr_hide_loading_plaque();
         } else {
             Cbuf_AddText(Com_IsDedicated() ? "dedicated_start\n" : "d1\n");
-            Cbuf_ExecuteAll();
+            // The level these start is the server's business: a level that
+            // fails to load has printed its error and the program goes on.
+            try {
+                Cbuf_ExecuteAll();
+            } catch (const ComError&) {
+            }
         }
 
         Com_Print("====== Bramvel Initialized ======\n\n");

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/foundation/player_state.h"
 #include "engine/foundation/shared.h"
 
 constexpr int MAX_EDICTS = 2048;       // entity numbers are 1 .. MAX_EDICTS - 1
@@ -75,3 +76,33 @@ static_assert(std::has_unique_object_representations_v<ModelPart>);
 static_assert(offsetof(ModelPart, object_bounds) == 16);
 static_assert(std::is_trivially_copyable_v<EntityState>);
 static_assert(std::is_standard_layout_v<EntityState>);
+
+// ---------------------------------------------------------------------------
+// What one player sees each frame: the game fills it at the start of its
+// client record, the server sends it as a delta against the last frame the
+// player acknowledged, the client predicts from its movement part. Fields and
+// their order are fixed; the memory layout is the natural 64-bit one and the
+// wire form is written field by field, never as a record image.
+constexpr int MAX_STATS = 32;          // status values for the HUD
+constexpr int STAT_FRAGS = 14;         // the frag count (status replies)
+
+struct PlayerState {
+    PlayerMoveState move;              // movement state, predicted by the client
+    Vector3 view_angles;               // degrees
+    Vector3 view_offset;               // eye position relative to the origin
+    Vector3 kick_angles;               // view kick
+    Vector3 weapon_angles;             // view weapon angles
+    Vector3 weapon_offset;             // view weapon offset
+    int32_t weapon_model;              // model index of the view weapon
+    int32_t weapon_frame;              // its animation frame
+    float blend[4];                    // screen blend colour and alpha, 0..1
+    float fov;                         // field of view, degrees
+    int32_t render_flags;              // render flags of the view
+    int16_t stats[MAX_STATS];          // status values for the HUD
+    int32_t unsent;                    // not part of the delta
+    ModelPart weapon_parts[MAX_MODEL_PARTS];   // the view weapon's model parts
+    int32_t unsent2;                   // not part of the delta
+};
+
+static_assert(std::is_trivially_copyable_v<PlayerState>);
+static_assert(std::is_standard_layout_v<PlayerState>);

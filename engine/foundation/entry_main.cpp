@@ -6,9 +6,12 @@
 
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "engine/server/server.h"
 #include "platform/sys.h"
 
 int main(int argc, char** argv) {
+    SV_InstallSeams();
+
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";
     char* args[MAX_SYS_ARGS];

@@ -1,0 +1,255 @@
+// The server's own records and the entry points its files share. The game
+// library sees none of this; it reaches the server through EngineServices.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/foundation/cm.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/entity_state.h"
+#include "engine/foundation/msg.h"
+#include "engine/foundation/net.h"
+#include "engine/foundation/netchan.h"
+#include "engine/server/config_strings.h"
+#include "engine/server/game_api.h"
+#include "engine/server/sv_send_kinds.h"
+
+enum ServerState : int {
+    SERVER_DEAD = 0,
+    SERVER_LOADING = 1,      // configstrings are stored without being sent
+    SERVER_GAME = 2,
+    SERVER_CINEMATIC = 3,    // ".cin" level
+    SERVER_DEMO = 4,         // server demo playback
+    SERVER_PICTURE = 5,      // ".pcx" or ".tga" level
+};
+
+enum ClientSlotState : int {
+    SLOT_FREE = 0,
+    SLOT_ZOMBIE = 1,         // dropped; kept a while so late packets are recognised
+    SLOT_CONNECTED = 2,      // signing on
+    SLOT_SPAWNED = 3,        // in the level, receives frames
+};
+
+constexpr int LATENCY_COUNTS = 16;
+constexpr int RATE_MESSAGES = 10;
+constexpr int UPDATE_BACKUP = 16;              // frames remembered per client
+constexpr int MAX_PACKET_ENTITIES = 1024;      // client entity ring entries per client
+constexpr int MAX_USERINFO = 512;
+constexpr int CLIENT_NAME_SIZE = 32;
+constexpr int LEVEL_NAME_SIZE = 64;            // level names: at most 63 characters
+constexpr int MAX_OBJECT_BOUNDS_CACHE = 256;   // MDX files remembered per level
+constexpr int COMMAND_MSEC_BUDGET = 1800;      // command time per 16 ticks
+constexpr int SERVER_FRAME_MSEC = 100;         // one tick
+constexpr int LEVEL_START_TIME = 1000;         // game time at a level start
+
+struct SentFrame {
+    int area_bytes;
+    uint8_t area_bits[MAX_MAP_AREAS / 8];
+    PlayerState ps;
+    int entity_count;
+    int first_entity;       // position in the client entity ring
+    int sent_time;          // real_time when built
+};
+
+struct ClientSlot {
+    ClientSlotState state;
+    char userinfo[MAX_USERINFO];
+    int last_frame;                     // last frame acknowledged; -1 = send a full frame
+    UserCommand last_cmd;
+    int command_msec;                   // remaining command-time budget
+    int frame_latency[LATENCY_COUNTS];
+    int ping;
+    int message_size[RATE_MESSAGES];
+    int rate;
+    int version;
+    int suppress_count;
+    Edict* edict;
+    char name[CLIENT_NAME_SIZE];
+    int message_level;
+    SizeBuffer datagram;                // unreliable data gathered for the next frame
+    uint8_t datagram_buffer[MAX_MSGLEN];
+    SentFrame frames[UPDATE_BACKUP];
+    uint8_t* download;
+    int download_size;
+    int download_count;
+    int download_tag;
+    int last_message;
+    int last_connect;
+    int challenge;
+    NetChannel channel;
+};
+
+// From server start to shutdown.
+struct ServerGlobals {
+    int initialized;
+    int real_time;                      // milliseconds of real time consumed
+    char map_command[128];
+    int spawn_count;
+    int max_clients;                    // slots allocated at start
+    ClientSlot* clients;
+    int num_client_entities;            // size of the ring
+    int next_client_entities;           // next position; only increases
+    EntityState* client_entities;
+    int last_heartbeat;
+    FILE* demo_file;                    // server demo being recorded
+    SizeBuffer demo_multicast;
+    uint8_t demo_multicast_buffer[MAX_MSGLEN];
+};
+
+struct ObjectBoundsCacheEntry {
+    char name[LEVEL_NAME_SIZE];
+    int32_t numbers[MAX_MODEL_PARTS];
+};
+
+// For one level; cleared whole at every level start and at shutdown.
+struct ServerLevel {
+    ServerState state;
+    int attract_loop;
+    int load_game;
+    uint32_t time;                      // game time in ms: frame_num * 100 (+ the start offset)
+    int frame_num;
+    char name[LEVEL_NAME_SIZE];
+    InlineModel* models[MAX_MODELS];    // by model index; 1 is the world
+    char config_strings[MAX_CONFIGSTRINGS][CONFIGSTRING_SIZE];
+    EntityState baselines[MAX_EDICTS];
+    SizeBuffer multicast;
+    uint8_t multicast_buffer[MAX_MSGLEN];
+    FILE* demo_file;                    // demo being played
+    ObjectBoundsCacheEntry bounds_cache[MAX_OBJECT_BOUNDS_CACHE];
+    int bounds_cache_count;
+};
+
+// The server's console variables.
+struct ServerVars {
+    ConsoleVariable* rcon_password;
+    ConsoleVariable* skill;
+    ConsoleVariable* deathmatch;
+    ConsoleVariable* coop;
+    ConsoleVariable* dmflags;
+    ConsoleVariable* fraglimit;
+    ConsoleVariable* timelimit;
+    ConsoleVariable* cashlimit;
+    ConsoleVariable* cheats;
+    ConsoleVariable* protocol;
+    ConsoleVariable* maxclients;
+    ConsoleVariable* hostname;
+    ConsoleVariable* timeout;
+    ConsoleVariable* zombietime;
+    ConsoleVariable* showclamp;
+    ConsoleVariable* paused;
+    ConsoleVariable* timedemo;
+    ConsoleVariable* enforcetime;
+    ConsoleVariable* allow_download;
+    ConsoleVariable* allow_download_players;
+    ConsoleVariable* allow_download_models;
+    ConsoleVariable* allow_download_sounds;
+    ConsoleVariable* allow_download_maps;
+    ConsoleVariable* vehicle_test;
+    ConsoleVariable* net_origin_offset;
+    ConsoleVariable* voice_test;
+    ConsoleVariable* noreload;
+    ConsoleVariable* public_server;
+    ConsoleVariable* reconnect_limit;
+    ConsoleVariable* host_speeds;
+    ConsoleVariable* maxentities;
+};
+
+extern ServerGlobals svs;
+extern ServerLevel sv;
+extern ServerVars sv_vars;
+extern GameExports* ge;                 // the bound game's entry table, or null
+extern SizeBuffer sv_incoming;          // the shared incoming-packet buffer
+// 1 by default; while 0, point contents count only map-model entities (the
+// client's effects clear it around their own contents queries).
+extern int sv_contents_all_entities;
+
+// ---- Entities ----------------------------------------------------------------
+// Entity n of the bound game, reached through the game's stride.
+Edict* SV_EdictNum(int n);
+// The number of an entity from its address; an address that is not an entity
+// of the array is an abort-game error.
+int SV_NumForEdict(const Edict* e);
+inline EdictHeader* SV_Head(Edict* e) { return EDICT_HEAD(e); }
+// Entities to look at: the game's count, never beyond the baseline table.
+int SV_EdictCount();
+
+// ---- Frame and variables (sv_main.cpp) --------------------------------------
+void SV_InitServerVars();
+void SV_ServerFrame(int msec);
+void SV_InstallSeams();
+int SV_GameFrameMs();
+// Waits on the network for up to msec (a dedicated server only).
+void SV_WaitForTick(int msec);
+
+// ---- Game library (sv_game.cpp) ------------------------------------------------
+// Loads the library from the fixed places and calls its entry; null when no
+// library loads or it lacks the entry.
+GameExports* Sys_GetGameAPI(EngineServices* services);
+void Sys_UnloadGame();
+// Releases a library the server has unloaded; called where no game code is
+// on the stack.
+void Sys_ReleaseUnloadedGame();
+void SV_LoadGameLibrary();
+void SV_ShutdownGameLibrary();
+void SV_FillServices(EngineServices* services);
+// Test seam: a function that stands in for loading the library (null: load).
+using GameApiSource = GameExports* (*)(EngineServices* services);
+void SV_SetGameApiSource(GameApiSource source);
+// Set by the show_loading_plaque service; the local client clears it.
+extern int sv_loading_plaque;
+int PF_InPVS(const Vector3& p1, const Vector3& p2);
+int PF_InPHS(const Vector3& p1, const Vector3& p2);
+void PF_SetConfigString(int index, const char* text);
+void PF_Unicast(Edict* ent, int reliable);
+
+// ---- Object bounds (sv_object_bounds.cpp) ---------------------------------------
+void MDX_GetObjectBounds(const char* file_name, ModelPart* part);
+void MDX_ClearObjectBounds();
+
+// ---- Level start (sv_init.cpp) ------------------------------------------------------
+void SV_StartServer();
+void SV_StartLevel(int attract_loop, const char* level, int load_game);
+void SV_SpawnServer(const char* name, const char* spawn_point, ServerState state, int attract_loop,
+                    int load_game);
+void SV_ShutdownServer(const char* final_message, int reconnect);
+void SV_StoreBaselines();
+void SV_ReloadSavedLevel();
+// A level name that may become a path or command text: letters, digits and
+// "_-./" only, no "..", no leading "/", 1 to 63 characters.
+bool SV_LevelNameSafe(const char* name);
+
+// ---- Configstring registries (sv_registry.cpp) -----------------------------------
+int SV_RegisterConfigString(const char* name, int first, int count, int create);
+int SV_RegisterModel(const char* name);
+int SV_RegisterSound(const char* name);
+int SV_RegisterImage(const char* name);
+int SV_RegisterSkin(int model_index, const char* skin_name);
+// Sends one configstring row (and, when extra >= 0, one more byte) to all
+// clients reliably.
+void SV_SendConfigString(int index, const char* text, int extra);
+
+// ---- World links and queries (sv_world.cpp) -----------------------------------------
+void SV_ClearAreaTree();
+void SV_LinkEntity(Edict* ent);
+void SV_UnlinkEntity(Edict* ent);
+int SV_AreaEdicts(const Vector3& mins, const Vector3& maxs, Edict** list, int maximum, int area_kind);
+int SV_ContentsAtPoint(const Vector3& point);
+TraceResult SV_TraceBox(const Vector3& start, const Vector3* mins, const Vector3* maxs, const Vector3& end,
+                        Edict* pass, int contents_mask);
+
+// ---- Sending (sv_send.cpp) ------------------------------------------------------------
+void SV_Multicast(const Vector3& origin, MulticastKind kind);
+void SV_StartSound(const Vector3* origin, Edict* ent, int channel, int sound_index, float volume,
+                   float attenuation, float time_offset);
+void SV_BroadcastPrint(int level, const char* fmt, ...) BV_PRINTF(2, 3);
+void SV_ClientPrint(ClientSlot* slot, int level, const char* fmt, ...) BV_PRINTF(3, 4);
+void SV_BroadcastStuffText(const char* fmt, ...) BV_PRINTF(1, 2);
+void SV_SendClientMessages();
+void SV_DisconnectClient(ClientSlot* slot);
+
+// ---- Packets (sv_packets.cpp) ----------------------------------------------------------
+void SV_ReadPackets();
+
+// ---- Operator commands (sv_commands.cpp) -------------------------------------------------
+void SV_RegisterOperatorCommands();

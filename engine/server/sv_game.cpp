@@ -1,0 +1,374 @@
+// Binding the game library: finding and loading playrules.so, checking its
+// interface version, and the table of 49 engine services it calls.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/pmove.h"
+#include "engine/foundation/zone.h"
+#include "engine/server/server.h"
+#include "platform/sys.h"
+
+int sv_loading_plaque = 0;
+
+namespace {
+
+constexpr int kPathSize = 128;   // working directory and library paths
+constexpr int kPrintSize = 1024;
+
+void* g_library = nullptr;            // the loaded library
+void* g_library_unloading = nullptr;  // unloaded by the engine, not yet released
+GameApiSource g_api_source = nullptr;
+EngineServices g_services;
+
+// The library is released only where no game code is on the stack: an error
+// raised from inside the game unwinds through the library's frames after the
+// server has shut it down, and those frames need its code mapped.
+void ReleaseUnloadedLibrary() {
+    if (!g_library_unloading) return;
+    void* library = g_library_unloading;
+    g_library_unloading = nullptr;
+    if (!Sys_FreeLibrary(library)) Com_RaiseError(ERROR_FATAL, "FreeLibrary failed for game library");
+}
+
+bool Fits(int written, size_t size) { return written >= 0 && static_cast<size_t>(written) < size; }
+
+void* TryLoad(const char* path) {
+    void* library = Sys_LoadLibrary(path);
+    if (library) Com_DevPrint("LoadLibrary (%s)\n", path);
+    return library;
+}
+
+// ---- Services ------------------------------------------------------------------
+
+void Format(char* out, int size, const char* fmt, va_list ap) {
+    if (!fmt) fmt = "";
+    vsnprintf(out, static_cast<size_t>(size), fmt, ap);
+}
+
+void PF_BroadcastPrint(int level, const char* fmt, ...) {
+    char text[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    Format(text, sizeof(text), fmt, ap);
+    va_end(ap);
+    SV_BroadcastPrint(level, "%s", text);
+}
+
+void PF_DebugPrint(const char* fmt, ...) {
+    char text[kPrintSize];
+    va_list ap;
+    va_start(ap, fmt);
+    Format(text, sizeof(text), fmt, ap);
+    va_end(ap);
+    Com_Print("%s", text);
+}
+
+void PF_ClientPrint(Edict* ent, int level, const char* fmt, ...) {
+    char text[kPrintSize];
+    va_list ap;
+    va_start(ap, fmt);
+    Format(text, sizeof(text), fmt, ap);
+    va_end(ap);
+    if (!ent) {
+        Com_Print("%s", text);
+        return;
+    }
+    const int n = SV_NumForEdict(ent);
+    if (n < 1 || n > svs.max_clients) Com_RaiseError(ERROR_ABORT_GAME, "cprintf to a non-client");
+    SV_ClientPrint(&svs.clients[n - 1], level, "%s", text);
+}
+
+void PF_CenterPrint(Edict* ent, const char* fmt, ...) {
+    if (!ent) return;
+    const int n = SV_NumForEdict(ent);
+    if (n < 1 || n > svs.max_clients) return;
+    char text[kPrintSize];
+    va_list ap;
+    va_start(ap, fmt);
+    Format(text, sizeof(text), fmt, ap);
+    va_end(ap);
+    Msg_WriteByte(&sv.multicast, svc_centerprint);
+    Msg_WriteString(&sv.multicast, text);
+    PF_Unicast(ent, 1);
+}
+
+void PF_EntitySound(Edict* ent, int channel, int sound_index, float volume, float attenuation, float time_offset) {
+    if (!ent) return;
+    SV_StartSound(nullptr, ent, channel, sound_index, volume, attenuation, time_offset);
+}
+
+void PF_GameError(const char* fmt, ...) {
+    char text[kPrintSize];
+    va_list ap;
+    va_start(ap, fmt);
+    Format(text, sizeof(text), fmt, ap);
+    va_end(ap);
+    Com_RaiseError(ERROR_ABORT_GAME, "Game Error: %s", text);
+}
+
+void PF_SetModel(Edict* ent, const char* name) {
+    if (!name) Com_RaiseError(ERROR_ABORT_GAME, "PF_setmodel: NULL");
+    EdictHeader* head = SV_Head(ent);
+    SV_NumForEdict(ent);   // refuses an address outside the entity array
+    const int index = SV_RegisterModel(name);
+    head->s.model_index = index;
+    if (name[0] == '*') {
+        const InlineModel* model = CM_InlineModel(name);
+        head->mins = model->mins;
+        head->maxs = model->maxs;
+        SV_LinkEntity(ent);
+    }
+}
+
+int PF_InPVSService(const Vector3& p1, const Vector3& p2) { return PF_InPVS(p1, p2); }
+int PF_InPHSService(const Vector3& p1, const Vector3& p2) { return PF_InPHS(p1, p2); }
+
+void PF_WriteChar(int c) { Msg_WriteChar(&sv.multicast, c); }
+void PF_WriteByte(int c) { Msg_WriteByte(&sv.multicast, c); }
+void PF_WriteShort(int c) { Msg_WriteShort(&sv.multicast, c); }
+void PF_WriteLong(int c) { Msg_WriteLong(&sv.multicast, c); }
+void PF_WriteFloat(float f) { Msg_WriteFloat(&sv.multicast, f); }
+void PF_WriteString(const char* s) { Msg_WriteString(&sv.multicast, s); }
+void PF_WritePosition(const Vector3& pos) { Msg_WritePos(&sv.multicast, pos); }
+void PF_WriteDir(const Vector3* dir) { Msg_WriteDir(&sv.multicast, dir); }
+void PF_WriteAngle(float f) { Msg_WriteAngle(&sv.multicast, f); }
+
+void* PF_TagAlloc(int size, int tag) { return Z_Malloc(size, tag); }
+void PF_TagFree(void* block) { Z_Free(block); }
+void PF_FreeTag(int tag) { Z_FreeTagged(tag); }
+void PF_ShowLoadingPlaque() { sv_loading_plaque = 1; }
+
+int PF_ArgCount() { return Cmd_ArgCount(); }
+const char* PF_ArgValue(int n) { return n < 0 ? "" : Cmd_Arg(static_cast<unsigned>(n)); }
+const char* PF_ArgString() { return Cmd_ArgsText(); }
+void PF_AddCommandText(const char* text) {
+    if (text) Cbuf_AddText(text);
+}
+
+// The graph belongs to the local client's screen; a server without one
+// ignores the samples.
+void PF_DebugGraph(float, int) {}
+
+// Saving is not part of this server yet; the game's autosave request is
+// acknowledged and ignored.
+void PF_AutoSave() { Com_DevPrint("auto_save: saving is not available\n"); }
+
+void PF_PlayerMove(PlayerMove* pm) { Pm_PlayerMove(pm); }
+
+}  // namespace
+
+// ---- Entities -------------------------------------------------------------------------
+
+Edict* SV_EdictNum(int n) {
+    return reinterpret_cast<Edict*>(reinterpret_cast<uint8_t*>(ge->edicts) +
+                                    static_cast<ptrdiff_t>(ge->edict_size) * n);
+}
+
+int SV_NumForEdict(const Edict* e) {
+    if (!ge || !e) Com_RaiseError(ERROR_ABORT_GAME, "SV_NumForEdict: no entity");
+    const ptrdiff_t offset = reinterpret_cast<const uint8_t*>(e) - reinterpret_cast<const uint8_t*>(ge->edicts);
+    if (offset < 0 || ge->edict_size <= 0 || offset % ge->edict_size != 0 ||
+        offset / ge->edict_size >= MAX_EDICTS)
+        Com_RaiseError(ERROR_ABORT_GAME, "SV_NumForEdict: bad pointer");
+    return static_cast<int>(offset / ge->edict_size);
+}
+
+int SV_EdictCount() {
+    if (!ge) return 0;
+    int count = ge->num_edicts;
+    if (count < 0) count = 0;
+    return count > MAX_EDICTS ? MAX_EDICTS : count;
+}
+
+// ---- Services used by other server files --------------------------------------------
+
+void PF_SetConfigString(int index, const char* text) {
+    if (index < 0 || index >= MAX_CONFIGSTRINGS) Com_RaiseError(ERROR_ABORT_GAME, "configstring: bad index %i\n", index);
+    if (!text) text = "";
+    // A long text runs on into the following rows, but never past the table.
+    char* row = sv.config_strings[index];
+    const size_t room = static_cast<size_t>(MAX_CONFIGSTRINGS - index) * CONFIGSTRING_SIZE;
+    const size_t length = strnlen(text, room - 1);
+    memmove(row, text, length);
+    row[length] = 0;
+    if (sv.state != SERVER_LOADING) SV_SendConfigString(index, row, -1);
+}
+
+void PF_Unicast(Edict* ent, int reliable) {
+    if (!ent) return;
+    const int n = SV_NumForEdict(ent);
+    if (n < 1 || n > svs.max_clients) return;
+    ClientSlot* slot = &svs.clients[n - 1];
+    SizeBuffer& mc = sv.multicast;
+    if (reliable) {
+        // Layouts never crowd out other reliable data.
+        if (mc.cur_size > 0 && mc.data[0] == svc_layout &&
+            slot->channel.message.cur_size + mc.cur_size > slot->channel.message.max_size - 100) {
+            SZ_Reset(&mc);
+            return;
+        }
+        SZ_Append(&slot->channel.message, mc.data, mc.cur_size);
+    } else {
+        SZ_Append(&slot->datagram, mc.data, mc.cur_size);
+    }
+    SZ_Reset(&mc);
+}
+
+namespace {
+
+// Cluster and area of the leaf at a point.
+void PointLeaf(const Vector3& p, int* cluster, int* area) {
+    const int leaf = CM_LeafAtPoint(p);
+    *cluster = CM_LeafCluster(leaf);
+    *area = CM_LeafArea(leaf);
+}
+
+int InSet(const Vector3& p1, const Vector3& p2, bool hearing) {
+    int cluster1, area1, cluster2, area2;
+    PointLeaf(p1, &cluster1, &area1);
+    const uint8_t* row = hearing ? CM_ClusterHearableSet(cluster1) : CM_ClusterVisibleSet(cluster1);
+    PointLeaf(p2, &cluster2, &area2);
+    // A point inside solid has no cluster and sees nothing.
+    if (cluster2 < 0) return 0;
+    if (row && !(row[cluster2 >> 3] & (1 << (cluster2 & 7)))) return 0;
+    return CM_AreasLinked(area1, area2) ? 1 : 0;
+}
+
+}  // namespace
+
+int PF_InPVS(const Vector3& p1, const Vector3& p2) { return InSet(p1, p2, false); }
+int PF_InPHS(const Vector3& p1, const Vector3& p2) { return InSet(p1, p2, true); }
+
+// ---- Loading ----------------------------------------------------------------------------
+
+void SV_SetGameApiSource(GameApiSource source) { g_api_source = source; }
+
+void Sys_ReleaseUnloadedGame() { ReleaseUnloadedLibrary(); }
+
+GameExports* Sys_GetGameAPI(EngineServices* services) {
+    if (g_library) Com_RaiseError(ERROR_FATAL, "Sys_GetGameAPI without Sys_UnloadingGame");
+    ReleaseUnloadedLibrary();
+    if (g_api_source) return g_api_source(services);
+
+    char cwd[kPathSize];
+    if (!getcwd(cwd, sizeof(cwd))) cwd[0] = 0;
+    char path[kPathSize];
+
+    // The release folder of the working directory, the working directory,
+    // then the file system's search folders; nowhere else. A path that does
+    // not fit is skipped, never cut.
+    void* library = nullptr;
+    if (cwd[0]) {
+        if (Fits(snprintf(path, sizeof(path), "%s/%s/%s", cwd, "release", GAME_LIBRARY_NAME), sizeof(path)))
+            library = TryLoad(path);
+        if (!library && Fits(snprintf(path, sizeof(path), "%s/%s", cwd, GAME_LIBRARY_NAME), sizeof(path)))
+            library = TryLoad(path);
+    }
+    for (const char* dir = FS_NextSearchDir(nullptr); !library && dir; dir = FS_NextSearchDir(dir)) {
+        // A relative search folder is taken from the working directory.
+        const int n = dir[0] == '/' ? snprintf(path, sizeof(path), "%s/%s", dir, GAME_LIBRARY_NAME)
+                                    : snprintf(path, sizeof(path), "%s/%s/%s", cwd, dir, GAME_LIBRARY_NAME);
+        if (Fits(n, sizeof(path))) library = TryLoad(path);
+    }
+    if (!library) return nullptr;
+
+    auto entry = reinterpret_cast<GetGameApiFn>(Sys_GetProcAddress(library, GAME_API_ENTRY));
+    if (!entry) {
+        Sys_FreeLibrary(library);
+        return nullptr;
+    }
+    g_library = library;
+    return entry(services);
+}
+
+void Sys_UnloadGame() {
+    if (g_library) {
+        g_library_unloading = g_library;
+        g_library = nullptr;
+    }
+}
+
+void SV_FillServices(EngineServices* s) {
+    *s = EngineServices{
+        PF_BroadcastPrint,
+        PF_DebugPrint,
+        PF_ClientPrint,
+        PF_CenterPrint,
+        PF_EntitySound,
+        SV_StartSound,
+        PF_SetConfigString,
+        PF_GameError,
+        SV_RegisterModel,
+        SV_RegisterSound,
+        SV_RegisterImage,
+        SV_RegisterSkin,
+        PF_SetModel,
+        SV_TraceBox,
+        SV_ContentsAtPoint,
+        PF_InPVSService,
+        PF_InPHSService,
+        CM_SetAreaPortalOpen,
+        CM_AreasLinked,
+        SV_LinkEntity,
+        SV_UnlinkEntity,
+        SV_AreaEdicts,
+        PF_PlayerMove,
+        SV_Multicast,
+        PF_Unicast,
+        PF_WriteChar,
+        PF_WriteByte,
+        PF_WriteShort,
+        PF_WriteLong,
+        PF_WriteFloat,
+        PF_WriteString,
+        PF_WritePosition,
+        PF_WriteDir,
+        PF_WriteAngle,
+        PF_TagAlloc,
+        PF_TagFree,
+        PF_FreeTag,
+        MDX_ClearObjectBounds,
+        PF_ShowLoadingPlaque,
+        Cvar_FindOrCreate,
+        Cvar_SetString,
+        Cvar_SetForced,
+        PF_ArgCount,
+        PF_ArgValue,
+        PF_ArgString,
+        PF_AddCommandText,
+        PF_DebugGraph,
+        MDX_GetObjectBounds,
+        PF_AutoSave,
+    };
+}
+
+void SV_ShutdownGameLibrary() {
+    if (!ge) return;
+    GameExports* game = ge;
+    ge = nullptr;
+    if (game->shutdown_game) game->shutdown_game();
+    Sys_UnloadGame();
+}
+
+void SV_LoadGameLibrary() {
+    if (ge) SV_ShutdownGameLibrary();
+    SV_FillServices(&g_services);
+    GameExports* game = Sys_GetGameAPI(&g_services);
+    if (!game) Com_RaiseError(ERROR_ABORT_GAME, "failed to load game DLL");
+    if (game->api_version != GAME_API_VERSION) {
+        // Keep the library to be released; the table is not trusted further.
+        Sys_UnloadGame();
+        Com_RaiseError(ERROR_ABORT_GAME, "game is version %i, not %i", game->api_version, GAME_API_VERSION);
+    }
+    ge = game;
+    ge->init_game();
+    // The engine walks the entity array by this stride; a table that does not
+    // describe an array of at least the engine's head would be read wrongly.
+    if (!ge->edicts || ge->edict_size < static_cast<int>(sizeof(EdictHeader)))
+        Com_RaiseError(ERROR_ABORT_GAME, "game has a bad entity table");
+}

@@ -1,0 +1,198 @@
+// The server frame: fixed 100 ms ticks whatever rate the common frame calls
+// us at, the server's console variables, and the seam the common layer calls.
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/seams.h"
+#include "engine/server/server.h"
+#include "platform/sys.h"
+
+ServerGlobals svs;
+ServerLevel sv;
+ServerVars sv_vars;
+GameExports* ge = nullptr;
+SizeBuffer sv_incoming;
+
+namespace {
+
+uint8_t g_incoming_buffer[MAX_MSGLEN];
+
+// Clock readings around the last game run-frame, for the host_speeds line.
+int g_game_frame_before = 0;
+int g_game_frame_after = 0;
+
+bool Timing() { return sv_vars.host_speeds && sv_vars.host_speeds->value != 0; }
+
+// Drops slots that went quiet and frees zombies that lingered long enough.
+void SV_ExpireClients() {
+    const int drop_point = svs.real_time - static_cast<int>(sv_vars.timeout->value * 1000.0f);
+    const int zombie_point = svs.real_time - static_cast<int>(sv_vars.zombietime->value * 1000.0f);
+    for (int i = 0; i < svs.max_clients; ++i) {
+        ClientSlot* slot = &svs.clients[i];
+        // A level start resets real_time; keep the slot from timing out at once.
+        if (slot->last_message > svs.real_time) slot->last_message = svs.real_time;
+        if (slot->state == SLOT_ZOMBIE && slot->last_message < zombie_point) {
+            slot->state = SLOT_FREE;
+            continue;
+        }
+        if ((slot->state == SLOT_CONNECTED || slot->state == SLOT_SPAWNED) && slot->last_message < drop_point) {
+            SV_BroadcastPrint(PRINT_HIGH, "%s timed out\n", slot->name);
+            SV_DisconnectClient(slot);
+            slot->state = SLOT_FREE;
+        }
+    }
+}
+
+void SV_UpdatePings() {
+    for (int i = 0; i < svs.max_clients; ++i) {
+        ClientSlot* slot = &svs.clients[i];
+        if (slot->state != SLOT_SPAWNED) continue;
+        int total = 0;
+        int count = 0;
+        for (int latency : slot->frame_latency) {
+            if (latency > 0) {
+                total += latency;
+                ++count;
+            }
+        }
+        slot->ping = count ? total / count : 0;
+        if (slot->edict) {
+            GameClient* client = SV_Head(slot->edict)->client;
+            if (client) CLIENT_HEAD(client)->ping = slot->ping;
+        }
+    }
+}
+
+void SV_RefillCommandTime() {
+    if (sv.frame_num % 16 != 0) return;
+    for (int i = 0; i < svs.max_clients; ++i)
+        if (svs.clients[i].state != SLOT_FREE) svs.clients[i].command_msec = COMMAND_MSEC_BUDGET;
+}
+
+void SV_AdvanceGameFrame() {
+    if (Timing()) g_game_frame_before = Sys_ElapsedMs();
+
+    // Frame numbers sent to clients advance even while the game is paused.
+    sv.frame_num += 1;
+    sv.time = static_cast<uint32_t>(sv.frame_num) * SERVER_FRAME_MSEC;
+
+    const bool single_player_pause = sv_vars.paused->value != 0 && sv_vars.maxclients->value <= 1;
+    if (!single_player_pause && ge) {
+        ge->run_frame();
+        // Real time is never more than one tick ahead of game time.
+        if (sv.time < static_cast<uint32_t>(svs.real_time)) {
+            if (sv_vars.showclamp->value != 0) Com_Print("sv highclamp\n");
+            svs.real_time = static_cast<int>(sv.time);
+        }
+    }
+
+    if (Timing()) g_game_frame_after = Sys_ElapsedMs();
+}
+
+// One-frame events reach clients in exactly one frame.
+void SV_ClearEntityEvents() {
+    if (!ge) return;
+    const int count = SV_EdictCount();
+    for (int i = 0; i < count; ++i) SV_Head(SV_EdictNum(i))->s.event = 0;
+}
+
+void SeamInitVars() { SV_InitServerVars(); }
+void SeamFrame(int msec) { SV_ServerFrame(msec); }
+void SeamShutdown(const char* final_message, int reconnect) { SV_ShutdownServer(final_message, reconnect); }
+
+}  // namespace
+
+int SV_GameFrameMs() { return g_game_frame_after - g_game_frame_before; }
+
+void SV_WaitForTick(int msec) {
+    if (!Com_IsDedicated()) return;
+    if (NET_SocketPort(NETSRC_SERVER) != 0) {
+        NET_WaitForPacket(msec);
+    } else if (msec > 0) {
+        // No socket to wait on (the network could not be opened): still give
+        // the processor back until the next tick is due.
+        Sys_Sleep(msec);
+    }
+}
+
+void SV_InitServerVars() {
+    SV_RegisterOperatorCommands();
+
+    sv_vars.rcon_password = Cvar_FindOrCreate("rcon_password", "", 0);
+    sv_vars.skill = Cvar_FindOrCreate("skill", "1", 0);
+    sv_vars.deathmatch = Cvar_FindOrCreate("deathmatch", "0", CVAR_LATCHED);
+    sv_vars.coop = Cvar_FindOrCreate("coop", "0", CVAR_LATCHED);
+    sv_vars.dmflags = Cvar_FindOrCreate("dmflags", "784", CVAR_ARCHIVE | CVAR_SERVERINFO);
+    sv_vars.fraglimit = Cvar_FindOrCreate("fraglimit", "0", CVAR_SERVERINFO);
+    sv_vars.timelimit = Cvar_FindOrCreate("timelimit", "0", CVAR_SERVERINFO);
+    sv_vars.cashlimit = Cvar_FindOrCreate("cashlimit", "0", CVAR_SERVERINFO);
+    sv_vars.cheats = Cvar_FindOrCreate("cheats", "0", CVAR_SERVERINFO | CVAR_LATCHED);
+    sv_vars.protocol = Cvar_FindOrCreate("protocol", "32", CVAR_SERVERINFO | CVAR_WRITE_PROTECTED);
+    sv_vars.maxclients = Cvar_FindOrCreate("maxclients", "1", CVAR_SERVERINFO | CVAR_LATCHED);
+    sv_vars.hostname = Cvar_FindOrCreate("hostname", "noname", CVAR_ARCHIVE | CVAR_SERVERINFO);
+    sv_vars.timeout = Cvar_FindOrCreate("timeout", "125", 0);
+    sv_vars.zombietime = Cvar_FindOrCreate("zombietime", "2", 0);
+    sv_vars.showclamp = Cvar_FindOrCreate("showclamp", "0", 0);
+    sv_vars.paused = Cvar_FindOrCreate("paused", "0", 0);
+    sv_vars.timedemo = Cvar_FindOrCreate("timedemo", "0", 0);
+    sv_vars.enforcetime = Cvar_FindOrCreate("sv_enforcetime", "0", 0);
+    sv_vars.allow_download = Cvar_FindOrCreate("allow_download", "1", 0);
+    sv_vars.allow_download_players = Cvar_FindOrCreate("allow_download_players", "1", CVAR_ARCHIVE);
+    sv_vars.allow_download_models = Cvar_FindOrCreate("allow_download_models", "1", 0);
+    sv_vars.allow_download_sounds = Cvar_FindOrCreate("allow_download_sounds", "1", 0);
+    sv_vars.allow_download_maps = Cvar_FindOrCreate("allow_download_maps", "1", 0);
+    sv_vars.vehicle_test = Cvar_FindOrCreate("g_vehicle_test", "0", 0);
+    sv_vars.net_origin_offset = Cvar_FindOrCreate("net_origin_offset", "1", 0);
+    sv_vars.voice_test = Cvar_FindOrCreate("voice_test", "1.0", 0);
+    sv_vars.noreload = Cvar_FindOrCreate("sv_noreload", "0", 0);
+    sv_vars.public_server = Cvar_FindOrCreate("public", Com_IsDedicated() ? "1" : "0", 0);
+    sv_vars.reconnect_limit = Cvar_FindOrCreate("sv_reconnect_limit", "3", CVAR_ARCHIVE);
+    // Read by the frame and the level start; registered elsewhere first when present.
+    sv_vars.host_speeds = Cvar_FindOrCreate("host_speeds", "0", 0);
+    sv_vars.maxentities = Cvar_FindOrCreate("maxentities", "2048", CVAR_LATCHED);
+
+    SZ_Setup(&sv_incoming, g_incoming_buffer, MAX_MSGLEN);
+}
+
+void SV_ServerFrame(int msec) {
+    g_game_frame_before = 0;
+    g_game_frame_after = 0;
+
+    Sys_ReleaseUnloadedGame();
+    if (!svs.initialized) return;
+
+    svs.real_time += msec;
+
+    // Keeps the platform generator moving with real time.
+    (void)std::rand();
+
+    SV_ExpireClients();
+    SV_ReadPackets();
+
+    if (sv_vars.timedemo->value == 0) {
+        if (static_cast<uint32_t>(svs.real_time) < sv.time) {
+            if (sv.time - static_cast<uint32_t>(svs.real_time) > SERVER_FRAME_MSEC) {
+                if (sv_vars.showclamp->value != 0) Com_Print("sv lowclamp\n");
+                svs.real_time = static_cast<int>(sv.time) - SERVER_FRAME_MSEC;
+            }
+            SV_WaitForTick(static_cast<int>(sv.time - static_cast<uint32_t>(svs.real_time)));
+            return;
+        }
+    }
+
+    SV_UpdatePings();
+    SV_RefillCommandTime();
+    SV_AdvanceGameFrame();
+    SV_SendClientMessages();
+    SV_ClearEntityEvents();
+}
+
+void SV_InstallSeams() {
+    EngineSeams& seams = Com_Seams();
+    seams.sv_init_vars = SeamInitVars;
+    seams.sv_frame = SeamFrame;
+    seams.sv_shutdown = SeamShutdown;
+    seams.game_frame_ms = SV_GameFrameMs;
+}
