@@ -1,0 +1,239 @@
+// The meeting point of the engine and a renderer library (ref_<name>.so).
+//
+// The engine loads the library by file name, calls its one export GetRefAPI
+// with the table of engine services (RefImports, passed by value) and copies
+// the operation table it returns (RefExports). Both tables keep their slot
+// order; the scene records the engine hands to RenderScene are laid down here
+// too. This header is compiled into the engine and into every renderer, so it
+// depends only on plain record headers.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/foundation/entity_state.h"
+#include "engine/foundation/shared.h"
+
+constexpr int REF_API_VERSION = 3;
+constexpr const char* REF_API_ENTRY = "GetRefAPI";
+
+struct ConsoleVariable;   // the engine's variable record (cvar.h)
+
+// Handles the renderer gives out. The engine only stores and compares them;
+// nullptr is "none".
+struct RefModel;
+struct RefImage;
+
+// ---------------------------------------------------------------------------
+// Window messages. The engine's window procedure receives them from the message
+// pump (input, activation, moves) and from the renderer (creation and
+// destruction of the window it opens).
+enum WINDOW_MESSAGE : uint32_t {
+    WIN_MSG_CREATE = 1,          // window handle = the new window
+    WIN_MSG_DESTROY = 2,
+    WIN_MSG_MOVE = 3,            // lparam: client x (low 16 bits), y (high 16), signed
+    WIN_MSG_ACTIVATE = 4,        // wparam: active (low 16 bits), minimised (high 16)
+    WIN_MSG_PAINT = 5,
+    WIN_MSG_SYSCOMMAND = 6,      // wparam: WIN_SYSCMD_*
+    WIN_MSG_HOTKEY = 7,
+    WIN_MSG_KEYDOWN = 8,         // lparam: scan code (bits 16-23), extended (bit 24)
+    WIN_MSG_KEYUP = 9,
+    WIN_MSG_SYSKEYDOWN = 10,     // a key going down while Alt is held
+    WIN_MSG_SYSKEYUP = 11,
+    WIN_MSG_MOUSEMOVE = 12,      // wparam: button bits (1 left, 2 right, 4 middle)
+    WIN_MSG_LBUTTONDOWN = 13,
+    WIN_MSG_LBUTTONUP = 14,
+    WIN_MSG_RBUTTONDOWN = 15,
+    WIN_MSG_RBUTTONUP = 16,
+    WIN_MSG_MBUTTONDOWN = 17,
+    WIN_MSG_MBUTTONUP = 18,
+    WIN_MSG_MOUSEWHEEL = 19,     // wparam: signed wheel delta in the high 16 bits
+    WIN_MSG_WHEEL_ROLL = 20,     // the registered wheel message: wparam signed delta
+    WIN_MSG_CD_NOTIFY = 21,      // CD audio completion
+    WIN_MSG_SIZE = 22,           // lparam: client width (low 16 bits), height (high 16)
+    WIN_MSG_CLOSE = 23,
+};
+
+enum WINDOW_SYSCOMMAND : uint32_t {
+    WIN_SYSCMD_SCREENSAVE = 1,
+    WIN_SYSCMD_OTHER = 2,
+};
+
+constexpr int WIN_KEY_EXTENDED = 1 << 24;   // lparam bit of extended keys
+constexpr int WIN_KEY_SCAN_SHIFT = 16;      // lparam position of the scan code
+
+// The engine's window procedure, handed to RefExports.Init. The renderer calls
+// it with WIN_MSG_CREATE once its window exists and WIN_MSG_DESTROY before the
+// window goes away.
+using WindowProc = intptr_t (*)(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+// ---------------------------------------------------------------------------
+// Scene records (filled by the client's view code, read by RenderScene).
+
+// One render entity. Fields in this order.
+struct RefEntity {
+    RefModel* model;            // nullptr = none
+    Vector3 angles;             // pitch, yaw, roll in degrees
+    Vector3 origin;
+    int32_t frame;
+    Vector3 old_origin;         // previous frame's position (interpolation)
+    int32_t old_frame;
+    float back_lerp;            // 1 - interpolation fraction
+    int32_t skin_number;        // skin index, or a palette colour for beams
+    int32_t reserved;           // always 0
+    float alpha;                // translucency, 0 = opaque
+    RefImage* skin;             // nullptr = the model's own
+    int32_t flags;              // render flags
+    int32_t light_flags;        // the entity state's light flags word
+    uint8_t part_flag;          // the model part's flag byte
+    uint8_t part_skins[MAX_PART_SKINS];
+    uint8_t part_skins_valid;   // 1 when part_skins holds a part's skins
+    EntityLightBlock light_refs;
+    float scale;                // model scale minus 1
+    int32_t reserved2;          // always 0
+};
+
+struct SceneParticle {
+    Vector3 origin;
+    int32_t colour;             // palette index
+    float alpha;
+    int32_t kind;               // the particle's kind number
+    int32_t stamp;              // birth time in ms minus 1,000,000
+};
+
+// Dynamic lights and flare lights.
+struct SceneLight {
+    Vector3 origin;
+    float red, green, blue;     // 0..1
+    float intensity;            // radius in world units
+    int32_t flags;
+    int32_t spare[3];           // kept zero
+};
+
+struct SceneMark {
+    int32_t spare;
+    Vector3 origin;
+    float radius;
+    float strength;             // negative darkens
+    float red, green, blue;
+};
+
+struct SceneLightStyle {
+    float red, green, blue;
+    float white;                // red + green + blue
+};
+
+constexpr int MAX_LIGHT_STYLES = 256;
+
+// The view definition. Fields in this order.
+struct RefDefinition {
+    int32_t x, y, width, height;        // screen rectangle of the 3-D view
+    float fov_x, fov_y;                 // degrees
+    Vector3 view_origin;
+    Vector3 view_angles;
+    float blend[4];                     // red, green, blue, alpha
+    float time;                         // seconds
+    int32_t render_flags;
+    const uint8_t* area_bits;           // the current frame's area bits, or nullptr
+    const SceneLightStyle* light_styles;   // MAX_LIGHT_STYLES entries, or nullptr
+    int32_t entity_count;
+    const RefEntity* entities;
+    int32_t light_count;
+    const SceneLight* lights;
+    int32_t particle_count;
+    const SceneParticle* particles;
+    int32_t weather_count;
+    const SceneParticle* weather;
+    int32_t flare_count;
+    const SceneLight* flares;
+    int32_t mark_count;
+    const SceneMark* marks;
+};
+
+// ---------------------------------------------------------------------------
+// Engine services handed to the renderer (17 slots, in this order).
+enum REF_PRINT_LEVEL : int {
+    REF_PRINT_ALL = 0,         // console
+    REF_PRINT_DEVELOPER = 1,   // developer message
+    REF_PRINT_ALERT = 2,       // message box "PRINT_ALERT" and the debug output
+};
+
+struct RefImports {
+    // Raises an engine error at the level (ERROR_LEVEL numbers); never returns.
+    void (*Error)(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void (*AddCommand)(const char* name, void (*handler)());
+    void (*RemoveCommand)(const char* name);
+    int (*ArgCount)();
+    const char* (*ArgValue)(unsigned index);
+    void (*ExecuteText)(int when, const char* text);   // when: 0 now, 1 insert, 2 append
+    void (*Print)(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // Whole file into an engine block of exactly its length; returns the
+    // length, or -1 (and nullptr) when missing. buffer nullptr: length only.
+    int (*LoadFile)(const char* name, void** buffer);
+    void (*FreeFile)(void* buffer);
+    const char* (*GameDir)();
+    ConsoleVariable* (*GetVariable)(const char* name, const char* default_text, int flags);
+    ConsoleVariable* (*SetVariable)(const char* name, const char* text);
+    void (*SetVariableValue)(const char* name, float value);
+    // 1 and the size of video mode 0..9, else 0.
+    int (*GetModeSize)(int* width, int* height, int mode);
+    void (*InitVideoMenu)();
+    void (*WindowResized)(int width, int height);
+    int (*GetServerState)();
+};
+
+// ---------------------------------------------------------------------------
+// Renderer operations (the version word and 32 slots, in this order).
+struct RefExports {
+    int api_version;                                                     // 0: REF_API_VERSION
+    int (*Init)(void* instance, WindowProc window_proc);                 // 1: -1 on failure
+    void (*Shutdown)();                                                  // 2
+    void (*BeginLevelLoad)(const char* map_name);                        // 3
+    RefModel* (*LoadModel)(const char* name);                            // 4
+    RefImage* (*LoadSkin)(const char* name);                             // 5
+    RefImage* (*LoadPic)(const char* name);                              // 6
+    void (*SetSkyName)(const char* name);                                // 7
+    void (*SetSkyMotion)(float rotate1, const Vector3& axis1, float rotate2,
+                         const Vector3& axis2);                          // 8
+    void (*LoadModelSkin)(RefModel* model, const char* code);            // 9
+    void (*EndLevelLoad)();                                              // 10
+    void (*RenderScene)(const RefDefinition* view);                      // 11
+    void (*SpareSlot)();                                                 // 12: never called
+    void (*GetPicSize)(int* width, int* height, const char* name);       // 13: 0 x 0 when missing
+    void (*DrawPic)(int x, int y, const char* name);                     // 14
+    void (*DrawPicScaled)(int x, int y, const char* name, float scale);  // 15
+    void (*DrawPicStretched)(int x, int y, int w, int h, const char* name);   // 16
+    void (*DrawPicStretchedAlpha)(int x, int y, int w, int h, const char* name,
+                                  float alpha);                          // 17
+    void (*DrawChar)(int x, int y, int c);                               // 18: console font
+    void (*DrawCharMenu)(int x, int y, int c);                           // 19: menu font
+    void (*DrawCharLarge)(int x, int y, int c);                          // 20: 8 x 12 HUD text
+    // colour: red, green, blue 0..1 (nullptr = white); scales multiply 8 x 8.
+    void (*DrawCharScaled)(int x, int y, int c, const float* colour, float x_scale,
+                           float y_scale);                               // 21
+    void (*DrawTiles)(int x, int y, int w, int h, const char* name);     // 22
+    void (*FillRect)(int x, int y, int w, int h, int palette_colour);    // 23
+    void (*FillRectColor)(int x, int y, int w, int h, float red, float green, float blue,
+                          float alpha);                                  // 24
+    void (*DimScreen)();                                                 // 25
+    // An 8-bit picture of columns x rows through the raw palette, stretched
+    // over (x, y, w, h).
+    void (*DrawRawFrame)(int x, int y, int w, int h, int columns, int rows,
+                         const uint8_t* data);                           // 26
+    void (*SetRawPalette)(const uint8_t* palette);                       // 27: 768 bytes, nullptr = default
+    void (*BeginDisplayFrame)(float camera_separation);                  // 28
+    void (*EndDisplayFrame)();                                           // 29
+    void (*ActivateApp)(int active);                                     // 30
+    // kind, flags, position, direction (or angles, or colour), a reserved
+    // word (0), life in seconds, start and end alpha, growth, then start
+    // width, end width, start height, end height.
+    void (*SpawnParticleEffect)(int kind, int flags, const Vector3& origin,
+                                const Vector3& direction, int reserved, float life,
+                                float alpha_start, float alpha_end, float growth,
+                                float width_start, float width_end, float height_start,
+                                float height_end);                       // 31
+    void (*PlaceWorldEffect)(const Vector3& origin, float value);        // 32
+};
+
+// The library's one export:
+//   extern "C" RefExports GetRefAPI(RefImports imports);
+using GetRefApiFn = RefExports (*)(RefImports imports);

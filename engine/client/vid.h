@@ -1,0 +1,96 @@
+// The video layer: binding the renderer library, the video variables and
+// commands, the main window's procedure and application activation.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/client/ref_api.h"
+
+// The video record.
+struct VideoRecord {
+    int width, height;            // window client size (all 2-D layout uses it)
+    void* instance;               // program instance handle handed to the renderer
+    void* window;                 // main window (set on creation by the renderer)
+    int active;                   // the window has the focus and is not minimised
+    int minimised;
+    uint32_t message_time;        // time stamp of the last window message (ms)
+    uint32_t frame_time;          // clock at the end of the last message pump (ms)
+    bool alt_tab_captured;        // system keys taken from the desktop
+    void* library;                // the loaded renderer library
+    bool renderer_loaded;
+    uint32_t wheel_message;       // the registered wheel message number
+};
+
+extern VideoRecord video;
+// The engine's copy of the renderer's operation table. Every slot is callable
+// at all times: without a renderer the slots are harmless no-ops.
+extern RefExports ref;
+
+// What the video layer asks of the rest of the client. The client installs its
+// routines at start-up; until then every slot is a no-op.
+struct VidClientHooks {
+    void (*key_event)(int key, int down, uint32_t time);   // key layer
+    void (*key_release_all)();
+    void (*mouse_buttons)(int bits);                       // 1 left, 2 right, 4 middle
+    void (*mouse_activate)(int active);                    // mouse layer follows activation
+    void (*mouse_recapture)();                             // re-apply the capture after a move
+    void (*cd_activate)(int active);
+    void (*cd_message)(uintptr_t wparam, intptr_t lparam);
+    void (*sound_activate)(int active);
+    void (*screen_dirty_all)();                            // the whole screen needs drawing
+    void (*force_view)();                                  // rebuild the view next frame
+    void (*stop_sounds)();
+    void (*level_unprepare)();                             // renderer data of the level is gone
+    void (*set_disable_screen)(float value);
+    int (*console_has_keys)();                             // keys go to the console
+    void (*open_console)();
+    void (*video_menu_init)();                             // builds the video options menus
+};
+VidClientHooks& Vid_Hooks();
+
+// ---- Start-up, the frame check, shut-down --------------------------------------
+// Registers the variables and commands, then loads the first renderer.
+void Vid_Startup();
+// Every client frame: system keys, renderer (re)load, window position.
+void Vid_CheckChanges();
+void Vid_Shutdown();
+
+// Loads "file" (e.g. "ref_gl.so") beside the program, else in the working
+// directory; 1 on success. A loaded renderer is shut down and unloaded first.
+int Vid_LoadRenderer(const char* file);
+void Vid_UnloadRenderer();
+
+// Where renderer libraries are looked for. nullptr restores the default (the
+// program's folder, then the working directory); a folder replaces both.
+void Vid_SetRendererDir(const char* dir);
+// A symbol of the loaded renderer (test hooks), or nullptr.
+void* Vid_RendererSymbol(const char* name);
+
+// ---- Engine services of the import table ----------------------------------------
+[[noreturn]] void Vid_RendererError(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void Vid_RendererPrint(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+int Vid_GetModeSize(int* width, int* height, int mode);
+void Vid_WindowResized(int width, int height);
+void Vid_VideoMenuInit();
+// Fills the import table handed to GetRefAPI.
+RefImports Vid_BuildImports();
+
+constexpr int VID_MODE_COUNT = 10;
+struct VideoMode {
+    const char* name;
+    int width, height;
+    int mode;
+};
+extern const VideoMode vid_modes[VID_MODE_COUNT];
+
+// ---- The window ---------------------------------------------------------------
+intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+void Vid_OnAppActivation(int active, int minimised);
+// Key number of a key message's lparam (scan code and extended bit).
+int Vid_ScanToKey(intptr_t lparam);
+void Vid_CaptureAltTab();
+void Vid_AllowAltTab();
+
+// Drains the window and input events and hands them to Vid_WindowProc, then
+// stores the frame time. A quit request runs the quit command.
+void Sys_PumpMessages();

@@ -1,0 +1,266 @@
+// The OpenGL renderer: an SDL2 window with an OpenGL context, display frames
+// with their buffer swap, the frame dump, and the operation table. World,
+// model and effect drawing come later; their operations accept the calls and
+// draw nothing yet.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "renderer/gl/gl_local.h"
+
+GlState gl;
+
+namespace {
+
+constexpr int kMaxDumpName = 32;
+
+// The window size of the mode variable; mode 3 when it names no mode.
+void ModeSize(int* w, int* h) {
+    if (!gl.ri.GetModeSize(w, h, int(gl.mode->value)) && !gl.ri.GetModeSize(w, h, 3)) {
+        *w = 640;
+        *h = 480;
+    }
+}
+
+void ReportDrawableSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(gl.window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    if (w == gl.width && h == gl.height) return;
+    gl.width = w;
+    gl.height = h;
+    gl.ri.WindowResized(w, h);
+}
+
+void ApplyWindowSettings() {
+    if (gl.mode->modified) {
+        int w = 0, h = 0;
+        ModeSize(&w, &h);
+        SDL_SetWindowSize(gl.window, w, h);
+        gl.mode->modified = 0;
+    }
+    if (gl.fullscreen->modified) {
+        SDL_SetWindowFullscreen(gl.window, gl.fullscreen->value != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        gl.fullscreen->modified = 0;
+    }
+    if (gl.swap_interval->modified) {
+        SDL_GL_SetSwapInterval(gl.swap_interval->value != 0 ? 1 : 0);
+        gl.swap_interval->modified = 0;
+    }
+}
+
+bool PlainName(const char* s) {
+    const size_t n = strlen(s);
+    if (n == 0 || n > size_t(kMaxDumpName)) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!isalnum(static_cast<unsigned char>(s[i])) && s[i] != '_' && s[i] != '-') return false;
+    return true;
+}
+
+// "framedump <name>": the next displayed frame is written to <name>.tga in
+// the game folder. Only a plain name is accepted, whoever sent the command.
+void FrameDumpCommand() {
+    if (gl.ri.ArgCount() != 2) {
+        gl.ri.Print(REF_PRINT_ALL, "usage: framedump <name>\n");
+        return;
+    }
+    const char* name = gl.ri.ArgValue(1);
+    if (!PlainName(name)) {
+        gl.ri.Print(REF_PRINT_ALL, "framedump: bad name\n");
+        return;
+    }
+    snprintf(gl.dump_name, sizeof(gl.dump_name), "%s", name);
+}
+
+void Put16(uint8_t* p, int v) {
+    p[0] = uint8_t(v & 255);
+    p[1] = uint8_t((v >> 8) & 255);
+}
+
+// The back buffer as a bottom-up 24-bit TGA, written field by field.
+void WriteDump() {
+    char path[256];
+    if (snprintf(path, sizeof(path), "%s/%s.tga", gl.ri.GameDir(), gl.dump_name) >= int(sizeof(path))) return;
+    gl.dump_name[0] = 0;
+    const int w = gl.width, h = gl.height;
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    uint8_t header[TGA_HEADER_SIZE] = {};
+    header[2] = 2;
+    Put16(header + 12, w);
+    Put16(header + 14, h);
+    header[16] = 24;
+    for (size_t i = 0; i < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
+    FILE* f = fopen(path, "wb");
+    if (!f) {
+        gl.ri.Print(REF_PRINT_ALL, "framedump: couldn't write %s\n", path);
+        return;
+    }
+    const bool ok = fwrite(header, 1, sizeof(header), f) == sizeof(header) &&
+                    fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    if (fclose(f) != 0 || !ok)
+        gl.ri.Print(REF_PRINT_ALL, "framedump: couldn't write %s\n", path);
+    else
+        gl.ri.Print(REF_PRINT_ALL, "Wrote %s\n", path);
+}
+
+void CloseWindow() {
+    if (gl.context) SDL_GL_DeleteContext(gl.context);
+    gl.context = nullptr;
+    if (gl.window) {
+        if (gl.window_proc) gl.window_proc(gl.window, WIN_MSG_DESTROY, 0, 0);
+        SDL_DestroyWindow(gl.window);
+    }
+    gl.window = nullptr;
+    if (gl.video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gl.video_started = false;
+}
+
+// ---- Operations -------------------------------------------------------------------
+
+int R_Init(void*, WindowProc window_proc) {
+    gl.window_proc = window_proc;
+    gl.mode = gl.ri.GetVariable("gl_mode", "0", CVAR_ARCHIVE);
+    gl.fullscreen = gl.ri.GetVariable("vid_fullscreen", "0", CVAR_ARCHIVE);
+    gl.swap_interval = gl.ri.GetVariable("gl_swapinterval", "1", CVAR_ARCHIVE);
+    const ConsoleVariable* xpos = gl.ri.GetVariable("vid_xpos", "3", CVAR_ARCHIVE);
+    const ConsoleVariable* ypos = gl.ri.GetVariable("vid_ypos", "22", CVAR_ARCHIVE);
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        gl.ri.Print(REF_PRINT_ALL, "ref_gl: no video: %s\n", SDL_GetError());
+        return -1;
+    }
+    gl.video_started = true;
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+
+    int w = 0, h = 0;
+    ModeSize(&w, &h);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (gl.fullscreen->value != 0) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    gl.window = SDL_CreateWindow("Bramvel", int(xpos->value), int(ypos->value), w, h, flags);
+    if (!gl.window) {
+        gl.ri.Print(REF_PRINT_ALL, "ref_gl: no window: %s\n", SDL_GetError());
+        CloseWindow();
+        return -1;
+    }
+    gl.context = SDL_GL_CreateContext(gl.window);
+    if (!gl.context || SDL_GL_MakeCurrent(gl.window, gl.context) != 0) {
+        gl.ri.Print(REF_PRINT_ALL, "ref_gl: no OpenGL context: %s\n", SDL_GetError());
+        CloseWindow();
+        return -1;
+    }
+    gl.mode->modified = 0;
+    gl.fullscreen->modified = 0;
+    gl.swap_interval->modified = 1;
+    ApplyWindowSettings();
+    if (gl.window_proc) gl.window_proc(gl.window, WIN_MSG_CREATE, 0, 0);
+
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    gl.ri.Print(REF_PRINT_ALL, "GL_VENDOR: %s\nGL_RENDERER: %s\n", vendor ? vendor : "?", renderer ? renderer : "?");
+
+    gl.width = gl.height = 0;
+    ReportDrawableSize();
+    Gl_InitImages();
+    gl.ri.AddCommand("framedump", FrameDumpCommand);
+    return 0;
+}
+
+void R_Shutdown() {
+    if (gl.ri.RemoveCommand) gl.ri.RemoveCommand("framedump");
+    if (gl.context) Gl_ShutdownImages();
+    CloseWindow();
+    gl.dump_name[0] = 0;
+}
+
+void R_BeginLevelLoad(const char*) { Gl_FlushMissingImages(); }
+RefModel* R_LoadModel(const char*) { return nullptr; }
+void R_SetSkyName(const char*) {}
+void R_SetSkyMotion(float, const Vector3&, float, const Vector3&) {}
+void R_LoadModelSkin(RefModel*, const char*) {}
+void R_EndLevelLoad() {}
+void R_RenderScene(const RefDefinition*) {}
+void R_SpareSlot() {}
+
+void R_BeginDisplayFrame(float) {
+    if (!gl.window) return;
+    ApplyWindowSettings();
+    ReportDrawableSize();
+    Gl_Set2D();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void R_EndDisplayFrame() {
+    if (!gl.window) return;
+    if (gl.dump_name[0]) WriteDump();
+    SDL_GL_SwapWindow(gl.window);
+}
+
+void R_ActivateApp(int) {}
+void R_SpawnParticleEffect(int, int, const Vector3&, const Vector3&, int, float, float, float, float, float,
+                           float, float, float) {}
+void R_PlaceWorldEffect(const Vector3&, float) {}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImports imports) {
+    gl = GlState{};
+    gl.ri = imports;
+    RefExports re{};
+    re.api_version = REF_API_VERSION;
+    re.Init = R_Init;
+    re.Shutdown = R_Shutdown;
+    re.BeginLevelLoad = R_BeginLevelLoad;
+    re.LoadModel = R_LoadModel;
+    re.LoadSkin = Gl_LoadSkin;
+    re.LoadPic = Gl_LoadPic;
+    re.SetSkyName = R_SetSkyName;
+    re.SetSkyMotion = R_SetSkyMotion;
+    re.LoadModelSkin = R_LoadModelSkin;
+    re.EndLevelLoad = R_EndLevelLoad;
+    re.RenderScene = R_RenderScene;
+    re.SpareSlot = R_SpareSlot;
+    re.GetPicSize = Gl_GetPicSize;
+    re.DrawPic = Gl_DrawPic;
+    re.DrawPicScaled = Gl_DrawPicScaled;
+    re.DrawPicStretched = Gl_DrawPicStretched;
+    re.DrawPicStretchedAlpha = Gl_DrawPicStretchedAlpha;
+    re.DrawChar = Gl_DrawChar;
+    re.DrawCharMenu = Gl_DrawCharMenu;
+    re.DrawCharLarge = Gl_DrawCharLarge;
+    re.DrawCharScaled = Gl_DrawCharScaled;
+    re.DrawTiles = Gl_DrawTiles;
+    re.FillRect = Gl_FillRect;
+    re.FillRectColor = Gl_FillRectColor;
+    re.DimScreen = Gl_DimScreen;
+    re.DrawRawFrame = Gl_DrawRawFrame;
+    re.SetRawPalette = Gl_SetRawPalette;
+    re.BeginDisplayFrame = R_BeginDisplayFrame;
+    re.EndDisplayFrame = R_EndDisplayFrame;
+    re.ActivateApp = R_ActivateApp;
+    re.SpawnParticleEffect = R_SpawnParticleEffect;
+    re.PlaceWorldEffect = R_PlaceWorldEffect;
+    return re;
+}
+
+// Test hook: reads a rectangle of the frame being drawn (call before
+// EndDisplayFrame) as RGBA rows from the bottom up. 0 without a window.
+extern "C" __attribute__((visibility("default"))) int RefGl_TestReadPixels(int x, int y, int w, int h,
+                                                                          uint8_t* rgba) {
+    if (!gl.window || !rgba || w <= 0 || h <= 0) return 0;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, gl.height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return 1;
+}

@@ -1,0 +1,346 @@
+// The null renderer: draws nothing and needs no display. It answers picture
+// sizes from the picture files, gives out handles for what exists, reports a
+// screen size, and can write down every call in order so tests can check
+// what the engine asked for.
+//
+// Call log: set REF_NULL_LOG in the environment. "1" keeps the log in memory
+// only (read it through the exported RefNull_TestLog); any other value is a
+// file that every line is also appended to (it survives reloads of the
+// library and the end of the process). Only the environment turns the log on:
+// no console variable can make the renderer write a file.
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/client/ref_api.h"
+#include "engine/foundation/cvar.h"
+#include "renderer/common/ref_pic.h"
+
+namespace {
+
+enum ITEM_KIND : int { ITEM_MODEL = 1, ITEM_SKIN = 2, ITEM_PIC = 3 };
+
+// A registered model, skin or picture; its address is the handle.
+struct NullItem {
+    char name[PIC_PATH_SIZE];
+    int kind;
+    int width, height;   // pictures
+};
+
+constexpr int kMaxItems = 2048;
+constexpr size_t kMaxLogBytes = size_t(64) << 20;   // the in-memory log stops growing here
+constexpr int kLogLine = 512;
+
+struct NullRenderer {
+    RefImports ri{};
+    std::array<NullItem, kMaxItems> items{};
+    int item_count = 0;
+    ConsoleVariable* width_var = nullptr;
+    ConsoleVariable* height_var = nullptr;
+    ConsoleVariable* mode_var = nullptr;
+    bool log_on = false;
+    std::string log;
+    std::string log_snapshot;
+    FILE* log_file = nullptr;
+};
+
+NullRenderer g;
+
+void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* fmt, ...) {
+    if (!g.log_on) return;
+    char line[kLogLine];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(line, sizeof(line), fmt, ap);
+    va_end(ap);
+    if (g.log.size() < kMaxLogBytes) {
+        g.log += line;
+        g.log += '\n';
+    }
+    if (g.log_file) {
+        fputs(line, g.log_file);
+        fputc('\n', g.log_file);
+        fflush(g.log_file);
+    }
+}
+
+void StartLog() {
+    g.log.clear();
+    if (g.log_file) {
+        fclose(g.log_file);
+        g.log_file = nullptr;
+    }
+    const char* target = getenv("REF_NULL_LOG");
+    g.log_on = target && target[0];
+    if (g.log_on && strcmp(target, "1") != 0) g.log_file = fopen(target, "a");
+}
+
+const char* Text(const char* s) { return s ? s : "(null)"; }
+
+NullItem* FindItem(const char* name, int kind) {
+    for (int i = 0; i < g.item_count; ++i)
+        if (g.items[size_t(i)].kind == kind && !strcmp(g.items[size_t(i)].name, name)) return &g.items[size_t(i)];
+    return nullptr;
+}
+
+NullItem* AddItem(const char* name, int kind) {
+    if (g.item_count >= kMaxItems || strlen(name) >= sizeof(NullItem::name)) return nullptr;
+    NullItem& item = g.items[size_t(g.item_count++)];
+    snprintf(item.name, sizeof(item.name), "%s", name);
+    item.kind = kind;
+    item.width = item.height = 0;
+    return &item;
+}
+
+bool FileExists(const char* path) { return g.ri.LoadFile(path, nullptr) >= 0; }
+
+// Size of a picture from its file's header; false when it is missing or not
+// a picture.
+bool ReadPicSize(const char* name, int* width, int* height) {
+    for (int pass = 0; pass < 2; ++pass) {
+        char path[PIC_PATH_SIZE];
+        if (!Pic_GamePath(name, path, sizeof(path), pass == 1)) return false;
+        void* data = nullptr;
+        const int length = g.ri.LoadFile(path, &data);
+        if (length >= 0 && data) {
+            const bool ok = Pic_ReadSize(static_cast<const uint8_t*>(data), length, width, height);
+            g.ri.FreeFile(data);
+            return ok;
+        }
+        if (name[0] == '/' || name[0] == '\\' || Pic_HasExtension(name)) return false;
+    }
+    return false;
+}
+
+NullItem* RegisterPic(const char* name) {
+    if (!name || !name[0]) return nullptr;
+    if (NullItem* item = FindItem(name, ITEM_PIC)) return item;
+    int w = 0, h = 0;
+    if (!ReadPicSize(name, &w, &h)) return nullptr;
+    NullItem* item = AddItem(name, ITEM_PIC);
+    if (item) {
+        item->width = w;
+        item->height = h;
+    }
+    return item;
+}
+
+void ScreenSize(int* w, int* h) {
+    *w = int(g.width_var->value);
+    *h = int(g.height_var->value);
+    if (*w > 0 && *h > 0) return;
+    if (!g.ri.GetModeSize(w, h, int(g.mode_var->value))) g.ri.GetModeSize(w, h, 3);
+}
+
+void ReportSize() {
+    int w = 0, h = 0;
+    ScreenSize(&w, &h);
+    g.ri.WindowResized(w, h);
+    g.width_var->modified = 0;
+    g.height_var->modified = 0;
+    g.mode_var->modified = 0;
+}
+
+// ---- Operations ---------------------------------------------------------------
+
+int R_Init(void*, WindowProc) {
+    Log("Init");
+    const char* fail = getenv("REF_NULL_FAIL_INIT");
+    if (fail && fail[0] && strcmp(fail, "0") != 0) return -1;
+    g.item_count = 0;
+    g.width_var = g.ri.GetVariable("null_width", "0", 0);
+    g.height_var = g.ri.GetVariable("null_height", "0", 0);
+    g.mode_var = g.ri.GetVariable("gl_mode", "0", CVAR_ARCHIVE);
+    ReportSize();
+    return 0;
+}
+
+void R_Shutdown() {
+    Log("Shutdown");
+    g.item_count = 0;
+}
+
+void R_BeginLevelLoad(const char* map) { Log("BeginLevelLoad %s", Text(map)); }
+
+RefModel* R_LoadModel(const char* name) {
+    NullItem* item = nullptr;
+    if (name && name[0]) {
+        item = FindItem(name, ITEM_MODEL);
+        // Inline models of the map have no file of their own.
+        if (!item && (name[0] == '*' || FileExists(name))) item = AddItem(name, ITEM_MODEL);
+    }
+    Log("LoadModel %s %s", Text(name), item ? "ok" : "none");
+    return reinterpret_cast<RefModel*>(item);
+}
+
+RefImage* R_LoadSkin(const char* name) {
+    NullItem* item = nullptr;
+    if (name && name[0]) {
+        item = FindItem(name, ITEM_SKIN);
+        if (!item && FileExists(name)) item = AddItem(name, ITEM_SKIN);
+    }
+    Log("LoadSkin %s %s", Text(name), item ? "ok" : "none");
+    return reinterpret_cast<RefImage*>(item);
+}
+
+RefImage* R_LoadPic(const char* name) {
+    NullItem* item = RegisterPic(name);
+    Log("LoadPic %s %s", Text(name), item ? "ok" : "none");
+    return reinterpret_cast<RefImage*>(item);
+}
+
+void R_SetSkyName(const char* name) { Log("SetSkyName %s", Text(name)); }
+
+void R_SetSkyMotion(float r1, const Vector3& a1, float r2, const Vector3& a2) {
+    Log("SetSkyMotion %g %g %g %g %g %g %g %g", double(r1), double(a1[0]), double(a1[1]), double(a1[2]), double(r2),
+        double(a2[0]), double(a2[1]), double(a2[2]));
+}
+
+void R_LoadModelSkin(RefModel* model, const char* code) {
+    const NullItem* item = reinterpret_cast<const NullItem*>(model);
+    Log("LoadModelSkin %s %s", item ? item->name : "none", Text(code));
+}
+
+void R_EndLevelLoad() { Log("EndLevelLoad"); }
+
+void R_RenderScene(const RefDefinition* v) {
+    if (!v) {
+        Log("RenderScene none");
+        return;
+    }
+    Log("RenderScene %d %d %d %d fov %g %g ents %d lights %d particles %d weather %d flares %d marks %d", v->x,
+        v->y, v->width, v->height, double(v->fov_x), double(v->fov_y), v->entity_count, v->light_count,
+        v->particle_count, v->weather_count, v->flare_count, v->mark_count);
+}
+
+void R_SpareSlot() { Log("SpareSlot"); }
+
+void R_GetPicSize(int* w, int* h, const char* name) {
+    const NullItem* item = RegisterPic(name);
+    const int pw = item ? item->width : 0;
+    const int ph = item ? item->height : 0;
+    if (w) *w = pw;
+    if (h) *h = ph;
+    Log("GetPicSize %s %d %d", Text(name), pw, ph);
+}
+
+void R_DrawPic(int x, int y, const char* name) { Log("DrawPic %d %d %s", x, y, Text(name)); }
+
+void R_DrawPicScaled(int x, int y, const char* name, float scale) {
+    Log("DrawPicScaled %d %d %s %g", x, y, Text(name), double(scale));
+}
+
+void R_DrawPicStretched(int x, int y, int w, int h, const char* name) {
+    Log("DrawPicStretched %d %d %d %d %s", x, y, w, h, Text(name));
+}
+
+void R_DrawPicStretchedAlpha(int x, int y, int w, int h, const char* name, float alpha) {
+    Log("DrawPicStretchedAlpha %d %d %d %d %s %g", x, y, w, h, Text(name), double(alpha));
+}
+
+void R_DrawChar(int x, int y, int c) { Log("DrawChar %d %d %d", x, y, c); }
+void R_DrawCharMenu(int x, int y, int c) { Log("DrawCharMenu %d %d %d", x, y, c); }
+void R_DrawCharLarge(int x, int y, int c) { Log("DrawCharLarge %d %d %d", x, y, c); }
+
+void R_DrawCharScaled(int x, int y, int c, const float* colour, float xs, float ys) {
+    if (colour)
+        Log("DrawCharScaled %d %d %d %g %g %g %g %g", x, y, c, double(colour[0]), double(colour[1]),
+            double(colour[2]), double(xs), double(ys));
+    else
+        Log("DrawCharScaled %d %d %d - - - %g %g", x, y, c, double(xs), double(ys));
+}
+
+void R_DrawTiles(int x, int y, int w, int h, const char* name) {
+    Log("DrawTiles %d %d %d %d %s", x, y, w, h, Text(name));
+}
+
+void R_FillRect(int x, int y, int w, int h, int c) { Log("FillRect %d %d %d %d %d", x, y, w, h, c); }
+
+void R_FillRectColor(int x, int y, int w, int h, float r, float gr, float b, float a) {
+    Log("FillRectColor %d %d %d %d %g %g %g %g", x, y, w, h, double(r), double(gr), double(b), double(a));
+}
+
+void R_DimScreen() { Log("DimScreen"); }
+
+void R_DrawRawFrame(int x, int y, int w, int h, int columns, int rows, const uint8_t*) {
+    Log("DrawRawFrame %d %d %d %d %d %d", x, y, w, h, columns, rows);
+}
+
+void R_SetRawPalette(const uint8_t* palette) { Log("SetRawPalette %d", palette ? 1 : 0); }
+
+void R_BeginDisplayFrame(float separation) {
+    if (g.width_var && (g.width_var->modified || g.height_var->modified || g.mode_var->modified)) ReportSize();
+    Log("BeginDisplayFrame %g", double(separation));
+}
+
+void R_EndDisplayFrame() { Log("EndDisplayFrame"); }
+
+void R_ActivateApp(int active) { Log("ActivateApp %d", active); }
+
+void R_SpawnParticleEffect(int kind, int flags, const Vector3& o, const Vector3& d, int reserved, float life,
+                           float a0, float a1, float growth, float w0, float w1, float h0, float h1) {
+    Log("SpawnParticleEffect %d %d %g %g %g %g %g %g %d %g %g %g %g %g %g %g %g", kind, flags, double(o[0]),
+        double(o[1]), double(o[2]), double(d[0]), double(d[1]), double(d[2]), reserved, double(life), double(a0),
+        double(a1), double(growth), double(w0), double(w1), double(h0), double(h1));
+}
+
+void R_PlaceWorldEffect(const Vector3& o, float value) {
+    Log("PlaceWorldEffect %g %g %g %g", double(o[0]), double(o[1]), double(o[2]), double(value));
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImports imports) {
+    g.ri = imports;
+    StartLog();
+    RefExports re{};
+    re.api_version = REF_API_VERSION;
+    // Test hook: pretend to be a renderer of another interface version.
+    if (const char* v = getenv("REF_NULL_API_VERSION"); v && v[0]) re.api_version = atoi(v);
+    re.Init = R_Init;
+    re.Shutdown = R_Shutdown;
+    re.BeginLevelLoad = R_BeginLevelLoad;
+    re.LoadModel = R_LoadModel;
+    re.LoadSkin = R_LoadSkin;
+    re.LoadPic = R_LoadPic;
+    re.SetSkyName = R_SetSkyName;
+    re.SetSkyMotion = R_SetSkyMotion;
+    re.LoadModelSkin = R_LoadModelSkin;
+    re.EndLevelLoad = R_EndLevelLoad;
+    re.RenderScene = R_RenderScene;
+    re.SpareSlot = R_SpareSlot;
+    re.GetPicSize = R_GetPicSize;
+    re.DrawPic = R_DrawPic;
+    re.DrawPicScaled = R_DrawPicScaled;
+    re.DrawPicStretched = R_DrawPicStretched;
+    re.DrawPicStretchedAlpha = R_DrawPicStretchedAlpha;
+    re.DrawChar = R_DrawChar;
+    re.DrawCharMenu = R_DrawCharMenu;
+    re.DrawCharLarge = R_DrawCharLarge;
+    re.DrawCharScaled = R_DrawCharScaled;
+    re.DrawTiles = R_DrawTiles;
+    re.FillRect = R_FillRect;
+    re.FillRectColor = R_FillRectColor;
+    re.DimScreen = R_DimScreen;
+    re.DrawRawFrame = R_DrawRawFrame;
+    re.SetRawPalette = R_SetRawPalette;
+    re.BeginDisplayFrame = R_BeginDisplayFrame;
+    re.EndDisplayFrame = R_EndDisplayFrame;
+    re.ActivateApp = R_ActivateApp;
+    re.SpawnParticleEffect = R_SpawnParticleEffect;
+    re.PlaceWorldEffect = R_PlaceWorldEffect;
+    return re;
+}
+
+// The call log since the library handed out its table (see the top of this
+// file); clear non-zero empties it after the copy is taken. The text stays
+// valid until the next call.
+extern "C" __attribute__((visibility("default"))) const char* RefNull_TestLog(int clear) {
+    g.log_snapshot = g.log;
+    if (clear) g.log.clear();
+    return g.log_snapshot.c_str();
+}
