@@ -1,5 +1,8 @@
 #include "game/characters/character_services.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/framework/game.h"
 #include "game/framework/utils.h"
 
@@ -32,6 +35,11 @@ void AI_GoalMarkerFree(Edict* marker) {
 }
 
 void Cast_CheckGround(Edict* ent) {
+    // Flyers and swimmers keep no ground; neither does anything rising fast.
+    if ((ent->flags & (FL_FLY | FL_SWIM)) || ent->velocity[2] > 100.0f) {
+        ent->groundentity = nullptr;
+        return;
+    }
     Vector3 below = ent->s.origin;
     below[2] -= 0.25f;
     const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, CHARACTER_MASK);
@@ -43,10 +51,94 @@ void Cast_CheckGround(Edict* ent) {
     ent->groundentity_linkcount = tr.entity->link_count;
 }
 
+int M_CheckFooting(Edict* ent) {
+    // Floor right under all four bottom corners: standing.
+    Vector3 point;
+    point[2] = ent->s.origin[2] + ent->mins[2] - 1.0f;
+    bool all_solid = true;
+    for (int x = 0; x <= 1 && all_solid; ++x) {
+        for (int y = 0; y <= 1 && all_solid; ++y) {
+            point[0] = ent->s.origin[0] + (x ? ent->maxs[0] : ent->mins[0]);
+            point[1] = ent->s.origin[1] + (y ? ent->maxs[1] : ent->mins[1]);
+            all_solid = (g_engine.contents_at_point(point) & CONTENTS_SOLID) != 0;
+        }
+    }
+    if (all_solid) {
+        return 1;
+    }
+    // Otherwise no corner may hang over a drop deeper than a step.
+    constexpr float STEP_LIMIT = 28.0f;
+    const float bottom = ent->s.origin[2] + ent->mins[2];
+    const auto floor_below = [&](float x, float y, float& floor_z) {
+        const Vector3 start = {x, y, bottom};
+        const Vector3 end = {x, y, bottom - 2.0f * STEP_LIMIT};
+        const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, ent, CHARACTER_MASK);
+        floor_z = tr.end[2];
+        return tr.fraction < 1.0f;
+    };
+    float highest = 0.0f;
+    if (!floor_below(ent->s.origin[0] + (ent->mins[0] + ent->maxs[0]) * 0.5f,
+                     ent->s.origin[1] + (ent->mins[1] + ent->maxs[1]) * 0.5f, highest)) {
+        return 0;
+    }
+    float corner_z[4];
+    for (int c = 0; c < 4; ++c) {
+        const float x = ent->s.origin[0] + ((c & 1) ? ent->maxs[0] : ent->mins[0]);
+        const float y = ent->s.origin[1] + ((c & 2) ? ent->maxs[1] : ent->mins[1]);
+        if (!floor_below(x, y, corner_z[c])) {
+            return 0;
+        }
+        highest = std::max(highest, corner_z[c]);
+    }
+    for (float z : corner_z) {
+        if (highest - z > STEP_LIMIT) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int M_AlignToSlope(Edict* /*ent*/) {
+    // Props do not tip over until the props are built: they rest as they are.
+    return 0;
+}
+
+int NAV_ClosestNode(Edict* ent, int /*box_kind*/, int /*refresh*/, int /*avoid_enemy*/) {
+    // Without the route code: the nearest node of the set, reachable or not.
+    const NavNodeSet* set = level.node_set;
+    if (!set || !set->node_origins) {
+        return -1;
+    }
+    int best = -1;
+    float best_distance = 0.0f;
+    for (int n = 0; n < set->node_count && n <= INT16_MAX; ++n) {
+        const float d = Vec_Distance(set->node_origins[n], ent->s.origin);
+        if (best < 0 || d < best_distance) {
+            best = n;
+            best_distance = d;
+        }
+    }
+    if (best >= 0) {
+        ent->nav_node = static_cast<int16_t>(best);
+        ent->nav_node_time = level.time;
+    }
+    return best;
+}
+
+bool NAV_NodeOrigin(int node, Vector3& origin) {
+    const NavNodeSet* set = level.node_set;
+    if (!set || !set->node_origins || node < 0 || node >= set->node_count) {
+        return false;
+    }
+    origin = set->node_origins[node];
+    return true;
+}
+
 void NAV_LoadNodes(NavNodeSet* set, const char* /*map_name*/) {
     if (set) {
         set->node_count = 0;
         set->modified = 0;
+        set->node_origins = nullptr;
     }
 }
 

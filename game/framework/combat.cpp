@@ -2,12 +2,15 @@
 
 #include "game/framework/game.h"
 
+int g_means_of_death;
+
 void Combat_Damage(Edict* target, Edict* inflictor, Edict* attacker, const Vector3* /*direction*/,
                    const Vector3& point, const Vector3* /*normal*/, int damage, int knockback, int flags,
-                   int /*cause*/) {
+                   int cause) {
     if (!target || !target->damage_mode || damage <= 0) {
         return;
     }
+    g_means_of_death = cause;
     if ((target->flags & FL_GODMODE) && !(flags & DAMAGE_NO_PROTECTION)) {
         return;
     }

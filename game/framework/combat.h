@@ -19,6 +19,11 @@ enum DAMAGE_FLAG : int {
 // Causes of death the framework hands over.
 constexpr int MOD_TELEFRAG = 21;
 constexpr int MOD_BURNING = 40;
+// Added to the cause when a team mate was hurt.
+constexpr int DEATH_FRIENDLY_FIRE = 0x8000000;
+
+// The cause of the last damage dealt; the obituaries read it.
+extern int g_means_of_death;
 
 // direction and normal may be null (none).
 void Combat_Damage(Edict* target, Edict* inflictor, Edict* attacker, const Vector3* direction,

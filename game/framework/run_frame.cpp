@@ -259,9 +259,9 @@ void RunEntity(Edict* ent, int index) {
     if (index >= 1 && index <= game.maxclients) {
         Player_BeginServerFrame(ent);
     } else {
-        Phys_RunEntity(ent);
+        SV_Physics(ent);
         if (ent->in_use && WantsSecondPass(ent)) {
-            Phys_RunEntity(ent);
+            SV_Physics(ent);
             if (ent->in_use && ent->think) {
                 ent->think(ent);
             }

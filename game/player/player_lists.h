@@ -1,21 +1,26 @@
-// The player code's classnames (start and intermission spots) and its
-// callbacks.
-//
-// Until the player code is built, the spots spawn through
-// Player_SpawnSpotStandIn, which keeps them as markers.
+// The player code's classnames (the spots) and the callbacks it stores in
+// entities.
 #pragma once
 
 #include <array>
 
 #include "game/framework/callbacks.h"
 #include "game/framework/spawn_table.h"
+#include "game/player/player_local.h"
 #include "game/player/player_services.h"
 
 inline constexpr std::array<SpawnEntry, 4> PLAYER_SPAWNS = {{
-    {"info_player_start", Player_SpawnSpotStandIn},
-    {"info_player_deathmatch", Player_SpawnSpotStandIn},
-    {"info_player_coop", Player_SpawnSpotStandIn},
-    {"info_player_intermission", Player_SpawnSpotStandIn},
+    {"info_player_start", Spawn_info_player_start},
+    {"info_player_deathmatch", Spawn_info_player_deathmatch},
+    {"info_player_coop", Spawn_info_player_coop},
+    {"info_player_intermission", Spawn_info_player_intermission},
 }};
 
-inline constexpr std::array<CallbackEntry, 0> PLAYER_CALLBACKS = {};
+inline constexpr std::array<CallbackEntry, 6> PLAYER_CALLBACKS = {{
+    {"Player_Die", Player_Die},
+    {"Player_Pain", Player_Pain},
+    {"Player_BodySinkThink", Player_BodySinkThink},
+    {"Player_BodyDie", Player_BodyDie},
+    {"Player_RateNoticeThink", Player_RateNoticeThink},
+    {"Player_SecurityCoopSpotsThink", Player_SecurityCoopSpotsThink},
+}};

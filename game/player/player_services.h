@@ -1,13 +1,12 @@
 // What the framework calls of the player code: the client entries of the
-// entry table, the per-frame player steps, the corpse queue and the spots.
-// Until the player code is built these keep the least behaviour: a client
-// is accepted and gets an entity that nothing moves, the frame steps do
-// nothing, and the spot classnames spawn as markers.
+// entry table, the per-frame player steps, the corpse queue, the spots and
+// the player's callbacks.
 #pragma once
 
 #include "engine/foundation/msg.h"
 #include "game/framework/records.h"
 
+// Client entries (GameExports).
 int Player_Connect(Edict* ent, char* userinfo);
 void Player_Begin(Edict* ent);
 void Player_UserinfoChanged(Edict* ent, char* userinfo);
@@ -15,12 +14,30 @@ void Player_Disconnect(Edict* ent);
 void Player_Command(Edict* ent);
 void Player_Think(Edict* ent, UserCommand* cmd);
 
+// Entering the level, and the parts of the client record that outlive it.
+void Player_BeginDeathmatch(Edict* ent);
+void Player_PutInServer(Edict* ent);
+void Player_InitPersistent(GameClient* client);
+void Player_InitRespawnData(GameClient* client);
 void Player_SaveClientData();
+void Player_RestoreClientData(Edict* ent);
+
+// The game frame: before physics and after everything else.
 void Player_BeginServerFrame(Edict* ent);
 void Player_EndServerFrame(Edict* ent);
-// Corpse queue: the 8 entities after the players.
+
+// Spawn points, death and the corpse queue.
+void Player_SelectSpawnPoint(Edict* ent, Vector3& origin, Vector3& angles);
+void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& point, int part,
+                int object);
+void Player_Obituary(Edict* self, Edict* inflictor, Edict* attacker);
+// The corpse queue: the 8 entities after the players (called by worldspawn).
 void Player_InitBodyQueue();
+void Player_CopyToBodyQueue(Edict* ent);
+void Player_Respawn(Edict* ent);
+
 // Frees the recorded light-paint entries.
 void Player_ClearLightPaint();
 
-void Player_SpawnSpotStandIn(Edict* ent);
+// Set once a player has begun in this level; cleared at every world spawn.
+extern int g_game_begun;

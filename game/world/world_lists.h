@@ -242,4 +242,6 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"dm_props_banner", World_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 0> WORLD_CALLBACKS = {};
+inline constexpr std::array<CallbackEntry, 1> WORLD_CALLBACKS = {{
+    {"Mover_DoorBlocked", Mover_DoorBlocked},
+}};

@@ -18,6 +18,8 @@ void Light_PickNearestForEntity(Edict* ent) {
 
 void Light_SendSources() {}
 
+void Mover_DoorBlocked(Edict* /*self*/, Edict* /*other*/) {}
+
 void Light_ResetFlares() {
     flare_count = 0;
 }

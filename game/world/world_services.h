@@ -31,3 +31,9 @@ const char* World_PreviousMapName();
 void World_ClearPreviousMapName();
 
 void World_SpawnStandIn(Edict* ent);
+
+// The door movers' blocked callback. The physics compares a pusher's
+// `blocked` with it: such a door (style 0) is stopped at once by anything
+// that is not a character. Until the movers are built it does nothing: the
+// door simply waits until the way is free.
+void Mover_DoorBlocked(Edict* self, Edict* other);

@@ -312,7 +312,9 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
     }
     Spawn(text);
     for (const SpawnEntry& e : Spawn_Table()) {
-        EXPECT_EQ(CountClass(std::string(e.name).c_str()), 1) << e.name;
+        // Deathmatch spots exist only in deathmatch.
+        const int expected = e.name == "info_player_deathmatch" ? 0 : 1;
+        EXPECT_EQ(CountClass(std::string(e.name).c_str()), expected) << e.name;
     }
     EXPECT_EQ(Fake().DevText().find("spawn function"), std::string::npos);
 }
@@ -399,6 +401,7 @@ TEST_F(SpawnTest, MissTeamWaitersWatchTheFirstUnwaitingMember) {
 }
 
 TEST_F(SpawnTest, TeamTowersGetsSevenMoreDeathmatchSpots) {
+    Restart({{"deathmatch", "1"}});
     Spawn(WORLD_BLOCK + EntityBlock("info_player_deathmatch", {{"origin", "552 -1704 216"}}), "team_towers");
     EXPECT_EQ(CountClass("info_player_deathmatch"), 8);
     EXPECT_EQ(Ent(FirstFreeSlot())->style, 2);

@@ -91,6 +91,10 @@ int RegisterSkin(int /*model*/, const char* /*skin*/) {
 }
 
 void LinkEntity(Edict* ent) {
+    if (fake.link) {
+        fake.link(ent);
+        return;
+    }
     fake.links.push_back(ent);
     ent->link_count++;
     for (int j = 0; j < 3; ++j) {
@@ -101,6 +105,10 @@ void LinkEntity(Edict* ent) {
 }
 
 void UnlinkEntity(Edict* ent) {
+    if (fake.unlink) {
+        fake.unlink(ent);
+        return;
+    }
     fake.unlinks.push_back(ent);
 }
 
@@ -109,6 +117,10 @@ void SetModel(Edict* ent, const char* name) {
         throw GameErrorRaised("PF_setmodel: NULL");
     }
     ent->s.model_index = RegisterModel(name);
+    if (fake.set_model) {
+        fake.set_model(ent, name);
+        return;
+    }
     if (name[0] == '*') {
         ent->mins = {-32, -32, -32};
         ent->maxs = {32, 32, 32};
@@ -127,8 +139,8 @@ TraceResult TraceBox(const Vector3& start, const Vector3* mins, const Vector3* m
     return tr;
 }
 
-int ContentsAtPoint(const Vector3& /*point*/) {
-    return 0;
+int ContentsAtPoint(const Vector3& point) {
+    return fake.contents ? fake.contents(point) : 0;
 }
 
 int PointsVisible(const Vector3& a, const Vector3& b) {
@@ -337,6 +349,10 @@ EngineServices* Fake_Reset() {
     fake.trace = nullptr;
     fake.entities_in_box = nullptr;
     fake.points_visible = nullptr;
+    fake.contents = nullptr;
+    fake.link = nullptr;
+    fake.unlink = nullptr;
+    fake.set_model = nullptr;
 
     services = EngineServices{
         BroadcastPrint, DebugPrint,     ClientPrint,     CenterPrint,      EntitySound,     SoundAtOrigin,

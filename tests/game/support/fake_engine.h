@@ -56,6 +56,13 @@ struct FakeEngine {
 
     FakeTraceFn trace;                        // default: nothing hit
     FakeBoxFn entities_in_box;                // default: nothing found
+    // World hooks (support/cm_world.h installs them). Without them linking
+    // records the entity and sets its box, an inline model gets a 64-unit
+    // cube, and every point is empty.
+    std::function<int(const Vector3&)> contents;
+    std::function<void(Edict*)> link;         // replaces the recording
+    std::function<void(Edict*)> unlink;
+    std::function<void(Edict*, const char*)> set_model;   // after the name is registered
     std::function<int(const Vector3&, const Vector3&)> points_visible;   // default: 1
 
     std::map<std::string, std::unique_ptr<ConsoleVariable>> cvars;

@@ -1,0 +1,103 @@
+// A player's think per user command: 32 deathmatch players walking about
+// the physics hall, one command each per game frame. The first benchmark
+// replaces the shared movement by a stand-in that keeps the body where it
+// is (the think's own cost: movement type, state copies, touching triggers
+// and what the move ran into, buttons); the second runs the real movement.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// The shared movement is the engine's; the benchmark links it directly.
+#include "engine/foundation/pmove.cpp"
+
+#include "game/framework/game.h"
+#include "support/cm_world.h"
+#include "support/fake_engine.h"
+
+namespace {
+
+constexpr int PLAYERS = 32;
+
+// The body stays where it stands: only the results a move always gives.
+void StillMove(PlayerMove* pm) {
+    pm->box_min = {-16.0f, -16.0f, -24.0f};
+    pm->box_max = {16.0f, 16.0f, 48.0f};
+    pm->view_height = 36.0f;
+    pm->ground = g_edicts;
+    for (int i = 0; i < 3; ++i) {
+        pm->view_angles[i] = static_cast<float>(pm->command.angles[i]) * (360.0f / 65536.0f);
+    }
+}
+
+GameExports* StartHall(void (*move)(PlayerMove*)) {
+    EngineServices* services = Fake_Reset();
+    Fake_SetCvar("maxclients", std::to_string(PLAYERS).c_str());
+    Fake_SetCvar("deathmatch", "1");
+    Com_SeedRandom(1);
+    GameExports* exports = GetGameAPI(services);
+    exports->init_game();
+    g_engine.player_move = move;
+    CmWorld_Load(std::string(BV_GAME_BENCH_MAP_DIR) + "/phys_hall.bsp");
+    CmWorld_ClearLinks();
+    std::string text = CM_EntityText();
+    for (int i = 0; i < PLAYERS; ++i) {
+        char spot[128];
+        std::snprintf(spot, sizeof(spot), "{ \"classname\" \"info_player_deathmatch\" \"origin\" \"%d %d 24\" }\n",
+                      -900 + (i % 8) * 240, -900 + (i / 8) * 240);
+        text += spot;
+    }
+    exports->spawn_map_entities("phys_hall", text.c_str(), "");
+    for (int i = 1; i <= PLAYERS; ++i) {
+        char info[MAX_INFO_STRING];
+        std::snprintf(info, sizeof(info), "\\name\\p%d\\skin\\male_thug/001 002 003\\ver\\120", i);
+        if (!exports->client_connect(&g_edicts[i], info)) {
+            std::abort();
+        }
+        exports->client_begin(&g_edicts[i]);
+    }
+    return exports;
+}
+
+UserCommand Walk(int player, long frame) {
+    UserCommand cmd{};
+    cmd.msec = 100;
+    cmd.forward_move = 300;
+    cmd.side_move = static_cast<int16_t>((frame / 20 + player) % 2 ? 100 : -100);
+    cmd.angles[YAW] = static_cast<int16_t>((player * 2048 + frame * 300) & 0xffff);
+    cmd.buttons = static_cast<uint8_t>(frame % 7 == 0 ? 1 : 0);
+    return cmd;
+}
+
+void RunThinks(benchmark::State& state, void (*move)(PlayerMove*)) {
+    GameExports* exports = StartHall(move);
+    long frame = 0;
+    long thinks = 0;
+    for (auto _ : state) {
+        for (int i = 1; i <= PLAYERS; ++i) {
+            UserCommand cmd = Walk(i, frame);
+            exports->client_think(&g_edicts[i], &cmd);
+        }
+        thinks += PLAYERS;
+        state.PauseTiming();
+        exports->run_frame();
+        ++frame;
+        state.ResumeTiming();
+    }
+    state.counters["seconds_per_think"] = benchmark::Counter(
+        static_cast<double>(thinks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    exports->shutdown_game();
+}
+
+void BM_PlayerThinkMovementExcluded(benchmark::State& state) {
+    RunThinks(state, StillMove);
+}
+BENCHMARK(BM_PlayerThinkMovementExcluded)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_PlayerThinkWithMovement(benchmark::State& state) {
+    RunThinks(state, Pm_PlayerMove);
+}
+BENCHMARK(BM_PlayerThinkWithMovement)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The corpse queue: eight bodies, reused round-robin, that a respawning
+// player leaves behind and that sink into the floor; and the respawn itself.
+#include "game/framework/game.h"
+#include "game/framework/utils.h"
+#include "game/player/player_local.h"
+#include "game/player/player_services.h"
+
+namespace {
+
+constexpr Vector3 BODY_MINS = {-64.0f, -64.0f, -24.0f};
+constexpr Vector3 BODY_MAXS = {64.0f, 64.0f, -4.0f};
+constexpr int LIGHTFLAG_GIBBED = 0x20;
+constexpr int DAMAGE_MODE_YES = 1;
+constexpr float SINK_DELAY = 5.0f;
+constexpr float SINK_STEP = 0.5f;
+constexpr float SINK_DEPTH = 24.0f;
+constexpr int BODY_GIB_DAMAGE = 51;
+constexpr float BODY_GIB_DROP = 48.0f;
+constexpr int TE_BLOOD_BURST = 55;
+constexpr int TELEPORT_TIMER = 14;
+
+Edict* BodySlot(int index) {
+    return &g_edicts[game.maxclients + 1 + index];
+}
+
+}  // namespace
+
+void Player_InitBodyQueue() {
+    g_game_begun = 0;   // every world spawn waits for a player again
+    level.body_queue = 0;
+    for (int i = 0; i < BODY_QUEUE_SIZE; ++i) {
+        Edict* body = ED_Alloc();
+        body->classname = "bodyque";
+    }
+}
+
+void Player_CopyToBodyQueue(Edict* ent) {
+    const int index = level.body_queue % BODY_QUEUE_SIZE;
+    level.body_queue = (index + 1) % BODY_QUEUE_SIZE;
+    Edict* body = BodySlot(index);
+
+    g_engine.unlink_entity(ent);
+    g_engine.unlink_entity(body);
+
+    body->s = ent->s;
+    body->s.number = G_EntityNumber(body);
+    body->cal = ent->client ? ent->client->anim_end : ent->s.frame;
+    body->server_flags = (ent->server_flags & ~SERVER_FLAG_NOT_SENT) | SERVER_FLAG_DEAD_CHARACTER |
+                         SERVER_FLAG_CHARACTER;
+    body->mins = BODY_MINS;
+    body->maxs = BODY_MAXS;
+    body->abs_min = ent->abs_min;
+    body->abs_max = ent->abs_max;
+    body->size = ent->size;
+    body->solid = ent->solid;
+    body->clip_mask = ent->clip_mask;
+    body->owner = ent->owner;
+    body->scale = 1.0f;
+    // A walking body is moved only by its player's commands.
+    body->movetype = ent->movetype == MOVETYPE_WALK ? MOVETYPE_TOSS : ent->movetype;
+    body->s.render_flags = 0;
+    body->s.angles[PITCH] = 0.0f;
+    body->s.effects = 0;
+    body->s.light_flags = (ent->s.light_flags & LIGHTFLAG_GIBBED) | LIGHTFLAG_SHADOW;
+    body->gender = ent->gender;
+    body->dead_state = ent->dead_state;
+
+    body->die = Player_BodyDie;
+    body->damage_mode = DAMAGE_MODE_YES;
+    body->sink_start_z = body->s.origin[2];
+    body->timestamp = level.time;
+    body->think = Player_BodySinkThink;
+    body->next_think = level.time + 0.1f;
+    g_engine.link_entity(body);
+}
+
+void Player_BodySinkThink(Edict* body) {
+    if (body->s.frame < body->cal) {
+        body->s.frame++;
+    }
+    if (level.time - body->timestamp > SINK_DELAY && (level.framenum & 1) == 0) {
+        body->s.origin[2] -= SINK_STEP;
+        g_engine.link_entity(body);
+    }
+    if (body->sink_start_z - body->s.origin[2] > SINK_DEPTH) {
+        body->server_flags |= SERVER_FLAG_NOT_SENT;
+        body->think = nullptr;
+        body->next_think = 0.0f;
+        return;
+    }
+    body->next_think = level.time + 0.1f;
+}
+
+void Player_BodyDie(Edict* body, Edict* /*inflictor*/, Edict* /*attacker*/, int damage, const Vector3& /*point*/,
+                    int /*part*/, int /*object*/) {
+    if (damage < BODY_GIB_DAMAGE) {
+        return;
+    }
+    g_engine.write_byte(SVC_TEMP_ENTITY);
+    g_engine.write_byte(TE_BLOOD_BURST);
+    g_engine.write_position(body->s.origin);
+    g_engine.write_dir(nullptr);
+    g_engine.write_byte(20);
+    g_engine.write_byte(0);
+    g_engine.write_byte(16);
+    g_engine.write_byte(200);
+    g_engine.send_multicast(body->s.origin, MC_VISIBLE);
+    // The flying head comes with the world entities' gibs.
+    body->s.origin[2] -= BODY_GIB_DROP;
+    g_engine.link_entity(body);
+    body->damage_mode = 0;
+}
+
+void Player_Respawn(Edict* ent) {
+    if (!G_IsDeathmatch() && !Player_IsCoop()) {
+        // Single player: the load menu decides what comes next.
+        g_engine.add_command_text("menu_loadgame\n");
+        return;
+    }
+    Player_CopyToBodyQueue(ent);
+    Player_PutInServer(ent);
+    ent->s.event = EVENT_TELEPORT;
+    ent->client->ps.move.move_flags = MOVE_TELEPORTED;
+    ent->client->ps.move.move_timer = TELEPORT_TIMER;
+    ent->client->respawn_time = level.time;
+}
