@@ -42,6 +42,47 @@ constexpr int MAX_OBJECT_BOUNDS_CACHE = 256;   // MDX files remembered per level
 constexpr int COMMAND_MSEC_BUDGET = 1800;      // command time per 16 ticks
 constexpr int SERVER_FRAME_MSEC = 100;         // one tick
 constexpr int LEVEL_START_TIME = 1000;         // game time at a level start
+constexpr int UPDATE_MASK = UPDATE_BACKUP - 1;
+constexpr int MAX_CHALLENGES = 1024;           // hosts remembered by the challenge table
+constexpr int REDIRECT_SIZE = 1384;            // printed text gathered for a remote request
+constexpr int RCON_LINE_SIZE = 1024;           // remote command line, terminator included
+constexpr int MAX_STRING_COMMANDS = 7;         // string commands run per client packet
+constexpr int DOWNLOAD_BLOCK = 1024;           // bytes per download block or chunk
+constexpr float ENGINE_VERSION = 1.21f;
+
+// Client-to-server message kinds.
+enum CLMSG_KIND : int {
+    CLMSG_BAD = 0,
+    CLMSG_NOP = 1,
+    CLMSG_MOVE = 2,          // checksum, last frame, three delta-coded user commands
+    CLMSG_USERINFO = 3,      // the whole userinfo
+    CLMSG_STRINGCMD = 4,     // one command line
+};
+
+// Header bits of the player-state delta.
+enum PLAYER_DELTA_BITS : int {
+    PS_M_TYPE = 0x0001,
+    PS_M_ORIGIN = 0x0002,
+    PS_M_VELOCITY = 0x0004,
+    PS_M_TIME = 0x0008,
+    PS_M_FLAGS = 0x0010,
+    PS_M_GRAVITY = 0x0020,
+    PS_M_DELTA_ANGLES = 0x0040,
+    PS_VIEWOFFSET = 0x0100,
+    PS_VIEWANGLES = 0x0200,
+    PS_KICKANGLES = 0x0400,
+    PS_BLEND = 0x0800,
+    PS_FOV = 0x1000,
+    PS_WEAPONINDEX = 0x2000,     // the view weapon's model and parts; always sent
+    PS_WEAPONFRAME = 0x4000,
+    PS_RDFLAGS = 0x8000,
+};
+// Bits of one view-weapon part in the player-state delta.
+enum PLAYER_PART_BITS : int {
+    PS_PART_MODEL = 1,
+    PS_PART_FLAGS = 2,
+    PS_PART_SKINS = 4,
+};
 
 struct SentFrame {
     int area_bytes;
@@ -50,6 +91,13 @@ struct SentFrame {
     int entity_count;
     int first_entity;       // position in the client entity ring
     int sent_time;          // real_time when built
+};
+
+// An address that asked for a challenge, and the number it was given.
+struct ChallengeEntry {
+    NetAddress address;
+    int challenge;          // 31-bit; 0 marks an unused entry
+    int time;               // clock when issued
 };
 
 struct ClientSlot {
@@ -95,6 +143,7 @@ struct ServerGlobals {
     FILE* demo_file;                    // server demo being recorded
     SizeBuffer demo_multicast;
     uint8_t demo_multicast_buffer[MAX_MSGLEN];
+    ChallengeEntry challenges[MAX_CHALLENGES];
 };
 
 struct ObjectBoundsCacheEntry {
@@ -116,6 +165,7 @@ struct ServerLevel {
     SizeBuffer multicast;
     uint8_t multicast_buffer[MAX_MSGLEN];
     FILE* demo_file;                    // demo being played
+    int demo_remaining;                 // bytes of it not yet read
     ObjectBoundsCacheEntry bounds_cache[MAX_OBJECT_BOUNDS_CACHE];
     int bounds_cache_count;
 };
@@ -163,6 +213,12 @@ extern SizeBuffer sv_incoming;          // the shared incoming-packet buffer
 // 1 by default; while 0, point contents count only map-model entities (the
 // client's effects clear it around their own contents queries).
 extern int sv_contents_all_entities;
+// The slot whose packet is being handled, and its entity.
+extern ClientSlot* sv_client;
+extern Edict* sv_player;
+// Presses (1) or releases (0) the activate button of a client in the same
+// process; null while there is none.
+extern void (*sv_local_activate)(int down);
 
 // ---- Entities ----------------------------------------------------------------
 // Entity n of the bound game, reached through the game's stride.
@@ -238,18 +294,79 @@ int SV_ContentsAtPoint(const Vector3& point);
 TraceResult SV_TraceBox(const Vector3& start, const Vector3* mins, const Vector3* maxs, const Vector3& end,
                         Edict* pass, int contents_mask);
 
-// ---- Sending (sv_send.cpp) ------------------------------------------------------------
+// ---- Multicast, sounds and prints (sv_multicast.cpp) ------------------------------------
 void SV_Multicast(const Vector3& origin, MulticastKind kind);
 void SV_StartSound(const Vector3* origin, Edict* ent, int channel, int sound_index, float volume,
                    float attenuation, float time_offset);
 void SV_BroadcastPrint(int level, const char* fmt, ...) BV_PRINTF(2, 3);
 void SV_ClientPrint(ClientSlot* slot, int level, const char* fmt, ...) BV_PRINTF(3, 4);
 void SV_BroadcastStuffText(const char* fmt, ...) BV_PRINTF(1, 2);
-void SV_SendClientMessages();
-void SV_DisconnectClient(ClientSlot* slot);
 
-// ---- Packets (sv_packets.cpp) ----------------------------------------------------------
+// ---- The send step (sv_send.cpp) ----------------------------------------------------------
+void SV_SendClientMessages();
+int SV_OverRateLimit(ClientSlot* slot);
+void SV_SendClientDatagram(ClientSlot* slot);
+
+// ---- Frames (sv_frame_build.cpp, sv_frame_write.cpp) ---------------------------------------
+void SV_BuildFrameForClient(ClientSlot* slot);
+// The clusters visible from around a point, in a static row the next call
+// overwrites.
+const uint8_t* SV_FatPVS(const Vector3& point);
+void SV_WriteFrameToClient(ClientSlot* slot, SizeBuffer* msg);
+// from may be null: the delta is then against an all-zero state.
+void SV_WritePlayerState(const SentFrame* from, const SentFrame* to, SizeBuffer* msg);
+void SV_WritePacketEntities(const SentFrame* from, const SentFrame* to, SizeBuffer* msg, int revision);
+// The ring entry of a frame's n-th entity.
+EntityState* SV_FrameEntity(const SentFrame* frame, int n);
+// Where the ring's counter wraps, and how far it moved from one position to
+// another (both positions below the wrap).
+int SV_RingWrap();
+int SV_RingDistance(int from, int to);
+
+// ---- Server demos (sv_demo.cpp) ----------------------------------------------------------
+void SV_RecordDemoFrame();
+void SV_DemoCompleted();
+// Reads the next block of the demo being played into block (MAX_MSGLEN
+// bytes); its length, 0 when paused, or -1 when the demo has ended (then
+// SV_DemoCompleted has run). A block that cannot be a packet ends the game.
+int SV_ReadDemoBlock(uint8_t* block);
+void SV_RegisterDemoCommands();
+
+// ---- Client slots (sv_client.cpp) ----------------------------------------------------------
+// Drops a slot: the disconnect message goes out with the next send step.
+void SV_DisconnectClient(ClientSlot* slot);
+void SV_ApplyUserinfo(ClientSlot* slot);
+// Replaces the slot's userinfo with text from the client and applies it.
+void SV_SetUserinfo(ClientSlot* slot, const char* text);
+// Sets key "ip" of a 512-byte userinfo to the address, removing any the
+// sender put there; false when the text has no room for it (it then carries
+// no "ip" at all).
+bool SV_StampAddress(char* userinfo, NetAddress address);
+// Removes every pair with this key.
+void SV_RemoveInfoKey(char* userinfo, const char* key);
+void SV_ReadClientMessage(ClientSlot* slot, SizeBuffer* msg);
+void SV_RunClientMove(ClientSlot* slot, const UserCommand* cmd);
+void SV_RunClientCommand(const char* text);
+void SV_AdvanceToNextServer();
+
+// ---- Downloads (sv_download.cpp) ---------------------------------------------------------
+// True when a client may fetch the file by name (before looking for it).
+bool SV_DownloadNameAllowed(const char* name);
+void SV_Download_f();
+void SV_NextDownload_f();
+void SV_ChunkedDownload_f();
+void SV_NextChunk_f();
+void SV_OldDownloadRefused_f();
+void SV_FreeDownload(ClientSlot* slot);
+
+// ---- Packets (sv_packets.cpp, sv_connectionless.cpp) ---------------------------------------
 void SV_ReadPackets();
+void SV_ConnectionlessPacket(NetAddress from, SizeBuffer* msg);
+// The server info and one line per player, as status requests and the
+// master heartbeat send it (a static buffer).
+const char* SV_StatusString();
+// Constant-time comparison of a remote password with the configured one.
+bool SV_PasswordMatches(const char* given, const char* expected);
 
 // ---- Operator commands (sv_commands.cpp) -------------------------------------------------
 void SV_RegisterOperatorCommands();

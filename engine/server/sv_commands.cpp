@@ -79,5 +79,6 @@ void SV_RegisterOperatorCommands() {
     Cmd_AddCommand("demomap", SV_DemoMap_f);
     Cmd_AddCommand("gamemap", SV_GameMap_f);
     Cmd_AddCommand("killserver", SV_KillServer_f);
+    SV_RegisterDemoCommands();
     Cmd_AddCommand("sv", SV_ServerCommand_f);
 }

@@ -186,6 +186,7 @@ void SV_ServerFrame(int msec) {
     SV_RefillCommandTime();
     SV_AdvanceGameFrame();
     SV_SendClientMessages();
+    SV_RecordDemoFrame();
     SV_ClearEntityEvents();
 }
 

@@ -1,13 +1,49 @@
-// Reading the server's packets. Connection requests and client packets are
-// answered by the sign-on code when it exists; until then every waiting packet
-// is read and dropped, so the socket wait between ticks does not wake again
-// for data that nobody takes.
+// Reading the server's packets: connectionless text commands go to their
+// handlers; a sequenced packet goes through the channel of the slot it
+// belongs to (same host, same qport) and then to the client message reader.
+// A packet that belongs to nobody is ignored.
+#include "engine/foundation/common.h"
 #include "engine/foundation/net.h"
 #include "engine/server/server.h"
+
+namespace {
+
+constexpr int kSequencedHeader = NETCHAN_HEADER + 2;   // sequence, acknowledgement, qport
+
+bool Connectionless(const SizeBuffer& msg) {
+    return msg.cur_size >= 4 && msg.data[0] == 0xff && msg.data[1] == 0xff && msg.data[2] == 0xff &&
+           msg.data[3] == 0xff;
+}
+
+}  // namespace
 
 void SV_ReadPackets() {
     NetAddress from{};
     while (NET_GetPacket(NETSRC_SERVER, &from, &sv_incoming)) {
-        SZ_Reset(&sv_incoming);
+        if (Connectionless(sv_incoming)) {
+            SV_ConnectionlessPacket(from, &sv_incoming);
+            continue;
+        }
+        if (sv_incoming.cur_size < kSequencedHeader) continue;
+        Msg_BeginReading(&sv_incoming);
+        Msg_ReadLong(&sv_incoming);
+        Msg_ReadLong(&sv_incoming);
+        const int qport = Msg_ReadShort(&sv_incoming) & 0xffff;
+
+        for (int i = 0; i < svs.max_clients; ++i) {
+            ClientSlot* slot = &svs.clients[i];
+            if (slot->state == SLOT_FREE) continue;
+            if (!NET_SameHost(from, slot->channel.remote)) continue;
+            if ((slot->channel.qport & 0xffff) != qport) continue;
+            if (slot->channel.remote.port != from.port) {
+                Com_Print("SV_ReadPackets: fixing up a translated port\n");
+                slot->channel.remote.port = from.port;
+            }
+            if (Netchan_Accept(&slot->channel, &sv_incoming) && slot->state != SLOT_ZOMBIE) {
+                slot->last_message = svs.real_time;
+                SV_ReadClientMessage(slot, &sv_incoming);
+            }
+            break;
+        }
     }
 }

@@ -158,4 +158,27 @@ TEST_F(SvSend, OutOfRangeSoundValuesEndTheGameOnly) {
     }
 }
 
+TEST_F(SvSend, PrintsAndCommandTextReachTheirPlayers) {
+    ClientSlot* playing = Player(0, SLOT_SPAWNED, kRoom1);
+    ClientSlot* picky = Player(1, SLOT_SPAWNED, kRoom1);
+    ClientSlot* joining = Player(2, SLOT_CONNECTED, kRoom1);
+    picky->message_level = PRINT_HIGH;
+    auto reliable = [](ClientSlot* s) {
+        std::string text(reinterpret_cast<const char*>(s->channel.message.data), s->channel.message.cur_size);
+        SZ_Reset(&s->channel.message);
+        return text;
+    };
+
+    // Broadcast prints go to spawned players at or above their level.
+    SV_BroadcastPrint(PRINT_MEDIUM, "ann died.\n");
+    EXPECT_EQ(reliable(playing), std::string("\x0c\x01") + "ann died.\n" + std::string(1, '\0'));
+    EXPECT_EQ(reliable(picky), "");
+    EXPECT_EQ(reliable(joining), "");
+
+    // Command text reaches every connected player, signing on or not.
+    SV_BroadcastStuffText("reconnect\n");
+    for (ClientSlot* s : {playing, picky, joining})
+        EXPECT_EQ(reliable(s), std::string("\x0d") + "reconnect\n" + std::string(1, '\0'));
+}
+
 }  // namespace

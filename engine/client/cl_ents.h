@@ -1,0 +1,118 @@
+// Entities into the render frame: the interpolation fraction, the frame's
+// entities as render entities (model parts, player bodies and carried weapons,
+// shells, effect trails and lights), the drive lean of the local player's
+// model, the view origin and angles (first person, driving, chase camera) and
+// the view weapon.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/client/ref_api.h"
+#include "engine/foundation/entity_state.h"
+#include "engine/foundation/shared.h"
+
+struct ClientEntity;
+struct ClientFrame;
+
+// Render-flag bits acted on here.
+enum ENTITY_RENDER_FLAG : int {
+    ERF_SPIN = 0x1,
+    ERF_WEAPON_VIEW = 0x15,          // min light, depth hack, weapon model
+    ERF_TRANSLUCENT = 0x20,
+    ERF_FRAMELERP = 0x40,
+    ERF_BEAM = 0x80,
+    ERF_SHELL_BLUE = 0x400,
+    ERF_SHELL_RED = 0x1000,
+    ERF_OVERLAY = 0x820,
+    ERF_TWO_LIGHTS = 0x200000,
+    ERF_BEACON = 0x800000,
+};
+
+// Light-flag bits acted on here.
+enum ENTITY_LIGHT_FLAG : int {
+    ELF_BURNING = 0x1,
+    ELF_BURN_AT_ORIGIN = 0x2,
+    ELF_PARENTAL_ONLY = 0x20,
+    ELF_MONEY_BAG = 0x100,
+    ELF_VIEW_WEAPON = 0x400,
+    ELF_FLAME_STREAM = 0x800,
+    ELF_ALPHA_CODE = 0x1000,
+    ELF_NOT_BURNING = 0x8000,
+};
+
+// A player's renderer handles (filled by the player-model code): head, legs,
+// body and up to four extra models with their skins, and the carried-weapon
+// models by weapon index.
+constexpr int CLIENT_MODEL_PARTS = 7;
+constexpr int CLIENT_WEAPON_MODELS = 16;
+struct ClientModelSet {
+    RefModel* model[CLIENT_MODEL_PARTS];
+    RefImage* skin[CLIENT_MODEL_PARTS];
+    RefModel* weapon_model[CLIENT_WEAPON_MODELS];
+};
+
+// Values owned by this step.
+struct EntityViewState {
+    float lerp_fraction;             // 0..1 between the previous and the current frame
+    // The local player's record and state, noted for the view step while its
+    // flame stream runs.
+    bool flame_note;
+    RefEntity flame_entity;
+    EntityState flame_state;
+    EntityLightBlock local_light_refs;   // handed to the view weapon
+    // Drive lean (pitch, yaw, roll).
+    Vector3 lean_target, lean_current, lean_rate;
+    int lean_timer = -999;           // ms
+    float lean_last_yaw;             // the view yaw of the previous frame
+    Vector3 model_angles;            // the local player's model angles after the lean
+    // Chase camera.
+    Vector3 camera_dir;
+    int camera_time = -1;            // ms; -1 = none
+    // Alpha codes remembered per entity (light flag 0x1000).
+    float alpha[MAX_EDICTS];
+};
+extern EntityViewState cl_ent_view;
+// Back to the start values (level start, tests).
+void CL_ResetEntityView();
+
+// The add step: called by the view while the connection is active.
+void CL_AddEntities();
+void CL_AddFrameEntities(const ClientFrame& frame);
+void CL_ComputeViewOrigin();
+void CL_AddViewWeapon(const PlayerState& ps, const PlayerState& ops);
+// Drive lean of the local player's model angles (movement types 2 to 4).
+void CL_ApplyDriveLean(RefEntity& ent, int move_type);
+// Model handle of a model index, registering it (and its skins) on first use;
+// nullptr for none or an index outside 1..255.
+RefModel* CL_ResolveModel(int model_index);
+// Where the sound system places an entity's sounds: the current state's
+// origin. Numbers outside 0..2047 raise "CL_GetEntitySoundOrigin: bad ent".
+void CL_GetEntitySoundOrigin(int number, Vector3& origin);
+
+// ---- What this step asks of the effects and player-model code ------------------------
+struct EntityHooks {
+    // Trails and particle effects (from = the client entity's lerp origin).
+    void (*blood_trail)(const Vector3& from, const Vector3& to, ClientEntity* ce);
+    void (*flame_trail)(const Vector3& from, const Vector3& to);
+    void (*smoke_trail)(const Vector3& from, const Vector3& to);
+    void (*smoke_puff)(const Vector3& origin);
+    void (*colour_trail)(const Vector3& from, const Vector3& to, int colour);
+    void (*alternating_trail)(const Vector3& from, const Vector3& to);
+    void (*fly_swarm)(ClientEntity* ce, const Vector3& origin);
+    void (*energy_ball)(const RefEntity& ent);
+    void (*trap_particles)(const RefEntity& ent);
+    void (*fire_column)(ClientEntity* ce, const Vector3& origin);
+    // Flame stream and burning flames.
+    int (*flame_stream_active)(int number);   // the entity's flame-stream list is not empty
+    int (*burning_active)(int number);        // its burning-flame list is not empty
+    void (*add_flame_stream)(RefEntity& ent, const EntityState& state, int local);
+    void (*add_burning_flames)(RefEntity& ent, const EntityState& state, const Vector3& position);
+    // Player models: slot 0..255, or -1 for the base client information.
+    // Never nullptr.
+    const ClientModelSet* (*client_models)(int slot);
+    // The move-left and move-right keys are down (the thruster's lean).
+    int (*move_left_down)();
+    int (*move_right_down)();
+};
+EntityHooks& CL_EntityHooks();
+void CL_ResetEntityHooks();

@@ -1,0 +1,164 @@
+// The 3-D view: the per-frame scene lists the effects code fills, the view
+// definition handed to the renderer, the light-flare pass, the crosshair, the
+// level preparation that registers a new level with the renderer, and the
+// view's debugging variables and commands.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/client/ref_api.h"
+#include "engine/foundation/cm.h"
+#include "engine/foundation/shared.h"
+
+struct ConsoleVariable;
+
+// ---- Scene lists ----------------------------------------------------------------
+// Fixed storage for the program's life. An add on a full list does nothing.
+constexpr int VIEW_MAX_ENTITIES = 128;
+constexpr int VIEW_MAX_PARTICLES = 4096;
+constexpr int VIEW_MAX_WEATHER = 6000;
+constexpr int VIEW_MAX_LIGHTS = 32;
+constexpr int VIEW_MAX_FLARES = 64;
+constexpr int VIEW_MAX_MARKS = 32;
+
+struct SceneLists {
+    RefEntity entities[VIEW_MAX_ENTITIES];
+    int entity_count;
+    SceneParticle particles[VIEW_MAX_PARTICLES];
+    int particle_count;
+    SceneParticle weather[VIEW_MAX_WEATHER];
+    int weather_count;
+    SceneLight lights[VIEW_MAX_LIGHTS];
+    int light_count;
+    SceneLight flares[VIEW_MAX_FLARES];
+    int flare_count;
+    SceneMark marks[VIEW_MAX_MARKS];
+    int mark_count;
+    // Indexed by style; not cleared per frame (the light-style code rewrites
+    // every entry each frame).
+    SceneLightStyle light_styles[MAX_LIGHT_STYLES];
+};
+extern SceneLists view_scene;
+
+// Zeroes the counts of entities, particles, weather particles, dynamic lights
+// and surface marks (flares and light styles have their own owners).
+void View_ClearScene();
+void View_AddRenderEntity(const RefEntity& entity);
+void View_AddParticle(const Vector3& origin, int colour, float alpha, int kind, int stamp);
+void View_AddWeatherParticle(const Vector3& origin, int colour, float alpha, int kind, int stamp);
+void View_AddDynamicLight(const Vector3& origin, float intensity, float red, float green, float blue);
+void View_AddSurfaceMark(const Vector3& origin, float radius, float strength, float red, float green, float blue);
+// Appends a flare light (the flare pass); dropped when 64 are held.
+void View_AddFlareLight(const Vector3& origin, float intensity, float red, float green, float blue);
+// style 0..255, else the abort-game error "Bad light style %i".
+void View_SetLightStyle(int style, float red, float green, float blue);
+
+// Vertical field of view for a horizontal one over a width x height view.
+// fov_x outside 1..179 raises "Bad fov: %f" (abort-game).
+float View_ComputeFovY(float fov_x, float width, float height);
+
+// Debugging fills of the lists (cl_testparticles, cl_testlights).
+void View_TestParticles();
+void View_TestLights();
+// Orders the entity list by model handle, then skin handle, ascending.
+void View_SortEntities();
+
+// ---- The view ---------------------------------------------------------------------
+constexpr int VIEW_WEAPON_MODEL_MAX = 16;     // extra view-weapon model names per level
+constexpr int VIEW_WEAPON_NAME_SIZE = 64;
+
+struct ViewState {
+    RefDefinition def;          // what the renderer gets; kept while paused
+    Vector3 forward, right, up; // vectors of the final view angles
+    int gun_frame;              // debugging: 0 = off
+    RefModel* gun_model;        // debugging: nullptr = off
+    // Per level: the view-weapon model names the player models use.
+    char weapon_models[VIEW_WEAPON_MODEL_MAX][VIEW_WEAPON_NAME_SIZE];
+    int weapon_model_count;
+};
+extern ViewState cl_view;
+
+// Builds and renders one view; the screen update calls it once per eye.
+void View_RenderFrame(float stereo_separation);
+// Registers the level's models, pictures, player models, skins and sky with
+// the renderer; nothing while configstring 33 (the world) is empty.
+void View_PrepareLevel();
+void View_DrawCrosshair();
+// The light-flare pass: empties and refills the flare list.
+void View_RunFlares();
+// Registers the model of configstring 32 + index when it has none yet, then
+// the skins of its skin list. Returns the model (nullptr for none).
+RefModel* View_RegisterModel(int index);
+
+// Registers the variables and commands; once at client start-up.
+void View_Init();
+// Puts View_Init and View_PrepareLevel into the client's seam table.
+void View_InstallSeams();
+
+// The view's variables (those registered elsewhere are looked up here too so
+// the view does not depend on start-up order).
+struct ViewVars {
+    ConsoleVariable* crosshair;
+    ConsoleVariable* testblend;
+    ConsoleVariable* testparticles;
+    ConsoleVariable* testentities;
+    ConsoleVariable* testlights;
+    ConsoleVariable* stats;
+    ConsoleVariable* rearviewmirror;
+    ConsoleVariable* entities;
+    ConsoleVariable* particles;
+    ConsoleVariable* lights;
+    ConsoleVariable* blend;
+    ConsoleVariable* paused;
+    ConsoleVariable* timedemo;
+    ConsoleVariable* sfx_pause;
+    ConsoleVariable* lightflares;
+    ConsoleVariable* developer;
+    ConsoleVariable* log_stats;
+    ConsoleVariable* gun;
+    ConsoleVariable* vwep;
+    ConsoleVariable* predict;
+    ConsoleVariable* showclamp;
+    ConsoleVariable* cam_dist;
+    ConsoleVariable* cam_speed;
+    ConsoleVariable* cam_zofs;
+    ConsoleVariable* parental_lock;
+    ConsoleVariable* parental_override;
+};
+// Registers the variables on first use.
+ViewVars& View_Vars();
+
+// ---- What the view asks of other parts of the client --------------------------------
+// Every slot always holds a callable function. The defaults reach the screen,
+// the console, the window and the traces directly; the effects and the
+// player-model code, built later, install theirs (until then nothing is added).
+struct ViewHooks {
+    // Screen.
+    void (*view_rect)(int* x, int* y, int* width, int* height);   // the 3-D view's rectangle
+    void (*mark_dirty)(int x, int y);
+    void (*register_hud_pics)();                                   // also looks up the crosshair picture
+    // The crosshair picture: name (nullptr or "" = none) and its size.
+    void (*crosshair_pic)(const char** name, int* width, int* height);
+    int (*main_menu_showing)();
+    // Console.
+    void (*con_clear_notify)();
+    // Window.
+    void (*pump_messages)();
+    // Effects: registration and the per-frame adds.
+    void (*register_tent_models)();
+    void (*add_temp_entities)();
+    void (*add_particles)();
+    void (*add_weather_particles)();
+    void (*add_dynamic_lights)();
+    void (*add_light_styles)();
+    // Player models: the base client information from a player text.
+    void (*load_base_client_info)(const char* text);
+    // Traces: the client trace (world and the frame's solid entities) and a
+    // world-only trace; potential visibility between two points.
+    TraceResult (*trace)(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);
+    TraceResult (*trace_world)(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);
+    int (*in_pvs)(const Vector3& a, const Vector3& b);
+};
+ViewHooks& View_Hooks();
+// Puts every slot back to its default (tests).
+void View_ResetHooks();

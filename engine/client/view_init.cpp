@@ -1,0 +1,174 @@
+// The view's variables and debugging commands, its outward hooks with their
+// defaults, and its place in the client's seam table.
+#include <climits>
+#include <cmath>
+
+#include "engine/client/cl_seams.h"
+#include "engine/client/client.h"
+#include "engine/client/console.h"
+#include "engine/client/scr.h"
+#include "engine/client/vid.h"
+#include "engine/client/view.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "engine/server/server.h"
+
+ViewState cl_view;
+
+namespace {
+
+ViewVars g_vars{};
+bool g_vars_ready = false;
+
+void RegisterVariables() {
+    ViewVars& v = g_vars;
+    // Owned by the view.
+    v.crosshair = Cvar_FindOrCreate("crosshair", "0", CVAR_ARCHIVE);
+    v.testblend = Cvar_FindOrCreate("cl_testblend", "0", 0);
+    v.testparticles = Cvar_FindOrCreate("cl_testparticles", "0", 0);
+    v.testentities = Cvar_FindOrCreate("cl_testentities", "0", 0);
+    v.testlights = Cvar_FindOrCreate("cl_testlights", "0", 0);
+    v.stats = Cvar_FindOrCreate("cl_stats", "0", 0);
+    v.rearviewmirror = Cvar_FindOrCreate("cl_rearviewmirror", "0", 0);
+    // Registered by the client and the common layer with these same defaults;
+    // looked up here so the view works whichever starts first.
+    v.entities = Cvar_FindOrCreate("cl_entities", "1", 0);
+    v.particles = Cvar_FindOrCreate("cl_particles", "1", 0);
+    v.lights = Cvar_FindOrCreate("cl_lights", "1", 0);
+    v.blend = Cvar_FindOrCreate("cl_blend", "1", 0);
+    v.paused = Cvar_FindOrCreate("paused", "0", 0);
+    v.timedemo = Cvar_FindOrCreate("timedemo", "0", 0);
+    v.sfx_pause = Cvar_FindOrCreate("r_sfx_pause", "0", 0);
+    v.lightflares = Cvar_FindOrCreate("r_lightflares", "1", CVAR_ARCHIVE);
+    v.developer = Cvar_FindOrCreate("developer", "0", 0);
+    v.log_stats = Cvar_FindOrCreate("log_stats", "0", 0);
+    v.gun = Cvar_FindOrCreate("cl_gun", "1", 0);
+    v.vwep = Cvar_FindOrCreate("cl_vwep", "1", CVAR_ARCHIVE);
+    v.predict = Cvar_FindOrCreate("cl_predict", "1", 0);
+    v.showclamp = Cvar_FindOrCreate("showclamp", "0", 0);
+    v.cam_dist = Cvar_FindOrCreate("cam_dist", "45", CVAR_ARCHIVE);
+    v.cam_speed = Cvar_FindOrCreate("cam_speed", "4", CVAR_ARCHIVE);
+    v.cam_zofs = Cvar_FindOrCreate("cam_zofs", "30", CVAR_ARCHIVE);
+    v.parental_lock = Cvar_FindOrCreate("cl_parental_lock", "0", CVAR_WRITE_PROTECTED);
+    v.parental_override = Cvar_FindOrCreate("cl_parental_override", "0", CVAR_WRITE_PROTECTED);
+    g_vars_ready = true;
+}
+
+// A float shown as an integer; out-of-range values are pinned.
+int ToInt(float v) {
+    if (!(v == v)) return 0;
+    if (v >= float(INT_MAX)) return INT_MAX;
+    if (v <= float(INT_MIN)) return INT_MIN;
+    return int(v);
+}
+
+// ---- Commands -----------------------------------------------------------------------
+
+void GunNextCommand() {
+    ++cl_view.gun_frame;
+    Com_Print("frame %i\n", cl_view.gun_frame);
+}
+
+void GunPrevCommand() {
+    if (--cl_view.gun_frame < 0) cl_view.gun_frame = 0;
+    Com_Print("frame %i\n", cl_view.gun_frame);
+}
+
+void GunModelCommand() {
+    if (Cmd_ArgCount() != 2) {
+        cl_view.gun_model = nullptr;
+        return;
+    }
+    char name[64];
+    Com_sprintf(name, sizeof(name), "models/%s/tris.md2", Cmd_Arg(1));
+    cl_view.gun_model = ref.LoadModel(name);
+}
+
+void ViewPosCommand() {
+    const RefDefinition& d = cl_view.def;
+    Com_Print("(%i %i %i) : %i\n", ToInt(d.view_origin[0]), ToInt(d.view_origin[1]), ToInt(d.view_origin[2]),
+              ToInt(d.view_angles[YAW]));
+}
+
+void CamPosCommand() {
+    const RefDefinition& d = cl_view.def;
+    Com_Print("pos : (%i %i %i) : ang : (%i %i %i)\n", ToInt(d.view_origin[0]), ToInt(d.view_origin[1]),
+              ToInt(d.view_origin[2]), ToInt(d.view_angles[0]), ToInt(d.view_angles[1]), ToInt(d.view_angles[2]));
+}
+
+// ---- Hook defaults ----------------------------------------------------------------------
+
+// The screen computes the 3-D view's rectangle before it renders the view.
+void ScreenViewRect(int* x, int* y, int* w, int* h) {
+    *x = scr_state.view_rect.x;
+    *y = scr_state.view_rect.y;
+    *w = scr_state.view_rect.width;
+    *h = scr_state.view_rect.height;
+}
+void ScreenCrosshair(const char** name, int* w, int* h) {
+    *name = scr_state.crosshair_pic;
+    *w = scr_state.crosshair_width;
+    *h = scr_state.crosshair_height;
+}
+void NoVoid() {}
+void NoText(const char*) {}
+int NoMenu() { return 0; }
+TraceResult ClientTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end) {
+    return CL_PredictTrace(start, mins, maxs, end);
+}
+// The world alone, with the mask the client trace uses.
+TraceResult WorldTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end) {
+    constexpr int kPlayerSolid = 0x2010003;
+    return CM_TraceBox(start, end, mins, maxs, 0, kPlayerSolid);
+}
+int InPvs(const Vector3& a, const Vector3& b) { return PF_InPVS(a, b); }
+
+ViewHooks MakeDefaults() {
+    ViewHooks h{};
+    h.view_rect = ScreenViewRect;
+    h.mark_dirty = Scr_MarkDirtyPoint;
+    h.register_hud_pics = Scr_RegisterHudPics;
+    h.crosshair_pic = ScreenCrosshair;
+    h.main_menu_showing = NoMenu;
+    h.con_clear_notify = Con_ResetNotifyTimes;
+    h.pump_messages = Sys_PumpMessages;
+    h.register_tent_models = NoVoid;
+    h.add_temp_entities = NoVoid;
+    h.add_particles = NoVoid;
+    h.add_weather_particles = NoVoid;
+    h.add_dynamic_lights = NoVoid;
+    h.add_light_styles = NoVoid;
+    h.load_base_client_info = NoText;
+    h.trace = ClientTrace;
+    h.trace_world = WorldTrace;
+    h.in_pvs = InPvs;
+    return h;
+}
+
+ViewHooks g_hooks = MakeDefaults();
+
+}  // namespace
+
+ViewVars& View_Vars() {
+    if (!g_vars_ready) RegisterVariables();
+    return g_vars;
+}
+
+ViewHooks& View_Hooks() { return g_hooks; }
+void View_ResetHooks() { g_hooks = MakeDefaults(); }
+
+void View_Init() {
+    Cmd_AddCommand("gun_next", GunNextCommand);
+    Cmd_AddCommand("gun_prev", GunPrevCommand);
+    Cmd_AddCommand("gun_model", GunModelCommand);
+    Cmd_AddCommand("viewpos", ViewPosCommand);
+    Cmd_AddCommand("cam_pos", CamPosCommand);
+    RegisterVariables();
+}
+
+void View_InstallSeams() {
+    ClientSeams& s = CL_Seams();
+    s.view_init = View_Init;
+    s.view_prepare_level = View_PrepareLevel;
+}

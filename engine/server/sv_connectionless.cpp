@@ -1,0 +1,317 @@
+// Connectionless packets: one line of text from anybody, after the 32-bit
+// -1 header. Pings, status and info queries from server browsers, the
+// challenge and connect handshake of a joining client, and remote operator
+// commands. Every reply text is the one browsers and clients of this
+// protocol read.
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/server/server.h"
+#include "platform/sys.h"
+
+namespace {
+
+constexpr int kRedirectTarget = 1;    // the sender of the packet being handled
+constexpr int kInfoReplySize = 64;
+constexpr int kMaxUserinfoText = MAX_USERINFO - 1;
+
+NetAddress g_from;                    // sender of the packet being handled
+char g_redirect[REDIRECT_SIZE];
+char g_request[MSG_MAX_STRING];       // the line being handled
+
+void Reply(const char* text) { Netchan_PrintConnectionless(NETSRC_SERVER, g_from, "%s", text); }
+
+// A refusal: printed by the client.
+void Refuse(const char* text) { Netchan_PrintConnectionless(NETSRC_SERVER, g_from, "print\n%s", text); }
+
+void FlushRedirect(int, char* buffer) {
+    if (buffer[0]) Netchan_PrintConnectionless(NETSRC_SERVER, g_from, "print\n%s", buffer);
+}
+
+int ConnectedCount() {
+    int count = 0;
+    for (int i = 0; i < svs.max_clients; ++i)
+        if (svs.clients[i].state >= SLOT_CONNECTED) ++count;
+    return count;
+}
+
+// A 31-bit number a remote host cannot predict; never 0 (an unused entry).
+int NewChallenge() {
+    for (;;) {
+        uint32_t value = 0;
+        const ssize_t got = getrandom(&value, sizeof(value), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != static_cast<ssize_t>(sizeof(value)))
+            Com_RaiseError(ERROR_FATAL, "getrandom failed: %s", strerror(errno));
+        const int challenge = static_cast<int>(value & 0x7fffffff);
+        if (challenge) return challenge;
+    }
+}
+
+// The userinfo of a connect request, the fifth word of the line: read from
+// the line itself, since a split word keeps only 127 characters and a
+// userinfo may have 511.
+void ConnectUserinfo(char* out, size_t size) {
+    const char* cursor = g_request;
+    for (int word = 0; word < 4 && cursor; ++word) Com_NextToken(&cursor);
+    size_t length = 0;
+    out[0] = 0;
+    if (!cursor) return;
+    while (*cursor && static_cast<signed char>(*cursor) <= ' ') ++cursor;
+    const bool quoted = *cursor == '"';
+    if (quoted) ++cursor;
+    while (*cursor && length + 1 < size) {
+        if (quoted ? *cursor == '"' : static_cast<signed char>(*cursor) <= ' ') break;
+        out[length++] = *cursor++;
+    }
+    out[length] = 0;
+}
+
+ChallengeEntry* FindChallenge(NetAddress from) {
+    for (ChallengeEntry& entry : svs.challenges)
+        if (entry.challenge && NET_SameHost(from, entry.address)) return &entry;
+    return nullptr;
+}
+
+void SVC_Ping() { Reply("ack"); }
+
+void SVC_Ack() { Com_Print("Ping acknowledge from %s\n", NET_AddressText(g_from)); }
+
+void SVC_Status() {
+    Com_RedirectBegin(kRedirectTarget, g_redirect, sizeof(g_redirect), FlushRedirect);
+    Com_Print("%s", SV_StatusString());
+    Com_RedirectEnd();
+}
+
+void SVC_Info() {
+    if (sv_vars.maxclients->value == 1) return;
+    // The reply is cut to 64 characters whatever the names' lengths.
+    char text[kInfoReplySize];
+    int written;
+    if (atoi(Cmd_Arg(1)) == PROTOCOL_VERSION) {
+        written = snprintf(text, sizeof(text), "%16s %8s %2i/%2i\n", sv_vars.hostname->text, sv.name, ConnectedCount(),
+                 static_cast<int>(sv_vars.maxclients->value));
+    } else {
+        written = snprintf(text, sizeof(text), "%s: wrong version\n", sv_vars.hostname->text);
+    }
+    if (written < 0) text[0] = 0;
+    Netchan_PrintConnectionless(NETSRC_SERVER, g_from, "info\n%s", text);
+}
+
+void SVC_GetChallenge() {
+    ChallengeEntry* entry = FindChallenge(g_from);
+    if (!entry) {
+        // The oldest entry is taken over.
+        entry = &svs.challenges[0];
+        for (ChallengeEntry& e : svs.challenges)
+            if (e.time < entry->time) entry = &e;
+        entry->challenge = NewChallenge();
+        entry->address = g_from;
+        entry->time = Sys_ElapsedMs();
+    }
+    Netchan_PrintConnectionless(NETSRC_SERVER, g_from, "challenge %i", entry->challenge);
+}
+
+void SVC_DirectConnect() {
+    Com_DevPrint("SVC_DirectConnect ()\n");
+    const int version = atoi(Cmd_Arg(1));
+    if (version != PROTOCOL_VERSION) {
+        Netchan_PrintConnectionless(NETSRC_SERVER, g_from, "print\nServer is version %4.2f.\n",
+                                    static_cast<double>(ENGINE_VERSION));
+        Com_DevPrint("    rejected connect from version %i\n", version);
+        return;
+    }
+    const int qport = atoi(Cmd_Arg(2)) & 0xffff;
+    const int challenge = atoi(Cmd_Arg(3));
+    char userinfo[MAX_USERINFO];
+    ConnectUserinfo(userinfo, kMaxUserinfoText + 1);
+    // The address is the channel's, whatever the text said.
+    const bool stamped = SV_StampAddress(userinfo, g_from);
+    const bool loopback = NET_IsLoopback(g_from) != 0;
+
+    if (sv.attract_loop && !loopback) {
+        Com_Print("Remote connect in attract loop.  Ignored.\n");
+        Refuse("Connection refused.\n");
+        return;
+    }
+    if (!loopback) {
+        const ChallengeEntry* entry = FindChallenge(g_from);
+        if (!entry) {
+            Refuse("No challenge for address.\n");
+            return;
+        }
+        if (entry->challenge != challenge) {
+            Refuse("Bad challenge.\n");
+            return;
+        }
+    }
+    if (!stamped) {
+        Refuse("Connection refused.\n");
+        return;
+    }
+
+    ClientSlot* slot = nullptr;
+    for (int i = 0; i < svs.max_clients && !slot; ++i) {
+        ClientSlot* c = &svs.clients[i];
+        if (c->state == SLOT_FREE) continue;
+        if (!NET_SameHost(g_from, c->channel.remote)) continue;
+        if ((c->channel.qport & 0xffff) != qport && c->channel.remote.port != g_from.port) continue;
+        // real_time starts again at every level; a connect "in the future"
+        // was on an earlier level.
+        const int since = svs.real_time - c->last_connect;
+        if (!loopback && since >= 0 && since < static_cast<int>(sv_vars.reconnect_limit->value * 1000)) {
+            Com_DevPrint("%s:reconnect rejected : too soon\n", NET_AddressText(g_from));
+            return;
+        }
+        Com_Print("%s:reconnect\n", NET_AddressText(g_from));
+        slot = c;
+    }
+    for (int i = 0; i < svs.max_clients && !slot; ++i)
+        if (svs.clients[i].state == SLOT_FREE) slot = &svs.clients[i];
+    if (!slot) {
+        Refuse("Server is full.\n");
+        Com_DevPrint("Rejected a connection.\n");
+        return;
+    }
+
+    const int index = static_cast<int>(slot - svs.clients);
+    memset(static_cast<void*>(slot), 0, sizeof(*slot));
+    slot->last_frame = -1;
+    slot->edict = SV_EdictNum(index + 1);
+    slot->challenge = challenge;
+    sv_client = slot;
+    sv_player = slot->edict;
+
+    if (!ge || !ge->client_connect(slot->edict, userinfo)) {
+        Refuse("Connection refused.\n");
+        Com_DevPrint("Game rejected a connection.\n");
+        slot->state = SLOT_FREE;
+        return;
+    }
+    // The password was for the game's check only; it is not kept.
+    userinfo[MAX_USERINFO - 1] = 0;
+    SV_RemoveInfoKey(userinfo, "password");
+    memcpy(slot->userinfo, userinfo, sizeof(userinfo));
+
+    Netchan_Open(NETSRC_SERVER, &slot->channel, g_from, qport);
+    SV_ApplyUserinfo(slot);
+    Reply("client_connect");
+    slot->state = SLOT_CONNECTED;
+    SZ_Setup(&slot->datagram, slot->datagram_buffer, sizeof(slot->datagram_buffer));
+    slot->datagram.allow_overflow = 1;
+    slot->last_message = svs.real_time;
+    slot->last_connect = svs.real_time;
+}
+
+void SVC_RemoteCommand() {
+    const bool valid = SV_PasswordMatches(Cmd_Arg(1), sv_vars.rcon_password->text);
+
+    // The command words, each followed by a blank; the password never
+    // appears in what is printed or run.
+    char line[RCON_LINE_SIZE];
+    size_t used = 0;
+    bool fits = true;
+    line[0] = 0;
+    for (int i = 2; i < Cmd_ArgCount(); ++i) {
+        const char* word = Cmd_Arg(static_cast<unsigned>(i));
+        const size_t length = strlen(word);
+        if (used + length + 1 >= sizeof(line)) {
+            fits = false;
+            break;
+        }
+        memcpy(line + used, word, length);
+        line[used + length] = ' ';
+        used += length + 1;
+        line[used] = 0;
+    }
+
+    Com_Print("%s from %s:\n%s\n", valid ? "Rcon" : "Bad rcon", NET_AddressText(g_from), fits ? line : "");
+    Com_RedirectBegin(kRedirectTarget, g_redirect, sizeof(g_redirect), FlushRedirect);
+    if (!valid) {
+        Com_Print("Bad rcon_password.\n");
+    } else if (!fits) {
+        Com_Print("Rcon command too long: at most %i characters.\n", RCON_LINE_SIZE - 1);
+    } else {
+        // Text from the network: run without variable expansion.
+        Cmd_ExecuteLineFrom(line, CMD_SOURCE_NETWORK);
+    }
+    Com_RedirectEnd();
+}
+
+}  // namespace
+
+bool SV_PasswordMatches(const char* given, const char* expected) {
+    // The loop runs over the sender's text only and looks at every byte of
+    // it whatever matched, so the time taken tells nothing about how much of
+    // a guess was right, nor how long the password is.
+    const size_t given_length = strlen(given);
+    const size_t expected_length = strlen(expected);
+    volatile unsigned difference = given_length == expected_length ? 0u : 1u;
+    for (size_t i = 0; i < given_length; ++i) {
+        const size_t j = i < expected_length ? i : 0;
+        const unsigned char b = expected_length ? static_cast<unsigned char>(expected[j]) : 0;
+        difference = difference | static_cast<unsigned>(static_cast<unsigned char>(given[i]) ^ b);
+    }
+    return expected_length > 0 && difference == 0;
+}
+
+const char* SV_StatusString() {
+    static char status[MAX_MSGLEN];
+    Str_Copy(status, Cvar_ServerInfo(), sizeof(status));
+    size_t length = strlen(status);
+    if (length + 1 < sizeof(status)) {
+        status[length++] = '\n';
+        status[length] = 0;
+    }
+    for (int i = 0; i < svs.max_clients; ++i) {
+        const ClientSlot* slot = &svs.clients[i];
+        if (slot->state != SLOT_CONNECTED && slot->state != SLOT_SPAWNED) continue;
+        int frags = 0;
+        if (slot->edict) {
+            GameClient* client = EDICT_HEAD(slot->edict)->client;
+            if (client) frags = CLIENT_HEAD(client)->ps.stats[STAT_FRAGS];
+        }
+        char line[MAX_MSGLEN];
+        const int n = snprintf(line, sizeof(line), "%i %i \"%s\"\n", frags, slot->ping, slot->name);
+        if (n < 0 || length + static_cast<size_t>(n) >= sizeof(status)) break;
+        memcpy(status + length, line, static_cast<size_t>(n) + 1);
+        length += static_cast<size_t>(n);
+    }
+    return status;
+}
+
+void SV_ConnectionlessPacket(NetAddress from, SizeBuffer* msg) {
+    g_from = from;
+    Msg_BeginReading(msg);
+    Msg_ReadLong(msg);   // the -1 header
+    // The words are split without variable expansion: nothing from the
+    // packet is read as a reference to our variables.
+    Str_Copy(g_request, Msg_ReadStringLine(msg), sizeof(g_request));
+    Cmd_Tokenize(g_request, 0);
+
+    const char* word = Cmd_Arg(0);
+    Com_DevPrint("Packet %s : %s\n", NET_AddressText(from), word);
+    if (strcmp(word, "ping") == 0) {
+        SVC_Ping();
+    } else if (strcmp(word, "ack") == 0) {
+        SVC_Ack();
+    } else if (strcmp(word, "status") == 0) {
+        SVC_Status();
+    } else if (strcmp(word, "info") == 0) {
+        SVC_Info();
+    } else if (strcmp(word, "getchallenge") == 0) {
+        SVC_GetChallenge();
+    } else if (strcmp(word, "connect") == 0) {
+        SVC_DirectConnect();
+    } else if (strcmp(word, "rcon") == 0) {
+        SVC_RemoteCommand();
+    } else {
+        Com_Print("bad connectionless packet from %s:\n%s\n", NET_AddressText(from), g_request);
+    }
+}

@@ -1,0 +1,215 @@
+// Downloads: a client that lacks a file the level needs asks for it by name.
+// Two protocols: the old one sends consecutive blocks on the reliable channel,
+// each after the client's "nextdl"; the chunked one sends 1024-byte chunks that
+// the client asks for by number, each at once in a packet of its own.
+//
+// The name and every position come from the client. Only the kinds of file a
+// level is made of, in the folders they live in, are served; never a library,
+// program, configuration or save file; every position is checked against the
+// file size in 64-bit arithmetic.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/files.h"
+#include "engine/server/server.h"
+
+namespace {
+
+// Folders a level's files live in, and the kinds of file a client fetches.
+constexpr const char* kFolders[] = {"maps/", "models/", "players/", "sound/", "pics/",
+                                    "textures/", "env/", "sprites/", "actors/"};
+constexpr const char* kExtensions[] = {".bsp", ".md2", ".mdx", ".tga", ".pcx", ".wav", ".wal", ".sp2"};
+
+bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+bool EndsWithNoCase(const char* text, const char* ending) {
+    const size_t n = strlen(text);
+    const size_t m = strlen(ending);
+    return n > m && Str_ICompare(text + n - m, ending) == 0;
+}
+
+bool Allowed(const ConsoleVariable* v) { return v && v->value != 0; }
+
+void RefuseOld() {
+    SizeBuffer& msg = sv_client->channel.message;
+    Msg_WriteByte(&msg, svc_download);
+    Msg_WriteShort(&msg, -1);
+    Msg_WriteByte(&msg, 0);
+}
+
+void RefuseChunked() {
+    SizeBuffer& msg = sv_client->channel.message;
+    Msg_WriteByte(&msg, svc_pushdownload);
+    Msg_WriteShort(&msg, -1);
+    Msg_WriteByte(&msg, 0);
+}
+
+// Loads the named file for the current client; false (after the refusal
+// message) when it may not or cannot be sent.
+bool OpenDownload(const char* name) {
+    SV_FreeDownload(sv_client);
+    void* data = nullptr;
+    const int size = FS_ReadWhole(name, &data);
+    // A map inside a pack is part of the installed game, never sent.
+    const bool packed_map = size >= 0 && StartsWith(name, "maps/") && FS_LastFromPack();
+    if (size <= 0 || packed_map) {
+        if (data) FS_Release(data);
+        Com_DevPrint("Couldn't download %s to %s\n", name, sv_client->name);
+        return false;
+    }
+    sv_client->download = static_cast<uint8_t*>(data);
+    sv_client->download_size = size;
+    sv_client->download_count = 0;
+    return true;
+}
+
+// The bytes from the current position on, at most one block.
+int BlockLength() {
+    const int64_t remaining = static_cast<int64_t>(sv_client->download_size) - sv_client->download_count;
+    if (remaining <= 0) return 0;
+    return remaining > DOWNLOAD_BLOCK ? DOWNLOAD_BLOCK : static_cast<int>(remaining);
+}
+
+// One chunk at the current position: size, tag, chunk number, the bytes.
+void WriteChunk(SizeBuffer* msg) {
+    ClientSlot* c = sv_client;
+    const int length = BlockLength();
+    Msg_WriteByte(msg, svc_pushdownload);
+    Msg_WriteShort(msg, length);
+    Msg_WriteLong(msg, c->download_size);
+    Msg_WriteLong(msg, c->download_tag);
+    Msg_WriteLong(msg, c->download_count / DOWNLOAD_BLOCK);
+    SZ_Append(msg, c->download + c->download_count, length);
+}
+
+// A position from the client, in bytes: a block-aligned one inside the file
+// (the end included), or -1.
+int64_t CheckedPosition(int64_t position) {
+    if (position < 0 || position > sv_client->download_size) return -1;
+    return position;
+}
+
+}  // namespace
+
+bool SV_DownloadNameAllowed(const char* name) {
+    if (!name || !name[0]) return false;
+    if (strstr(name, "..") || name[0] == '.' || name[0] == '/') return false;
+    const size_t length = strlen(name);
+    if (name[length - 1] == '/' || !strchr(name, '/')) return false;
+    if (!Allowed(sv_vars.allow_download)) return false;
+    if (strncmp(name, "player", 6) == 0 && !Allowed(sv_vars.allow_download_players)) return false;
+    if (strncmp(name, "models", 6) == 0 && !Allowed(sv_vars.allow_download_models)) return false;
+    if (strncmp(name, "sound/", 6) == 0 && !Allowed(sv_vars.allow_download_sounds)) return false;
+    if (StartsWith(name, "maps/") && !Allowed(sv_vars.allow_download_maps)) return false;
+
+    // One folder of the game, by a plain path.
+    if (!FS_GamePathSafe(name) || strchr(name, '\\')) return false;
+    bool folder = false;
+    for (const char* f : kFolders) folder = folder || StartsWith(name, f);
+    bool kind = false;
+    for (const char* e : kExtensions) kind = kind || EndsWithNoCase(name, e);
+    return folder && kind;
+}
+
+void SV_FreeDownload(ClientSlot* slot) {
+    if (slot->download) FS_Release(slot->download);
+    slot->download = nullptr;
+    slot->download_size = 0;
+    slot->download_count = 0;
+}
+
+void SV_Download_f() {
+    const char* name = Cmd_Arg(1);
+    const int64_t offset = Cmd_ArgCount() > 2 ? strtoll(Cmd_Arg(2), nullptr, 10) : 0;
+    if (!SV_DownloadNameAllowed(name) || !OpenDownload(name)) {
+        RefuseOld();
+        return;
+    }
+    const int64_t position = CheckedPosition(offset);
+    if (position < 0) {
+        Com_DevPrint("Couldn't download %s to %s: offset %lld outside the file\n", name, sv_client->name,
+                     static_cast<long long>(offset));
+        SV_FreeDownload(sv_client);
+        RefuseOld();
+        return;
+    }
+    sv_client->download_count = static_cast<int>(position);
+    Com_DevPrint("Downloading %s to %s\n", name, sv_client->name);
+    SV_NextDownload_f();
+}
+
+void SV_NextDownload_f() {
+    ClientSlot* c = sv_client;
+    if (!c->download) return;
+    SizeBuffer& msg = c->channel.message;
+    // A block never overflows the reliable buffer: it shrinks to the room
+    // left, and the client asks again for the rest.
+    const int room = msg.max_size - msg.cur_size - 4;
+    if (room < 0) return;
+    int length = BlockLength();
+    if (length > room) length = room;
+
+    const int64_t after = static_cast<int64_t>(c->download_count) + length;
+    Msg_WriteByte(&msg, svc_download);
+    Msg_WriteShort(&msg, length);
+    Msg_WriteByte(&msg, static_cast<int>(after * 100 / c->download_size));
+    SZ_Append(&msg, c->download + c->download_count, length);
+    c->download_count = static_cast<int>(after);
+    if (c->download_count == c->download_size) SV_FreeDownload(c);
+}
+
+void SV_ChunkedDownload_f() {
+    const char* name = Cmd_Arg(1);
+    const int tag = atoi(Cmd_Arg(2));
+    const int64_t start_kb = Cmd_ArgCount() > 3 ? strtoll(Cmd_Arg(3), nullptr, 10) : 0;
+    if (!SV_DownloadNameAllowed(name) || !OpenDownload(name)) {
+        RefuseChunked();
+        return;
+    }
+    const int64_t position = start_kb < 0 || start_kb > INT32_MAX ? -1 : CheckedPosition(start_kb * DOWNLOAD_BLOCK);
+    if (position < 0) {
+        Com_DevPrint("Couldn't download %s to %s: start %lld KB outside the file\n", name, sv_client->name,
+                     static_cast<long long>(start_kb));
+        SV_FreeDownload(sv_client);
+        RefuseChunked();
+        return;
+    }
+    sv_client->download_tag = tag;
+    sv_client->download_count = static_cast<int>(position);
+    Com_DevPrint("Downloading %s to %s\n", name, sv_client->name);
+    // The first chunk goes reliably; when the reliable buffer has no room
+    // for a whole chunk it goes with the next packet instead.
+    SizeBuffer& reliable = sv_client->channel.message;
+    const int chunk_message = 15 + BlockLength();
+    WriteChunk(reliable.max_size - reliable.cur_size >= chunk_message ? &reliable
+                                                                       : &sv_client->channel.download_message);
+}
+
+// The file stays loaded until the client asks for another one or leaves: its
+// chunks arrive in any order and a lost one is asked for again, the last one
+// included.
+void SV_NextChunk_f() {
+    ClientSlot* c = sv_client;
+    if (Cmd_ArgCount() < 2 || !c->download) return;
+    const int64_t chunk = strtoll(Cmd_Arg(1), nullptr, 10);
+    const int64_t position = chunk < 0 || chunk > INT32_MAX ? -1 : CheckedPosition(chunk * DOWNLOAD_BLOCK);
+    if (position < 0 || position == c->download_size) {
+        Com_DevPrint("nextdl2: chunk %lld outside the file for %s\n", static_cast<long long>(chunk), c->name);
+        return;
+    }
+    c->download_count = static_cast<int>(position);
+    SizeBuffer& out = c->channel.download_message;
+    WriteChunk(&out);
+    Netchan_Send(&c->channel, out.cur_size, out.data);
+    SZ_Reset(&out);
+}
+
+void SV_OldDownloadRefused_f() {
+    SizeBuffer& msg = sv_client->channel.message;
+    Msg_WriteByte(&msg, svc_stufftext);
+    Msg_WriteString(&msg, "echo You must upgrade before you can download from this server.\n");
+    RefuseChunked();
+}

@@ -1,0 +1,175 @@
+#include "support/server_process.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kPortTries = 4;
+constexpr int kAnswerMs = 5000;
+
+}  // namespace
+
+int FreeUdpPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
+        socklen_t length = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+        port = ntohs(a.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+ServerProcess::ServerProcess(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
+    // Another port only when the program ended (the chosen port was taken
+    // meanwhile); a program that runs but does not answer is not ready.
+    for (int attempt = 0; attempt < kPortTries; ++attempt) {
+        port_ = FreeUdpPort();
+        std::vector<std::string> all = {"+set", "dedicated", "1", "+set", "hostport", std::to_string(port_)};
+        all.insert(all.end(), args.begin(), args.end());
+        if (!Start(cwd, all)) return;
+        const auto end = Clock::now() + std::chrono::seconds(timeout_seconds);
+        bool initialised = false;
+        while (!initialised && Clock::now() < end) {
+            initialised = WaitFor("====== Bramvel Initialized ======", 1);
+            int status = 0;
+            if (!initialised && waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                break;
+            }
+        }
+        if (exited_) continue;
+        ready_ = initialised && Answers(kAnswerMs);
+        if (!ready_) Kill();
+        return;
+    }
+}
+
+ServerProcess::~ServerProcess() { Kill(); }
+
+void ServerProcess::Kill() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    exited_ = true;
+    if (stdin_ >= 0) close(stdin_);
+    if (stdout_ >= 0) close(stdout_);
+    stdin_ = stdout_ = -1;
+}
+
+bool ServerProcess::Start(const fs::path& cwd, const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (pipe(in) != 0) return false;
+    if (pipe(out) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    const std::string program = (fs::path(BV_OUT_DIR) / "bramvel").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(in[1]);
+        close(out[0]);
+        if (chdir(cwd.c_str()) != 0) _exit(127);
+        std::vector<std::string> copies(args);
+        std::vector<char*> argv;
+        std::string name = program;
+        argv.push_back(name.data());
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+    exited_ = false;
+    output_.clear();
+    fcntl(stdout_, F_SETFL, O_NONBLOCK);
+    return pid_ > 0;
+}
+
+// A ping answered with "ack" shows the server reads its socket.
+bool ServerProcess::Answers(int timeout_ms) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port_));
+    const char ping[] = "\xff\xff\xff\xffping";
+    bool ok = false;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!ok && Clock::now() < end) {
+        ::sendto(fd, ping, sizeof(ping) - 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char reply[64];
+            const ssize_t n = ::recv(fd, reply, sizeof(reply), 0);
+            ok = n == 7 && std::string(reply + 4, 3) == "ack";
+        }
+        Pump(0);
+    }
+    ::close(fd);
+    return ok;
+}
+
+void ServerProcess::Pump(int timeout_ms) {
+    if (stdout_ < 0) return;
+    pollfd p{stdout_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(stdout_, buf, sizeof(buf))) > 0) output_.append(buf, static_cast<size_t>(n));
+}
+
+bool ServerProcess::WaitFor(const std::string& text, int seconds, size_t from) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        Pump(0);
+        if (output_.find(text, from) != std::string::npos) return true;
+        if (Clock::now() > end) return false;
+        Pump(50);
+    }
+}
+
+void ServerProcess::Send(const std::string& line) {
+    if (stdin_ < 0) return;
+    const ssize_t n = write(stdin_, line.data(), line.size());
+    (void)n;
+}
+
+int ServerProcess::Wait(int seconds) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+        Pump(50);
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            Pump(0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,50 @@
+// The program running in the background as a dedicated server: started on a
+// UDP port the system says is free, its console on pipes, killed at the end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A UDP port on 127.0.0.1 that nobody holds right now.
+int FreeUdpPort();
+
+class ServerProcess {
+public:
+    // Starts bramvel from cwd with "+set dedicated 1 +set hostport <port>"
+    // and the given arguments, and waits until it is initialised and answers
+    // a ping. Tries another port when the chosen one was taken meanwhile.
+    ServerProcess(const std::filesystem::path& cwd, const std::vector<std::string>& args, int timeout_seconds = 60);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool Ready() const { return ready_; }
+    int Port() const { return port_; }
+
+    // Reads the program's output until the text appears (after `from`, an
+    // offset in Output()) or time runs out.
+    bool WaitFor(const std::string& text, int seconds, size_t from = 0);
+    // Takes what the program printed so far.
+    void Pump(int timeout_ms = 0);
+    // A line typed on the server's console.
+    void Send(const std::string& line);
+    // Waits for the program to end; its exit status, or -1.
+    int Wait(int seconds);
+    const std::string& Output() const { return output_; }
+
+private:
+    bool Start(const std::filesystem::path& cwd, const std::vector<std::string>& args);
+    bool Answers(int timeout_ms);
+    void Kill();
+
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    int stdout_ = -1;
+    bool exited_ = false;
+    bool ready_ = false;
+    int port_ = 0;
+    std::string output_;
+};

@@ -1,0 +1,163 @@
+// A small client for server tests, built from the foundation's channel and
+// message code (not the engine's client): it signs on over UDP, follows the
+// server's sign-on commands, reads and acknowledges frames (player state and
+// entities), sends moves with their checksum and string commands, and keeps
+// what the server printed, stuffed and sounded.
+//
+// Each client has a socket of its own and its own qport, so several of them
+// in one process are several players to the server. Packets are framed by a
+// NetChannel; its output is routed through the in-process loopback queue and
+// then sent on the client's socket, so the test process must not run a
+// server of its own on the loopback queue.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/entity_state.h"
+#include "engine/foundation/msg.h"
+#include "engine/foundation/netchan.h"
+
+// Readers of the frame parts the server writes (also used by unit tests).
+// Reads an svc_playerinfo body (after its kind byte) onto a copy of from.
+void TestClient_ReadPlayerState(SizeBuffer* msg, const PlayerState& from, PlayerState* to);
+// Reads an svc_packetentities body (after its kind byte): the entities of the
+// new frame from the old frame's list (number order) and the baselines.
+// False when the list is malformed.
+bool TestClient_ReadPacketEntities(SizeBuffer* msg, const std::vector<EntityState>& from,
+                                   const EntityState* baselines, std::vector<EntityState>* to);
+
+// Sets up the little of the engine the client uses (zone, variables).
+void TestClient_InitEngine();
+
+struct TestFrame {
+    int number = -1;
+    int delta = -1;
+    int suppressed = 0;
+    bool valid = false;
+    std::vector<uint8_t> area_bits;
+    PlayerState ps{};
+    std::vector<EntityState> entities;   // in number order
+};
+
+struct TestSound {
+    int flags = 0, index = 0, entity_channel = -1;
+    Vector3 position{};
+};
+
+// One svc_download or svc_pushdownload message as received.
+struct TestDownload {
+    int kind = 0;            // svc_download or svc_pushdownload
+    int length = 0;          // -1: refused
+    int percent = 0;         // old style
+    int size = 0, tag = 0, chunk = 0;   // chunked
+    std::vector<uint8_t> data;
+};
+
+class TestClient {
+public:
+    explicit TestClient(std::string name);
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    // Connectionless request to the server; the reply text after the -1
+    // header, or "" when none comes within the time.
+    std::string Request(int port, const std::string& text, int timeout_ms = 2000);
+
+    // The whole sign-on: challenge, connect (with the userinfo, "name" and
+    // the other keys given), then the channel's "new", configstrings,
+    // baselines and "begin", until the first frame arrives. False with
+    // Error() set when a step fails or time runs out.
+    bool Connect(int port, const std::string& userinfo, int timeout_ms = 10000);
+    const std::string& Error() const { return error_; }
+
+    // Reads and handles what arrived, for up to wait_ms (at least one poll).
+    void Pump(int wait_ms);
+    // Pumps until the predicate holds or time runs out.
+    template <class Predicate>
+    bool PumpUntil(Predicate done, int timeout_ms);
+
+    // One move packet: the command (and the two before it) behind the
+    // checksum, acknowledging the newest frame.
+    void SendMove(const UserCommand& cmd);
+    // A string command on the reliable channel, sent with the next packet.
+    void SendString(const std::string& text);
+    // An empty packet (keep-alive, reliable data).
+    void SendNothing();
+    // Raw unreliable bytes through the channel (for malformed packets).
+    void SendRaw(const std::vector<uint8_t>& bytes);
+
+    bool Spawned() const { return frames_received_ > 0; }
+    bool Disconnected() const { return disconnected_; }
+    const TestFrame& LastFrame() const { return frames_[last_frame_ & 15]; }
+    int FramesReceived() const { return frames_received_; }
+    int FramesParsedFailed() const { return bad_frames_; }
+    const EntityState* Entity(int number) const;   // in the last frame, or null
+    const std::string& ConfigString(int index) const;
+    int PlayerNumber() const { return player_number_; }
+    int SpawnCount() const { return spawn_count_; }
+    const std::string& LevelName() const { return level_name_; }
+    const std::vector<std::string>& Prints() const { return prints_; }
+    const std::vector<std::string>& CenterPrints() const { return center_prints_; }
+    const std::vector<std::string>& Stuffed() const { return stuffed_; }
+    const std::vector<TestSound>& Sounds() const { return sounds_; }
+    const std::vector<TestDownload>& Downloads() const { return downloads_; }
+    // Messages of kinds the client cannot read (the rest of their packet is
+    // skipped), such as temporary entities.
+    int SkippedMessages() const { return skipped_; }
+    // Every print so far, joined.
+    std::string AllPrints() const;
+    const std::string& Name() const { return name_; }
+    int Qport() const { return qport_; }
+    int LocalPort() const;
+
+private:
+    bool SendConnectionless(const std::string& text);
+    bool ReceiveDatagram(std::vector<uint8_t>* bytes, int wait_ms);
+    void Transmit(int length, const void* data);
+    void HandlePacket(std::vector<uint8_t>& bytes);
+    void ParseServerMessage(SizeBuffer* msg);
+    bool ParseFrame(SizeBuffer* msg);
+    void HandleStuffText(const std::string& text);
+
+    std::string name_;
+    int fd_ = -1;
+    int server_port_ = 0;
+    int qport_ = 0;
+    int challenge_ = 0;
+    NetChannel chan_{};
+    bool connected_ = false;
+    bool disconnected_ = false;
+    int spawn_count_ = 0;
+    int player_number_ = -1;
+    std::string game_dir_, level_name_;
+    std::map<int, std::string> config_strings_;
+    std::unique_ptr<std::array<EntityState, MAX_EDICTS>> baselines_;
+    std::array<TestFrame, 16> frames_{};
+    int last_frame_ = 0;
+    int frames_received_ = 0;
+    int bad_frames_ = 0;
+    UserCommand cmds_[3]{};   // the last three commands sent, oldest first
+    std::vector<std::string> prints_, center_prints_, stuffed_;
+    std::vector<TestSound> sounds_;
+    std::vector<TestDownload> downloads_;
+    int skipped_ = 0;
+    std::chrono::steady_clock::time_point last_send_{};
+    std::string error_;
+};
+
+template <class Predicate>
+bool TestClient::PumpUntil(Predicate done, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        Pump(20);
+    }
+    return true;
+}
