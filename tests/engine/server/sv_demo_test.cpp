@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/foundation/delta.h"
@@ -20,6 +21,43 @@ namespace fs = std::filesystem;
 std::string LittleEndian(int32_t v) {
     const auto u = static_cast<uint32_t>(v);
     return {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16), static_cast<char>(u >> 24)};
+}
+
+// A demo file split into its blocks; `ended` when it closes with the end
+// marker and nothing after it.
+struct DemoFile {
+    std::vector<std::vector<uint8_t>> blocks;
+    bool ended = false;
+};
+
+DemoFile ReadDemoFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string file = ss.str();
+    DemoFile demo;
+    size_t at = 0;
+    while (at + 4 <= file.size()) {
+        int32_t length;
+        memcpy(&length, file.data() + at, 4);
+        at += 4;
+        if (length == -1) {
+            demo.ended = at == file.size();
+            break;
+        }
+        if (length < 0 || at + static_cast<size_t>(length) > file.size()) break;
+        demo.blocks.emplace_back(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + length);
+        at += static_cast<size_t>(length);
+    }
+    return demo;
+}
+
+// A message read from a block.
+SizeBuffer Reader(std::vector<uint8_t>& block) {
+    SizeBuffer msg;
+    SZ_Setup(&msg, block.data(), static_cast<int>(block.size()));
+    msg.cur_size = static_cast<int>(block.size());
+    return msg;
 }
 
 class SvDemo : public ::testing::Test {
@@ -69,28 +107,12 @@ TEST_F(SvDemo, ARecordingReadsBack) {
     EXPECT_EQ(svs.demo_file, nullptr);
     EXPECT_NE(fake::console.find("Recording completed.\n"), std::string::npos);
 
-    std::ifstream in(root / "demos" / "first.rcd", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string file = ss.str();
-    size_t at = 0;
-    auto next_block = [&](std::vector<uint8_t>* block) {
-        if (at + 4 > file.size()) return false;
-        int32_t length;
-        memcpy(&length, file.data() + at, 4);
-        at += 4;
-        if (length < 0 || at + static_cast<size_t>(length) > file.size()) return false;
-        block->assign(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + length);
-        at += static_cast<size_t>(length);
-        return true;
-    };
+    DemoFile demo = ReadDemoFile(root / "demos" / "first.rcd");
+    EXPECT_TRUE(demo.ended);
+    ASSERT_EQ(demo.blocks.size(), 3u);
 
     // The first block: every configstring of the level.
-    std::vector<uint8_t> block;
-    ASSERT_TRUE(next_block(&block));
-    SizeBuffer msg;
-    SZ_Setup(&msg, block.data(), static_cast<int>(block.size()));
-    msg.cur_size = static_cast<int>(block.size());
+    SizeBuffer msg = Reader(demo.blocks[0]);
     int strings = 0;
     while (Msg_ReadByte(&msg) == svc_configstring) {
         const int index = Msg_ReadShort(&msg);
@@ -106,9 +128,7 @@ TEST_F(SvDemo, ARecordingReadsBack) {
     static EntityState zero_baselines[MAX_EDICTS];
     for (int tick = 0; tick < 2; ++tick) {
         SCOPED_TRACE(tick);
-        ASSERT_TRUE(next_block(&block));
-        SZ_Setup(&msg, block.data(), static_cast<int>(block.size()));
-        msg.cur_size = static_cast<int>(block.size());
+        msg = Reader(demo.blocks[static_cast<size_t>(1 + tick)]);
         EXPECT_EQ(Msg_ReadByte(&msg), svc_frame);
         EXPECT_EQ(Msg_ReadLong(&msg), 10 + tick);
         EXPECT_EQ(Msg_ReadByte(&msg), svc_packetentities);
@@ -120,7 +140,137 @@ TEST_F(SvDemo, ARecordingReadsBack) {
         const int kind = Msg_ReadByte(&msg);
         EXPECT_EQ(kind, tick == 1 ? svc_sound : -1);
     }
-    EXPECT_FALSE(next_block(&block));
+}
+
+// A real level's sign-on is far longer than a packet: the recording must
+// still play back on this server, every block sent whole to the end marker.
+TEST_F(SvDemo, ALongLevelPlaysBackWholeToTheEnd) {
+    // The block a packet carries beside the channel header.
+    constexpr size_t kBlockLimit = MAX_MSGLEN - NETCHAN_HEADER;
+    constexpr int kCrates = 200;
+    fake::on_spawn = [] {
+        for (int i = 0; i < 80; ++i)
+            fake::services.register_sound(Com_Format("world/ambience/generator_hum_loop_%02d.wav", i));
+        // A status-bar program that fills its rows runs past any one block.
+        fake::services.set_config_string(CONFIG_STATUS_BAR, std::string(CONFIG_STATUS_BAR_ROWS * 64 - 8, 'x').c_str());
+        for (int i = 0; i < kCrates; ++i) {
+            Edict* crate = fake::Spawn(5 + i, {static_cast<float>(-900 + 9 * i), 40, 16}, {-8, -8, -8}, {8, 8, 8},
+                                       SOLID_BBOX);
+            crate->head.s.model_index = 3;
+        }
+    };
+    SV_StartLevel(0, "three_rooms", 0);
+    ASSERT_EQ(sv.state, SERVER_GAME);
+    fake::Run("serverrecord long");
+    ASSERT_NE(svs.demo_file, nullptr) << fake::console;
+    std::map<int, std::string> signon;
+    for (int i = 0; i < MAX_CONFIGSTRINGS; ++i) {
+        if (sv.config_strings[i][0]) signon[i] = sv.config_strings[i];
+    }
+
+    // Tick 0: a frame alone. Tick 1: more multicast than its buffer holds.
+    // Tick 2: a little, which cannot ride with the full frame.
+    const int changes[] = {0, 60, 5};
+    for (int tick = 0; tick < 3; ++tick) {
+        sv.frame_num = 20 + tick;
+        for (int i = 0; i < changes[tick]; ++i)
+            fake::services.set_config_string(CONFIG_GENERAL + i, Com_Format("tick %i change %i: the gate opens", tick, i));
+        SV_RecordDemoFrame();
+    }
+    std::map<int, std::string> live;
+    for (int i = CONFIG_GENERAL; i < MAX_CONFIGSTRINGS; ++i) {
+        if (sv.config_strings[i][0]) live[i] = sv.config_strings[i];
+    }
+    fake::Run("serverstop");
+    SV_ShutdownServer("", 0);
+
+    DemoFile demo = ReadDemoFile(root / "demos" / "long.rcd");
+    ASSERT_TRUE(demo.ended);
+    size_t signon_bytes = 0;
+    for (const auto& block : demo.blocks) {
+        EXPECT_GT(block.size(), 0u);
+        EXPECT_LE(block.size(), kBlockLimit);
+        if (!block.empty() && block[0] == svc_configstring) signon_bytes += block.size();
+    }
+    ASSERT_GT(signon_bytes, 2 * kBlockLimit);   // the fixture does what it is for
+
+    Cvar_SetForced("nextserver", "");
+    SV_StartLevel(1, "long.rcd", 0);
+    ASSERT_EQ(sv.state, SERVER_DEMO);
+    fake::LoopClient viewer;
+    ASSERT_EQ(viewer.Connect("\\name\\viewer"), "client_connect");
+    viewer.SendString("new");
+    ASSERT_NE(sv.demo_file, nullptr);
+    Cvar_FindOrCreate("demo_over", "0", 0);
+    Cvar_SetForced("demo_over", "0");
+    Cvar_SetForced("nextserver", "demo_over 1");
+
+    // Every block arrives whole, one per tick, in order; then the end.
+    std::vector<std::vector<uint8_t>> received;
+    for (size_t tick = 0; tick <= demo.blocks.size(); ++tick) {
+        SV_SendClientMessages();
+        const auto bodies = viewer.Receive();
+        if (tick == demo.blocks.size()) {
+            EXPECT_TRUE(bodies.empty());
+            break;
+        }
+        ASSERT_EQ(bodies.size(), 1u) << "block " << tick;
+        ASSERT_EQ(bodies[0], demo.blocks[tick]) << "block " << tick;
+        received.push_back(bodies[0]);
+    }
+    EXPECT_EQ(sv.demo_file, nullptr);
+    Cbuf_ExecuteAll();
+    EXPECT_STREQ(Cvar_String("demo_over"), "1");
+
+    // What the viewer was told: every message whole, every sign-on string,
+    // the frames with as many crates as fit, and the later changes.
+    std::map<int, std::string> strings;
+    std::vector<int> frames;
+    static EntityState zero_baselines[MAX_EDICTS];
+    for (auto& body : received) {
+        SizeBuffer msg = Reader(body);
+        for (int kind; (kind = Msg_ReadByte(&msg)) != -1;) {
+            if (kind == svc_configstring) {
+                const int index = Msg_ReadShort(&msg);
+                const std::string text = Msg_ReadString(&msg);
+                // Before the first frame (the sign-on) each string comes once.
+                EXPECT_TRUE(!frames.empty() || !strings.count(index)) << index;
+                strings[index] = text;
+            } else {
+                ASSERT_EQ(kind, svc_frame);
+                frames.push_back(Msg_ReadLong(&msg));
+                ASSERT_EQ(Msg_ReadByte(&msg), svc_packetentities);
+                std::vector<EntityState> entities;
+                ASSERT_TRUE(TestClient_ReadPacketEntities(&msg, {}, zero_baselines, &entities));
+                ASSERT_GT(entities.size(), 10u);
+                ASSERT_LT(entities.size(), static_cast<size_t>(kCrates));
+                for (size_t i = 0; i < entities.size(); ++i) {
+                    EXPECT_EQ(entities[i].number, static_cast<int>(5 + i));
+                    EXPECT_EQ(entities[i].origin[0], static_cast<float>(-900 + 9 * static_cast<int>(i)));
+                }
+            }
+            ASSERT_FALSE(Msg_ReadPastEnd(&msg));
+        }
+    }
+    EXPECT_EQ(frames, (std::vector<int>{20, 21, 22}));
+    for (const auto& [index, text] : signon) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(strings.count(index));
+        // A text too long for any block arrives cut, never overlong.
+        if (text.size() + 4 <= kBlockLimit) {
+            EXPECT_EQ(strings[index], text);
+        } else {
+            EXPECT_FALSE(strings[index].empty());
+            EXPECT_EQ(text.compare(0, strings[index].size(), strings[index]), 0);
+        }
+    }
+    // Tick 1 overflowed its buffer and kept only its newest changes; those
+    // that arrived are right, and tick 2's all arrived.
+    for (const auto& [index, text] : strings) {
+        if (index < CONFIG_GENERAL) continue;
+        EXPECT_EQ(text, live[index]) << index;
+    }
+    for (int i = 0; i < changes[2]; ++i) EXPECT_EQ(strings[CONFIG_GENERAL + i], live[CONFIG_GENERAL + i]);
 }
 
 TEST_F(SvDemo, RecordingNeedsALevelAndAPlainName) {
