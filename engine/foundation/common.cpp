@@ -207,9 +207,18 @@ void Com_Frame(int msec) {
     }
 }
 
+void Com_ShutdownClientOnce() {
+    // The quit path and the exits both shut the client down; the second call
+    // would only complain about a recursive shutdown.
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Com_Seams().cl_shutdown();
+}
+
 void Com_QuitCommand() {
     Com_Seams().sv_shutdown("Server quit\n", 0);
-    Com_Seams().cl_shutdown();
+    Com_ShutdownClientOnce();
     Com_CloseLog();
     Sys_Exit();
 }

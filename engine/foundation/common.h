@@ -53,6 +53,7 @@ void Com_Init(int argc, char** argv);
 void Com_Frame(int msec);
 [[noreturn]] void Com_QuitCommand();
 void Com_Shutdown();
+void Com_ShutdownClientOnce();   // the client's shut-down, run at most once
 void Com_RegisterHostVariables();   // the common variables of start-up
 
 // Set while the program runs as a dedicated server (cached from `dedicated`).

@@ -6,11 +6,19 @@
 
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "engine/client/client.h"
+#include "engine/client/console.h"
+#include "engine/client/scr.h"
+#include "engine/client/view.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
 
 int main(int argc, char** argv) {
     SV_InstallSeams();
+    CL_InstallSeams();
+    View_InstallSeams();
+    Con_InstallSeams();
+    Scr_InstallSeams();
 
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";

@@ -147,7 +147,7 @@ void Com_RaiseError(ERROR_LEVEL level, const char* fmt, ...) {
         default:
             snprintf(final_message, sizeof(final_message), "Server fatal crashed: %s\n", g_error_text);
             Com_Seams().sv_shutdown(final_message, 0);
-            Com_Seams().cl_shutdown();
+            Com_ShutdownClientOnce();
             Com_CloseLog();
             Sys_FatalError("%s", g_error_text);
     }

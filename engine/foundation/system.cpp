@@ -74,7 +74,7 @@ void Sys_FatalError(const char* fmt, ...) {
         // A shut-down step that fails again must not loop back here.
         g_in_fatal = true;
         try {
-            Com_Seams().cl_shutdown();
+            Com_ShutdownClientOnce();
         } catch (...) {
         }
         Com_Shutdown();
@@ -85,7 +85,7 @@ void Sys_FatalError(const char* fmt, ...) {
 }
 
 void Sys_Exit() {
-    Com_Seams().cl_shutdown();
+    Com_ShutdownClientOnce();
     Com_Shutdown();
     Sys_ConsoleShutdown();
     EndProcess(0);

@@ -26,8 +26,20 @@ void SV_SendConfigString(int index, const char* text, int extra) {
     Msg_WriteByte(&mc, svc_configstring);
     Msg_WriteShort(&mc, index);
     Msg_WriteString(&mc, text);
-    if (extra >= 0) Msg_WriteByte(&mc, extra);
-    SV_Multicast(Vector3{0, 0, 0}, MC_ALL_RELIABLE);
+    if (extra < 0) {
+        SV_Multicast(Vector3{0, 0, 0}, MC_ALL_RELIABLE);
+        return;
+    }
+    // A skin-list update carries one more byte that a client reads only once
+    // its level is prepared; a client still signing on would take that byte
+    // for a message kind. It gets the whole row with the configstrings of its
+    // sign-on instead, so only clients in the level are sent the update.
+    Msg_WriteByte(&mc, extra);
+    for (int i = 0; i < svs.max_clients; ++i) {
+        ClientSlot* slot = &svs.clients[i];
+        if (slot->state == SLOT_SPAWNED) SZ_Append(&slot->channel.message, mc.data, mc.cur_size);
+    }
+    SZ_Reset(&mc);
 }
 
 int SV_RegisterConfigString(const char* name, int first, int count, int create) {

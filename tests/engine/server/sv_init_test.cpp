@@ -204,8 +204,12 @@ TEST_F(SvInit, RegistriesGiveStableIndexes) {
 }
 
 TEST_F(SvInit, SkinRegistry) {
+    Cvar_SetForced("deathmatch", "1");
+    Cvar_SetForced("maxclients", "4");
     SV_StartLevel(0, "box_room", 0);
-    ClientSlot* slot = ConnectSlot(0, SLOT_CONNECTED);
+    ASSERT_GE(svs.max_clients, 2);
+    ClientSlot* slot = ConnectSlot(0, SLOT_SPAWNED);
+    ClientSlot* signing_on = ConnectSlot(1, SLOT_CONNECTED);
     EXPECT_EQ(fake::services.register_skin(5, "ABC"), 0);
     EXPECT_EQ(fake::services.register_skin(5, "def"), 3);
     EXPECT_EQ(fake::services.register_skin(5, "abc"), 0);
@@ -216,6 +220,9 @@ TEST_F(SvInit, SkinRegistry) {
     EXPECT_EQ(m.data[m.cur_size - 1], 3);
     EXPECT_EQ(m.data[m.cur_size - 2], 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(m.data + m.cur_size - 8), "abcdef");
+    // A client still signing on would read the extra byte as a message kind;
+    // it gets the row with its sign-on configstrings instead.
+    EXPECT_EQ(signing_on->channel.message.cur_size, 0);
 
     // A name that would not fit the row's 63 characters answers 0 and leaves
     // the row alone; so does a model index outside the table.

@@ -1,0 +1,531 @@
+// The client's spine: its records, start-up and shut-down, the per-frame
+// driver, the level clearing, the variables and the general console
+// commands, cheat-variable enforcement and config.cfg.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "engine/client/cl_input.h"
+#include "engine/client/client.h"
+#include "engine/client/in_input.h"
+#include "engine/client/keys.h"
+#include "engine/client/vid.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/server/server.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/seams.h"
+#include "platform/sys.h"
+
+ClientSession cls;
+ClientLevelState cl;
+ClientEntity cl_entities[MAX_EDICTS];
+ClientVars cl_vars;
+
+namespace {
+
+int g_extra_time = 0;          // frame time accumulated while a wait applies
+bool g_shut_down = false;
+int g_render_ms = 0;           // time of the last screen update (host_speeds)
+int g_stats_last = 0;
+bool g_stats_started = false;
+
+struct VariableRow {
+    const char* name;
+    const char* text;
+    int flags;
+};
+
+constexpr int A = CVAR_ARCHIVE;
+constexpr int U = CVAR_USERINFO;
+constexpr int P = CVAR_WRITE_PROTECTED;
+
+// The client's variables in registration order.
+constexpr VariableRow kVariables[] = {
+    {"adr0", "", A}, {"adr1", "", A}, {"adr2", "", A}, {"adr3", "", A}, {"adr4", "", A},
+    {"adr5", "", A}, {"adr6", "", A}, {"adr7", "", A}, {"adr8", "", A},
+    {"cl_stereo_separation", "0.4", A}, {"cl_stereo", "0", 0},
+    {"cl_blend", "1", 0}, {"cl_lights", "1", 0}, {"cl_particles", "1", 0}, {"cl_entities", "1", 0},
+    {"cl_gun", "1", 0}, {"cl_footsteps", "1", 0},
+    {"cl_noskins", "0", 0}, {"cl_autoskins", "0", 0},
+    {"cl_predict", "1", 0},
+    {"cl_maxfps", "90", A},
+    {"cl_upspeed", "200", 0}, {"cl_forwardspeed", "160", 0}, {"cl_sidespeed", "160", 0},
+    {"cl_yawspeed", "140", 0}, {"cl_pitchspeed", "150", 0}, {"cl_anglespeedkey", "1.5", 0},
+    {"cl_run", "0", A}, {"freelook", "0", A},
+    {"hudtalk", "1", A}, {"hudguys", "1", A}, {"props", "1", A},
+    {"lookspring", "0", A}, {"lookstrafe", "0", A},
+    {"sensitivity", "3", A}, {"m_pitch", "0.022", A}, {"m_yaw", "0.022", 0},
+    {"m_forward", "1", 0}, {"m_side", "1", 0},
+    {"cl_shownet", "0", 0}, {"cl_showmiss", "0", 0}, {"showclamp", "0", 0},
+    {"cl_timeout", "120", 0}, {"paused", "0", 0}, {"timedemo", "0", 0},
+    {"rcon_password", "", 0}, {"rcon_address", "", 0},
+    {"r_lightlevel", "0", 0},
+    {"cam_zofs", "30", A}, {"cam_speed", "4", A}, {"cam_dist", "45", A},
+    {"r_sfx_pause", "0", 0},
+    {"r_lightflares", "1", A}, {"cl_fireworks", "1", A}, {"cl_bloodtime", "1", A},
+    {"r_directional_lighting", "1", A},
+    {"cl_captions", "0", A},
+    {"cl_parental_lock", "0", P},
+    {"parental_password", "", 0},
+    {"cl_parental_override", "0", P},
+    {"cl_oldchat", "0", A},
+    {"password", "", U},
+    {"name", "unnamed", A | U},
+    {"skin", "male_thug/001 001 001", A | U},
+    {"extras", "0", A | U},
+    {"rate", "4000", A | U},
+    {"msg", "1", A | U},
+    {"hand", "0", A | U},
+    {"fov", "90", A | U},
+    {"ver", "121", U},
+    {"cl_vwep", "1", A},
+};
+
+// Variables a multiplayer server keeps at fixed texts.
+struct CheatRow {
+    const char* name;
+    const char* text;
+    ConsoleVariable* var;
+};
+CheatRow g_cheats[] = {
+    {"timescale", "1", nullptr},     {"timedemo", "0", nullptr},    {"r_drawworld", "1", nullptr},
+    {"cl_testlights", "0", nullptr}, {"r_fullbright", "0", nullptr}, {"r_drawflat", "0", nullptr},
+    {"paused", "0", nullptr},        {"fixedtime", "0", nullptr},   {"sw_draworder", "0", nullptr},
+    {"gl_lightmap", "0", nullptr},   {"gl_modulate", "1", nullptr}, {"gl_saturatelighting", "0", nullptr},
+};
+bool g_cheats_created = false;
+
+// Commands that only the server answers.
+constexpr const char* kForwardedCommands[] = {
+    "wave",    "inven",    "kill",    "use",     "drop",      "say",       "say_team", "info",
+    "prog",    "give",     "immortal", "notarget", "noclip",   "invuse",    "invprev",  "invnext",
+    "invdrop", "weapnext", "weapprev", "hud",    "+activate", "-activate", "extracrispy",
+};
+
+// ---- Commands ------------------------------------------------------------------
+
+void CmdCommand() {
+    if (cls.state < CONN_CONNECTED || Cmd_ArgCount() < 2) return;
+    CL_WriteStringCommand(Cmd_ArgsText());
+}
+
+void PauseCommand() {
+    if (Cvar_Value("maxclients") > 1 || !CL_LocalServerRunning()) {
+        Cvar_SetString("paused", "0");
+        return;
+    }
+    Cvar_SetString("paused", Cvar_Value("paused") != 0 ? "0" : "1");
+}
+
+void SkinsCommand() {
+    for (int i = 0; i < MAX_PLAYERSKINS; ++i) {
+        const char* text = cl.config_strings[CONFIG_PLAYERSKINS + i];
+        if (!text[0]) continue;
+        Com_Print("client %i: %s\n", i, text);
+        CL_Seams().scr_update_screen();
+        Sys_PumpMessages();
+        CL_Seams().load_client_info(i);
+    }
+}
+
+void UserinfoCommand() {
+    Com_Print("User info settings:\n");
+    Info_PrintPairs(Cvar_UserInfo());
+}
+
+void SoundRestartCommand() {
+    CL_Seams().s_shutdown();
+    CL_Seams().s_startup();
+    CL_RegisterLevelSounds();
+}
+
+void ChangingCommand() {
+    // A download in progress finishes first; the server sends "reconnect" later.
+    if (CL_Seams().dl_file_open()) return;
+    CL_Seams().scr_begin_loading_plaque();
+    cls.state = CONN_CONNECTED;
+    Com_Print("\nChanging map...\n");
+}
+
+void DisconnectCommand() { Com_RaiseError(ERROR_ABORT_GAME, "Disconnected from server"); }
+
+void QuitCommand() {
+    CL_CloseConnection();
+    Com_QuitCommand();
+}
+
+void SetenvCommand() {
+    const int argc = Cmd_ArgCount();
+    if (argc >= 3) {
+        std::string value = Cmd_Arg(2);
+        for (int i = 3; i < argc; ++i) {
+            value += ' ';
+            value += Cmd_Arg(static_cast<unsigned>(i));
+        }
+        if (value.size() > 999) value.resize(999);
+        setenv(Cmd_Arg(1), value.c_str(), 1);
+    } else if (argc == 2) {
+        const char* env = getenv(Cmd_Arg(1));
+        if (env)
+            Com_Print("%s=%s\n", Cmd_Arg(1), env);
+        else
+            Com_Print("%s undefined\n", Cmd_Arg(1));
+    }
+}
+
+void TimeCommand() {
+    char text[64];
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    strftime(text, sizeof(text), "%H:%M:%S", &local);
+    Com_Print("The current time is: %s\n", text);
+}
+
+void RecordCommand() { CL_Seams().demo_record_command(); }
+void StopCommand() { CL_Seams().demo_stop_command(); }
+void DownloadCommand() { CL_Seams().dl_command(); }
+
+// ---- Engine seams -------------------------------------------------------------
+
+void ConsoleText(const char* text) { CL_Seams().con_print(text); }
+void HideLoadingPlaque() { CL_Seams().scr_end_loading_plaque(); }
+int RenderFrameMs() { return g_render_ms; }
+void LocalActivate(int down) {
+    if (down)
+        CL_ActivatePress();
+    else
+        CL_ActivateRelease();
+}
+void AllowAltTab(int allow) {
+    if (allow)
+        Vid_AllowAltTab();
+    else
+        Vid_CaptureAltTab();
+}
+
+// ---- Video layer hooks ------------------------------------------------------------
+
+void KeyEventHook(int key, int down, uint32_t time) { Key_HandleEvent(key, down, time); }
+void ForceViewHook() { cl.force_view = 1; }
+void StopSoundsHook() { CL_Seams().s_stop_all(); }
+void UnprepareHook() { cl.refresh_prepared = 0; }
+void DisableScreenHook(float value) { cls.disable_screen = value; }
+int ConsoleHasKeysHook() { return cls.key_dest == KEYDEST_CONSOLE ? 1 : 0; }
+void OpenConsoleHook() { CL_Seams().con_toggle(); }
+void ScreenDirtyHook() { CL_Seams().scr_dirty_all(); }
+void CdActivateHook(int active) { CL_Seams().cd_activate(active); }
+void CdMessageHook(uintptr_t w, intptr_t l) { CL_Seams().cd_message(w, l); }
+void SoundActivateHook(int active) { CL_Seams().s_activate(active); }
+
+void InstallVidHooks() {
+    VidClientHooks& h = Vid_Hooks();
+    h.key_event = KeyEventHook;
+    h.key_release_all = Key_ReleaseAll;
+    h.mouse_buttons = In_MouseButtons;
+    h.mouse_activate = In_SetAppActive;
+    h.mouse_recapture = In_Recapture;
+    h.cd_activate = CdActivateHook;
+    h.cd_message = CdMessageHook;
+    h.sound_activate = SoundActivateHook;
+    h.screen_dirty_all = ScreenDirtyHook;
+    h.force_view = ForceViewHook;
+    h.stop_sounds = StopSoundsHook;
+    h.level_unprepare = UnprepareHook;
+    h.set_disable_screen = DisableScreenHook;
+    h.console_has_keys = ConsoleHasKeysHook;
+    h.open_console = OpenConsoleHook;
+}
+
+int WaitLimit(float divisor) {
+    // Rates come from the user: a nonsense value must not divide by zero.
+    if (!(divisor > 0)) return 0;
+    const float limit = 1000.0f / divisor;
+    return limit > 100000.0f ? 100000 : static_cast<int>(limit);
+}
+
+float RateValue() {
+    const float rate = cl_vars.rate ? cl_vars.rate->value : 4000.0f;
+    return rate < 100.0f ? 100.0f : rate;
+}
+
+// True while this frame must wait (the accumulated time is kept).
+bool FrameMustWait() {
+    if (cl_vars.timedemo && cl_vars.timedemo->value != 0) return false;
+    const bool chunked = CL_Seams().dl_chunked_active() != 0;
+    if (chunked && cls.state == CONN_CONNECTED) {
+        if (g_extra_time < WaitLimit(RateValue() * 0.005f)) return true;
+    }
+    if (!chunked && cls.state == CONN_CONNECTED && g_extra_time < 100) return true;
+    const float maxfps = cl_vars.maxfps ? cl_vars.maxfps->value : 0;
+    if (maxfps > 0 && 1000.0f / maxfps > static_cast<float>(g_extra_time)) return true;
+    if (!CL_LocalServerRunning() && RateValue() < 15000.0f) {
+        if (g_extra_time < WaitLimit(RateValue() * 0.004f + 20.0f)) return true;
+    }
+    return false;
+}
+
+void WriteStatsLog() {
+    const ConsoleVariable* log_stats = Cvar_Find("log_stats");
+    if (!log_stats || log_stats->value == 0 || cls.state != CONN_ACTIVE) return;
+    FILE* stats = Com_StatsFile();
+    if (!stats) return;
+    const int now = Sys_ElapsedMs();
+    if (!g_stats_started) {
+        g_stats_started = true;
+        fprintf(stats, "0\n");
+    } else {
+        fprintf(stats, "%d\n", now - g_stats_last);
+    }
+    g_stats_last = now;
+}
+
+}  // namespace
+
+// ---- Shared helpers ------------------------------------------------------------------
+
+int CL_TextToInt(const char* text) {
+    if (!text) return 0;
+    errno = 0;
+    const long v = strtol(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+bool CL_LocalServerRunning() { return Com_ReadServerState() != 0; }
+
+void CL_WriteStringCommand(const char* text) {
+    Msg_WriteByte(&cls.channel.message, CLMSG_STRINGCMD);
+    Msg_WriteString(&cls.channel.message, text);
+}
+
+// ---- Seams ---------------------------------------------------------------------------
+
+void CL_InstallSeams() {
+    EngineSeams& s = Com_Seams();
+    s.cl_startup = CL_Startup;
+    s.cl_frame = CL_RunFrame;
+    s.cl_shutdown = CL_ShutdownClient;
+    s.cl_drop_to_console = CL_DropToConsole;
+    s.con_add_text = ConsoleText;
+    s.key_setup = Key_Setup;
+    s.scr_hide_loading_plaque = HideLoadingPlaque;
+    s.vid_allow_alt_tab = AllowAltTab;
+    s.render_frame_ms = RenderFrameMs;
+    // The server presses our activate button for "+activate" (same process).
+    sv_local_activate = LocalActivate;
+}
+
+// ---- Start-up and shut-down ------------------------------------------------------------
+
+void CL_Startup() {
+    if (Com_IsDedicated()) return;
+    InstallVidHooks();
+    CL_Seams().con_startup();
+    CL_Seams().check_system();
+    Vid_Startup();
+    CL_Seams().s_startup();
+    CL_Seams().view_init();
+    // The network message buffer is the client's own (1400 bytes).
+    CL_NetMessage();
+    CL_Seams().menu_register_commands();
+    CL_Seams().scr_startup();
+    cls.disable_screen = 1;
+    CL_Seams().cd_init();
+    CL_RegisterVariables();
+    In_Startup();
+    FS_RunAutoexec();
+    Cbuf_ExecuteAll();
+}
+
+void CL_RegisterVariables() {
+    cls.state = CONN_DISCONNECTED;
+    cls.real_time = Sys_ElapsedMs();
+    cls.disable_server_count = -1;
+    CL_RegisterMoveCommands();
+
+    for (const VariableRow& row : kVariables) {
+        Cvar_FindOrCreate(row.name, row.text, row.flags);
+        if (strcmp(row.name, "cl_parental_lock") == 0) CL_Seams().parental_read_registry();
+        if (strcmp(row.name, "parental_password") == 0) {
+            ConsoleVariable* v = Cvar_Find(row.name);
+            if (v && v->text[0]) v->modified = 1;
+        }
+    }
+    cl_vars.predict = Cvar_Find("cl_predict");
+    cl_vars.maxfps = Cvar_Find("cl_maxfps");
+    cl_vars.upspeed = Cvar_Find("cl_upspeed");
+    cl_vars.forwardspeed = Cvar_Find("cl_forwardspeed");
+    cl_vars.sidespeed = Cvar_Find("cl_sidespeed");
+    cl_vars.yawspeed = Cvar_Find("cl_yawspeed");
+    cl_vars.pitchspeed = Cvar_Find("cl_pitchspeed");
+    cl_vars.anglespeedkey = Cvar_Find("cl_anglespeedkey");
+    cl_vars.run = Cvar_Find("cl_run");
+    cl_vars.freelook = Cvar_Find("freelook");
+    cl_vars.lookspring = Cvar_Find("lookspring");
+    cl_vars.lookstrafe = Cvar_Find("lookstrafe");
+    cl_vars.sensitivity = Cvar_Find("sensitivity");
+    cl_vars.m_pitch = Cvar_Find("m_pitch");
+    cl_vars.m_yaw = Cvar_Find("m_yaw");
+    cl_vars.m_forward = Cvar_Find("m_forward");
+    cl_vars.m_side = Cvar_Find("m_side");
+    cl_vars.shownet = Cvar_Find("cl_shownet");
+    cl_vars.showmiss = Cvar_Find("cl_showmiss");
+    cl_vars.timeout = Cvar_Find("cl_timeout");
+    cl_vars.paused = Cvar_Find("paused");
+    cl_vars.timedemo = Cvar_Find("timedemo");
+    cl_vars.rcon_password = Cvar_Find("rcon_password");
+    cl_vars.rcon_address = Cvar_Find("rcon_address");
+    cl_vars.lightlevel = Cvar_Find("r_lightlevel");
+    cl_vars.rate = Cvar_Find("rate");
+
+    Cmd_AddCommand("cmd", CmdCommand);
+    Cmd_AddCommand("pause", PauseCommand);
+    CL_RegisterConnectCommands();   // pingservers, connect, reconnect, rcon
+    Cmd_AddCommand("skins", SkinsCommand);
+    Cmd_AddCommand("userinfo", UserinfoCommand);
+    Cmd_AddCommand("snd_restart", SoundRestartCommand);
+    Cmd_AddCommand("changing", ChangingCommand);
+    Cmd_AddCommand("disconnect", DisconnectCommand);
+    Cmd_AddCommand("record", RecordCommand);
+    Cmd_AddCommand("stop", StopCommand);
+    Cmd_AddCommand("quit", QuitCommand);
+    Cmd_AddCommand("setenv", SetenvCommand);
+    Cmd_AddCommand("precache", CL_PrecacheCommand);
+    Cmd_AddCommand("download", DownloadCommand);
+    Cmd_AddCommand("time", TimeCommand);
+    for (const char* name : kForwardedCommands) Cmd_AddCommand(name, nullptr);
+    Cmd_SetForwarder(CL_SendCommandLineToServer);
+
+    CL_Seams().player_setup_clear_choices();
+}
+
+void CL_ShutdownClient() {
+    if (g_shut_down) {
+        printf("recursive shutdown\n");
+        return;
+    }
+    g_shut_down = true;
+    CL_SaveConfig();
+    CL_Seams().cd_shutdown();
+    CL_Seams().s_shutdown();
+    In_Shutdown();
+    Vid_Shutdown();
+}
+
+void CL_DropToConsole() {
+    if (cls.state == CONN_UNINITIALIZED || cls.state == CONN_DISCONNECTED) return;
+    CL_CloseConnection();
+    if (cls.disable_server_count != -1) CL_Seams().scr_end_loading_plaque();
+}
+
+void CL_ClearLevelState() {
+    CL_Seams().s_stop_all();
+    CL_Seams().fx_clear();
+    memset(&cl, 0, sizeof(cl));
+    memset(cl_entities, 0, sizeof(cl_entities));
+    SZ_Reset(&cls.channel.message);
+}
+
+// ---- The frame ---------------------------------------------------------------------------
+
+void CL_RunFrame(int msec) {
+    if (Com_IsDedicated()) return;
+
+    g_extra_time += msec;
+    if (FrameMustWait()) return;
+
+    In_UpdateMouseCapture();
+
+    cl.time += g_extra_time;
+    cls.real_time = Sys_ElapsedMs();
+    cls.frame_time = static_cast<float>(g_extra_time) * 0.001f;
+    if (cls.frame_time > 0.2f) cls.frame_time = 0.2f;
+    g_extra_time = 0;
+
+    // A long stall (loading, a debugger) does not count against the server.
+    if (msec > 5000) cls.channel.last_received = Sys_CurrentTime();
+
+    CL_ReceivePackets();
+    CL_SendFrameCommands();
+    CL_PredictPlayerMove();
+
+    if (Cvar_Find("s_reverb_test")) CL_Seams().s_auto_reverb();
+    Vid_CheckChanges();
+    if (!cl.refresh_prepared && cls.state == CONN_ACTIVE) CL_Seams().view_prepare_level();
+
+    const ConsoleVariable* host_speeds = Cvar_Find("host_speeds");
+    const bool timing = host_speeds && host_speeds->value != 0;
+    const int before = timing ? Sys_ElapsedMs() : 0;
+    CL_Seams().scr_update_screen();
+    if (timing) g_render_ms = Sys_ElapsedMs() - before;
+
+    Vector3 forward{}, right{}, up{};
+    Ang_ToVectors(cl.predicted_angles, &forward, &right, &up);
+    CL_Seams().s_update_listener(cl.predicted_origin, forward, right, up);
+
+    CL_Seams().cd_update();
+    CL_Seams().fx_run_dynamic_lights();
+    CL_Seams().fx_run_light_styles();
+    CL_Seams().cin_run_frame();
+    CL_Seams().scr_run_console_slide();
+
+    cls.frame_count++;
+    WriteStatsLog();
+    CL_Seams().parental_check_password();
+}
+
+void CL_SendFrameCommands() {
+    Sys_PumpMessages();
+    In_PollJoystickButtons();
+    Cbuf_ExecuteAll();
+    CL_EnforceCheatVariables();
+    CL_SendMove();
+    CL_CheckResend();
+}
+
+void CL_EnforceCheatVariables() {
+    const char* max_clients = cl.config_strings[CONFIG_CHEATS];
+    if (!max_clients[0] || strcmp(max_clients, "1") == 0) return;
+    if (!g_cheats_created) {
+        for (CheatRow& row : g_cheats) row.var = Cvar_FindOrCreate(row.name, row.text, 0);
+        g_cheats_created = true;
+    }
+    for (CheatRow& row : g_cheats) {
+        if (!row.var) row.var = Cvar_FindOrCreate(row.name, row.text, 0);
+        if (row.var && strcmp(row.var->text, row.text) != 0) Cvar_SetForced(row.name, row.text);
+    }
+}
+
+// ---- config.cfg -------------------------------------------------------------------------
+
+void CL_SaveConfig() {
+    // A dedicated server has no client, but keeps its archived variables.
+    if (cls.state == CONN_UNINITIALIZED && !Com_IsDedicated()) return;
+
+    char path[MAX_OSPATH * 2];
+    char temporary[MAX_OSPATH * 2 + 8];
+    snprintf(path, sizeof(path), "%s/config.cfg", FS_GameDir());
+    snprintf(temporary, sizeof(temporary), "%s.tmp", path);
+    // Written beside the old file and renamed over it at the end, so an
+    // interrupted write never leaves half a configuration behind.
+    FILE* f = fopen(temporary, "w");
+    if (!f) {
+        Com_Print("Couldn't write config.cfg.\n");
+        return;
+    }
+    fputs("// generated by bramvel, do not modify\n", f);
+    Key_SaveBindings(f);
+    const bool ok = fclose(f) == 0;
+    Cvar_AppendArchived(temporary);
+    if (!ok || rename(temporary, path) != 0) {
+        remove(temporary);
+        Com_Print("Couldn't write config.cfg.\n");
+    }
+}

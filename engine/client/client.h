@@ -1,0 +1,280 @@
+// The engine's own client: the session record `cls`, the level record `cl`,
+// the entity records, and the entry points its files share.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/client/cl_seams.h"
+#include "engine/foundation/cm.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/entity_state.h"
+#include "engine/foundation/msg.h"
+#include "engine/foundation/net.h"
+#include "engine/foundation/netchan.h"
+#include "engine/server/config_strings.h"
+#include "engine/server/sv_send_kinds.h"
+
+struct RefModel;
+struct RefImage;
+
+enum CONNECTION_STATE : int {
+    CONN_UNINITIALIZED = 0,
+    CONN_DISCONNECTED = 1,
+    CONN_CONNECTING = 2,
+    CONN_CONNECTED = 3,
+    CONN_ACTIVE = 4,
+};
+
+enum KEY_DEST : int {
+    KEYDEST_GAME = 0,
+    KEYDEST_CONSOLE = 1,
+    KEYDEST_MESSAGE = 2,
+    KEYDEST_MENU = 3,
+};
+
+constexpr int CL_PROTOCOL_OLD = 26;          // frames without the suppressed-packet count
+constexpr int CMD_BACKUP = 64;               // command ring
+constexpr int CMD_MASK = CMD_BACKUP - 1;
+constexpr int CL_FRAME_BACKUP = 16;          // frame ring
+constexpr int CL_FRAME_MASK = CL_FRAME_BACKUP - 1;
+constexpr int MAX_PARSE_ENTITIES = 1024;     // entity parse ring
+constexpr int PARSE_ENTITIES_MASK = MAX_PARSE_ENTITIES - 1;
+constexpr int MAX_AREA_BYTES = 32;
+constexpr int MAX_LAYOUT = 1024;
+constexpr int MAX_INVENTORY = 256;
+constexpr int MAX_CLIENT_FLARES = MAX_FLARES;             // 128
+constexpr int MAX_CLIENT_LIGHT_SOURCES = MAX_LIGHTSOURCES; // 512
+constexpr int SERVER_NAME_SIZE = 128;
+constexpr int CL_ENTITY_TELEPORT_EVENT = 22;
+constexpr int CL_ENTITY_RESPAWN_EVENT = 23;
+
+// Precache positions of the sign-on's file check.
+constexpr int PRECACHE_MAP = CONFIG_MODELS;                     // 32
+constexpr int PRECACHE_MODELS = CONFIG_MODELS + 2;              // 34
+constexpr int PRECACHE_PLAYERS = CONFIG_PLAYERSKINS;            // 1696
+constexpr int PRECACHE_PLAYER_STEPS = 14;
+constexpr int PRECACHE_MAP_CHECK = PRECACHE_PLAYERS + MAX_PLAYERSKINS * PRECACHE_PLAYER_STEPS;   // 5280
+constexpr int PRECACHE_TEXTURES = PRECACHE_MAP_CHECK + 1;       // 5281
+constexpr int PRECACHE_DONE = PRECACHE_TEXTURES + 998;          // 6279
+
+struct ClientFrame {
+    int valid;
+    int server_frame;
+    int server_time;          // server_frame x 100
+    int delta_frame;
+    uint8_t area_bits[MAX_AREA_BYTES];
+    PlayerState player_state;
+    int entity_count;
+    int first_entity;         // running index into the parse ring
+};
+
+struct ClientEntity {
+    EntityState baseline;
+    EntityState current;
+    EntityState previous;
+    int server_frame_seen;    // -99: interpolation broken
+    int trail_count;
+    Vector3 lerp_origin;
+};
+
+struct LightFlare {
+    uint8_t style;
+    uint8_t kind;
+    float values[4];
+};
+
+struct LightSource {
+    float values[6];          // position and colour
+    float value;              // strength
+    uint8_t style;
+};
+
+// The session: lives for the program run.
+struct ClientSession {
+    CONNECTION_STATE state;
+    KEY_DEST key_dest;
+    int frame_count;
+    int real_time;
+    float frame_time;
+    float disable_screen;
+    int disable_server_count;
+    char server_name[SERVER_NAME_SIZE];
+    NetAddress server_address;    // where connection replies must come from
+    float connect_time;
+    int qport;
+    NetChannel channel;
+    int server_protocol;
+    int challenge;
+    NetAddress rcon_target;       // where the last remote command went
+    int rcon_sent;
+    int demo_recording;
+    int demo_waiting;
+    FILE* demo_file;
+};
+
+// One level: cleared whole by CL_ClearLevelState.
+struct ClientLevelState {
+    int timeout_count;
+    int timedemo_frames;
+    int timedemo_start;
+    int refresh_prepared;
+    int sound_prepared;
+    int force_view;
+    int time;                 // ms of game time shown
+
+    ClientFrame frame;        // the current frame
+    ClientFrame frames[CL_FRAME_BACKUP];
+    int suppress_count;
+    int parse_entities;       // running count of records written
+    EntityState parse_ring[MAX_PARSE_ENTITIES];
+
+    // Prediction and input.
+    UserCommand cmds[CMD_BACKUP];
+    int cmd_time[CMD_BACKUP];
+    UserCommand cmd;          // the command built this frame
+    int16_t predicted_origins[CMD_BACKUP][3];
+    Vector3 predicted_origin;
+    Vector3 predicted_angles;
+    Vector3 prediction_error;
+    float predicted_step;
+    int predicted_step_time;
+    Vector3 view_angles;
+    Vector3 orientation;      // ground tilt for the test vehicles
+
+    // Level data.
+    char config_strings[MAX_CONFIGSTRINGS][CONFIGSTRING_SIZE];
+    RefModel* model_draw[MAX_MODELS];
+    InlineModel* model_clip[MAX_MODELS];
+    Sfx* sound_precache[MAX_SOUNDS];
+    RefImage* image_precache[MAX_IMAGES];
+    LightFlare flares[MAX_CLIENT_FLARES];
+    int flare_count;
+    LightSource light_sources[MAX_CLIENT_LIGHT_SOURCES];
+    int light_source_count;
+    char layout[MAX_LAYOUT];
+    int inventory[MAX_INVENTORY];
+
+    int server_count;
+    char game_dir[64];
+    int player_number;
+    int attract_loop;
+    int cinematic_time;       // real time a cinematic started; 0 none
+
+    // Precache sequence.
+    int precache_check;
+    int precache_spawn_count;
+    int precache_texture;
+};
+
+extern ClientSession cls;
+extern ClientLevelState cl;
+extern ClientEntity cl_entities[MAX_EDICTS];
+
+// The client's variables.
+struct ClientVars {
+    ConsoleVariable* predict;
+    ConsoleVariable* maxfps;
+    ConsoleVariable* upspeed;
+    ConsoleVariable* forwardspeed;
+    ConsoleVariable* sidespeed;
+    ConsoleVariable* yawspeed;
+    ConsoleVariable* pitchspeed;
+    ConsoleVariable* anglespeedkey;
+    ConsoleVariable* run;
+    ConsoleVariable* freelook;
+    ConsoleVariable* lookspring;
+    ConsoleVariable* lookstrafe;
+    ConsoleVariable* sensitivity;
+    ConsoleVariable* m_pitch;
+    ConsoleVariable* m_yaw;
+    ConsoleVariable* m_forward;
+    ConsoleVariable* m_side;
+    ConsoleVariable* shownet;
+    ConsoleVariable* showmiss;
+    ConsoleVariable* timeout;
+    ConsoleVariable* paused;
+    ConsoleVariable* timedemo;
+    ConsoleVariable* rcon_password;
+    ConsoleVariable* rcon_address;
+    ConsoleVariable* lightlevel;
+    ConsoleVariable* rate;
+    ConsoleVariable* nodelta;
+};
+extern ClientVars cl_vars;
+
+// ---- Frame, state and connection (cl_main.cpp, cl_connect.cpp) -------------------
+void CL_InstallSeams();
+void CL_Startup();
+void CL_RunFrame(int msec);
+void CL_ShutdownClient();
+void CL_DropToConsole();
+void CL_CloseConnection();
+void CL_ClearLevelState();
+void CL_RegisterVariables();
+void CL_SendCommandLineToServer();
+void CL_ReceivePackets();
+void CL_ConnectionlessPacket(NetAddress from, SizeBuffer* msg);
+void CL_SendConnectRequest();
+void CL_CheckResend();
+void CL_SendFrameCommands();
+void CL_EnforceCheatVariables();
+void CL_SaveConfig();
+void CL_RegisterConnectCommands();
+// The network message buffer the packets are read into.
+SizeBuffer* CL_NetMessage();
+// Writes a string command into the reliable buffer.
+void CL_WriteStringCommand(const char* text);
+// "Integer of" a text that may come from outside: out-of-range values are
+// pinned instead of undefined.
+int CL_TextToInt(const char* text);
+// True while a server of this process runs.
+bool CL_LocalServerRunning();
+
+// ---- Server messages (cl_parse.cpp) ----------------------------------------------
+void CL_ParseServerMessage(SizeBuffer* msg);
+void CL_ParseServerData(SizeBuffer* msg);
+void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg);
+void CL_StoreConfigString(int index, const char* text);
+void CL_ParseStartSoundPacket(SizeBuffer* msg);
+void CL_RequestNextDownload();
+void CL_RegisterLevelSounds();
+void CL_PrecacheCommand();
+// A game folder named by a server: one plain folder name (letters, digits,
+// '_' and '-'), or empty.
+bool CL_GameFolderSafe(const char* name);
+
+// ---- Server command text (cl_stufftext.cpp) ----------------------------------------
+// Adds the lines of server command text that a server may send; the others
+// are refused with a developer message. Returns the number of lines refused.
+int CL_AddServerCommandText(const char* text);
+// True when one command line (without its terminator) may run from a server.
+bool CL_ServerLineAllowed(const char* line);
+
+// ---- Frames (cl_frame.cpp) ------------------------------------------------------------
+void CL_ParseFrame(SizeBuffer* msg);
+int CL_ReadEntityBits(SizeBuffer* msg, uint32_t* bits);
+void CL_ReadEntityDelta(SizeBuffer* msg, const EntityState* from, EntityState* to, int number, uint32_t bits);
+void CL_ParsePacketEntities(SizeBuffer* msg, const ClientFrame* old_frame, ClientFrame* new_frame);
+void CL_ReadPlayerState(SizeBuffer* msg, const ClientFrame* old_frame, ClientFrame* new_frame);
+void CL_RunEntityEvents(const ClientFrame* frame);
+
+// ---- Prediction (cl_predict.cpp) ---------------------------------------------------
+void CL_MeasurePredictionMiss();
+void CL_PredictPlayerMove();
+TraceResult CL_PredictTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);
+int CL_PredictContents(const Vector3& point);
+void CL_ClipToFrameEntities(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end,
+                            TraceResult* tr);
+// Switches of the effects code: liquids stop the prediction trace (default
+// off); the trace clips against the frame's entities (default on).
+extern int cl_trace_liquids;
+extern int cl_trace_entities;
+// The marker the prediction trace reports as the entity it hit.
+Edict* CL_TraceMarker(int entity_number);
+// Box of a packed solid code.
+void CL_SolidBox(int solid, Vector3& mins, Vector3& maxs);
+
+// ---- Local activate button (the server presses it for "+activate") ------------------
+void CL_ActivatePress();
+void CL_ActivateRelease();

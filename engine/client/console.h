@@ -1,0 +1,95 @@
+// The console: the ring of printed text, the dropped console with its
+// scroll-back and input line, the notify lines and the fading chat area over
+// the game, the chat prompt, and the commands that move the keys between the
+// game, the console and the chat line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr int CON_TEXT_SIZE = 32768;        // bytes of the ring
+constexpr int CON_NARROW_WIDTH = 38;        // row width before the video is up
+// Screens wider than 8208 pixels keep to this many columns, so the ring
+// always holds at least 32 rows and a row fits every line buffer.
+constexpr int CON_MAX_ROW_WIDTH = 1024;
+constexpr int CON_NOTIFY_LINES = 4;         // classic notify lines over the game
+constexpr int CON_CHAT_LINES = 8;           // display lines of the chat area
+constexpr int CON_DUMP_PATH = 128;
+constexpr float CON_VERSION = 1.21f;
+constexpr uint8_t CON_HIGHLIGHT = 0x80;     // bit 7: the font's second colour
+
+struct Console {
+    int initialized;
+    std::array<uint8_t, CON_TEXT_SIZE> text;   // row_count rows of row_width bytes, blank-filled
+    int write_line;                            // line being written (lives at row write_line mod row_count)
+    int column;                                // next column of that line
+    int bottom_line;                           // line shown at the bottom of the dropped console
+    int colour_mask;                           // 0 or CON_HIGHLIGHT, OR-ed into stored characters
+    int row_width;
+    int row_count;
+    int shown_height;                          // pixel height of the last dropped console
+    std::array<float, CON_TEXT_SIZE> row_times;   // by ring row: real time (ms) the row began; 0 = no notify
+    int carriage_return;                       // the next character replaces the current line
+};
+extern Console con_state;
+
+// What a download in progress shows in the console's bar.
+struct ConsoleDownload {
+    char name[128];
+    int percent;
+    int received_kb;
+    int total_kb;
+};
+
+// Parts built elsewhere that the console reads. Every slot always holds a
+// callable function; the default reports no download.
+struct ConsoleHooks {
+    // 1 and the download's state while a download file is open.
+    int (*download_status)(ConsoleDownload* out);
+};
+ConsoleHooks& Con_Hooks();
+void Con_ResetHooks();
+
+// ---- Start-up and text ------------------------------------------------------------
+void Con_Startup();
+void Con_FitToScreen();
+void Con_AddText(const char* text);
+void Con_NewLine();
+void Con_ResetNotifyTimes();
+void Con_ResetInputLine();
+void Con_ClearText();
+// Ring row of a line number.
+int Con_RowOf(int line);
+const uint8_t* Con_RowText(int line);
+
+// Scroll-back: negative lines go back; never past the newest line, nor back
+// past the oldest line the ring still holds.
+void Con_Scroll(int lines);
+void Con_ScrollHome();
+void Con_ScrollEnd();
+// Chat prints are stored highlighted while this is on.
+void Con_SetChatHighlight(int on);
+
+// ---- Drawing -----------------------------------------------------------------------
+void Con_DrawPanel(float fraction);
+void Con_DrawInputLine();
+void Con_DrawNotifyLines();
+// Text helpers of the HUD: 8-pixel console font; the same with each
+// character's bit 7 flipped; tinted at 10-pixel steps.
+void Con_PutString(int x, int y, const char* text);
+void Con_PutStringHigh(int x, int y, const char* text);
+void Con_PutStringTinted(int x, int y, const char* text, const float* colour);
+
+// ---- Commands ------------------------------------------------------------------------
+void Con_Toggle();
+void Con_ChatToggle();
+void Con_ChatSay();
+void Con_ChatTeamSay();
+void Con_DumpToFile();
+// True for a name "condump" may write: letters, digits, '_', '-' and single
+// dots inside, at most 64 characters; never a path.
+bool Con_DumpNameSafe(const char* name);
+
+// Puts the console's routines into the client's seam table and the common
+// layer's print seam.
+void Con_InstallSeams();

@@ -1,0 +1,144 @@
+// The screen's state, variables, commands and start-up, and its place in the
+// seam tables.
+#include <cstdio>
+
+#include "engine/client/client.h"
+#include "engine/client/scr.h"
+#include "engine/client/vid.h"
+#include "engine/client/view.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/seams.h"
+#include "platform/sys.h"
+
+ScreenState scr_state;
+GraphRing scr_graph;
+ScreenVars scr_vars;
+
+namespace {
+
+void NoDraw() {}
+int NoPalette() { return 0; }
+
+ScreenHooks MakeDefaultHooks() {
+    ScreenHooks h{};
+    h.draw_status_bar = NoDraw;
+    h.draw_server_layout = NoDraw;
+    h.draw_inventory = NoDraw;
+    h.draw_menus = NoDraw;
+    h.draw_cinematic = NoDraw;
+    h.take_cinematic_palette = NoPalette;
+    h.cd_stop = NoDraw;
+    return h;
+}
+
+ScreenHooks g_hooks = MakeDefaultHooks();
+
+void SizeUpCommand() { Cvar_SetNumber("viewsize", scr_vars.viewsize->value + 10); }
+
+void SizeDownCommand() { Cvar_SetNumber("viewsize", scr_vars.viewsize->value - 10); }
+
+void SkyCommand() {
+    if (Cmd_ArgCount() < 2) {
+        Com_Print("Usage: sky <basename>\n");
+        return;
+    }
+    ref.SetSkyName(Cmd_Arg(1));
+}
+
+// "timerefresh [one]": times 128 renders of the view turning a full circle;
+// with an argument they share one display frame.
+void TimeRefreshCommand() {
+    if (cls.state != CONN_ACTIVE) return;
+    RefDefinition* def = &cl_view.def;
+    const int start = Sys_ElapsedMs();
+    const bool one_frame = Cmd_ArgCount() == 2;
+    if (one_frame) ref.BeginDisplayFrame(0);
+    for (int i = 0; i < SCR_TIMEREFRESH_RENDERS; ++i) {
+        def->view_angles[1] = float(i) * 2.8125f;
+        if (!one_frame) ref.BeginDisplayFrame(0);
+        ref.RenderScene(def);
+        if (!one_frame) ref.EndDisplayFrame();
+    }
+    if (one_frame) ref.EndDisplayFrame();
+    double seconds = double(Sys_ElapsedMs() - start) / 1000.0;
+    if (seconds <= 0) seconds = 0.001;
+    Com_Print("%f seconds (%f fps)\n", seconds, SCR_TIMEREFRESH_RENDERS / seconds);
+}
+
+}  // namespace
+
+ScreenHooks& Scr_Hooks() { return g_hooks; }
+
+void Scr_ResetHooks() { g_hooks = MakeDefaultHooks(); }
+
+void Scr_Startup() {
+    scr_vars.viewsize = Cvar_FindOrCreate("viewsize", "100", CVAR_ARCHIVE);
+    scr_vars.conspeed = Cvar_FindOrCreate("scr_conspeed", "3", 0);
+    scr_vars.showturtle = Cvar_FindOrCreate("scr_showturtle", "0", 0);
+    scr_vars.showpause = Cvar_FindOrCreate("scr_showpause", "1", 0);
+    scr_vars.centertime = Cvar_FindOrCreate("scr_centertime", "2.5", 0);
+    scr_vars.printspeed = Cvar_FindOrCreate("scr_printspeed", "8", 0);
+    scr_vars.netgraph = Cvar_FindOrCreate("netgraph", "0", 0);
+    scr_vars.timegraph = Cvar_FindOrCreate("timegraph", "0", 0);
+    scr_vars.debuggraph = Cvar_FindOrCreate("debuggraph", "0", 0);
+    scr_vars.graphheight = Cvar_FindOrCreate("graphheight", "32", 0);
+    scr_vars.graphscale = Cvar_FindOrCreate("graphscale", "1", 0);
+    scr_vars.graphshift = Cvar_FindOrCreate("graphshift", "0", 0);
+    scr_vars.drawall = Cvar_FindOrCreate("scr_drawall", "0", 0);
+    scr_vars.hud = Cvar_FindOrCreate("scr_hud", "2", 0);
+    scr_vars.stereo = Cvar_FindOrCreate("cl_stereo", "0", 0);
+    scr_vars.stereo_separation = Cvar_FindOrCreate("cl_stereo_separation", "0.4", CVAR_ARCHIVE);
+    scr_vars.crosshair = Cvar_FindOrCreate("crosshair", "0", CVAR_ARCHIVE);
+
+    Cmd_AddCommand("timerefresh", TimeRefreshCommand);
+    Cmd_AddCommand("loading", Scr_ShowLoadingPlaque);
+    Cmd_AddCommand("sizeup", SizeUpCommand);
+    Cmd_AddCommand("sizedown", SizeDownCommand);
+    Cmd_AddCommand("sky", SkyCommand);
+
+    scr_state.initialized = 1;
+}
+
+void Scr_StepHud() {
+    float level = (scr_vars.hud ? scr_vars.hud->value : 2) + 1;
+    if (!(level <= 2)) level = 0;
+    Cvar_SetNumber("scr_hud", level);
+}
+
+namespace {
+
+void ViewRect(int* x, int* y, int* width, int* height) {
+    *x = scr_state.view_rect.x;
+    *y = scr_state.view_rect.y;
+    *width = scr_state.view_rect.width;
+    *height = scr_state.view_rect.height;
+}
+
+void CrosshairPic(const char** name, int* width, int* height) {
+    *name = scr_state.crosshair_pic;
+    *width = scr_state.crosshair_width;
+    *height = scr_state.crosshair_height;
+}
+
+}  // namespace
+
+void Scr_InstallSeams() {
+    ClientSeams& s = CL_Seams();
+    s.scr_startup = Scr_Startup;
+    s.scr_update_screen = Scr_UpdateScreen;
+    s.scr_begin_loading_plaque = Scr_ShowLoadingPlaque;
+    s.scr_end_loading_plaque = Scr_HideLoadingPlaque;
+    s.scr_center_print = Scr_SetCenterText;
+    s.scr_dirty_all = Scr_MarkAllDirty;
+    s.scr_add_netgraph = Scr_FeedNetGraph;
+    s.scr_run_console_slide = Scr_RunConsoleSlide;
+    s.scr_step_hud = Scr_StepHud;
+    ViewHooks& v = View_Hooks();
+    v.view_rect = ViewRect;
+    v.mark_dirty = Scr_MarkDirtyPoint;
+    v.register_hud_pics = Scr_RegisterHudPics;
+    v.crosshair_pic = CrosshairPic;
+    Com_Seams().scr_hide_loading_plaque = Scr_HideLoadingPlaque;
+}

@@ -1,0 +1,114 @@
+// The client frame: when it waits (signing on, the frame cap, the rate of a
+// remote server, time demos), the frame clock, and the seams it fills.
+#include <gtest/gtest.h>
+
+#include "cl_test_env.h"
+#include "platform/sys.h"
+
+namespace {
+
+uint32_t g_clock = 100000;
+uint32_t TestClock() { return g_clock; }
+
+class ClMain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Sys_SetClock(TestClock);
+        clenv::Start();
+        Com_WriteServerState(0);
+    }
+    void TearDown() override {
+        Com_WriteServerState(0);
+        Sys_SetClock(nullptr);
+    }
+    // Runs the calls and counts the frames that were not held back.
+    static int Frames(int calls, int msec) {
+        const int before = cls.frame_count;
+        for (int i = 0; i < calls; ++i) {
+            g_clock += static_cast<uint32_t>(msec);
+            CL_RunFrame(msec);
+        }
+        return cls.frame_count - before;
+    }
+};
+
+TEST_F(ClMain, FramesWaitAsTheConnectionAsks) {
+    struct Case {
+        const char* name;
+        CONNECTION_STATE state;
+        bool local_server;
+        const char* timedemo;
+        const char* maxfps;
+        const char* rate;
+        int calls, msec, frames;
+    };
+    const Case cases[] = {
+        {"signing on: every 100 ms", CONN_CONNECTED, true, "0", "1000", "25000", 10, 30, 2},
+        {"time demo: no waiting at all", CONN_CONNECTED, true, "1", "10", "100", 10, 1, 10},
+        {"frame cap", CONN_ACTIVE, true, "0", "50", "25000", 10, 10, 5},
+        {"remote server at rate 4000: 27 ms", CONN_ACTIVE, false, "0", "1000", "4000", 9, 10, 3},
+        {"remote server at 15000 or more: no rate wait", CONN_ACTIVE, false, "0", "1000", "15000", 9, 10, 9},
+        {"zero rate and zero cap do not divide by zero", CONN_ACTIVE, false, "0", "0", "0", 10, 10, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clenv::ResetClient();
+        Com_WriteServerState(c.local_server ? 2 : 0);
+        Cvar_SetForced("timedemo", c.timedemo);
+        Cvar_SetForced("cl_maxfps", c.maxfps);
+        Cvar_SetForced("rate", c.rate);
+        // Start from an empty accumulator.
+        Cvar_SetForced("timedemo", "1");
+        CL_RunFrame(0);
+        Cvar_SetForced("timedemo", c.timedemo);
+        cls.state = c.state;
+        EXPECT_EQ(Frames(c.calls, c.msec), c.frames);
+    }
+    Cvar_SetForced("timedemo", "0");
+}
+
+TEST_F(ClMain, FrameClock) {
+    Cvar_SetForced("timedemo", "1");
+    cls.state = CONN_ACTIVE;
+    cl.time = 1000;
+    Frames(1, 50);
+    EXPECT_FLOAT_EQ(cls.frame_time, 0.05f);
+    EXPECT_EQ(cl.time, 1050);
+    EXPECT_EQ(cls.real_time, Sys_CurrentTime());
+    Frames(1, 900);
+    EXPECT_FLOAT_EQ(cls.frame_time, 0.2f);   // never more than 0.2 s
+
+    // A long stall does not count against the server.
+    cls.channel.last_received = 0;
+    Frames(1, 6000);
+    EXPECT_EQ(cls.channel.last_received, Sys_CurrentTime());
+    Cvar_SetForced("timedemo", "0");
+}
+
+TEST_F(ClMain, SeamsAreFilled) {
+    CL_InstallSeams();
+    EngineSeams& s = Com_Seams();
+    EXPECT_EQ(s.cl_frame, CL_RunFrame);
+    EXPECT_EQ(s.cl_startup, CL_Startup);
+    EXPECT_EQ(s.cl_shutdown, CL_ShutdownClient);
+    EXPECT_EQ(s.cl_drop_to_console, CL_DropToConsole);
+    EXPECT_EQ(s.key_setup, Key_Setup);
+    ASSERT_NE(sv_local_activate, nullptr);
+    sv_local_activate(1);
+    EXPECT_EQ(in_activate.state & 3, 3);
+    sv_local_activate(0);
+    EXPECT_EQ(in_activate.state & 1, 0);
+
+    // Console text reaches the console part through the client's seam.
+    static std::string seen;
+    CL_Seams().con_print = [](const char* t) { seen += t; };
+    s.con_add_text("hello\n");
+    EXPECT_EQ(seen, "hello\n");
+
+    // A drop leaves the client disconnected.
+    cls.state = CONN_ACTIVE;
+    s.cl_drop_to_console();
+    EXPECT_EQ(cls.state, CONN_DISCONNECTED);
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+// Server message dispatch with hand-made messages: every message kind, the
+// level's server data and its game-folder check, configstrings by range,
+// baselines, sounds and the precache sequence.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cl_test_env.h"
+#include "engine/foundation/delta.h"
+
+namespace {
+
+using clenv::Has;
+using clenv::Message;
+
+// What the client's later parts were asked to do.
+struct Seen {
+    int hud_steps = 0;
+    std::string center;
+    std::string local_sound;
+    std::vector<int> highlight;
+    std::string cinematic;
+    std::vector<std::pair<int, std::string>> light_styles;
+    std::vector<int> client_infos;
+    std::vector<int> cd_tracks;
+    std::vector<std::string> required;
+    std::vector<std::string> models, pics, skins, sounds;
+    int sounds_started = 0;
+    int sound_entity = -1, sound_channel = -1;
+    bool sound_positioned = false;
+    float sound_volume = 0, sound_attenuation = 0, sound_offset = 0;
+    std::string stop_at;   // dl_require_file answers 0 for names with this prefix
+};
+Seen seen;
+
+Sfx* const kSfx = reinterpret_cast<Sfx*>(&seen);
+RefModel* const kModel = reinterpret_cast<RefModel*>(&seen.models);
+
+void InstallRecorders() {
+    seen = Seen{};
+    ClientSeams& s = CL_Seams();
+    s.scr_step_hud = [] { ++seen.hud_steps; };
+    s.scr_center_print = [](const char* t) { seen.center = t; };
+    s.s_start_local_sound = [](const char* t) { seen.local_sound = t; };
+    s.con_chat_highlight = [](int on) { seen.highlight.push_back(on); };
+    s.cin_play = [](const char* t) { seen.cinematic = t; };
+    s.fx_set_light_style = [](int i, const char* t) { seen.light_styles.emplace_back(i, t); };
+    s.load_client_info = [](int i) { seen.client_infos.push_back(i); };
+    s.cd_play = [](int track, int) { seen.cd_tracks.push_back(track); };
+    s.s_register = [](const char* name) {
+        seen.sounds.push_back(name);
+        return kSfx;
+    };
+    s.s_start_sound = [](const Vector3* origin, int ent, int channel, Sfx*, float volume, float attenuation,
+                         float offset) {
+        ++seen.sounds_started;
+        seen.sound_positioned = origin != nullptr;
+        seen.sound_entity = ent;
+        seen.sound_channel = channel;
+        seen.sound_volume = volume;
+        seen.sound_attenuation = attenuation;
+        seen.sound_offset = offset;
+    };
+    s.dl_require_file = [](const char* name) {
+        seen.required.push_back(name);
+        return !seen.stop_at.empty() && std::string(name).rfind(seen.stop_at, 0) == 0 ? 0 : 1;
+    };
+    ref.LoadModel = [](const char* name) {
+        seen.models.push_back(name);
+        return kModel;
+    };
+    ref.LoadPic = [](const char* name) {
+        seen.pics.push_back(name);
+        return reinterpret_cast<RefImage*>(&seen.pics);
+    };
+    ref.LoadModelSkin = [](RefModel*, const char* code) { seen.skins.push_back(code); };
+}
+
+class ClParse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clenv::Start();
+        InstallRecorders();
+        cls.state = CONN_CONNECTED;
+    }
+    void TearDown() override { Com_WriteServerState(0); }
+};
+
+Message Serverdata(int protocol, const std::string& game, int player, const std::string& level) {
+    Message m;
+    m.Byte(svc_serverdata).Long(protocol).Long(7).Byte(0).String(game).Short(player).String(level);
+    return m;
+}
+
+TEST_F(ClParse, EveryMessageKindIsDispatched) {
+    struct Case {
+        const char* name;
+        Message msg;
+        const char* error;                  // expected error text, "" for none
+        std::function<bool()> check;        // state after the message
+    };
+    std::vector<uint8_t> inventory{svc_inventory};
+    for (int i = 0; i < MAX_INVENTORY; ++i) {
+        inventory.push_back(static_cast<uint8_t>(i));
+        inventory.push_back(0);
+    }
+    const Case cases[] = {
+        {"empty message", Message{}, "", [] { return true; }},
+        {"nop", Message{}.Byte(svc_nop), "", [] { return true; }},
+        {"kind 0", Message{}.Byte(svc_bad), "Illegible server message", nullptr},
+        {"kind 25", Message{}.Byte(25), "Illegible server message", nullptr},
+        {"kind 255", Message{}.Byte(255), "Illegible server message", nullptr},
+        {"player info outside a frame", Message{}.Byte(svc_playerinfo), "Out of place frame data", nullptr},
+        {"entities outside a frame", Message{}.Byte(svc_packetentities), "Out of place frame data", nullptr},
+        {"reserved delta entities", Message{}.Byte(svc_deltapacketentities), "Out of place frame data", nullptr},
+        {"muzzle flashes", Message{}.Byte(1).Short(3).Byte(2).Byte(2).Short(4).Byte(0).Byte(3).Short(5).Byte(1).Byte(8),
+         "", [] { return true; }},
+        {"temporary entity without payload", Message{}.Byte(svc_temp_entity).Byte(40).Byte(svc_nop), "",
+         [] { return true; }},
+        {"temporary entity with four shorts",
+         Message{}.Byte(svc_temp_entity).Byte(37).Short(1).Short(2).Short(3).Short(10).Short(20).Short(30).Short(40)
+             .Byte(svc_nop),
+         "", [] { return true; }},
+        {"temporary entity past the table", Message{}.Byte(svc_temp_entity).Byte(59), "CL_ParseTEnt: bad type",
+         nullptr},
+        {"layout", Message{}.Byte(svc_layout).String("xv 10 string hi"), "",
+         [] { return std::string(cl.layout) == "xv 10 string hi"; }},
+        {"layout is cut to its buffer", Message{}.Byte(svc_layout).String(std::string(1500, 'x')), "",
+         [] { return strlen(cl.layout) == MAX_LAYOUT - 1; }},
+        {"inventory", Message{inventory}, "", [] { return cl.inventory[0] == 0 && cl.inventory[200] == 200; }},
+        {"hud steps", Message{}.Byte(svc_hud).Byte(svc_hud).Byte(svc_hud), "", [] { return seen.hud_steps == 3; }},
+        {"disconnect", Message{}.Byte(svc_disconnect), "Server disconnected", nullptr},
+        {"reconnect", Message{}.Byte(svc_reconnect), "",
+         [] {
+             return cls.state == CONN_CONNECTING && cls.connect_time == -99999 &&
+                    Has(clenv::console, "Server disconnected, reconnecting\n");
+         }},
+        {"chat print", Message{}.Byte(svc_print).Byte(3).String("bob: hi\n"), "",
+         [] {
+             return Has(clenv::console, "bob: hi\n") && seen.local_sound == "misc/talk.wav" &&
+                    seen.highlight == std::vector<int>{1, 0};
+         }},
+        {"plain print", Message{}.Byte(svc_print).Byte(2).String("note\n"), "",
+         [] { return Has(clenv::console, "note\n") && seen.local_sound.empty(); }},
+        {"print cut short", Message{}.Byte(svc_print), "Bad server message", nullptr},
+        {"centre print", Message{}.Byte(svc_centerprint).String("Go!"), "", [] { return seen.center == "Go!"; }},
+        {"configstring", Message{}.Byte(svc_configstring).Short(CONFIG_GENERAL + 3).String("hello"), "",
+         [] { return std::string(cl.config_strings[CONFIG_GENERAL + 3]) == "hello"; }},
+        {"configstring past the table", Message{}.Byte(svc_configstring).Short(MAX_CONFIGSTRINGS).String("x"),
+         "configstring > MAX_CONFIGSTRINGS", nullptr},
+        {"negative configstring", Message{}.Byte(svc_configstring).Short(-1).String("x"),
+         "configstring > MAX_CONFIGSTRINGS", nullptr},
+        {"configstring cut short", Message{}.Byte(svc_configstring).Short(5), "Bad server message", nullptr},
+        {"refused download", Message{}.Byte(svc_download).Short(-1).Byte(0).Byte(svc_nop), "", [] { return true; }},
+        {"download block", Message{}.Byte(svc_download).Short(2).Byte(50).Byte('a').Byte('b').Byte(svc_nop), "",
+         [] { return true; }},
+        {"refused chunk", Message{}.Byte(svc_pushdownload).Short(-1).Byte(0).Byte(svc_nop), "", [] { return true; }},
+        {"chunk", Message{}.Byte(svc_pushdownload).Short(2).Long(2).Long(9).Long(0).Byte('a').Byte('b').Byte(svc_nop),
+         "", [] { return true; }},
+        {"configstring table",
+         Message{}.Byte(svc_configstring_pointer).Short(2).Short(5).String("five").Short(CONFIG_LIGHTSTYLES + 2)
+             .String("m"),
+         "",
+         [] {
+             return std::string(cl.config_strings[5]) == "five" && seen.light_styles.size() == 1 &&
+                    seen.light_styles[0].first == 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clenv::ResetClient();
+        InstallRecorders();
+        cls.state = CONN_CONNECTED;
+        const std::string error = clenv::ParseError(c.msg.bytes);
+        if (c.error[0]) {
+            EXPECT_TRUE(Has(error, c.error)) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(c.check());
+        }
+    }
+}
+
+TEST_F(ClParse, DisconnectIsTheDisconnectLevel) {
+    ERROR_LEVEL level = ERROR_FATAL;
+    clenv::ParseError(Message{}.Byte(svc_disconnect).bytes, &level);
+    EXPECT_EQ(level, ERROR_DISCONNECT);
+    clenv::ParseError(Message{}.Byte(0).bytes, &level);
+    EXPECT_EQ(level, ERROR_ABORT_GAME);
+}
+
+TEST_F(ClParse, ServerCommandTextRunsOnlyWhatAServerMaySend) {
+    clenv::Developer(true);
+    clenv::Parse(Message{}.Byte(svc_stufftext).String("cmd configstrings 7 0\nbind x quit;set rcon_password x\n").bytes);
+    EXPECT_TRUE(Has(clenv::console, "stufftext refused: bind x quit"));
+    EXPECT_TRUE(Has(clenv::console, "stufftext refused: set rcon_password x"));
+    // The allowed line went to the reliable buffer through "cmd" once the buffer ran.
+    cls.channel.message.cur_size = 0;
+    Cbuf_ExecuteAll();
+    SizeBuffer& m = cls.channel.message;
+    ASSERT_GT(m.cur_size, 1);
+    EXPECT_EQ(m.data[0], CLMSG_STRINGCMD);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m.data + 1)), "configstrings 7 0");
+}
+
+TEST_F(ClParse, ServerDataStartsTheLevel) {
+    cl.config_strings[5][0] = 'x';
+    cl.refresh_prepared = 1;
+    clenv::Parse(Serverdata(PROTOCOL_VERSION, "main", 3, "The Docks").bytes);
+    EXPECT_EQ(cls.state, CONN_CONNECTED);
+    EXPECT_EQ(cl.server_count, 7);
+    EXPECT_EQ(cl.player_number, 3);
+    EXPECT_EQ(cl.config_strings[5][0], 0);   // the level state was cleared
+    EXPECT_EQ(cl.refresh_prepared, 0);
+    EXPECT_STREQ(Cvar_String("game"), "main");
+    EXPECT_TRUE(Has(clenv::console, "\x02The Docks\n"));
+    EXPECT_TRUE(Has(clenv::console, "\n\n\x1D" + std::string(35, '\x1E') + "\x1F\n\n"));
+
+    // A cinematic level has no player.
+    clenv::Parse(Serverdata(PROTOCOL_VERSION, "", -1, "intro.cin").bytes);
+    EXPECT_EQ(seen.cinematic, "intro.cin");
+    EXPECT_STREQ(Cvar_String("game"), "");
+}
+
+TEST_F(ClParse, ServerDataProtocolIsCheckedOnlyForRemoteServers) {
+    EXPECT_TRUE(Has(clenv::ParseError(Serverdata(31, "", 0, "x").bytes), "Server returned version 31, not 32"));
+    Com_WriteServerState(2);
+    EXPECT_EQ(clenv::ParseError(Serverdata(31, "", 0, "x").bytes), "");
+    EXPECT_EQ(cls.server_protocol, 31);
+}
+
+TEST_F(ClParse, ServerDataGameFolderMustBeOnePlainName) {
+    struct Case {
+        const char* folder;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"", true},         {"main", true},    {"my_mod-2", true}, {"..", false},
+        {"../etc", false},  {"a/b", false},    {"a\\b", false},    {"c:", false},
+        {"two words", false}, {"tab\t", false}, {".hidden", false}, {"\x7f", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Cvar_SetForced("game", "before");
+        const std::string error = clenv::ParseError(Serverdata(PROTOCOL_VERSION, c.folder, 0, "lvl").bytes);
+        EXPECT_EQ(error.empty(), c.accepted) << error;
+        if (!c.accepted) {
+            EXPECT_TRUE(Has(error, "bad game folder"));
+            EXPECT_STREQ(Cvar_String("game"), "before");
+        }
+        EXPECT_EQ(CL_GameFolderSafe(c.folder), c.accepted);
+    }
+}
+
+TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
+    auto send = [](int index, const std::string& text) {
+        clenv::Parse(Message{}.Byte(svc_configstring).Short(index).String(text).bytes);
+    };
+    // Before the level is prepared only light styles, flares and light sources act.
+    send(CONFIG_CD_TRACK, "4");
+    send(CONFIG_MODELS + 2, "models/box.mdx");
+    send(CONFIG_SOUNDS + 1, "world/hum.wav");
+    send(CONFIG_IMAGES + 1, "pics/i.tga");
+    send(CONFIG_PLAYERSKINS + 1, "bob\\male_thug/001 001 001");
+    send(CONFIG_LIGHTSTYLES + 9, "abc");
+    EXPECT_TRUE(seen.cd_tracks.empty() && seen.models.empty() && seen.sounds.empty() && seen.pics.empty() &&
+                seen.client_infos.empty());
+    ASSERT_EQ(seen.light_styles.size(), 1u);
+    EXPECT_EQ(seen.light_styles[0], std::make_pair(9, std::string("abc")));
+
+    cl.refresh_prepared = 1;
+    send(CONFIG_CD_TRACK, "4");
+    send(CONFIG_MODELS + 2, "models/box.mdx");
+    send(CONFIG_SOUNDS + 1, "world/hum.wav");
+    send(CONFIG_IMAGES + 1, "pics/i.tga");
+    send(CONFIG_PLAYERSKINS + 1, "bob\\male_thug/001 001 001");
+    EXPECT_EQ(seen.cd_tracks, std::vector<int>{4});
+    EXPECT_EQ(seen.models, std::vector<std::string>{"models/box.mdx"});
+    EXPECT_EQ(cl.model_draw[2], kModel);
+    EXPECT_EQ(cl.model_clip[2], nullptr);
+    EXPECT_EQ(cl.sound_precache[1], kSfx);
+    EXPECT_EQ(seen.pics, std::vector<std::string>{"pics/i.tga"});
+    EXPECT_EQ(seen.client_infos, std::vector<int>{1});
+    // Stored only.
+    send(CONFIG_ITEMS + 1, "item");
+    send(CONFIG_GENERAL, "general");
+    EXPECT_STREQ(cl.config_strings[CONFIG_ITEMS + 1], "item");
+}
+
+TEST_F(ClParse, SkinListUpdatesReadTheirLengthOnceThePreparedLevelRuns) {
+    auto send = [](const std::string& row, int length, bool with_byte) {
+        Message m;
+        m.Byte(svc_configstring).Short(CONFIG_STRINGPOOLS + 4).String(row);
+        if (with_byte) m.Byte(length);
+        m.Byte(svc_nop);
+        return clenv::ParseError(m.bytes);
+    };
+    // The sign-on copies carry no length byte and are only stored.
+    EXPECT_EQ(send("001002", 3, false), "");
+    EXPECT_TRUE(seen.skins.empty());
+
+    cl.refresh_prepared = 1;
+    EXPECT_EQ(send("001002", 3, true), "");
+    EXPECT_EQ(seen.skins, (std::vector<std::string>{"002", "002p1", "002p2"}));
+    // Lengths that give no whole code are ignored.
+    for (int bad : {0, 32, 7}) {
+        SCOPED_TRACE(bad);
+        seen.skins.clear();
+        EXPECT_EQ(send("001002", bad, true), "");
+        EXPECT_TRUE(seen.skins.empty());
+    }
+}
+
+TEST_F(ClParse, FlaresAndLightSources) {
+    auto send = [](int index, const std::string& text) {
+        clenv::Parse(Message{}.Byte(svc_configstring).Short(index).String(text).bytes);
+    };
+    send(CONFIG_FLARES + 5, "259 2 1.5 -2 3 40");
+    EXPECT_EQ(cl.flare_count, 6);
+    EXPECT_EQ(cl.flares[5].style, 3);   // kept as a byte
+    EXPECT_EQ(cl.flares[5].kind, 2);
+    EXPECT_FLOAT_EQ(cl.flares[5].values[1], -2.0f);
+    send(CONFIG_FLARES + 2, "1 0 0 0 0 8");
+    EXPECT_EQ(cl.flare_count, 3);   // the last written slot sets the count
+
+    // Light sources take the next record whatever their index.
+    send(CONFIG_LIGHTSOURCES + 40, "10 20 30 1.0 0.5 0.2 300 4");
+    send(CONFIG_LIGHTSOURCES + 3, "-5 0 0 0.1 0.1 0.1 100 0");
+    send(CONFIG_LIGHTSOURCES + 40, "1 1 1 1 1 1 1 1");
+    ASSERT_EQ(cl.light_source_count, 3);
+    EXPECT_FLOAT_EQ(cl.light_sources[0].values[2], 30.0f);
+    EXPECT_FLOAT_EQ(cl.light_sources[0].value, 300.0f);
+    EXPECT_EQ(cl.light_sources[0].style, 4);
+    EXPECT_FLOAT_EQ(cl.light_sources[1].values[0], -5.0f);
+
+    // A full table takes no more.
+    cl.light_source_count = MAX_CLIENT_LIGHT_SOURCES;
+    send(CONFIG_LIGHTSOURCES, "7 7 7 1 1 1 1 1");
+    EXPECT_EQ(cl.light_source_count, MAX_CLIENT_LIGHT_SOURCES);
+}
+
+TEST_F(ClParse, LongConfigStringsRunOnButStayInTheTable) {
+    const std::string bar(100, 'b');
+    clenv::Parse(Message{}.Byte(svc_configstring).Short(CONFIG_STATUS_BAR).String(bar).bytes);
+    EXPECT_EQ(std::string(cl.config_strings[CONFIG_STATUS_BAR]), bar);
+    EXPECT_EQ(std::string(cl.config_strings[CONFIG_STATUS_BAR + 1]), std::string(36, 'b'));
+
+    clenv::Parse(Message{}.Byte(svc_configstring).Short(MAX_CONFIGSTRINGS - 1).String(bar).bytes);
+    EXPECT_EQ(std::string(cl.config_strings[MAX_CONFIGSTRINGS - 1]), std::string(CONFIGSTRING_SIZE - 1, 'b'));
+}
+
+TEST_F(ClParse, BaselinesComeFromTheServersDelta) {
+    EntityState base{};
+    base.number = 300;
+    base.model_index = 12;
+    base.origin = {8, -16, 24};
+    base.frame = 3;
+    uint8_t storage[256];
+    SizeBuffer buf;
+    SZ_Setup(&buf, storage, sizeof(storage));
+    static const EntityState kZero{};
+    Msg_WriteDeltaEntity(&kZero, &base, &buf, true, true, false, DELTA_REVISION_BASELINE);
+    clenv::Parse(Message{}.Byte(svc_spawnbaseline).Append(buf).bytes);
+    const EntityState& got = cl_entities[300].baseline;
+    EXPECT_EQ(got.number, 300);
+    EXPECT_EQ(got.model_index, 12);
+    EXPECT_EQ(got.frame, 3);
+    EXPECT_EQ(got.origin, base.origin);
+
+    // Numbers past the entity table are refused.
+    const std::string error = clenv::ParseError(
+        Message{}.Byte(svc_spawnbaseline).Byte(0x80).Byte(U_NUMBER16 >> 8).Short(MAX_EDICTS).bytes);
+    EXPECT_TRUE(Has(error, "bad number")) << error;
+}
+
+TEST_F(ClParse, SoundsReadEveryFieldTheFlagsAnnounce) {
+    cl.sound_precache[3] = kSfx;
+    Message m;
+    m.Byte(svc_sound).Byte(0x01 | 0x02 | 0x10 | 0x08 | 0x04).Byte(3).Byte(255).Byte(128).Byte(50);
+    m.Short((7 << 3) | 2).Short(8).Short(16).Short(24);
+    clenv::Parse(m.bytes);
+    EXPECT_EQ(seen.sounds_started, 1);
+    EXPECT_EQ(seen.sound_entity, 7);
+    EXPECT_EQ(seen.sound_channel, 2);
+    EXPECT_TRUE(seen.sound_positioned);
+    EXPECT_FLOAT_EQ(seen.sound_volume, 1.0f);
+    EXPECT_FLOAT_EQ(seen.sound_attenuation, 2.0f);
+    EXPECT_FLOAT_EQ(seen.sound_offset, 0.05f);
+
+    // Without a handle nothing plays; an entity past the table is refused.
+    clenv::Parse(Message{}.Byte(svc_sound).Byte(0x20).Byte(4).Byte(64).bytes);
+    EXPECT_EQ(seen.sounds_started, 1);
+    const std::string error =
+        clenv::ParseError(Message{}.Byte(svc_sound).Byte(0x08).Byte(3).Short(MAX_EDICTS << 3).bytes);
+    EXPECT_TRUE(Has(error, "CL_ParseStartSoundPacket: ent = 2048")) << error;
+}
+
+TEST_F(ClParse, PrecacheAsksForPlayerModelsInOrder) {
+    Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp", CONFIGSTRING_SIZE);
+    Str_Copy(cl.config_strings[CONFIG_MODELS + 2], "*1", CONFIGSTRING_SIZE);
+    Str_Copy(cl.config_strings[CONFIG_MODELS + 3], "models/crate.mdx", CONFIGSTRING_SIZE);
+    Str_Copy(cl.config_strings[CONFIG_SOUNDS + 1], "world/hum.wav", CONFIGSTRING_SIZE);
+    Str_Copy(cl.config_strings[CONFIG_IMAGES + 1], "pics/face.tga", CONFIGSTRING_SIZE);
+    Str_Copy(cl.config_strings[CONFIG_PLAYERSKINS + 2], "bob\\male_thug/001 002 003", CONFIGSTRING_SIZE);
+    seen.stop_at = "players/";
+    Cmd_ExecuteLine("precache 9");
+    const std::vector<std::string> want = {"maps/box_room.bsp", "models/crate.mdx", "world/hum.wav",
+                                           "pics/face.tga", "players/male_thug/head.mdx"};
+    EXPECT_EQ(seen.required, want);
+    EXPECT_EQ(cl.precache_check, PRECACHE_PLAYERS + 2 * PRECACHE_PLAYER_STEPS + 1);
+
+    // Resuming walks the rest of the model's files and its skins.
+    seen.stop_at = "";
+    seen.required.clear();
+    cl.config_strings[CONFIG_MODELS + 1][0] = 0;   // no map: no checksum to compare
+    CL_RequestNextDownload();
+    ASSERT_GE(seen.required.size(), 13u);
+    EXPECT_EQ(seen.required[0], "players/male_thug/legs.mdx");
+    EXPECT_EQ(seen.required[10], "players/male_thug/head_001.tga");
+    EXPECT_EQ(seen.required[11], "players/male_thug/body_002.tga");
+    EXPECT_EQ(seen.required[12], "players/male_thug/legs_003.tga");
+}
+
+TEST_F(ClParse, PrecacheEndsWithBeginAndChecksTheMap) {
+    unsigned checksum = 0;
+    ASSERT_NE(CMod_LoadBrushModel("maps/box_room.bsp", 0, &checksum), nullptr);
+    Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp", CONFIGSTRING_SIZE);
+    snprintf(cl.config_strings[CONFIG_MAP_CHECKSUM], CONFIGSTRING_SIZE, "%i", static_cast<int>(checksum));
+    bool prepared = false;
+    static bool* flag = &prepared;
+    CL_Seams().view_prepare_level = [] { *flag = true; };
+    Cmd_ExecuteLine("precache 9");
+    EXPECT_TRUE(prepared);
+    bool textures = false;
+    for (const std::string& name : seen.required) textures |= name.rfind("textures/", 0) == 0;
+    EXPECT_TRUE(textures);
+    const SizeBuffer& m = cls.channel.message;
+    ASSERT_GT(m.cur_size, 1);
+    EXPECT_EQ(m.data[0], CLMSG_STRINGCMD);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data + 1)), "begin 9\n");
+
+    // Another build of the map is refused.
+    clenv::ResetClient();
+    InstallRecorders();
+    cls.state = CONN_CONNECTED;
+    Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp", CONFIGSTRING_SIZE);
+    Str_Copy(cl.config_strings[CONFIG_MAP_CHECKSUM], "12345", CONFIGSTRING_SIZE);
+    try {
+        Cmd_ExecuteLine("precache 9");
+        ADD_FAILURE() << "no error";
+    } catch (const ComError& e) {
+        EXPECT_TRUE(Has(e.what(), "Local map version differs from server")) << e.what();
+    }
+}
+
+}  // namespace

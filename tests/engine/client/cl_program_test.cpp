@@ -1,0 +1,90 @@
+// The program as a player runs it, with the null renderer: "map sample"
+// starts the server and the client of one process, which signs on over the
+// loopback queues and plays; "connect" reaches a dedicated server in another
+// process over UDP.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The sample game and its library beside the working folder.
+void PlaceGame(const ScratchBase& base) {
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    if (fs::exists(library)) fs::create_symlink(library, base.root / "playrules.so");
+}
+
+// True when the program started its client (it loads a renderer then).
+bool ClientStarted(const std::string& output) { return Has(output, "Loading ref_null.so"); }
+
+std::string Waits(int tens) {
+    std::string text;
+    for (int i = 0; i < tens; ++i) text += "w10\n";
+    return text;
+}
+
+TEST(ClProgram, MapRunsServerAndClientInOneProcess) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    PlaceGame(base);
+    // The map command holds the rest of the script until the level has begun.
+    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
+    script += "+forward\n" + Waits(40) + "-forward\ncl_shownet 3\n" + Waits(20) + "cl_shownet 0\nquit\n";
+    base.Write("main/play.cfg", script);
+
+    const ProgramResult r = RunProgram(
+        base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+set", "verbose", "1", "+exec", "play.cfg"},
+        20);
+    if (!ClientStarted(r.output)) GTEST_SKIP() << "the program starts without its client; output:\n" << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(Has(r.output, "stufftext: precache ")) << r.output;
+    EXPECT_TRUE(Has(r.output, "Begin() from ")) << r.output;
+    // Delta-coded frames reached the client.
+    EXPECT_TRUE(Has(r.output, "svc_frame")) << r.output;
+    EXPECT_TRUE(Has(r.output, "   delta: ")) << r.output;
+    EXPECT_FALSE(Has(r.output, "Failed command checksum")) << r.output;
+    EXPECT_FALSE(Has(r.output, "stufftext refused")) << r.output;
+    EXPECT_FALSE(Has(r.output, "ERROR:")) << r.output;
+}
+
+TEST(ClProgram, ConnectReachesADedicatedServerOverUdp) {
+    ScratchBase server_base;
+    ScratchBase client_base;
+    ASSERT_TRUE(fs::exists(server_base.Main() / "pak0.pak")) << "the sample game is not built";
+    PlaceGame(server_base);
+    const std::string port = std::to_string(20000 + getpid() % 20000);
+
+    ProgramResult server;
+    std::thread server_thread([&] {
+        server = RunProgram(server_base.root,
+                            {"+set", "dedicated", "1", "+set", "hostport", port, "+set", "developer", "1", "+set",
+                             "verbose", "1", "+map", "sample"},
+                            10);
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The client never quits by itself; the time limit ends it.
+    const ProgramResult client =
+        RunProgram(client_base.root,
+                   {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "developer", "1", "+set",
+                    "verbose", "1", "+connect", "127.0.0.1:" + port},
+                   6);
+    server_thread.join();
+    if (!ClientStarted(client.output))
+        GTEST_SKIP() << "the program starts without its client; output:\n" << client.output;
+    EXPECT_TRUE(Has(client.output, "Connecting to 127.0.0.1:" + port)) << client.output;
+    EXPECT_TRUE(Has(client.output, ": challenge")) << client.output;
+    EXPECT_TRUE(Has(client.output, ": client_connect")) << client.output;
+    EXPECT_TRUE(Has(client.output, "stufftext: precache ")) << client.output;
+    EXPECT_TRUE(Has(server.output, "Begin() from ")) << server.output;
+    EXPECT_FALSE(Has(server.output, "Failed command checksum")) << server.output;
+}
+
+}  // namespace
