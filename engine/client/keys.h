@@ -21,6 +21,7 @@ enum KEY_NUMBER : int {
     K_CTRL = 133,
     K_SHIFT = 134,
     K_F1 = 135,
+    K_F11 = 145,
     K_F12 = 146,
     K_INS = 147,
     K_DEL = 148,
