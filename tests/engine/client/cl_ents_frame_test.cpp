@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/command_layers.h"
+#include "support/ref_handles.h"
 #include "engine/client/cl_ents.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
@@ -20,22 +22,11 @@
 
 namespace {
 
-std::string g_console;
-void RecordConsole(const char* text) { g_console += text; }
+std::string& g_console = CapturedText();
 
-// Renderer handles: addresses inside this block, one per name.
-char g_store[256];
-std::vector<std::string> g_names;
-RefModel* Model(const std::string& name) {
-    for (size_t i = 0; i < g_names.size(); ++i)
-        if (g_names[i] == name) return reinterpret_cast<RefModel*>(&g_store[i]);
-    g_names.push_back(name);
-    return reinterpret_cast<RefModel*>(&g_store[g_names.size() - 1]);
-}
+RefModel* Model(const std::string& name) { return FakeModelHandle(name); }
 RefImage* Skin(const std::string& name) { return reinterpret_cast<RefImage*>(Model("skin:" + name)); }
-std::string NameOf(const void* m) {
-    return m ? g_names[size_t(static_cast<const char*>(m) - g_store)] : "none";
-}
+std::string NameOf(const void* m) { return FakeHandleName(m); }
 
 struct Trail {
     std::string kind;
@@ -50,11 +41,7 @@ const ClientModelSet* PlayerModels(int slot) { return slot < 0 ? &g_players[1] :
 class ClEntsFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Z_Init();
-        Cbuf_Create();
-        Cmd_RegisterBuiltins();
-        Cvar_RegisterCommands();
-        Com_Seams().con_add_text = RecordConsole;
+        StartCommandLayers();
         View_Init();
         View_ResetHooks();
         CL_ResetEntityHooks();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ref_handles.h"
 #include "engine/client/cl_ents.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
@@ -20,17 +21,8 @@
 
 namespace {
 
-char g_store[64];
-std::vector<std::string> g_names;
-RefModel* Model(const std::string& name) {
-    for (size_t i = 0; i < g_names.size(); ++i)
-        if (g_names[i] == name) return reinterpret_cast<RefModel*>(&g_store[i]);
-    g_names.push_back(name);
-    return reinterpret_cast<RefModel*>(&g_store[g_names.size() - 1]);
-}
-std::string NameOf(const void* m) {
-    return m ? g_names[size_t(static_cast<const char*>(m) - g_store)] : "none";
-}
+RefModel* Model(const std::string& name) { return FakeModelHandle(name); }
+std::string NameOf(const void* m) { return FakeHandleName(m); }
 
 void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-4f) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tolerance) << "axis " << i;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/command_layers.h"
+#include "support/ref_handles.h"
 #include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
@@ -21,21 +23,10 @@
 namespace {
 
 std::vector<std::string> g_calls;
-std::string g_console;
-void RecordConsole(const char* text) { g_console += text; }
+std::string& g_console = CapturedText();
 
-// Handles are addresses inside this block, one per registered name.
-char g_store[512];
-std::vector<std::string> g_names;
-RefModel* Model(const std::string& name) {
-    for (size_t i = 0; i < g_names.size(); ++i)
-        if (g_names[i] == name) return reinterpret_cast<RefModel*>(&g_store[i]);
-    g_names.push_back(name);
-    return reinterpret_cast<RefModel*>(&g_store[g_names.size() - 1]);
-}
-std::string NameOf(const RefModel* m) {
-    return m ? g_names[size_t(reinterpret_cast<const char*>(m) - g_store)] : "none";
-}
+RefModel* Model(const std::string& name) { return FakeModelHandle(name); }
+std::string NameOf(const void* m) { return FakeHandleName(m); }
 
 void InstallFakeRenderer() {
     ref.BeginLevelLoad = [](const char* map) { g_calls.push_back(std::string("begin ") + map); };
@@ -63,11 +54,7 @@ void InstallFakeRenderer() {
 class ViewLevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Z_Init();
-        Cbuf_Create();
-        Cmd_RegisterBuiltins();
-        Cvar_RegisterCommands();
-        Com_Seams().con_add_text = RecordConsole;
+        StartCommandLayers();
         View_Init();
         View_ResetHooks();
         CL_ResetSeams();

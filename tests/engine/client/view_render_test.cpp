@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_layers.h"
 #include "engine/client/cl_ents.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
@@ -26,8 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_console;
-void RecordConsole(const char* text) { g_console += text; }
+std::string& g_console = CapturedText();
 
 // What the renderer received.
 struct Rendered {
@@ -53,11 +53,7 @@ void FakeDrawPic(int x, int y, const char* name) {
 class ViewRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Z_Init();
-        Cbuf_Create();
-        Cmd_RegisterBuiltins();
-        Cvar_RegisterCommands();
-        Com_Seams().con_add_text = RecordConsole;
+        StartCommandLayers();
         View_Init();
         View_ResetHooks();
         CL_ResetEntityHooks();
@@ -319,11 +315,7 @@ TEST(ViewNullRenderer, LevelAndFramesReachTheRendererInOrder) {
     const fs::path log = root / "ref.log";
     setenv("REF_NULL_LOG", log.c_str(), 1);
 
-    Z_Init();
-    Cbuf_Create();
-    Cmd_RegisterBuiltins();
-    Cvar_RegisterCommands();
-    Com_Seams().con_add_text = RecordConsole;
+    StartCommandLayers();
     Cvar_SetForced("basedir", root.c_str());
     Vid_SetRendererDir((root / "libs").c_str());
     Cvar_SetString("vid_ref", "null");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_layers.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -18,8 +19,7 @@
 
 namespace {
 
-std::string g_console;
-void RecordConsole(const char* text) { g_console += text; }
+std::string& g_console = CapturedText();
 
 // Lines seen by the "rec" command: its arguments and args text.
 struct Recorded {
@@ -40,12 +40,7 @@ void RecordForward() { g_forwarded.emplace_back(std::string(Cmd_Arg(0)) + "|" + 
 class CmdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Z_Init();
-        Cbuf_Create();
-        Cmd_RegisterBuiltins();
-        Cvar_RegisterCommands();
-        Com_Seams().con_add_text = RecordConsole;
-        Shared_SetPrint(RecordConsole);
+        StartCommandLayers();
         if (!Cmd_Exists("rec")) Cmd_AddCommand("rec", RecordCommand);
         g_console.clear();
         g_recorded.clear();
@@ -53,16 +48,10 @@ protected:
     }
     void TearDown() override { Cmd_SetForwarder(nullptr); }
 
-    std::string Run(const std::string& text, CMD_SOURCE source = CMD_SOURCE_LOCAL) {
-        Cbuf_AddTextFrom(text.c_str(), source);
-        Cbuf_ExecuteAll();
-        return Take();
+    static std::string Run(const std::string& text, CMD_SOURCE source = CMD_SOURCE_LOCAL) {
+        return RunCommands(text, source);
     }
-    std::string Take() {
-        std::string out;
-        out.swap(g_console);
-        return out;
-    }
+    static std::string Take() { return TakeCaptured(); }
 };
 
 // ---- Splitting lines -------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_layers.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -20,8 +21,7 @@
 
 namespace {
 
-std::string g_console;
-void RecordConsole(const char* text) { g_console += text; }
+std::string& g_console = CapturedText();
 
 int g_quits = 0;
 void CountQuit() { g_quits++; }
@@ -29,28 +29,15 @@ void CountQuit() { g_quits++; }
 class CvarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Z_Init();
-        Cbuf_Create();
-        Cmd_RegisterBuiltins();
-        Cvar_RegisterCommands();
-        Com_Seams().con_add_text = RecordConsole;
-        Shared_SetPrint(RecordConsole);
+        StartCommandLayers();
         Com_WriteServerState(0);
         g_console.clear();
         cvar_userinfo_modified = 0;
     }
     void TearDown() override { Com_WriteServerState(0); }
 
-    std::string Run(const std::string& text) {
-        Cbuf_AddText(text.c_str());
-        Cbuf_ExecuteAll();
-        return Take();
-    }
-    std::string Take() {
-        std::string out;
-        out.swap(g_console);
-        return out;
-    }
+    static std::string Run(const std::string& text) { return RunCommands(text); }
+    static std::string Take() { return TakeCaptured(); }
 };
 
 // ---- Creation --------------------------------------------------------------------------

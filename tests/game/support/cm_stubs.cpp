@@ -1,6 +1,6 @@
 // The few engine routines the collision model calls, for the game library's
 // tests and benchmarks (which link the game's own copy of the shared
-// routines instead of the engine): errors throw as in the engine, prints go
+// routines instead of the engine) and for the map loader's fuzzer: errors throw as in the engine, prints go
 // nowhere, one variable per name, and no file system (maps are handed over
 // as bytes).
 #include <cstdarg>
