@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "engine/client/ref_api.h"
-#include "engine/foundation/entity_state.h"
-#include "engine/foundation/shared.h"
+#include "shared/entity_state.h"
+#include "shared/shared.h"
 
 struct ClientEntity;
 struct ClientFrame;

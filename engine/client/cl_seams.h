@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-#include "engine/foundation/entity_state.h"
+#include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/net.h"
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
 struct Sfx;   // a registered sound (the sound system's record)
 

@@ -8,12 +8,12 @@
 #include "engine/client/cl_seams.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/entity_state.h"
+#include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/net.h"
 #include "engine/foundation/netchan.h"
-#include "engine/server/config_strings.h"
-#include "engine/server/sv_send_kinds.h"
+#include "shared/config_strings.h"
+#include "shared/message_kinds.h"
 
 struct RefModel;
 struct RefImage;

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "engine/foundation/entity_state.h"
-#include "engine/foundation/shared.h"
+#include "shared/entity_state.h"
+#include "shared/shared.h"
 
 constexpr int REF_API_VERSION = 3;
 constexpr const char* REF_API_ENTRY = "GetRefAPI";

@@ -7,7 +7,7 @@
 #include "engine/client/scr.h"
 #include "engine/client/vid.h"
 #include "engine/foundation/common.h"
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
 namespace {
 

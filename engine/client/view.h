@@ -8,7 +8,7 @@
 
 #include "engine/client/ref_api.h"
 #include "engine/foundation/cm.h"
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
 struct ConsoleVariable;
 

@@ -11,7 +11,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/msg.h"
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 #include "engine/foundation/zone.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 #include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"

@@ -10,7 +10,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 #include "engine/foundation/zone.h"
 
 int cvar_userinfo_modified = 0;

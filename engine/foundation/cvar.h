@@ -1,23 +1,7 @@
 // Console variables.
 #pragma once
 
-enum CVAR_FLAGS : int {
-    CVAR_ARCHIVE = 1,
-    CVAR_USERINFO = 2,
-    CVAR_SERVERINFO = 4,
-    CVAR_WRITE_PROTECTED = 8,
-    CVAR_LATCHED = 16,
-};
-
-struct ConsoleVariable {
-    char* name;
-    char* text;
-    char* latched_text;
-    int flags;
-    int modified;
-    float value;
-    ConsoleVariable* next;
-};
+#include "shared/cvar_record.h"
 
 ConsoleVariable* Cvar_FindOrCreate(const char* name, const char* default_text, int flags);
 ConsoleVariable* Cvar_Find(const char* name);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/foundation/entity_state.h"
+#include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
 
 enum ENTITY_DELTA_BITS : uint32_t {

@@ -10,7 +10,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/msg.h"
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
 namespace {
 

@@ -7,7 +7,7 @@ constexpr int MAX_SYS_ARGS = 128;
 // entry 0 is "exe". Quoting is not recognised. Returns the count.
 int Sys_SplitCommandLine(char* text, char** argv, int max_args);
 
-// Runs the intro program once per installation (see entry_main.cpp).
+// Runs the intro program once per installation (see engine/main.cpp).
 bool Sys_ShouldRunIntro(int argc, char** argv);
 
 void Sys_Startup();

@@ -5,11 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum ZONE_TAG : int16_t {
-    ZONE_TAG_ENGINE = 0,
-    ZONE_TAG_GAME = 765,
-    ZONE_TAG_LEVEL = 766,
-};
+#include "shared/zone_tags.h"
 
 constexpr uint16_t ZONE_CHECK = 0x1D1D;
 

@@ -7,13 +7,13 @@
 
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/entity_state.h"
+#include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/net.h"
 #include "engine/foundation/netchan.h"
-#include "engine/server/config_strings.h"
-#include "engine/server/game_api.h"
-#include "engine/server/sv_send_kinds.h"
+#include "shared/config_strings.h"
+#include "shared/game_api.h"
+#include "shared/message_kinds.h"
 
 enum ServerState : int {
     SERVER_DEAD = 0,
@@ -49,40 +49,6 @@ constexpr int RCON_LINE_SIZE = 1024;           // remote command line, terminato
 constexpr int MAX_STRING_COMMANDS = 7;         // string commands run per client packet
 constexpr int DOWNLOAD_BLOCK = 1024;           // bytes per download block or chunk
 constexpr float ENGINE_VERSION = 1.21f;
-
-// Client-to-server message kinds.
-enum CLMSG_KIND : int {
-    CLMSG_BAD = 0,
-    CLMSG_NOP = 1,
-    CLMSG_MOVE = 2,          // checksum, last frame, three delta-coded user commands
-    CLMSG_USERINFO = 3,      // the whole userinfo
-    CLMSG_STRINGCMD = 4,     // one command line
-};
-
-// Header bits of the player-state delta.
-enum PLAYER_DELTA_BITS : int {
-    PS_M_TYPE = 0x0001,
-    PS_M_ORIGIN = 0x0002,
-    PS_M_VELOCITY = 0x0004,
-    PS_M_TIME = 0x0008,
-    PS_M_FLAGS = 0x0010,
-    PS_M_GRAVITY = 0x0020,
-    PS_M_DELTA_ANGLES = 0x0040,
-    PS_VIEWOFFSET = 0x0100,
-    PS_VIEWANGLES = 0x0200,
-    PS_KICKANGLES = 0x0400,
-    PS_BLEND = 0x0800,
-    PS_FOV = 0x1000,
-    PS_WEAPONINDEX = 0x2000,     // the view weapon's model and parts; always sent
-    PS_WEAPONFRAME = 0x4000,
-    PS_RDFLAGS = 0x8000,
-};
-// Bits of one view-weapon part in the player-state delta.
-enum PLAYER_PART_BITS : int {
-    PS_PART_MODEL = 1,
-    PS_PART_FLAGS = 2,
-    PS_PART_SKINS = 4,
-};
 
 struct SentFrame {
     int area_bytes;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 #include "game/framework/callback_types.h"
 
 constexpr int MAX_CHARACTERS = 64;

@@ -3,8 +3,8 @@
 // callback registry (callbacks.h), so saved games can name it by number.
 #pragma once
 
-#include "engine/foundation/cm.h"
-#include "engine/foundation/shared.h"
+#include "shared/collision_records.h"
+#include "shared/shared.h"
 
 struct Edict;
 

@@ -3,7 +3,7 @@
 // then Combat_Damage only takes health and runs the pain and die callbacks.
 #pragma once
 
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
 struct Edict;
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 #include "game/framework/records.h"
 
 namespace {

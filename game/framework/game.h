@@ -3,9 +3,9 @@
 // the library reads.
 #pragma once
 
-#include "engine/foundation/cvar.h"
-#include "engine/foundation/zone.h"
-#include "engine/server/game_api.h"
+#include "shared/cvar_record.h"
+#include "shared/zone_tags.h"
+#include "shared/game_api.h"
 #include "game/framework/records.h"
 
 // Working copy: every game call to the engine goes through it. Its print

@@ -3,7 +3,7 @@
 // then a test places no boxes.
 #pragma once
 
-#include "engine/foundation/cm.h"
+#include "shared/collision_records.h"
 #include "game/framework/records.h"
 
 constexpr int MAX_HIT_BOXES = 32;

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/foundation/entity_state.h"
-#include "engine/foundation/pmove.h"
-#include "engine/server/game_api.h"
+#include "shared/entity_state.h"
+#include "shared/player_move.h"
+#include "shared/game_api.h"
 #include "game/characters/cast_move.h"
 #include "game/characters/sighting_record.h"
 #include "game/framework/callback_types.h"

@@ -2,7 +2,7 @@
 // trigger touching, telefrag, surface marks and vector conveniences.
 #pragma once
 
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 #include "game/framework/records.h"
 
 void ED_Init(Edict* ent);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/server/config_strings.h"
+#include "shared/config_strings.h"
 #include "game/characters/character_services.h"
 #include "game/episodes/episode_services.h"
 #include "game/framework/captions.h"

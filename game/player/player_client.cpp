@@ -4,7 +4,7 @@
 // a death.
 #include <cstring>
 
-#include "engine/server/config_strings.h"
+#include "shared/config_strings.h"
 #include "game/framework/combat.h"
 #include "game/framework/game.h"
 #include "game/framework/utils.h"

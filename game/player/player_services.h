@@ -3,7 +3,7 @@
 // the player's callbacks.
 #pragma once
 
-#include "engine/foundation/msg.h"
+#include "shared/user_command.h"
 #include "game/framework/records.h"
 
 // Client entries (GameExports).

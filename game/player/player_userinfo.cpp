@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/server/config_strings.h"
+#include "shared/config_strings.h"
 #include "game/framework/game.h"
 #include "game/framework/utils.h"
 #include "game/player/player_local.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/server/config_strings.h"
+#include "shared/config_strings.h"
 #include "game/player/player_services.h"
 #include "support/game_fixture.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/entity_state.h"
+#include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/netchan.h"
 

@@ -20,7 +20,7 @@
 #include "engine/foundation/net.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
-#include "engine/server/game_api.h"
+#include "shared/game_api.h"
 #include "engine/server/server.h"
 
 struct Edict {

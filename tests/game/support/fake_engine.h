@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/server/game_api.h"
+#include "shared/game_api.h"
 
 // What the fake game_error throws (the engine's abort-game error).
 struct GameErrorRaised : std::runtime_error {

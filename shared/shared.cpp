@@ -1,9 +1,9 @@
 // Shared math, text, path, byte-order and random routines. This file is also
 // compiled into the game library, so it must not call into the rest of the
 // engine: it prints through the function set with Shared_SetPrint.
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
-#include "engine/foundation/cm.h"   // MapPlane only (a record, no code)
+#include "shared/collision_records.h"   // MapPlane
 
 #include <bit>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/foundation/player_state.h"
-#include "engine/foundation/shared.h"
+#include "shared/player_state.h"
+#include "shared/shared.h"
 
 constexpr int MAX_EDICTS = 2048;       // entity numbers are 1 .. MAX_EDICTS - 1
 constexpr int MAX_MODEL_PARTS = 8;     // parts of a segmented model

@@ -4,7 +4,7 @@
 // into the game library as well; it prints only through Shared_Print.
 #include <cstring>
 
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
 namespace {
 

@@ -16,13 +16,14 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/foundation/cm.h"
-#include "engine/foundation/cvar.h"
-#include "engine/foundation/entity_state.h"
-#include "engine/foundation/msg.h"
-#include "engine/foundation/pmove.h"
-#include "engine/foundation/shared.h"
-#include "engine/server/config_strings.h"
+#include "shared/collision_records.h"
+#include "shared/config_strings.h"
+#include "shared/cvar_record.h"
+#include "shared/entity_state.h"
+#include "shared/player_move.h"
+#include "shared/shared.h"
+#include "shared/user_command.h"
+#include "shared/zone_tags.h"
 
 constexpr int GAME_API_VERSION = 3;
 constexpr const char* GAME_LIBRARY_NAME = "playrules.so";
@@ -155,16 +156,16 @@ inline GameClientHeader* CLIENT_HEAD(GameClient* c) { return reinterpret_cast<Ga
 // The engine's services, slot by slot (49 slots; the order is the interface).
 // The print slots take printf formats and arguments.
 struct EngineServices {
-    void (*broadcast_print)(int level, const char* fmt, ...);                       // 0
-    void (*debug_print)(const char* fmt, ...);                                      // 1
-    void (*client_print)(Edict* ent, int level, const char* fmt, ...);              // 2
-    void (*center_print)(Edict* ent, const char* fmt, ...);                         // 3
+    void (*broadcast_print)(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));   // 0
+    void (*debug_print)(const char* fmt, ...) __attribute__((format(printf, 1, 2)));                 // 1
+    void (*client_print)(Edict* ent, int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));   // 2
+    void (*center_print)(Edict* ent, const char* fmt, ...) __attribute__((format(printf, 2, 3)));    // 3
     void (*entity_sound)(Edict* ent, int channel, int sound_index, float volume,    // 4
                          float attenuation, float time_offset);
     void (*sound_at_origin)(const Vector3* origin, Edict* ent, int channel,         // 5
                             int sound_index, float volume, float attenuation, float time_offset);
     void (*set_config_string)(int index, const char* text);                         // 6
-    void (*game_error)(const char* fmt, ...);                                       // 7: does not return
+    void (*game_error)(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // 7: does not return
     int (*register_model)(const char* name);                                        // 8
     int (*register_sound)(const char* name);                                        // 9
     int (*register_image)(const char* name);                                        // 10

@@ -1,6 +1,8 @@
 // Kinds of the messages the server sends a client: one byte each, followed by
 // the payload the writer puts after it. The client reads messages until the
-// packet ends; its message trace names them with SVC_KIND_NAMES.
+// packet ends; its message trace names them with SVC_KIND_NAMES. Below them
+// the kinds a client sends the server and the header bits of the player-state
+// delta.
 #pragma once
 
 #include <array>
@@ -51,3 +53,37 @@ inline constexpr std::array<const char*, 256> SVC_KIND_NAMES = [] {
 }();
 
 constexpr int PROTOCOL_VERSION = 32;
+
+// Client-to-server message kinds.
+enum CLMSG_KIND : int {
+    CLMSG_BAD = 0,
+    CLMSG_NOP = 1,
+    CLMSG_MOVE = 2,          // checksum, last frame, three delta-coded user commands
+    CLMSG_USERINFO = 3,      // the whole userinfo
+    CLMSG_STRINGCMD = 4,     // one command line
+};
+
+// Header bits of the player-state delta.
+enum PLAYER_DELTA_BITS : int {
+    PS_M_TYPE = 0x0001,
+    PS_M_ORIGIN = 0x0002,
+    PS_M_VELOCITY = 0x0004,
+    PS_M_TIME = 0x0008,
+    PS_M_FLAGS = 0x0010,
+    PS_M_GRAVITY = 0x0020,
+    PS_M_DELTA_ANGLES = 0x0040,
+    PS_VIEWOFFSET = 0x0100,
+    PS_VIEWANGLES = 0x0200,
+    PS_KICKANGLES = 0x0400,
+    PS_BLEND = 0x0800,
+    PS_FOV = 0x1000,
+    PS_WEAPONINDEX = 0x2000,     // the view weapon's model and parts; always sent
+    PS_WEAPONFRAME = 0x4000,
+    PS_RDFLAGS = 0x8000,
+};
+// Bits of one view-weapon part in the player-state delta.
+enum PLAYER_PART_BITS : int {
+    PS_PART_MODEL = 1,
+    PS_PART_FLAGS = 2,
+    PS_PART_SKINS = 4,
+};

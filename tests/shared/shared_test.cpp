@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/cm.h"
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
 namespace {
 
