@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "engine/client/client.h"
@@ -35,10 +36,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    Sys_CatchQuitSignals();
     Com_Init(count, args);
 
     int previous = Sys_ElapsedMs();
+    bool quit_queued = false;
     for (;;) {
+        if (!quit_queued && Sys_QuitSignal()) {
+            // Ahead of anything waiting in the buffer: the next frame quits.
+            quit_queued = true;
+            Com_Print("%s: quitting.\n", Sys_SignalName(Sys_QuitSignal()));
+            Cbuf_PrependText("quit\n");
+        }
         if (Com_IsDedicated()) Sys_Sleep(1);
         int now = 0;
         int elapsed = 0;

@@ -62,6 +62,14 @@ int Sys_RunAndWait(const char* path);
 // Folder holding the running program, without a trailing slash.
 const char* Sys_ProgramDir();
 
+// ---- Quit signals -------------------------------------------------------------
+// SIGINT, SIGTERM and SIGHUP are noted for the main loop, which quits the
+// orderly way at the next frame; a second one ends the program at once.
+void Sys_CatchQuitSignals();
+// The signal that asked to quit, or 0.
+int Sys_QuitSignal();
+const char* Sys_SignalName(int sig);
+
 // ---- Fatal-error presentation -----------------------------------------------
 // Shows a fatal message to the user (stderr; a dialog when a window exists).
 void Sys_ShowErrorBox(const char* title, const char* text);

@@ -160,6 +160,10 @@ void ServerProcess::Send(const std::string& line) {
     (void)n;
 }
 
+void ServerProcess::Signal(int sig) const {
+    if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
 int ServerProcess::Wait(int seconds) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < end) {

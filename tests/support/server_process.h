@@ -33,6 +33,8 @@ public:
     void Send(const std::string& line);
     // Waits for the program to end; its exit status, or -1.
     int Wait(int seconds);
+    // Sends the program a signal.
+    void Signal(int sig) const;
     const std::string& Output() const { return output_; }
 
 private:
