@@ -240,6 +240,9 @@ void SV_ReloadSavedLevel();
 // A level name that may become a path or command text: letters, digits and
 // "_-./" only, no "..", no leading "/", 1 to 63 characters.
 bool SV_LevelNameSafe(const char* name);
+// A whole level string ("[*]name[$spawn point][+next level]") whose parts are
+// all safe names; prints the refusal otherwise.
+bool SV_LevelStringAccepted(const char* level);
 
 // ---- Configstring registries (sv_registry.cpp) -----------------------------------
 int SV_RegisterConfigString(const char* name, int first, int count, int create);

@@ -24,6 +24,7 @@ void SV_GameMap_f() {
         return;
     }
     const char* level = Cmd_Arg(1);
+    if (!SV_LevelStringAccepted(level)) return;
     Str_Copy(svs.map_command, Cmd_ArgsText(), sizeof(svs.map_command));
     SV_StartLevel(0, level, 0);
 }
@@ -34,12 +35,15 @@ void SV_Map_f() {
         return;
     }
     const char* level = Cmd_Arg(1);
+    // Checked before anything changes: a refused name leaves the running
+    // level and the latched variables as they are.
+    if (!SV_LevelStringAccepted(level)) return;
     char map[LEVEL_NAME_SIZE];
     MapPart(level, map);
     if (!strchr(map, '.')) {
         char path[MAX_OSPATH];
         Com_sprintf(path, sizeof(path), "maps/%s.bsp", map);
-        if (!SV_LevelNameSafe(map) || FS_ReadWhole(path, nullptr) < 0) {
+        if (FS_ReadWhole(path, nullptr) < 0) {
             Com_Print("Can't find %s\n", path);
             return;
         }
@@ -67,6 +71,10 @@ void SV_KillServer_f() {
 void SV_ServerCommand_f() {
     if (!ge) {
         Com_Print("No game loaded.\n");
+        return;
+    }
+    if (Cmd_ArgCount() < 2) {
+        Com_Print("usage: sv <game command> [arguments]\n");
         return;
     }
     ge->server_command();

@@ -135,30 +135,61 @@ void SV_StartServer() {
     }
 }
 
-void SV_StartLevel(int attract_loop, const char* level, int load_game) {
-    if (!level) return;
+namespace {
+
+// The parts of a level string: "[*]name[$spawn point][+next level]", split
+// in place.
+struct LevelParts {
+    char* name;
+    char* spawn_point;   // or null
+    char* next;          // or null
+};
+
+LevelParts SplitLevelString(char* text) {
+    LevelParts parts{};
+    parts.next = strchr(text, '+');
+    if (parts.next) *parts.next++ = 0;
+    parts.spawn_point = strchr(text, '$');
+    if (parts.spawn_point) *parts.spawn_point++ = 0;
+    parts.name = text[0] == '*' ? text + 1 : text;
+    return parts;
+}
+
+bool SpecialLevel(const char* name) {
+    return EndsWith(name, ".cin") || EndsWith(name, ".rcd") || EndsWith(name, ".pcx") || EndsWith(name, ".tga");
+}
+
+}  // namespace
+
+bool SV_LevelStringAccepted(const char* level) {
     // Everything in the string may become a path or command text.
     char text[kLevelStringSize];
     if (strlen(level) >= sizeof(text)) {
         Com_Print("Refused level string: longer than %i characters\n", kLevelStringSize - 1);
-        return;
+        return false;
     }
     Str_Copy(text, level, sizeof(text));
-    char* next = strchr(text, '+');
-    if (next) *next++ = 0;
-    char* spawn_point = strchr(text, '$');
-    if (spawn_point) *spawn_point++ = 0;
-    char* name = text[0] == '*' ? text + 1 : text;
-
-    const bool special = EndsWith(name, ".cin") || EndsWith(name, ".rcd") || EndsWith(name, ".pcx") ||
-                         EndsWith(name, ".tga");
-    const bool name_ok = SV_LevelNameSafe(name) && (special || strlen(name) <= kMaxMapNameLength);
-    if (!name_ok || (next && !SV_LevelNameSafe(next)) || (spawn_point && spawn_point[0] && !SV_LevelNameSafe(spawn_point))) {
+    const LevelParts parts = SplitLevelString(text);
+    const bool name_ok =
+        SV_LevelNameSafe(parts.name) && (SpecialLevel(parts.name) || strlen(parts.name) <= kMaxMapNameLength);
+    if (!name_ok || (parts.next && !SV_LevelNameSafe(parts.next)) ||
+        (parts.spawn_point && parts.spawn_point[0] && !SV_LevelNameSafe(parts.spawn_point))) {
         Com_Print("Refused level \"%s\": a level name uses letters, digits and _-./ only, no \"..\" or leading "
                   "\"/\", and at most %i characters\n",
                   level, kMaxMapNameLength);
-        return;
+        return false;
     }
+    return true;
+}
+
+void SV_StartLevel(int attract_loop, const char* level, int load_game) {
+    if (!level || !SV_LevelStringAccepted(level)) return;
+    char text[kLevelStringSize];
+    Str_Copy(text, level, sizeof(text));
+    const LevelParts parts = SplitLevelString(text);
+    char* name = parts.name;
+    char* next = parts.next;
+    char* spawn_point = parts.spawn_point;
 
     sv.attract_loop = attract_loop;
     sv.load_game = load_game;
