@@ -18,6 +18,40 @@ char g_pending[256];
 int g_pending_len = 0;
 char g_line[256];
 
+// Terminal escape sequences (arrow, function and editing keys) are not
+// text: they are read to their end and dropped. ESC [ starts a control
+// sequence that ends with a byte from '@' to '~'; ESC O is followed by one
+// byte; any other byte after ESC ends the sequence with it. A control byte
+// (Enter, backspace) ends a sequence and keeps its own meaning.
+enum class Escape { NONE, STARTED, CONTROL, SINGLE };
+Escape g_escape = Escape::NONE;
+
+// True when the byte belongs to an escape sequence.
+bool InEscape(int c) {
+    if (c == 27) {
+        g_escape = Escape::STARTED;
+        return true;
+    }
+    if (c < 32) {
+        g_escape = Escape::NONE;
+        return false;
+    }
+    switch (g_escape) {
+    case Escape::NONE:
+        return false;
+    case Escape::STARTED:
+        g_escape = c == '[' ? Escape::CONTROL : c == 'O' ? Escape::SINGLE : Escape::NONE;
+        return true;
+    case Escape::CONTROL:
+        if (c >= '@' && c <= '~') g_escape = Escape::NONE;
+        return true;
+    case Escape::SINGLE:
+        g_escape = Escape::NONE;
+        return true;
+    }
+    return false;
+}
+
 void WriteRaw(const char* text, size_t len) {
     while (len > 0) {
         const ssize_t n = write(STDOUT_FILENO, text, len);
@@ -42,6 +76,7 @@ bool InputWaiting() {
 void Sys_ConsoleInit() {
     g_active = true;
     g_pending_len = 0;
+    g_escape = Escape::NONE;
     g_terminal = isatty(STDIN_FILENO) != 0;
     if (g_terminal && tcgetattr(STDIN_FILENO, &g_saved) == 0) {
         termios raw = g_saved;
@@ -60,6 +95,7 @@ void Sys_ConsoleShutdown() {
 }
 
 const char* Sys_ConsoleKey(int c) {
+    if (InEscape(c)) return nullptr;
     if (c == 8 || c == 127) {
         if (g_pending_len > 0) {
             --g_pending_len;

@@ -3,9 +3,11 @@
 #include "engine/foundation/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -94,6 +96,32 @@ SearchPath* NewSearchPath() {
 }
 
 const char* BaseDir() { return fs_basedir ? fs_basedir->text : Cvar_String("basedir"); }
+
+bool IsFolder(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Started where there is no game data (for example beside the repository
+// instead of beside the program): say where the data was looked for and how
+// to point the program at it.
+void ReportMissingGameData(const char* looked_in) {
+    char here[PATH_MAX];
+    const char* absolute = looked_in;
+    char joined[PATH_MAX * 2];
+    if (looked_in[0] != '/' && getcwd(here, sizeof here)) {
+        const char* relative = strncmp(looked_in, "./", 2) == 0 ? looked_in + 2 : looked_in;
+        snprintf(joined, sizeof joined, "%s/%s", here, relative);
+        absolute = joined;
+    }
+    Com_Print("No game data: the folder \"%s\" does not exist.\n", absolute);
+    char beside[PATH_MAX];
+    if (FormatPath(beside, sizeof beside, "%s/main", Sys_ProgramDir()) && IsFolder(beside))
+        Com_Print("The game data is beside the program: start it from %s, or add +set basedir %s\n",
+                  Sys_ProgramDir(), Sys_ProgramDir());
+    else
+        Com_Print("Start the program from the folder that holds main/, or add +set basedir <that folder>\n");
+}
 
 }  // namespace
 
@@ -413,8 +441,15 @@ void FS_Init() {
         if (FormatPath(path, sizeof path, "%s/main", fs_cddir->text)) FS_AddSearchDir(path);
         else Com_Print("cddir too long: %s\n", fs_cddir->text);
     }
-    if (FormatPath(path, sizeof path, "%s/main", fs_basedir->text)) FS_AddSearchDir(path);
-    else Com_Print("basedir too long: %s\n", fs_basedir->text);
+    if (FormatPath(path, sizeof path, "%s/main", fs_basedir->text)) {
+        FS_AddSearchDir(path);
+        char cd_path[MAX_OSPATH];
+        const bool on_cd = fs_cddir->text[0] && FormatPath(cd_path, sizeof cd_path, "%s/main", fs_cddir->text) &&
+                           IsFolder(cd_path);
+        if (!on_cd && !IsFolder(path)) ReportMissingGameData(path);
+    } else {
+        Com_Print("basedir too long: %s\n", fs_basedir->text);
+    }
     fs_base_searchpaths = fs_searchpaths;
 
     const ConsoleVariable* game = Cvar_FindOrCreate("game", "", CVAR_LATCHED | CVAR_SERVERINFO);

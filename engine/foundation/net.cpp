@@ -3,9 +3,12 @@
 #include "engine/foundation/net.h"
 
 #include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
-#include <cstring>
 
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -171,14 +174,47 @@ uint16_t PortToNet(int port) {
     return WS_htons(static_cast<uint16_t>(port));
 }
 
-// The first non-zero value of the named variables (registered on the way,
-// write-protected), or 0.
-int FirstPort(std::initializer_list<std::pair<const char*, const char*>> vars) {
+// A port variable's text: 0 when unset (empty or "0"), -1 for any port, or
+// 1..65535; kBadPort for anything else.
+constexpr int kBadPort = INT_MIN;
+
+int PortFromText(const char* text) {
+    if (!text[0]) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long value = strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end) return kBadPort;
+    if (value == -1 || (value >= 0 && value <= 0xffff)) return static_cast<int>(value);
+    return kBadPort;
+}
+
+// The first non-zero port of the named variables (registered on the way,
+// write-protected), or 0. A value that is not a port is reported and gives
+// the default port, so a typing slip never moves the server to a new random
+// port on every run.
+int FirstPort(std::initializer_list<std::pair<const char*, const char*>> vars, int default_port) {
     for (const auto& [name, default_text] : vars) {
         const ConsoleVariable* v = Cvar_FindOrCreate(name, default_text, CVAR_WRITE_PROTECTED);
-        if (v && static_cast<int>(v->value) != 0) return static_cast<int>(v->value);
+        if (!v) continue;
+        const int port = PortFromText(v->text);
+        if (port == kBadPort) {
+            Com_Print("WARNING: %s \"%s\" is not a port number from 1 to 65535; using port %i\n", name, v->text,
+                      default_port);
+            return default_port;
+        }
+        if (port != 0) return port;
     }
     return 0;
+}
+
+// Why the last bind failed, in words, with the code's name.
+const char* BindFailureText() {
+    const int code = WSAGetLastError();
+    const char* words = code == WSAEADDRINUSE      ? "in use by another program"
+                        : code == WSAEACCES        ? "permission denied"
+                        : code == WSAEADDRNOTAVAIL ? "address not available on this machine"
+                                                   : "not available";
+    return Com_Format("%s, %s", words, NET_ErrorText());
 }
 
 void OpenIp() {
@@ -186,15 +222,16 @@ void OpenIp() {
     const bool dedicated = Dedicated();
 
     if (net_ip_sockets[NETSRC_SERVER] == INVALID_SOCKET) {
-        int port = FirstPort({{"ip_hostport", "0"}, {"hostport", "0"}, {"port", "31510"}});
+        int port = FirstPort({{"ip_hostport", "0"}, {"hostport", "0"}, {"port", "31510"}}, PORT_SERVER);
         if (!port) port = PORT_SERVER;
         net_ip_sockets[NETSRC_SERVER] = UDP_OpenSocket(ip->text, port);
         if (net_ip_sockets[NETSRC_SERVER] == INVALID_SOCKET && dedicated)
-            Com_RaiseError(ERROR_FATAL, "Couldn't allocate dedicated server IP port");
+            Com_RaiseError(ERROR_FATAL, "Couldn't allocate dedicated server IP port %i (%s)", port,
+                           BindFailureText());
     }
     if (dedicated) return;  // a dedicated server has no client
     if (net_ip_sockets[NETSRC_CLIENT] == INVALID_SOCKET) {
-        int port = FirstPort({{"ip_clientport", "0"}, {"clientport", "31501"}});
+        int port = FirstPort({{"ip_clientport", "0"}, {"clientport", "31501"}}, PORT_CLIENT);
         if (!port) port = -1;
         net_ip_sockets[NETSRC_CLIENT] = UDP_OpenSocket(ip->text, port);
         if (net_ip_sockets[NETSRC_CLIENT] == INVALID_SOCKET && port != -1)
@@ -204,13 +241,13 @@ void OpenIp() {
 
 void OpenIpx() {
     if (net_ipx_sockets[NETSRC_SERVER] == INVALID_SOCKET) {
-        int port = FirstPort({{"ipx_hostport", "0"}, {"hostport", "0"}, {"port", "31510"}});
+        int port = FirstPort({{"ipx_hostport", "0"}, {"hostport", "0"}, {"port", "31510"}}, PORT_SERVER);
         if (!port) port = PORT_SERVER;
         net_ipx_sockets[NETSRC_SERVER] = IPX_Socket(port);
     }
     if (Dedicated()) return;
     if (net_ipx_sockets[NETSRC_CLIENT] == INVALID_SOCKET) {
-        int port = FirstPort({{"ipx_clientport", "0"}, {"clientport", "31501"}});
+        int port = FirstPort({{"ipx_clientport", "0"}, {"clientport", "31501"}}, PORT_CLIENT);
         if (!port) port = -1;
         net_ipx_sockets[NETSRC_CLIENT] = IPX_Socket(port);
         if (net_ipx_sockets[NETSRC_CLIENT] == INVALID_SOCKET && port != -1)

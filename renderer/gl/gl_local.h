@@ -28,6 +28,7 @@ struct GlState {
     SDL_Window* window;
     SDL_GLContext context;
     bool video_started;
+    bool commands_added;        // framedump is registered (Init got that far)
     int width, height;          // drawable size reported to the engine
     ConsoleVariable* mode;
     ConsoleVariable* fullscreen;

@@ -132,6 +132,7 @@ int R_Init(void*, WindowProc window_proc) {
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         gl.ri.Print(REF_PRINT_ALL, "ref_gl: no video: %s\n", SDL_GetError());
+        gl.ri.Print(REF_PRINT_ALL, "ref_gl: without a display, start with +set vid_ref null\n");
         return -1;
     }
     gl.video_started = true;
@@ -173,11 +174,14 @@ int R_Init(void*, WindowProc window_proc) {
     ReportDrawableSize();
     Gl_InitImages();
     gl.ri.AddCommand("framedump", FrameDumpCommand);
+    gl.commands_added = true;
     return 0;
 }
 
 void R_Shutdown() {
-    if (gl.ri.RemoveCommand) gl.ri.RemoveCommand("framedump");
+    // A failed Init calls Shutdown too: remove only what was added.
+    if (gl.commands_added && gl.ri.RemoveCommand) gl.ri.RemoveCommand("framedump");
+    gl.commands_added = false;
     if (gl.context) Gl_ShutdownImages();
     CloseWindow();
     gl.dump_name[0] = 0;

@@ -45,6 +45,35 @@ TEST(SysConsole, BackspaceAndEmptyLines) {
     EXPECT_STREQ(Sys_ConsoleKey('\r'), "ac");
 }
 
+// Keys that send escape sequences do not type; the bytes around them do, and
+// Enter or backspace inside a broken sequence keep their meaning.
+TEST(SysConsole, EscapeSequencesAreNotText) {
+    struct Case {
+        const char* typed;
+        const char* lines;   // the completed lines, joined by '|'
+    };
+    const Case cases[] = {
+        {"ab\x1b[Acd\r", "abcd"},            // arrow key
+        {"ab\x1b[1;5Dcd\r", "abcd"},         // Ctrl+arrow, with parameters
+        {"ab\x1b[3~cd\r", "abcd"},           // Delete
+        {"ab\x1bOPcd\r", "abcd"},            // F1 in application mode
+        {"ab\x1bxcd\r", "abcd"},             // Alt+x
+        {"ab\x1b\rcd\r", "ab|cd"},          // Escape, then Enter ends the line
+        {"ab\x1b[12\bcd\r", "acd"},         // backspace cuts a broken sequence short
+        {"ab\x1b\x1b[Bcd\r", "abcd"},       // a second Escape starts again
+    };
+    for (const Case& c : cases) {
+        std::string lines;
+        for (const char* p = c.typed; *p; ++p) {
+            if (const char* done = Sys_ConsoleKey(static_cast<unsigned char>(*p))) {
+                if (!lines.empty()) lines += '|';
+                lines += done;
+            }
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST(SysCommandLine, SplitsOnNonPrintableAndIgnoresQuotes) {
     struct Case {
         const char* text;

@@ -559,9 +559,9 @@ TEST_F(FilesTest, DirCommandListsEverySearchFolder) {
     Take();
     Cmd_ExecuteLine("dir maps/*.bsp");
     const std::string b = Base();
-    // The game folder once as the current game folder and once as its own entry.
+    // The game folder is visited as the current game folder and as its own
+    // entry, but listed once.
     EXPECT_EQ(Take(), "Directory of " + b + "/mod/maps/*.bsp\n----\nmod1.bsp\n\n" +
-                          "Directory of " + b + "/mod/maps/*.bsp\n----\nmod1.bsp\n\n" +
                           "Directory of " + b + "/main/maps/*.bsp\n----\nbase1.bsp\n\n");
 }
 

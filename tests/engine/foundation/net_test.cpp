@@ -389,7 +389,9 @@ TEST_F(NetTest, DedicatedServerStopsWhenItsGamePortIsTaken) {
     Sys_SetExitThrows(true);
     Sys_SetErrorBox(RecordErrorBox);
     EXPECT_THROW(NET_Enable(1), SysExitRequest);
-    EXPECT_EQ(g_error_box, "Couldn't allocate dedicated server IP port");
+    // The operator learns which port and why.
+    EXPECT_EQ(g_error_box, "Couldn't allocate dedicated server IP port " + std::to_string(taken.Port()) +
+                               " (in use by another program, WSAEADDRINUSE)");
 }
 
 TEST_F(NetTest, NoUdpKeepsTheSocketsClosed) {
