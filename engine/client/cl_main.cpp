@@ -506,8 +506,9 @@ void CL_EnforceCheatVariables() {
 // ---- config.cfg -------------------------------------------------------------------------
 
 void CL_SaveConfig() {
-    // A dedicated server has no client, but keeps its archived variables.
-    if (cls.state == CONN_UNINITIALIZED && !Com_IsDedicated()) return;
+    // Nothing while the client never started: a dedicated server run leaves
+    // the player's settings as they are.
+    if (cls.state == CONN_UNINITIALIZED) return;
 
     char path[MAX_OSPATH * 2];
     char temporary[MAX_OSPATH * 2 + 8];

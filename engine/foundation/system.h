@@ -14,10 +14,6 @@ void Sys_Startup();
 [[noreturn]] void Sys_FatalError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void Sys_Exit();
 
-// Writes "config.cfg" in the game folder: the header line and the archived
-// variables (the client adds its key bindings when it exists).
-void Com_WriteConfig();
-
 // Test seam: instead of ending the process, exits throw SysExitRequest.
 struct SysExitRequest {
     int code;

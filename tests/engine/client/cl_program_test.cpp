@@ -87,4 +87,44 @@ TEST(ClProgram, ConnectReachesADedicatedServerOverUdp) {
     EXPECT_FALSE(Has(server.output, "Failed command checksum")) << server.output;
 }
 
+// The sample game's default.cfg makes the game playable with keyboard and
+// mouse, and a binding the player changes is kept across runs.
+TEST(ClProgram, DefaultBindingsAreListedAndAChangedOneIsKept) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+bindlist", "+quit"});
+    ASSERT_TRUE(ClientStarted(r.output)) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    const char* const expected[] = {
+        "w \"+forward\"",      "s \"+back\"",         "a \"+moveleft\"",  "d \"+moveright\"",
+        "U_ARROW \"+forward\"", "D_ARROW \"+back\"",   "L_ARROW \"+left\"", "R_ARROW \"+right\"",
+        "MOUSE1 \"+attack\"",   "CTRL \"+attack\"",    "SPACE \"+moveup\"", "c \"+movedown\"",
+        "e \"+activate\"",      "1 \"use Pipe\"",      "2 \"use Pistol\"",  "TAB \"score\"",
+    };
+    for (const char* line : expected) EXPECT_TRUE(Has(r.output, std::string("\n") + line + "\n")) << line;
+    EXPECT_FALSE(Has(r.output, "isn't a valid key")) << r.output;
+
+    base.Write("main/rebind.cfg", "bind w +back\n");
+    r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "rebind.cfg", "+quit"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    r = RunProgram(base.root, {"+set", "vid_ref", "null", "+bindlist", "+quit"});
+    EXPECT_TRUE(Has(r.output, "\nw \"+back\"\n")) << r.output;
+    EXPECT_TRUE(Has(r.output, "\ns \"+back\"\n")) << r.output;
+}
+
+// Without any display the GL renderer cannot start: the program says how to
+// run without one, and the failed starts remove no command they never added.
+TEST(ClProgram, NoDisplaySuggestsTheNullRenderer) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "ref_gl.so")) << "the GL renderer is not built";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "no_such_display", 1);
+    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "gl", "+quit"});
+    EXPECT_TRUE(Has(r.output, "Loading ref_gl.so")) << r.output;
+    EXPECT_TRUE(Has(r.output, "+set vid_ref null")) << r.output;
+    EXPECT_FALSE(Has(r.output, "not added")) << r.output;
+}
+
 }  // namespace
