@@ -170,6 +170,7 @@ void InitGame() {
     }
 
     game = GameLocals{};
+    G_ClearAddressFilters();
     game.num_items = GAME_ITEM_COUNT;
     game.helpmessage1[0] = 0;
     game.helpmessage2[0] = 0;

@@ -7,6 +7,7 @@
 #include "shared/config_strings.h"
 #include "game/framework/combat.h"
 #include "game/framework/game.h"
+#include "game/framework/server_commands.h"
 #include "game/framework/utils.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
@@ -121,9 +122,12 @@ int Player_Connect(Edict* ent, char* userinfo) {
     if (Player_Slot(ent) < 0 || !userinfo) {
         return 0;
     }
+    if (!std::memchr(userinfo, 0, MAX_INFO_STRING) || G_AddressFiltered(Info_GetValue(userinfo, "ip"))) {
+        return 0;
+    }
     // Both empty counts as equal; the password never stays in the user info.
     const char* password = gv.password && gv.password->text ? gv.password->text : "";
-    if (!std::memchr(userinfo, 0, MAX_INFO_STRING) || std::strcmp(Info_GetValue(userinfo, "password"), password) != 0) {
+    if (std::strcmp(Info_GetValue(userinfo, "password"), password) != 0) {
         return 0;
     }
     Player_InfoDeleteAll(userinfo, "password");
