@@ -42,6 +42,7 @@ int deferred_length = 0;
 
 bool cmd_wait = false;
 int alias_count = 0;
+int exec_count = 0;
 int run_depth = 0;
 CMD_SOURCE current_source = CMD_SOURCE_LOCAL;
 
@@ -145,6 +146,16 @@ void Cmd_ListCommand() {
 void Cmd_ExecCommand() {
     if (Cmd_ArgCount() != 2) {
         Com_Print("exec <filename> : execute a script file\n");
+        return;
+    }
+    // A script that runs itself (or two that run each other) would never
+    // end: like aliases, scripts are counted per buffer run, and once the
+    // count is reached no script runs again in that run.
+    if (exec_count >= EXEC_LOOP_COUNT) {
+        return;
+    }
+    if (++exec_count == EXEC_LOOP_COUNT) {
+        Com_Print("exec %s: more than %i scripts in one run, discarded\n", Cmd_Arg(1), EXEC_LOOP_COUNT - 1);
         return;
     }
     void* file = nullptr;
@@ -314,6 +325,7 @@ void Cbuf_ExecuteAll() {
     // count of the outermost run, so a loop cannot restart it.
     if (run_depth == 0) {
         alias_count = 0;
+        exec_count = 0;
     }
     RunScope scope;
 

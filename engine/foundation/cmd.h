@@ -23,6 +23,7 @@ constexpr int CMD_LINE_SIZE = 1024;     // one line, terminator included
 constexpr int MAX_CMD_ARGS = 80;
 constexpr int MAX_ALIAS_NAME = 32;
 constexpr int ALIAS_LOOP_COUNT = 16;    // alias expansions per buffer run
+constexpr int EXEC_LOOP_COUNT = 64;     // scripts run per buffer run
 
 void Cbuf_Create();
 // Appends text; text that would fill the buffer is refused with

@@ -366,6 +366,37 @@ TEST_F(CmdTest, ExecRunsTheScriptBeforeWhatFollowed) {
     std::filesystem::remove_all(root);
 }
 
+TEST_F(CmdTest, ScriptsThatRunThemselvesEndWithOneMessage) {
+    char tmpl[] = "/tmp/bv_cmd_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path root = tmpl;
+    std::filesystem::create_directories(root / "main");
+    std::ofstream(root / "main/self.cfg") << "exec self.cfg\n";
+    std::ofstream(root / "main/ping.cfg") << "echo ping\nexec pong.cfg\n";
+    std::ofstream(root / "main/pong.cfg") << "exec ping.cfg\necho pong\n";
+    std::ofstream(root / "main/twice.cfg") << "exec twice.cfg\nexec twice.cfg\n";   // doubles at each step
+    std::ofstream(root / "main/plain.cfg") << "echo plain\n";
+    Cvar_SetForced("basedir", root.c_str());
+    FS_Init();
+    Take();
+
+    const std::string limit_message = "more than " + std::to_string(EXEC_LOOP_COUNT - 1) + " scripts in one run";
+    for (const char* script : {"self.cfg", "ping.cfg", "twice.cfg"}) {
+        SCOPED_TRACE(script);
+        const std::string out = Run(std::string("exec ") + script + "\n");
+        size_t messages = 0, runs = 0;
+        for (size_t at = out.find(limit_message); at != std::string::npos; at = out.find(limit_message, at + 1))
+            messages++;
+        for (size_t at = out.find("execing "); at != std::string::npos; at = out.find("execing ", at + 1)) runs++;
+        EXPECT_EQ(messages, 1u) << out.substr(0, 400);
+        EXPECT_EQ(runs, static_cast<size_t>(EXEC_LOOP_COUNT - 1));
+        EXPECT_EQ(Cbuf_PendingLength(), 0);
+        // The next run starts counting again.
+        EXPECT_EQ(Run("exec plain.cfg\n"), "execing plain.cfg\nplain \n");
+    }
+    std::filesystem::remove_all(root);
+}
+
 // ---- Start-up "+" commands -----------------------------------------------------------------
 
 TEST_F(CmdTest, StartupSetsRunFirstAndOtherPlusCommandsAfter) {
