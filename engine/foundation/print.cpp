@@ -64,6 +64,26 @@ void WriteLog(const char* text) {
     if (logfile->value > 1) fflush(g_log);
 }
 
+// The terminal and the log get no control characters but line ends,
+// carriage returns (progress lines) and tabs: text from the network (a player's chat, a packet's words) could
+// otherwise carry escape sequences that retitle or clear the operator's
+// terminal. The in-game console draws every character as a glyph and gets
+// the text as it is.
+void WriteOut(const char* text) {
+    char piece[kPrintBuffer];
+    while (*text) {
+        size_t n = 0;
+        for (; text[n] && n + 1 < sizeof(piece); ++n) {
+            const unsigned char c = static_cast<unsigned char>(text[n]);
+            piece[n] = (c < 32 && c != '\n' && c != '\r' && c != '\t') || c == 127 ? '?' : static_cast<char>(c);
+        }
+        piece[n] = 0;
+        Sys_WriteConsole(piece);
+        WriteLog(piece);
+        text += n;
+    }
+}
+
 void VFormat(char* out, size_t size, const char* fmt, va_list ap) {
     const int n = vsnprintf(out, size, fmt, ap);
     if (n < 0) out[0] = 0;
@@ -77,8 +97,7 @@ void Com_PrintText(const char* text) {
         return;
     }
     Com_Seams().con_add_text(text);
-    Sys_WriteConsole(text);
-    WriteLog(text);
+    WriteOut(text);
 }
 
 void Com_Print(const char* fmt, ...) {

@@ -1,12 +1,18 @@
 // The common layer: argument store, capture, error levels and the frame.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
@@ -109,6 +115,44 @@ TEST_F(CommonTest, DeveloperPrintsNeedDeveloperAndVerbose) {
         Com_DevPrint("trace %d\n", 7);
         EXPECT_EQ(g_console == "trace 7\n", c.printed) << c.developer << c.verbose;
     }
+}
+
+TEST_F(CommonTest, TerminalAndLogGetNoControlCharacters) {
+    char tmpl[] = "/tmp/bv_print_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path root = tmpl;
+    std::filesystem::create_directories(root / "main");
+    Cvar_SetForced("basedir", root.c_str());
+    FS_Init();
+    Cvar_SetForced("logfile", "2");
+
+    struct Case {
+        std::string printed, shown;
+    };
+    const Case cases[] = {
+        {"title\x1b]0;owned\x07 clear\x1b[2J\n", "title?]0;owned? clear?[2J\n"},
+        {"bell\x07 nul-free \x01\x1f del\x7f\n", "bell? nul-free ?? del?\n"},
+        {"tab\tand return\r kept\n", "tab\tand return\r kept\n"},
+        {"high \xc3\xa9 kept\n", "high \xc3\xa9 kept\n"},
+    };
+    std::string all_printed, all_shown;
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        Com_Print("%s", c.printed.c_str());
+        all_printed += c.printed;
+        all_shown += c.shown;
+    }
+    const std::string terminal = testing::internal::GetCapturedStdout();
+    Com_CloseLog();
+    std::ifstream log(root / "main/jconsole.log", std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+
+    EXPECT_EQ(terminal, all_shown);
+    EXPECT_EQ(logged, all_shown);
+    // The in-game console draws every character as a glyph: it gets the text.
+    EXPECT_EQ(g_console, all_printed);
+    Cvar_SetForced("logfile", "0");
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(CommonTest, ErrorLevelsTearDownWhatTheyShould) {
