@@ -133,7 +133,20 @@ bool FS_GamePathSafe(const char* path) {
     return !HasControl(path);
 }
 
-int FindFile(const char* path, FILE** handle, int report) {
+namespace {
+
+// True when the file's real path (every symbolic link followed) lies inside
+// the real path of the folder it was found through.
+bool RealPathInside(const char* file, const char* folder) {
+    char real_file[PATH_MAX];
+    char real_folder[PATH_MAX];
+    if (!realpath(file, real_file) || !realpath(folder, real_folder)) return false;
+    const size_t n = std::strlen(real_folder);
+    if (n == 1 && real_folder[0] == '/') return true;
+    return std::strncmp(real_file, real_folder, n) == 0 && real_file[n] == '/';
+}
+
+int Find(const char* path, FILE** handle, int report, bool inside_only) {
     *handle = nullptr;
     std::snprintf(fs_last_name, sizeof fs_last_name, "%s", path);
     fs_from_pack = false;
@@ -178,6 +191,11 @@ int FindFile(const char* path, FILE** handle, int report) {
         if (!FormatPath(netpath, sizeof netpath, "%s/%s", sp->dir, path)) continue;
         FILE* f = OpenRegular(netpath, &length);
         if (!f) continue;
+        if (inside_only && !RealPathInside(netpath, sp->dir)) {
+            fclose(f);
+            Com_DevPrint("FindFile: refused path %s (outside %s)\n", Printable(path), sp->dir);
+            return -1;
+        }
         Com_DevPrint("FindFile: %s\n", netpath);
         *handle = f;
         return length;
@@ -185,6 +203,25 @@ int FindFile(const char* path, FILE** handle, int report) {
 
     if (report) Com_DevPrint("FindFile: can't find %s\n", path);
     return -1;
+}
+
+}  // namespace
+
+int FindFile(const char* path, FILE** handle, int report) { return Find(path, handle, report, false); }
+
+int FS_OpenInsideFolder(const char* path, FILE** handle) { return Find(path, handle, 1, true); }
+
+bool FS_ReadRange(FILE* handle, long start, int offset, void* buffer, int length) {
+    if (!handle || offset < 0 || length < 0) return false;
+    if (fseek(handle, start + offset, SEEK_SET) != 0) return false;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (length > 0) {
+        const size_t got = fread(out, 1, size_t(length), handle);
+        if (got == 0) return false;
+        out += got;
+        length -= int(got);
+    }
+    return true;
 }
 
 void FS_Read(void* buffer, int length, FILE* handle) {

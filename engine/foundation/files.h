@@ -61,7 +61,15 @@ void FS_Init();
 // folder ("..", a leading "/" or "\", ":", control characters) are refused
 // and count as not found.
 int FindFile(const char* path, FILE** handle, int report);
+// As FindFile, for files sent to other machines: a loose file whose real
+// path (symbolic links followed) lies outside the folder it was found in is
+// refused like a bad name.
+int FS_OpenInsideFolder(const char* path, FILE** handle);
 void FS_Read(void* buffer, int length, FILE* handle);
+// Reads length bytes at offset from start (the position FindFile left the
+// handle at: a pack entry's or a file's first byte). False, and nothing
+// raised, when the bytes cannot all be read.
+bool FS_ReadRange(FILE* handle, long start, int offset, void* buffer, int length);
 void FS_CloseFile(FILE* handle);
 // Reads a whole file into a zone block of exactly its length (no terminator).
 // With buffer == nullptr only the length is returned. A miss returns -1 and

@@ -428,6 +428,68 @@ TEST_F(FilesTest, PathsLeavingTheGameFolderAreRefused) {
     EXPECT_EQ(ReadGamePath("lnk/secret.txt"), "secret");   // the operator's link still works
 }
 
+TEST_F(FilesTest, FilesForOtherMachinesStayInsideTheirFolder) {
+    WriteText(root / "secret.txt", "secret");
+    WriteText(root / "main/models/real.md2", "real");
+    fs::create_directories(root / "main/linked");
+    fs::create_symlink(root / "secret.txt", root / "main/models/out.md2");
+    fs::create_symlink(root / "main/models/real.md2", root / "main/models/in.md2");
+    fs::create_symlink(root, root / "main/linked/up");
+    WriteFile(root / "main/pak0.pak", PackImage({{"models/packed.md2", TextBytes("packed")}}));
+    FS_Init();
+
+    struct Case {
+        const char* path;
+        int length;   // -1: refused
+    };
+    const Case cases[] = {
+        {"models/real.md2", 4},
+        {"models/in.md2", 4},                 // a link that stays inside the folder
+        {"models/packed.md2", 6},
+        {"models/out.md2", -1},               // a link to a file outside
+        {"linked/up/secret.txt", -1},         // a linked folder outside
+        {"../secret.txt", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FILE* f = nullptr;
+        EXPECT_EQ(FS_OpenInsideFolder(c.path, &f), c.length);
+        EXPECT_EQ(f != nullptr, c.length >= 0);
+        FS_CloseFile(f);
+    }
+    // The game itself still reads what the operator linked in.
+    EXPECT_EQ(ReadGamePath("models/out.md2"), "secret");
+}
+
+TEST_F(FilesTest, RangesOfPackEntriesAndFilesReadBack) {
+    const Bytes packed = Pattern(5000, 7);
+    const Bytes loose = Pattern(3000, 8);
+    WriteFile(root / "main/pak0.pak", PackImage({{"first.bin", Pattern(100, 1)}, {"models/p.md2", packed}}));
+    WriteFile(root / "main/models/l.md2", loose);
+    FS_Init();
+    for (const auto& [name, data] : std::vector<std::pair<const char*, Bytes>>{{"models/p.md2", packed},
+                                                                              {"models/l.md2", loose}}) {
+        SCOPED_TRACE(name);
+        FILE* f = nullptr;
+        ASSERT_EQ(FindFile(name, &f, 1), int(data.size()));
+        const long start = ftell(f);
+        struct Range {
+            int offset, length;
+            bool ok;
+        };
+        // Backwards and forwards, to the very end; a negative offset is refused.
+        for (const Range r : {Range{2048, 900, true}, Range{0, 1024, true}, Range{int(data.size()) - 8, 8, true},
+                              Range{-1, 4, false}}) {
+            uint8_t buffer[1024];
+            ASSERT_EQ(FS_ReadRange(f, start, r.offset, buffer, r.length), r.ok) << r.offset << "+" << r.length;
+            if (r.ok) {
+                EXPECT_EQ(std::memcmp(buffer, data.data() + r.offset, size_t(r.length)), 0);
+            }
+        }
+        FS_CloseFile(f);
+    }
+}
+
 TEST_F(FilesTest, FoldersAreNotFiles) {
     fs::create_directories(root / "main/maps");
     FS_Init();
