@@ -106,6 +106,19 @@ NetAddress FromSockAddress(const SockStorage& s) {
     return a;
 }
 
+// ---- Reports about what arrived ---------------------------------------------------------
+
+void PrintOversizeCount(NetAddress host, int count) {
+    Com_Print("%i more oversize packets from %s\n", count, NET_AddressText(host));
+}
+
+// A host that sends nothing but oversize packets must not fill the console.
+BudgetTable net_oversize_budget{{}, {}, 5, 1000, PrintOversizeCount};
+
+void ReportOversize(NetAddress from) {
+    if (NET_BudgetTake(&net_oversize_budget, from)) Com_Print("Oversize packet from %s\n", NET_AddressText(from));
+}
+
 // ---- Loopback ------------------------------------------------------------------------
 
 bool GetLoopbackPacket(NETSRC side, NetAddress* from, SizeBuffer* message) {
@@ -117,7 +130,7 @@ bool GetLoopbackPacket(NETSRC side, NetAddress* from, SizeBuffer* message) {
     std::memset(from, 0, sizeof *from);
     from->kind = NETADR_LOOPBACK;
     if (slot.length > message->max_size) {
-        Com_Print("Oversize packet from %s\n", NET_AddressText(*from));
+        ReportOversize(*from);
         return false;
     }
     std::memcpy(message->data, slot.data.data(), static_cast<size_t>(slot.length));
@@ -272,7 +285,7 @@ int ReadSocket(SOCKET s, NetAddress* from, SizeBuffer* message) {
         // frame with it, so it is dropped like any oversize packet.
         if (err == WSAEMSGSIZE) {
             *from = FromSockAddress(storage);
-            Com_Print("Oversize packet from %s\n", NET_AddressText(*from));
+            ReportOversize(*from);
             return 0;
         }
         // A port-unreachable report for an earlier send says nothing about
@@ -286,7 +299,7 @@ int ReadSocket(SOCKET s, NetAddress* from, SizeBuffer* message) {
     }
     *from = FromSockAddress(storage);
     if (got >= message->max_size) {
-        Com_Print("Oversize packet from %s\n", NET_AddressText(*from));
+        ReportOversize(*from);
         return 0;
     }
     message->cur_size = got;

@@ -82,3 +82,33 @@ SOCKET IPX_Socket(int port);
 
 // The port (host order) the side's IP socket is bound to; 0 when it has none.
 int NET_SocketPort(NETSRC side);
+
+// ---- Budgets per remote host (net_budget.cpp) ----------------------------------------
+// A token bucket for one remote host (see net_budget.cpp).
+struct AddressBudget {
+    int used;
+    NetAddress host;
+    int64_t units;                      // 1000 per token
+    uint32_t last;                      // clock of the last refill
+    int suppressed;                     // requests refused since the last one let through
+};
+constexpr int BUDGET_HOSTS = 64;        // hosts each budget table remembers
+struct BudgetTable {
+    AddressBudget entries[BUDGET_HOSTS];
+    AddressBudget overflow;             // shared by hosts that found no entry
+    int burst;                          // tokens a host starts with and saves up to
+    int refill_ms;                      // one token comes back this often
+    void (*on_suppressed)(NetAddress host, int count);   // the count line, or null
+};
+
+// Takes one token from the host's budget; false (and counted) when none is left.
+bool NET_BudgetTake(BudgetTable* table, NetAddress from);
+// True when the host has a token left; takes none.
+bool NET_BudgetLeft(BudgetTable* table, NetAddress from);
+// Prints the count line of hosts that went quiet after being held back.
+void NET_BudgetFlush(BudgetTable* table);
+void NET_BudgetClear(BudgetTable* table);
+constexpr int REMOTE_TEXT_SHOWN = 40;   // characters of remote text a console line shows
+// Remote text as a console line shows it: control characters replaced, cut
+// to a few dozen characters (a static buffer).
+const char* NET_RemoteText(const char* text);

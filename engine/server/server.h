@@ -7,6 +7,7 @@
 
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
 #include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/net.h"
@@ -43,11 +44,20 @@ constexpr int COMMAND_MSEC_BUDGET = 1800;      // command time per 16 ticks
 constexpr int SERVER_FRAME_MSEC = 100;         // one tick
 constexpr int LEVEL_START_TIME = 1000;         // game time at a level start
 constexpr int UPDATE_MASK = UPDATE_BACKUP - 1;
-constexpr int MAX_CHALLENGES = 1024;           // hosts remembered by the challenge table
 constexpr int REDIRECT_SIZE = 1384;            // printed text gathered for a remote request
 constexpr int RCON_LINE_SIZE = 1024;           // remote command line, terminator included
 constexpr int MAX_STRING_COMMANDS = 7;         // string commands run per client packet
 constexpr int DOWNLOAD_BLOCK = 1024;           // bytes per download block or chunk
+constexpr int USERINFO_INTERVAL_MS = 1000;     // userinfo changes applied per slot at most this often
+constexpr int DOWNLOAD_INTERVAL_MS = 100;      // a client opens at most one new download per tick
+constexpr int CONNECT_SILENCE_MS = 15000;      // a new slot that sends nothing is freed after this
+constexpr int LOG_LINES_BURST = 5;             // console lines a host's packets may print at once...
+constexpr int LOG_LINES_REFILL_MS = 1000;      // ...and one more each second
+constexpr int QUERY_REPLIES_BURST = 5;         // status and info replies to a host at once...
+constexpr int QUERY_REPLIES_REFILL_MS = 1000;  // ...and one more each second
+constexpr int RCON_FAILURES_BURST = 3;         // wrong remote passwords a host may try at once...
+constexpr int RCON_FAILURES_REFILL_MS = 10000; // ...and one more every ten seconds
+constexpr int CHALLENGE_WINDOW_MS = 60000;     // a challenge is good for this window and the next
 constexpr float ENGINE_VERSION = 1.21f;
 
 struct SentFrame {
@@ -57,13 +67,6 @@ struct SentFrame {
     int entity_count;
     int first_entity;       // position in the client entity ring
     int sent_time;          // real_time when built
-};
-
-// An address that asked for a challenge, and the number it was given.
-struct ChallengeEntry {
-    NetAddress address;
-    int challenge;          // 31-bit; 0 marks an unused entry
-    int time;               // clock when issued
 };
 
 struct ClientSlot {
@@ -84,7 +87,7 @@ struct ClientSlot {
     SizeBuffer datagram;                // unreliable data gathered for the next frame
     uint8_t datagram_buffer[MAX_MSGLEN];
     SentFrame frames[UPDATE_BACKUP];
-    uint8_t* download;
+    FILE* download;                     // the file in download, open, or null
     int download_size;
     int download_count;
     int download_tag;
@@ -92,6 +95,16 @@ struct ClientSlot {
     int last_connect;
     int challenge;
     NetChannel channel;
+    // Guards against a client that floods or stalls the server.
+    int signon_sent;                    // the sign-on data of this level went out...
+    int signon_spawn_count;             // ...for this spawn count
+    int userinfo_time;                  // real_time of the last applied userinfo
+    int userinfo_pending;               // a userinfo waits for its interval
+    char pending_userinfo[MAX_USERINFO];
+    char download_name[MAX_OSPATH];     // the file in download, as asked for
+    long download_start;                // its first byte in the opened file
+    int download_time;                  // real_time the last new download opened
+    int channel_heard;                  // a channel packet arrived since the connect
 };
 
 // From server start to shutdown.
@@ -109,7 +122,8 @@ struct ServerGlobals {
     FILE* demo_file;                    // server demo being recorded
     SizeBuffer demo_multicast;
     uint8_t demo_multicast_buffer[MAX_MSGLEN];
-    ChallengeEntry challenges[MAX_CHALLENGES];
+    uint8_t challenge_key[16];          // secret behind the challenge numbers
+    int challenge_key_set;
 };
 
 struct ObjectBoundsCacheEntry {
@@ -169,6 +183,7 @@ struct ServerVars {
     ConsoleVariable* reconnect_limit;
     ConsoleVariable* host_speeds;
     ConsoleVariable* maxentities;
+    ConsoleVariable* clients_per_address;   // slots one remote host may hold
 };
 
 extern ServerGlobals svs;
@@ -307,6 +322,9 @@ void SV_DisconnectClient(ClientSlot* slot);
 void SV_ApplyUserinfo(ClientSlot* slot);
 // Replaces the slot's userinfo with text from the client and applies it.
 void SV_SetUserinfo(ClientSlot* slot, const char* text);
+// Applies the userinfo the client sent last when its interval has passed;
+// true when it ran.
+bool SV_ApplyPendingUserinfo(ClientSlot* slot);
 // Sets key "ip" of a 512-byte userinfo to the address, removing any the
 // sender put there; false when the text has no room for it (it then carries
 // no "ip" at all).
@@ -336,6 +354,12 @@ void SV_ConnectionlessPacket(NetAddress from, SizeBuffer* msg);
 const char* SV_StatusString();
 // Constant-time comparison of a remote password with the configured one.
 bool SV_PasswordMatches(const char* given, const char* expected);
+
+// ---- Console lines caused by remote hosts (sv_connectionless.cpp) -------------------------
+// The first few per second from one host, then one line with the count of
+// those not shown.
+bool SV_LogAllowed(NetAddress from);
+void SV_LogFlush();
 
 // ---- Operator commands (sv_commands.cpp) -------------------------------------------------
 void SV_RegisterOperatorCommands();

@@ -150,6 +150,18 @@ void SV_SetUserinfo(ClientSlot* slot, const char* text) {
     SV_ApplyUserinfo(slot);
 }
 
+bool SV_ApplyPendingUserinfo(ClientSlot* slot) {
+    if (!slot->userinfo_pending) return false;
+    // real_time starts again at every level: a time "in the future" was on
+    // an earlier one.
+    const int since = svs.real_time - slot->userinfo_time;
+    if (since >= 0 && since < USERINFO_INTERVAL_MS && slot->userinfo_time != 0) return false;
+    slot->userinfo_pending = 0;
+    slot->userinfo_time = svs.real_time ? svs.real_time : 1;
+    SV_SetUserinfo(slot, slot->pending_userinfo);
+    return true;
+}
+
 void SV_RunClientMove(ClientSlot* slot, const UserCommand* cmd) {
     slot->command_msec -= cmd->msec;
     if (slot->command_msec < 0 && sv_vars.enforcetime->value != 0) {
@@ -165,6 +177,7 @@ void SV_ReadClientMessage(ClientSlot* slot, SizeBuffer* msg) {
     sv_client = slot;
     sv_player = slot->edict;
     bool moved = false;
+    bool userinfo_applied = false;
     int string_commands = 0;
     for (;;) {
         if (Msg_ReadPastEnd(msg)) {
@@ -176,12 +189,14 @@ void SV_ReadClientMessage(ClientSlot* slot, SizeBuffer* msg) {
         switch (kind) {
             case CLMSG_NOP:
                 break;
-            case CLMSG_USERINFO: {
-                char text[MAX_USERINFO];
-                Str_Copy(text, Msg_ReadString(msg), sizeof(text));
-                SV_SetUserinfo(slot, text);
+            case CLMSG_USERINFO:
+                // Every change makes the game tell every client: at most one
+                // runs per packet and per interval. The newest text waits for
+                // its turn, so a change is never lost.
+                Str_Copy(slot->pending_userinfo, Msg_ReadString(msg), sizeof(slot->pending_userinfo));
+                slot->userinfo_pending = 1;
+                if (!userinfo_applied) userinfo_applied = SV_ApplyPendingUserinfo(slot);
                 break;
-            }
             case CLMSG_MOVE:
                 // One move per packet.
                 if (moved) return;

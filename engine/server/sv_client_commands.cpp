@@ -25,18 +25,29 @@ SizeBuffer& Reliable() { return sv_client->channel.message; }
 
 int ArgNumber(unsigned index) { return atoi(Cmd_Arg(index)); }
 
+// Console lines a client's commands cause are limited like those of any
+// remote host.
+bool Heard() { return SV_LogAllowed(sv_client->channel.remote); }
+
 // A start index from the client; a negative one counts as 0.
 int ArgStart(unsigned index) {
     const int start = ArgNumber(index);
     return start < 0 ? 0 : start;
 }
 
+// The slot has been sent everything it needs before "begin" on this level.
+void MarkSignonSent() {
+    sv_client->signon_sent = 1;
+    sv_client->signon_spawn_count = svs.spawn_count;
+}
+
 void SV_New_f() {
     Com_DevPrint("New() from %s\n", sv_client->name);
     if (sv_client->state != SLOT_CONNECTED) {
-        Com_Print("New not valid -- already spawned\n");
+        if (Heard()) Com_Print("New not valid -- already spawned\n");
         return;
     }
+    sv_client->signon_sent = 0;
     if (sv.state == SERVER_DEMO) {
         if (sv.demo_file) fclose(sv.demo_file);
         sv.demo_file = nullptr;
@@ -47,6 +58,8 @@ void SV_New_f() {
         if (length < 0) Com_RaiseError(ERROR_ABORT_GAME, "Couldn't open %s\n", path);
         sv.demo_file = file;
         sv.demo_remaining = length;
+        // The demo carries the sign-on data.
+        MarkSignonSent();
         return;
     }
 
@@ -74,11 +87,11 @@ void SV_New_f() {
 void SV_Configstrings_f() {
     Com_DevPrint("Configstrings() from %s\n", sv_client->name);
     if (sv_client->state != SLOT_CONNECTED) {
-        Com_Print("configstrings not valid -- already spawned\n");
+        if (Heard()) Com_Print("configstrings not valid -- already spawned\n");
         return;
     }
     if (ArgNumber(1) != svs.spawn_count) {
-        Com_Print("SV_Configstrings_f from different level\n");
+        if (Heard()) Com_Print("SV_Configstrings_f from different level\n");
         SV_New_f();
         return;
     }
@@ -114,11 +127,11 @@ void SV_Configstrings_f() {
 void SV_Baselines_f() {
     Com_DevPrint("Baselines() from %s\n", sv_client->name);
     if (sv_client->state != SLOT_CONNECTED) {
-        Com_Print("baselines not valid -- already spawned\n");
+        if (Heard()) Com_Print("baselines not valid -- already spawned\n");
         return;
     }
     if (ArgNumber(1) != svs.spawn_count) {
-        Com_Print("SV_Baselines_f from different level\n");
+        if (Heard()) Com_Print("SV_Baselines_f from different level\n");
         SV_New_f();
         return;
     }
@@ -135,6 +148,7 @@ void SV_Baselines_f() {
     }
     Msg_WriteByte(&msg, svc_stufftext);
     if (start == MAX_EDICTS) {
+        MarkSignonSent();
         Msg_WriteString(&msg, Com_Format("precache %i\n", svs.spawn_count));
     } else {
         Msg_WriteString(&msg, Com_Format("cmd baselines %i %i\n", svs.spawn_count, start));
@@ -144,8 +158,18 @@ void SV_Baselines_f() {
 void SV_Begin_f() {
     Com_DevPrint("Begin() from %s\n", sv_client->name);
     if (ArgNumber(1) != svs.spawn_count) {
-        Com_Print("SV_Begin_f from different level\n");
+        if (Heard()) Com_Print("SV_Begin_f from different level\n");
         SV_New_f();
+        return;
+    }
+    // A player in the level would get a free respawn and everybody an
+    // "entered the game"; one who skipped the sign-on has no level data.
+    if (sv_client->state != SLOT_CONNECTED) {
+        Com_DevPrint("begin not valid -- already spawned\n");
+        return;
+    }
+    if (!sv_client->signon_sent || sv_client->signon_spawn_count != svs.spawn_count) {
+        Com_DevPrint("begin not valid -- sign-on not finished\n");
         return;
     }
     sv_client->state = SLOT_SPAWNED;
@@ -161,7 +185,9 @@ void SV_NextServer_f() {
 
 void SV_Disconnect_f() { SV_DisconnectClient(sv_client); }
 
-void SV_ShowServerInfo_f() { Info_PrintPairs(Cvar_ServerInfo()); }
+void SV_ShowServerInfo_f() {
+    if (Heard()) Info_PrintPairs(Cvar_ServerInfo());
+}
 
 struct ClientCommand {
     const char* name;

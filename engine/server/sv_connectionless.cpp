@@ -12,6 +12,7 @@
 
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/md4.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
 
@@ -41,18 +42,57 @@ int ConnectedCount() {
     return count;
 }
 
-// A 31-bit number a remote host cannot predict; never 0 (an unused entry).
-int NewChallenge() {
-    for (;;) {
-        uint32_t value = 0;
-        const ssize_t got = getrandom(&value, sizeof(value), 0);
+void PrintSuppressed(NetAddress host, int count) {
+    Com_Print("%i more messages from %s not shown\n", count, NET_AddressText(host));
+}
+
+// Console lines a host's packets cause, status and info replies it gets,
+// wrong remote passwords it may try.
+BudgetTable g_log_budget{{}, {}, LOG_LINES_BURST, LOG_LINES_REFILL_MS, PrintSuppressed};
+BudgetTable g_query_budget{{}, {}, QUERY_REPLIES_BURST, QUERY_REPLIES_REFILL_MS, nullptr};
+BudgetTable g_rcon_budget{{}, {}, RCON_FAILURES_BURST, RCON_FAILURES_REFILL_MS, nullptr};
+
+void FillFromSystem(void* out, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(out);
+    size_t have = 0;
+    while (have < size) {
+        const ssize_t got = getrandom(bytes + have, size - have, 0);
         if (got < 0 && errno == EINTR) continue;
-        if (got != static_cast<ssize_t>(sizeof(value)))
-            Com_RaiseError(ERROR_FATAL, "getrandom failed: %s", strerror(errno));
-        const int challenge = static_cast<int>(value & 0x7fffffff);
-        if (challenge) return challenge;
+        if (got <= 0) Com_RaiseError(ERROR_FATAL, "getrandom failed: %s", strerror(errno));
+        have += static_cast<size_t>(got);
     }
 }
+
+// The challenge of a host for one time window: a keyed hash of the host's
+// address and the window, so the server keeps nothing per host and a flood
+// of requests pushes nobody out. A 31-bit number, never 0.
+int ChallengeFor(NetAddress from, uint32_t window) {
+    if (!svs.challenge_key_set) {
+        FillFromSystem(svs.challenge_key, sizeof(svs.challenge_key));
+        svs.challenge_key_set = 1;
+    }
+    uint8_t input[sizeof(svs.challenge_key) + 1 + 4 + 10 + 4];
+    size_t n = 0;
+    memcpy(input, svs.challenge_key, sizeof(svs.challenge_key));
+    n += sizeof(svs.challenge_key);
+    input[n++] = static_cast<uint8_t>(from.kind);
+    memcpy(input + n, from.ip, 4);
+    n += 4;
+    memcpy(input + n, from.ipx, 10);
+    n += 10;
+    for (int i = 0; i < 4; ++i) input[n++] = static_cast<uint8_t>(window >> (8 * i));
+    Md4Context context;
+    Md4_Init(&context);
+    Md4_Update(&context, input, static_cast<unsigned>(n));
+    uint8_t digest[16];
+    Md4_Final(digest, &context);
+    const uint32_t value = static_cast<uint32_t>(digest[0]) | static_cast<uint32_t>(digest[1]) << 8 |
+                           static_cast<uint32_t>(digest[2]) << 16 | static_cast<uint32_t>(digest[3]) << 24;
+    const int challenge = static_cast<int>(value & 0x7fffffff);
+    return challenge ? challenge : 1;
+}
+
+uint32_t ChallengeWindow() { return static_cast<uint32_t>(Sys_ElapsedMs()) / CHALLENGE_WINDOW_MS; }
 
 // The userinfo of a connect request, the fifth word of the line: read from
 // the line itself, since a split word keeps only 127 characters and a
@@ -73,17 +113,19 @@ void ConnectUserinfo(char* out, size_t size) {
     out[length] = 0;
 }
 
-ChallengeEntry* FindChallenge(NetAddress from) {
-    for (ChallengeEntry& entry : svs.challenges)
-        if (entry.challenge && NET_SameHost(from, entry.address)) return &entry;
-    return nullptr;
-}
+// Status and info replies are far larger than their requests: a host gets
+// a few at once and then one a second, so the server cannot be used to
+// flood a third party. The local machine is not limited.
+bool QueryAllowed() { return NET_IsLoopback(g_from) || NET_BudgetTake(&g_query_budget, g_from); }
 
 void SVC_Ping() { Reply("ack"); }
 
-void SVC_Ack() { Com_Print("Ping acknowledge from %s\n", NET_AddressText(g_from)); }
+void SVC_Ack() {
+    if (SV_LogAllowed(g_from)) Com_Print("Ping acknowledge from %s\n", NET_AddressText(g_from));
+}
 
 void SVC_Status() {
+    if (!QueryAllowed()) return;
     Com_RedirectBegin(kRedirectTarget, g_redirect, sizeof(g_redirect), FlushRedirect);
     Com_Print("%s", SV_StatusString());
     Com_RedirectEnd();
@@ -91,6 +133,7 @@ void SVC_Status() {
 
 void SVC_Info() {
     if (sv_vars.maxclients->value == 1) return;
+    if (!QueryAllowed()) return;
     // The reply is cut to 64 characters whatever the names' lengths.
     char text[kInfoReplySize];
     int written;
@@ -105,17 +148,22 @@ void SVC_Info() {
 }
 
 void SVC_GetChallenge() {
-    ChallengeEntry* entry = FindChallenge(g_from);
-    if (!entry) {
-        // The oldest entry is taken over.
-        entry = &svs.challenges[0];
-        for (ChallengeEntry& e : svs.challenges)
-            if (e.time < entry->time) entry = &e;
-        entry->challenge = NewChallenge();
-        entry->address = g_from;
-        entry->time = Sys_ElapsedMs();
-    }
-    Netchan_PrintConnectionless(NETSRC_SERVER, g_from, "challenge %i", entry->challenge);
+    Netchan_PrintConnectionless(NETSRC_SERVER, g_from, "challenge %i", ChallengeFor(g_from, ChallengeWindow()));
+}
+
+// A number the host was given in this window or the one before.
+bool ChallengeValid(int challenge) {
+    const uint32_t window = ChallengeWindow();
+    if (challenge == ChallengeFor(g_from, window)) return true;
+    return window > 0 && challenge == ChallengeFor(g_from, window - 1);
+}
+
+// Slots already held by the sender's host.
+int SlotsOfHost() {
+    int count = 0;
+    for (int i = 0; i < svs.max_clients; ++i)
+        if (svs.clients[i].state != SLOT_FREE && NET_SameHost(g_from, svs.clients[i].channel.remote)) ++count;
+    return count;
 }
 
 void SVC_DirectConnect() {
@@ -136,17 +184,18 @@ void SVC_DirectConnect() {
     const bool loopback = NET_IsLoopback(g_from) != 0;
 
     if (sv.attract_loop && !loopback) {
-        Com_Print("Remote connect in attract loop.  Ignored.\n");
+        if (SV_LogAllowed(g_from)) Com_Print("Remote connect in attract loop.  Ignored.\n");
         Refuse("Connection refused.\n");
         return;
     }
     if (!loopback) {
-        const ChallengeEntry* entry = FindChallenge(g_from);
-        if (!entry) {
+        // Nothing is kept per host: a request without a number never asked
+        // for one, any other number must be one the host was given.
+        if (challenge == 0) {
             Refuse("No challenge for address.\n");
             return;
         }
-        if (entry->challenge != challenge) {
+        if (!ChallengeValid(challenge)) {
             Refuse("Bad challenge.\n");
             return;
         }
@@ -169,8 +218,15 @@ void SVC_DirectConnect() {
             Com_DevPrint("%s:reconnect rejected : too soon\n", NET_AddressText(g_from));
             return;
         }
-        Com_Print("%s:reconnect\n", NET_AddressText(g_from));
+        if (SV_LogAllowed(g_from)) Com_Print("%s:reconnect\n", NET_AddressText(g_from));
         slot = c;
+    }
+    // One host holds a few slots at most (several players behind one
+    // address translator still fit); the local machine is not limited.
+    if (!slot && !loopback && SlotsOfHost() >= static_cast<int>(sv_vars.clients_per_address->value)) {
+        if (SV_LogAllowed(g_from)) Com_Print("%s: too many slots for one address\n", NET_AddressText(g_from));
+        Refuse("Connection refused.\n");
+        return;
     }
     for (int i = 0; i < svs.max_clients && !slot; ++i)
         if (svs.clients[i].state == SLOT_FREE) slot = &svs.clients[i];
@@ -210,7 +266,11 @@ void SVC_DirectConnect() {
 }
 
 void SVC_RemoteCommand() {
-    const bool valid = SV_PasswordMatches(Cmd_Arg(1), sv_vars.rcon_password->text);
+    // After a few wrong passwords a host is not heard for a while: every
+    // request from it is refused, whatever password it carries.
+    const bool heard = NET_BudgetLeft(&g_rcon_budget, g_from);
+    const bool valid = heard && SV_PasswordMatches(Cmd_Arg(1), sv_vars.rcon_password->text);
+    if (!valid && heard) NET_BudgetTake(&g_rcon_budget, g_from);
 
     // The command words, each followed by a blank; the password never
     // appears in what is printed or run.
@@ -231,7 +291,11 @@ void SVC_RemoteCommand() {
         line[used] = 0;
     }
 
-    Com_Print("%s from %s:\n%s\n", valid ? "Rcon" : "Bad rcon", NET_AddressText(g_from), fits ? line : "");
+    if (valid) {
+        Com_Print("Rcon from %s:\n%s\n", NET_AddressText(g_from), fits ? line : "");
+    } else if (SV_LogAllowed(g_from)) {
+        Com_Print("Bad rcon from %s:\n%s\n", NET_AddressText(g_from), NET_RemoteText(fits ? line : ""));
+    }
     Com_RedirectBegin(kRedirectTarget, g_redirect, sizeof(g_redirect), FlushRedirect);
     if (!valid) {
         Com_Print("Bad rcon_password.\n");
@@ -296,7 +360,7 @@ void SV_ConnectionlessPacket(NetAddress from, SizeBuffer* msg) {
     Cmd_Tokenize(g_request, 0);
 
     const char* word = Cmd_Arg(0);
-    Com_DevPrint("Packet %s : %s\n", NET_AddressText(from), word);
+    Com_DevPrint("Packet %s : %s\n", NET_AddressText(from), NET_RemoteText(word));
     if (strcmp(word, "ping") == 0) {
         SVC_Ping();
     } else if (strcmp(word, "ack") == 0) {
@@ -311,7 +375,12 @@ void SV_ConnectionlessPacket(NetAddress from, SizeBuffer* msg) {
         SVC_DirectConnect();
     } else if (strcmp(word, "rcon") == 0) {
         SVC_RemoteCommand();
-    } else {
-        Com_Print("bad connectionless packet from %s:\n%s\n", NET_AddressText(from), g_request);
+    } else if (SV_LogAllowed(from)) {
+        Com_Print("bad connectionless packet from %s:\n%s\n", NET_AddressText(from), NET_RemoteText(g_request));
     }
 }
+
+// The local machine's own client is not limited.
+bool SV_LogAllowed(NetAddress from) { return NET_IsLoopback(from) || NET_BudgetTake(&g_log_budget, from); }
+
+void SV_LogFlush() { NET_BudgetFlush(&g_log_budget); }

@@ -47,22 +47,36 @@ void RefuseChunked() {
     Msg_WriteByte(&msg, 0);
 }
 
-// Loads the named file for the current client; false (after the refusal
-// message) when it may not or cannot be sent.
+// Opens the named file for the current client; false (after the refusal
+// message) when it may not or cannot be sent. Only what is sent is ever
+// read: a request is decided before any data, the same file asked for again
+// stays open (the caller sets the new position), and a client opens at most
+// one new file per tick.
 bool OpenDownload(const char* name) {
-    SV_FreeDownload(sv_client);
-    void* data = nullptr;
-    const int size = FS_ReadWhole(name, &data);
-    // A map inside a pack is part of the installed game, never sent.
-    const bool packed_map = size >= 0 && StartsWith(name, "maps/") && FS_LastFromPack();
-    if (size <= 0 || packed_map) {
-        if (data) FS_Release(data);
-        Com_DevPrint("Couldn't download %s to %s\n", name, sv_client->name);
+    ClientSlot* c = sv_client;
+    if (c->download && strcmp(c->download_name, name) == 0) return true;
+    const int since = svs.real_time - c->download_time;
+    if (c->download_time && since >= 0 && since < DOWNLOAD_INTERVAL_MS) {
+        Com_DevPrint("Couldn't download %s to %s: too many files at once\n", name, c->name);
         return false;
     }
-    sv_client->download = static_cast<uint8_t*>(data);
-    sv_client->download_size = size;
-    sv_client->download_count = 0;
+    c->download_time = svs.real_time ? svs.real_time : 1;
+    SV_FreeDownload(c);
+    FILE* file = nullptr;
+    const int size = FS_OpenInsideFolder(name, &file);
+    // A map inside a pack is part of the installed game, never sent.
+    const bool packed_map = size >= 0 && StartsWith(name, "maps/") && FS_LastFromPack();
+    const long start = file ? ftell(file) : -1;
+    if (size <= 0 || packed_map || start < 0) {
+        FS_CloseFile(file);
+        Com_DevPrint("Couldn't download %s to %s\n", name, c->name);
+        return false;
+    }
+    c->download = file;
+    c->download_start = start;
+    c->download_size = size;
+    c->download_count = 0;
+    Str_Copy(c->download_name, name, sizeof(c->download_name));
     return true;
 }
 
@@ -74,15 +88,25 @@ int BlockLength() {
 }
 
 // One chunk at the current position: size, tag, chunk number, the bytes.
+// A chunk that cannot be read goes out as a refusal.
 void WriteChunk(SizeBuffer* msg) {
     ClientSlot* c = sv_client;
     const int length = BlockLength();
+    uint8_t block[DOWNLOAD_BLOCK];
+    if (length > 0 && !FS_ReadRange(c->download, c->download_start, c->download_count, block, length)) {
+        Com_DevPrint("Couldn't read %s for %s\n", c->download_name, c->name);
+        SV_FreeDownload(c);
+        Msg_WriteByte(msg, svc_pushdownload);
+        Msg_WriteShort(msg, -1);
+        Msg_WriteByte(msg, 0);
+        return;
+    }
     Msg_WriteByte(msg, svc_pushdownload);
     Msg_WriteShort(msg, length);
     Msg_WriteLong(msg, c->download_size);
     Msg_WriteLong(msg, c->download_tag);
     Msg_WriteLong(msg, c->download_count / DOWNLOAD_BLOCK);
-    SZ_Append(msg, c->download + c->download_count, length);
+    SZ_Append(msg, block, length);
 }
 
 // A position from the client, in bytes: a block-aligned one inside the file
@@ -115,10 +139,12 @@ bool SV_DownloadNameAllowed(const char* name) {
 }
 
 void SV_FreeDownload(ClientSlot* slot) {
-    if (slot->download) FS_Release(slot->download);
+    FS_CloseFile(slot->download);
     slot->download = nullptr;
     slot->download_size = 0;
     slot->download_count = 0;
+    slot->download_start = 0;
+    slot->download_name[0] = 0;
 }
 
 void SV_Download_f() {
@@ -152,11 +178,18 @@ void SV_NextDownload_f() {
     int length = BlockLength();
     if (length > room) length = room;
 
+    uint8_t block[DOWNLOAD_BLOCK];
+    if (length > 0 && !FS_ReadRange(c->download, c->download_start, c->download_count, block, length)) {
+        Com_DevPrint("Couldn't read %s for %s\n", c->download_name, c->name);
+        SV_FreeDownload(c);
+        RefuseOld();
+        return;
+    }
     const int64_t after = static_cast<int64_t>(c->download_count) + length;
     Msg_WriteByte(&msg, svc_download);
     Msg_WriteShort(&msg, length);
     Msg_WriteByte(&msg, static_cast<int>(after * 100 / c->download_size));
-    SZ_Append(&msg, c->download + c->download_count, length);
+    SZ_Append(&msg, block, length);
     c->download_count = static_cast<int>(after);
     if (c->download_count == c->download_size) SV_FreeDownload(c);
 }

@@ -37,6 +37,15 @@ void SV_ExpireClients() {
             slot->state = SLOT_FREE;
             continue;
         }
+        // A slot taken by a connect that was never followed by a packet on
+        // its channel holds a place nobody plays in.
+        if (slot->state == SLOT_CONNECTED && !slot->channel_heard &&
+            slot->last_message < svs.real_time - CONNECT_SILENCE_MS) {
+            Com_Print("%s sent nothing after connecting, slot freed\n", NET_AddressText(slot->channel.remote));
+            SV_DisconnectClient(slot);
+            slot->state = SLOT_FREE;
+            continue;
+        }
         if ((slot->state == SLOT_CONNECTED || slot->state == SLOT_SPAWNED) && slot->last_message < drop_point) {
             SV_BroadcastPrint(PRINT_HIGH, "%s timed out\n", slot->name);
             SV_DisconnectClient(slot);
@@ -152,6 +161,7 @@ void SV_InitServerVars() {
     // Read by the frame and the level start; registered elsewhere first when present.
     sv_vars.host_speeds = Cvar_FindOrCreate("host_speeds", "0", 0);
     sv_vars.maxentities = Cvar_FindOrCreate("maxentities", "2048", CVAR_LATCHED);
+    sv_vars.clients_per_address = Cvar_FindOrCreate("sv_clients_per_address", "4", CVAR_ARCHIVE);
 
     SZ_Setup(&sv_incoming, g_incoming_buffer, MAX_MSGLEN);
 }

@@ -41,9 +41,16 @@ void SV_ReadPackets() {
             }
             if (Netchan_Accept(&slot->channel, &sv_incoming) && slot->state != SLOT_ZOMBIE) {
                 slot->last_message = svs.real_time;
+                slot->channel_heard = 1;
                 SV_ReadClientMessage(slot, &sv_incoming);
             }
             break;
         }
     }
+    // Userinfo changes that waited for their interval.
+    for (int i = 0; i < svs.max_clients; ++i) {
+        ClientSlot* slot = &svs.clients[i];
+        if (slot->state == SLOT_CONNECTED || slot->state == SLOT_SPAWNED) SV_ApplyPendingUserinfo(slot);
+    }
+    SV_LogFlush();
 }

@@ -137,11 +137,12 @@ void TestClient_InitEngine() {
     g_next_qport = (getpid() * 7919) & 0xffff;
 }
 
-TestClient::TestClient(std::string name)
+TestClient::TestClient(std::string name, const std::string& local_host)
     : name_(std::move(name)), baselines_(std::make_unique<std::array<EntityState, MAX_EDICTS>>()) {
     TestClient_InitEngine();
     fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in local = ServerAddress(0);
+    inet_pton(AF_INET, local_host.c_str(), &local.sin_addr);
     ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof(local));
     fcntl(fd_, F_SETFL, O_NONBLOCK);
     // Every client of the process has a qport of its own: the server tells
@@ -195,6 +196,17 @@ std::string TestClient::Request(int port, const std::string& text, int timeout_m
 }
 
 bool TestClient::Connect(int port, const std::string& userinfo, int timeout_ms) {
+    if (!Open(port, userinfo)) return false;
+    SendString("new");
+    if (!PumpUntil([&] { return Spawned() || disconnected_; }, timeout_ms) || disconnected_) {
+        error_ = "no frame after the sign-on (stuffed: " + std::to_string(stuffed_.size()) + ")";
+        for (const std::string& s : stuffed_) error_ += " [" + s + "]";
+        return false;
+    }
+    return true;
+}
+
+bool TestClient::Open(int port, const std::string& userinfo) {
     const std::string challenge = Request(port, "getchallenge");
     if (!StartsWith(challenge, "challenge ")) {
         error_ = "getchallenge answered \"" + challenge + "\"";
@@ -210,12 +222,6 @@ bool TestClient::Connect(int port, const std::string& userinfo, int timeout_ms) 
     }
     Netchan_Open(NETSRC_CLIENT, &chan_, LoopbackAddress(), qport_);
     connected_ = true;
-    SendString("new");
-    if (!PumpUntil([&] { return Spawned() || disconnected_; }, timeout_ms) || disconnected_) {
-        error_ = "no frame after the sign-on (stuffed: " + std::to_string(stuffed_.size()) + ")";
-        for (const std::string& s : stuffed_) error_ += " [" + s + "]";
-        return false;
-    }
     return true;
 }
 
@@ -310,7 +316,8 @@ void TestClient::HandleStuffText(const std::string& text) {
         if (StartsWith(line, "cmd ")) {
             SendString(line.substr(4));
         } else if (StartsWith(line, "precache ")) {
-            SendString("begin " + line.substr(9));
+            precache_count_ = atoi(line.c_str() + 9);
+            if (!hold_begin_) SendString("begin " + line.substr(9));
         } else if (line == "reconnect") {
             frames_received_ = 0;
             SendString("new");

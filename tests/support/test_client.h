@@ -61,7 +61,9 @@ struct TestDownload {
 
 class TestClient {
 public:
-    explicit TestClient(std::string name);
+    // The client's socket is bound to local_host (any 127.x.y.z address is
+    // this machine, so one process can be players on several hosts).
+    explicit TestClient(std::string name, const std::string& local_host = "127.0.0.1");
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
@@ -75,6 +77,14 @@ public:
     // baselines and "begin", until the first frame arrives. False with
     // Error() set when a step fails or time runs out.
     bool Connect(int port, const std::string& userinfo, int timeout_ms = 10000);
+    // Only the challenge and the connect: the slot is taken and the channel
+    // open, nothing sent on it yet. False with Error() set on a refusal.
+    bool Open(int port, const std::string& userinfo);
+    // While held, the client does not answer "precache" with "begin" (the
+    // sign-on stops just before it); PrecacheCount() is the spawn count the
+    // server gave with "precache", -1 before.
+    void HoldBegin(bool hold) { hold_begin_ = hold; }
+    int PrecacheCount() const { return precache_count_; }
     const std::string& Error() const { return error_; }
 
     // Reads and handles what arrived, for up to wait_ms (at least one poll).
@@ -148,6 +158,8 @@ private:
     std::vector<TestSound> sounds_;
     std::vector<TestDownload> downloads_;
     int skipped_ = 0;
+    bool hold_begin_ = false;
+    int precache_count_ = -1;
     std::chrono::steady_clock::time_point last_send_{};
     std::string error_;
 };

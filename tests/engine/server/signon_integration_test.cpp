@@ -182,7 +182,8 @@ TEST_F(SignonIntegration, RefusalsReachTheClient) {
     const int port = server.Port();
 
     TestClient stranger("stranger");
-    EXPECT_EQ(stranger.Request(port, "connect 32 99 12345 \"\\name\\x\""), "print\nNo challenge for address.\n");
+    EXPECT_EQ(stranger.Request(port, "connect 32 99 0 \"\\name\\x\""), "print\nNo challenge for address.\n");
+    EXPECT_EQ(stranger.Request(port, "connect 32 99 12345 \"\\name\\x\""), "print\nBad challenge.\n");
     EXPECT_EQ(stranger.Request(port, "connect 31 99 12345 \"\\name\\x\""), "print\nServer is version 1.21.\n");
     EXPECT_EQ(stranger.Request(port, "rcon wrong status"), "print\nBad rcon_password.\n");
     const std::string reply = stranger.Request(port, "rcon opensesame echo remote");

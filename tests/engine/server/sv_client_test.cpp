@@ -232,9 +232,17 @@ TEST_F(SvClient, SignOnCommandsCheckLevelAndState) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0].number, 0);
 
-    // Once spawned, the sign-on steps are refused.
+    // "begin" is taken once the baselines have all gone out.
+    client.SendString("begin " + Count());
+    EXPECT_EQ(Slot()->state, SLOT_CONNECTED);
+    for (int guard = 0; guard < 50 && LastStuffed(got) != "precache " + Count() + "\n"; ++guard) {
+        client.SendString(guard == 0 ? "baselines " + Count() + " 0" : LastStuffed(got).substr(4));
+        got = Replies();
+    }
     client.SendString("begin " + Count());
     EXPECT_EQ(Slot()->state, SLOT_SPAWNED);
+
+    // Once spawned, the sign-on steps are refused.
     fake::console.clear();
     client.SendString("new");
     client.SendString("configstrings " + Count() + " 0");
@@ -395,6 +403,7 @@ TEST_F(SvClient, UserinfoIsAppliedWithTheChannelAddress) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.userinfo);
+        svs.real_time += USERINFO_INTERVAL_MS;
         std::vector<uint8_t> bytes{CLMSG_USERINFO};
         bytes.insert(bytes.end(), c.userinfo.begin(), c.userinfo.end());
         bytes.push_back(0);
@@ -416,8 +425,75 @@ TEST_F(SvClient, UserinfoIsAppliedWithTheChannelAddress) {
     std::vector<uint8_t> bytes{CLMSG_USERINFO};
     bytes.insert(bytes.end(), full.begin(), full.end());
     bytes.push_back(0);
+    svs.real_time += USERINFO_INTERVAL_MS;
     client.Send(bytes);
     EXPECT_EQ(before, Slot()->userinfo);
+}
+
+TEST_F(SvClient, UserinfoChangesRunOncePerIntervalAndTheNewestIsKept) {
+    SignOn();
+    svs.real_time += USERINFO_INTERVAL_MS;
+    const size_t calls = fake::client_calls.userinfo_changes.size();
+    // Thirty changes in one packet: the first runs, the newest waits.
+    std::vector<uint8_t> packet;
+    for (int n = 0; n < 30; ++n) {
+        const std::string text = "\\name\\n" + std::to_string(n);
+        packet.push_back(CLMSG_USERINFO);
+        packet.insert(packet.end(), text.begin(), text.end());
+        packet.push_back(0);
+    }
+    client.Send(packet);
+    EXPECT_EQ(fake::client_calls.userinfo_changes.size(), calls + 1);
+    EXPECT_STREQ(Slot()->name, "n0");
+    // Another packet within the interval: nothing runs.
+    svs.real_time += USERINFO_INTERVAL_MS / 2;
+    client.Send(packet);
+    EXPECT_EQ(fake::client_calls.userinfo_changes.size(), calls + 1);
+    // Once the interval has passed the newest text runs, without another packet.
+    svs.real_time += USERINFO_INTERVAL_MS / 2;
+    SV_ReadPackets();
+    EXPECT_EQ(fake::client_calls.userinfo_changes.size(), calls + 2);
+    EXPECT_STREQ(Slot()->name, "n29");
+    SV_ReadPackets();
+    EXPECT_EQ(fake::client_calls.userinfo_changes.size(), calls + 2);
+}
+
+TEST_F(SvClient, BeginIsTakenOnlyAtTheEndOfTheSignOn) {
+    struct Case {
+        const char* name;
+        int steps;            // 0: just connected; 1: after "new"; 2: whole sign-on before "begin"
+        int count_offset;
+        ClientSlotState state;
+        int begins;
+    };
+    const Case cases[] = {
+        {"right after the connect", 0, 0, SLOT_CONNECTED, 0},
+        {"after new only", 1, 0, SLOT_CONNECTED, 0},
+        {"after the baselines", 2, 0, SLOT_SPAWNED, 1},
+        {"wrong spawn count", 2, 1, SLOT_CONNECTED, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::client_calls = {};
+        client.qport++;
+        ASSERT_EQ(client.Connect("\\name\\b"), "client_connect");
+        ClientSlot* slot = nullptr;
+        for (int i = 0; i < svs.max_clients; ++i)
+            if (svs.clients[i].state == SLOT_CONNECTED && svs.clients[i].channel.qport == client.qport)
+                slot = &svs.clients[i];
+        ASSERT_NE(slot, nullptr);
+        if (c.steps >= 1) {
+            client.SendString("new");
+            Replies();
+        }
+        if (c.steps >= 2) client.SendString("baselines " + Count() + " " + std::to_string(MAX_EDICTS - 1));
+        for (int n = 0; n < 7; ++n) client.SendString("begin " + std::to_string(svs.spawn_count + c.count_offset));
+        EXPECT_EQ(slot->state, c.state);
+        EXPECT_EQ(fake::client_calls.begins, c.begins);
+        client.Receive();
+        client.SendString("disconnect");
+        slot->state = SLOT_FREE;
+    }
 }
 
 TEST_F(SvClient, DisconnectAndTheNextServer) {

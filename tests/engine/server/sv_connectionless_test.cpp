@@ -67,6 +67,12 @@ std::string ConnectText(int qport, int challenge, const std::string& userinfo, i
            " \"" + userinfo + "\"";
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 int ChallengeOf(const std::string& reply) {
     EXPECT_EQ(reply.rfind("challenge ", 0), 0u) << reply;
     return atoi(reply.c_str() + 10);
@@ -104,7 +110,8 @@ TEST_F(SvConnectionless, QueriesGetTheirReplies) {
         {"info 32", std::string("info\n") + info},
         {"info 31", "info\ntesthost: wrong version\n"},
         {ConnectText(7, 1, "\\name\\x", 31), "print\nServer is version 1.21.\n"},
-        {ConnectText(7, 1, "\\name\\x"), "print\nNo challenge for address.\n"},
+        {ConnectText(7, 0, "\\name\\x"), "print\nNo challenge for address.\n"},
+        {ConnectText(7, 1, "\\name\\x"), "print\nBad challenge.\n"},   // a number it was never given
         {"rcon", "print\nBad rcon_password.\n"},
         {"rcon \"\" status", "print\nBad rcon_password.\n"},   // an empty password never matches
         {"ack", "<nothing>"},
@@ -146,23 +153,31 @@ TEST_F(SvConnectionless, ChallengesAreRandomAndKeptPerHost) {
     EXPECT_GT(other, 0);
     EXPECT_NE(first, other);
 
-    // Not from a generator the server seeds: the same seeds give new numbers.
-    std::srand(1);
-    Com_SeedRandom(1);
-    for (ChallengeEntry& e : svs.challenges) e = ChallengeEntry{};
+    // Not from a generator the server seeds: after a restart the same seeds
+    // give new numbers.
+    auto restart = [] {
+        SV_ShutdownServer("", 0);
+        std::srand(1);
+        Com_SeedRandom(1);
+        SV_StartLevel(0, "three_rooms", 0);
+    };
+    restart();
     const int again = ChallengeOf(a1.Ask("getchallenge"));
-    std::srand(1);
-    Com_SeedRandom(1);
-    for (ChallengeEntry& e : svs.challenges) e = ChallengeEntry{};
+    restart();
     EXPECT_NE(ChallengeOf(a1.Ask("getchallenge")), again);
 }
 
 uint32_t g_clock = 100000;
 uint32_t TestClock() { return g_clock; }
 
-TEST_F(SvConnectionless, AFullTableGivesTheOldestEntryToANewHost) {
+TEST_F(SvConnectionless, ChallengesHoldTwoWindowsWhateverOtherHostsAsk) {
     Sys_SetClock(TestClock);
-    auto ask_from = [](int n) {
+    Peer player;
+    const int issued = ChallengeOf(player.Ask("getchallenge"));
+    const uint32_t issued_at = g_clock;
+
+    // Thousands of other hosts ask meanwhile.
+    for (int n = 0; n < 5000; ++n) {
         NetAddress from{};
         from.kind = NETADR_IP;
         from.ip[0] = 127;
@@ -175,19 +190,62 @@ TEST_F(SvConnectionless, AFullTableGivesTheOldestEntryToANewHost) {
         SZ_Setup(&msg, storage, sizeof(storage));
         Msg_WriteLong(&msg, -1);
         SZ_AppendText(&msg, "getchallenge");
-        g_clock += 10;
         SV_ConnectionlessPacket(from, &msg);
-        return from;
+    }
+
+    struct Case {
+        uint32_t later;
+        const char* reply;
     };
-    for (int n = 0; n < MAX_CHALLENGES; ++n) ask_from(n);
-    const ChallengeEntry oldest = svs.challenges[0];
-    ASSERT_EQ(oldest.address.ip[3], 0);
-    const NetAddress newcomer = ask_from(5000);
-    EXPECT_TRUE(NET_SameHost(svs.challenges[0].address, newcomer));
-    EXPECT_NE(svs.challenges[0].challenge, oldest.challenge);
-    // The host that lost its entry gets a new one: the next oldest.
-    ask_from(0);
-    EXPECT_TRUE(NET_SameHost(svs.challenges[1].address, oldest.address));
+    const Case cases[] = {
+        {2 * CHALLENGE_WINDOW_MS, "print\nBad challenge.\n"},   // two windows on: too old
+        {CHALLENGE_WINDOW_MS, "client_connect"},                // the next window still takes it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.later);
+        g_clock = issued_at + c.later;
+        EXPECT_EQ(player.Ask(ConnectText(21, issued, "\\name\\patient")), c.reply);
+    }
+    Sys_SetClock(nullptr);
+}
+
+TEST_F(SvConnectionless, JunkFromOneHostPrintsAFewShortCleanLines) {
+    Sys_SetClock(TestClock);
+    auto junk_from = [](uint8_t last, const std::string& text) {
+        NetAddress from{};
+        from.kind = NETADR_IP;
+        from.ip[0] = 127;
+        from.ip[1] = 2;
+        from.ip[3] = last;
+        from.port = htons(9);
+        uint8_t storage[MAX_MSGLEN];
+        SizeBuffer msg;
+        SZ_Setup(&msg, storage, sizeof(storage));
+        Msg_WriteLong(&msg, -1);
+        SZ_AppendText(&msg, text.c_str());
+        SV_ConnectionlessPacket(from, &msg);
+    };
+    // Escape sequences that would retitle and clear a terminal, and a long tail.
+    const std::string junk = "junk\x1b]0;owned\x07\x1b[2J" + std::string(500, 'x');
+    fake::console.clear();
+    for (int n = 0; n < 100; ++n) junk_from(1, junk);
+    junk_from(2, "other host");
+
+    const std::string host = "bad connectionless packet from 127.2.0.1:9:\n";
+    EXPECT_EQ(Count(fake::console, host), static_cast<size_t>(LOG_LINES_BURST));
+    EXPECT_EQ(fake::console.find('\x1b'), std::string::npos);
+    EXPECT_EQ(fake::console.find('\x07'), std::string::npos);
+    EXPECT_NE(fake::console.find(host + "junk?]0;owned??[2J" + std::string(REMOTE_TEXT_SHOWN - 18, 'x') + "...\n"),
+              std::string::npos)
+        << fake::console.substr(0, 400);
+    EXPECT_NE(fake::console.find("bad connectionless packet from 127.2.0.2:9:\nother host\n"), std::string::npos);
+
+    // A while later the count of what was held back, then the next line.
+    g_clock += 2 * LOG_LINES_REFILL_MS;
+    fake::console.clear();
+    junk_from(1, "more");
+    EXPECT_EQ(fake::console, "95 more messages from 127.2.0.1:9 not shown\n"
+                             "bad connectionless packet from 127.2.0.1:9:\nmore\n");
     Sys_SetClock(nullptr);
 }
 

@@ -98,6 +98,10 @@ protected:
             std::ofstream(root / name, std::ios::binary) << contents;
         }
         WritePack(root / "pak0.pak", {{"maps/packed.bsp", "p"}, {"models/packed.mdx", "q"}});
+        // A file outside the folder, reached through a link inside it.
+        outside = root.string() + "_outside.mdx";
+        std::ofstream(outside, std::ios::binary) << "private";
+        fs::create_symlink(outside, root / "models/link.mdx");
 
         fake::StartEngineWithClients();
         FS_AddSearchDir(root.c_str());
@@ -113,9 +117,12 @@ protected:
                               "allow_download_sounds", "allow_download_players"})
             Cvar_SetForced(v, "1");
         fs::remove_all(root);
+        fs::remove(outside);
     }
-    // Sends a command and collects what the server sends back.
+    // Sends a command a tick after the last one and collects what the server
+    // sends back.
     std::vector<Download> Ask(const std::string& command) {
+        svs.real_time += SERVER_FRAME_MSEC;
         client.SendString(command);
         SV_SendClientMessages();
         std::vector<Download> all;
@@ -125,6 +132,7 @@ protected:
     }
 
     fs::path root;
+    fs::path outside;
     const std::string map = Bytes(2500, 1);
     fake::LoopClient client;
     std::vector<std::string> stuffed;
@@ -159,6 +167,7 @@ TEST_F(SvDownload, OnlyLevelFilesFromTheirFoldersAreServed) {
         {"save/current/x.sav", false},
         {"maps/notes.txt", false},
         {"scripts/a.bsp", false},
+        {"models/link.mdx", false},      // its real path lies outside the folder
         {"maps/dl.bsp", false, "allow_download"},
         {"maps/dl.bsp", false, "allow_download_maps"},
         {"models/box.mdx", false, "allow_download_models"},
@@ -232,6 +241,27 @@ TEST_F(SvDownload, ChunksGoOutOneByOneInAnyOrder) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].chunk, 2);
     EXPECT_EQ(got[0].data, map.substr(2048));
+}
+
+TEST_F(SvDownload, AClientOpensOneNewFilePerTick) {
+    struct Step {
+        const char* request;
+        int ticks;       // before the request
+        bool served;
+    };
+    const Step steps[] = {
+        {"download5 models/box.mdx 1", 1, true},
+        {"download5 sound/x.wav 2", 0, false},       // another file in the same tick
+        {"download5 models/box.mdx 3", 0, true},     // the open file again: repositioned
+        {"download5 sound/x.wav 4", 1, true},        // the next tick
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.request);
+        svs.real_time += step.ticks * SERVER_FRAME_MSEC - SERVER_FRAME_MSEC;   // Ask adds one tick
+        const std::vector<Download> got = Ask(step.request);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].length >= 0, step.served);
+    }
 }
 
 TEST_F(SvDownload, OlderDownloadRequestsAskForAnUpgrade) {
