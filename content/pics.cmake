@@ -14,4 +14,25 @@ if(COMMAND bv_make_pic)
     bv_make_pic(${stage}/pics/${pic} draw ${pic_src}/${base}.pic)
     list(APPEND staged ${stage}/pics/${pic})
   endforeach()
+
+  # HUD icons of the items.
+  set(icon_src ${CMAKE_CURRENT_SOURCE_DIR}/pics)
+  foreach(pair
+      armour:h_helmet_lt armour:h_chest_lt armour:h_pants_lt armour:h_helmet_hvy armour:h_chest_hvy
+      armour:h_pants_hvy weapon:h_cbar weapon:h_pistol weapon:h_silencer weapon:h_shotgun weapon:h_tgun
+      weapon:h_hmg weapon:h_grenade_l weapon:h_bazooka weapon:h_flamethrower ammo:h_grenade ammo:h_shots
+      ammo:h_bullet ammo:h_missle ammo:h_hmg_clip ammo:h_tclip ammo:h_ftank thing:h_coil thing:h_lizzyhead
+      thing:hh_money thing:h_bat thing:h_jetpack thing:h_smed thing:h_lmed thing:h_flashl thing:h_watch
+      thing:h_bottle thing:h_backpack thing:h_fuse thing:h_safedocs thing:h_valve thing:h_oilcan thing:h_key
+      thing:h_ticket weapon:h_pistol_rof weapon:h_pistol_rl weapon:h_pistol_mag
+      weapon:h_heavymachinegun_cooling)
+    string(REPLACE ":" ";" parts ${pair})
+    list(GET parts 0 kind)
+    list(GET parts 1 name)
+    bv_make_pic(${stage}/pics/${name}.tga draw ${icon_src}/icon_${kind}.pic)
+    list(APPEND staged ${stage}/pics/${name}.tga)
+  endforeach()
+  # The Pipe's icon is named without folder or extension.
+  bv_make_pic(${stage}/pics/h_pipe.pcx draw ${icon_src}/icon_weapon.pic)
+  list(APPEND staged ${stage}/pics/h_pipe.pcx)
 endif()

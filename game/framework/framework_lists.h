@@ -5,6 +5,7 @@
 #include <array>
 
 #include "game/framework/callbacks.h"
+#include "game/framework/item_pickups.h"
 #include "game/framework/items.h"
 #include "game/framework/spawn.h"
 #include "game/framework/spawn_table.h"
@@ -22,6 +23,7 @@ inline constexpr std::array<SpawnEntry, 9> FRAMEWORK_SPAWNS = {{
     {"hmg_mod_cooling", Item_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 1> FRAMEWORK_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 2> FRAMEWORK_CALLBACKS = {{
     {"Think_Delay", Think_Delay},
+    {"Item_Respawn", Item_Respawn},
 }};

@@ -9,6 +9,7 @@
 #include "game/characters/character_services.h"
 #include "game/framework/captions.h"
 #include "game/framework/game.h"
+#include "game/framework/items.h"
 #include "game/framework/save.h"
 #include "game/framework/server_commands.h"
 #include "game/framework/spawn.h"
@@ -171,7 +172,7 @@ void InitGame() {
 
     game = GameLocals{};
     G_ClearAddressFilters();
-    game.num_items = GAME_ITEM_COUNT;
+    Item_SetCount();
     game.helpmessage1[0] = 0;
     game.helpmessage2[0] = 0;
 

@@ -418,7 +418,7 @@ struct Edict {
     float noise_time;
     Vector3 noise_origin;
     int32_t noise_kind;
-    int32_t reserved_2360[3];
+    Vector3 noise_angles;
     int32_t gender;
     float enemy_seen_time;
     Vector3 enemy_seen_origin;
@@ -484,15 +484,15 @@ struct ClientPersistent {
     int32_t key_flags;
     int32_t saved_score;
     int32_t reserved_1636[2];
-    int32_t clip_counts[8];
+    int32_t clip[8];            // rounds in each clip, by clip slot
     int32_t reserved_1676[2];
-    int32_t pistol_mods;
+    int32_t pistol_mods;        // pistol-modification bits
     int32_t episode_flags;
-    int32_t silenced_shots;
+    int32_t silencer_shots;     // shots left on the silencer
     int32_t hired;
     int32_t team;               // 0 none, 1 or 2
     int32_t bagcash;
-    int32_t reserved_1708;
+    int32_t cooling_shots;      // shots left on the machine gun's cooling
     float safebag_time;
     int32_t at_safebag;
 };
@@ -528,10 +528,14 @@ struct GameClient {
     int32_t latched_buttons;
     int32_t weapon_thunk;
     ItemDef* newweapon;
-    int32_t reserved_4320[8];
+    Vector3 kick_angles;        // view kick of the last shot
+    Vector3 kick_origin;
+    int32_t clip_slot;          // clip of the weapon in hand
+    int32_t reload_requested;
     float killer_yaw;
     int32_t weapon_state;
-    int32_t reserved_4360[17];
+    int32_t weapon_fired;       // the last shot was heard
+    int32_t reserved_4364[16];
     Vector3 aim_angles;
     int32_t reserved_4440[11];
     int32_t anim_end;

@@ -119,7 +119,7 @@ void Spawn_worldspawn(Edict* ent) {
 
     Player_InitBodyQueue();
     Text_LoadCharmap();
-    Item_LoadTable();
+    Item_RegisterNames();
     Caption_LoadFile();
     EP_LoadJournal();
     Trans_LoadMessages();

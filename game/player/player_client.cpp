@@ -7,16 +7,19 @@
 #include "shared/config_strings.h"
 #include "game/framework/combat.h"
 #include "game/framework/game.h"
+#include "game/framework/items.h"
 #include "game/framework/server_commands.h"
 #include "game/framework/utils.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
+#include "game/player/weapon.h"
 
 int g_game_begun;
 
 namespace {
 
 constexpr int STARTING_HEALTH = 100;
+constexpr int STARTING_BULLETS = 50;   // deathmatch
 constexpr int SHORT_START_HEALTH = 68;   // the story's opening maps begin hurt
 constexpr int PLAYER_MASS = 200;
 constexpr int PLAYER_VIEW_HEIGHT = 40;
@@ -375,6 +378,7 @@ void Player_PutInServer(Edict* ent) {
     G_TelefragBox(ent);
     g_engine.link_entity(ent);
     client->newweapon = client->pers.weapon;
+    Weapon_Change(ent);
 }
 
 // ---------------------------------------------------------------------------
@@ -386,14 +390,29 @@ void Player_InitPersistent(GameClient* client) {
     if (G_IsDeathmatch() && Player_IsTeamplay()) {
         client->pers.team = team;
     }
-    // The weapons (the Pipe, and the pistol in deathmatch) come with the item
-    // table; until then the player starts empty-handed.
+    ItemDef* pipe = Item_FindByName("Pipe");
+    client->pers.selected_item = Item_Index(pipe);
+    client->pers.inventory[Item_Index(pipe)] = 1;
+    if (G_IsDeathmatch()) {
+        // Deathmatch starts with the pistol drawn and its clip full.
+        ItemDef* pistol = Item_FindByName("Pistol");
+        ItemDef* bullets = Item_FindByName(pistol->ammo_name);
+        client->pers.inventory[Item_Index(pistol)] = 1;
+        client->pers.selected_item = Item_Index(pistol);
+        client->ammo_index = Item_Index(bullets);
+        client->pers.inventory[Item_Index(bullets)] = STARTING_BULLETS;
+        client->pers.weapon = pistol;
+        Weapon_RefillClip(client, pistol, bullets);
+    } else {
+        // Single player and coop start with the weapon put away.
+        client->pers.holsteredweapon = pipe;
+        client->pers.weapon = nullptr;
+    }
     client->pers.health = STARTING_HEALTH;
     client->pers.health_max = STARTING_HEALTH;
     for (int i = 0; i < 8; ++i) {
         client->pers.ammo_max[i] = AMMO_MAXIMA[i];
     }
-    client->pers.selected_item = -1;
     client->pers.connected = 1;
 }
 

@@ -8,6 +8,7 @@
 #include "game/framework/spawn_table.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
+#include "game/player/weapon.h"
 
 inline constexpr std::array<SpawnEntry, 4> PLAYER_SPAWNS = {{
     {"info_player_start", Spawn_info_player_start},
@@ -16,11 +17,13 @@ inline constexpr std::array<SpawnEntry, 4> PLAYER_SPAWNS = {{
     {"info_player_intermission", Spawn_info_player_intermission},
 }};
 
-inline constexpr std::array<CallbackEntry, 6> PLAYER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 8> PLAYER_CALLBACKS = {{
     {"Player_Die", Player_Die},
     {"Player_Pain", Player_Pain},
     {"Player_BodySinkThink", Player_BodySinkThink},
     {"Player_BodyDie", Player_BodyDie},
     {"Player_RateNoticeThink", Player_RateNoticeThink},
     {"Player_SecurityCoopSpotsThink", Player_SecurityCoopSpotsThink},
+    {"Weapon_CasingThink", Weapon_CasingThink},
+    {"Player_FlashlightSpotThink", Player_FlashlightSpotThink},
 }};

@@ -9,6 +9,7 @@
 #include "game/framework/utils.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
+#include "game/player/weapon.h"
 
 namespace {
 
@@ -283,10 +284,11 @@ void Player_Think(Edict* ent, UserCommand* cmd) {
     client->latched_buttons |= client->buttons & ~client->oldbuttons;
     ent->light = cmd->light_level;
     if ((client->latched_buttons & BUTTON_ATTACK) && !client->weapon_thunk) {
-        // The weapon runs at most once a frame; its think comes with the
-        // weapon code.
+        // The weapon runs at most once a frame.
         client->weapon_thunk = 1;
+        Weapon_ThinkCurrent(ent);
     }
+    Player_FlashlightThink(ent);
 
     if (game.maxclients == 1) {
         AI_SightingSweep(SIGHTING_BUDGET);
@@ -310,7 +312,10 @@ void Player_BeginServerFrame(Edict* ent) {
 
     if (client->weapon_thunk) {
         client->weapon_thunk = 0;
+    } else {
+        Weapon_ThinkCurrent(ent);
     }
+    Player_FlashlightThink(ent);
 
     if (ent->dead_state != DEAD_NO) {
         if (level.time > client->respawn_time) {

@@ -82,8 +82,8 @@ int RegisterSound(const char* name) {
     return Register(fake.sound_names, name);
 }
 
-int RegisterImage(const char* /*name*/) {
-    return 1;
+int RegisterImage(const char* name) {
+    return Register(fake.images, name);
 }
 
 int RegisterSkin(int /*model*/, const char* /*skin*/) {
@@ -339,6 +339,7 @@ EngineServices* Fake_Reset() {
     fake.configstrings.clear();
     fake.models.clear();
     fake.sound_names.clear();
+    fake.images.clear();
     fake.links.clear();
     fake.unlinks.clear();
     fake.pending_writes.clear();

@@ -46,6 +46,7 @@ struct FakeEngine {
     std::map<int, std::string> configstrings;
     std::vector<std::string> models;          // index = position + 1
     std::vector<std::string> sound_names;     // index = position + 1
+    std::vector<std::string> images;          // index = position + 1
     std::vector<Edict*> links;
     std::vector<Edict*> unlinks;
     std::vector<std::string> pending_writes;

@@ -1,0 +1,64 @@
+# Models of the sample game, written by bvmodel into the pack's staging
+# folder from the box descriptions in models/. content/CMakeLists.txt
+# includes this inside its pack block, before bv_build_pak: it uses `stage`
+# and appends the models to `staged`.
+if(COMMAND bv_make_model)
+  set(model_src ${CMAKE_CURRENT_SOURCE_DIR}/models)
+  function(bv_content_models desc)
+    foreach(path ${ARGN})
+      bv_make_model(${stage}/${path} ${model_src}/${desc})
+      list(APPEND staged ${stage}/${path})
+    endforeach()
+    set(staged ${staged} PARENT_SCOPE)
+  endfunction()
+
+  # Items lying in the world (and the pistol modifications').
+  bv_content_models(pickup.model
+    models/pu_icon/armor_head/armor_head.md2 models/pu_icon/armor_head/armor_head_hd.md2
+    models/pu_icon/armor/tris.md2 models/pu_icon/armor/armorhdtop.md2
+    models/pu_icon/armor_lo/armor_lo.md2 models/pu_icon/armor_lo/armor_lo_hd.md2
+    models/weapons/g_crowbar/tris.md2 models/weapons/g_pistol/tris.md2 models/weapons/g_shotgun/tris.md2
+    models/weapons/g_tomgun/tris.md2 models/weapons/g_hmg/tris.md2 models/weapons/g_grenade_launcher/tris.md2
+    models/weapons/g_rocket_launcher/tris.md2 models/pu_icon/flame_shell/tris.md2
+    models/pu_icon/grenade/tris.md2 models/pu_icon/shotgun_shell/tris.md2 models/pu_icon/pclip/tris.md2
+    models/pu_icon/rocket/tris.md2 models/pu_icon/hmgclip/tris.md2 models/pu_icon/tgclip/tris.md2
+    models/pu_icon/flametank/tris.md2 models/pu_icon/coil/tris.md2 models/pu_icon/head/head.mdx
+    models/pu_icon/cash/tris.md2 models/pu_icon/money/money_lg.md2 models/pu_icon/money/money_sm.md2
+    models/pu_icon/battery/tris.md2 models/items/misc/jetpack/jetpack.mdx models/pu_icon/health_s/tris.md2
+    models/pu_icon/health/tris.md2 models/pu_icon/f_light/tris.md2 models/pu_icon/watch/tris.md2
+    models/pu_icon/whiskey/tris.md2 models/pu_icon/backpack/tris.md2 models/pu_icon/adrenaline/tris.md2
+    models/pu_icon/fuse/tris.md2 models/pu_icon/folder/tris.md2 models/pu_icon/valve/tris.md2
+    models/pu_icon/oilcan/tris.md2 models/pu_icon/key/key_a.md2 models/pu_icon/key/key_b.md2
+    models/pu_icon/key/key_c.md2 models/props/glass/glass2.md2
+    models/pu_icon/ro_fire_mod/tris.md2 models/pu_icon/reload_mod/tris.md2 models/pu_icon/magmod/tris.md2
+    models/pu_icon/coolmod/tris.md2)
+
+  # Spent casings.
+  bv_content_models(casing.model
+    models/weapons/shell_md2/tris.md2 models/weapons/sshell_md2/tris.md2 models/weapons/grenade_shell/tris.md2)
+
+  # First-person guns and their hands, clips and shells.
+  bv_content_models(view_gun.model
+    models/weapons/blakjak/blakjak.mdx models/weapons/crowbar/crowbar.mdx models/weapons/v_colt/pistol.mdx
+    models/weapons/v_colt/magnum.mdx models/weapons/silencer_mdx/pistol.mdx
+    models/weapons/silencer_mdx/magnum.mdx models/weapons/shotgun/shotgun.mdx
+    models/weapons/v_tomgun/tomgun.mdx models/weapons/v_hmg/hmg.mdx models/weapons/v_hmgcool/hmgcool.mdx
+    models/weapons/v_grenade_launcher/grenade_launcher.mdx models/weapons/v_rocket_launcher/rlaunch.mdx
+    models/weapons/v_flamegun/flamegun.mdx)
+  bv_content_models(view_part.model
+    models/weapons/shotgun/hand.mdx models/weapons/blakjak/hand.mdx models/weapons/crowbar/hand.mdx
+    models/weapons/v_flamegun/hand.mdx models/weapons/v_rocket_launcher/shell_a.mdx
+    models/weapons/v_rocket_launcher/hand.mdx models/weapons/v_rocket_launcher/clip.mdx
+    models/weapons/silencer_mdx/handr.mdx models/weapons/silencer_mdx/handl.mdx
+    models/weapons/silencer_mdx/clip.mdx models/weapons/v_colt/handr.mdx models/weapons/v_colt/handl.mdx
+    models/weapons/v_colt/clip.mdx models/weapons/v_tomgun/rhand.mdx models/weapons/v_tomgun/lhand.mdx
+    models/weapons/v_hmg/lhand.mdx models/weapons/v_hmg/clip.mdx models/weapons/v_grenade_launcher/lhand.mdx
+    models/weapons/v_grenade_launcher/clip.mdx)
+
+  # The player model's three parts, with object bounds for every frame.
+  bv_make_model(${stage}/players/male_thug/head.mdx ${model_src}/thug_head.model)
+  bv_make_model(${stage}/players/male_thug/body.mdx ${model_src}/thug_body.model)
+  bv_make_model(${stage}/players/male_thug/legs.mdx ${model_src}/thug_legs.model)
+  list(APPEND staged ${stage}/players/male_thug/head.mdx ${stage}/players/male_thug/body.mdx
+       ${stage}/players/male_thug/legs.mdx)
+endif()

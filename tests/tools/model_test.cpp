@@ -1,0 +1,158 @@
+// The model writer: md2 and mdx files written by bvmodel, read back word by
+// word; bounds per object and frame follow the boxes and their shifts; bad
+// descriptions write nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kTool = fs::path(BV_BINARY_DIR) / "bin/bvmodel";
+
+class ModelToolTest : public ::testing::Test {
+public:
+    fs::path root;
+    void SetUp() override {
+        char tmpl[] = "/tmp/bv_model_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        ASSERT_TRUE(fs::exists(kTool)) << kTool;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    int Run(const std::string& description, const std::string& out_name) {
+        std::ofstream(root / "in.model") << description;
+        const std::string cmd = "'" + kTool.string() + "' '" + (root / "in.model").string() + "' '" +
+                                (root / out_name).string() + "' >/dev/null 2>&1";
+        return std::system(cmd.c_str());
+    }
+    std::vector<uint8_t> Read(const std::string& name) {
+        std::ifstream f(root / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+};
+
+uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint32_t>(b.at(at)) | static_cast<uint32_t>(b.at(at + 1)) << 8 |
+           static_cast<uint32_t>(b.at(at + 2)) << 16 | static_cast<uint32_t>(b.at(at + 3)) << 24;
+}
+
+float Float(const std::vector<uint8_t>& b, size_t at) {
+    const uint32_t bits = Word(b, at);
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+const char* BODY =
+    "frames 6\n"
+    "skin 32 16\n"
+    "skinname players/test/body.tga\n"
+    "object head   # the top\n"
+    "box -4 -4 40 4 4 48\n"
+    "object legs\n"
+    "box -8 -8 -24 8 8 0\n"
+    "box 8 -8 -24 0 8 -12\n"   // corners in any order
+    "shift 2 3 0 0 -10\n"
+    "shiftall 4 5 1 0 -5\n";
+
+TEST_F(ModelToolTest, MdxHeaderObjectsAndBounds) {
+    ASSERT_EQ(Run(BODY, "body.mdx"), 0);
+    const std::vector<uint8_t> b = Read("body.mdx");
+    ASSERT_GE(b.size(), 92u);
+    EXPECT_EQ(std::memcmp(b.data(), "BVMX", 4), 0);
+    EXPECT_EQ(Word(b, 9 * 4), 6u);    // frames
+    EXPECT_EQ(Word(b, 12 * 4), 2u);   // objects
+    EXPECT_EQ(Word(b, 21 * 4), b.size());
+    EXPECT_EQ(Word(b, 6 * 4), 24u);   // three boxes of 8 corners
+    EXPECT_EQ(Word(b, 8 * 4), 36u);   // and 12 triangles each
+    const size_t bounds = Word(b, 20 * 4);
+    ASSERT_EQ(bounds + 2 * 6 * 24, b.size());
+
+    struct Row {
+        int object, frame;
+        float mins[3], maxs[3];
+    };
+    const Row rows[] = {
+        {0, 0, {-4, -4, 40}, {4, 4, 48}},
+        {0, 2, {-4, -4, 40}, {4, 4, 48}},    // the shift moved the legs only
+        {0, 4, {-3, -4, 35}, {5, 4, 43}},    // shiftall moved both
+        {1, 0, {-8, -8, -24}, {8, 8, 0}},
+        {1, 3, {-8, -8, -34}, {8, 8, -10}},
+        {1, 5, {-7, -8, -29}, {9, 8, -5}},
+    };
+    for (const Row& r : rows) {
+        const size_t at = bounds + (static_cast<size_t>(r.object) * 6 + r.frame) * 24;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(Float(b, at + 4 * i), r.mins[i]) << r.object << "/" << r.frame;
+            EXPECT_FLOAT_EQ(Float(b, at + 12 + 4 * i), r.maxs[i]) << r.object << "/" << r.frame;
+        }
+    }
+    // The object table: the legs' triangles follow the head's.
+    const size_t objects = Word(b, 15 * 4);
+    EXPECT_EQ(Word(b, objects + 0), 0u);
+    EXPECT_EQ(Word(b, objects + 4), 12u);
+    EXPECT_EQ(Word(b, objects + 32), 12u);
+    EXPECT_EQ(Word(b, objects + 36), 24u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&b[objects + 48]), "legs");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&b[Word(b, 10 * 4)]), "players/test/body.tga");
+}
+
+TEST_F(ModelToolTest, Md2FramesDecodeToTheBoxes) {
+    ASSERT_EQ(Run(BODY, "tris.md2"), 0);
+    const std::vector<uint8_t> b = Read("tris.md2");
+    ASSERT_GE(b.size(), 68u);
+    EXPECT_EQ(std::memcmp(b.data(), "BVM2", 4), 0);
+    EXPECT_EQ(Word(b, 4), 8u);
+    EXPECT_EQ(Word(b, 6 * 4), 24u);
+    EXPECT_EQ(Word(b, 10 * 4), 6u);
+    EXPECT_EQ(Word(b, 16 * 4), b.size());
+    const uint32_t frame_size = Word(b, 4 * 4);
+    EXPECT_EQ(frame_size, 40u + 4 * 24);
+    // Vertex 8 + 0 is the legs' first corner (-8 -8 -24); on frame 3 it lies 10 lower.
+    for (int frame : {0, 3}) {
+        const size_t at = Word(b, 14 * 4) + frame * frame_size;
+        const size_t v = at + 40 + 8 * 4;
+        float decoded[3];
+        for (int i = 0; i < 3; ++i) {
+            decoded[i] = b[v + i] * Float(b, at + 4 * i) + Float(b, at + 12 + 4 * i);
+        }
+        EXPECT_NEAR(decoded[0], -8.0f, 0.5f);
+        EXPECT_NEAR(decoded[2], frame == 3 ? -34.0f : -24.0f, 0.5f);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[at + 24])), "frame" + std::to_string(frame));
+    }
+}
+
+TEST_F(ModelToolTest, BadDescriptionsWriteNothing) {
+    const char* bad[] = {
+        "box 0 0 0 1 1\n",                 // five numbers
+        "frames 0\nbox 0 0 0 1 1 1\n",
+        "frames 2\nbox 0 0 0 1 1 1\nshift 1 2 0 0 1\n",   // past the last frame
+        "object a\n",                      // no box
+        "spin 1\n",
+        "box 0 0 0 1 1 1 7\n",             // a word too many
+        "object a\nbox 0 0 0 1 1 1\nobject b\nbox 0 0 0 1 1 1\nobject c\nbox 0 0 0 1 1 1\n"
+        "object d\nbox 0 0 0 1 1 1\nobject e\nbox 0 0 0 1 1 1\nobject f\nbox 0 0 0 1 1 1\n"
+        "object g\nbox 0 0 0 1 1 1\nobject h\nbox 0 0 0 1 1 1\nobject i\nbox 0 0 0 1 1 1\n",
+        "box 0 0 0 nan 1 1\n",
+    };
+    for (const char* text : bad) {
+        EXPECT_NE(Run(text, "bad.mdx"), 0) << text;
+        EXPECT_FALSE(fs::exists(root / "bad.mdx")) << text;
+    }
+    EXPECT_NE(Run("box 0 0 0 1 1 1\n", "out.obj"), 0);
+}
+
+}  // namespace

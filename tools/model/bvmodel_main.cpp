@@ -1,0 +1,64 @@
+// bvmodel: writes the models of the sample game and of the tests from box
+// descriptions (README.md in this folder gives both file layouts).
+//
+//   bvmodel <description.model> <out.md2|out.mdx>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/model/model.h"
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* tail) {
+    const std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
+    // Through a temporary name, so a failed run never leaves half a model.
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        if (!f) {
+            return false;
+        }
+    }
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bvmodel <description.model> <out.md2|out.mdx>\n");
+        return 2;
+    }
+    const std::string source = argv[1];
+    const std::string out = argv[2];
+    const bool mdx = EndsWith(out, ".mdx");
+    if (!mdx && !EndsWith(out, ".md2")) {
+        std::fprintf(stderr, "bvmodel: %s: the output must end in .md2 or .mdx\n", out.c_str());
+        return 1;
+    }
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "bvmodel: cannot read %s\n", source.c_str());
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    bvmodel::Model model;
+    std::string error;
+    if (!bvmodel::ParseModel(text.str(), model, error)) {
+        std::fprintf(stderr, "bvmodel: %s: %s\n", source.c_str(), error.c_str());
+        return 1;
+    }
+    if (!WriteFile(out, mdx ? bvmodel::EncodeMdx(model) : bvmodel::EncodeMd2(model))) {
+        std::fprintf(stderr, "bvmodel: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+# bv_make_model(<out.md2|out.mdx> <description.model>)
+#
+# Writes a model with bvmodel at build time. A relative output path is taken
+# under the current binary folder, a relative description under the current
+# source folder. List <out> as a dependency of whatever uses it.
+include_guard(GLOBAL)
+
+function(bv_make_model out desc)
+  if(NOT IS_ABSOLUTE "${out}")
+    set(out "${CMAKE_CURRENT_BINARY_DIR}/${out}")
+  endif()
+  if(NOT IS_ABSOLUTE "${desc}")
+    set(desc "${CMAKE_CURRENT_SOURCE_DIR}/${desc}")
+  endif()
+  get_filename_component(outdir "${out}" DIRECTORY)
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
+    COMMAND bvmodel "${desc}" "${out}"
+    DEPENDS bvmodel "${desc}"
+    COMMENT "Writing model ${out}"
+    VERBATIM)
+endfunction()

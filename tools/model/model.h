@@ -1,0 +1,55 @@
+// The model writer's data: boxes grouped into objects, moved per frame, and
+// the two file encoders.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bvmodel {
+
+using Vec3 = std::array<float, 3>;
+
+constexpr int MAX_FRAMES = 1024;
+constexpr int MAX_OBJECTS = 8;
+constexpr int MAX_VERTICES = 4096;
+constexpr int MAX_TRIANGLES = 8192;
+constexpr int MAX_SKINS = 32;
+constexpr int NAME_SIZE = 64;
+
+struct Box {
+    Vec3 mins;
+    Vec3 maxs;
+};
+
+struct Shift {
+    int first;
+    int last;
+    Vec3 by;
+};
+
+struct Object {
+    std::string name;
+    std::vector<Box> boxes;
+    std::vector<Shift> shifts;
+};
+
+struct Model {
+    int frames = 1;
+    int skin_width = 64;
+    int skin_height = 64;
+    std::vector<std::string> skins;
+    std::vector<Object> objects;
+};
+
+// Parses a description; on failure returns false with a message in `error`.
+bool ParseModel(const std::string& text, Model& model, std::string& error);
+
+// Where an object lies on a frame: its boxes' corners moved by its shifts.
+Vec3 ObjectOffset(const Object& object, int frame);
+
+std::vector<uint8_t> EncodeMd2(const Model& model);
+std::vector<uint8_t> EncodeMdx(const Model& model);
+
+}  // namespace bvmodel
