@@ -262,7 +262,8 @@ TEST_F(PlayerConnectTest, DeathmatchBeginAnnouncesAndWarnsOldClients) {
         EXPECT_EQ(e->solid, SOLID_BBOX);
         EXPECT_EQ(e->s.model_index, SEGMENTED_MODEL_INDEX);
         EXPECT_EQ(e->s.part_count, 4);
-        EXPECT_EQ(e->s.skin, G_EntityNumber(e) - 1);
+        // Low byte: the slot; second byte: the pistol's clip slot + 1.
+        EXPECT_EQ(e->s.skin, (G_EntityNumber(e) - 1) | (2 << 8));
         EXPECT_EQ(e->die, Player_Die);
     }
 }

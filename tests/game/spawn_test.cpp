@@ -10,6 +10,7 @@
 #include "game/framework/callbacks.h"
 #include "game/framework/fields.h"
 #include "game/framework/hit_boxes.h"
+#include "game/framework/items.h"
 #include "game/framework/spawn.h"
 #include "game/framework/spawn_table.h"
 #include "game/framework/utils.h"
@@ -120,7 +121,10 @@ TEST_F(SpawnTest, EmptyBlockLeavesAClearedUnusedEntity) {
 TEST_F(SpawnTest, OldMachineGunNameIsRenamed) {
     Spawn(WORLD_BLOCK + EntityBlock("weapon_barmachinegun"));
     EXPECT_TRUE(Fake().Printed("Hacking old BAR machine gun to grenade launcher for BVDM1-cash.bsp\n"));
-    EXPECT_TRUE(Fake().Printed("weapon_grenadelauncher doesn't have a spawn function\n"));
+    // and spawns as the grenade launcher item.
+    const Edict* gun = FindClass("weapon_grenadelauncher");
+    ASSERT_NE(gun, nullptr);
+    EXPECT_STREQ(gun->item->pickup_name, "Grenade Launcher");
 }
 
 struct MalformedCase {
