@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/server/config_strings.h"
+#include "shared/config_strings.h"
 #include "game/framework/game.h"
 #include "game/framework/items.h"
 #include "game/framework/text_files.h"

@@ -1,6 +1,6 @@
 #include "game/framework/text_files.h"
 
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 
 void Text_LoadCharmap() {}
 

@@ -41,3 +41,10 @@ void Player_ClearLightPaint();
 
 // Set once a player has begun in this level; cleared at every world spawn.
 extern int g_game_begun;
+
+// Records a noise the characters hear (kind 1: a gunshot) at the player.
+constexpr int NOISE_GUNSHOT = 1;
+constexpr int NOISE_IMPACT = 2;
+void Player_MakeNoise(Edict* player, const Vector3& point, int kind);
+// True when a and b play on the same team (teamplay, or skin teams).
+bool Player_AreTeammates(const Edict* a, const Edict* b);

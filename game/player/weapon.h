@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/framework/records.h"
+#include "game/player/player_services.h"
 
 struct ItemDef;
 
@@ -38,9 +39,6 @@ enum PISTOL_MOD : int32_t {
     PISTOL_MOD_COOLING = 8,     // the heavy machine gun's
 };
 
-// Noise kinds characters hear.
-constexpr int NOISE_GUNSHOT = 1;
-
 int Weapon_ClipSlot(const ItemDef* weapon);
 void Weapon_SetClipSlot(Edict* player);
 void Weapon_SelectBest(Edict* player);
@@ -53,7 +51,6 @@ void Weapon_Change(Edict* player);
 void Weapon_ThinkCurrent(Edict* player);
 Vector3 Weapon_ProjectSource(const GameClient* client, const Vector3& origin, const Vector3& offset,
                              const Vector3& forward, const Vector3& right);
-void Player_MakeNoise(Edict* player, const Vector3& point, int kind);
 void Player_FlashlightThink(Edict* player);
 // Thinks of the entities the weapon code spawns.
 void Weapon_CasingThink(Edict* casing);

@@ -325,13 +325,3 @@ Vector3 Weapon_ProjectSource(const GameClient* client, const Vector3& origin, co
     }
     return G_ProjectOffset(origin, distance, forward, right);
 }
-
-void Player_MakeNoise(Edict* player, const Vector3& /*point*/, int kind) {
-    if (Weapon_IsDeathmatch() && kind != NOISE_GUNSHOT) {
-        return;
-    }
-    player->noise_origin = player->s.origin;
-    player->noise_angles = player->s.angles;
-    player->noise_kind = kind;
-    player->noise_time = level.time + 2.0f;
-}

@@ -331,7 +331,11 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
         const int kind = Msg_ReadByte(msg);
         if (kind == -1) return;
         switch (kind) {
-            case svc_muzzleflash:
+            case svc_muzzleflash: {
+                const int entity = Msg_ReadShort(msg);
+                muzzle_flashes_.push_back({entity, Msg_ReadByte(msg)});
+                break;
+            }
             case svc_muzzlflash2:
             case svc_muzzlflash3:
                 Msg_ReadShort(msg);

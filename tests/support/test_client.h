@@ -118,6 +118,8 @@ public:
     const std::vector<std::string>& Stuffed() const { return stuffed_; }
     const std::vector<TestSound>& Sounds() const { return sounds_; }
     const std::vector<TestDownload>& Downloads() const { return downloads_; }
+    // The muzzle flashes received: entity number and kind.
+    const std::vector<std::pair<int, int>>& MuzzleFlashes() const { return muzzle_flashes_; }
     // Messages of kinds the client cannot read (the rest of their packet is
     // skipped), such as temporary entities.
     int SkippedMessages() const { return skipped_; }
@@ -157,6 +159,7 @@ private:
     std::vector<std::string> prints_, center_prints_, stuffed_;
     std::vector<TestSound> sounds_;
     std::vector<TestDownload> downloads_;
+    std::vector<std::pair<int, int>> muzzle_flashes_;
     int skipped_ = 0;
     bool hold_begin_ = false;
     int precache_count_ = -1;
