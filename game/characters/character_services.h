@@ -43,3 +43,47 @@ void NAV_NextLevelSerial();
 int NAV_LevelSerial();
 
 void Cast_SpawnStandIn(Edict* ent);
+
+// --- sighting memory ---
+// self's record of other, or null.
+SightingRecord* AI_GetSighting(const Edict* self, const Edict* other);
+// Creates or refreshes self's record of other.
+void AI_RecordSighting(Edict* self, Edict* other, float distance);
+// Makes self hostile to other; returns flags | 4.
+int AI_MakeEnemy(Edict* self, Edict* other, int flags);
+void AI_SetEnemy(Edict* self, Edict* enemy);
+// Forgets everything the entity knew and everything known about it.
+void AI_ForgetCharacter(Edict* ent);
+// Gives friend every enemy of source.
+void AI_ShareEnemies(Edict* source, Edict* friend_ent);
+// Characters that hear a shot fired by source turn toward it.
+void AI_AlertToShot(Edict* source);
+// Walks to the character's combat target path; 1 when it took a corner.
+int AI_FollowCombatTarget(Edict* ent);
+void AI_UnlinkMemory(Edict* self, SightingRecord* record);
+void AI_LinkMemory(Edict* self, SightingRecord* record, int relation);
+
+constexpr uint32_t SIGHT_FLAG_NOT_SHARED = 0x1;
+constexpr uint32_t SIGHT_FLAG_HOSTILE = 0x4;
+constexpr uint32_t SIGHT_FLAG_ATTACKED = 0x2000;
+
+// --- voices ---
+// One line a character can say: its text (caption), its sound file (null
+// while it has none) and the kind shown to the listener.
+struct VoiceLine {
+    const char* text;
+    const char* sound;
+    int32_t kind;
+};
+// The lines hurt characters say: complaints when their own player hurts
+// them, and the pain lines (entries 6 to 8 and 10 to 12 when set alight).
+extern const VoiceLine VOICE_MALE_COMPLAINT[2];
+extern const VoiceLine VOICE_FEMALE_COMPLAINT[4];
+extern const VoiceLine VOICE_MALE_PAIN[13];
+extern const VoiceLine VOICE_FEMALE_PAIN[9];
+// The speaker says a line of the table (count lines) to the listener.
+void Voice_Random(Edict* speaker, Edict* listener, const VoiceLine* table, int count);
+void Voice_Specific(Edict* speaker, Edict* listener, const VoiceLine* table, int index);
+
+// A dying character drops what it carries and fires its death target.
+void Cast_DeathDrop(Edict* ent);

@@ -11,3 +11,8 @@ void EP_SpawnStandIn(Edict* ent) {
     ent->server_flags |= SERVER_FLAG_NOT_SENT;
     g_engine.link_entity(ent);
 }
+
+// No episode has a body yet: the defaults of an episode without one.
+void EP_OnCharacterKilled(Edict* /*ent*/) {}
+
+void EP_CharacterUse(Edict* /*ent*/, Edict* /*other*/, Edict* /*activator*/) {}

@@ -8,3 +8,7 @@
 
 void EP_LoadJournal();
 void EP_SpawnStandIn(Edict* ent);
+// The running episode's reaction to a character's death.
+void EP_OnCharacterKilled(Edict* ent);
+// The episode's use of a character (run for a dying character without a death target).
+void EP_CharacterUse(Edict* ent, Edict* other, Edict* activator);

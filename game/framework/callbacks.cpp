@@ -4,13 +4,14 @@
 
 #include "game/characters/character_lists.h"
 #include "game/episodes/episode_lists.h"
+#include "game/framework/fire_lists.h"
 #include "game/framework/framework_lists.h"
 #include "game/player/player_lists.h"
 #include "game/world/world_lists.h"
 
 namespace {
 
-constexpr auto CALLBACK_TABLE = Table_Concat(FRAMEWORK_CALLBACKS, PLAYER_CALLBACKS, WORLD_CALLBACKS,
+constexpr auto CALLBACK_TABLE = Table_Concat(FRAMEWORK_CALLBACKS, FIRE_CALLBACKS, PLAYER_CALLBACKS, WORLD_CALLBACKS,
                                              CHARACTER_CALLBACKS, EPISODE_CALLBACKS);
 static_assert(Table_NamesUnique(CALLBACK_TABLE), "a callback name is listed twice");
 

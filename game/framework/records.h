@@ -537,7 +537,13 @@ struct GameClient {
     int32_t weapon_fired;       // the last shot was heard
     int32_t reserved_4364[16];
     Vector3 aim_angles;
-    int32_t reserved_4440[11];
+    // Damage taken this frame, for the view's feedback.
+    int32_t damage_armour;
+    int32_t damage_blood;
+    int32_t damage_fire;
+    int32_t damage_knockback;
+    Vector3 damage_from;
+    int32_t reserved_4468[4];
     int32_t anim_end;
     int32_t anim_priority;
     int32_t reserved_4492[6];

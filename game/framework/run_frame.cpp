@@ -55,7 +55,7 @@ void SendFlameEffects(Edict* ent) {
             continue;
         }
         Vector3 centre;
-        Vec_MultiplyAdd(hit_boxes[b]->s.origin, 1.0f, dir, centre);
+        Vec_MultiplyAdd(MDX_Box(b)->s.origin, 1.0f, dir, centre);
         for (int n = 0; n < 2; ++n) {
             const Vector3 at = {centre[0] + static_cast<float>(RandomBetween(-5, 4)),
                                 centre[1] + static_cast<float>(RandomBetween(-5, 4)),

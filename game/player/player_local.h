@@ -20,6 +20,8 @@ constexpr int BUTTON_ANY = 0x80;
 
 // dmflags bits read by the player code.
 constexpr int DF_AUTO_TEAM = 0x2;
+constexpr int DF_SKIN_TEAMS = 0x80;
+constexpr int DF_NO_FRIENDLY_FIRE = 0x100;
 constexpr int DF_SPAWN_FARTHEST = 0x200;
 constexpr int DF_FORCE_RESPAWN = 0x400;
 constexpr int DF_FIXED_FOV = 0x8000;

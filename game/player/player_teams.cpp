@@ -1,5 +1,7 @@
 // Joining a team of a team match: the player becomes a visible, walking,
 // solid body of that team and enters the level anew.
+#include <string>
+
 #include "game/framework/game.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
@@ -33,4 +35,25 @@ int Team_AutoJoin(Edict* ent) {
         }
     }
     return Team_JoinTeam(ent, members[2] < members[1] ? 2 : 1);
+}
+
+// The text skin teams compare: the whole "skin" value with the skin-teams
+// flag, else the part after the first "/" (the whole value when there is none).
+static std::string Player_SkinTeam(const Edict* ent) {
+    const std::string skin = Info_GetValue(ent->client->pers.userinfo, "skin");
+    const size_t slash = skin.find('/');
+    if ((Player_DmFlags() & DF_SKIN_TEAMS) || slash == std::string::npos) {
+        return skin;
+    }
+    return skin.substr(slash + 1);
+}
+
+bool Player_AreTeammates(const Edict* a, const Edict* b) {
+    if (!a || !b || !a->client || !b->client) {
+        return false;
+    }
+    if (Player_IsTeamplay()) {
+        return a->client->pers.team != 0 && a->client->pers.team == b->client->pers.team;
+    }
+    return (Player_DmFlags() & DF_SKIN_TEAMS) && Player_SkinTeam(a) == Player_SkinTeam(b);
 }

@@ -40,8 +40,8 @@ TEST_F(SpawnTest, WorldComesFirstThenCorpsesThenTheLevelThenHitBoxes) {
 
     EXPECT_EQ(CountClass("mdx_bbox"), MAX_HIT_BOXES);
     EXPECT_EQ(exports->num_edicts, FirstFreeSlot() + 1 + MAX_HIT_BOXES);
-    EXPECT_EQ(hit_boxes[0]->solid, SOLID_BBOX);
-    EXPECT_TRUE(hit_boxes[0]->flags & FL_PART_BOX);
+    EXPECT_EQ(MDX_Box(0)->solid, SOLID_BBOX);
+    EXPECT_TRUE(MDX_Box(0)->flags & FL_PART_BOX);
     EXPECT_TRUE(Fake().Printed("0 entities inhibited\n"));
 }
 
