@@ -4,7 +4,7 @@
 // the bullet's rules. Every hurt goes through the damage routines (combat.h).
 #pragma once
 
-#include "engine/foundation/shared.h"
+#include "shared/shared.h"
 #include "game/framework/combat.h"
 #include "game/framework/records.h"
 

@@ -19,7 +19,7 @@ constexpr int TE_SPLASH = 12;
 constexpr int TE_BUBBLE_TRAIL = 13;
 constexpr int TE_RICOCHET = 10;
 constexpr int TE_GUNSHOT_SPARKS = 1;
-constexpr int SURF_RICOCHET = SURF_METAL_LIGHT | SURF_TIN;
+constexpr int SURF_RICOCHET = SURF_METAL | SURF_METAL_LIGHT;
 constexpr int SURFACE_MARK_HOLE = 1;
 constexpr int SURFACE_MARK_RIPPLE = 2;
 constexpr float BULLET_RANGE = 8192.0f;
@@ -240,7 +240,7 @@ void MeleeHitSound(const Shot& shot, const char* sound) {
 void DamageHit(Shot& shot, const TraceResult& tr) {
     Edict* target = tr.entity;
     int damage = shot.damage;
-    const bool doubled = !shot.melee && WholeDistance(tr.end, shot.shooter->s.origin) < CLOSE_RANGE;
+    const bool doubled = WholeDistance(tr.end, shot.shooter->s.origin) < CLOSE_RANGE;
     if (doubled) {
         damage *= 2;
     }
@@ -287,7 +287,7 @@ void DamageHit(Shot& shot, const TraceResult& tr) {
     }
     const bool rival = G_IsCharacter(shot.shooter) && G_IsCharacter(target) &&
                        shot.shooter->cast_group != target->cast_group && target->cast_group != 1;
-    if (rival && !shot.melee) {
+    if (rival) {
         damage *= 2;
     }
     if (rival && target->gender) {
