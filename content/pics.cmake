@@ -36,3 +36,17 @@ if(COMMAND bv_make_pic)
   bv_make_pic(${stage}/pics/h_pipe.pcx draw ${icon_src}/icon_weapon.pic)
   list(APPEND staged ${stage}/pics/h_pipe.pcx)
 endif()
+
+# Wall textures (textures/<folder>/<name>.tga) and sky pictures (env/<name>.tga),
+# each drawn from its description under content/.
+if(COMMAND bv_make_pic)
+  foreach(folder textures env)
+    file(GLOB_RECURSE descs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
+         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.pic)
+    foreach(rel ${descs})
+      string(REGEX REPLACE "\\.pic$" ".tga" out ${rel})
+      bv_make_pic(${stage}/${folder}/${out} draw ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${rel})
+      list(APPEND staged ${stage}/${folder}/${out})
+    endforeach()
+  endforeach()
+endif()

@@ -1,5 +1,9 @@
-// Pictures as textures: the picture table (found by the name the engine
-// uses), the game's palette and the console font.
+// Pictures as textures: the image table (pictures found by the name the
+// engine uses, wall textures, skins and sky pictures by game path), the
+// 32-bit upload with mipmaps, gamma and intensity, the game's palette and the
+// console font.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +40,74 @@ void LoadPalette() {
     memcpy(gl.raw_palette, gl.palette, 768);
 }
 
+// An 8 x 8 magenta and black checker: plainly not a texture of the game.
+void MakeBuiltinTextures() {
+    uint8_t checker[8 * 8 * 4];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = checker + (y * 8 + x) * 4;
+            const bool on = ((x / 4) + (y / 4)) & 1;
+            p[0] = on ? 255 : 0;
+            p[1] = 0;
+            p[2] = on ? 255 : 0;
+            p[3] = 255;
+        }
+    gl.checker_texture = Gl_UploadRgba(checker, 8, 8);
+    uint8_t dot[16 * 16 * 4];
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = dot + (y * 16 + x) * 4;
+            const float dx = (float(x) - 7.5f) / 8.0f, dy = (float(y) - 7.5f) / 8.0f;
+            const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(a * 255.0f);
+        }
+    gl.particle_texture = Gl_UploadRgba(dot, 16, 16);
+    glBindTexture(GL_TEXTURE_2D, gl.particle_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    gl.white_texture = Gl_UploadRgba(white, 1, 1);
+}
+
+// Records are never moved (their addresses are handles): a freed record is
+// an empty name, reused here.
+GlImage* NewImage(const char* name, IMAGE_KIND kind) {
+    GlImage* slot = nullptr;
+    for (int i = 0; i < gl.image_count && !slot; ++i)
+        if (!gl.images[i].name[0]) slot = &gl.images[i];
+    if (!slot) {
+        if (gl.image_count >= GL_MAX_IMAGES) {
+            gl.ri.Print(REF_PRINT_DEVELOPER, "Image table full: %s\n", name);
+            return nullptr;
+        }
+        slot = &gl.images[gl.image_count++];
+    }
+    GlImage& image = *slot;
+    image = GlImage{};
+    snprintf(image.name, sizeof(image.name), "%s", name);
+    image.kind = kind;
+    image.registration = gl.registration;
+    return &image;
+}
+
+int PowerOfTwoBelow(int v, int limit) {
+    int p = 1;
+    while (p * 2 <= v && p * 2 <= limit) p *= 2;
+    return p;
+}
+
+// Nearest-texel resampling to the upload size.
+void Resample(const uint8_t* in, int w, int h, uint8_t* out, int ow, int oh) {
+    for (int y = 0; y < oh; ++y) {
+        const int sy = int((int64_t(y) * h) / oh);
+        for (int x = 0; x < ow; ++x) {
+            const int sx = int((int64_t(x) * w) / ow);
+            memcpy(out + (size_t(y) * ow + x) * 4, in + (size_t(sy) * w + sx) * 4, 4);
+        }
+    }
+}
+
 void LoadFont() {
     PicImage pic;
     if (!LoadPicture(GL_FONT_PICTURE, &pic)) {
@@ -46,6 +118,172 @@ void LoadFont() {
 }
 
 }  // namespace
+
+// Gamma table: p = vid_gamma + 0.4 (vid_gamma at least 0.5); identity at p = 1.
+void Gl_BuildGammaTable() {
+    float g = gl.cv.gamma ? gl.cv.gamma->value : 0.6f;
+    if (g < 0.5f) g = 0.5f;
+    const double p = double(g) + 0.4;
+    for (int i = 0; i < 256; ++i) {
+        if (std::fabs(p - 1.0) < 1e-6) {
+            gl.gamma_table[i] = uint8_t(i);
+            continue;
+        }
+        const double v = std::round(255.0 * std::pow((i + 0.5) / 255.5, p));
+        gl.gamma_table[i] = uint8_t(std::clamp(v, 0.0, 255.0));
+    }
+}
+
+// Intensity (gl_intensity, mipmapped textures only) then gamma on R, G, B.
+void Gl_ApplyLightScale(uint8_t* rgba, int pixels, bool only_gamma) {
+    const float intensity = only_gamma || !gl.cv.intensity ? 1.0f : std::max(gl.cv.intensity->value, 0.25f);
+    for (int i = 0; i < pixels; ++i)
+        for (int k = 0; k < 3; ++k) {
+            uint8_t& c = rgba[size_t(i) * 4 + size_t(k)];
+            const int v = std::min(255, int(float(c) * intensity));
+            c = gl.gamma_table[v];
+        }
+}
+
+// 2 x 2 box average; an odd last column or row is dropped.
+void Gl_HalveImage(const uint8_t* in, int width, int height, std::vector<uint8_t>& out) {
+    const int ow = std::max(1, width / 2), oh = std::max(1, height / 2);
+    out.assign(size_t(ow) * size_t(oh) * 4, 0);
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x)
+            for (int k = 0; k < 4; ++k) {
+                const int x0 = std::min(x * 2, width - 1), x1 = std::min(x * 2 + 1, width - 1);
+                const int y0 = std::min(y * 2, height - 1), y1 = std::min(y * 2 + 1, height - 1);
+                const int sum = in[(size_t(y0) * width + x0) * 4 + k] + in[(size_t(y0) * width + x1) * 4 + k] +
+                                in[(size_t(y1) * width + x0) * 4 + k] + in[(size_t(y1) * width + x1) * 4 + k];
+                out[(size_t(y) * ow + x) * 4 + k] = uint8_t(sum / 4);
+            }
+}
+
+// The 32-bit upload: the transparency mark, the size limit (powers of two
+// for mipmapped images, at most gl_maxtexsize), light scaling, then level 0
+// and every halved level.
+void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, bool mipmap) {
+    image->transparency = IMAGE_OPAQUE;
+    for (int i = 0; i < width * height; ++i)
+        if (rgba[size_t(i) * 4 + 3] < 255) {
+            image->transparency = IMAGE_HAS_ALPHA;
+            break;
+        }
+    if (image->kind == IMAGE_WALL && image->transparency) image->kind = IMAGE_FENCE;
+    int limit = gl.cv.maxtexsize ? int(gl.cv.maxtexsize->value) : 1024;
+    if (limit < 256) limit = 256;
+    GLint gl_limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_limit);
+    if (gl_limit > 0 && gl_limit < limit) limit = gl_limit;
+    int uw = width, uh = height;
+    if (mipmap) {
+        uw = PowerOfTwoBelow(width, limit);
+        uh = PowerOfTwoBelow(height, limit);
+    } else {
+        uw = std::min(uw, limit);
+        uh = std::min(uh, limit);
+    }
+    image->upload_width = uw;
+    image->upload_height = uh;
+    std::vector<uint8_t> level(size_t(uw) * size_t(uh) * 4);
+    if (uw == width && uh == height) memcpy(level.data(), rgba, level.size());
+    else Resample(rgba, width, height, level.data(), uw, uh);
+    // 2-D pictures keep their colours; textures of the world and models get
+    // intensity and gamma, sky pictures gamma only.
+    if (image->kind != IMAGE_PIC) Gl_ApplyLightScale(level.data(), uw * uh, !mipmap);
+
+    if (!image->texture) glGenTextures(1, &image->texture);
+    glBindTexture(GL_TEXTURE_2D, image->texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, uw, uh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    if (mipmap) {
+        int w = uw, h = uh, n = 0;
+        std::vector<uint8_t> next;
+        while (w > 1 || h > 1) {
+            Gl_HalveImage(level.data(), w, h, next);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            level.swap(next);
+            glTexImage2D(GL_TEXTURE_2D, ++n, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        const GLint filter = !strncmp(image->name, "pics/ch", 7) ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, image->kind == IMAGE_PIC ? GL_NEAREST : filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, image->kind == IMAGE_PIC ? GL_NEAREST : filter);
+    }
+    const GLint wrap = image->kind == IMAGE_PIC ? GL_CLAMP : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+// An image by game path (the extension given, or .tga then .pcx). A missing
+// or broken file gives the checker, named once in the console.
+GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind) {
+    if (!path || !path[0] || strlen(path) >= PIC_PATH_SIZE) return nullptr;
+    for (int i = 0; i < gl.image_count; ++i)
+        if (gl.images[i].kind != IMAGE_PIC && !strcmp(gl.images[i].name, path)) {
+            gl.images[i].registration = gl.registration;
+            return &gl.images[i];
+        }
+    PicImage pic;
+    bool found = false;
+    if (Pic_HasExtension(path)) {
+        found = LoadPicture(path, &pic);
+    } else {
+        char full[PIC_PATH_SIZE + 8];
+        for (const char* ext : {".tga", ".pcx"}) {
+            snprintf(full, sizeof(full), "%s%s", path, ext);
+            if ((found = LoadPicture(full, &pic))) break;
+        }
+    }
+    GlImage* image = NewImage(path, kind);
+    if (!image) return nullptr;
+    if (!found) {
+        gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", path);
+        image->placeholder = true;
+        image->width = image->height = 64;
+        return image;
+    }
+    image->width = pic.width;
+    image->height = pic.height;
+    Gl_UploadImage(image, pic.rgba.data(), pic.width, pic.height, kind != IMAGE_SKY);
+    return image;
+}
+
+GlImage* Gl_FindWallTexture(const char* name) {
+    char path[PIC_PATH_SIZE];
+    if (snprintf(path, sizeof(path), "textures/%s", name) >= int(sizeof(path))) return nullptr;
+    return Gl_FindImage(path, IMAGE_WALL);
+}
+
+// "imagelist": upload size and name of every uploaded image.
+void Gl_ImageList() {
+    static const char kKind[] = " swpy fa";
+    int texels = 0, shown = 0;
+    for (int i = 0; i < gl.image_count; ++i) {
+        const GlImage& im = gl.images[i];
+        if (!im.upload_width) continue;
+        gl.ri.Print(REF_PRINT_ALL, "%c %4i %4i : %s\n", kKind[im.kind & 7], im.upload_width, im.upload_height,
+                    im.name);
+        texels += im.upload_width * im.upload_height;
+        shown++;
+    }
+    gl.ri.Print(REF_PRINT_ALL, "%i images, %i texels\n", shown, texels);
+}
+
+// Images no level asked for since the last load are freed (pictures stay).
+void Gl_FreeUnusedImages() {
+    for (int i = 0; i < gl.image_count; ++i) {
+        GlImage& im = gl.images[i];
+        if (!im.name[0] || im.kind == IMAGE_PIC || im.kind == IMAGE_EFFECT || im.registration == gl.registration)
+            continue;
+        if (im.texture) glDeleteTextures(1, &im.texture);
+        im = GlImage{};
+    }
+}
 
 GLuint Gl_UploadRgba(const uint8_t* rgba, int width, int height) {
     GLuint texture = 0;
@@ -62,6 +300,8 @@ GLuint Gl_UploadRgba(const uint8_t* rgba, int width, int height) {
 
 void Gl_InitImages() {
     gl.image_count = 0;
+    Gl_BuildGammaTable();
+    MakeBuiltinTextures();
     LoadPalette();
     LoadFont();
     glGenTextures(1, &gl.raw_texture);
@@ -71,35 +311,32 @@ void Gl_ShutdownImages() {
     for (int i = 0; i < gl.image_count; ++i)
         if (gl.images[i].texture) glDeleteTextures(1, &gl.images[i].texture);
     gl.image_count = 0;
-    if (gl.font_texture) glDeleteTextures(1, &gl.font_texture);
-    if (gl.raw_texture) glDeleteTextures(1, &gl.raw_texture);
-    gl.font_texture = gl.raw_texture = 0;
+    for (GLuint* t : {&gl.font_texture, &gl.raw_texture, &gl.checker_texture, &gl.particle_texture, &gl.white_texture}) {
+        if (*t) glDeleteTextures(1, t);
+        *t = 0;
+    }
 }
 
 // Pictures that were missing are looked for again (a new level may bring
 // them).
 void Gl_FlushMissingImages() {
-    int kept = 0;
     for (int i = 0; i < gl.image_count; ++i)
-        if (gl.images[i].texture) gl.images[kept++] = gl.images[i];
-    gl.image_count = kept;
+        if (gl.images[i].kind == IMAGE_PIC && !gl.images[i].texture) gl.images[i] = GlImage{};
 }
 
 const GlImage* Gl_FindPic(const char* name) {
     if (!name || !name[0] || strlen(name) >= PIC_PATH_SIZE) return nullptr;
     for (int i = 0; i < gl.image_count; ++i)
-        if (!strcmp(gl.images[i].name, name)) return gl.images[i].texture ? &gl.images[i] : nullptr;
+        if (gl.images[i].kind == IMAGE_PIC && !strcmp(gl.images[i].name, name))
+            return gl.images[i].texture ? &gl.images[i] : nullptr;
     PicImage pic;
     const bool found = LoadNamedPicture(name, &pic);
-    if (gl.image_count >= GL_MAX_IMAGES) {
-        gl.ri.Print(REF_PRINT_DEVELOPER, "Picture table full: %s\n", name);
-        return nullptr;
-    }
-    GlImage& image = gl.images[gl.image_count++];
-    snprintf(image.name, sizeof(image.name), "%s", name);
+    GlImage* record = NewImage(name, IMAGE_PIC);
+    if (!record) return nullptr;
+    GlImage& image = *record;
     image.width = found ? pic.width : 0;
     image.height = found ? pic.height : 0;
-    image.texture = found ? Gl_UploadRgba(pic.rgba.data(), pic.width, pic.height) : 0;
+    if (found) Gl_UploadImage(&image, pic.rgba.data(), pic.width, pic.height, false);
     if (!found) gl.ri.Print(REF_PRINT_DEVELOPER, "Can't find pic: %s\n", name);
     return image.texture ? &image : nullptr;
 }
@@ -109,11 +346,10 @@ RefImage* Gl_LoadPic(const char* name) {
 }
 
 RefImage* Gl_LoadSkin(const char* name) {
-    // Skins are full game paths.
+    // Skins are full game paths; a missing one draws as the checker.
     if (!name || !name[0]) return nullptr;
-    char path[PIC_PATH_SIZE + 1];
-    snprintf(path, sizeof(path), "/%s", name);
-    return Gl_LoadPic(path);
+    GlImage* image = Gl_FindImage(name, IMAGE_SKIN);
+    return image && !image->placeholder ? reinterpret_cast<RefImage*>(image) : nullptr;
 }
 
 void Gl_GetPicSize(int* width, int* height, const char* name) {

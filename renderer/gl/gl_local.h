@@ -1,11 +1,13 @@
-// The OpenGL renderer's shared state: the window and context, the picture
-// table with its textures, the palettes and the console font.
+// The OpenGL renderer's shared state: the window and context, the image table
+// with its textures, the palettes and the console font, the loaded models
+// (the world map, its inline models, alias models) and the frame being drawn.
 #pragma once
 
 #include <SDL.h>
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/client/ref_api.h"
 #include "engine/foundation/cvar.h"
@@ -16,10 +18,186 @@ constexpr int GL_FONT_SIZE = 128;       // the font picture: 16 x 16 glyphs of 8
 constexpr const char* GL_FONT_PICTURE = "pics/confont.pcx";
 constexpr const char* GL_PALETTE_PICTURE = "pics/palette.pcx";
 
+// Kinds of image records.
+enum IMAGE_KIND : int {
+    IMAGE_SKIN = 1,      // model skins
+    IMAGE_WALL = 2,      // wall textures
+    IMAGE_PIC = 3,       // 2-D pictures
+    IMAGE_SKY = 4,       // sky pictures
+    IMAGE_EFFECT = 6,    // textures the renderer makes itself (particles, beams)
+    IMAGE_FENCE = 7,     // wall textures with see-through texels
+};
+
+// Transparency mark of an image.
+enum IMAGE_ALPHA : int {
+    IMAGE_OPAQUE = 0,
+    IMAGE_HAS_ALPHA = 1,   // some texels are see-through
+};
+
 struct GlImage {
     char name[PIC_PATH_SIZE];   // the name as asked for
-    int width, height;
-    GLuint texture;             // 0: the picture is missing
+    IMAGE_KIND kind;
+    int width, height;          // display size
+    int upload_width, upload_height;
+    int transparency;           // IMAGE_ALPHA
+    bool placeholder;           // the file was missing: the checker stands in
+    GLuint texture;             // 0: the picture is missing (pictures only)
+    int registration;           // last level that used it
+};
+
+// ---------------------------------------------------------------------------
+// Models.
+
+enum MODEL_KIND : int { MODEL_BAD = 0, MODEL_BRUSH = 1, MODEL_MD2 = 3, MODEL_MDX = 4 };
+
+struct GlPlane {
+    float normal[3];
+    float dist;
+    int type;                   // 0..2 axial
+};
+
+struct GlTexInfo {
+    float vecs[2][4];
+    int flags;
+    char name[33];
+    GlImage* image;     // looked up when the first face uses it
+};
+
+constexpr int GL_MAX_STYLES = 4;
+constexpr int GL_LIGHTMAP_SIZE = 128;   // texels per side of a lightmap block
+constexpr int GL_MAX_LIGHTMAPS = 128;
+constexpr int GL_LIGHT_GRID = 16;
+constexpr int GL_MAX_LIGHT_SAMPLES = 18;
+
+struct GlSurface {
+    const GlPlane* plane;
+    bool flipped;                      // the face looks along the flipped plane
+    int first_vertex, vertex_count;    // into GlBrushData::vertices
+    const GlTexInfo* texinfo;
+    int light_mins[2], light_size[2];  // texels, samples
+    const uint8_t* samples;            // nullptr: drawn unlit (full bright)
+    uint8_t styles[GL_MAX_STYLES];
+    int style_count;
+    int lightmap;                      // block, -1 none
+    int lightmap_x, lightmap_y;
+    float cached_styles[GL_MAX_STYLES][3];
+    int dlight_frame;
+    uint32_t dlight_bits;
+    bool lit_dynamic;                  // the last build added dynamic lights
+    int visible_frame;
+    float centre[3];
+};
+
+struct GlVertex {
+    float xyz[3];
+    float s, t;        // texture, in texels
+    float ls, lt;      // lightmap block coordinates 0..1
+};
+
+struct GlNode {
+    const GlPlane* plane;   // nullptr marks a leaf
+    int parent;             // node index, -1 for the head
+    float mins[3], maxs[3];
+    int visible_frame;
+    // nodes
+    int child[2];           // >= 0 node, < 0 -1 - leaf
+    int first_surface, surface_count;
+};
+
+struct GlLeaf {
+    int contents, cluster, area;
+    int parent;
+    float mins[3], maxs[3];
+    int first_mark, mark_count;   // into GlBrushData::marks
+    int visible_frame;
+};
+
+struct GlSubModel {
+    float mins[3], maxs[3], origin[3];
+    int head;
+    int first_surface, surface_count;
+};
+
+// The loaded map: every table checked against its lump before use.
+struct GlBrushData {
+    std::vector<GlPlane> planes;
+    std::vector<GlTexInfo> texinfo;
+    std::vector<GlVertex> vertices;
+    std::vector<GlSurface> surfaces;
+    std::vector<GlNode> nodes;
+    std::vector<GlLeaf> leaves;
+    std::vector<int> marks;           // leaf faces
+    std::vector<GlSubModel> submodels;
+    std::vector<uint8_t> light;       // the lighting lump
+    std::vector<uint8_t> vis;         // the visibility lump
+    int clusters = 0;
+};
+
+// One alias model frame, decoded.
+struct GlAliasFrame {
+    float scale[3], translate[3];
+    std::vector<uint8_t> verts;   // 4 bytes a vertex: x, y, z, normal index
+};
+
+struct GlAliasData {
+    int skin_width = 0, skin_height = 0;
+    int vertex_count = 0;
+    std::vector<GlAliasFrame> frames;
+    std::vector<uint16_t> triangles;   // 3 vertex indices, 3 texture indices, per triangle
+    std::vector<float> st;             // s, t per texture coordinate, 0..1
+    struct Object {
+        int first_triangle, triangle_count;
+    };
+    std::vector<Object> objects;       // mdx: objects with their own skins
+};
+
+constexpr int GL_MAX_MODELS = 512;
+constexpr int GL_MAX_MODEL_SKINS = 32;
+constexpr int GL_MODEL_NAME = 64;
+
+struct GlModel {
+    char name[GL_MODEL_NAME];
+    MODEL_KIND kind;
+    int registration;
+    int size;                  // bytes of the file, for the model list
+    float mins[3], maxs[3];
+    float radius;
+    // Brush models: the world (submodel 0) or an inline model of it.
+    int submodel;
+    // Alias models.
+    GlAliasData* alias;
+    GlImage* skins[GL_MAX_MODEL_SKINS];
+    int skin_count;
+};
+
+// ---------------------------------------------------------------------------
+// Renderer-made particle effects (SpawnParticleEffect), from a fixed pool.
+constexpr int GL_MAX_EFFECTS = 1024;
+
+struct GlEffect {
+    int kind, flags;
+    float origin[3], direction[3];
+    float start, life;                   // seconds (scene time)
+    float alpha_start, alpha_end, growth;
+    float width_start, width_end, height_start, height_end;
+    bool used;
+};
+
+// ---------------------------------------------------------------------------
+struct GlCvars {
+    ConsoleVariable* drawworld;     // r_drawworld
+    ConsoleVariable* drawentities;  // r_drawentities
+    ConsoleVariable* fullbright;    // r_fullbright
+    ConsoleVariable* novis;         // r_novis
+    ConsoleVariable* lightmap;      // gl_lightmap
+    ConsoleVariable* modulate;      // gl_modulate
+    ConsoleVariable* dynamic;       // gl_dynamic
+    ConsoleVariable* lockpvs;       // r_lockpvs
+    ConsoleVariable* gamma;         // vid_gamma
+    ConsoleVariable* intensity;     // gl_intensity
+    ConsoleVariable* maxtexsize;    // gl_maxtexsize
+    ConsoleVariable* lerpmodels;    // r_lerpmodels
+    ConsoleVariable* particle_size; // gl_particle_size
 };
 
 struct GlState {
@@ -33,13 +211,41 @@ struct GlState {
     ConsoleVariable* mode;
     ConsoleVariable* fullscreen;
     ConsoleVariable* swap_interval;
+    GlCvars cv;
     GlImage images[GL_MAX_IMAGES];
     int image_count;
     GLuint font_texture;
     GLuint raw_texture;         // cinematic frames
+    GLuint checker_texture;     // stands in for missing textures
+    GLuint particle_texture;    // round dot
+    GLuint white_texture;
     uint8_t palette[768];       // the game's palette (fills, default raw palette)
     uint8_t raw_palette[768];
+    uint8_t gamma_table[256];
     char dump_name[64];         // frame to write at the next end of frame
+
+    // Models and the level.
+    GlModel models[GL_MAX_MODELS];
+    int model_count;
+    int registration;           // level number, grows at every BeginLevelLoad
+    GlBrushData* world;         // the loaded map (nullptr: none)
+    char world_name[GL_MODEL_NAME];
+    GLuint lightmaps[GL_MAX_LIGHTMAPS];
+    int lightmap_count;
+    GlImage* sky_image;
+    float sky_rotate, sky_axis[3];
+
+    // The frame.
+    RefDefinition view;
+    int frame;                  // counts rendered scenes
+    int vis_frame;              // counts visibility markings
+    int view_cluster, old_view_cluster;
+    uint8_t old_area_bits[32];
+    float forward[3], right[3], up[3];
+    float frustum[4][4];        // normal, dist
+    std::vector<GlSurface*> translucent;
+
+    GlEffect effects[GL_MAX_EFFECTS];
 };
 
 extern GlState gl;
@@ -48,11 +254,19 @@ extern GlState gl;
 void Gl_InitImages();
 void Gl_ShutdownImages();
 void Gl_FlushMissingImages();
+void Gl_BuildGammaTable();
+void Gl_ApplyLightScale(uint8_t* rgba, int pixels, bool only_gamma);
+void Gl_HalveImage(const uint8_t* in, int width, int height, std::vector<uint8_t>& out);
+void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, bool mipmap);
+GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind);
+GlImage* Gl_FindWallTexture(const char* name);
 const GlImage* Gl_FindPic(const char* name);
 GLuint Gl_UploadRgba(const uint8_t* rgba, int width, int height);
 RefImage* Gl_LoadPic(const char* name);
 RefImage* Gl_LoadSkin(const char* name);
 void Gl_GetPicSize(int* width, int* height, const char* name);
+void Gl_ImageList();
+void Gl_FreeUnusedImages();
 
 // 2-D drawing (gl_draw.cpp).
 void Gl_Set2D();
@@ -70,3 +284,64 @@ void Gl_FillRectColor(int x, int y, int w, int h, float r, float g, float b, flo
 void Gl_DimScreen();
 void Gl_DrawRawFrame(int x, int y, int w, int h, int columns, int rows, const uint8_t* data);
 void Gl_SetRawPalette(const uint8_t* palette);
+
+// Map loading (gl_bsp.cpp). Raises the renderer's error for a bad map.
+GlBrushData* Gl_LoadBrushData(const char* name, const uint8_t* file, int length);
+void Gl_FreeBrushData(GlBrushData* data);
+int Gl_LeafAtPoint(const GlBrushData* data, const float* p);
+// Decoded visibility row of a cluster (all visible for -1 or without rows).
+void Gl_ClusterVis(const GlBrushData* data, int cluster, std::vector<uint8_t>& row);
+
+// Alias models (gl_alias.cpp).
+GlAliasData* Gl_LoadAlias(const char* name, const uint8_t* file, int length, MODEL_KIND kind, GlModel* model);
+void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model);
+
+// Models (gl_model.cpp).
+void Gl_InitModels();
+void Gl_ShutdownModels();
+void Gl_BeginLevelLoad(const char* map);
+RefModel* Gl_LoadModel(const char* name);
+void Gl_LoadModelSkin(RefModel* model, const char* code);
+void Gl_EndLevelLoad();
+void Gl_ModelList();
+
+// World (gl_world.cpp).
+void Gl_BuildLightmaps();
+void Gl_FreeLightmaps();
+void Gl_MarkLeaves();
+void Gl_MarkLights();
+void Gl_DrawWorld();
+void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model);
+void Gl_DrawTranslucentSurfaces();
+void Gl_SetSky(const char* name, float rotate, const float* axis);
+float Gl_LightPoint(const float* p, float* colour);
+
+// Effects (gl_effects.cpp).
+void Gl_DrawParticles(const SceneParticle* list, int count, float size);
+void Gl_DrawEffects();
+void Gl_DrawBeam(const RefEntity* e);
+void Gl_DrawFlares();
+void Gl_DrawMarks();
+void Gl_DrawViewBlend();
+void Gl_SpawnParticleEffect(int kind, int flags, const Vector3& origin, const Vector3& direction, int reserved,
+                            float life, float alpha_start, float alpha_end, float growth, float width_start,
+                            float width_end, float height_start, float height_end);
+void Gl_ClearEffects();
+void Gl_PlaceWorldEffect(const Vector3& origin, float value);
+
+// The scene (gl_scene.cpp).
+void Gl_RenderScene(const RefDefinition* view);
+bool Gl_CullBox(const float* mins, const float* maxs);
+void Gl_RegisterSceneVariables();
+
+// Render flags of entities.
+enum RENDER_FLAG : int {
+    RENDER_MINLIGHT = 0x1,
+    RENDER_VIEWERMODEL = 0x2,
+    RENDER_WEAPONMODEL = 0x4,
+    RENDER_FULLBRIGHT = 0x8,
+    RENDER_DEPTHHACK = 0x10,
+    RENDER_TRANSLUCENT = 0x20,
+    RENDER_BEAM = 0x80,
+};
+constexpr int VIEW_NO_WORLD = 0x2;   // view render flag: draw no world (menu model views)

@@ -1,8 +1,8 @@
 // The OpenGL renderer: an SDL2 window with an OpenGL context, display frames
-// with their buffer swap, the frame dump, and the operation table. World,
-// model and effect drawing come later; their operations accept the calls and
-// draw nothing yet.
+// with their buffer swap, the frame dump, the console commands and the
+// operation table.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -172,28 +172,51 @@ int R_Init(void*, WindowProc window_proc) {
 
     gl.width = gl.height = 0;
     ReportDrawableSize();
+    Gl_RegisterSceneVariables();
     Gl_InitImages();
+    Gl_InitModels();
+    Gl_ClearEffects();
     gl.ri.AddCommand("framedump", FrameDumpCommand);
+    gl.ri.AddCommand("imagelist", Gl_ImageList);
+    gl.ri.AddCommand("modellist", Gl_ModelList);
     gl.commands_added = true;
     return 0;
 }
 
 void R_Shutdown() {
     // A failed Init calls Shutdown too: remove only what was added.
-    if (gl.commands_added && gl.ri.RemoveCommand) gl.ri.RemoveCommand("framedump");
+    if (gl.commands_added && gl.ri.RemoveCommand) {
+        gl.ri.RemoveCommand("framedump");
+        gl.ri.RemoveCommand("imagelist");
+        gl.ri.RemoveCommand("modellist");
+    }
     gl.commands_added = false;
-    if (gl.context) Gl_ShutdownImages();
+    if (gl.context) {
+        Gl_ShutdownModels();
+        Gl_ShutdownImages();
+    }
     CloseWindow();
     gl.dump_name[0] = 0;
 }
 
-void R_BeginLevelLoad(const char*) { Gl_FlushMissingImages(); }
-RefModel* R_LoadModel(const char*) { return nullptr; }
-void R_SetSkyName(const char*) {}
-void R_SetSkyMotion(float, const Vector3&, float, const Vector3&) {}
-void R_LoadModelSkin(RefModel*, const char*) {}
-void R_EndLevelLoad() {}
-void R_RenderScene(const RefDefinition*) {}
+void R_BeginLevelLoad(const char* map) {
+    if (gl.context) Gl_BeginLevelLoad(map);
+}
+RefModel* R_LoadModel(const char* name) { return gl.context ? Gl_LoadModel(name) : nullptr; }
+void R_SetSkyName(const char* name) {
+    if (gl.context) Gl_SetSky(name, gl.sky_rotate, gl.sky_axis);
+}
+void R_SetSkyMotion(float rotate1, const Vector3& axis1, float, const Vector3&) {
+    gl.sky_rotate = std::isfinite(rotate1) ? rotate1 : 0;
+    for (int k = 0; k < 3; ++k) gl.sky_axis[k] = axis1[size_t(k)];
+}
+void R_LoadModelSkin(RefModel* model, const char* code) {
+    if (gl.context) Gl_LoadModelSkin(model, code);
+}
+void R_EndLevelLoad() {
+    if (gl.context) Gl_EndLevelLoad();
+}
+void R_RenderScene(const RefDefinition* view) { Gl_RenderScene(view); }
 void R_SpareSlot() {}
 
 void R_BeginDisplayFrame(float) {
@@ -212,9 +235,6 @@ void R_EndDisplayFrame() {
 }
 
 void R_ActivateApp(int) {}
-void R_SpawnParticleEffect(int, int, const Vector3&, const Vector3&, int, float, float, float, float, float,
-                           float, float, float) {}
-void R_PlaceWorldEffect(const Vector3&, float) {}
 
 }  // namespace
 
@@ -253,8 +273,8 @@ extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImport
     re.BeginDisplayFrame = R_BeginDisplayFrame;
     re.EndDisplayFrame = R_EndDisplayFrame;
     re.ActivateApp = R_ActivateApp;
-    re.SpawnParticleEffect = R_SpawnParticleEffect;
-    re.PlaceWorldEffect = R_PlaceWorldEffect;
+    re.SpawnParticleEffect = Gl_SpawnParticleEffect;
+    re.PlaceWorldEffect = Gl_PlaceWorldEffect;
     return re;
 }
 

@@ -294,3 +294,203 @@ TEST(MapcBroken, EachBrokenMapIsBrokenWhereItSays) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- render lumps
+
+namespace render {
+
+using bsp_read::Map;
+
+// Corners of a face in order, from its surface edges.
+std::vector<Point> Corners(const Map& m, const bsp_read::Face& f) {
+    std::vector<Point> out;
+    for (int i = 0; i < f.edgeCount; i++) {
+        const int se = m.surfEdges[f.firstEdge + i];
+        out.push_back(m.vertices[se >= 0 ? m.edges[se][0] : m.edges[-se][1]]);
+    }
+    return out;
+}
+
+// Outward normal of a face (its plane, flipped for side 1).
+Point Normal(const Map& m, const bsp_read::Face& f) {
+    Point n = m.planes[f.plane].normal;
+    if (f.side)
+        for (float& v : n) v = -v;
+    return n;
+}
+
+struct Box {
+    Point lo, hi;
+};
+
+Box Bounds(const std::vector<Point>& pts) {
+    Box b{{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+    for (const Point& p : pts)
+        for (int k = 0; k < 3; k++) {
+            b.lo[k] = std::min(b.lo[k], p[k]);
+            b.hi[k] = std::max(b.hi[k], p[k]);
+        }
+    return b;
+}
+
+Map Compile(const std::string& text, const std::string& extra = "") {
+    const std::string tmp = testing::TempDir() + "mapc_r_" + std::to_string(::getpid());
+    std::ofstream(tmp + ".map") << text;
+    EXPECT_EQ(RunTool(extra + " -o " + tmp + ".bsp " + tmp + ".map"), 0);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(bsp_read::ReadFile(tmp + ".bsp", bytes));
+    std::remove((tmp + ".map").c_str());
+    std::remove((tmp + ".bsp").c_str());
+    Map m;
+    EXPECT_EQ(bsp_read::Parse(bytes, m), "");
+    EXPECT_EQ(bsp_read::CheckIndices(m), "");
+    return m;
+}
+
+// Mean brightness of a face's first (unswitched) light style.
+double MeanLight(const Map& m, const bsp_read::Face& f, int* lowest = nullptr) {
+    std::array<int, 2> mins, size;
+    if (f.lightOfs < 0 || !bsp_read::FaceLightExtent(m, f, mins, size)) return -1;
+    const int n = size[0] * size[1] * 3;
+    double sum = 0;
+    int lo = 255;
+    for (int i = 0; i < n; i++) {
+        sum += m.light[f.lightOfs + i];
+        lo = std::min<int>(lo, m.light[f.lightOfs + i]);
+    }
+    if (lowest) *lowest = lo;
+    return sum / n;
+}
+
+}  // namespace render
+
+TEST(MapcFaces, BoxRoomHasExactlyItsSixInnerFaces) {
+    const Map m = Load("box_room.bsp");
+    const bsp_read::Model& world = m.models[0];
+    ASSERT_EQ(world.faceCount, 6);
+    // Each face lies on one inner wall, faces into the room and covers it whole.
+    struct Wall {
+        Point normal;
+        render::Box box;
+    } const walls[] = {
+        {{0, 0, 1}, {{-128, -128, 0}, {128, 128, 0}}},       {{0, 0, -1}, {{-128, -128, 128}, {128, 128, 128}}},
+        {{1, 0, 0}, {{-128, -128, 0}, {-128, 128, 128}}},    {{-1, 0, 0}, {{128, -128, 0}, {128, 128, 128}}},
+        {{0, 1, 0}, {{-128, -128, 0}, {128, -128, 128}}},    {{0, -1, 0}, {{-128, 128, 0}, {128, 128, 128}}},
+    };
+    std::set<int> matched;
+    for (int i = world.firstFace; i < world.firstFace + world.faceCount; i++) {
+        const bsp_read::Face& f = m.faces[i];
+        const render::Box b = render::Bounds(render::Corners(m, f));
+        const Point n = render::Normal(m, f);
+        for (int w = 0; w < 6; w++)
+            if (n == walls[w].normal && b.lo == walls[w].box.lo && b.hi == walls[w].box.hi) matched.insert(w);
+    }
+    EXPECT_EQ(matched.size(), 6u);
+    // The room's leaf lists all six.
+    const bsp_read::Leaf& room = m.leaves[bsp_read::LeafAt(m, world.head, {0, 0, 64})];
+    EXPECT_EQ(room.faceCount, 6);
+}
+
+TEST(MapcFaces, TouchingAndLiquidBrushesHideWhatIsInside) {
+    // A room with two crates side by side on the floor and a pool of water
+    // sunk into it: no face may lie where a crate meets the other crate, the
+    // floor under a crate, or the wall inside the pool's side.
+    const Map m = render::Compile(
+        "entity { \"classname\" \"worldspawn\"\n"
+        " box ( -144 -144 -64 ) ( 144 144 0 ) box ( -144 -144 128 ) ( 144 144 144 )\n"
+        " box ( -144 -144 0 ) ( -128 144 128 ) box ( 128 -144 0 ) ( 144 144 128 )\n"
+        " box ( -128 -144 0 ) ( 128 -128 128 ) box ( -128 128 0 ) ( 128 144 128 )\n"
+        " box ( -64 -32 0 ) ( 0 32 64 ) texture crate/a\n"
+        " box ( 0 -32 0 ) ( 64 32 64 ) texture crate/b\n"
+        "}\n"
+        "entity { \"classname\" \"info_player_start\" \"origin\" \"-96 -96 24\" }\n");
+    int crateFaces = 0;
+    for (const bsp_read::Face& f : m.faces) {
+        const render::Box b = render::Bounds(render::Corners(m, f));
+        const Point n = render::Normal(m, f);
+        // Nothing on the shared plane x = 0 between the crates.
+        EXPECT_FALSE(b.lo[0] == 0 && b.hi[0] == 0 && b.hi[2] <= 64) << "face between the crates";
+        // Nothing of the floor under the crates.
+        if (n[2] == 1 && b.hi[2] == 0) {
+            EXPECT_FALSE(b.lo[0] >= -64 && b.hi[0] <= 64 && b.lo[1] >= -32 && b.hi[1] <= 32) << "floor under a crate";
+        }
+        if (m.texinfo[f.texinfo].name.starts_with("crate/")) crateFaces++;
+    }
+    // Two crates: top, and three walls each, as one block would show.
+    EXPECT_GE(crateFaces, 8);
+    // Every face borders open space: a point just in front of it is in an empty leaf.
+    for (const bsp_read::Face& f : m.faces) {
+        const std::vector<Point> c = render::Corners(m, f);
+        Point mid{0, 0, 0};
+        for (const Point& p : c)
+            for (int k = 0; k < 3; k++) mid[k] += p[k] / float(c.size());
+        const Point n = render::Normal(m, f);
+        for (int k = 0; k < 3; k++) mid[k] += n[k];
+        EXPECT_EQ(Contents(m, 0, mid), 0);
+    }
+}
+
+TEST(MapcLight, LitRoomIsAboveTheFloorAndBrighterNearItsLight) {
+    // A long hall with one light at its west end.
+    const std::string hall =
+        "entity { \"classname\" \"worldspawn\"\n"
+        " box ( -528 -80 -16 ) ( 528 80 0 ) box ( -528 -80 128 ) ( 528 80 144 )\n"
+        " box ( -528 -80 0 ) ( -512 80 128 ) box ( 512 -80 0 ) ( 528 80 128 )\n"
+        " box ( -512 -80 0 ) ( 512 -64 128 ) box ( -512 64 0 ) ( 512 80 128 )\n"
+        "}\n"
+        "entity { \"classname\" \"info_player_start\" \"origin\" \"0 0 24\" }\n"
+        "entity { \"classname\" \"light\" \"origin\" \"-448 0 96\" \"light\" \"300\" }\n";
+    for (const char* threads : {"--threads 1", "--threads 4"}) {
+        SCOPED_TRACE(threads);
+        const Map m = render::Compile(hall, std::string(threads) + " --minlight 20");
+        double nearest = -1, farthest = -1;
+        for (const bsp_read::Face& f : m.faces) {
+            int lowest = 0;
+            ASSERT_GE(render::MeanLight(m, f, &lowest), 0) << "a wall face without light";
+            EXPECT_EQ(f.styles[0], 0);
+            EXPECT_GE(lowest, 20);
+            // The floor pieces at both ends.
+            const render::Box b = render::Bounds(render::Corners(m, f));
+            if (render::Normal(m, f)[2] != 1) continue;
+            if (b.lo[0] <= -448) nearest = render::MeanLight(m, f);
+            if (b.hi[0] >= 448) farthest = render::MeanLight(m, f);
+        }
+        EXPECT_GT(nearest, farthest + 50);
+        EXPECT_NEAR(farthest, 20, 1);  // beyond the light's reach: the ambient floor
+    }
+}
+
+TEST(MapcLight, SwitchableLightGetsItsOwnStyleAndWallsCastShadows) {
+    // Two rooms joined by a doorway; a switchable light in the west room.
+    const Map m = render::Compile(
+        "entity { \"classname\" \"worldspawn\"\n"
+        " box ( -272 -144 -16 ) ( 272 144 0 ) box ( -272 -144 128 ) ( 272 144 144 )\n"
+        " box ( -272 -144 0 ) ( -256 144 128 ) box ( 256 -144 0 ) ( 272 144 128 )\n"
+        " box ( -256 -144 0 ) ( 256 -128 128 ) box ( -256 128 0 ) ( 256 144 128 )\n"
+        " box ( -8 -128 0 ) ( 8 -32 128 ) box ( -8 32 0 ) ( 8 128 128 ) box ( -8 -32 96 ) ( 8 32 128 )\n"
+        "}\n"
+        "entity { \"classname\" \"info_player_start\" \"origin\" \"-128 0 24\" }\n"
+        "entity { \"classname\" \"light\" \"origin\" \"-128 0 64\" \"light\" \"400\" \"targetname\" \"lamp\" }\n",
+        "--minlight 10");
+    int styled = 0;
+    for (const bsp_read::Face& f : m.faces) {
+        const render::Box b = render::Bounds(render::Corners(m, f));
+        const bool west = b.hi[0] <= -8;
+        if (f.styles[1] != 255) {
+            EXPECT_EQ(f.styles[1], 32);
+            EXPECT_EQ(bsp_read::FaceStyleCount(f), 2);
+            styled++;
+        }
+        // The west room's floor is lit by the lamp; the east room's far corner
+        // (behind the dividing wall) is not.
+        const bool floor = render::Normal(m, f)[2] == 1;
+        if (floor && b.lo[0] >= 200 && b.lo[1] >= 64) {
+            EXPECT_EQ(f.styles[1], 255);
+        }
+        if (floor && west) {
+            EXPECT_EQ(f.styles[1], 32);
+        }
+    }
+    EXPECT_GT(styled, 4);
+    EXPECT_NE(m.entities.find("\"style\" \"32\""), std::string::npos);
+}

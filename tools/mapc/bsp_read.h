@@ -4,7 +4,9 @@
 // visibility row decoder.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -24,18 +26,27 @@ struct Plane {
 struct Node {
     int plane;
     std::array<int, 2> child;
+    int firstFace = 0, faceCount = 0;
 };
 struct TexInfo {
     int flags, value;
     std::string name;
+    std::array<float, 8> vecs{};
 };
 struct Leaf {
     int contents, cluster, area;
     int firstBrush, brushCount;
+    int firstFace = 0, faceCount = 0;
 };
 struct Model {
     std::array<float, 3> mins, maxs, origin;
     int head;
+    int firstFace = 0, faceCount = 0;
+};
+struct Face {
+    int plane, side, firstEdge, edgeCount, texinfo;
+    std::array<uint8_t, 4> styles;
+    int lightOfs;
 };
 struct Brush {
     int firstSide, sideCount, contents;
@@ -66,6 +77,12 @@ struct Map {
     std::vector<AreaPortal> portals;
     std::vector<uint8_t> vis;
     std::string entities;
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<int, 2>> edges;
+    std::vector<int> surfEdges;
+    std::vector<Face> faces;
+    std::vector<int> leafFaces;
+    std::vector<uint8_t> light;
 };
 
 inline uint32_t U32(const uint8_t* p) {
@@ -119,12 +136,14 @@ inline std::string Parse(const std::vector<uint8_t>& bytes, Map& m) {
         const uint8_t* p = base + m.offset[5] + i * 76;
         char name[33] = {};
         std::memcpy(name, p + 40, 32);
-        m.texinfo.push_back({I32(p + 32), I32(p + 36), name});
+        TexInfo ti{I32(p + 32), I32(p + 36), name, {}};
+        for (int k = 0; k < 8; k++) ti.vecs[k] = F32(p + k * 4);
+        m.texinfo.push_back(ti);
     }
     if (!(e = records(8, 28, 1, 65535, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[8] + i * 28;
-        m.leaves.push_back({I32(p), I16(p + 4), I16(p + 6), U16(p + 24), U16(p + 26)});
+        m.leaves.push_back({I32(p), I16(p + 4), I16(p + 6), U16(p + 24), U16(p + 26), U16(p + 20), U16(p + 22)});
     }
     if (!(e = records(10, 2, 1, 65535, n)).empty()) return e;
     for (int i = 0; i < n; i++) m.leafBrushes.push_back(U16(base + m.offset[10] + i * 2));
@@ -149,12 +168,12 @@ inline std::string Parse(const std::vector<uint8_t>& bytes, Map& m) {
         m.models.push_back({{F32(p), F32(p + 4), F32(p + 8)},
                             {F32(p + 12), F32(p + 16), F32(p + 20)},
                             {F32(p + 24), F32(p + 28), F32(p + 32)},
-                            I32(p + 36)});
+                            I32(p + 36), I32(p + 40), I32(p + 44)});
     }
     if (!(e = records(4, 28, 1, 65536 - 6, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[4] + i * 28;
-        m.nodes.push_back({I32(p), {I32(p + 4), I32(p + 8)}});
+        m.nodes.push_back({I32(p), {I32(p + 4), I32(p + 8)}, U16(p + 24), U16(p + 26)});
     }
     if (!(e = records(17, 8, 0, 256, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
@@ -166,6 +185,24 @@ inline std::string Parse(const std::vector<uint8_t>& bytes, Map& m) {
         const uint8_t* p = base + m.offset[18] + i * 8;
         m.portals.push_back({I32(p), I32(p + 4)});
     }
+    if (!(e = records(2, 12, 0, 65536, n)).empty()) return e;
+    for (int i = 0; i < n; i++) {
+        const uint8_t* p = base + m.offset[2] + i * 12;
+        m.vertices.push_back({F32(p), F32(p + 4), F32(p + 8)});
+    }
+    if (!(e = records(11, 4, 0, 128000, n)).empty()) return e;
+    for (int i = 0; i < n; i++) m.edges.push_back({U16(base + m.offset[11] + i * 4), U16(base + m.offset[11] + i * 4 + 2)});
+    if (!(e = records(12, 4, 0, 256000, n)).empty()) return e;
+    for (int i = 0; i < n; i++) m.surfEdges.push_back(I32(base + m.offset[12] + i * 4));
+    if (!(e = records(6, 20, 0, 65536, n)).empty()) return e;
+    for (int i = 0; i < n; i++) {
+        const uint8_t* p = base + m.offset[6] + i * 20;
+        m.faces.push_back({U16(p), I16(p + 2), I32(p + 4), I16(p + 8), I16(p + 10), {p[12], p[13], p[14], p[15]}, I32(p + 16)});
+    }
+    if (!(e = records(9, 2, 0, 65536, n)).empty()) return e;
+    for (int i = 0; i < n; i++) m.leafFaces.push_back(U16(base + m.offset[9] + i * 2));
+    if (m.length[7] > 0x800000) return "light data too large";
+    m.light.assign(base + m.offset[7], base + m.offset[7] + m.length[7]);
     if (m.length[3] > 1048576) return "visibility too large";
     m.vis.assign(base + m.offset[3], base + m.offset[3] + m.length[3]);
     if (m.length[0] > 262144) return "entity text too large";
@@ -176,6 +213,66 @@ inline std::string Parse(const std::vector<uint8_t>& bytes, Map& m) {
 }
 
 inline int ClusterCount(const Map& m) { return m.vis.size() >= 4 ? I32(m.vis.data()) : 0; }
+
+// The light samples of a face in texture space: mins (texels) and size
+// (samples); false for faces without a lightmap (sky, warped).
+inline bool FaceLightExtent(const Map& m, const Face& f, std::array<int, 2>& mins, std::array<int, 2>& size) {
+    const TexInfo& ti = m.texinfo[f.texinfo];
+    if (ti.flags & (0x4 | 0x8 | 0x80)) return false;
+    for (int axis = 0; axis < 2; axis++) {
+        double lo = 1e30, hi = -1e30;
+        for (int i = 0; i < f.edgeCount; i++) {
+            const int se = m.surfEdges[f.firstEdge + i];
+            const auto& v = m.vertices[se >= 0 ? m.edges[se][0] : m.edges[-se][1]];
+            const double s = double(ti.vecs[axis * 4]) * v[0] + double(ti.vecs[axis * 4 + 1]) * v[1] +
+                             double(ti.vecs[axis * 4 + 2]) * v[2] + double(ti.vecs[axis * 4 + 3]);
+            lo = std::min(lo, s);
+            hi = std::max(hi, s);
+        }
+        const int a = int(std::floor(lo / 16)), b = int(std::ceil(hi / 16));
+        mins[axis] = a * 16;
+        size[axis] = b - a + 1;
+    }
+    return true;
+}
+
+inline int FaceStyleCount(const Face& f) {
+    int n = 0;
+    while (n < 4 && f.styles[n] != 255) n++;
+    return n;
+}
+
+// Render lumps: faces to edges to vertices, texture infos, light data, the
+// face ranges of nodes, leaves and models.
+inline std::string CheckRenderIndices(const Map& m) {
+    const int faces = int(m.faces.size()), edges = int(m.edges.size()), surf = int(m.surfEdges.size());
+    for (const auto& e : m.edges)
+        if (e[0] >= int(m.vertices.size()) || e[1] >= int(m.vertices.size())) return "edge vertex";
+    for (int s : m.surfEdges)
+        if (s <= -edges || s >= edges || s == 0) return "surface edge";
+    for (int i = 0; i < faces; i++) {
+        const Face& f = m.faces[i];
+        const std::string at = "face " + std::to_string(i) + " ";
+        if (f.plane < 0 || f.plane >= int(m.planes.size()) || (f.side != 0 && f.side != 1)) return at + "plane";
+        if (f.edgeCount < 3 || f.firstEdge < 0 || f.firstEdge + f.edgeCount > surf) return at + "edges";
+        if (f.texinfo < 0 || f.texinfo >= int(m.texinfo.size())) return at + "texinfo";
+        std::array<int, 2> mins, size;
+        if (f.lightOfs < 0) continue;
+        if (!FaceLightExtent(m, f, mins, size)) return at + "light on an unlit surface";
+        if (size[0] > 18 || size[1] > 18) return at + "lightmap too large";
+        const int64_t bytes = int64_t(FaceStyleCount(f)) * size[0] * size[1] * 3;
+        if (bytes == 0 || f.lightOfs + bytes > int64_t(m.light.size())) return at + "light past the lump";
+    }
+    for (int lf : m.leafFaces)
+        if (lf >= faces) return "leaf face";
+    for (const Leaf& l : m.leaves)
+        if (l.firstFace + l.faceCount > int(m.leafFaces.size())) return "leaf faces";
+    for (const Node& n : m.nodes)
+        if (n.firstFace + n.faceCount > faces) return "node faces";
+    for (const Model& md : m.models)
+        if (md.firstFace < 0 || md.faceCount < 0 || md.firstFace + md.faceCount > faces) return "model faces";
+    return "";
+}
 
 // Every index in range; "" when all is well.
 inline std::string CheckIndices(const Map& m) {
@@ -225,6 +322,7 @@ inline std::string CheckIndices(const Map& m) {
     for (const AreaPortal& p : m.portals)
         if (p.portal < 0 || p.portal >= 1024 || p.portal > portals || p.otherArea < 0 || p.otherArea >= areas)
             return "area portal";
+    if (std::string r = CheckRenderIndices(m); !r.empty()) return r;
     const int clusters = ClusterCount(m);
     if (m.vis.size() < 4 || clusters < 0 || static_cast<int64_t>(clusters) * 8 + 4 > static_cast<int64_t>(m.vis.size()))
         return "visibility header";

@@ -32,6 +32,17 @@ inline constexpr int kMaxPlanes = 65536, kMaxNodes = 65536, kMaxTexinfo = 8192, 
 inline constexpr int kMaxLeafBrushes = 65536, kMaxModels = 1024, kMaxBrushes = 8192;
 inline constexpr int kMaxBrushSides = 65536, kMaxAreas = 256, kMaxAreaPortals = 256;
 inline constexpr int kMaxVisBytes = 1048576, kMaxEntityBytes = 262144;
+// Render lumps.
+inline constexpr int kVertexBytes = 12, kEdgeBytes = 4, kSurfEdgeBytes = 4, kFaceBytes = 20, kLeafFaceBytes = 2;
+inline constexpr int kMaxVertices = 65536, kMaxEdges = 128000, kMaxSurfEdges = 256000, kMaxFaces = 65536;
+inline constexpr int kMaxLeafFaces = 65536, kMaxLightBytes = 0x800000;
+inline constexpr int kMaxFaceStyles = 4;      // light styles per face; 255 marks an unused slot
+inline constexpr int kLightGrid = 16;         // world units per lightmap sample
+inline constexpr int kMaxLightmapSamples = 18;// per side: faces are cut to 256 texels
+inline constexpr double kFaceSubdivide = 256;
+
+inline constexpr int SURF_LIGHT = 0x1, SURF_SKY = 0x4, SURF_WARP = 0x8, SURF_TRANS33 = 0x10, SURF_TRANS66 = 0x20;
+inline constexpr int SURF_NODRAW = 0x80;
 
 inline constexpr int CONTENTS_SOLID = 0x1;
 inline constexpr int CONTENTS_WINDOW = 0x2;
@@ -186,6 +197,22 @@ struct Model {
     Vec3 origin{};
 };
 
+// A drawn face: part of a brush side that borders open space, cut where it
+// crosses a node and to the lightmap size limit.
+struct Face {
+    int model = 0;
+    int node = -1;   // tree node whose plane it lies on (-1: none)
+    int leaf = 0;    // tree leaf in front of it
+    int plane = 0;   // outward plane of its side
+    int texinfo = 0;
+    Winding w;
+    // Lightmap: texture-space start and size in samples; styles and, per
+    // style, width * height RGB samples.
+    std::array<int, 2> lightMins{}, lightSize{};
+    std::array<uint8_t, kMaxFaceStyles> styles{255, 255, 255, 255};
+    std::vector<uint8_t> light;
+};
+
 struct Compiled {
     PlaneTable planes;
     std::vector<TexInfo> texinfo;
@@ -198,13 +225,18 @@ struct Compiled {
     int portalCount = 0;
     std::string entityText;
     std::vector<std::string> warnings;
+    std::vector<Face> faces;  // grouped by model
 };
 
 struct Options {
     bool allowLeak = false;
     bool quiet = false;
     bool verbose = false;  // phase times
+    int threads = 0;       // lighting threads; 0: one per core
+    int minLight = -1;     // ambient floor 0..255; -1: the worldspawn's "_minlight" or the default
 };
+
+inline constexpr int kDefaultMinLight = 24;
 
 // Compiles a parsed source. Returns 0 on success, 1 on an error, 2 on a leak
 // (err holds the message).
@@ -223,6 +255,15 @@ void MakePortals(const Compiled& c, Tree& t);
 int FloodAndFill(Compiled& c, const Source& src, const Options& opt, std::string& err);
 int MakeAreas(Compiled& c, Source& src, std::string& err);
 void MakeVisibility(Compiled& c, const Source& src);
+
+// Faces (mapc_faces.cpp): the visible parts of every brush side of a model.
+void MakeFaces(Compiled& c, int model);
+// Lighting (mapc_light.cpp): fills every face's lightmap; the entities give
+// the lights (targeted lights get a style number written back).
+void LightFaces(Compiled& c, Source& src, const Options& opt);
+// Texture-space extent of a face: mins and sample counts (false when the face
+// gets no lightmap).
+bool FaceLightExtent(const Compiled& c, const Face& f, std::array<int, 2>& mins, std::array<int, 2>& size);
 
 // Output (mapc_write.cpp).
 struct BreakKind {

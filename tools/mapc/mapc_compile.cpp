@@ -297,6 +297,12 @@ struct Compiler {
             BuildTree(c, model.brushes, lo, hi, model.tree);
         }
 
+        // Drawn faces and their light.
+        for (size_t m = 0; m < c.models.size(); m++) MakeFaces(c, static_cast<int>(m));
+        phase("faces");
+        LightFaces(c, src, opt);
+        phase("light");
+
         // Entity text, worldspawn first.
         std::string text;
         for (size_t e = 0; e < src.entities.size(); e++) {
@@ -350,6 +356,7 @@ int Compile(Source& src, const Options& opt, Compiled& out, std::string& err) {
         {"models", out.models.size(), kMaxModels},
         {"entity text bytes", out.entityText.size() + 1, kMaxEntityBytes},
         {"clusters", static_cast<size_t>(out.clusterCount), 32767},
+        {"faces", out.faces.size(), kMaxFaces},
     };
     for (const Limit& l : limits)
         if (l.count > l.max) {

@@ -106,6 +106,13 @@ std::string GenerateBench(int brushCount) {
     std::snprintf(buf, sizeof buf, "entity {\n  \"classname\" \"info_player_start\"\n  \"origin\" \"%g %g 24\"\n}\n",
                   kCell / 2, kCell / 2 + 40);
     w.text += buf;
+    // One light under each room's ceiling.
+    for (int i = 0; i < grid; i++)
+        for (int j = 0; j < grid; j++) {
+            std::snprintf(buf, sizeof buf, "entity {\n  \"classname\" \"light\"\n  \"origin\" \"%g %g %g\"\n  \"light\" \"300\"\n}\n",
+                          (i + 0.5) * kCell, (j + 0.5) * kCell, kTop - 24);
+            w.text += buf;
+        }
     return w.text;
 }
 

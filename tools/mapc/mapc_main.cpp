@@ -10,7 +10,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: bvmapc [--allow-leak] [--quiet] [--break KIND] -o OUT.bsp IN.map\n"
+                 "usage: bvmapc [--allow-leak] [--quiet] [--threads N] [--minlight N] [--break KIND] -o OUT.bsp IN.map\n"
                  "       bvmapc [--allow-leak] --break-all DIR IN.map\n"
                  "       bvmapc --list-breaks\n"
                  "       bvmapc --generate-bench BRUSHES OUT.map\n");
@@ -54,6 +54,12 @@ int main(int argc, char** argv) {
             opt.allowLeak = true;
         } else if (a == "--verbose") {
             opt.verbose = true;
+        } else if (a == "--threads" || a == "--minlight") {
+            std::string v;
+            if (!value(v)) return Usage();
+            const int n = std::atoi(v.c_str());
+            if (n < 0 || n > (a == "--threads" ? 64 : 255)) return Usage();
+            (a == "--threads" ? opt.threads : opt.minLight) = n;
         } else if (a == "--quiet") {
             opt.quiet = true;
         } else if (a == "--list-breaks") {
@@ -137,8 +143,8 @@ int main(int argc, char** argv) {
     if (!opt.quiet) {
         size_t leaves = 0;
         for (const mapc::Model& m : c.models) leaves += m.tree.leaves.size();
-        std::printf("bvmapc: %s: %zu brushes, %zu planes, %zu leaves, %d clusters, %d areas, %d portals, %zu bytes\n",
-                    out.c_str(), c.brushes.size(), c.planes.planes.size(), leaves, c.clusterCount, c.areaCount - 1,
+        std::printf("bvmapc: %s: %zu brushes, %zu planes, %zu leaves, %zu faces, %d clusters, %d areas, %d portals, %zu bytes\n",
+                    out.c_str(), c.brushes.size(), c.planes.planes.size(), leaves, c.faces.size(), c.clusterCount, c.areaCount - 1,
                     c.portalCount, bytes.size());
     }
     return 0;

@@ -67,7 +67,75 @@ struct Out {
     std::array<Bytes, kLumpCount> lumps;
     int planes = 0, nodes = 0, texinfo = 0, leaves = 0, leafBrushes = 0, models = 0, brushes = 0, sides = 0;
     int areas = 0, areaPortals = 0, clusters = 0;
+    int faces = 0, vertices = 0, edges = 0, surfEdges = 0, leafFaces = 0;
 };
+
+// Faces of one model in file order: those on each emitted node in node order,
+// then those on no node. Gives the file index of every face.
+struct FaceOrder {
+    std::vector<int> order;                     // compiled face indices in file order
+    std::vector<int> fileIndex;                 // compiled face -> file index
+};
+
+// Vertices (shared), edges (shared, used backwards by a negative surface
+// edge), surface edges, faces and their light, in the given face order.
+void SerialiseFaces(const Compiled& c, const std::vector<int>& order, Out& o) {
+    std::map<std::array<float, 3>, int> vertexIndex;
+    std::map<std::pair<int, int>, int> edgeIndex;
+    auto vertex = [&](const Vec3& p) {
+        const std::array<float, 3> key{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+        auto [it, added] = vertexIndex.emplace(key, o.vertices);
+        if (added) {
+            for (float v : key) PutF32(o.lumps[LUMP_VERTEXES], v);
+            o.vertices++;
+        }
+        return it->second;
+    };
+    // Edge 0 is never used: a surface edge's sign is its direction.
+    PutU16(o.lumps[LUMP_EDGES], 0);
+    PutU16(o.lumps[LUMP_EDGES], 0);
+    o.edges = 1;
+    for (int fi : order) {
+        const Face& f = c.faces[fi];
+        const int firstEdge = o.surfEdges;
+        int count = 0;
+        int prev = vertex(f.w.back());
+        for (const Vec3& p : f.w) {
+            const int v = vertex(p);
+            if (v == prev) continue;  // two corners on one file point
+            int e;
+            if (auto it = edgeIndex.find({v, prev}); it != edgeIndex.end()) {
+                e = -it->second;
+            } else {
+                auto [jt, added] = edgeIndex.emplace(std::pair{prev, v}, o.edges);
+                if (added) {
+                    PutU16(o.lumps[LUMP_EDGES], static_cast<uint16_t>(prev));
+                    PutU16(o.lumps[LUMP_EDGES], static_cast<uint16_t>(v));
+                    o.edges++;
+                }
+                e = jt->second;
+            }
+            PutI32(o.lumps[LUMP_SURFEDGES], e);
+            o.surfEdges++;
+            count++;
+            prev = v;
+        }
+        int lightOfs = -1;
+        if (!f.light.empty()) {
+            lightOfs = static_cast<int>(o.lumps[LUMP_LIGHTING].size());
+            o.lumps[LUMP_LIGHTING].insert(o.lumps[LUMP_LIGHTING].end(), f.light.begin(), f.light.end());
+        }
+        Bytes& b = o.lumps[LUMP_FACES];
+        PutU16(b, static_cast<uint16_t>(f.plane & ~1));
+        PutI16(b, static_cast<int16_t>(f.plane & 1));
+        PutI32(b, firstEdge);
+        PutI16(b, static_cast<int16_t>(count));
+        PutI16(b, static_cast<int16_t>(f.texinfo));
+        for (uint8_t st : f.styles) b.push_back(lightOfs < 0 ? 255 : st);
+        PutI32(b, lightOfs);
+        o.faces++;
+    }
+}
 
 void Serialise(const Compiled& c, Out& o) {
     // Planes.
@@ -112,18 +180,37 @@ void Serialise(const Compiled& c, Out& o) {
         int contents, cluster, area;
         Vec3 mins, maxs;
         std::vector<int> brushes;
+        std::vector<int> faces;  // compiled face indices
     };
+    // Faces by model, tree node and tree leaf.
+    std::vector<std::vector<std::vector<int>>> nodeFaces(c.models.size()), leafFaces(c.models.size());
+    std::vector<std::vector<int>> looseFaces(c.models.size());
+    for (size_t m = 0; m < c.models.size(); m++) {
+        nodeFaces[m].resize(c.models[m].tree.nodes.size());
+        leafFaces[m].resize(c.models[m].tree.leaves.size());
+    }
+    for (size_t i = 0; i < c.faces.size(); i++) {
+        const Face& f = c.faces[i];
+        if (f.node >= 0) nodeFaces[f.model][f.node].push_back(static_cast<int>(i));
+        else looseFaces[f.model].push_back(static_cast<int>(i));
+        leafFaces[f.model][f.leaf].push_back(static_cast<int>(i));
+    }
+    std::vector<int> faceOrder;                         // file order of compiled faces
+    std::vector<std::pair<int, int>> modelFaces;        // first, count per model
     std::vector<OutLeaf> leaves;
-    leaves.push_back({CONTENTS_SOLID, -1, 0, {0, 0, 0}, {0, 0, 0}, {}});
+    leaves.push_back({CONTENTS_SOLID, -1, 0, {0, 0, 0}, {0, 0, 0}, {}, {}});
     struct OutNode {
         int plane;
         int child[2];
         Vec3 mins, maxs;
+        int firstFace = 0, faceCount = 0;
     };
     std::vector<OutNode> nodes;
     std::vector<int> heads;
-    for (const Model& m : c.models) {
+    for (size_t mi = 0; mi < c.models.size(); mi++) {
+        const Model& m = c.models[mi];
         const Tree& t = m.tree;
+        const int modelFirst = static_cast<int>(faceOrder.size());
         std::vector<int> leafMap(t.leaves.size(), -1);
         std::vector<signed char> allFilled(t.nodes.size(), -1);
         std::function<bool(int)> filledOnly = [&](int n) -> bool {
@@ -138,14 +225,16 @@ void Serialise(const Compiled& c, Out& o) {
                 if (l.filled) return -1;
                 if (leafMap[li] < 0) {
                     leafMap[li] = static_cast<int>(leaves.size());
-                    leaves.push_back({l.contents, l.cluster, l.area, l.mins, l.maxs, l.brushes});
+                    leaves.push_back({l.contents, l.cluster, l.area, l.mins, l.maxs, l.brushes, leafFaces[mi][li]});
                 }
                 return -1 - leafMap[li];
             }
             if (filledOnly(n)) return -1;
             const int index = static_cast<int>(nodes.size());
             const Node& src = t.nodes[n];
-            nodes.push_back({src.plane, {0, 0}, src.mins, src.maxs});
+            nodes.push_back({src.plane, {0, 0}, src.mins, src.maxs, static_cast<int>(faceOrder.size()),
+                             static_cast<int>(nodeFaces[mi][n].size())});
+            faceOrder.insert(faceOrder.end(), nodeFaces[mi][n].begin(), nodeFaces[mi][n].end());
             const int c0 = emit(src.child[0]);
             nodes[index].child[0] = c0;
             const int c1 = emit(src.child[1]);
@@ -157,10 +246,15 @@ void Serialise(const Compiled& c, Out& o) {
             // A model needs a node to start from.
             const int leafRef = head;
             head = static_cast<int>(nodes.size());
-            nodes.push_back({0, {leafRef, leafRef}, m.mins, m.maxs});
+            nodes.push_back({0, {leafRef, leafRef}, m.mins, m.maxs, 0, 0});
         }
         heads.push_back(head);
+        faceOrder.insert(faceOrder.end(), looseFaces[mi].begin(), looseFaces[mi].end());
+        modelFaces.push_back({modelFirst, static_cast<int>(faceOrder.size()) - modelFirst});
     }
+    std::vector<int> fileIndex(c.faces.size(), -1);
+    for (size_t i = 0; i < faceOrder.size(); i++) fileIndex[faceOrder[i]] = static_cast<int>(i);
+    SerialiseFaces(c, faceOrder, o);
     for (const OutNode& n : nodes) {
         Bytes& b = o.lumps[LUMP_NODES];
         PutI32(b, n.plane);
@@ -168,8 +262,8 @@ void Serialise(const Compiled& c, Out& o) {
         PutI32(b, n.child[1]);
         for (double v : n.mins) PutI16(b, Clamp16(std::floor(v)));
         for (double v : n.maxs) PutI16(b, Clamp16(std::ceil(v)));
-        PutU16(b, 0);
-        PutU16(b, 0);
+        PutU16(b, static_cast<uint16_t>(n.firstFace));
+        PutU16(b, static_cast<uint16_t>(n.faceCount));
     }
     o.nodes = static_cast<int>(nodes.size());
     int leafBrushCount = 0;
@@ -180,8 +274,10 @@ void Serialise(const Compiled& c, Out& o) {
         PutI16(b, static_cast<int16_t>(l.area));
         for (double v : l.mins) PutI16(b, Clamp16(std::floor(v)));
         for (double v : l.maxs) PutI16(b, Clamp16(std::ceil(v)));
-        PutU16(b, 0);
-        PutU16(b, 0);
+        PutU16(b, static_cast<uint16_t>(o.leafFaces));
+        PutU16(b, static_cast<uint16_t>(l.faces.size()));
+        for (int fi : l.faces) PutU16(o.lumps[LUMP_LEAFFACES], static_cast<uint16_t>(fileIndex[fi]));
+        o.leafFaces += static_cast<int>(l.faces.size());
         PutU16(b, static_cast<uint16_t>(leafBrushCount));
         PutU16(b, static_cast<uint16_t>(l.brushes.size()));
         for (int bi : l.brushes) PutU16(o.lumps[LUMP_LEAFBRUSHES], static_cast<uint16_t>(bi));
@@ -198,8 +294,8 @@ void Serialise(const Compiled& c, Out& o) {
         for (double v : m.maxs) PutF32(b, v);
         for (double v : m.origin) PutF32(b, v);
         PutI32(b, heads[i]);
-        PutI32(b, 0);
-        PutI32(b, 0);
+        PutI32(b, modelFaces[i].first);
+        PutI32(b, modelFaces[i].second);
     }
     o.models = static_cast<int>(c.models.size());
 

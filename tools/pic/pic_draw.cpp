@@ -8,6 +8,11 @@
 //   checker X Y W H S R1 G1 B1 R2 G2 B2       squares of S pixels
 //   text X Y S R G B "TEXT"                   console-font text, each pixel S x S;
 //                                             X may be "center", Y "middle"
+//   noise SEED A SX SY                        adds -A..A to each colour, smooth over
+//                                             cells of SX x SY pixels; tiles when the
+//                                             cells divide the canvas
+//   bricks W H M R G B                        mortar lines M thick around W x H bricks,
+//                                             every other row shifted by W / 2
 #include <cstdlib>
 #include <sstream>
 
@@ -162,6 +167,22 @@ public:
             Rect(c_, v[0] + v[2] - t, v[1], t, v[3], col);
             return true;
         }
+        if (cmd == "noise") {
+            if (v.size() != 4 || v[1] < 0 || v[2] < 1 || v[3] < 1) return Fail(error, "noise SEED A SX SY");
+            Noise(v[0], v[1], v[2], v[3]);
+            return true;
+        }
+        if (cmd == "bricks") {
+            if (v.size() != 6 || v[0] < 2 || v[1] < 2 || v[2] < 1) return Fail(error, "bricks W H M R G B");
+            const Colour col = colour(3, false);
+            for (int y = 0; y < c_->height; ++y)
+                for (int x = 0; x < c_->width; ++x) {
+                    const int row = y / v[1];
+                    const int shifted = x + ((row & 1) ? v[0] / 2 : 0);
+                    if (y % v[1] < v[2] || shifted % v[0] < v[2]) Blend(c_, x, y, col);
+                }
+            return true;
+        }
         if (cmd == "checker") {
             if (v.size() != 11 || v[4] < 1) return Fail(error, "checker X Y W H S R1 G1 B1 R2 G2 B2");
             const Colour a = colour(5, false), b = colour(8, false);
@@ -174,6 +195,34 @@ public:
 
 private:
     static int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+    // A lattice value in -1..1 for cell (i, j), wrapped to the canvas.
+    static double Lattice(uint32_t seed, int i, int j) {
+        uint32_t h = seed * 0x9E3779B1u ^ uint32_t(i) * 0x85EBCA77u ^ uint32_t(j) * 0xC2B2AE3Du;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        h *= 0x297A2D39u;
+        h ^= h >> 15;
+        return (h & 0xFFFF) / 32767.5 - 1.0;
+    }
+
+    void Noise(int seed, int amount, int sx, int sy) {
+        const int cx = (c_->width + sx - 1) / sx, cy = (c_->height + sy - 1) / sy;
+        for (int y = 0; y < c_->height; ++y)
+            for (int x = 0; x < c_->width; ++x) {
+                const int i = x / sx, j = y / sy;
+                const double fx = double(x % sx) / sx, fy = double(y % sy) / sy;
+                const double u = fx * fx * (3 - 2 * fx), w = fy * fy * (3 - 2 * fy);
+                const double a = Lattice(uint32_t(seed), i % cx, j % cy), b = Lattice(uint32_t(seed), (i + 1) % cx, j % cy);
+                const double c = Lattice(uint32_t(seed), i % cx, (j + 1) % cy);
+                const double d = Lattice(uint32_t(seed), (i + 1) % cx, (j + 1) % cy);
+                const double n = (a + (b - a) * u) * (1 - w) + (c + (d - c) * u) * w;
+                const int delta = int(n * amount);
+                uint8_t* p = &c_->rgba[(size_t(y) * size_t(c_->width) + size_t(x)) * 4];
+                for (int k = 0; k < 3; ++k) p[k] = uint8_t(Clamp(p[k] + delta));
+            }
+    }
     static bool Fail(std::string* error, const std::string& text) {
         *error = text;
         return false;

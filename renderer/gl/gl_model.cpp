@@ -1,0 +1,220 @@
+// The model table: the level's map (loaded through the engine's file
+// services at the start of a level) with its inline models "*n", and alias
+// models (md2, mdx) by file name. Models no level asked for are freed at the
+// end of a level load.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "renderer/gl/gl_local.h"
+
+namespace {
+
+void LowerCopy(char* out, const char* in, size_t size) {
+    size_t i = 0;
+    for (; in[i] && i + 1 < size; ++i) out[i] = char(tolower(static_cast<unsigned char>(in[i])));
+    out[i] = 0;
+}
+
+void FreeModel(GlModel& m) {
+    delete m.alias;
+    m = GlModel{};
+}
+
+void SetBrushBounds(GlModel& m, const GlSubModel& sm) {
+    float r2 = 0;
+    for (int k = 0; k < 3; ++k) {
+        m.mins[k] = sm.mins[k];
+        m.maxs[k] = sm.maxs[k];
+        const float a = std::max(sm.mins[k] < 0 ? -sm.mins[k] : sm.mins[k], sm.maxs[k] < 0 ? -sm.maxs[k] : sm.maxs[k]);
+        r2 += a * a;
+    }
+    m.radius = std::sqrt(r2);
+}
+
+GlModel* NewModel(const char* name) {
+    for (int i = 0; i < gl.model_count; ++i)
+        if (!gl.models[i].name[0]) return &gl.models[i];
+    if (gl.model_count >= GL_MAX_MODELS) {
+        gl.ri.Print(REF_PRINT_ALL, "Model table full: %s\n", name);
+        return nullptr;
+    }
+    return &gl.models[gl.model_count++];
+}
+
+// Loads an alias model file; nullptr (after a message) when missing or bad.
+GlModel* LoadAliasModel(const char* name) {
+    const size_t len = strlen(name);
+    MODEL_KIND kind = MODEL_BAD;
+    if (len > 4 && !strcmp(name + len - 4, ".md2")) kind = MODEL_MD2;
+    else if (len > 4 && !strcmp(name + len - 4, ".mdx")) kind = MODEL_MDX;
+    else {
+        gl.ri.Print(REF_PRINT_DEVELOPER, "Unknown model kind: %s\n", name);
+        return nullptr;
+    }
+    void* data = nullptr;
+    const int length = gl.ri.LoadFile(name, &data);
+    if (length < 0 || !data) {
+        gl.ri.Print(REF_PRINT_DEVELOPER, "Couldn't load %s\n", name);
+        return nullptr;
+    }
+    GlModel* m = NewModel(name);
+    if (!m) {
+        gl.ri.FreeFile(data);
+        return nullptr;
+    }
+    *m = GlModel{};
+    snprintf(m->name, sizeof(m->name), "%s", name);
+    m->kind = kind;
+    m->registration = gl.registration;
+    m->size = length;
+    m->alias = Gl_LoadAlias(name, static_cast<const uint8_t*>(data), length, kind, m);
+    gl.ri.FreeFile(data);
+    if (!m->alias) {
+        FreeModel(*m);
+        return nullptr;
+    }
+    return m;
+}
+
+}  // namespace
+
+void Gl_InitModels() {
+    gl.model_count = 0;
+    gl.world = nullptr;
+    gl.world_name[0] = 0;
+}
+
+void Gl_ShutdownModels() {
+    for (int i = 0; i < gl.model_count; ++i) FreeModel(gl.models[i]);
+    gl.model_count = 0;
+    Gl_FreeLightmaps();
+    Gl_FreeBrushData(gl.world);
+    gl.world = nullptr;
+    gl.world_name[0] = 0;
+}
+
+// "maps/<map>.bsp" through the engine's file services; the same map twice in
+// a row is kept.
+void Gl_BeginLevelLoad(const char* map) {
+    gl.registration++;
+    Gl_FlushMissingImages();
+    Gl_ClearEffects();
+    char name[GL_MODEL_NAME];
+    if (snprintf(name, sizeof(name), "maps/%s.bsp", map ? map : "") >= int(sizeof(name))) {
+        gl.ri.Error(1, "BeginLevelLoad: map name too long");
+        return;
+    }
+    if (gl.world && !strcmp(gl.world_name, name)) {
+        // Re-register the map's own texture images.
+        for (GlTexInfo& t : gl.world->texinfo)
+            if (t.image) t.image->registration = gl.registration;
+        for (int i = 0; i < gl.model_count; ++i)
+            if (gl.models[i].kind == MODEL_BRUSH) gl.models[i].registration = gl.registration;
+        return;
+    }
+    // A new map: its inline models go with the old one.
+    for (int i = 0; i < gl.model_count; ++i)
+        if (gl.models[i].kind == MODEL_BRUSH) FreeModel(gl.models[i]);
+    Gl_FreeLightmaps();
+    Gl_FreeBrushData(gl.world);
+    gl.world = nullptr;
+    gl.world_name[0] = 0;
+    void* data = nullptr;
+    const int length = gl.ri.LoadFile(name, &data);
+    if (length < 0 || !data) {
+        gl.ri.Error(1, "Mod_NumForName: %s not found", name);
+        return;
+    }
+    GlBrushData* world = nullptr;
+    try {
+        world = Gl_LoadBrushData(name, static_cast<const uint8_t*>(data), length);
+    } catch (...) {
+        gl.ri.FreeFile(data);
+        throw;
+    }
+    gl.ri.FreeFile(data);
+    gl.world = world;
+    snprintf(gl.world_name, sizeof(gl.world_name), "%s", name);
+    gl.view_cluster = gl.old_view_cluster = -2;
+    Gl_BuildLightmaps();
+}
+
+// A model by name: the map itself, "*n" for its inline models, or an alias
+// model file.
+RefModel* Gl_LoadModel(const char* in_name) {
+    if (!in_name || !in_name[0]) return nullptr;
+    char name[GL_MODEL_NAME];
+    if (strlen(in_name) >= sizeof(name)) return nullptr;
+    LowerCopy(name, in_name, sizeof(name));
+    for (int i = 0; i < gl.model_count; ++i)
+        if (gl.models[i].name[0] && !strcmp(gl.models[i].name, name)) {
+            gl.models[i].registration = gl.registration;
+            return reinterpret_cast<RefModel*>(&gl.models[i]);
+        }
+    int submodel = -1;
+    if (name[0] == '*') {
+        char* end = nullptr;
+        const long n = strtol(name + 1, &end, 10);
+        if (!gl.world || *end || n < 1 || n >= long(gl.world->submodels.size())) {
+            gl.ri.Print(REF_PRINT_DEVELOPER, "Bad inline model: %s\n", name);
+            return nullptr;
+        }
+        submodel = int(n);
+    } else if (gl.world && !strcmp(name, gl.world_name)) {
+        submodel = 0;
+    }
+    if (submodel >= 0) {
+        GlModel* m = NewModel(name);
+        if (!m) return nullptr;
+        *m = GlModel{};
+        snprintf(m->name, sizeof(m->name), "%s", name);
+        m->kind = MODEL_BRUSH;
+        m->submodel = submodel;
+        m->registration = gl.registration;
+        SetBrushBounds(*m, gl.world->submodels[size_t(submodel)]);
+        return reinterpret_cast<RefModel*>(m);
+    }
+    return reinterpret_cast<RefModel*>(LoadAliasModel(name));
+}
+
+// A model's numbered skin, "<code>" giving "<model folder>/<code>.tga".
+void Gl_LoadModelSkin(RefModel* handle, const char* code) {
+    GlModel* m = reinterpret_cast<GlModel*>(handle);
+    if (!m || !m->alias || !code || !code[0] || m->skin_count >= GL_MAX_MODEL_SKINS) return;
+    char path[PIC_PATH_SIZE];
+    const char* slash = strrchr(m->name, '/');
+    const int dir = slash ? int(slash - m->name) : 0;
+    if (snprintf(path, sizeof(path), "%.*s/%s.tga", dir, m->name, code) >= int(sizeof(path))) return;
+    GlImage* image = Gl_FindImage(path, IMAGE_SKIN);
+    if (image && !image->placeholder) m->skins[m->skin_count++] = image;
+}
+
+void Gl_EndLevelLoad() {
+    for (int i = 0; i < gl.model_count; ++i) {
+        GlModel& m = gl.models[i];
+        if (!m.name[0] || m.registration == gl.registration) continue;
+        FreeModel(m);
+    }
+    for (int i = 0; i < gl.model_count; ++i)
+        for (int s = 0; s < gl.models[i].skin_count; ++s)
+            if (gl.models[i].skins[s]) gl.models[i].skins[s]->registration = gl.registration;
+    Gl_FreeUnusedImages();
+}
+
+// "modellist": kind, size and name of every loaded model.
+void Gl_ModelList() {
+    int total = 0, shown = 0;
+    for (int i = 0; i < gl.model_count; ++i) {
+        const GlModel& m = gl.models[i];
+        if (!m.name[0]) continue;
+        const char kind = m.kind == MODEL_BRUSH ? 'B' : m.kind == MODEL_MDX ? 'X' : 'A';
+        gl.ri.Print(REF_PRINT_ALL, "%c %8i : %s\n", kind, m.size, m.name);
+        total += m.size;
+        shown++;
+    }
+    gl.ri.Print(REF_PRINT_ALL, "%i models, %i bytes\n", shown, total);
+}

@@ -1,0 +1,170 @@
+// The 3-D view: projection for the view rectangle, the view frustum, and the
+// passes of a scene in order: dynamic lights, the world, opaque entities,
+// translucent surfaces, translucent entities far to near, beams, particles
+// and weather, renderer effects, flares, then the view blend.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "renderer/gl/gl_local.h"
+
+namespace {
+
+constexpr float kNear = 4.0f, kFar = 8192.0f;
+
+void AngleVectors(const Vector3& angles, float* f, float* r, float* u) {
+    const float yaw = angles[1] * float(M_PI) / 180.0f, pitch = angles[0] * float(M_PI) / 180.0f;
+    const float roll = angles[2] * float(M_PI) / 180.0f;
+    const float sy = std::sin(yaw), cy = std::cos(yaw), sp = std::sin(pitch), cp = std::cos(pitch);
+    const float sr = std::sin(roll), cr = std::cos(roll);
+    f[0] = cp * cy;
+    f[1] = cp * sy;
+    f[2] = -sp;
+    r[0] = -sr * sp * cy + cr * sy;
+    r[1] = -sr * sp * sy - cr * cy;
+    r[2] = -sr * cp;
+    u[0] = cr * sp * cy + sr * sy;
+    u[1] = cr * sp * sy - sr * cy;
+    u[2] = cr * cp;
+}
+
+void SetupFrustum() {
+    const float a = gl.view.fov_x * 0.5f * float(M_PI) / 180.0f, b = gl.view.fov_y * 0.5f * float(M_PI) / 180.0f;
+    const float sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
+    for (int k = 0; k < 3; ++k) {
+        gl.frustum[0][k] = gl.forward[k] * sa + gl.right[k] * ca;
+        gl.frustum[1][k] = gl.forward[k] * sa - gl.right[k] * ca;
+        gl.frustum[2][k] = gl.forward[k] * sb - gl.up[k] * cb;
+        gl.frustum[3][k] = gl.forward[k] * sb + gl.up[k] * cb;
+    }
+    for (auto& p : gl.frustum)
+        p[3] = p[0] * gl.view.view_origin[0] + p[1] * gl.view.view_origin[1] + p[2] * gl.view.view_origin[2];
+}
+
+void Setup3D() {
+    const int x = gl.view.x, y = gl.height - (gl.view.y + gl.view.height), w = gl.view.width, h = gl.view.height;
+    glViewport(x, y, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const float ymax = kNear * std::tan(gl.view.fov_y * float(M_PI) / 360.0f);
+    const float xmax = kNear * std::tan(gl.view.fov_x * float(M_PI) / 360.0f);
+    glFrustum(-xmax, xmax, -ymax, ymax, kNear, kFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(-90, 1, 0, 0);   // z up
+    glRotatef(90, 0, 0, 1);    // x forward
+    glRotatef(-gl.view.view_angles[2], 1, 0, 0);
+    glRotatef(-gl.view.view_angles[0], 0, 1, 0);
+    glRotatef(-gl.view.view_angles[1], 0, 0, 1);
+    glTranslatef(-gl.view.view_origin[0], -gl.view.view_origin[1], -gl.view.view_origin[2]);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_DEPTH_BUFFER_BIT | (gl.world ? 0 : GL_COLOR_BUFFER_BIT));
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(1, 1, 1, 1);
+}
+
+bool Translucent(const RefEntity& e) { return (e.flags & RENDER_TRANSLUCENT) && e.alpha > 0 && e.alpha < 1; }
+
+void DrawEntity(const RefEntity& e) {
+    const GlModel* m = reinterpret_cast<const GlModel*>(e.model);
+    if (!m) return;
+    if (m->kind == MODEL_BRUSH) Gl_DrawBrushModel(&e, m);
+    else if (m->alias) Gl_DrawAliasModel(&e, m);
+}
+
+void DrawEntities() {
+    if (!gl.view.entities || gl.view.entity_count <= 0) return;
+    if (gl.cv.drawentities && gl.cv.drawentities->value == 0) return;
+    for (int i = 0; i < gl.view.entity_count; ++i) {
+        const RefEntity& e = gl.view.entities[i];
+        if (!(e.flags & RENDER_BEAM) && !Translucent(e)) DrawEntity(e);
+    }
+}
+
+// Translucent entities far to near, then beams.
+void DrawTranslucentEntities() {
+    if (!gl.view.entities || gl.view.entity_count <= 0) return;
+    if (gl.cv.drawentities && gl.cv.drawentities->value == 0) return;
+    std::vector<const RefEntity*> list;
+    for (int i = 0; i < gl.view.entity_count; ++i)
+        if (!(gl.view.entities[i].flags & RENDER_BEAM) && Translucent(gl.view.entities[i]))
+            list.push_back(&gl.view.entities[i]);
+    auto dist = [](const RefEntity* e) {
+        float d = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float v = e->origin[size_t(k)] - gl.view.view_origin[size_t(k)];
+            d += v * v;
+        }
+        return d;
+    };
+    std::stable_sort(list.begin(), list.end(), [&](const RefEntity* a, const RefEntity* b) { return dist(a) > dist(b); });
+    for (const RefEntity* e : list) DrawEntity(*e);
+    for (int i = 0; i < gl.view.entity_count; ++i)
+        if (gl.view.entities[i].flags & RENDER_BEAM) Gl_DrawBeam(&gl.view.entities[i]);
+}
+
+}  // namespace
+
+bool Gl_CullBox(const float* mins, const float* maxs) {
+    for (const auto& p : gl.frustum) {
+        float v[3];
+        for (int k = 0; k < 3; ++k) v[k] = p[k] >= 0 ? maxs[k] : mins[k];
+        if (p[0] * v[0] + p[1] * v[1] + p[2] * v[2] - p[3] < 0) return true;
+    }
+    return false;
+}
+
+void Gl_RegisterSceneVariables() {
+    GlCvars& c = gl.cv;
+    c.drawworld = gl.ri.GetVariable("r_drawworld", "1", 0);
+    c.drawentities = gl.ri.GetVariable("r_drawentities", "1", 0);
+    c.fullbright = gl.ri.GetVariable("r_fullbright", "0", 0);
+    c.novis = gl.ri.GetVariable("r_novis", "0", 0);
+    c.lockpvs = gl.ri.GetVariable("r_lockpvs", "0", 0);
+    c.lerpmodels = gl.ri.GetVariable("r_lerpmodels", "1", 0);
+    c.lightmap = gl.ri.GetVariable("gl_lightmap", "0", 0);
+    c.modulate = gl.ri.GetVariable("gl_modulate", "1", CVAR_ARCHIVE);
+    c.dynamic = gl.ri.GetVariable("gl_dynamic", "1", CVAR_ARCHIVE);
+    c.gamma = gl.ri.GetVariable("vid_gamma", "0.6", CVAR_ARCHIVE);
+    c.intensity = gl.ri.GetVariable("gl_intensity", "1", CVAR_ARCHIVE);
+    c.maxtexsize = gl.ri.GetVariable("gl_maxtexsize", "1024", CVAR_ARCHIVE);
+    c.particle_size = gl.ri.GetVariable("gl_particle_size", "2", CVAR_ARCHIVE);
+}
+
+void Gl_RenderScene(const RefDefinition* v) {
+    if (!gl.window || !v || v->width <= 0 || v->height <= 0) return;
+    gl.view = *v;
+    gl.frame++;
+    // A table in which no style has any light means the client runs no
+    // styles (yet): the world is drawn at its compiled light.
+    if (gl.view.light_styles) {
+        bool any = false;
+        for (int i = 0; i < MAX_LIGHT_STYLES && !any; ++i) any = gl.view.light_styles[i].white != 0;
+        if (!any) gl.view.light_styles = nullptr;
+    }
+    AngleVectors(gl.view.view_angles, gl.forward, gl.right, gl.up);
+    SetupFrustum();
+    Setup3D();
+    Gl_MarkLights();
+    Gl_DrawWorld();
+    DrawEntities();
+    Gl_DrawTranslucentSurfaces();
+    DrawTranslucentEntities();
+    const float size = gl.cv.particle_size ? std::max(gl.cv.particle_size->value, 0.5f) : 2.0f;
+    Gl_DrawParticles(gl.view.particles, gl.view.particle_count, size);
+    Gl_DrawParticles(gl.view.weather, gl.view.weather_count, size * 0.75f);
+    Gl_DrawEffects();
+    Gl_DrawFlares();
+    Gl_DrawMarks();
+    Gl_DrawViewBlend();
+    Gl_Set2D();
+}

@@ -1,0 +1,609 @@
+// World surfaces: lightmap blocks and their per-frame rebuild under the 256
+// light styles and the dynamic lights, the visible leaves of the view's
+// cluster and area bits, the world walk with its surface lists (opaque by
+// texture, sky, warped liquids, translucent far to near), brush models of
+// entities, the sky and the light under a point for models.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "renderer/gl/gl_local.h"
+
+namespace {
+
+constexpr int kMaxDynamicLights = 32;
+
+struct DynamicLight {
+    float origin[3];
+    float radius;
+    float colour[3];   // scaled by strength; negative darkens
+};
+
+DynamicLight g_dlights[kMaxDynamicLights];
+int g_dlight_count;
+int g_block_heights[GL_MAX_LIGHTMAPS][GL_LIGHTMAP_SIZE];
+std::vector<GlSurface*> g_opaque, g_sky, g_warp;
+
+float PlaneDist(const GlPlane* p, const float* v) {
+    return p->normal[0] * v[0] + p->normal[1] * v[1] + p->normal[2] * v[2] - p->dist;
+}
+
+// Reserves w x h texels in a lightmap block; false when every block is full.
+bool AllocBlock(int w, int h, int* block, int* x, int* y) {
+    for (int b = 0; b < GL_MAX_LIGHTMAPS; ++b) {
+        if (b >= gl.lightmap_count) {
+            gl.lightmap_count = b + 1;
+            memset(g_block_heights[b], 0, sizeof(g_block_heights[b]));
+        }
+        int best = GL_LIGHTMAP_SIZE, best_x = -1;
+        for (int i = 0; i + w <= GL_LIGHTMAP_SIZE; ++i) {
+            int top = 0, j = 0;
+            for (; j < w; ++j) {
+                if (g_block_heights[b][i + j] >= best) break;
+                top = std::max(top, g_block_heights[b][i + j]);
+            }
+            if (j == w) {
+                best = top;
+                best_x = i;
+            }
+        }
+        if (best_x < 0 || best + h > GL_LIGHTMAP_SIZE) continue;
+        for (int i = 0; i < w; ++i) g_block_heights[b][best_x + i] = best + h;
+        *block = b;
+        *x = best_x;
+        *y = best;
+        return true;
+    }
+    return false;
+}
+
+const SceneLightStyle* StyleOf(int style) {
+    static const SceneLightStyle kFull{1, 1, 1, 3};
+    if (!gl.view.light_styles || style < 0 || style >= MAX_LIGHT_STYLES) return &kFull;
+    return &gl.view.light_styles[style];
+}
+
+// The surface's lightmap texels: its styles scaled by the style values, the
+// dynamic lights that reach it, times gl_modulate.
+void BuildSurfaceLight(GlSurface* s, uint8_t* out) {
+    const int w = s->light_size[0], h = s->light_size[1], n = w * h;
+    float acc[GL_MAX_LIGHT_SAMPLES * GL_MAX_LIGHT_SAMPLES][3] = {};
+    for (int st = 0; st < s->style_count; ++st) {
+        const SceneLightStyle* ls = StyleOf(s->styles[st]);
+        const float scale[3] = {ls->red, ls->green, ls->blue};
+        const uint8_t* src = s->samples + size_t(st) * size_t(n) * 3;
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k) acc[i][k] += float(src[i * 3 + k]) * scale[k];
+        for (int k = 0; k < 3; ++k) s->cached_styles[st][k] = scale[k];
+    }
+    s->lit_dynamic = false;
+    if (s->dlight_frame == gl.frame && s->dlight_bits) {
+        const float* sv = s->texinfo->vecs[0];
+        const float* tv = s->texinfo->vecs[1];
+        for (int d = 0; d < g_dlight_count; ++d) {
+            if (!(s->dlight_bits & (1u << d))) continue;
+            const DynamicLight& dl = g_dlights[d];
+            const float dist = PlaneDist(s->plane, dl.origin);
+            const float rad = dl.radius - std::fabs(dist);
+            if (rad <= 0) continue;
+            float local[3];
+            for (int k = 0; k < 3; ++k) local[k] = dl.origin[k] - s->plane->normal[k] * dist;
+            const float ls = local[0] * sv[0] + local[1] * sv[1] + local[2] * sv[2] + sv[3] - float(s->light_mins[0]);
+            const float lt = local[0] * tv[0] + local[1] * tv[1] + local[2] * tv[2] + tv[3] - float(s->light_mins[1]);
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) {
+                    const float ds = ls - float(i * GL_LIGHT_GRID), dt = lt - float(j * GL_LIGHT_GRID);
+                    const float r = std::sqrt(ds * ds + dt * dt);
+                    if (r >= rad) continue;
+                    for (int k = 0; k < 3; ++k) acc[j * w + i][k] += (rad - r) * dl.colour[k];
+                }
+            s->lit_dynamic = true;
+        }
+    }
+    const float modulate = gl.cv.modulate ? std::max(gl.cv.modulate->value, 0.0f) : 1.0f;
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < 3; ++k) out[i * 4 + k] = uint8_t(std::clamp(acc[i][k] * modulate, 0.0f, 255.0f));
+        out[i * 4 + 3] = 255;
+    }
+}
+
+bool StylesChanged(const GlSurface* s) {
+    for (int st = 0; st < s->style_count; ++st) {
+        const SceneLightStyle* ls = StyleOf(s->styles[st]);
+        if (ls->red != s->cached_styles[st][0] || ls->green != s->cached_styles[st][1] ||
+            ls->blue != s->cached_styles[st][2])
+            return true;
+    }
+    return false;
+}
+
+// Rebuilds and uploads the lightmap when a style changed or a dynamic light
+// reaches it now or did last time.
+void UpdateSurfaceLight(GlSurface* s) {
+    if (!s->samples || s->lightmap < 0) return;
+    const bool dynamic = s->dlight_frame == gl.frame && s->dlight_bits;
+    if (!dynamic && !s->lit_dynamic && !StylesChanged(s)) return;
+    uint8_t texels[GL_MAX_LIGHT_SAMPLES * GL_MAX_LIGHT_SAMPLES * 4];
+    BuildSurfaceLight(s, texels);
+    glBindTexture(GL_TEXTURE_2D, gl.lightmaps[s->lightmap]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, s->lightmap_x, s->lightmap_y, s->light_size[0], s->light_size[1], GL_RGBA,
+                    GL_UNSIGNED_BYTE, texels);
+}
+
+float ImageWidth(const GlSurface* s) {
+    const GlImage* im = s->texinfo->image;
+    return im && im->width > 0 ? float(im->width) : 64.0f;
+}
+float ImageHeight(const GlSurface* s) {
+    const GlImage* im = s->texinfo->image;
+    return im && im->height > 0 ? float(im->height) : 64.0f;
+}
+
+void BindSurfaceTexture(const GlSurface* s) {
+    const GlImage* im = s->texinfo->image;
+    if (gl.cv.lightmap && gl.cv.lightmap->value != 0) glBindTexture(GL_TEXTURE_2D, gl.white_texture);
+    else glBindTexture(GL_TEXTURE_2D, im && im->texture ? im->texture : gl.checker_texture);
+}
+
+void TexturedPolygon(const GlSurface* s) {
+    const GlVertex* v = &gl.world->vertices[size_t(s->first_vertex)];
+    const float iw = 1.0f / ImageWidth(s), ih = 1.0f / ImageHeight(s);
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < s->vertex_count; ++i) {
+        glTexCoord2f(v[i].s * iw, v[i].t * ih);
+        glVertex3fv(v[i].xyz);
+    }
+    glEnd();
+}
+
+void LightmapPolygon(const GlSurface* s) {
+    const GlVertex* v = &gl.world->vertices[size_t(s->first_vertex)];
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < s->vertex_count; ++i) {
+        glTexCoord2f(v[i].ls, v[i].lt);
+        glVertex3fv(v[i].xyz);
+    }
+    glEnd();
+}
+
+// Liquids ripple: each texture coordinate is pushed by a sine of the other.
+void WarpPolygon(const GlSurface* s, float alpha) {
+    const GlVertex* v = &gl.world->vertices[size_t(s->first_vertex)];
+    const float iw = 1.0f / ImageWidth(s), ih = 1.0f / ImageHeight(s);
+    const float t = gl.view.time;
+    glColor4f(1, 1, 1, alpha);
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < s->vertex_count; ++i) {
+        const float os = v[i].s, ot = v[i].t;
+        glTexCoord2f((os + 8.0f * std::sin(ot * 0.0625f + t)) * iw, (ot + 8.0f * std::sin(os * 0.0625f + t)) * ih);
+        glVertex3fv(v[i].xyz);
+    }
+    glEnd();
+}
+
+float SurfaceAlpha(const GlSurface* s) {
+    if (s->texinfo->flags & 0x10) return 0.33f;
+    if (s->texinfo->flags & 0x20) return 0.66f;
+    return 1.0f;
+}
+
+// Sorts a surface into its list. Opaque ones get their light updated.
+void AddSurface(GlSurface* s) {
+    const int flags = s->texinfo->flags;
+    if (flags & 0x4) g_sky.push_back(s);
+    else if (flags & (0x10 | 0x20)) gl.translucent.push_back(s);
+    else if (flags & 0x8) g_warp.push_back(s);
+    else g_opaque.push_back(s);
+}
+
+bool FacesView(const GlSurface* s, const float* view) {
+    const float d = PlaneDist(s->plane, view);
+    return s->flipped ? d < 0 : d > 0;
+}
+
+void WalkNode(int n) {
+    GlBrushData* w = gl.world;
+    if (n < 0) {
+        GlLeaf& leaf = w->leaves[size_t(-1 - n)];
+        if (leaf.visible_frame != gl.vis_frame || Gl_CullBox(leaf.mins, leaf.maxs)) return;
+        for (int i = 0; i < leaf.mark_count; ++i) w->surfaces[size_t(w->marks[size_t(leaf.first_mark + i)])].visible_frame = gl.frame;
+        return;
+    }
+    GlNode& node = w->nodes[size_t(n)];
+    if (node.visible_frame != gl.vis_frame || Gl_CullBox(node.mins, node.maxs)) return;
+    const float d = PlaneDist(node.plane, gl.view.view_origin.data());
+    const int side = d >= 0 ? 0 : 1;
+    WalkNode(node.child[side]);
+    for (int i = 0; i < node.surface_count; ++i) {
+        GlSurface* s = &w->surfaces[size_t(node.first_surface + i)];
+        if (s->visible_frame != gl.frame) continue;
+        const bool two_sided = s->texinfo->flags & (0x8 | 0x10 | 0x20);
+        if (!two_sided && !FacesView(s, gl.view.view_origin.data())) continue;
+        AddSurface(s);
+    }
+    WalkNode(node.child[side ^ 1]);
+}
+
+void MarkLightNode(int n, int bit, const DynamicLight& dl) {
+    GlBrushData* w = gl.world;
+    while (n >= 0) {
+        GlNode& node = w->nodes[size_t(n)];
+        const float d = PlaneDist(node.plane, dl.origin);
+        if (d > dl.radius) {
+            n = node.child[0];
+            continue;
+        }
+        if (d < -dl.radius) {
+            n = node.child[1];
+            continue;
+        }
+        for (int i = 0; i < node.surface_count; ++i) {
+            GlSurface& s = w->surfaces[size_t(node.first_surface + i)];
+            const float sd = PlaneDist(s.plane, dl.origin);
+            if ((s.flipped ? -sd : sd) < 0) continue;  // the light is behind the face
+            if (s.dlight_frame != gl.frame) {
+                s.dlight_bits = 0;
+                s.dlight_frame = gl.frame;
+            }
+            s.dlight_bits |= 1u << bit;
+        }
+        MarkLightNode(node.child[0], bit, dl);
+        n = node.child[1];
+    }
+}
+
+// Opaque surfaces by texture, then their lightmaps multiplied over them.
+void DrawOpaque(std::vector<GlSurface*>& list) {
+    std::sort(list.begin(), list.end(), [](const GlSurface* a, const GlSurface* b) {
+        return a->texinfo->image < b->texinfo->image;
+    });
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    for (GlSurface* s : list) {
+        BindSurfaceTexture(s);
+        TexturedPolygon(s);
+    }
+    if (gl.cv.fullbright && gl.cv.fullbright->value != 0) return;
+    std::sort(list.begin(), list.end(), [](const GlSurface* a, const GlSurface* b) { return a->lightmap < b->lightmap; });
+    for (GlSurface* s : list) UpdateSurfaceLight(s);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    int bound = -2;
+    for (GlSurface* s : list) {
+        if (!s->samples || s->lightmap < 0) continue;
+        if (s->lightmap != bound) {
+            glBindTexture(GL_TEXTURE_2D, gl.lightmaps[s->lightmap]);
+            bound = s->lightmap;
+        }
+        LightmapPolygon(s);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The sky picture seen through sky faces: coordinates from the direction of
+// each corner, turned by the sky's motion.
+void DrawSky() {
+    if (g_sky.empty()) return;
+    const GlImage* im = gl.sky_image;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, im && im->texture ? im->texture : gl.checker_texture);
+    const float angle = gl.sky_rotate * gl.view.time * float(M_PI) / 180.0f;
+    const float c = std::cos(angle), sn = std::sin(angle);
+    for (const GlSurface* s : g_sky) {
+        const GlVertex* v = &gl.world->vertices[size_t(s->first_vertex)];
+        glBegin(GL_POLYGON);
+        for (int i = 0; i < s->vertex_count; ++i) {
+            float d[3];
+            for (int k = 0; k < 3; ++k) d[k] = v[i].xyz[k] - gl.view.view_origin[size_t(k)];
+            const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (len > 0)
+                for (float& x : d) x /= len;
+            const float x = d[0] * c - d[1] * sn, y = d[0] * sn + d[1] * c;
+            const float k = 1.0f / (d[2] + 1.2f);
+            const float shade = 0.8f + 0.3f * (1.0f - std::fabs(d[2]));
+            glColor4f(shade, shade, shade, 1);
+            glTexCoord2f(0.5f + x * k * 0.75f, 0.5f + y * k * 0.75f + gl.view.time * 0.01f);
+            glVertex3fv(v[i].xyz);
+        }
+        glEnd();
+    }
+    glColor4f(1, 1, 1, 1);
+}
+
+void DrawWarps(std::vector<GlSurface*>& list) {
+    glEnable(GL_TEXTURE_2D);
+    for (const GlSurface* s : list) {
+        BindSurfaceTexture(s);
+        WarpPolygon(s, 1.0f);
+    }
+}
+
+// Colour of the light under a point: the first lit face a line straight
+// down crosses.
+bool LightUnder(int n, const float* start, const float* end, float* colour) {
+    GlBrushData* w = gl.world;
+    if (n < 0) return false;
+    const GlNode& node = w->nodes[size_t(n)];
+    const float front = PlaneDist(node.plane, start), back = PlaneDist(node.plane, end);
+    const int side = front < 0;
+    if ((back < 0) == side) return LightUnder(node.child[side], start, end, colour);
+    const float frac = front / (front - back);
+    float mid[3];
+    for (int k = 0; k < 3; ++k) mid[k] = start[k] + (end[k] - start[k]) * frac;
+    if (LightUnder(node.child[side], start, mid, colour)) return true;
+    for (int i = 0; i < node.surface_count; ++i) {
+        const GlSurface& s = w->surfaces[size_t(node.first_surface + i)];
+        if (!s.samples || (s.texinfo->flags & (0x4 | 0x8))) continue;
+        const float* sv = s.texinfo->vecs[0];
+        const float* tv = s.texinfo->vecs[1];
+        const int ds = int(mid[0] * sv[0] + mid[1] * sv[1] + mid[2] * sv[2] + sv[3]) - s.light_mins[0];
+        const int dt = int(mid[0] * tv[0] + mid[1] * tv[1] + mid[2] * tv[2] + tv[3]) - s.light_mins[1];
+        if (ds < 0 || dt < 0 || ds > (s.light_size[0] - 1) * GL_LIGHT_GRID || dt > (s.light_size[1] - 1) * GL_LIGHT_GRID)
+            continue;
+        const int i0 = ds / GL_LIGHT_GRID, j0 = dt / GL_LIGHT_GRID;
+        const int n_samples = s.light_size[0] * s.light_size[1];
+        colour[0] = colour[1] = colour[2] = 0;
+        for (int st = 0; st < s.style_count; ++st) {
+            const SceneLightStyle* ls = StyleOf(s.styles[st]);
+            const uint8_t* p = s.samples + (size_t(st) * n_samples + size_t(j0 * s.light_size[0] + i0)) * 3;
+            colour[0] += p[0] * ls->red / 255.0f;
+            colour[1] += p[1] * ls->green / 255.0f;
+            colour[2] += p[2] * ls->blue / 255.0f;
+        }
+        return true;
+    }
+    return LightUnder(node.child[side ^ 1], mid, end, colour);
+}
+
+}  // namespace
+
+void Gl_FreeLightmaps() {
+    if (gl.lightmap_count) glDeleteTextures(gl.lightmap_count, gl.lightmaps);
+    memset(gl.lightmaps, 0, sizeof(gl.lightmaps));
+    gl.lightmap_count = 0;
+}
+
+// Places every lit surface in a lightmap block and uploads the blocks.
+void Gl_BuildLightmaps() {
+    Gl_FreeLightmaps();
+    if (!gl.world) return;
+    std::vector<uint8_t> blocks;
+    for (GlSurface& s : gl.world->surfaces) {
+        s.lightmap = -1;
+        s.dlight_frame = -1;
+        s.visible_frame = -1;
+        if (!s.samples) continue;
+        int b, x, y;
+        if (!AllocBlock(s.light_size[0], s.light_size[1], &b, &x, &y)) {
+            s.samples = nullptr;  // no room: drawn unlit
+            continue;
+        }
+        s.lightmap = b;
+        s.lightmap_x = x;
+        s.lightmap_y = y;
+        for (int i = 0; i < s.vertex_count; ++i) {
+            GlVertex& v = gl.world->vertices[size_t(s.first_vertex + i)];
+            v.ls = (v.s - float(s.light_mins[0]) + float(x * GL_LIGHT_GRID) + GL_LIGHT_GRID / 2.0f) /
+                   float(GL_LIGHTMAP_SIZE * GL_LIGHT_GRID);
+            v.lt = (v.t - float(s.light_mins[1]) + float(y * GL_LIGHT_GRID) + GL_LIGHT_GRID / 2.0f) /
+                   float(GL_LIGHTMAP_SIZE * GL_LIGHT_GRID);
+        }
+    }
+    blocks.assign(size_t(gl.lightmap_count) * GL_LIGHTMAP_SIZE * GL_LIGHTMAP_SIZE * 4, 0);
+    for (GlSurface& s : gl.world->surfaces) {
+        if (s.lightmap < 0) continue;
+        uint8_t texels[GL_MAX_LIGHT_SAMPLES * GL_MAX_LIGHT_SAMPLES * 4];
+        BuildSurfaceLight(&s, texels);
+        uint8_t* block = blocks.data() + size_t(s.lightmap) * GL_LIGHTMAP_SIZE * GL_LIGHTMAP_SIZE * 4;
+        for (int j = 0; j < s.light_size[1]; ++j)
+            memcpy(block + (size_t(s.lightmap_y + j) * GL_LIGHTMAP_SIZE + size_t(s.lightmap_x)) * 4,
+                   texels + size_t(j * s.light_size[0]) * 4, size_t(s.light_size[0]) * 4);
+    }
+    glGenTextures(gl.lightmap_count, gl.lightmaps);
+    for (int b = 0; b < gl.lightmap_count; ++b) {
+        glBindTexture(GL_TEXTURE_2D, gl.lightmaps[b]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_LIGHTMAP_SIZE, GL_LIGHTMAP_SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     blocks.data() + size_t(b) * GL_LIGHTMAP_SIZE * GL_LIGHTMAP_SIZE * 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    }
+}
+
+// The leaves the view's cluster can see, in the areas the frame lets through;
+// every parent of a marked leaf is marked too.
+void Gl_MarkLeaves() {
+    GlBrushData* w = gl.world;
+    const int leaf = Gl_LeafAtPoint(w, gl.view.view_origin.data());
+    const int cluster = w->leaves[size_t(leaf)].cluster;
+    uint8_t areas[32];
+    if (gl.view.area_bits) memcpy(areas, gl.view.area_bits, sizeof(areas));
+    else memset(areas, 0xff, sizeof(areas));
+    if (gl.cv.lockpvs && gl.cv.lockpvs->value != 0 && gl.view_cluster != -2) return;
+    if (cluster == gl.view_cluster && !memcmp(areas, gl.old_area_bits, sizeof(areas)) && gl.vis_frame) return;
+    gl.view_cluster = cluster;
+    memcpy(gl.old_area_bits, areas, sizeof(areas));
+    gl.vis_frame++;
+    std::vector<uint8_t> row;
+    const bool all = (gl.cv.novis && gl.cv.novis->value != 0) || cluster < 0 || w->clusters <= 0;
+    if (!all) Gl_ClusterVis(w, cluster, row);
+    for (GlLeaf& l : w->leaves) {
+        if (!all) {
+            if (l.cluster < 0 || !(row[size_t(l.cluster >> 3)] & (1 << (l.cluster & 7)))) continue;
+            if (l.area >= 0 && l.area < 256 && !(areas[l.area >> 3] & (1 << (l.area & 7)))) continue;
+        }
+        if (l.visible_frame == gl.vis_frame) continue;
+        l.visible_frame = gl.vis_frame;
+        for (int p = l.parent; p >= 0; p = w->nodes[size_t(p)].parent) {
+            if (w->nodes[size_t(p)].visible_frame == gl.vis_frame) break;
+            w->nodes[size_t(p)].visible_frame = gl.vis_frame;
+        }
+    }
+}
+
+// Dynamic lights, flare lights and surface marks of the frame mark the
+// surfaces they reach (gl_dynamic 0: none).
+void Gl_MarkLights() {
+    g_dlight_count = 0;
+    if (gl.cv.dynamic && gl.cv.dynamic->value == 0) return;
+    auto add = [](const Vector3& o, float radius, float r, float g, float b) {
+        if (g_dlight_count >= kMaxDynamicLights || radius <= 0) return;
+        DynamicLight& d = g_dlights[g_dlight_count++];
+        for (int k = 0; k < 3; ++k) d.origin[k] = o[size_t(k)];
+        d.radius = radius;
+        d.colour[0] = r;
+        d.colour[1] = g;
+        d.colour[2] = b;
+    };
+    for (int i = 0; i < gl.view.light_count && gl.view.lights; ++i) {
+        const SceneLight& l = gl.view.lights[i];
+        add(l.origin, l.intensity, l.red, l.green, l.blue);
+    }
+    for (int i = 0; i < gl.view.mark_count && gl.view.marks; ++i) {
+        const SceneMark& m = gl.view.marks[i];
+        add(m.origin, m.radius, m.red * m.strength, m.green * m.strength, m.blue * m.strength);
+    }
+    for (int i = 0; i < gl.view.flare_count && gl.view.flares; ++i) {
+        const SceneLight& l = gl.view.flares[i];
+        add(l.origin, l.intensity, l.red * 0.5f, l.green * 0.5f, l.blue * 0.5f);
+    }
+    if (!gl.world) return;
+    for (int i = 0; i < g_dlight_count; ++i) MarkLightNode(gl.world->submodels[0].head, i, g_dlights[i]);
+}
+
+void Gl_DrawWorld() {
+    g_opaque.clear();
+    g_sky.clear();
+    g_warp.clear();
+    gl.translucent.clear();
+    if (!gl.world || (gl.cv.drawworld && gl.cv.drawworld->value == 0) || (gl.view.render_flags & VIEW_NO_WORLD))
+        return;
+    Gl_MarkLeaves();
+    WalkNode(gl.world->submodels[0].head);
+    DrawSky();
+    DrawOpaque(g_opaque);
+    DrawWarps(g_warp);
+}
+
+// A door, lift or other inline model, moved and turned by its entity.
+void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model) {
+    if (!gl.world || model->submodel <= 0 || model->submodel >= int(gl.world->submodels.size())) return;
+    const GlSubModel& sm = gl.world->submodels[size_t(model->submodel)];
+    const bool turned = e->angles[0] != 0 || e->angles[1] != 0 || e->angles[2] != 0;
+    float mins[3], maxs[3];
+    for (int k = 0; k < 3; ++k) {
+        const float r = turned ? model->radius : 0;
+        mins[k] = e->origin[size_t(k)] + (turned ? -r : sm.mins[k]);
+        maxs[k] = e->origin[size_t(k)] + (turned ? r : sm.maxs[k]);
+    }
+    if (Gl_CullBox(mins, maxs)) return;
+    // The view in the model's own space, for facing tests.
+    float local[3];
+    for (int k = 0; k < 3; ++k) local[k] = gl.view.view_origin[size_t(k)] - e->origin[size_t(k)];
+    if (turned) {
+        Vector3 f, r, u;
+        const float yaw = e->angles[1] * float(M_PI) / 180.0f, pitch = e->angles[0] * float(M_PI) / 180.0f;
+        const float roll = e->angles[2] * float(M_PI) / 180.0f;
+        const float sy = std::sin(yaw), cy = std::cos(yaw), sp = std::sin(pitch), cp = std::cos(pitch);
+        const float sr = std::sin(roll), cr = std::cos(roll);
+        f = {cp * cy, cp * sy, -sp};
+        r = {-sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp};
+        u = {cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp};
+        const float t[3] = {local[0], local[1], local[2]};
+        local[0] = t[0] * f[0] + t[1] * f[1] + t[2] * f[2];
+        local[1] = -(t[0] * r[0] + t[1] * r[1] + t[2] * r[2]);
+        local[2] = t[0] * u[0] + t[1] * u[1] + t[2] * u[2];
+    }
+    glPushMatrix();
+    glTranslatef(e->origin[0], e->origin[1], e->origin[2]);
+    glRotatef(e->angles[1], 0, 0, 1);
+    glRotatef(-e->angles[0], 0, 1, 0);
+    glRotatef(-e->angles[2], 1, 0, 0);
+    std::vector<GlSurface*> opaque, warp, translucent;
+    for (int i = 0; i < sm.surface_count; ++i) {
+        GlSurface* s = &gl.world->surfaces[size_t(sm.first_surface + i)];
+        const int flags = s->texinfo->flags;
+        if (flags & (0x10 | 0x20)) translucent.push_back(s);
+        else if (flags & 0x8) warp.push_back(s);
+        else if (!(flags & 0x4) && FacesView(s, local)) opaque.push_back(s);
+    }
+    DrawOpaque(opaque);
+    DrawWarps(warp);
+    if (!translucent.empty()) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        for (const GlSurface* s : translucent) {
+            BindSurfaceTexture(s);
+            glColor4f(1, 1, 1, SurfaceAlpha(s));
+            TexturedPolygon(s);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glColor4f(1, 1, 1, 1);
+    }
+    glPopMatrix();
+}
+
+// Translucent world surfaces after everything opaque, far to near.
+void Gl_DrawTranslucentSurfaces() {
+    if (gl.translucent.empty()) return;
+    const float* o = gl.view.view_origin.data();
+    auto dist = [o](const GlSurface* s) {
+        float d = 0;
+        for (int k = 0; k < 3; ++k) d += (s->centre[k] - o[k]) * (s->centre[k] - o[k]);
+        return d;
+    };
+    std::stable_sort(gl.translucent.begin(), gl.translucent.end(),
+                     [&](const GlSurface* a, const GlSurface* b) { return dist(a) > dist(b); });
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const GlSurface* s : gl.translucent) {
+        BindSurfaceTexture(s);
+        if (s->texinfo->flags & 0x8) {
+            WarpPolygon(s, SurfaceAlpha(s));
+            continue;
+        }
+        glColor4f(1, 1, 1, SurfaceAlpha(s));
+        TexturedPolygon(s);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+void Gl_SetSky(const char* name, float rotate, const float* axis) {
+    char path[PIC_PATH_SIZE];
+    snprintf(path, sizeof(path), "env/%s", name && name[0] ? name : "sky");
+    gl.sky_image = Gl_FindImage(path, IMAGE_SKY);
+    gl.sky_rotate = rotate;
+    for (int k = 0; k < 3; ++k) gl.sky_axis[k] = axis ? axis[k] : 0;
+}
+
+// Light at a point for models: the lit face under it, plus the frame's
+// dynamic lights that reach the point. Returns the brightest channel.
+float Gl_LightPoint(const float* p, float* colour) {
+    colour[0] = colour[1] = colour[2] = 1;
+    if (!gl.world || (gl.cv.fullbright && gl.cv.fullbright->value != 0)) return 1;
+    const float end[3] = {p[0], p[1], p[2] - 2048};
+    if (!LightUnder(gl.world->submodels[0].head, p, end, colour)) colour[0] = colour[1] = colour[2] = 0.5f;
+    const float modulate = gl.cv.modulate ? gl.cv.modulate->value : 1.0f;
+    for (int k = 0; k < 3; ++k) colour[k] *= modulate;
+    for (int i = 0; i < g_dlight_count; ++i) {
+        const DynamicLight& d = g_dlights[i];
+        float dist = 0;
+        for (int k = 0; k < 3; ++k) dist += (p[k] - d.origin[k]) * (p[k] - d.origin[k]);
+        dist = std::sqrt(dist);
+        if (dist >= d.radius) continue;
+        for (int k = 0; k < 3; ++k) colour[k] += (d.radius - dist) * d.colour[k] / 256.0f;
+    }
+    return std::max({colour[0], colour[1], colour[2]});
+}
