@@ -208,9 +208,10 @@ void Gl_EndLevelLoad() {
 // "modellist": kind, size and name of every loaded model.
 void Gl_ModelList() {
     int total = 0, shown = 0;
+    if (gl.world) gl.ri.Print(REF_PRINT_ALL, "W %8i : %s\n", int(gl.world->light.size()), gl.world_name);
     for (int i = 0; i < gl.model_count; ++i) {
         const GlModel& m = gl.models[i];
-        if (!m.name[0]) continue;
+        if (!m.name[0] || m.kind == MODEL_BRUSH) continue;
         const char kind = m.kind == MODEL_BRUSH ? 'B' : m.kind == MODEL_MDX ? 'X' : 'A';
         gl.ri.Print(REF_PRINT_ALL, "%c %8i : %s\n", kind, m.size, m.name);
         total += m.size;

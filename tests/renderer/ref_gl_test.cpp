@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/client/vid.h"
+#include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "renderer/ref_test_env.h"
+#include "tools/mapc/bsp_read.h"
 
 // The software OpenGL driver keeps allocations for the life of the process,
 // many of them in modules it has unloaded again (nothing to name in a leak
@@ -111,6 +113,240 @@ TEST_F(RefGlTest, FrameDumpWritesOnlyPlainNamesInTheGameFolder) {
     EXPECT_EQ(uint8_t(dump[18]), 255);
     EXPECT_FALSE(std::filesystem::exists(root / "escape.tga"));
     EXPECT_NE(TakeConsole().find("framedump: bad name"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- maps and models
+
+// A view from (x, y, z) looking along +x, filling the 640 x 480 window.
+RefDefinition View(float x, float y, float z) {
+    RefDefinition v{};
+    v.width = 640;
+    v.height = 480;
+    v.fov_x = 90;
+    v.fov_y = 73.74f;
+    v.view_origin = {x, y, z};
+    return v;
+}
+
+void Put32(reftest::Bytes& b, size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
+}
+void Put16(reftest::Bytes& b, size_t at, int v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(unsigned(v) >> 8);
+}
+
+// A model of one triangle and two frames: md2, or mdx with one object.
+reftest::Bytes TriangleModel(bool mdx) {
+    const int header = mdx ? 92 : 68;
+    const int skins = header, st = skins + 64, tris = st + 12, frames = tris + 12, objects = frames + 2 * 52;
+    const int end = mdx ? objects + 32 + 2 * 24 : objects;
+    reftest::Bytes b(size_t(end), 0);
+    memcpy(b.data(), mdx ? "BVMX" : "BVM2", 4);
+    const int words[] = {0, mdx ? 1 : 8, 16, 16, 52, 1, 3, 3, 1};
+    for (int i = 1; i < 9; ++i) Put32(b, size_t(i) * 4, words[i]);
+    if (mdx) {
+        const int rest[] = {2, skins, st, 1, tris, frames, objects, 0, 0, 0, 0, objects + 32, end, 0};
+        for (int i = 0; i < 14; ++i) Put32(b, size_t(9 + i) * 4, rest[i]);
+        Put32(b, size_t(objects) + 4, 1);   // object 0: triangle 0, one triangle
+        Put32(b, size_t(objects) + 12, 3);
+    } else {
+        const int rest[] = {0, 2, skins, st, tris, frames, end, end};
+        for (int i = 0; i < 8; ++i) Put32(b, size_t(9 + i) * 4, rest[i]);
+    }
+    memcpy(&b[size_t(skins)], "models/tri/skin.tga", 19);
+    for (int k = 0; k < 3; ++k) {
+        Put16(b, size_t(st + k * 4), k * 8);
+        Put16(b, size_t(st + k * 4 + 2), k * 4);
+        Put16(b, size_t(tris + k * 2), k);
+        Put16(b, size_t(tris + 6 + k * 2), k);
+    }
+    for (int f = 0; f < 2; ++f) {
+        const size_t at = size_t(frames + f * 52);
+        for (int k = 0; k < 3; ++k) {
+            const float one = 1.0f;
+            memcpy(&b[at + size_t(k) * 4], &one, 4);
+        }
+        const uint8_t corners[3][3] = {{0, 0, 0}, {32, 0, 0}, {0, 0, 32}};
+        for (int v = 0; v < 3; ++v)
+            for (int k = 0; k < 3; ++k) b[at + 40 + size_t(v) * 4 + size_t(k)] = uint8_t(corners[v][k] + f);
+    }
+    return b;
+}
+
+TEST_F(RefGlTest, BrokenModelFilesAreRefusedAndFramesAreClamped) {
+    struct Case {
+        const char* what;
+        bool mdx_only;
+        int md2_at, mdx_at;   // byte offsets of the field (-1: not in that format)
+        int value;            // -1000: the file's length
+    } const cases[] = {
+        {"magic", false, 0, 0, 0},
+        {"version", false, 4, 4, 7},
+        {"skin width", false, 8, 8, 0},
+        {"skin count", false, 20, 20, 33},
+        {"vertex count", false, 24, 24, 0},
+        {"texture coordinate count", false, 28, 28, 0},
+        {"triangle count", false, 32, 32, 0},
+        {"frame count", false, 40, 36, 0},
+        {"frame count too big", false, 40, 36, 100000},
+        {"frame size", false, 16, 16, 51},
+        {"skin names past the end", false, 44, 40, -1000},
+        {"coordinates past the end", false, 48, 44, -1000},
+        {"triangles past the end", false, 52, 52, -1000},
+        {"frames past the end", false, 56, 56, -1000},
+        {"end past the file", false, 64, 84, -999},
+        {"triangle vertex index", false, 68 + 64 + 12, 92 + 64 + 12, 3},
+        {"triangle coordinate index", false, 68 + 64 + 12 + 6, 92 + 64 + 12 + 6, 3},
+        {"object count", true, -1, 48, 0},
+        {"object count too big", true, -1, 48, 9},
+        {"object triangles past the model", true, -1, 92 + 64 + 12 + 12 + 104, 1},
+        {"objects past the end", true, -1, 60, -1000},
+    };
+    std::filesystem::create_directories(Game() / "models/tri");
+    for (bool mdx : {false, true}) {
+        const std::string good = std::string("models/tri/good") + (mdx ? ".mdx" : ".md2");
+        WriteFile(Game() / good, TriangleModel(mdx));
+        ASSERT_NE(ref.LoadModel(good.c_str()), nullptr) << good;
+        int n = 0;
+        for (const Case& c : cases) {
+            const int at = mdx ? c.mdx_at : c.md2_at;
+            if (at < 0) continue;
+            SCOPED_TRACE(std::string(c.what) + (mdx ? " (mdx)" : " (md2)"));
+            reftest::Bytes b = TriangleModel(mdx);
+            Put32(b, size_t(at), c.value == -1000 ? int(b.size()) : c.value == -999 ? int(b.size()) + 1 : c.value);
+            const std::string name = "models/tri/bad" + std::to_string(n++) + (mdx ? ".mdx" : ".md2");
+            WriteFile(Game() / name, b);
+            EXPECT_EQ(ref.LoadModel(name.c_str()), nullptr);
+        }
+        for (size_t cut : {size_t(0), size_t(30), TriangleModel(mdx).size() - 1}) {
+            reftest::Bytes b = TriangleModel(mdx);
+            b.resize(cut);
+            const std::string name = "models/tri/cut" + std::to_string(cut) + (mdx ? ".mdx" : ".md2");
+            WriteFile(Game() / name, b);
+            EXPECT_EQ(ref.LoadModel(name.c_str()), nullptr) << "cut to " << cut;
+        }
+    }
+    // Frame numbers beyond the model are clamped when drawn.
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+    ref.BeginLevelLoad("room");
+    RefEntity ents[2]{};
+    for (int i = 0; i < 2; ++i) {
+        ents[i].model = ref.LoadModel(i ? "models/tri/good.mdx" : "models/tri/good.md2");
+        ents[i].origin = {64, float(i * 40 - 20), 40};
+        ents[i].frame = i ? 100000 : -3;
+        ents[i].old_frame = i ? -1 : 7;
+        ents[i].back_lerp = 0.5f;
+        ents[i].skin_number = 40;
+    }
+    ref.EndLevelLoad();
+    RefDefinition v = View(0, 0, 48);
+    v.entity_count = 2;
+    v.entities = ents;
+    ref.BeginDisplayFrame(0);
+    ref.RenderScene(&v);
+    ref.EndDisplayFrame();
+}
+
+TEST_F(RefGlTest, BrokenMapRenderLumpsAreRefusedOrDrawnUnlit) {
+    const reftest::Bytes good = reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp");
+    bsp_read::Map m;
+    ASSERT_EQ(bsp_read::Parse(good, m), "");
+    ASSERT_FALSE(m.faces.empty());
+    const int faces = int(m.faces.size());
+    enum Width { I32, I16 };
+    struct Case {
+        const char* what;
+        int lump, record_size, record, field;   // lump -1: the header's entry of lump `record`
+        Width width;
+        int value;
+        bool refused;
+    } const cases[] = {
+        {"face plane", 6, 20, 0, 0, I16, int(m.planes.size()), true},
+        {"face side", 6, 20, 0, 2, I16, 2, true},
+        {"face first edge", 6, 20, 0, 4, I32, int(m.surfEdges.size()), true},
+        {"face first edge negative", 6, 20, 0, 4, I32, -1, true},
+        {"face edge count", 6, 20, 0, 8, I16, 2, true},
+        {"face edge count negative", 6, 20, 0, 8, I16, -4, true},
+        {"face texture info", 6, 20, 0, 10, I16, int(m.texinfo.size()), true},
+        {"face texture info negative", 6, 20, 0, 10, I16, -1, true},
+        {"face light past the lump", 6, 20, 0, 16, I32, int(m.light.size()) - 3, false},
+        {"surface edge", 12, 4, 0, 0, I32, int(m.edges.size()), true},
+        {"surface edge zero", 12, 4, 0, 0, I32, 0, true},
+        {"edge vertex", 11, 4, 1, 0, I16, int(m.vertices.size()), true},
+        {"leaf face", 9, 2, 0, 0, I16, faces, true},
+        {"leaf face range", 8, 28, 1, 22, I16, int(m.leafFaces.size()) + 1, true},
+        {"node face range", 4, 28, 0, 26, I16, faces + 1, true},
+        {"model face range", 13, 48, 0, 44, I32, faces + 1, true},
+        {"faces lump size", -1, 0, 6, 4, I32, m.length[6] - 1, true},
+        {"light lump cut short", -1, 0, 7, 4, I32, 2, false},
+        {"vertices lump past the file", -1, 0, 2, 4, I32, int(good.size()), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A new name each time: the same map twice in a row is kept loaded.
+        const std::string name = "broken" + std::to_string(n++);
+        reftest::Bytes b = good;
+        const size_t at = c.lump < 0 ? size_t(8 + c.record * 8 + c.field)
+                                     : size_t(m.offset[c.lump] + c.record * c.record_size + c.field);
+        if (c.width == I32) Put32(b, at, c.value);
+        else Put16(b, at, c.value);
+        WriteFile(Game() / ("maps/" + name + ".bsp"), b);
+        bool refused = false;
+        try {
+            ref.BeginLevelLoad(name.c_str());
+        } catch (const ComError& e) {
+            refused = true;
+            EXPECT_EQ(e.level, ERROR_ABORT_GAME);
+        }
+        EXPECT_EQ(refused, c.refused);
+        if (refused) continue;
+        // It loaded: it draws without reading out of bounds.
+        RefDefinition v = View(0, 0, 48);
+        ref.BeginDisplayFrame(0);
+        ref.RenderScene(&v);
+        ref.EndDisplayFrame();
+    }
+    for (size_t cut : {size_t(10), good.size() / 2}) {
+        reftest::Bytes b = good;
+        b.resize(cut);
+        WriteFile(Game() / "maps/cut.bsp", b);
+        EXPECT_THROW(ref.BeginLevelLoad("cut"), ComError) << "cut to " << cut;
+    }
+}
+
+TEST_F(RefGlTest, MissingTextureIsACheckerNamedOnce) {
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+    TakeConsole();
+    ref.BeginLevelLoad("room");
+    ref.EndLevelLoad();
+    RefDefinition v = View(-100, 0, 100);
+    v.view_angles = {45, 0, 0};   // down at the floor
+    std::vector<uint8_t> rgba(size_t(640 * 480 * 4));
+    for (int frame = 0; frame < 3; ++frame) {
+        ref.BeginDisplayFrame(0);
+        ref.RenderScene(&v);
+        if (frame == 2) {
+            ASSERT_EQ(read_pixels(0, 0, 640, 480, rgba.data()), 1);
+        }
+        ref.EndDisplayFrame();
+    }
+    const std::string console = TakeConsole();
+    const std::string line = "Can't find texture: textures/floor/concrete";
+    const size_t first = console.find(line);
+    ASSERT_NE(first, std::string::npos) << console;
+    EXPECT_EQ(console.find(line, first + 1), std::string::npos) << "named more than once";
+    // The checker's magenta squares, lit: red and blue equal, no green.
+    int magenta = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        if (rgba[i] > 20 && rgba[i + 1] == 0 && std::abs(int(rgba[i]) - int(rgba[i + 2])) <= 2) magenta++;
+    EXPECT_GT(magenta, 640 * 480 / 10);
+    Cmd_ExecuteLine("imagelist");
+    Cmd_ExecuteLine("modellist");
+    const std::string lists = TakeConsole();
+    EXPECT_NE(lists.find("images,"), std::string::npos);
+    EXPECT_NE(lists.find("maps/room.bsp"), std::string::npos);
 }
 
 }  // namespace

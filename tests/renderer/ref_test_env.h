@@ -90,6 +90,11 @@ inline void WriteFile(const fs::path& path, const Bytes& data) {
     f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
+inline Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 inline std::string ReadText(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

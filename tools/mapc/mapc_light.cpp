@@ -184,6 +184,7 @@ struct Lighter {
             }
         }
         f.light.clear();
+        f.styles = {255, 255, 255, 255};
         for (int s = 0; s < kMaxFaceStyles; s++) {
             if (styles[s] < 0) break;
             // A switchable style that adds nothing anywhere is dropped.
