@@ -7,6 +7,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     View_InstallSeams();
     Con_InstallSeams();
     Scr_InstallSeams();
+    CL_InstallEffects();
 
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";

@@ -76,6 +76,13 @@ struct ClientEntity {
     int server_frame_seen;    // -99: interpolation broken
     int trail_count;
     Vector3 lerp_origin;
+    // Effects of this entity.
+    int swarm_end;            // ms
+    Vector3 column_origin;    // the last fire column
+    int column_frame;         // the server frame it was made for
+    int flame_last;           // ms: the last and the previous flame update
+    int flame_previous;
+    int flame_stop;           // the flame lists are discarded at the next emission
 };
 
 struct LightFlare {

@@ -1,0 +1,114 @@
+// Entity events (footsteps, landings, falls, teleports) and the effects'
+// variables; installing the effects into the client's seams and hooks.
+#include "engine/client/cl_ents.h"
+#include "engine/client/cl_fx.h"
+#include "engine/client/client.h"
+#include "engine/client/view.h"
+#include "engine/foundation/cvar.h"
+
+namespace {
+
+constexpr int kChannelAuto = 0;
+constexpr int kChannelWeapon = 1;
+constexpr int kChannelBody = 4;
+
+enum ENTITY_EVENT : int {
+    EVENT_FOOTSTEP_FIRST = 2,
+    EVENT_FOOTSTEP_LAST = 10,
+    EVENT_LANDING_FIRST = 11,
+    EVENT_LANDING_LAST = 19,
+    EVENT_FALL_FAR = 20,
+    EVENT_FALL = 21,
+    EVENT_TELEPORT = 22,
+};
+
+void EntitySound(int entity, int channel, Sfx* sfx, float attenuation) {
+    CL_Seams().s_start_sound(nullptr, entity, channel, sfx, 1, attenuation, 0);
+}
+
+void SetLightStyleSeam(int index, const char*) { CL_SetLightStyle(index); }
+
+void ParseFlashSeam(SizeBuffer* msg, int kind) {
+    if (kind == svc_muzzlflash2)
+        CL_ParseMuzzleFlash2(msg);
+    else if (kind == svc_muzzlflash3)
+        CL_ParseMuzzleFlash3(msg);
+    else
+        CL_ParseMuzzleFlash(msg);
+}
+
+void ClearAll() {
+    CL_ClearEffects();
+    CL_ResetTempEntities();
+    CL_FreeFlames();
+}
+
+}  // namespace
+
+FxVars& CL_FxVars() {
+    static FxVars v{};
+    if (!v.footsteps) {
+        v.footsteps = Cvar_FindOrCreate("cl_footsteps", "1", 0);
+        v.fireworks = Cvar_FindOrCreate("cl_fireworks", "1", CVAR_ARCHIVE);
+        v.bloodtime = Cvar_FindOrCreate("cl_bloodtime", "1", CVAR_ARCHIVE);
+        v.hand = Cvar_FindOrCreate("hand", "0", CVAR_ARCHIVE | CVAR_USERINFO);
+    }
+    return v;
+}
+
+void CL_EntityEvent(const EntityState* state) {
+    const int event = state->event;
+    const int entity = state->number;
+    if (event >= EVENT_FOOTSTEP_FIRST && event <= EVENT_FOOTSTEP_LAST) {
+        if (CL_FxVars().footsteps->value != 0)
+            EntitySound(entity, kChannelBody,
+                        cl_tent_sounds.footsteps[event - EVENT_FOOTSTEP_FIRST][Com_Random15() & 3], 2);
+    } else if (event >= EVENT_LANDING_FIRST && event <= EVENT_LANDING_LAST) {
+        EntitySound(entity, kChannelBody, cl_tent_sounds.landing[event - EVENT_LANDING_FIRST], 1);
+    } else if (event == EVENT_FALL_FAR) {
+        EntitySound(entity, kChannelAuto, CL_Seams().s_register("*fall2.wav"), 1);
+    } else if (event == EVENT_FALL) {
+        EntitySound(entity, kChannelAuto, CL_Seams().s_register("*fall1.wav"), 1);
+    } else if (event == EVENT_TELEPORT) {
+        EntitySound(entity, kChannelWeapon, CL_Seams().s_register("misc/tele1.wav"), 2);
+    }
+}
+
+void CL_InstallEffects() {
+    ClientSeams& s = CL_Seams();
+    s.fx_clear = ClearAll;
+    s.fx_set_light_style = SetLightStyleSeam;
+    s.fx_run_dynamic_lights = CL_RunDynamicLights;
+    s.fx_run_light_styles = CL_RunLightStyles;
+    s.fx_entity_event = CL_EntityEvent;
+    s.fx_particle_burst = CL_TeleportSparkle;
+    s.parse_muzzle_flash = ParseFlashSeam;
+    s.parse_temp_entity = CL_ParseTEnt;
+    s.s_register_tent_sounds = CL_RegisterTEntSounds;
+
+    ViewHooks& v = View_Hooks();
+    v.register_tent_models = CL_RegisterTEntModels;
+    v.add_temp_entities = CL_AddTempEntities;
+    v.add_particles = CL_AddParticles;
+    v.add_weather_particles = CL_AddWeatherParticles;
+    v.add_dynamic_lights = CL_AddDynamicLights;
+    v.add_light_styles = CL_AddLightStyles;
+
+    EntityHooks& e = CL_EntityHooks();
+    e.blood_trail = CL_BloodTrail;
+    e.flame_trail = CL_FlameTrail;
+    e.smoke_trail = CL_SmokeTrail;
+    e.smoke_puff = CL_SmokePuff;
+    e.colour_trail = CL_ColourTrail;
+    e.alternating_trail = CL_AlternatingTrail;
+    e.fly_swarm = CL_FlySwarm;
+    e.energy_ball = CL_EnergyBall;
+    e.trap_particles = CL_TrapParticles;
+    e.fire_column = CL_FireColumn;
+    e.flame_stream_active = CL_FlameStreamActive;
+    e.burning_active = CL_BurningActive;
+    e.add_flame_stream = CL_AddFlameStream;
+    e.add_burning_flames = CL_AddBurningFlames;
+
+    ClearAll();
+}

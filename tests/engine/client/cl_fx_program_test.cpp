@@ -1,0 +1,131 @@
+// The effects in the real program with the null renderer: the tour demo
+// (demos/effects.rcd of the sample game, written by bvdemo) plays every
+// temporary-entity kind, flash, event and trail, a flame stream, a burning
+// entity, light-style changes, rain and snow; a deathmatch level shows the
+// game's own login flash.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The largest value of a RenderScene count ("particles 12") in the log.
+int MostInScene(const std::string& log, const std::string& what) {
+    const std::string key = " " + what + " ";
+    int most = 0;
+    for (size_t at = log.find("RenderScene "); at != std::string::npos; at = log.find("RenderScene ", at + 1)) {
+        const size_t end = log.find('\n', at);
+        const size_t field = log.find(key, at);
+        if (field == std::string::npos || field > end) continue;
+        most = std::max(most, atoi(log.c_str() + field + key.size()));
+    }
+    return most;
+}
+
+// The effect kinds of the SpawnParticleEffect lines in the log.
+std::set<int> EffectKinds(const std::string& log) {
+    const std::string key = "SpawnParticleEffect ";
+    std::set<int> kinds;
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+        kinds.insert(atoi(log.c_str() + at + key.size()));
+    return kinds;
+}
+
+struct LoggedRun {
+    ProgramResult result;
+    std::string log;
+};
+
+LoggedRun RunWithLog(const ScratchBase& base, const std::vector<std::string>& args, int seconds) {
+    const fs::path log = base.root / "ref.log";
+    setenv("REF_NULL_LOG", log.c_str(), 1);
+    LoggedRun r;
+    r.result = RunProgram(base.root, args, seconds);
+    unsetenv("REF_NULL_LOG");
+    r.log = ReadFile(log);
+    return r;
+}
+
+TEST(FxProgram, TheTourDemoPlaysEveryEffect) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
+    // A demo level starts a server, which loads the game library.
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
+    fs::create_symlink(library, base.root / "playrules.so");
+    const LoggedRun r =
+        RunWithLog(base, {"+set", "vid_ref", "null", "+set", "developer", "1", "+demomap", "effects.rcd"}, 45);
+    const std::string& out = r.result.output;
+    ASSERT_TRUE(Has(out, "Loading ref_null.so")) << out;
+    EXPECT_FALSE(Has(out, "ERROR")) << out;
+    EXPECT_FALSE(Has(out, "Error")) << out;
+    EXPECT_FALSE(Has(out, "bad type")) << out;
+    // The demo ran to its end (about 14 s): the server stopped after its
+    // last block. The program itself runs on until the time limit.
+    EXPECT_TRUE(Has(out, "Server was killed.")) << out;
+
+    // Renderer effects of every family the tour shows.
+    const std::set<int> kinds = EffectKinds(r.log);
+    struct Family {
+        int kind;
+        const char* what;
+    };
+    for (const Family f : {Family{8, "impact and dust puffs"}, Family{9, "smoke puff"}, Family{10, "steam"},
+                           Family{20, "explosion flash"}, Family{23, "piercing beam"}, Family{110, "fire and flames"},
+                           Family{111, "fire"}, Family{116, "big fire"}, Family{128, "dark smoke"},
+                           Family{1, "surface decal"}}) {
+        EXPECT_TRUE(kinds.count(f.kind)) << f.what;
+    }
+    bool blood = false;
+    for (int k = 71; k <= 79; ++k) blood = blood || kinds.count(k);
+    EXPECT_TRUE(blood) << "blood drops";
+    EXPECT_TRUE(Has(r.log, "PlaceWorldEffect")) << "world effect";
+    EXPECT_TRUE(Has(r.log, "SpawnParticleEffect 110 260 ")) << "flame rows";
+    // The scene lists fill: particles, weather, dynamic lights, surface marks.
+    EXPECT_GT(MostInScene(r.log, "particles"), 1000);
+    EXPECT_GT(MostInScene(r.log, "weather"), 100);
+    EXPECT_GT(MostInScene(r.log, "lights"), 3);
+    EXPECT_GT(MostInScene(r.log, "marks"), 0);
+}
+
+TEST(FxProgram, ADeathmatchLevelShowsTheLoginFlash) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
+    fs::create_symlink(library, base.root / "playrules.so");
+    base.Write("main/play.cfg",
+               "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
+               "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\n"
+               "map sample\ncl_shownet 2\nw100\nw100\ncl_shownet 0\nquit\n");
+    const LoggedRun r = RunWithLog(base,
+                             {"+set", "vid_ref", "null", "+set", "deathmatch", "1", "+set", "developer", "1",
+                              "+exec", "play.cfg"},
+                             30);
+    const std::string& out = r.result.output;
+    ASSERT_TRUE(Has(out, "Loading ref_null.so")) << out;
+    EXPECT_TRUE(Has(out, "svc_muzzleflash")) << out;
+    EXPECT_FALSE(Has(out, "ERROR")) << out;
+    // The flash's light reached a rendered scene.
+    EXPECT_GE(MostInScene(r.log, "lights"), 1) << r.log.substr(0, 4000);
+}
+
+}  // namespace
