@@ -363,3 +363,8 @@ void SV_LogFlush();
 
 // ---- Operator commands (sv_commands.cpp) -------------------------------------------------
 void SV_RegisterOperatorCommands();
+// Master servers: entry 0 is the built-in one, 1 onwards come from
+// "setmaster"; port 0 marks an empty entry. Kept across server restarts, so
+// a script may name masters before the first level.
+constexpr int MAX_MASTERS = 8;
+extern NetAddress sv_masters[MAX_MASTERS];
