@@ -72,8 +72,12 @@ RunResult RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& args
                       // The software driver keeps allocations the leak check would report.
                       " ASAN_OPTIONS=detect_leaks=0"
                       " exec timeout " + std::to_string(timeout_seconds) +
-                      " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(std::string(BV_OUT_DIR) + "/bramvel");
-    for (const auto& a : args) cmd += " " + Quote(a);
+                      " xvfb-run -a -s '-screen 0 1024x768x24' ";
+    cmd += Quote(std::string(BV_OUT_DIR) + "/bramvel");
+    for (const auto& a : args) {
+        cmd += ' ';
+        cmd += Quote(a);
+    }
     cmd += " </dev/null 2>&1";
 
     RunResult result;
