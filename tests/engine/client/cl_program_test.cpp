@@ -43,7 +43,7 @@ TEST(ClProgram, MapRunsServerAndClientInOneProcess) {
     const ProgramResult r = RunProgram(
         base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+set", "verbose", "1", "+exec", "play.cfg"},
         20);
-    if (!ClientStarted(r.output)) GTEST_SKIP() << "the program starts without its client; output:\n" << r.output;
+    ASSERT_TRUE(ClientStarted(r.output)) << "the program starts without its client; output:\n" << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(Has(r.output, "stufftext: precache ")) << r.output;
     EXPECT_TRUE(Has(r.output, "Begin() from ")) << r.output;
@@ -77,8 +77,7 @@ TEST(ClProgram, ConnectReachesADedicatedServerOverUdp) {
                     "verbose", "1", "+connect", "127.0.0.1:" + port},
                    6);
     server_thread.join();
-    if (!ClientStarted(client.output))
-        GTEST_SKIP() << "the program starts without its client; output:\n" << client.output;
+    ASSERT_TRUE(ClientStarted(client.output)) << "the program starts without its client; output:\n" << client.output;
     EXPECT_TRUE(Has(client.output, "Connecting to 127.0.0.1:" + port)) << client.output;
     EXPECT_TRUE(Has(client.output, ": challenge")) << client.output;
     EXPECT_TRUE(Has(client.output, ": client_connect")) << client.output;
