@@ -1,52 +1,48 @@
 # Pictures of the sample game, written by bvpic into the pack's staging
-# folder. content/CMakeLists.txt includes this inside its pack block, before
+# folder. content/CMakeLists.txt includes this before
 # bv_build_pak: it uses `stage` and appends the pictures to `staged`.
-if(COMMAND bv_make_pic)
-  set(pic_src ${CMAKE_SOURCE_DIR}/tools/pic/sample)
-  # The renderers' console font and the game palette.
-  bv_make_pic(${stage}/pics/confont.pcx font)
-  bv_make_pic(${stage}/pics/palette.pcx palette)
-  list(APPEND staged ${stage}/pics/confont.pcx ${stage}/pics/palette.pcx)
-  # Console background, loading plaque, border tile (names the screen and
-  # console use), and the crosshairs "ch1" .. "ch3".
-  foreach(pic conback.tga processing.tga backtile.tga ch1.pcx ch2.pcx ch3.pcx)
-    get_filename_component(base ${pic} NAME_WE)
-    bv_make_pic(${stage}/pics/${pic} draw ${pic_src}/${base}.pic)
-    list(APPEND staged ${stage}/pics/${pic})
-  endforeach()
+set(pic_src ${CMAKE_SOURCE_DIR}/tools/pic/sample)
+# The renderers' console font and the game palette.
+bv_make_pic(${stage}/pics/confont.pcx font)
+bv_make_pic(${stage}/pics/palette.pcx palette)
+list(APPEND staged ${stage}/pics/confont.pcx ${stage}/pics/palette.pcx)
+# Console background, loading plaque, border tile (names the screen and
+# console use), and the crosshairs "ch1" .. "ch3".
+foreach(pic conback.tga processing.tga backtile.tga ch1.pcx ch2.pcx ch3.pcx)
+  get_filename_component(base ${pic} NAME_WE)
+  bv_make_pic(${stage}/pics/${pic} draw ${pic_src}/${base}.pic)
+  list(APPEND staged ${stage}/pics/${pic})
+endforeach()
 
-  # HUD icons of the items.
-  set(icon_src ${CMAKE_CURRENT_SOURCE_DIR}/pics)
-  foreach(pair
-      armour:h_helmet_lt armour:h_chest_lt armour:h_pants_lt armour:h_helmet_hvy armour:h_chest_hvy
-      armour:h_pants_hvy weapon:h_cbar weapon:h_pistol weapon:h_silencer weapon:h_shotgun weapon:h_tgun
-      weapon:h_hmg weapon:h_grenade_l weapon:h_bazooka weapon:h_flamethrower ammo:h_grenade ammo:h_shots
-      ammo:h_bullet ammo:h_missle ammo:h_hmg_clip ammo:h_tclip ammo:h_ftank thing:h_coil thing:h_lizzyhead
-      thing:hh_money thing:h_bat thing:h_jetpack thing:h_smed thing:h_lmed thing:h_flashl thing:h_watch
-      thing:h_bottle thing:h_backpack thing:h_fuse thing:h_safedocs thing:h_valve thing:h_oilcan thing:h_key
-      thing:h_ticket weapon:h_pistol_rof weapon:h_pistol_rl weapon:h_pistol_mag
-      weapon:h_heavymachinegun_cooling)
-    string(REPLACE ":" ";" parts ${pair})
-    list(GET parts 0 kind)
-    list(GET parts 1 name)
-    bv_make_pic(${stage}/pics/${name}.tga draw ${icon_src}/icon_${kind}.pic)
-    list(APPEND staged ${stage}/pics/${name}.tga)
-  endforeach()
-  # The Pipe's icon is named without folder or extension.
-  bv_make_pic(${stage}/pics/h_pipe.pcx draw ${icon_src}/icon_weapon.pic)
-  list(APPEND staged ${stage}/pics/h_pipe.pcx)
-endif()
+# HUD icons of the items.
+set(icon_src ${CMAKE_CURRENT_SOURCE_DIR}/pics)
+foreach(pair
+    armour:h_helmet_lt armour:h_chest_lt armour:h_pants_lt armour:h_helmet_hvy armour:h_chest_hvy
+    armour:h_pants_hvy weapon:h_cbar weapon:h_pistol weapon:h_silencer weapon:h_shotgun weapon:h_tgun
+    weapon:h_hmg weapon:h_grenade_l weapon:h_bazooka weapon:h_flamethrower ammo:h_grenade ammo:h_shots
+    ammo:h_bullet ammo:h_missle ammo:h_hmg_clip ammo:h_tclip ammo:h_ftank thing:h_coil thing:h_lizzyhead
+    thing:hh_money thing:h_bat thing:h_jetpack thing:h_smed thing:h_lmed thing:h_flashl thing:h_watch
+    thing:h_bottle thing:h_backpack thing:h_fuse thing:h_safedocs thing:h_valve thing:h_oilcan thing:h_key
+    thing:h_ticket weapon:h_pistol_rof weapon:h_pistol_rl weapon:h_pistol_mag
+    weapon:h_heavymachinegun_cooling)
+  string(REPLACE ":" ";" parts ${pair})
+  list(GET parts 0 kind)
+  list(GET parts 1 name)
+  bv_make_pic(${stage}/pics/${name}.tga draw ${icon_src}/icon_${kind}.pic)
+  list(APPEND staged ${stage}/pics/${name}.tga)
+endforeach()
+# The Pipe's icon is named without folder or extension.
+bv_make_pic(${stage}/pics/h_pipe.pcx draw ${icon_src}/icon_weapon.pic)
+list(APPEND staged ${stage}/pics/h_pipe.pcx)
 
 # Wall textures (textures/<folder>/<name>.tga) and sky pictures (env/<name>.tga),
 # each drawn from its description under content/.
-if(COMMAND bv_make_pic)
-  foreach(folder textures env)
-    file(GLOB_RECURSE descs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
-         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.pic)
-    foreach(rel ${descs})
-      string(REGEX REPLACE "\\.pic$" ".tga" out ${rel})
-      bv_make_pic(${stage}/${folder}/${out} draw ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${rel})
-      list(APPEND staged ${stage}/${folder}/${out})
-    endforeach()
+foreach(folder textures env)
+  file(GLOB_RECURSE descs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.pic)
+  foreach(rel ${descs})
+    string(REGEX REPLACE "\\.pic$" ".tga" out ${rel})
+    bv_make_pic(${stage}/${folder}/${out} draw ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${rel})
+    list(APPEND staged ${stage}/${folder}/${out})
   endforeach()
-endif()
+endforeach()

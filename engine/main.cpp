@@ -17,6 +17,8 @@
 #include "platform/sys.h"
 
 int main(int argc, char** argv) {
+    // The platform layer's fatal errors take the engine's shut-down path.
+    Sys_SetFatalHandler(Sys_FatalErrorText);
     SV_InstallSeams();
     CL_InstallSeams();
     View_InstallSeams();

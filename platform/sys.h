@@ -70,6 +70,15 @@ void Sys_CatchQuitSignals();
 int Sys_QuitSignal();
 const char* Sys_SignalName(int sig);
 
+// ---- Fatal errors inside the platform layer ----------------------------------
+// A platform routine that meets a broken rule of its use ends the program
+// through the installed handler (the engine installs its fatal-error path,
+// which shuts the subsystems down first). Without one, or when the handler
+// returns, the text goes to the error box and the process exits with 1.
+using SysFatalFn = void (*)(const char* text);
+void Sys_SetFatalHandler(SysFatalFn fn);
+[[noreturn]] void Sys_Fatal(const char* text);
+
 // ---- Fatal-error presentation -----------------------------------------------
 // Shows a fatal message to the user (stderr; a dialog when a window exists).
 void Sys_ShowErrorBox(const char* title, const char* text);

@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-[[noreturn]] void Sys_FatalError(const char* fmt, ...);
-
 namespace {
 
 struct FindState {
@@ -61,7 +59,7 @@ int Sys_FindAttributesMatch(unsigned found, unsigned required, unsigned forbidde
 }
 
 const char* Sys_BeginFind(const char* pattern, unsigned required, unsigned forbidden) {
-    if (g_find.dir) Sys_FatalError("Sys_BeginFind without close");
+    if (g_find.dir) Sys_Fatal("Sys_BeginFind without close");
     const char* slash = strrchr(pattern, '/');
     if (slash) {
         g_find.directory.assign(pattern, static_cast<size_t>(slash - pattern));

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@ namespace {
 void DefaultErrorBox(const char* title, const char* text) { fprintf(stderr, "%s: %s\n", title, text); }
 
 SysErrorBoxFn g_error_box = DefaultErrorBox;
+SysFatalFn g_fatal = nullptr;
 char g_program_dir[PATH_MAX];
 
 }  // namespace
@@ -59,3 +61,12 @@ const char* Sys_ProgramDir() {
 void Sys_ShowErrorBox(const char* title, const char* text) { g_error_box(title, text); }
 
 void Sys_SetErrorBox(SysErrorBoxFn fn) { g_error_box = fn ? fn : DefaultErrorBox; }
+
+void Sys_SetFatalHandler(SysFatalFn fn) { g_fatal = fn; }
+
+void Sys_Fatal(const char* text) {
+    if (g_fatal) g_fatal(text);
+    Sys_ShowErrorBox("Error", text);
+    fflush(stdout);
+    exit(1);
+}

@@ -21,13 +21,13 @@ namespace {
 constexpr int PLAYERS = 32;
 
 // The body stays where it stands: only the results a move always gives.
-void StillMove(PlayerMove* pm) {
-    pm->box_min = {-16.0f, -16.0f, -24.0f};
-    pm->box_max = {16.0f, 16.0f, 48.0f};
-    pm->view_height = 36.0f;
-    pm->ground = g_edicts;
+void StillMove(PlayerMove* move) {
+    move->box_min = {-16.0f, -16.0f, -24.0f};
+    move->box_max = {16.0f, 16.0f, 48.0f};
+    move->view_height = 36.0f;
+    move->ground = g_edicts;
     for (int i = 0; i < 3; ++i) {
-        pm->view_angles[i] = static_cast<float>(pm->command.angles[i]) * (360.0f / 65536.0f);
+        move->view_angles[i] = static_cast<float>(move->command.angles[i]) * (360.0f / 65536.0f);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "engine/client/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
-#include "engine/server/server.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/seams.h"
 #include "platform/sdl_window.h"

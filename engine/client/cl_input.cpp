@@ -14,7 +14,6 @@
 #include "engine/client/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
-#include "engine/server/server.h"
 #include "engine/foundation/md4.h"
 
 KeyButton in_moveup, in_movedown, in_left, in_right, in_forward, in_back, in_lookup, in_lookdown, in_strafe,

@@ -17,7 +17,6 @@
 #include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
-#include "engine/server/server.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
 #include "platform/sys.h"
@@ -320,7 +319,7 @@ void CL_InstallSeams() {
     s.vid_allow_alt_tab = AllowAltTab;
     s.render_frame_ms = RenderFrameMs;
     // The server presses our activate button for "+activate" (same process).
-    sv_local_activate = LocalActivate;
+    s.cl_local_activate = LocalActivate;
 }
 
 // ---- Start-up and shut-down ------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "engine/client/scr.h"
 #include "engine/client/vid.h"
 #include "engine/foundation/cvar.h"
-#include "engine/server/server.h"
 #include "platform/sys.h"
 
 namespace {
@@ -42,7 +41,7 @@ void Scr_ShowLoadingPlaque() {
 
 void Scr_HideLoadingPlaque() {
     cls.disable_screen = 0;
-    sv_loading_plaque = 0;
+    com_loading_plaque = 0;
     Con_ResetNotifyTimes();
 }
 

@@ -9,7 +9,6 @@
 #include "engine/client/view.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/server/server.h"
 #include "platform/sys.h"
 
 namespace {
@@ -74,7 +73,7 @@ void Scr_UpdateScreen() {
         }
         return;
     }
-    if (sv_loading_plaque) scr_state.plaque_state = PLAQUE_FULL;
+    if (com_loading_plaque) scr_state.plaque_state = PLAQUE_FULL;
     if (!scr_state.initialized || !con_state.initialized) return;
 
     const float s = scr_vars.stereo_separation->value;

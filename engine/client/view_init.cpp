@@ -12,7 +12,6 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/server/server.h"
 
 ViewState cl_view;
 
@@ -122,7 +121,7 @@ TraceResult WorldTrace(const Vector3& start, const Vector3& mins, const Vector3&
     constexpr int kPlayerSolid = 0x2010003;
     return CM_TraceBox(start, end, mins, maxs, 0, kPlayerSolid);
 }
-int InPvs(const Vector3& a, const Vector3& b) { return PF_InPVS(a, b); }
+int InPvs(const Vector3& a, const Vector3& b) { return CM_PointsInSet(a, b, 0); }
 
 ViewHooks MakeDefaults() {
     ViewHooks h{};

@@ -100,6 +100,9 @@ const uint8_t* CM_ClusterHearableSet(int cluster);
 
 void CM_SetAreaPortalOpen(int portal, int open);
 int CM_AreasLinked(int area1, int area2);
+// 1 when p2 lies in the visible (hearing 0) or hearable (hearing 1) set of
+// p1's cluster and the areas of the two points are connected.
+int CM_PointsInSet(const Vector3& p1, const Vector3& p2, int hearing);
 int CM_BuildAreaMask(uint8_t* buffer, int area);   // buffer of MAX_MAP_AREA_BYTES
 int CM_NodeVisible(int node, const uint8_t* row);
 void CM_RefloodAreas();

@@ -28,6 +28,13 @@ void CheckArea(int area) {
     if (area < 0 || area >= cm_map.area_count) Com_RaiseError(ERROR_ABORT_GAME, "area > numareas");
 }
 
+// Cluster and area of the leaf at a point.
+void PointLeaf(const Vector3& p, int* cluster, int* area) {
+    const int leaf = CM_LeafAtPoint(p);
+    *cluster = CM_LeafCluster(leaf);
+    *area = CM_LeafArea(leaf);
+}
+
 }  // namespace
 
 void CM_RefloodAreas() {
@@ -48,6 +55,17 @@ void CM_SetAreaPortalOpen(int portal, int open) {
         Com_RaiseError(ERROR_ABORT_GAME, "areaportal > numareaportals");
     cm_map.portal_open[static_cast<size_t>(portal)] = open ? 1 : 0;
     CM_RefloodAreas();
+}
+
+int CM_PointsInSet(const Vector3& p1, const Vector3& p2, int hearing) {
+    int cluster1, area1, cluster2, area2;
+    PointLeaf(p1, &cluster1, &area1);
+    const uint8_t* row = hearing ? CM_ClusterHearableSet(cluster1) : CM_ClusterVisibleSet(cluster1);
+    PointLeaf(p2, &cluster2, &area2);
+    // A point inside solid has no cluster and sees nothing.
+    if (cluster2 < 0) return 0;
+    if (row && !(row[cluster2 >> 3] & (1 << (cluster2 & 7)))) return 0;
+    return CM_AreasLinked(area1, area2) ? 1 : 0;
 }
 
 int CM_AreasLinked(int area1, int area2) {

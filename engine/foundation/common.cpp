@@ -141,6 +141,8 @@ void Com_BlankArg(int index) {
     g_argv[index] = g_empty;
 }
 
+int com_loading_plaque = 0;
+
 bool Com_IsDedicated() { return g_host.dedicated && g_host.dedicated->value != 0; }
 
 // ---- Start-up ------------------------------------------------------------------

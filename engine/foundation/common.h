@@ -59,6 +59,11 @@ void Com_RegisterHostVariables();   // the common variables of start-up
 // Set while the program runs as a dedicated server (cached from `dedicated`).
 bool Com_IsDedicated();
 
+// Set by the server when a level starts loading (or the game asks for the
+// plaque); the client of the same process shows the loading plaque and clears
+// it.
+extern int com_loading_plaque;
+
 // Hooks to subsystems of the foundation that the frame drives.
 void Com_NetworkStartup();       // sockets and channel variables
 void Com_ShowTraceCounters();    // the `showtrace` line, then zero the counters

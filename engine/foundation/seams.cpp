@@ -23,6 +23,7 @@ EngineSeams g_seams = {
     NoAllow,          // vid_allow_alt_tab
     NoTime,           // game_frame_ms
     NoTime,           // render_frame_ms
+    NoAllow,          // cl_local_activate
 };
 
 }  // namespace

@@ -18,6 +18,8 @@ struct EngineSeams {
     void (*vid_allow_alt_tab)(int allow);
     int  (*game_frame_ms)();                                  // time of the last game run-frame
     int  (*render_frame_ms)();                                // time of the last scene draw
+    void (*cl_local_activate)(int down);                      // the server presses (1) or releases (0)
+                                                              // the activate button of the local client
 };
 
 // The live table. Every slot always holds a callable function (a no-op until

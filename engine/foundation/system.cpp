@@ -63,6 +63,8 @@ void Sys_Startup() {
     if (Cvar_Value("dedicated") != 0) Sys_ConsoleInit();
 }
 
+void Sys_FatalErrorText(const char* text) { Sys_FatalError("%s", text); }
+
 void Sys_FatalError(const char* fmt, ...) {
     char text[1024];
     va_list ap;

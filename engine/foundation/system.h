@@ -12,6 +12,9 @@ bool Sys_ShouldRunIntro(int argc, char** argv);
 
 void Sys_Startup();
 [[noreturn]] void Sys_FatalError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same for a text already formatted: the handler the platform layer's
+// fatal errors go through (Sys_SetFatalHandler).
+[[noreturn]] void Sys_FatalErrorText(const char* text);
 [[noreturn]] void Sys_Exit();
 
 // Test seam: instead of ending the process, exits throw SysExitRequest.

@@ -197,9 +197,6 @@ extern int sv_contents_all_entities;
 // The slot whose packet is being handled, and its entity.
 extern ClientSlot* sv_client;
 extern Edict* sv_player;
-// Presses (1) or releases (0) the activate button of a client in the same
-// process; null while there is none.
-extern void (*sv_local_activate)(int down);
 
 // ---- Entities ----------------------------------------------------------------
 // Entity n of the bound game, reached through the game's stride.
@@ -233,8 +230,6 @@ void SV_FillServices(EngineServices* services);
 // Test seam: a function that stands in for loading the library (null: load).
 using GameApiSource = GameExports* (*)(EngineServices* services);
 void SV_SetGameApiSource(GameApiSource source);
-// Set by the show_loading_plaque service; the local client clears it.
-extern int sv_loading_plaque;
 int PF_InPVS(const Vector3& p1, const Vector3& p2);
 int PF_InPHS(const Vector3& p1, const Vector3& p2);
 void PF_SetConfigString(int index, const char* text);

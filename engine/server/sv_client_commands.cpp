@@ -10,9 +10,9 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/seams.h"
 #include "engine/server/server.h"
 
-void (*sv_local_activate)(int down) = nullptr;
 
 namespace {
 
@@ -223,9 +223,9 @@ void SV_RunClientCommand(const char* text) {
             return;
         }
     }
-    if (strcmp(word, "+activate") == 0 && sv_local_activate) sv_local_activate(1);
+    if (strcmp(word, "+activate") == 0) Com_Seams().cl_local_activate(1);
     if (strcmp(word, "-activate") == 0) {
-        if (sv_local_activate) sv_local_activate(0);
+        Com_Seams().cl_local_activate(0);
         return;
     }
     if (sv.state == SERVER_GAME && ge && sv_player) ge->client_command(sv_player);

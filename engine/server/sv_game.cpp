@@ -13,7 +13,6 @@
 #include "engine/server/server.h"
 #include "platform/sys.h"
 
-int sv_loading_plaque = 0;
 
 namespace {
 
@@ -141,7 +140,7 @@ void PF_WriteAngle(float f) { Msg_WriteAngle(&sv.multicast, f); }
 void* PF_TagAlloc(int size, int tag) { return Z_Malloc(size, tag); }
 void PF_TagFree(void* block) { Z_Free(block); }
 void PF_FreeTag(int tag) { Z_FreeTagged(tag); }
-void PF_ShowLoadingPlaque() { sv_loading_plaque = 1; }
+void PF_ShowLoadingPlaque() { com_loading_plaque = 1; }
 
 int PF_ArgCount() { return Cmd_ArgCount(); }
 const char* PF_ArgValue(int n) { return n < 0 ? "" : Cmd_Arg(static_cast<unsigned>(n)); }
@@ -223,30 +222,8 @@ void PF_Unicast(Edict* ent, int reliable) {
     SZ_Reset(&mc);
 }
 
-namespace {
-
-// Cluster and area of the leaf at a point.
-void PointLeaf(const Vector3& p, int* cluster, int* area) {
-    const int leaf = CM_LeafAtPoint(p);
-    *cluster = CM_LeafCluster(leaf);
-    *area = CM_LeafArea(leaf);
-}
-
-int InSet(const Vector3& p1, const Vector3& p2, bool hearing) {
-    int cluster1, area1, cluster2, area2;
-    PointLeaf(p1, &cluster1, &area1);
-    const uint8_t* row = hearing ? CM_ClusterHearableSet(cluster1) : CM_ClusterVisibleSet(cluster1);
-    PointLeaf(p2, &cluster2, &area2);
-    // A point inside solid has no cluster and sees nothing.
-    if (cluster2 < 0) return 0;
-    if (row && !(row[cluster2 >> 3] & (1 << (cluster2 & 7)))) return 0;
-    return CM_AreasLinked(area1, area2) ? 1 : 0;
-}
-
-}  // namespace
-
-int PF_InPVS(const Vector3& p1, const Vector3& p2) { return InSet(p1, p2, false); }
-int PF_InPHS(const Vector3& p1, const Vector3& p2) { return InSet(p1, p2, true); }
+int PF_InPVS(const Vector3& p1, const Vector3& p2) { return CM_PointsInSet(p1, p2, 0); }
+int PF_InPHS(const Vector3& p1, const Vector3& p2) { return CM_PointsInSet(p1, p2, 1); }
 
 // ---- Loading ----------------------------------------------------------------------------
 

@@ -202,7 +202,7 @@ void SV_StartLevel(int attract_loop, const char* level, int load_game) {
     }
 
     const char* spot = spawn_point ? spawn_point : "";
-    sv_loading_plaque = 1;
+    com_loading_plaque = 1;
     SV_BroadcastStuffText("changing\n");
     if (EndsWith(name, ".cin")) {
         SV_SpawnServer(name, spot, SERVER_CINEMATIC, attract_loop, load_game);

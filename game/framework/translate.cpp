@@ -15,13 +15,13 @@ void Format(char (&text)[MAX_GAME_PRINT], const char* fmt, va_list ap) {
 
 }  // namespace
 
-void Trans_BroadcastPrint(int level, const char* fmt, ...) {
+void Trans_BroadcastPrint(int print_level, const char* fmt, ...) {
     char text[MAX_GAME_PRINT];
     va_list ap;
     va_start(ap, fmt);
     Format(text, fmt, ap);
     va_end(ap);
-    g_engine_raw.broadcast_print(level, "%s", text);
+    g_engine_raw.broadcast_print(print_level, "%s", text);
 }
 
 void Trans_DevPrint(const char* fmt, ...) {
@@ -33,13 +33,13 @@ void Trans_DevPrint(const char* fmt, ...) {
     g_engine_raw.debug_print("%s", text);
 }
 
-void Trans_ClientPrint(Edict* ent, int level, const char* fmt, ...) {
+void Trans_ClientPrint(Edict* ent, int print_level, const char* fmt, ...) {
     char text[MAX_GAME_PRINT];
     va_list ap;
     va_start(ap, fmt);
     Format(text, fmt, ap);
     va_end(ap);
-    g_engine_raw.client_print(ent, level, "%s", text);
+    g_engine_raw.client_print(ent, print_level, "%s", text);
 }
 
 void Trans_CentrePrint(Edict* ent, const char* fmt, ...) {

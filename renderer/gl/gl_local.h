@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/client/ref_api.h"
-#include "engine/foundation/cvar.h"
+#include "shared/cvar_record.h"
 #include "renderer/common/ref_pic.h"
 
 constexpr int GL_MAX_IMAGES = 1024;

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/client/ref_api.h"
-#include "engine/foundation/cvar.h"
+#include "shared/cvar_record.h"
 #include "renderer/common/ref_pic.h"
 
 namespace {

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Doors, DoorPushTest,
                                            DoorCase{"closed_style_character", 0, true, true, true},
                                            DoorCase{"open_style_object", 1, true, false, true},
                                            DoorCase{"other_callback_object", 0, false, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PushTest, DoorPushingAThingIntoTheWallStopsWithoutSquashingIt) {
     LoadMap("door_rooms");

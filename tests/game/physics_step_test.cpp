@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrictionCase{"dead_over_edge", {514, 384, 152.125f}, 0, 0, 100, 100},
         FrictionCase{"alive_over_edge", {514, 384, 152.125f}, 100, 0, 100, 40},
         FrictionCase{"flying", {-128, 0, 100}, 100, FL_FLY, 200, 80}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StepTest, WalkingIntoAStepStopsAtItsFace) {
     LoadMap("stairs");
@@ -126,7 +126,7 @@ TEST_P(RisingTest, RisingCharacterKeepsItsHorizontalSpeedAgainstAWall) {
 INSTANTIATE_TEST_SUITE_P(Cases, RisingTest,
                          ::testing::Values(RiseCase{"rising", 300, 300}, RiseCase{"barely_rising", 140, 0},
                                            RiseCase{"falling", -100, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StepTest, StuckInTheAirGetsAKickAtMostEveryTwoSeconds) {
     LoadMap("box_room");
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JumpNodeCase{"far_high_turned", {-100, 0, 200}, {-100, -200, 40}, false, true},
                       JumpNodeCase{"far_low_kept", {-100, 0, 80}, {-100, -200, 40}, false, false},
                       JumpNodeCase{"heading_right_kept", {-100, 0, 200}, {100, 0, 40}, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StepTest, LadderClimberRisesToTheJumpNodeAndStepsOffAtTheTop) {
     LoadMap("stairs");
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClimbStopTest,
                                            ClimbStopCase{"character_above", 1, true, true, true},
                                            ClimbStopCase{"character_above_no_end_move", 2, true, false, true},
                                            ClimbStopCase{"node_gone", 1, false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct SwimCase {
     int water_level;

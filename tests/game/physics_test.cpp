@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Leftovers below 0.1 in size become exactly 0.
                       ClipCase{"tiny rest", {0.05f, -0.09f, -10}, {0, 0, 1}, 1.0f, {0, 0, 0}, PHYS_BLOCKED_FLOOR},
                       ClipCase{"slope", {0, 0, -100}, {0, 0.6f, 0.8f}, 1.0f, {0, 48, -36}, PHYS_BLOCKED_FLOOR}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& row) {
+        std::string n = row.param.name;
         for (char& ch : n) {
             if (ch == ' ') ch = '_';
         }
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Contacts, CharacterContactTest,
                          ::testing::Values(ContactCase{"side", false, 32, PHYS_BLOCKED_ALL, true},
                                            ContactCase{"on_head", false, 90, PHYS_MOVE_OFF_HEAD, false},
                                            ContactCase{"climber", true, 32, PHYS_BLOCKED_ALL, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------------------
 // The plain push and its contacts.

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No gravity: flies level into the wall and stops against it.
         TossCase{"fly_missile", MOVETYPE_FLYMISSILE, {400, 0, 0}, false, 0, true},
         TossCase{"fly", MOVETYPE_FLY, {0, 400, 0}, false, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct ReboundCase {
     float fall_speed;

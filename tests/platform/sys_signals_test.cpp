@@ -64,6 +64,6 @@ TEST_P(SysSignals, DedicatedServerQuitsTheOrderlyWay) {
 INSTANTIATE_TEST_SUITE_P(QuitSignals, SysSignals,
                          ::testing::Values(SignalCase{SIGTERM, "SIGTERM"}, SignalCase{SIGINT, "SIGINT"},
                                            SignalCase{SIGHUP, "SIGHUP"}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SignalCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <filesystem>
@@ -143,6 +144,21 @@ TEST_F(SysFind, SecondBeginWithoutEndIsFatal) {
             Sys_BeginFind(pattern.c_str(), 0, 0);
         },
         ::testing::ExitedWithCode(1), "Sys_BeginFind without close");
+}
+
+// The program installs its own fatal path; the platform layer's errors go there.
+TEST_F(SysFind, SecondBeginGoesThroughTheInstalledFatalHandler) {
+    const std::string pattern = dir.string() + "/*";
+    EXPECT_EXIT(
+        {
+            Sys_SetFatalHandler([](const char* text) {
+                fprintf(stderr, "handler got: %s\n", text);
+                exit(3);
+            });
+            Sys_BeginFind(pattern.c_str(), 0, 0);
+            Sys_BeginFind(pattern.c_str(), 0, 0);
+        },
+        ::testing::ExitedWithCode(3), "handler got: Sys_BeginFind without close");
 }
 
 }  // namespace

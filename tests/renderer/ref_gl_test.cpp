@@ -12,6 +12,7 @@
 #include "engine/foundation/system.h"
 #include "renderer/ref_test_env.h"
 #include "tools/mapc/bsp_read.h"
+#include "support/environment.h"
 
 // The software OpenGL driver keeps allocations for the life of the process,
 // many of them in modules it has unloaded again (nothing to name in a leak
@@ -46,7 +47,7 @@ protected:
             Vid_Startup();
         } catch (const SysExitRequest&) {
         }
-        if (!video.renderer_loaded) GTEST_SKIP() << "no off-screen OpenGL here";
+        if (!video.renderer_loaded) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
         read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
         ASSERT_NE(read_pixels, nullptr);
     }

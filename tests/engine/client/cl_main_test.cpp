@@ -93,10 +93,9 @@ TEST_F(ClMain, SeamsAreFilled) {
     EXPECT_EQ(s.cl_shutdown, CL_ShutdownClient);
     EXPECT_EQ(s.cl_drop_to_console, CL_DropToConsole);
     EXPECT_EQ(s.key_setup, Key_Setup);
-    ASSERT_NE(sv_local_activate, nullptr);
-    sv_local_activate(1);
+    s.cl_local_activate(1);
     EXPECT_EQ(in_activate.state & 3, 3);
-    sv_local_activate(0);
+    s.cl_local_activate(0);
     EXPECT_EQ(in_activate.state & 1, 0);
 
     // Console text reaches the console part through the client's seam.

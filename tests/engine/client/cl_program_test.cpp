@@ -4,11 +4,13 @@
 // process over UDP.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
 
 #include "support/program.h"
+#include "support/server_process.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ TEST(ClProgram, MapRunsServerAndClientInOneProcess) {
     const ProgramResult r = RunProgram(
         base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+set", "verbose", "1", "+exec", "play.cfg"},
         20);
-    if (!ClientStarted(r.output)) GTEST_SKIP() << "the program starts without its client; output:\n" << r.output;
+    ASSERT_TRUE(ClientStarted(r.output)) << "the program starts without its client; output:\n" << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(Has(r.output, "stufftext: precache ")) << r.output;
     EXPECT_TRUE(Has(r.output, "Begin() from ")) << r.output;
@@ -60,31 +62,31 @@ TEST(ClProgram, ConnectReachesADedicatedServerOverUdp) {
     ScratchBase client_base;
     ASSERT_TRUE(fs::exists(server_base.Main() / "pak0.pak")) << "the sample game is not built";
     PlaceGame(server_base);
-    const std::string port = std::to_string(20000 + getpid() % 20000);
-
-    ProgramResult server;
-    std::thread server_thread([&] {
-        server = RunProgram(server_base.root,
-                            {"+set", "dedicated", "1", "+set", "hostport", port, "+set", "developer", "1", "+set",
-                             "verbose", "1", "+map", "sample"},
-                            10);
+    // The server answers before the client starts.
+    ServerProcess server(server_base.root, {"+set", "developer", "1", "+set", "verbose", "1", "+map", "sample"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    const std::string port = std::to_string(server.Port());
+    // The client never quits by itself; the time limit ends it. Meanwhile the
+    // server's output is read so that its pipe never fills.
+    ProgramResult client;
+    std::atomic<bool> client_done{false};
+    std::thread client_thread([&] {
+        client = RunProgram(client_base.root,
+                            {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "developer", "1", "+set",
+                             "verbose", "1", "+connect", "127.0.0.1:" + port},
+                            12);
+        client_done = true;
     });
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    // The client never quits by itself; the time limit ends it.
-    const ProgramResult client =
-        RunProgram(client_base.root,
-                   {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "developer", "1", "+set",
-                    "verbose", "1", "+connect", "127.0.0.1:" + port},
-                   6);
-    server_thread.join();
-    if (!ClientStarted(client.output))
-        GTEST_SKIP() << "the program starts without its client; output:\n" << client.output;
+    while (!client_done) server.Pump(100);
+    client_thread.join();
+    server.WaitFor("Begin() from ", 5);
+    ASSERT_TRUE(ClientStarted(client.output)) << "the program starts without its client; output:\n" << client.output;
     EXPECT_TRUE(Has(client.output, "Connecting to 127.0.0.1:" + port)) << client.output;
     EXPECT_TRUE(Has(client.output, ": challenge")) << client.output;
     EXPECT_TRUE(Has(client.output, ": client_connect")) << client.output;
     EXPECT_TRUE(Has(client.output, "stufftext: precache ")) << client.output;
-    EXPECT_TRUE(Has(server.output, "Begin() from ")) << server.output;
-    EXPECT_FALSE(Has(server.output, "Failed command checksum")) << server.output;
+    EXPECT_TRUE(Has(server.Output(), "Begin() from ")) << server.Output();
+    EXPECT_FALSE(Has(server.Output(), "Failed command checksum")) << server.Output();
 }
 
 // The sample game's default.cfg makes the game playable with keyboard and

@@ -25,6 +25,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/zone.h"
+#include "support/environment.h"
 #include "support/program.h"
 
 namespace {
@@ -72,8 +73,12 @@ RunResult RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& args
                       // The software driver keeps allocations the leak check would report.
                       " ASAN_OPTIONS=detect_leaks=0"
                       " exec timeout " + std::to_string(timeout_seconds) +
-                      " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(std::string(BV_OUT_DIR) + "/bramvel");
-    for (const auto& a : args) cmd += " " + Quote(a);
+                      " xvfb-run -a -s '-screen 0 1024x768x24' ";
+    cmd += Quote(std::string(BV_OUT_DIR) + "/bramvel");
+    for (const auto& a : args) {
+        cmd += ' ';
+        cmd += Quote(a);
+    }
     cmd += " </dev/null 2>&1";
 
     RunResult result;
@@ -221,12 +226,13 @@ protected:
 };
 
 TEST_F(EndToEnd, ConsoleLineIsDrawnInTheFrame) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)";
+    if (!HaveXvfb()) BV_SKIP_FOR_MACHINE("xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)");
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     // The game library is found beside the working folder.
     const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    if (fs::exists(library)) fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
+    fs::create_symlink(library, base.root / "playrules.so");
     LoadFont(base);
 
     // The script runs once the level has begun (the map command holds the
@@ -248,10 +254,7 @@ TEST_F(EndToEnd, ConsoleLineIsDrawnInTheFrame) {
                                  "+set", "vid_gamma", "1", "+exec", "e2e.cfg"},
                      120);
     const std::string& output = run.output;
-    if (!run.client)
-        GTEST_SKIP() << "the program starts without the client's console (the client, console and screen seams "
-                        "are not installed at program start yet); its output:\n"
-                     << output;
+    ASSERT_TRUE(run.client) << "the program starts without the client's console; its output:\n" << output;
     ASSERT_NE(output.find("GL_RENDERER"), std::string::npos) << "the OpenGL renderer did not start:\n" << output;
 
     const fs::path shot = base.Main() / "e2eshot.tga";

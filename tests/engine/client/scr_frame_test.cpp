@@ -68,7 +68,7 @@ TEST_F(ScreenFrame, FrameDrawsViewCentrePrintConsoleAndPlaqueInThatOrder) {
 
 TEST_F(ScreenFrame, ServerPlaqueFlagDrawsOnlyThePlaque) {
     MakeActive();
-    sv_loading_plaque = 1;
+    com_loading_plaque = 1;
     const Lines log = Frame();
     EXPECT_EQ(Only(log, {"BeginDisplayFrame", "SetRawPalette", "DrawPicStretched", "DrawPic ", "RenderScene",
                          "EndDisplayFrame"}),
@@ -78,7 +78,7 @@ TEST_F(ScreenFrame, ServerPlaqueFlagDrawsOnlyThePlaque) {
 
     // Hiding clears the server's flag: the view is back, the picture once more at the end.
     Scr_HideLoadingPlaque();
-    EXPECT_EQ(sv_loading_plaque, 0);
+    EXPECT_EQ(com_loading_plaque, 0);
     const Lines next = Frame();
     EXPECT_LT(Find(next, "RenderScene"), Find(next, "DrawPic 288 232 /pics/processing.tga"));
 }

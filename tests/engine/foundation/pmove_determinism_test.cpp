@@ -169,6 +169,6 @@ INSTANTIATE_TEST_SUITE_P(Maps, PmoveDeterminism,
                                            MapStart{"liquids", 400, 0, 24.125f},
                                            MapStart{"slopes", -128, 0, 24.125f},
                                            MapStart{"bench2000", 128, 168, 24.125f}),
-                         [](const ::testing::TestParamInfo<MapStart>& info) { return std::string(info.param.map); });
+                         [](const ::testing::TestParamInfo<MapStart>& row) { return std::string(row.param.map); });
 
 }  // namespace

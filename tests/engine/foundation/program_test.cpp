@@ -186,7 +186,7 @@ TEST_P(ProgramMessages, NameTheCauseAndTheWayOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operator, ProgramMessages, ::testing::ValuesIn(kMessageCases),
-                         [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MessageCase>& row) { return std::string(row.param.name); });
 
 // The dedicated console takes typed lines; the escape sequences that arrow,
 // function and editing keys send are not text and do not end up in them.

@@ -51,7 +51,10 @@ inline void ClientUserinfoChanged(Edict*, char* userinfo) { client_calls.userinf
 inline void ClientDisconnect(Edict*) { ++client_calls.disconnects; }
 inline void ClientCommand(Edict*) {
     std::string words;
-    for (int i = 0; i < Cmd_ArgCount(); ++i) words += (i ? " " : "") + std::string(Cmd_Arg(static_cast<unsigned>(i)));
+    for (int i = 0; i < Cmd_ArgCount(); ++i) {
+        if (i) words += ' ';
+        words += Cmd_Arg(static_cast<unsigned>(i));
+    }
     client_calls.commands.push_back(words);
 }
 inline void ClientThink(Edict*, UserCommand* cmd) { client_calls.thinks.push_back(*cmd); }

@@ -55,8 +55,8 @@ Vector3 Origin(const TestClient& c) {
 class SignonIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kLibrary)) GTEST_SKIP() << "the game library is not built";
-        if (!fs::exists(base.Main() / "pak0.pak")) GTEST_SKIP() << "the sample game is not built";
+        ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built";
+        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
         fs::create_symlink(kLibrary, base.root / "playrules.so");
     }
     ScratchBase base;

@@ -3,6 +3,7 @@
 // and the faults that drop only the slot that sent them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/delta.h"
@@ -422,9 +423,9 @@ TEST_F(SvClient, UserinfoIsAppliedWithTheChannelAddress) {
     const std::string before = Slot()->userinfo;
     std::string full = "\\name\\f\\pad\\";
     full += std::string(MAX_USERINFO - 1 - full.size(), 'p');
-    std::vector<uint8_t> bytes{CLMSG_USERINFO};
-    bytes.insert(bytes.end(), full.begin(), full.end());
-    bytes.push_back(0);
+    std::vector<uint8_t> bytes(full.size() + 2);
+    bytes[0] = CLMSG_USERINFO;
+    std::copy(full.begin(), full.end(), bytes.begin() + 1);
     svs.real_time += USERINFO_INTERVAL_MS;
     client.Send(bytes);
     EXPECT_EQ(before, Slot()->userinfo);

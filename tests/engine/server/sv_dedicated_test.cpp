@@ -136,8 +136,8 @@ size_t Count(const std::string& text, const std::string& what) {
 class SvDedicated : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kLibrary)) GTEST_SKIP() << "the game library is not built";
-        if (!fs::exists(base.Main() / "pak0.pak")) GTEST_SKIP() << "the sample game is not built";
+        ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built";
+        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     }
     // Servers here take any free port ("hostport" -1), never the game port.
     void PlaceLibrary() { fs::create_symlink(kLibrary, base.root / "playrules.so"); }

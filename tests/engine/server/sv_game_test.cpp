@@ -99,7 +99,7 @@ TEST_F(SvGame, BindingFaultsEndTheGameWithTheirMessage) {
 
 TEST_F(SvGame, LibraryIsTakenFromTheReleaseFolderFirst) {
     const fs::path real = fs::path(BV_OUT_DIR) / GAME_LIBRARY_NAME;
-    if (!fs::exists(real)) GTEST_SKIP() << "the game library is not built";
+    ASSERT_TRUE(fs::exists(real)) << "the game library is not built";
     ScratchBase base;
     Place(real, base.root / "release" / GAME_LIBRARY_NAME);
     Place(real, base.root / GAME_LIBRARY_NAME);
