@@ -90,9 +90,13 @@ void DefaultColour(DynamicLight* dl) {
 
 void PlayFlashSound(const FlashSound& s, int entity, float volume) {
     char name[64];
-    if (s.last > 0)
+    if (s.last > 0) {
+        // The table's names are literals with one "%i" for the variant.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
         snprintf(name, sizeof(name), s.name, RandomIn(s.first, s.last));
-    else
+#pragma GCC diagnostic pop
+    } else
         snprintf(name, sizeof(name), "%s", s.name);
     ClientSeams& seams = CL_Seams();
     seams.s_start_sound(nullptr, entity, s.channel, seams.s_register(name), s.full_volume ? 1 : volume,

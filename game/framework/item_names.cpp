@@ -3,6 +3,7 @@
 // folder's packs (pak9 down to pak0) or as a loose file, converted to the
 // font's character set, and kept for the level.
 #include <cstdint>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -114,9 +115,12 @@ bool ReadLoose(const char* path) {
 }
 
 // Builds a path; false (nothing tried) when it would not fit.
-template <typename... Args>
-bool MakePath(char (&out)[MAX_PATH_CHARS + 1], const char* format, Args... args) {
-    const int n = std::snprintf(out, sizeof(out), format, args...);
+__attribute__((format(printf, 2, 3)))
+bool MakePath(char (&out)[MAX_PATH_CHARS + 1], const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(out, sizeof(out), format, args);
+    va_end(args);
     return n >= 0 && n <= MAX_PATH_CHARS;
 }
 

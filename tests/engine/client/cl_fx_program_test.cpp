@@ -115,7 +115,7 @@ TEST(FxProgram, ADeathmatchLevelShowsTheLoginFlash) {
     base.Write("main/play.cfg",
                "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
                "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\n"
-               "map sample\ncl_shownet 2\nw100\nw100\ncl_shownet 0\nquit\n");
+               "map sample\ncl_shownet 2\nw100\nw100\nw100\nw100\nw100\nw100\nw100\nw100\ncl_shownet 0\nquit\n");
     const LoggedRun r = RunWithLog(base,
                              {"+set", "vid_ref", "null", "+set", "deathmatch", "1", "+set", "developer", "1",
                               "+exec", "play.cfg"},
