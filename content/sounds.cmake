@@ -1,0 +1,7 @@
+# Sounds of the sample game, written by bvsnd from sounds.txt into sound/ of
+# the pack's staging folder. content/CMakeLists.txt includes this inside its
+# pack block, before bv_build_pak: it uses `stage` and appends to `staged`.
+if(COMMAND bv_make_sounds)
+  bv_make_sounds(${CMAKE_CURRENT_SOURCE_DIR}/sounds.txt ${stage}/sound sound_files)
+  list(APPEND staged ${sound_files})
+endif()
