@@ -11,6 +11,7 @@
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
+#include "engine/client/snd.h"
 #include "engine/client/view.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     Con_InstallSeams();
     Scr_InstallSeams();
     CL_InstallEffects();
+    S_InstallSeams();
 
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";

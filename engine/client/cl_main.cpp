@@ -14,6 +14,7 @@
 #include "engine/client/in_input.h"
 #include "engine/client/keys.h"
 #include "engine/client/vid.h"
+#include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/server/server.h"
@@ -466,9 +467,7 @@ void CL_RunFrame(int msec) {
     CL_Seams().scr_update_screen();
     if (timing) g_render_ms = Sys_ElapsedMs() - before;
 
-    Vector3 forward{}, right{}, up{};
-    Ang_ToVectors(cl.predicted_angles, &forward, &right, &up);
-    CL_Seams().s_update_listener(cl.predicted_origin, forward, right, up);
+    CL_Seams().s_update_listener(cl_view.def.view_origin, cl_view.forward, cl_view.right, cl_view.up);
 
     CL_Seams().cd_update();
     CL_Seams().fx_run_dynamic_lights();

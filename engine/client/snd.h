@@ -1,0 +1,28 @@
+// The sound system: registration of sounds by name, the pending list and the
+// 32 mixing channels, spatialisation around the listener, the mixer and the
+// output ring. The client reaches it through its seam table (cl_seams.h);
+// S_InstallSeams puts these functions into the sound slots.
+#pragma once
+
+#include <cstdint>
+
+#include "shared/shared.h"
+
+struct Sfx;
+
+void S_InstallSeams();
+
+void S_Startup();
+void S_StopSystem();
+void S_OpenRegistration();
+Sfx* S_RegisterSfx(const char* name);
+void S_CloseRegistration();
+void S_QueueSound(const Vector3* origin, int entity, int channel, Sfx* sfx, float volume, float attenuation,
+                  float time_offset);
+void S_StartLocalSound(const char* name);
+void S_SilenceAll();
+void S_StopAllSounds();   // the same as S_SilenceAll (kept as its own entry)
+void S_UpdateListener(const Vector3& origin, const Vector3& forward, const Vector3& right, const Vector3& up);
+void S_QueueRawSamples(int samples, int rate, int width, int channels, const uint8_t* data);
+void Snd_Activate(int active);
+void CL_AutoReverb();

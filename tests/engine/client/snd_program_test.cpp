@@ -1,0 +1,57 @@
+// The program plays sound: "map sample" with the null renderer and the
+// capture device; the player jumps and the jump's sound is in the capture.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Waits(int tens) {
+    std::string text;
+    for (int i = 0; i < tens; ++i) text += "w10\n";
+    return text;
+}
+
+TEST(SndProgram, JumpIsHeardInTheCapture) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
+    fs::create_symlink(library, base.root / "playrules.so");
+    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
+    script += Waits(30) + "soundlist\n+moveup\n" + Waits(10) + "-moveup\n" + Waits(30) + "soundlist\nquit\n";
+    base.Write("main/play.cfg", script);
+    const fs::path capture = base.root / "capture.wav";
+    setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
+    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 40);
+    unsetenv("BRAMVEL_SOUND");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(Has(r.output, "sound sampling rate: 22050")) << r.output;
+    // The jump resolved to the male folder and was loaded.
+    EXPECT_TRUE(Has(r.output, ": actors/player/male/jump")) << r.output;
+    EXPECT_FALSE(Has(r.output, "ERROR:")) << r.output;
+
+    std::ifstream f(capture, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GT(b.size(), 44u) << r.output;
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(b[22], 2);   // stereo
+    int loud = 0;
+    for (size_t at = 44; at + 2 <= b.size(); at += 2)
+        if (std::abs(int(int16_t(uint16_t(b[at] | b[at + 1] << 8)))) > 1000) ++loud;
+    // A jump sound is a quarter of a second: thousands of loud samples.
+    EXPECT_GT(loud, 2000) << r.output;
+}
+
+}  // namespace
