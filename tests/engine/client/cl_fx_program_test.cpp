@@ -63,9 +63,9 @@ LoggedRun RunWithLog(const ScratchBase& base, const std::vector<std::string>& ar
     return r;
 }
 
-// Disabled while the demo tour stays on the loading plaque after its precache
-// (no scene is rendered); the fault is open and tracked.
-TEST(FxProgram, DISABLED_TheTourDemoPlaysEveryEffect) {
+// The tour's frames come before its precache ends (a demo does not wait for
+// "begin"): the level must still leave the loading plaque and draw scenes.
+TEST(FxProgram, TheTourDemoPlaysEveryEffect) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
