@@ -23,7 +23,9 @@ std::vector<uint8_t> MakeWav(int rate, int bits, double seconds) {
     const int count = int(rate * seconds);
     const int width = bits / 8;
     std::vector<uint8_t> b;
-    const auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    const auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+    };
     const auto u16 = [&](int v) {
         b.push_back(uint8_t(v));
         b.push_back(uint8_t(v >> 8));

@@ -286,8 +286,14 @@ void CL_ParseFrame(SizeBuffer* msg) {
             cl.predicted_origin[i] = static_cast<float>(cl.frame.player_state.move.origin[i]) * 0.125f;
             cl.predicted_angles[i] = cl.frame.player_state.view_angles[i];
         }
-        if (cls.disable_server_count != cl.server_count && cl.refresh_prepared)
-            CL_Seams().scr_end_loading_plaque();
+        if (cls.disable_server_count != cl.server_count) {
+            // A demo does not wait for "begin", and a renderer restart drops
+            // the registration: the plaque then ends once the level is ready.
+            if (cl.refresh_prepared)
+                CL_Seams().scr_end_loading_plaque();
+            else
+                cl.plaque_ends_when_prepared = 1;
+        }
     }
     cl.sound_prepared = 1;
     CL_RunEntityEvents(&cl.frame);

@@ -459,6 +459,10 @@ void CL_RunFrame(int msec) {
     if (Cvar_Find("s_reverb_test")) CL_Seams().s_auto_reverb();
     Vid_CheckChanges();
     if (!cl.refresh_prepared && cls.state == CONN_ACTIVE) CL_Seams().view_prepare_level();
+    if (cl.plaque_ends_when_prepared && cl.refresh_prepared) {
+        cl.plaque_ends_when_prepared = 0;
+        CL_Seams().scr_end_loading_plaque();
+    }
 
     const ConsoleVariable* host_speeds = Cvar_Find("host_speeds");
     const bool timing = host_speeds && host_speeds->value != 0;

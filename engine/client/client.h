@@ -126,6 +126,7 @@ struct ClientLevelState {
     int timedemo_frames;
     int timedemo_start;
     int refresh_prepared;
+    int plaque_ends_when_prepared;  // the first frame came before the level was registered
     int sound_prepared;
     int force_view;
     int time;                 // ms of game time shown

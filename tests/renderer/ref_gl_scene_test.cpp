@@ -146,14 +146,17 @@ Picture DrawMap(const std::string& map, const fs::path& extra_map = {}) {
         fs::create_directories(base.Main() / "maps");
         fs::copy_file(extra_map, base.Main() / "maps" / (map + ".bsp"));
     }
-    std::string script;
+    // The map command holds the rest of the script until the level has
+    // begun. "wait" counts host frames, which run faster than drawn frames:
+    // leave room for several drawn frames before and after the dump.
+    std::string script = "map " + map + "\n";
     for (int i = 0; i < 300; ++i) script += "wait\n";
     script += "framedump view\n";
-    for (int i = 0; i < 5; ++i) script += "wait\n";
+    for (int i = 0; i < 300; ++i) script += "wait\n";
     script += "quit\n";
     base.Write("main/view.cfg", script);
     const std::string out = RunUnderXvfb(base.root, {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set",
-                                                     "vid_fullscreen", "0", "+map", map, "+exec", "view.cfg"});
+                                                     "vid_fullscreen", "0", "+exec", "view.cfg"});
     Picture p;
     EXPECT_TRUE(ReadDump(base.Main() / "view.tga", p)) << "no frame dump; the program said:\n" << out;
     if (std::getenv("BV_WRITE_REFERENCE") && p.width) fs::copy_file(base.Main() / "view.tga", "/tmp/" + map + "_view.tga",

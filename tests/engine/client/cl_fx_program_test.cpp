@@ -63,6 +63,8 @@ LoggedRun RunWithLog(const ScratchBase& base, const std::vector<std::string>& ar
     return r;
 }
 
+// The tour's frames come before its precache ends (a demo does not wait for
+// "begin"): the level must still leave the loading plaque and draw scenes.
 TEST(FxProgram, TheTourDemoPlaysEveryEffect) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
