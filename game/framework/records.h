@@ -18,6 +18,7 @@
 #include "game/characters/cast_move.h"
 #include "game/characters/sighting_record.h"
 #include "game/framework/callback_types.h"
+#include "game/framework/limits.h"
 
 struct ItemDef;      // the item table (items)
 struct VoiceLine;    // a character's voice line
@@ -462,7 +463,6 @@ static_assert(offsetof(Edict, voice_pitch) == EDICT_VOICE_PITCH_OFFSET);   // th
 
 // ---------------------------------------------------------------------------
 // The player.
-constexpr int MAX_INVENTORY = 256;
 
 // Kept across levels and respawns.
 struct ClientPersistent {
@@ -584,7 +584,6 @@ struct GameLocals {
 };
 
 // Level-wide record: cleared at every level start, saved in the level file.
-constexpr int MAX_LIGHT_SOURCES = 512;
 
 struct LevelLocals {
     int32_t framenum;

@@ -17,6 +17,7 @@
 #include "game/framework/utils.h"
 #include "game/player/player_services.h"
 #include "game/world/world_services.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -34,17 +35,7 @@ constexpr ExtraSpot TEAM_TOWERS_SPOTS[] = {
 
 // Whole number from map text: decimal, clamped to the int range, 0 when
 // there is no number.
-int32_t ParseInt(const char* text) {
-    errno = 0;
-    const long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT_MAX) {
-        return INT_MAX;
-    }
-    if (v < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int32_t>(v);
-}
+int32_t ParseInt(const char* text) { return Text_ToInt(text); }
 
 float ParseFloat(const char* text) {
     return std::strtof(text, nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/framework/records.h"
+#include "game/framework/limits.h"
 
 void Trans_BroadcastPrint(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void Trans_DevPrint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -11,5 +12,3 @@ void Trans_ClientPrint(Edict* ent, int level, const char* fmt, ...) __attribute_
 void Trans_CentrePrint(Edict* ent, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void Trans_LoadMessages();
 
-// Longest text a wrapper passes on.
-constexpr int MAX_GAME_PRINT = 2048;
