@@ -200,6 +200,27 @@ TEST_F(Layout, CashAboveTheCounterShowsTheLargeMoneyAndFire) {
     EXPECT_EQ(Run("cnum", 1).size(), 3u);
 }
 
+TEST_F(Layout, FollowersAndTalkFollowTheirVariablesAndTheLocalServer) {
+    SetStats({{26, 50}, {21, 1}, {23, 255}});
+    Cvar_SetString("hudguys", "0");
+    EXPECT_TRUE(Run("hire").empty());
+    Cvar_SetString("hudguys", "1");
+    EXPECT_EQ(Run("hire").size(), 1u);
+
+    Cvar_SetString("hudtalk", "0");
+    EXPECT_TRUE(Run("talk").empty());
+    Cvar_SetString("hudtalk", "1");
+    // With a local server, only a single-player one shows the moods.
+    Com_WriteServerState(2);
+    Cvar_SetString("maxclients", "4");
+    EXPECT_TRUE(Run("talk").empty());
+    Cvar_SetString("maxclients", "1");
+    EXPECT_EQ(Run("talk"), (Lines{"DrawPicScaled 168 438 /pics/head_pos.tga 0.6"}));
+    Com_WriteServerState(0);
+    Cvar_SetString("maxclients", "4");
+    EXPECT_EQ(Run("talk").size(), 1u);
+}
+
 TEST_F(Layout, HudNumbersCutAndClampTheirField) {
     struct Case {
         int row, width, value;
