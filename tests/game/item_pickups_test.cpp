@@ -270,3 +270,17 @@ TEST_F(PickupTest, HealthAndAdrenaline) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PickupTest, TheDeathmatchPistolsBulletsShowOnTheHud) {
+    Edict* p = Start({{"maxclients", "2"}, {"deathmatch", "1"}});
+    const int before = p->client->pers.inventory[ITEM_BULLETS];
+    Edict* box = Place("ammo_bullets");
+    ASSERT_TRUE(Touch(box, p));
+    RunFrames(2);
+    EXPECT_EQ(p->client->ps.stats[STAT_PICKUP_NAME], CONFIG_ITEM_NAMES + ITEM_BULLETS);
+    EXPECT_GT(p->client->ps.stats[STAT_AMMO], before);
+}
+
+}  // namespace
