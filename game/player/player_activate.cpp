@@ -24,6 +24,10 @@ constexpr int ACTIVATE_DONE = 2;
 constexpr int MASK_VIEW = CONTENTS_SOLID | CONTENTS_WINDOW;
 constexpr int KEY_TICKET = 8;
 constexpr int KEY_EPISODE = 11;
+constexpr int AI_ORDER_ATTACK = 0x20;
+constexpr int AI_ORDER_SPECIAL = 0x4000;
+constexpr int MASK_ORDER = 0x6000003;
+constexpr float ORDER_RANGE = 2048.0f;
 
 // Pickup names of the key items by key number (1..10).
 constexpr const char* KEY_ITEMS[] = {
@@ -91,6 +95,30 @@ void SearchBodies(Edict* ent) {
         client->ps.stats[STAT_PICKUP_IMAGE] = Hud_StatValue(g_engine.register_image(cash->icon));
         client->ps.stats[STAT_PICKUP_NAME] = Hud_StatValue(CONFIG_ITEM_NAMES + Item_Index(cash));
         client->pickup_msg_time = level.time + PICKUP_DISPLAY_TIME;
+    }
+}
+
+// With an attack or special order given, the activate key points the
+// followers at what the player looks at.
+void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
+    if (!(ent->aiflags & (AI_ORDER_ATTACK | AI_ORDER_SPECIAL)) || ent->client->pers.hired < 1) {
+        return;
+    }
+    Vector3 end;
+    Vec_MultiplyAdd(eye, ORDER_RANGE, forward, end);
+    const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_ORDER);
+    Edict* hit = tr.entity;
+    if (!hit || hit == &g_edicts[0]) {
+        return;
+    }
+    if ((hit->server_flags & SERVER_FLAG_CHARACTER) && !hit->client && hit->health > 0 &&
+        hit->cast_group != ent->cast_group) {
+        ent->moveout_ent = hit;
+        // The first attacking follower answers (with the voices of the characters).
+        return;
+    }
+    if (ent->aiflags & AI_ORDER_SPECIAL) {
+        EP_OnSpecialOrder(ent, hit);
     }
 }
 
@@ -180,20 +208,20 @@ void Player_Activate(Edict* ent) {
             choice = e;
         }
     }
-    if (!choice) {
-        return;
-    }
-    // The ticket is given up at the door it opens (the search may have
-    // passed other ticket doors on the way).
-    if (choice->key == KEY_TICKET) {
-        ItemDef* ticket = Item_FindByName(KEY_ITEMS[KEY_TICKET]);
-        if (ticket && client->pers.inventory[Item_Index(ticket)] > 0) {
-            --client->pers.inventory[Item_Index(ticket)];
+    if (choice) {
+        // The ticket is given up at the door it opens (the search may have
+        // passed other ticket doors on the way).
+        if (choice->key == KEY_TICKET) {
+            ItemDef* ticket = Item_FindByName(KEY_ITEMS[KEY_TICKET]);
+            if (ticket && client->pers.inventory[Item_Index(ticket)] > 0) {
+                --client->pers.inventory[Item_Index(ticket)];
+            }
+        }
+        choice->key = 0;
+        choice->activate_flags |= ACTIVATE_DONE;
+        if (choice->use) {
+            choice->use(choice, ent, ent);
         }
     }
-    choice->key = 0;
-    choice->activate_flags |= ACTIVATE_DONE;
-    if (choice->use) {
-        choice->use(choice, ent, ent);
-    }
+    GiveOrders(ent, eye, forward);
 }

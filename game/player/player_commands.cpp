@@ -864,7 +864,7 @@ void Player_CheckSelectedItem(Edict* ent) {
 
 void Player_ApplyHolster(Edict* ent) {
     GameClient* client = ent->client;
-    if (!client || G_IsDeathmatch()) {
+    if (!client || !ent->in_use || G_IsDeathmatch()) {
         return;
     }
     if (!level.weapons_holstered) {

@@ -33,6 +33,8 @@ constexpr uint32_t FL_IN_WATER = 0x8;
 constexpr int RENDER_UNDERWATER = 1;
 constexpr int MASK_SPLASH = CONTENTS_LIQUID;
 constexpr int TE_SPLASH = 12;
+constexpr int SURFACE_MARK_RIPPLE = 2;
+constexpr float RIPPLE_INTERVAL = 0.75f;
 constexpr int DEATH_DROWNING = 17;
 constexpr int DEATH_SLIME = 18;
 constexpr int DEATH_LAVA = 19;
@@ -113,6 +115,17 @@ void Splash(Edict* ent) {
     g_engine.write_dir(&tr.plane.normal);
     g_engine.write_byte(colour);
     g_engine.send_multicast(tr.end, MC_VISIBLE);
+
+    GameClient* client = ent->client;
+    if (client->ripple_time > level.time) {
+        client->ripple_time = 0.0f;   // left over from an earlier level
+    }
+    if (colour == 2 && (client->ripple_time == 0.0f || level.time >= client->ripple_time + RIPPLE_INTERVAL)) {
+        client->ripple_time = level.time;
+        for (const int size : {8, 32, 16}) {
+            G_SpawnSurfaceMark(SURFACE_MARK_RIPPLE, size, size, tr.entity, tr.end, tr.plane.normal);
+        }
+    }
 }
 
 void Damage(Edict* ent, int amount, int flags, int cause) {

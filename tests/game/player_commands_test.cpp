@@ -281,6 +281,67 @@ TEST_F(CommandTest, BurnSaveReportsAFailedOpen) {
     EXPECT_EQ(told.rfind("Couldn't open /nonexistent/folder/", 0), 0u) << told;
 }
 
+TEST_F(CommandTest, HolsterPutsAwayAndBringsBack) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    GameClient* c = ent->client;
+    c->pers.holsteredweapon = nullptr;
+    c->pers.weapon = Item_ByIndex(ITEM_PIPE);
+    Run(ent, {"holster"});
+    EXPECT_EQ(c->pers.holsteredweapon, Item_ByIndex(ITEM_PIPE));
+    EXPECT_EQ(c->weapon_state, 2);
+    c->ps.weapon_model = 0;
+    Run(ent, {"holster"});
+    EXPECT_EQ(c->pers.holsteredweapon, nullptr);
+
+    // A level without weapons holsters the weapon in hand and gives it back.
+    c->pers.weapon = Item_ByIndex(ITEM_PIPE);
+    c->ps.weapon_model = 5;
+    level.weapons_holstered = 1;
+    Player_ApplyHolster(ent);
+    EXPECT_EQ(c->pers.holsteredweapon, Item_ByIndex(ITEM_PIPE));
+    EXPECT_EQ(c->ps.weapon_model, 0);
+    EXPECT_EQ(Run(ent, {"holster"}), "no weapons on this level\n");
+    level.weapons_holstered = 0;
+    Player_ApplyHolster(ent);
+    EXPECT_EQ(c->pers.holsteredweapon, nullptr);
+}
+
+TEST_F(CommandTest, SpawnMakesAnyClassnameAheadOfThePlayer) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    ent->s.angles = {0.0f, 90.0f, 0.0f};
+    const Vector3 origin = ent->s.origin;
+    Run(ent, {"spawn", "info_null"});
+    Edict* made = FindClass("info_null");
+    ASSERT_NE(made, nullptr);
+    EXPECT_NEAR(made->s.origin[0], origin[0], 0.01);
+    EXPECT_NEAR(made->s.origin[1], origin[1] + 64.0f, 0.01);
+    EXPECT_NEAR(made->s.origin[2], origin[2] + 16.0f, 0.01);
+    Run(ent, {"spawn", "worldspawn"});   // allowed in single player; nothing breaks
+    Run(ent, {"spawn", "no_such_thing"});
+    EXPECT_TRUE(ent->in_use);
+}
+
+TEST_F(CommandTest, AnAttackOrderPointsTheFollowersAtACharacter) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    Edict* enemy = ED_Alloc();
+    enemy->server_flags |= SERVER_FLAG_CHARACTER;
+    enemy->health = 50;
+    enemy->cast_group = 3;
+    Fake().trace = [enemy](const Vector3&, const Vector3*, const Vector3*, const Vector3& end, Edict*, int mask) {
+        TraceResult tr{};
+        tr.fraction = mask == 0x6000003 ? 0.5f : 1.0f;
+        tr.end = end;
+        tr.entity = mask == 0x6000003 ? enemy : nullptr;
+        return tr;
+    };
+    Run(ent, {"+activate"});
+    EXPECT_EQ(ent->moveout_ent, nullptr);   // no order given
+    ent->aiflags |= 0x20;
+    ent->client->pers.hired = 1;
+    Run(ent, {"+activate"});
+    EXPECT_EQ(ent->moveout_ent, enemy);
+}
+
 // ---------------------------------------------------------------------------
 // The activate key and the key items.
 
