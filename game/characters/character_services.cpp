@@ -149,6 +149,17 @@ void NAV_FreeNodeSet(NavNodeSet* set) {
     }
 }
 
+void NAV_InitNodeSet(NavNodeSet* set) {
+    if (set) {
+        *set = NavNodeSet{};
+    }
+}
+
+// An empty set has no file to write and no routes to build.
+void NAV_SaveNodes(NavNodeSet* /*set*/, const char* /*map_name*/) {}
+
+void NAV_RebuildRoutes(NavNodeSet* /*set*/) {}
+
 void NAV_NextLevelSerial() {
     ++level_serial;
 }
