@@ -26,7 +26,6 @@ ScreenHooks MakeDefaultHooks() {
     h.draw_status_bar = NoDraw;
     h.draw_server_layout = NoDraw;
     h.draw_inventory = NoDraw;
-    h.draw_menus = NoDraw;
     h.draw_cinematic = NoDraw;
     h.take_cinematic_palette = NoPalette;
     h.cd_stop = NoDraw;
