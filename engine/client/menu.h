@@ -146,6 +146,10 @@ void M_Menu_LoadGame();
 void M_Menu_SaveGame();
 void M_Menu_Credits();
 void M_Menu_Quit();
+void M_Menu_Options();
+void M_Menu_Keys();
+// The key bindings screen waits for the key to bind.
+bool Menu_KeysWaiting();
 
 // Save slots: names and valid flags of save0 .. save14.
 constexpr int MAX_SAVEGAMES = 15;

@@ -99,7 +99,7 @@ const char* MainMenuKey(int key) {
             switch (g_main.cursor) {
                 case 0: M_Menu_Game(); break;
                 case 1: break;
-                case 2: break;
+                case 2: M_Menu_Options(); break;
                 case 3: break;
                 default: M_Menu_Quit(); break;
             }
@@ -289,4 +289,6 @@ void Menu_RegisterCommands() {
     Cmd_AddCommand("menu_savegame", M_Menu_SaveGame);
     Cmd_AddCommand("menu_credits", M_Menu_Credits);
     Cmd_AddCommand("menu_quit", M_Menu_Quit);
+    Cmd_AddCommand("menu_options", M_Menu_Options);
+    Cmd_AddCommand("menu_keys", M_Menu_Keys);
 }

@@ -107,4 +107,22 @@ TEST(MenuProgram, TheGameMenuListsTheSlotsOfLoadAndSave) {
     EXPECT_TRUE(Has(text, "<VAC~O><VAC~O>third slot comment<VAC~O>")) << "the save slots 1 .. 4";
 }
 
+TEST(MenuProgram, OptionsAndAKeyBindingReachTheConfiguration) {
+    ScratchBase base;
+    const std::string keys = std::string(kLevelWait) +
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Down\npress Return\nframes 5\n"   // options, on the volume slider
+                             "press Left\npress Left\npress Left\nframes 5\n"
+                             "press Up\npress Up\npress Return\nframes 5\n"       // up round to the key screen
+                             "press Return\nframes 3\npress K\nframes 5\n"        // "attack": Enter, then K
+                             "press Escape\nframes 3\npress Escape\nframes 5\n"   // leaving options writes the file
+                             "press Up\npress Up\npress Up\npress Return\nframes 5\ntype y\n";   // quit
+    const MenuRun r = RunWithKeys(base, keys, {"+map", "sample", "+set", "s_volume", "0.7"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    const std::string config = base.Read("main/config.cfg");
+    EXPECT_TRUE(Has(config, "bind k \"+attack\"")) << config;
+    EXPECT_TRUE(Has(config, "set s_volume \"0.400000\"")) << config;
+    EXPECT_TRUE(Has(r.log, "DrawChar ")) << "the binding cursor";
+}
+
 }  // namespace
