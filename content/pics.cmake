@@ -149,3 +149,11 @@ foreach(pic h_money h_notepad3 note end armor)
 endforeach()
 bv_make_pic(${stage}/sprites/fire.tga draw ${hud_src}/fire.pic)
 list(APPEND staged ${stage}/sprites/fire.tga)
+# Menu pictures: the main menu's backdrop, panel, logo and item titles (each
+# plain and in two glow steps), the credits backdrop and the quit question.
+file(GLOB menu_pics CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pics/menu/*.pic)
+foreach(desc ${menu_pics})
+  get_filename_component(base ${desc} NAME_WE)
+  bv_make_pic(${stage}/pics/${base}.tga draw ${desc})
+  list(APPEND staged ${stage}/pics/${base}.tga)
+endforeach()

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/client/menu.h"
 #include "engine/client/cl_input.h"
 #include "engine/client/client.h"
 #include "engine/client/in_input.h"
@@ -328,7 +329,7 @@ void CL_Startup() {
     CL_Seams().view_init();
     // The network message buffer is the client's own (1400 bytes).
     CL_NetMessage();
-    CL_Seams().menu_register_commands();
+    Menu_RegisterCommands();
     CL_Seams().scr_startup();
     cls.disable_screen = 1;
     CL_Seams().cd_init();

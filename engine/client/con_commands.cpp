@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/client/menu.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/keys.h"
@@ -33,7 +34,7 @@ bool LocalServerRunning() { return Com_ReadServerState() != 0; }
 
 // Closing the menus hands the keys back to the game.
 void CloseMenusToGame() {
-    CL_Seams().menu_close_all();
+    M_CloseAllMenus();
     cls.key_dest = KEYDEST_GAME;
 }
 
@@ -85,7 +86,7 @@ void Con_Toggle() {
         CloseMenusToGame();
         Cvar_SetString("paused", "0");
     } else {
-        CL_Seams().menu_close_all();
+        M_CloseAllMenus();
         cls.key_dest = KEYDEST_CONSOLE;
         if (Cvar_Value("maxclients") == 1 && LocalServerRunning()) Cvar_SetString("paused", "1");
     }

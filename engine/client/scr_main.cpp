@@ -27,7 +27,6 @@ ScreenHooks MakeDefaultHooks() {
     h.draw_status_bar = Scr_DrawStatusBarLayout;
     h.draw_server_layout = Scr_DrawServerLayout;
     h.draw_inventory = NoDraw;
-    h.draw_menus = NoDraw;
     h.draw_cinematic = NoDraw;
     h.take_cinematic_palette = NoPalette;
     h.cd_stop = NoDraw;
