@@ -204,7 +204,7 @@ TEST_P(ImpactWindowTest, CloseImpactsShowOncePerTenthOfASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, ImpactWindowTest,
-                         ::testing::Values(WindowCase{10.0f, 1},
+                         ::testing::Values(WindowCase{10.0f, 1}, WindowCase{10.2f, 2},
                                            WindowCase{1.0f, 2}));   // a later level's clock
 
 TEST_F(FireTest, MetalRicochetsWoodSoundsSkyShowsNothing) {
