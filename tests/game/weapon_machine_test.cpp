@@ -66,7 +66,10 @@ protected:
         std::string out;
         for (const char c : script) {
             Think(c == 'a');
-            out += (out.empty() ? "" : " ") + Step();
+            if (!out.empty()) {
+                out += ' ';
+            }
+            out += Step();
         }
         return out;
     }
