@@ -9,6 +9,7 @@
 
 #include "game/characters/character_services.h"
 #include "game/framework/fields.h"
+#include "game/framework/fire.h"
 #include "game/framework/game.h"
 #include "game/framework/hit_boxes.h"
 #include "game/framework/items.h"
@@ -366,4 +367,5 @@ void ED_LoadFromFile(const char* map_name, const char* entity_text, const char* 
     G_LinkTeams();
     NAV_LoadNodes(level.node_set, level.mapname);
     MDX_CreateBoxes();
+    Fire_ClearEffectTimers();
 }
