@@ -668,8 +668,8 @@ struct LevelLocals {
     float reserved_31888;
     int32_t notice_active;
     int32_t notice_countdown;
-    float fade[2];
-    int32_t reserved_31908;
+    float fade[2];              // cut-scene fade: end time (the HUD hides until then), length
+    int32_t fade_out;           // the fade goes to black (and stays black after its end)
     int32_t reserved_31912;
 };
 

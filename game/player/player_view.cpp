@@ -402,6 +402,14 @@ void ScreenBlend(Edict* ent) {
         break;
     }
 
+    if (level.fade[0] > level.time) {
+        const float length = level.fade[1] > 0.0f ? level.fade[1] : 1.0f;
+        const float part = std::clamp((level.fade[0] - level.time) / length, 0.0f, 1.0f);
+        Player_AddBlend(0.0f, 0.0f, 0.0f, level.fade_out ? 1.0f - part : part, blend);
+    } else if (level.fade_out) {
+        Player_AddBlend(0.0f, 0.0f, 0.0f, 1.0f, blend);
+    }
+
     if (client->damage_alpha > 0.0f) {
         Player_AddBlend(client->damage_blend[0], client->damage_blend[1], client->damage_blend[2], client->damage_alpha,
                         blend);

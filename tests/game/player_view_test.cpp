@@ -199,6 +199,23 @@ TEST(ViewTables, BlendsMix) {
     EXPECT_FLOAT_EQ(blend[3], 0.75f);
 }
 
+TEST_F(ViewTest, ACutSceneFadeDarkensTheScreenAndHidesTheHud) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    GameClient* c = ent->client;
+    RunFrames(1);
+    level.fade[0] = level.time + 1.1f;   // after the next frame's step: 1 s of 2 left
+    level.fade[1] = 2.0f;
+    RunFrames(1);
+    EXPECT_NEAR(c->ps.blend[3], 0.5f, 0.01f);
+    EXPECT_EQ(c->ps.stats[STAT_CINEMATIC], 1);
+    level.fade_out = 1;
+    RunFrames(1);
+    EXPECT_NEAR(c->ps.blend[3], 0.55f, 0.01f);
+    RunFrames(15);
+    EXPECT_FLOAT_EQ(c->ps.blend[3], 1.0f);   // black after its end while fading out
+    EXPECT_EQ(c->ps.stats[STAT_CINEMATIC], 0);
+}
+
 TEST_F(ViewTest, TheScoreboardIsResentEvery32Frames) {
     Edict* ent = Start({{"maxclients", "2"}, {"deathmatch", "1"}});
     ent->client->show_scores = 1;
