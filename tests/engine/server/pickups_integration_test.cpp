@@ -1,8 +1,8 @@
 // Item pickups on a dedicated deathmatch server running the real game
 // library and the sample game: a test client walks over ammunition, a helmet
-// and cash, sees each
-// on its HUD values, the item vanishes and comes back after its delay,
-// and an item it throws out lies in the level until it is removed.
+// and cash and sees each on its HUD values; the item vanishes and comes back
+// after its delay, and an item it throws out lies in the level until it is
+// removed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
