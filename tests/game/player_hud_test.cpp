@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "game/characters/character_services.h"
 #include "game/framework/items.h"
+#include "game/framework/utils.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
@@ -345,6 +347,31 @@ TEST_F(HudTest, TeamplayValuesComeFromTheTeamBanks) {
     EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER2_ORDER], 2);
     EXPECT_EQ(a->client->ps.stats[STAT_TALK_HINT], 60);
     EXPECT_EQ(a->client->ps.stats[STAT_CASH], 12);
+}
+
+TEST_F(HudTest, HiredFollowersShowHealthPercentAndOrders) {
+    Start({{"maxclients", "1"}});
+    Edict* a = Join(0, "ann");
+    Edict* followers[3];
+    for (int i = 0; i < 3; ++i) {
+        Edict* f = ED_Alloc();
+        f->character_index = 5 + i;
+        f->leader = a;
+        f->health = 30;
+        f->health_max = 60;
+        AI_RecordSighting(f, a, 10.0f);
+        SightingRecord* record = AI_GetSighting(f, a);
+        ASSERT_NE(record, nullptr);
+        record->flags |= 0x800;
+        followers[i] = f;
+    }
+    followers[0]->health_max = 0;   // no maximum: 0, not a division by it
+    followers[1]->aiflags = 0x40000;
+    Hud_SetStats(a);
+    EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER1_HEALTH], 0);
+    EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER2_HEALTH], 50);
+    EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER1_ORDER], 0);
+    EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER2_ORDER], 2);
 }
 
 }  // namespace
