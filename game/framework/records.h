@@ -584,7 +584,8 @@ struct GameClient {
     float ladder_height;
     float ladder_step_time;
     int32_t old_water_level;
-    int32_t reserved_4696[20];
+    int32_t help_seen;          // the game's help counter when the journal mark was last raised
+    int32_t reserved_4700[19];
     float respawn_time;
     int32_t flashlight;
     int32_t reserved_4784;

@@ -51,6 +51,7 @@ constexpr int EFFECT_INVULNERABLE = 0x10000;
 constexpr int EFFECT_IMMORTAL = 0x100;
 constexpr int RENDER_IMMORTAL = 0x1c00;
 constexpr int LIGHT_TEAM_CASH = 0x100;
+constexpr int HELP_FLASH_NEW = 255;
 
 // The per-frame values of the player being finished.
 struct FrameValues {
@@ -469,8 +470,15 @@ void Effects(Edict* ent) {
 }
 
 void WeaponSound(Edict* ent) {
-    const ItemDef* weapon = ent->client->pers.weapon;
-    if (weapon && weapon->classname && std::strcmp(weapon->classname, "weapon_flamethrower") == 0) {
+    GameClient* client = ent->client;
+    if (client->help_seen != game.helpchanged) {
+        client->help_seen = game.helpchanged;
+        client->ps.stats[STAT_HELP_FLASH] = HELP_FLASH_NEW;
+    }
+    const ItemDef* weapon = client->pers.weapon;
+    if (ent->water_level > 0 && (ent->water_type & (CONTENTS_LAVA | CONTENTS_SLIME))) {
+        ent->s.sound = g_engine.register_sound("actors/player/male/fry.wav");
+    } else if (weapon && weapon->classname && std::strcmp(weapon->classname, "weapon_flamethrower") == 0) {
         ent->s.sound = g_engine.register_sound("weapons/flame_thrower/flamepilot.wav");
     } else {
         ent->s.sound = 0;

@@ -216,6 +216,24 @@ TEST_F(ViewTest, ACutSceneFadeDarkensTheScreenAndHidesTheHud) {
     EXPECT_EQ(c->ps.stats[STAT_CINEMATIC], 0);
 }
 
+TEST_F(ViewTest, LavaBurnsAndFriesAndANewJournalEntryRaisesTheMark) {
+    Edict* ent = Start({{"maxclients", "2"}, {"deathmatch", "1"}});
+    ent->health = 100;
+    ent->water_level = 1;
+    ent->water_type = CONTENTS_LAVA;
+    RunFrames(1);
+    EXPECT_EQ(ent->health, 97);
+    ASSERT_GT(ent->s.sound, 0);
+    EXPECT_EQ(Fake().sound_names[static_cast<size_t>(ent->s.sound) - 1], "actors/player/male/fry.wav");
+    ent->water_level = 0;
+    RunFrames(1);
+    EXPECT_EQ(ent->s.sound, 0);
+
+    ++game.helpchanged;
+    RunFrames(1);
+    EXPECT_EQ(ent->client->ps.stats[STAT_HELP_FLASH], 255);
+}
+
 TEST_F(ViewTest, TheScoreboardIsResentEvery32Frames) {
     Edict* ent = Start({{"maxclients", "2"}, {"deathmatch", "1"}});
     ent->client->show_scores = 1;
