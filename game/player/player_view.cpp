@@ -52,6 +52,9 @@ constexpr int EFFECT_IMMORTAL = 0x100;
 constexpr int RENDER_IMMORTAL = 0x1c00;
 constexpr int LIGHT_TEAM_CASH = 0x100;
 constexpr int HELP_FLASH_NEW = 255;
+constexpr int CLIMB_FIRST = 222;
+constexpr int CLIMB_LAST = 229;
+constexpr float LADDER_STEP_INTERVAL = 0.2f;
 
 // The per-frame values of the player being finished.
 struct FrameValues {
@@ -485,6 +488,37 @@ void WeaponSound(Edict* ent) {
     }
 }
 
+// A ladder lies right in front of the player.
+bool OnLadder(Edict* ent) {
+    Vector3 flat = {fv.forward[0], fv.forward[1], 0.0f};
+    Vec_Normalize(flat);
+    Vector3 end;
+    Vec_MultiplyAdd(ent->s.origin, 1.0f, flat, end);
+    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, end, ent, CONTENTS_LADDER);
+    return tr.fraction < 1.0f && (tr.contents & CONTENTS_LADDER);
+}
+
+// Climbing steps through its frames as the player rises or sinks, with a
+// ladder step sound at most every 0.2 s.
+void Climb(Edict* ent) {
+    GameClient* client = ent->client;
+    const float z = ent->s.origin[2];
+    if (ent->s.frame < CLIMB_FIRST || ent->s.frame > CLIMB_LAST) {
+        ent->s.frame = CLIMB_FIRST;
+        client->ladder_height = z;
+    }
+    if (std::fabs(z - client->ladder_height) > 1.0f) {
+        ent->s.frame = ent->s.frame >= CLIMB_LAST ? CLIMB_FIRST : ent->s.frame + 1;
+        client->ladder_height = z;
+        if (!ent->s.event && level.time >= client->ladder_step_time) {
+            ent->s.event = EVENT_LADDER_STEP;
+            client->ladder_step_time = level.time + LADDER_STEP_INTERVAL;
+        }
+    }
+    client->anim_priority = ANIM_PRIORITY_JUMP;
+    client->anim_end = CLIMB_LAST;
+}
+
 // The animation of the player model: a running animation steps on while its
 // inputs stay the same; otherwise a new one starts from the table.
 void AnimationFrame(Edict* ent) {
@@ -520,6 +554,10 @@ void AnimationFrame(Edict* ent) {
 
     const bool unchanged = client->anim_crouched == crouched && client->anim_fwd == fwd && client->anim_side == side &&
                            client->anim_weapon_kind == kind && client->anim_attack == attack;
+    if (in_air && OnLadder(ent)) {
+        Climb(ent);
+        return;
+    }
     if (client->anim_priority == ANIM_PRIORITY_JUMP) {
         if (!in_air) {
             client->anim_priority = ANIM_PRIORITY_LAND;

@@ -234,6 +234,37 @@ TEST_F(ViewTest, LavaBurnsAndFriesAndANewJournalEntryRaisesTheMark) {
     EXPECT_EQ(ent->client->ps.stats[STAT_HELP_FLASH], 255);
 }
 
+TEST_F(ViewTest, ClimbingALadderStepsItsFramesAndSounds) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    Fake().trace = [](const Vector3& start, const Vector3*, const Vector3*, const Vector3& end, Edict*, int mask) {
+        TraceResult tr{};
+        tr.fraction = 1.0f;
+        tr.end = end;
+        if (mask == CONTENTS_LADDER) {
+            tr.fraction = 0.0f;
+            tr.end = start;
+            tr.contents = CONTENTS_LADDER;
+        }
+        return tr;
+    };
+    ent->groundentity = nullptr;
+    ent->client->aim_angles = {0.0f, 0.0f, 0.0f};
+    std::vector<int> frames;
+    int steps = 0;
+    for (int i = 0; i < 10; ++i) {
+        ent->s.origin[2] += 8.0f;
+        ent->groundentity = nullptr;
+        ent->s.event = 0;
+        Player_EndServerFrame(ent);
+        frames.push_back(ent->s.frame);
+        steps += ent->s.event == EVENT_LADDER_STEP;
+        level.time += 0.1f;
+    }
+    EXPECT_EQ(frames, (std::vector<int>{222, 223, 224, 225, 226, 227, 228, 229, 222, 223}));
+    EXPECT_GE(steps, 4);
+    EXPECT_LE(steps, 5);   // at most every 0.2 s
+}
+
 TEST_F(ViewTest, TheScoreboardIsResentEvery32Frames) {
     Edict* ent = Start({{"maxclients", "2"}, {"deathmatch", "1"}});
     ent->client->show_scores = 1;
