@@ -49,6 +49,9 @@ constexpr int EFFECT_FLAMES = 0x8000000;
 constexpr int EFFECT_QUAD = 0x8000;
 constexpr int EFFECT_INVULNERABLE = 0x10000;
 constexpr int EFFECT_IMMORTAL = 0x100;
+constexpr int EFFECT_POWER_SCREEN = 0x200;
+constexpr int EFFECT_POWER_SHIELD = 0x100;
+constexpr int RENDER_POWER_SHIELD = 0x800;
 constexpr int RENDER_IMMORTAL = 0x1c00;
 constexpr int LIGHT_TEAM_CASH = 0x100;
 constexpr int HELP_FLASH_NEW = 255;
@@ -454,6 +457,15 @@ void Effects(Edict* ent) {
         }
     }
     if (ent->health > 0) {
+        if (ent->flags & FL_POWER_ARMOR) {
+            const int kind = Item_PowerArmourType(ent);
+            if (kind == 1) {
+                ent->s.effects |= EFFECT_POWER_SCREEN;
+            } else if (kind == 2) {
+                ent->s.effects |= EFFECT_POWER_SHIELD;
+                ent->s.render_flags |= RENDER_POWER_SHIELD;
+            }
+        }
         if (PowerupShows(FramesLeft(client, POWERUP_QUAD)) || PowerupShows(FramesLeft(client, POWERUP_DOUBLE_FIRE))) {
             ent->s.effects |= EFFECT_QUAD;
         }
