@@ -203,15 +203,24 @@ TEST_F(CommandTest, UseTakesDisplayNamesIgnoringCase) {
 }
 
 TEST_F(CommandTest, WeaponCyclingWrapsWithinTheTable) {
-    Edict* ent = Start({{"maxclients", "1"}, {"developer", "1"}});
+    Edict* ent = Start({{"maxclients", "1"}});
     GameClient* c = ent->client;
+    c->pers.inventory[ITEM_PISTOL] = 1;
+    c->pers.inventory[ITEM_BULLETS] = 50;
     c->pers.inventory[ITEM_SHOTGUN] = 1;
     c->pers.inventory[ITEM_SHELLS] = 10;
-    c->pers.weapon = Item_ByIndex(ITEM_PIPE);
-    c->pers.holsteredweapon = nullptr;
-    Run(ent, {"weapnext"});
-    Run(ent, {"weapprev"});
-    EXPECT_NE(c->newweapon, nullptr);
+    const auto cycle = [&](const char* word) {
+        c->pers.holsteredweapon = nullptr;
+        c->pers.weapon = Item_ByIndex(ITEM_PIPE);
+        c->newweapon = nullptr;
+        c->weapon_state = 0;
+        Run(ent, {word});
+        return c->newweapon;
+    };
+    // Down from the Pipe and round past the end of the table: the next one up.
+    EXPECT_EQ(cycle("weapnext"), Item_ByIndex(ITEM_PISTOL));
+    // Up and round: the highest owned weapon.
+    EXPECT_EQ(cycle("weapprev"), Item_ByIndex(ITEM_SHOTGUN));
 }
 
 TEST_F(CommandTest, InvenSendsTheInventoryAndTogglesBack) {
