@@ -284,3 +284,33 @@ TEST_F(PickupTest, TheDeathmatchPistolsBulletsShowOnTheHud) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PickupTest, OneMemberOfAnItemTeamShowsAndAnotherComesBack) {
+    Edict* p = Start({{"maxclients", "2"}, {"deathmatch", "1"}},
+                     EntityBlock("ammo_shells", {{"origin", "100 0 16"}, {"team", "t"}}) +
+                         EntityBlock("ammo_bullets", {{"origin", "200 0 16"}, {"team", "t"}}) +
+                         EntityBlock("ammo_rockets", {{"origin", "300 0 16"}, {"team", "t"}}));
+    const auto shown = [&] {
+        std::vector<Edict*> list;
+        for (const char* name : {"ammo_shells", "ammo_bullets", "ammo_rockets"}) {
+            Edict* e = FindClass(name);
+            if (e && !(e->server_flags & SERVER_FLAG_NOT_SENT) && e->solid == SOLID_TRIGGER) {
+                list.push_back(e);
+            }
+        }
+        return list;
+    };
+    RunFrames(2);
+    auto visible = shown();
+    ASSERT_EQ(visible.size(), 1u);
+    p->client->pers.inventory[Item_Index(visible[0]->item)] = 0;
+    p->client->pers.ammo_max[AMMO_ROCKETS] = 50;
+    ASSERT_TRUE(Touch(visible[0], p));
+    EXPECT_TRUE(shown().empty());
+    RunFrames(301);
+    EXPECT_EQ(shown().size(), 1u);
+}
+
+}  // namespace
