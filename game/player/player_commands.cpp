@@ -467,19 +467,24 @@ void Cmd_Players(Edict* ent) {
     char text[PLAYERS_TEXT_LIMIT + 64] = {};
     int length = 0;
     int count = 0;
+    bool full = false;
     for (int i = 0; i < game.maxclients; ++i) {
         const GameClient* cl = &game.clients[i];
         if (!cl->pers.connected) {
             continue;
         }
         ++count;
+        if (full) {
+            continue;
+        }
         char line[64];
         Com_sprintf(line, sizeof(line), "%3i - %s (%i frags)\n", i + 1, cl->pers.netname, cl->ps.stats[STAT_FRAGS]);
         const int n = static_cast<int>(std::strlen(line));
         if (length + n > PLAYERS_TEXT_LIMIT) {
-            std::strcat(text, "...\n");
+            std::memcpy(text + length, "...\n", 5);
             length += 4;
-            break;
+            full = true;
+            continue;
         }
         std::memcpy(text + length, line, static_cast<size_t>(n) + 1);
         length += n;

@@ -115,6 +115,20 @@ TEST_F(CommandTest, UnknownWordsAreSaidAndNeverFormatted) {
     EXPECT_EQ(Run(ent, {"YES"}), "");
 }
 
+TEST_F(CommandTest, ThePlayerListStopsBefore1180Characters) {
+    Edict* ent = Start({{"maxclients", "64"}, {"deathmatch", "1"}});
+    for (int i = 1; i < 64; ++i) {
+        char info[MAX_INFO_STRING];
+        std::snprintf(info, sizeof(info), "\\name\\longer_name_%02d\\skin\\male_thug/001 002 003", i);
+        ASSERT_EQ(exports->client_connect(Ent(i + 1), info), 1);
+    }
+    const std::string told = Run(ent, {"players"});
+    const size_t dots = told.find("...\n");
+    ASSERT_NE(dots, std::string::npos) << told;
+    EXPECT_LE(dots, 1180u);
+    EXPECT_EQ(told.substr(dots), "...\n\n64 players\n");
+}
+
 TEST_F(CommandTest, NothingButTheAlwaysWordsDuringAnIntermission) {
     Edict* ent = Start({{"maxclients", "4"}, {"deathmatch", "1"}});
     level.intermission_time = level.time + 1.0f;
