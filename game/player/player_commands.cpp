@@ -606,9 +606,9 @@ void Cmd_ExtraCrispy(Edict* ent) {
         e->onfire_frames = BURN_LEVEL;
         e->onfireent = e;
         if (G_IsFemale(e)) {
-            Voice_Random(e, e, &VOICE_FEMALE_PAIN[6], 3);
+            Voice_Random(e, ent, &VOICE_FEMALE_PAIN[6], 3);
         } else {
-            Voice_Random(e, e, &VOICE_MALE_PAIN[6], 3);
+            Voice_Random(e, ent, &VOICE_MALE_PAIN[10], 3);
         }
         e->pain_debounce_until = level.time + BURN_PAIN_DELAY;
         if (e->catch_fire) {

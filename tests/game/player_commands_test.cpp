@@ -344,6 +344,28 @@ TEST_F(CommandTest, SpawnMakesAnyClassnameAheadOfThePlayer) {
     EXPECT_TRUE(ent->in_use);
 }
 
+TEST_F(CommandTest, ExtraCrispySetsEveryCharacterOnFireInSinglePlayerOnly) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    Edict* guy = ED_Alloc();
+    guy->server_flags |= SERVER_FLAG_CHARACTER;
+    guy->health = 100;
+    guy->s.render_flags = 0x400 | 0x1;
+    guy->catch_fire = [](Edict* self, Edict*) { self->count = 7; };
+    Run(ent, {"extracrispy"});
+    EXPECT_EQ(guy->onfire_frames, 100);
+    EXPECT_EQ(guy->onfireent, guy);
+    EXPECT_EQ(guy->count, 7);
+    EXPECT_EQ(guy->s.render_flags, 0x1);
+    EXPECT_FLOAT_EQ(guy->pain_debounce_until, level.time + 5.0f);
+    EXPECT_EQ(ent->onfire_frames, 0);   // not the player
+
+    Edict* dm = Start({{"maxclients", "2"}, {"deathmatch", "1"}});
+    Edict* other = ED_Alloc();
+    other->server_flags |= SERVER_FLAG_CHARACTER;
+    EXPECT_EQ(Run(dm, {"extracrispy"}), "");
+    EXPECT_EQ(other->onfire_frames, 0);
+}
+
 TEST_F(CommandTest, AnAttackOrderPointsTheFollowersAtACharacter) {
     Edict* ent = Start({{"maxclients", "1"}});
     Edict* enemy = ED_Alloc();
