@@ -37,7 +37,7 @@ protected:
     // Nine players p0..p8 whose score is their number.
     void NinePlayers(int viewer_version) {
         for (int i = 0; i < 9; ++i) {
-            Join(i, "p" + std::to_string(i), i == 7 ? viewer_version : 120);
+            Join(i, std::string("p") + std::to_string(i), i == 7 ? viewer_version : 120);
             Ent(i + 1)->client->resp.score = i;
         }
     }
@@ -108,7 +108,7 @@ TEST_F(HudTest, NamesWithQuotesAreCutBeforeTheirQuote) {
 TEST_F(HudTest, AFullTeamMatchStaysWithinTheLayoutBound) {
     Start({{"deathmatch", "1"}, {"teamplay", "1"}, {"maxclients", "64"}});
     for (int i = 0; i < 64; ++i) {
-        Edict* e = Join(i, "player_name_" + std::to_string(i), i % 2 ? 120 : 100);
+        Edict* e = Join(i, std::string("player_name_") + std::to_string(i), i % 2 ? 120 : 100);
         e->client->pers.team = 1 + i % 2;
         e->client->resp.score = 1000 + i;
         e->client->ping = 999;
@@ -145,7 +145,7 @@ TEST_F(HudTest, AFullTeamMatchStaysWithinTheLayoutBound) {
 TEST_F(HudTest, TeamRowsAndTheHiddenMembersLine) {
     Start({{"deathmatch", "1"}, {"teamplay", "1"}, {"maxclients", "16"}});
     for (int i = 0; i < 8; ++i) {
-        Edict* e = Join(i, "m" + std::to_string(i), 100);
+        Edict* e = Join(i, std::string("m") + std::to_string(i), 100);
         e->client->pers.team = 1;
         e->client->resp.score = i;
     }
