@@ -584,7 +584,8 @@ struct GameClient {
     float ladder_height;
     float ladder_step_time;
     int32_t old_water_level;
-    int32_t reserved_4696[20];
+    int32_t help_seen;          // the game's help counter when the journal mark was last raised
+    int32_t reserved_4700[19];
     float respawn_time;
     int32_t flashlight;
     int32_t reserved_4784;
@@ -667,8 +668,8 @@ struct LevelLocals {
     float reserved_31888;
     int32_t notice_active;
     int32_t notice_countdown;
-    float fade[2];
-    int32_t reserved_31908;
+    float fade[2];              // cut-scene fade: end time (the HUD hides until then), length
+    int32_t fade_out;           // the fade goes to black (and stays black after its end)
     int32_t reserved_31912;
 };
 

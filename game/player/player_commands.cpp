@@ -467,19 +467,24 @@ void Cmd_Players(Edict* ent) {
     char text[PLAYERS_TEXT_LIMIT + 64] = {};
     int length = 0;
     int count = 0;
+    bool full = false;
     for (int i = 0; i < game.maxclients; ++i) {
         const GameClient* cl = &game.clients[i];
         if (!cl->pers.connected) {
             continue;
         }
         ++count;
+        if (full) {
+            continue;
+        }
         char line[64];
         Com_sprintf(line, sizeof(line), "%3i - %s (%i frags)\n", i + 1, cl->pers.netname, cl->ps.stats[STAT_FRAGS]);
         const int n = static_cast<int>(std::strlen(line));
         if (length + n > PLAYERS_TEXT_LIMIT) {
-            std::strcat(text, "...\n");
+            std::memcpy(text + length, "...\n", 5);
             length += 4;
-            break;
+            full = true;
+            continue;
         }
         std::memcpy(text + length, line, static_cast<size_t>(n) + 1);
         length += n;
@@ -601,9 +606,9 @@ void Cmd_ExtraCrispy(Edict* ent) {
         e->onfire_frames = BURN_LEVEL;
         e->onfireent = e;
         if (G_IsFemale(e)) {
-            Voice_Random(e, e, &VOICE_FEMALE_PAIN[6], 3);
+            Voice_Random(e, ent, &VOICE_FEMALE_PAIN[6], 3);
         } else {
-            Voice_Random(e, e, &VOICE_MALE_PAIN[6], 3);
+            Voice_Random(e, ent, &VOICE_MALE_PAIN[10], 3);
         }
         e->pain_debounce_until = level.time + BURN_PAIN_DELAY;
         if (e->catch_fire) {

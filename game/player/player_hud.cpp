@@ -181,7 +181,7 @@ void Hud_SetStats(Edict* ent) {
     stats[STAT_CASH] = Hud_StatValue(deathmatch && !teamplay ? client->resp.score : client->pers.cash);
     stats[STAT_IN_SHOP] = level.freeze_time != 0.0f ? 1 : 0;
     const bool camera = level.camera_active != 0.0f;
-    stats[STAT_CINEMATIC] = camera ? 1 : 0;
+    stats[STAT_CINEMATIC] = camera || level.fade[0] > level.time ? 1 : 0;
     stats[STAT_NOTICE] = (camera || level.notice_countdown > 0) && level.notice_active ? 1 : 0;
 
     if (level.time > client->talk_hint_time) {

@@ -49,8 +49,15 @@ constexpr int EFFECT_FLAMES = 0x8000000;
 constexpr int EFFECT_QUAD = 0x8000;
 constexpr int EFFECT_INVULNERABLE = 0x10000;
 constexpr int EFFECT_IMMORTAL = 0x100;
+constexpr int EFFECT_POWER_SCREEN = 0x200;
+constexpr int EFFECT_POWER_SHIELD = 0x100;
+constexpr int RENDER_POWER_SHIELD = 0x800;
 constexpr int RENDER_IMMORTAL = 0x1c00;
 constexpr int LIGHT_TEAM_CASH = 0x100;
+constexpr int HELP_FLASH_NEW = 255;
+constexpr int CLIMB_FIRST = 222;
+constexpr int CLIMB_LAST = 229;
+constexpr float LADDER_STEP_INTERVAL = 0.2f;
 
 // The per-frame values of the player being finished.
 struct FrameValues {
@@ -402,6 +409,14 @@ void ScreenBlend(Edict* ent) {
         break;
     }
 
+    if (level.fade[0] > level.time) {
+        const float length = level.fade[1] > 0.0f ? level.fade[1] : 1.0f;
+        const float part = std::clamp((level.fade[0] - level.time) / length, 0.0f, 1.0f);
+        Player_AddBlend(0.0f, 0.0f, 0.0f, level.fade_out ? 1.0f - part : part, blend);
+    } else if (level.fade_out) {
+        Player_AddBlend(0.0f, 0.0f, 0.0f, 1.0f, blend);
+    }
+
     if (client->damage_alpha > 0.0f) {
         Player_AddBlend(client->damage_blend[0], client->damage_blend[1], client->damage_blend[2], client->damage_alpha,
                         blend);
@@ -442,6 +457,15 @@ void Effects(Edict* ent) {
         }
     }
     if (ent->health > 0) {
+        if (ent->flags & FL_POWER_ARMOR) {
+            const int kind = Item_PowerArmourType(ent);
+            if (kind == 1) {
+                ent->s.effects |= EFFECT_POWER_SCREEN;
+            } else if (kind == 2) {
+                ent->s.effects |= EFFECT_POWER_SHIELD;
+                ent->s.render_flags |= RENDER_POWER_SHIELD;
+            }
+        }
         if (PowerupShows(FramesLeft(client, POWERUP_QUAD)) || PowerupShows(FramesLeft(client, POWERUP_DOUBLE_FIRE))) {
             ent->s.effects |= EFFECT_QUAD;
         }
@@ -461,12 +485,50 @@ void Effects(Edict* ent) {
 }
 
 void WeaponSound(Edict* ent) {
-    const ItemDef* weapon = ent->client->pers.weapon;
-    if (weapon && weapon->classname && std::strcmp(weapon->classname, "weapon_flamethrower") == 0) {
+    GameClient* client = ent->client;
+    if (client->help_seen != game.helpchanged) {
+        client->help_seen = game.helpchanged;
+        client->ps.stats[STAT_HELP_FLASH] = HELP_FLASH_NEW;
+    }
+    const ItemDef* weapon = client->pers.weapon;
+    if (ent->water_level > 0 && (ent->water_type & (CONTENTS_LAVA | CONTENTS_SLIME))) {
+        ent->s.sound = g_engine.register_sound("actors/player/male/fry.wav");
+    } else if (weapon && weapon->classname && std::strcmp(weapon->classname, "weapon_flamethrower") == 0) {
         ent->s.sound = g_engine.register_sound("weapons/flame_thrower/flamepilot.wav");
     } else {
         ent->s.sound = 0;
     }
+}
+
+// A ladder lies right in front of the player.
+bool OnLadder(Edict* ent) {
+    Vector3 flat = {fv.forward[0], fv.forward[1], 0.0f};
+    Vec_Normalize(flat);
+    Vector3 end;
+    Vec_MultiplyAdd(ent->s.origin, 1.0f, flat, end);
+    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, end, ent, CONTENTS_LADDER);
+    return tr.fraction < 1.0f && (tr.contents & CONTENTS_LADDER);
+}
+
+// Climbing steps through its frames as the player rises or sinks, with a
+// ladder step sound at most every 0.2 s.
+void Climb(Edict* ent) {
+    GameClient* client = ent->client;
+    const float z = ent->s.origin[2];
+    if (ent->s.frame < CLIMB_FIRST || ent->s.frame > CLIMB_LAST) {
+        ent->s.frame = CLIMB_FIRST;
+        client->ladder_height = z;
+    }
+    if (std::fabs(z - client->ladder_height) > 1.0f) {
+        ent->s.frame = ent->s.frame >= CLIMB_LAST ? CLIMB_FIRST : ent->s.frame + 1;
+        client->ladder_height = z;
+        if (!ent->s.event && level.time >= client->ladder_step_time) {
+            ent->s.event = EVENT_LADDER_STEP;
+            client->ladder_step_time = level.time + LADDER_STEP_INTERVAL;
+        }
+    }
+    client->anim_priority = ANIM_PRIORITY_JUMP;
+    client->anim_end = CLIMB_LAST;
 }
 
 // The animation of the player model: a running animation steps on while its
@@ -504,6 +566,10 @@ void AnimationFrame(Edict* ent) {
 
     const bool unchanged = client->anim_crouched == crouched && client->anim_fwd == fwd && client->anim_side == side &&
                            client->anim_weapon_kind == kind && client->anim_attack == attack;
+    if (in_air && OnLadder(ent)) {
+        Climb(ent);
+        return;
+    }
     if (client->anim_priority == ANIM_PRIORITY_JUMP) {
         if (!in_air) {
             client->anim_priority = ANIM_PRIORITY_LAND;

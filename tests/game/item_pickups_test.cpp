@@ -284,3 +284,93 @@ TEST_F(PickupTest, TheDeathmatchPistolsBulletsShowOnTheHud) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PickupTest, OneMemberOfAnItemTeamShowsAndAnotherComesBack) {
+    Edict* p = Start({{"maxclients", "2"}, {"deathmatch", "1"}},
+                     EntityBlock("ammo_shells", {{"origin", "100 0 16"}, {"team", "t"}}) +
+                         EntityBlock("ammo_bullets", {{"origin", "200 0 16"}, {"team", "t"}}) +
+                         EntityBlock("ammo_rockets", {{"origin", "300 0 16"}, {"team", "t"}}));
+    const auto shown = [&] {
+        std::vector<Edict*> list;
+        for (const char* name : {"ammo_shells", "ammo_bullets", "ammo_rockets"}) {
+            Edict* e = FindClass(name);
+            if (e && !(e->server_flags & SERVER_FLAG_NOT_SENT) && e->solid == SOLID_TRIGGER) {
+                list.push_back(e);
+            }
+        }
+        return list;
+    };
+    RunFrames(2);
+    auto visible = shown();
+    ASSERT_EQ(visible.size(), 1u);
+    p->client->pers.inventory[Item_Index(visible[0]->item)] = 0;
+    p->client->pers.ammo_max[AMMO_ROCKETS] = 50;
+    ASSERT_TRUE(Touch(visible[0], p));
+    EXPECT_TRUE(shown().empty());
+    RunFrames(301);
+    EXPECT_EQ(shown().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+struct RemovalCase {
+    const char* dmflags;
+    const char* realmode;
+    const char* classname;
+    bool kept;
+    int item;   // the record it becomes when kept (-1: its own)
+};
+
+class DeathmatchItemTest : public PickupTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(DeathmatchItemTest, RemovedOrReplaced) {
+    const RemovalCase& c = GetParam();
+    Start({{"maxclients", "2"}, {"deathmatch", "1"}, {"dmflags", c.dmflags}, {"dm_realmode", c.realmode}});
+    Edict* e = Place(c.classname);
+    EXPECT_EQ(e->in_use != 0, c.kept);
+    if (c.kept) {
+        const ItemDef* expected = c.item < 0 ? Item_FindByClassname(c.classname) : Item_ByIndex(c.item);
+        EXPECT_EQ(e->item, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DeathmatchItemTest,
+    ::testing::Values(RemovalCase{"2048", "0", "item_armor_helmet", false, -1},
+                      RemovalCase{"0", "0", "item_armor_helmet", true, -1},
+                      RemovalCase{"1", "0", "item_health_sm", false, -1},
+                      RemovalCase{"1", "0", "item_adrenaline", false, -1},
+                      RemovalCase{"8192", "0", "ammo_shells", false, -1},
+                      RemovalCase{"8192", "0", "ammo_cylinder", false, -1},
+                      RemovalCase{"0", "1", "item_armor_jacket", false, -1},
+                      // Realistic deathmatch: the 6th letter's parity, the 8th letter modulo 3.
+                      RemovalCase{"0", "1", "ammo_rockets", true, ITEM_SHELLS},             // 'r' is even
+                      RemovalCase{"0", "1", "ammo_grenades", true, ITEM_BULLETS},           // 'g' is odd
+                      RemovalCase{"0", "1", "weapon_flamethrower", true, ITEM_SHOTGUN},     // 'f' 102 mod 3 = 0
+                      RemovalCase{"0", "1", "weapon_grenadelauncher", true, ITEM_TOMMYGUN}, // 'g' 103 mod 3 = 1
+                      RemovalCase{"0", "1", "weapon_bazooka", true, ITEM_PISTOL_MODS},      // 'b' 98 mod 3 = 2
+                      RemovalCase{"0", "1", "ammo_shells", true, -1}));
+
+TEST_F(PickupTest, AnItemStartingInSolidIsRemovedButAFuseRises) {
+    Start({{"maxclients", "1"}});
+    Fake().trace = [](const Vector3& start, const Vector3*, const Vector3*, const Vector3& end, Edict*, int) {
+        TraceResult tr{};
+        tr.start_solid = 1;
+        tr.end = start;
+        (void)end;
+        return tr;
+    };
+    Edict* box = Place("ammo_shells");
+    EXPECT_FALSE(box->in_use);
+    EXPECT_NE(Fake().DevText().find("droptofloor: ammo_shells startsolid at"), std::string::npos) << Fake().DevText();
+    Edict* fuse = Place("key_fuse");
+    ASSERT_TRUE(fuse->in_use);
+    EXPECT_FLOAT_EQ(fuse->maxs[2], 16.0f);
+    EXPECT_EQ(fuse->movetype, MOVETYPE_NONE);
+}
+
+}  // namespace

@@ -115,6 +115,20 @@ TEST_F(CommandTest, UnknownWordsAreSaidAndNeverFormatted) {
     EXPECT_EQ(Run(ent, {"YES"}), "");
 }
 
+TEST_F(CommandTest, ThePlayerListStopsBefore1180Characters) {
+    Edict* ent = Start({{"maxclients", "64"}, {"deathmatch", "1"}});
+    for (int i = 1; i < 64; ++i) {
+        char info[MAX_INFO_STRING];
+        std::snprintf(info, sizeof(info), "\\name\\longer_name_%02d\\skin\\male_thug/001 002 003", i);
+        ASSERT_EQ(exports->client_connect(Ent(i + 1), info), 1);
+    }
+    const std::string told = Run(ent, {"players"});
+    const size_t dots = told.find("...\n");
+    ASSERT_NE(dots, std::string::npos) << told;
+    EXPECT_LE(dots, 1180u);
+    EXPECT_EQ(told.substr(dots), "...\n\n64 players\n");
+}
+
 TEST_F(CommandTest, NothingButTheAlwaysWordsDuringAnIntermission) {
     Edict* ent = Start({{"maxclients", "4"}, {"deathmatch", "1"}});
     level.intermission_time = level.time + 1.0f;
@@ -203,15 +217,24 @@ TEST_F(CommandTest, UseTakesDisplayNamesIgnoringCase) {
 }
 
 TEST_F(CommandTest, WeaponCyclingWrapsWithinTheTable) {
-    Edict* ent = Start({{"maxclients", "1"}, {"developer", "1"}});
+    Edict* ent = Start({{"maxclients", "1"}});
     GameClient* c = ent->client;
+    c->pers.inventory[ITEM_PISTOL] = 1;
+    c->pers.inventory[ITEM_BULLETS] = 50;
     c->pers.inventory[ITEM_SHOTGUN] = 1;
     c->pers.inventory[ITEM_SHELLS] = 10;
-    c->pers.weapon = Item_ByIndex(ITEM_PIPE);
-    c->pers.holsteredweapon = nullptr;
-    Run(ent, {"weapnext"});
-    Run(ent, {"weapprev"});
-    EXPECT_NE(c->newweapon, nullptr);
+    const auto cycle = [&](const char* word) {
+        c->pers.holsteredweapon = nullptr;
+        c->pers.weapon = Item_ByIndex(ITEM_PIPE);
+        c->newweapon = nullptr;
+        c->weapon_state = 0;
+        Run(ent, {word});
+        return c->newweapon;
+    };
+    // Down from the Pipe and round past the end of the table: the next one up.
+    EXPECT_EQ(cycle("weapnext"), Item_ByIndex(ITEM_PISTOL));
+    // Up and round: the highest owned weapon.
+    EXPECT_EQ(cycle("weapprev"), Item_ByIndex(ITEM_SHOTGUN));
 }
 
 TEST_F(CommandTest, InvenSendsTheInventoryAndTogglesBack) {
@@ -319,6 +342,28 @@ TEST_F(CommandTest, SpawnMakesAnyClassnameAheadOfThePlayer) {
     Run(ent, {"spawn", "worldspawn"});   // allowed in single player; nothing breaks
     Run(ent, {"spawn", "no_such_thing"});
     EXPECT_TRUE(ent->in_use);
+}
+
+TEST_F(CommandTest, ExtraCrispySetsEveryCharacterOnFireInSinglePlayerOnly) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    Edict* guy = ED_Alloc();
+    guy->server_flags |= SERVER_FLAG_CHARACTER;
+    guy->health = 100;
+    guy->s.render_flags = 0x400 | 0x1;
+    guy->catch_fire = [](Edict* self, Edict*) { self->count = 7; };
+    Run(ent, {"extracrispy"});
+    EXPECT_EQ(guy->onfire_frames, 100);
+    EXPECT_EQ(guy->onfireent, guy);
+    EXPECT_EQ(guy->count, 7);
+    EXPECT_EQ(guy->s.render_flags, 0x1);
+    EXPECT_FLOAT_EQ(guy->pain_debounce_until, level.time + 5.0f);
+    EXPECT_EQ(ent->onfire_frames, 0);   // not the player
+
+    Edict* dm = Start({{"maxclients", "2"}, {"deathmatch", "1"}});
+    Edict* other = ED_Alloc();
+    other->server_flags |= SERVER_FLAG_CHARACTER;
+    EXPECT_EQ(Run(dm, {"extracrispy"}), "");
+    EXPECT_EQ(other->onfire_frames, 0);
 }
 
 TEST_F(CommandTest, AnAttackOrderPointsTheFollowersAtACharacter) {

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "game/characters/character_services.h"
 #include "game/framework/items.h"
+#include "game/framework/utils.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
@@ -35,7 +37,7 @@ protected:
     // Nine players p0..p8 whose score is their number.
     void NinePlayers(int viewer_version) {
         for (int i = 0; i < 9; ++i) {
-            Join(i, "p" + std::to_string(i), i == 7 ? viewer_version : 120);
+            Join(i, std::string("p") + std::to_string(i), i == 7 ? viewer_version : 120);
             Ent(i + 1)->client->resp.score = i;
         }
     }
@@ -106,7 +108,7 @@ TEST_F(HudTest, NamesWithQuotesAreCutBeforeTheirQuote) {
 TEST_F(HudTest, AFullTeamMatchStaysWithinTheLayoutBound) {
     Start({{"deathmatch", "1"}, {"teamplay", "1"}, {"maxclients", "64"}});
     for (int i = 0; i < 64; ++i) {
-        Edict* e = Join(i, "player_name_" + std::to_string(i), i % 2 ? 120 : 100);
+        Edict* e = Join(i, std::string("player_name_") + std::to_string(i), i % 2 ? 120 : 100);
         e->client->pers.team = 1 + i % 2;
         e->client->resp.score = 1000 + i;
         e->client->ping = 999;
@@ -143,7 +145,7 @@ TEST_F(HudTest, AFullTeamMatchStaysWithinTheLayoutBound) {
 TEST_F(HudTest, TeamRowsAndTheHiddenMembersLine) {
     Start({{"deathmatch", "1"}, {"teamplay", "1"}, {"maxclients", "16"}});
     for (int i = 0; i < 8; ++i) {
-        Edict* e = Join(i, "m" + std::to_string(i), 100);
+        Edict* e = Join(i, std::string("m") + std::to_string(i), 100);
         e->client->pers.team = 1;
         e->client->resp.score = i;
     }
@@ -345,6 +347,31 @@ TEST_F(HudTest, TeamplayValuesComeFromTheTeamBanks) {
     EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER2_ORDER], 2);
     EXPECT_EQ(a->client->ps.stats[STAT_TALK_HINT], 60);
     EXPECT_EQ(a->client->ps.stats[STAT_CASH], 12);
+}
+
+TEST_F(HudTest, HiredFollowersShowHealthPercentAndOrders) {
+    Start({{"maxclients", "1"}});
+    Edict* a = Join(0, "ann");
+    Edict* followers[3];
+    for (int i = 0; i < 3; ++i) {
+        Edict* f = ED_Alloc();
+        f->character_index = 5 + i;
+        f->leader = a;
+        f->health = 30;
+        f->health_max = 60;
+        AI_RecordSighting(f, a, 10.0f);
+        SightingRecord* record = AI_GetSighting(f, a);
+        ASSERT_NE(record, nullptr);
+        record->flags |= 0x800;
+        followers[i] = f;
+    }
+    followers[0]->health_max = 0;   // no maximum: 0, not a division by it
+    followers[1]->aiflags = 0x40000;
+    Hud_SetStats(a);
+    EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER1_HEALTH], 0);
+    EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER2_HEALTH], 50);
+    EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER1_ORDER], 0);
+    EXPECT_EQ(a->client->ps.stats[STAT_FOLLOWER2_ORDER], 2);
 }
 
 }  // namespace

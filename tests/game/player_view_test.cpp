@@ -199,6 +199,72 @@ TEST(ViewTables, BlendsMix) {
     EXPECT_FLOAT_EQ(blend[3], 0.75f);
 }
 
+TEST_F(ViewTest, ACutSceneFadeDarkensTheScreenAndHidesTheHud) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    GameClient* c = ent->client;
+    RunFrames(1);
+    level.fade[0] = level.time + 1.1f;   // after the next frame's step: 1 s of 2 left
+    level.fade[1] = 2.0f;
+    RunFrames(1);
+    EXPECT_NEAR(c->ps.blend[3], 0.5f, 0.01f);
+    EXPECT_EQ(c->ps.stats[STAT_CINEMATIC], 1);
+    level.fade_out = 1;
+    RunFrames(1);
+    EXPECT_NEAR(c->ps.blend[3], 0.55f, 0.01f);
+    RunFrames(15);
+    EXPECT_FLOAT_EQ(c->ps.blend[3], 1.0f);   // black after its end while fading out
+    EXPECT_EQ(c->ps.stats[STAT_CINEMATIC], 0);
+}
+
+TEST_F(ViewTest, LavaBurnsAndFriesAndANewJournalEntryRaisesTheMark) {
+    Edict* ent = Start({{"maxclients", "2"}, {"deathmatch", "1"}});
+    ent->health = 100;
+    ent->water_level = 1;
+    ent->water_type = CONTENTS_LAVA;
+    RunFrames(1);
+    EXPECT_EQ(ent->health, 97);
+    ASSERT_GT(ent->s.sound, 0);
+    EXPECT_EQ(Fake().sound_names[static_cast<size_t>(ent->s.sound) - 1], "actors/player/male/fry.wav");
+    ent->water_level = 0;
+    RunFrames(1);
+    EXPECT_EQ(ent->s.sound, 0);
+
+    ++game.helpchanged;
+    RunFrames(1);
+    EXPECT_EQ(ent->client->ps.stats[STAT_HELP_FLASH], 255);
+}
+
+TEST_F(ViewTest, ClimbingALadderStepsItsFramesAndSounds) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    Fake().trace = [](const Vector3& start, const Vector3*, const Vector3*, const Vector3& end, Edict*, int mask) {
+        TraceResult tr{};
+        tr.fraction = 1.0f;
+        tr.end = end;
+        if (mask == CONTENTS_LADDER) {
+            tr.fraction = 0.0f;
+            tr.end = start;
+            tr.contents = CONTENTS_LADDER;
+        }
+        return tr;
+    };
+    ent->groundentity = nullptr;
+    ent->client->aim_angles = {0.0f, 0.0f, 0.0f};
+    std::vector<int> frames;
+    int steps = 0;
+    for (int i = 0; i < 10; ++i) {
+        ent->s.origin[2] += 8.0f;
+        ent->groundentity = nullptr;
+        ent->s.event = 0;
+        Player_EndServerFrame(ent);
+        frames.push_back(ent->s.frame);
+        steps += ent->s.event == EVENT_LADDER_STEP;
+        level.time += 0.1f;
+    }
+    EXPECT_EQ(frames, (std::vector<int>{222, 223, 224, 225, 226, 227, 228, 229, 222, 223}));
+    EXPECT_GE(steps, 4);
+    EXPECT_LE(steps, 5);   // at most every 0.2 s
+}
+
 TEST_F(ViewTest, TheScoreboardIsResentEvery32Frames) {
     Edict* ent = Start({{"maxclients", "2"}, {"deathmatch", "1"}});
     ent->client->show_scores = 1;

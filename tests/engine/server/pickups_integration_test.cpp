@@ -1,7 +1,8 @@
 // Item pickups on a dedicated deathmatch server running the real game
-// library and the sample game: a test client walks over ammunition, sees the
-// pickup on its HUD values, the item vanishes and comes back after its delay,
-// and an item it throws out lies in the level until it is removed.
+// library and the sample game: a test client walks over ammunition, a helmet
+// and cash and sees each on its HUD values; the item vanishes and comes back
+// after its delay, and an item it throws out lies in the level until it is
+// removed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,13 +22,16 @@ namespace {
 
 const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 10000;
+constexpr int kStatCashPickup = 0;
 constexpr int kStatAmmo = 3;
+constexpr int kStatArmourHead = 4;
 constexpr int kStatPickupImage = 7;
 constexpr int kStatPickupName = 8;
 constexpr int kStatPickupAlpha = 17;
 constexpr int kConfigItems = 1440;
 constexpr int kItemShells = 18;
 constexpr int kItemBullets = 19;
+constexpr int kItemCash = 26;
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
@@ -99,7 +103,7 @@ protected:
     ScratchBase base;
 };
 
-TEST_F(PickupsIntegration, AmmunitionIsTakenHiddenAndBackAndDropsVanish) {
+TEST_F(PickupsIntegration, ItemsAreTakenShownHiddenAndBackAndDropsVanish) {
     ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "developer", "1", "+set", "cheats", "1",
                                      "+set", "maxclients", "2", "+map", "sample"});
     ASSERT_TRUE(server.Ready()) << server.Output();
@@ -137,7 +141,16 @@ TEST_F(PickupsIntegration, AmmunitionIsTakenHiddenAndBackAndDropsVanish) {
         << ann.LastFrame().ps.stats[kStatAmmo] << " alpha " << ann.LastFrame().ps.stats[kStatPickupAlpha];
     EXPECT_GT(ann.LastFrame().ps.stats[kStatAmmo], bullets_before);
 
-    // Throw the shells out eastward and step back west.
+    // A helmet, then the roll of cash.
+    ASSERT_TRUE(WalkTo(ann, 112.0f, -224.0f, 4.0f));
+    Wait(ann, 200);
+    EXPECT_EQ(ann.LastFrame().ps.stats[kStatArmourHead], 50);
+    ASSERT_TRUE(WalkTo(ann, 160.0f, -80.0f, 4.0f));
+    Wait(ann, 200);
+    EXPECT_EQ(ann.LastFrame().ps.stats[kStatPickupName], kConfigItems + kItemCash);
+    EXPECT_EQ(ann.LastFrame().ps.stats[kStatCashPickup], 10);
+
+    // Throw the shells out and step back west.
     std::vector<int> before;
     for (const EntityState& e : ann.LastFrame().entities) {
         before.push_back(e.number);
