@@ -212,7 +212,9 @@ TEST_F(HostileClients, BeginIsTakenOnlyAfterTheSignOnOfThisLevel) {
             }
         }
         Play({&watcher, &player}, 300);
-        const size_t entered_before = Count(watcher.AllPrints(), name + " entered the game");
+        // The sample messages.txt translates the announcement.
+        const std::string entered_line = name + " ha entrado en la partida";
+        const size_t entered_before = Count(watcher.AllPrints(), entered_line);
         // Three packets of seven "begin"s.
         const std::string begin = "begin " + std::to_string(spawn_count + c.count_offset);
         for (int packet = 0; packet < 3; ++packet) player.SendRaw(Messages(kMessageString, Repeated(begin, 7)));
@@ -223,7 +225,7 @@ TEST_F(HostileClients, BeginIsTakenOnlyAfterTheSignOnOfThisLevel) {
         EXPECT_EQ(player.Spawned(), c.spawned_after) << player.FramesReceived();
         // At most one more "entered the game", and only for a sign-on that
         // ends in this "begin".
-        const size_t entered = Count(watcher.AllPrints(), name + " entered the game") - entered_before;
+        const size_t entered = Count(watcher.AllPrints(), entered_line) - entered_before;
         EXPECT_EQ(entered, c.spawned_after && !c.spawn_first ? 1u : 0u) << watcher.AllPrints();
         player.SendString("disconnect");
         player.Pump(100);
