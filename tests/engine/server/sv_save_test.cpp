@@ -76,6 +76,7 @@ TEST_F(SvSave, SaveAndLoadBringThePlayerBack) {
     auto ann = Join();
     ASSERT_TRUE(ann->Spawned());
     Play(*ann, 1000, 300);
+    Play(*ann, 1000, 0);   // standing still: a saved speed would carry the body on after the load
     const auto saved_origin = Origin(*ann);
     const int saved_health = ann->LastFrame().ps.stats[1];
     ASSERT_TRUE(Command("save slot1", "Game saved to slot1.")) << server->Output();
@@ -106,7 +107,8 @@ TEST_F(SvSave, SaveAndLoadBringThePlayerBack) {
     ASSERT_TRUE(back->Spawned());
     Play(*back, 300, 0);
     EXPECT_EQ(back->PlayerNumber(), 0);
-    (void)saved_origin;   // the body's place after the return is not yet checked here
+    const auto origin = Origin(*back);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(origin[i], saved_origin[i]) << i;
     EXPECT_EQ(back->LastFrame().ps.stats[1], saved_health);
     EXPECT_EQ(server->Output().find("refused"), std::string::npos) << server->Output();
 }
