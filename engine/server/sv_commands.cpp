@@ -258,7 +258,7 @@ void SV_GameMap_f() {
     Str_Copy(text, level, sizeof(text));
     SV_StartLevel(0, text, 0);
     Str_Copy(svs.map_command, text, sizeof(svs.map_command));
-    if (!Com_IsDedicated() && ge && sv.state == SERVER_GAME) {
+    if (!Com_IsDedicated() && ge && ge->write_game && sv.state == SERVER_GAME) {
         if (SV_WriteServerFile(1)) SV_CopySaveGame("current", "save0");
     }
 }

@@ -145,6 +145,7 @@ bool SV_SaveFolderNameSafe(const char* name) {
 
 bool SV_WriteServerFile(int autosave) {
     Com_DevPrint("SV_WriteServerFile(%s)\n", autosave ? "true" : "false");
+    if (!ge || !ge->write_game) return false;
     std::vector<uint8_t> bytes;
     char comment[COMMENT_SIZE];
     BuildComment(autosave, comment);
@@ -164,8 +165,7 @@ bool SV_WriteServerFile(int autosave) {
         Com_Print("Couldn't write %s\n", path.c_str());
         return false;
     }
-    if (!ge || !ge->write_game ||
-        !GameWrote(SavePath(CURRENT, "game.ssv"), [autosave](const char* p) { ge->write_game(p, autosave); })) {
+    if (!GameWrote(SavePath(CURRENT, "game.ssv"), [autosave](const char* p) { ge->write_game(p, autosave); })) {
         Com_Print("Couldn't write %s\n", SavePath(CURRENT, "game.ssv").c_str());
         return false;
     }
