@@ -160,3 +160,81 @@ TEST_F(SvSaveFiles, ServerFileLayoutAndLatchedVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stand-in game with the four save entries: each writes a small file
+// and counts its calls.
+struct SaveCalls {
+    int write_game = 0;
+    int read_game = 0;
+    int write_level = 0;
+    int read_level = 0;
+    std::string last_read_level;
+};
+SaveCalls save_calls;
+
+void GiveSaveEntries() {
+    save_calls = SaveCalls{};
+    fake::exports.write_game = [](const char* path, int) {
+        ++save_calls.write_game;
+        WriteBytes(path, "game");
+    };
+    fake::exports.read_game = [](const char*) { ++save_calls.read_game; };
+    fake::exports.write_level = [](const char* path) {
+        ++save_calls.write_level;
+        WriteBytes(path, "level");
+    };
+    fake::exports.read_level = [](const char* path) {
+        ++save_calls.read_level;
+        save_calls.last_read_level = path;
+    };
+}
+
+TEST_F(SvSaveFiles, ReturningLevelIsRestoredAndRunsOn) {
+    GiveSaveEntries();
+    fake::calls = {};
+    fake::Run("gamemap door_rooms");   // leaves door_rooms: its files are written
+    EXPECT_EQ(save_calls.write_level, 1);
+    EXPECT_TRUE(fs::exists(Current("door_rooms.sav")));
+    EXPECT_TRUE(fs::exists(Current("door_rooms.sv2")));
+    EXPECT_EQ(save_calls.read_level, 1);   // and read back on the return
+    EXPECT_EQ(fake::calls.frames, 2 + 100);
+
+    // Without reloading, or after "map" (which starts afresh), nothing is read.
+    Cvar_SetString("sv_noreload", "1");
+    fake::calls = {};
+    fake::Run("gamemap door_rooms");
+    EXPECT_EQ(save_calls.read_level, 1);
+    EXPECT_EQ(fake::calls.frames, 2);
+    Cvar_SetString("sv_noreload", "0");
+    fake::Run("map door_rooms");
+    EXPECT_FALSE(fs::exists(Current("door_rooms.sav")));
+    EXPECT_EQ(save_calls.read_level, 1);
+
+    // A level string with '*' begins a new unit: the levels before are gone.
+    fake::Run("gamemap door_rooms");
+    EXPECT_EQ(save_calls.read_level, 2);
+    fake::Run("gamemap *door_rooms");
+    EXPECT_EQ(save_calls.read_level, 2);
+}
+
+TEST_F(SvSaveFiles, ListenServerAutosavesToSave0) {
+    GiveSaveEntries();
+    // The title the level left with comes back with its level file.
+    Str_Copy(sv.config_strings[CONFIG_LEVEL_NAME], "The Door Rooms of a very long level title", CONFIGSTRING_SIZE);
+    fake::Run("gamemap door_rooms");
+    const std::string server = ReadBytes(game_dir / "save/save0/server.ssv");
+    ASSERT_GE(server.size(), 160u);
+    EXPECT_EQ(std::string(server.c_str()), std::string("INICIO The Door Rooms of a very"));   // 31 characters
+    EXPECT_EQ(std::string(server.c_str() + 32), "door_rooms");
+    EXPECT_EQ((server.size() - 160) % 256, 0u);
+    EXPECT_EQ(ReadBytes(game_dir / "save/save0/game.ssv"), "game");
+
+    // The game's own request does the same with the level's files.
+    fake::services.auto_save();
+    EXPECT_TRUE(fs::exists(game_dir / "save/save0/door_rooms.sav"));
+    EXPECT_EQ(ReadBytes(game_dir / "save/save0/door_rooms.sv2").size(), 3104u * 64 + 4096);
+}
+
+}  // namespace
