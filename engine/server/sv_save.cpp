@@ -222,6 +222,8 @@ bool SV_ReadServerFile() {
     SV_StartServer();
     Str_Copy(svs.map_command, level_command, sizeof(svs.map_command));
     if (ge && ge->read_game) ge->read_game(SavePath(CURRENT, "game.ssv").c_str());
+    // The game may have placed its entity array anew: the slots follow it.
+    for (int i = 0; ge && i < svs.max_clients; ++i) svs.clients[i].edict = SV_EdictNum(i + 1);
     return true;
 }
 
