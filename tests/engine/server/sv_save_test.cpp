@@ -168,3 +168,39 @@ TEST_F(SvSave, FailedSaveKeepsTheOldOne) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Waits(int tens) {
+    std::string text;
+    for (int i = 0; i < tens; ++i) text += "w10\n";
+    return text;
+}
+
+// A single-player game in one process (listen server, null renderer): the
+// level change autosaves to save0, "save" and "load" run from a script, and
+// a return to a level reads it back.
+TEST(SvSaveListen, ScriptedSaveLoadAndReturn) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built";
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    fs::create_symlink(kLibrary, base.root / "playrules.so");
+    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
+    script += Waits(30) + "save slot1\n" + Waits(10) + "gamemap sample\n" + Waits(30) + "load slot1\n" + Waits(30) +
+              "quit\n";
+    base.Write("main/play.cfg", script);
+    const ProgramResult r = RunProgram(
+        base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+set", "verbose", "1", "+exec", "play.cfg"},
+        60);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Game saved to slot1."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("SV_ReadLevelFile()"), std::string::npos) << r.output;   // the return and the load
+    EXPECT_NE(r.output.find("Loading game..."), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("ERROR:"), std::string::npos) << r.output;
+    const std::string autosave = base.Read("main/save/save0/server.ssv");
+    EXPECT_EQ(autosave.rfind("INICIO ", 0), 0u) << autosave.substr(0, 32);
+    EXPECT_TRUE(fs::exists(base.Main() / "save/slot1/sample.sav"));
+    EXPECT_TRUE(fs::exists(base.Main() / "save/slot1/game.ssv"));
+}
+
+}  // namespace
