@@ -238,3 +238,22 @@ TEST_F(SvSaveFiles, ListenServerAutosavesToSave0) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SvSaveFiles, SaveRefusals) {
+    GiveSaveEntries();
+    Cvar_SetForced("deathmatch", "1");
+    fake::console.clear();
+    fake::Run("save slot");
+    EXPECT_NE(fake::console.find("Can't savegame in a deathmatch\n"), std::string::npos) << fake::console;
+    Cvar_SetForced("deathmatch", "0");
+    SV_ShutdownServer("", 0);
+    fake::console.clear();
+    fake::Run("save slot");
+    EXPECT_NE(fake::console.find("You must be in a game to save.\n"), std::string::npos) << fake::console;
+    EXPECT_FALSE(fs::exists(game_dir / "save/slot"));
+    EXPECT_EQ(save_calls.write_game, 0);
+}
+
+}  // namespace
