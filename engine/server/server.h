@@ -251,6 +251,26 @@ bool SV_LevelNameSafe(const char* name);
 // all safe names; prints the refusal otherwise.
 bool SV_LevelStringAccepted(const char* level);
 
+// ---- Saved games (sv_save.cpp) --------------------------------------------------------
+// The files of the running game live in "<game folder>/save/current"; each
+// writer reports whether every file arrived.
+bool SV_WriteServerFile(int autosave);
+bool SV_ReadServerFile();
+bool SV_WriteLevelFile();
+bool SV_ReadLevelFile();
+void SV_WipeSaveGame(const char* folder);
+bool SV_CopySaveGame(const char* source, const char* destination);
+bool CopyFile(const char* source, const char* destination);
+// The game's auto_save service: the level and server files, copied to save0.
+bool SV_AutoSaveCurrent();
+void SV_CreateCurrentFolder();
+// The running level's files with the player entities left out.
+void SV_WriteLevelWithoutPlayers();
+// A save folder name: 1 to 63 characters, no "..", no path or pattern
+// characters ("/\\:*?["), no control characters.
+bool SV_SaveFolderNameSafe(const char* name);
+void SV_RegisterSaveCommands();
+
 // ---- Configstring registries (sv_registry.cpp) -----------------------------------
 int SV_RegisterConfigString(const char* name, int first, int count, int create);
 int SV_RegisterModel(const char* name);

@@ -244,9 +244,23 @@ void SV_GameMap_f() {
         return;
     }
     const char* level = Cmd_Arg(1);
+    Com_DevPrint("SV_GameMap(%s)\n", level);
     if (!SV_LevelStringAccepted(level)) return;
-    Str_Copy(svs.map_command, Cmd_ArgsText(), sizeof(svs.map_command));
-    SV_StartLevel(0, level, 0);
+    SV_CreateCurrentFolder();
+    if (level[0] == '*') {
+        // A new unit of levels: nothing of the levels before comes back.
+        SV_WipeSaveGame("current");
+    } else if (sv.state == SERVER_GAME && ge) {
+        // The level being left keeps its state for a return.
+        SV_WriteLevelWithoutPlayers();
+    }
+    char text[sizeof(svs.map_command)];
+    Str_Copy(text, level, sizeof(text));
+    SV_StartLevel(0, text, 0);
+    Str_Copy(svs.map_command, text, sizeof(svs.map_command));
+    if (!Com_IsDedicated() && ge && ge->write_game && sv.state == SERVER_GAME) {
+        if (SV_WriteServerFile(1)) SV_CopySaveGame("current", "save0");
+    }
 }
 
 void SV_Map_f() {
@@ -271,6 +285,7 @@ void SV_Map_f() {
     // A fresh start: the level being left is not kept.
     sv.state = SERVER_DEAD;
     Com_WriteServerState(SERVER_DEAD);
+    SV_WipeSaveGame("current");
     SV_GameMap_f();
 }
 
@@ -312,6 +327,7 @@ void SV_RegisterOperatorCommands() {
     Cmd_AddCommand("map", SV_Map_f);
     Cmd_AddCommand("demomap", SV_DemoMap_f);
     Cmd_AddCommand("gamemap", SV_GameMap_f);
+    SV_RegisterSaveCommands();
     Cmd_AddCommand("setmaster", SV_SetMaster_f);
     if (Com_IsDedicated()) Cmd_AddCommand("say", SV_ConsoleSay_f);
     SV_RegisterDemoCommands();

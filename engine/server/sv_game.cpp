@@ -153,9 +153,10 @@ void PF_AddCommandText(const char* text) {
 // ignores the samples.
 void PF_DebugGraph(float, int) {}
 
-// Saving is not part of this server yet; the game's autosave request is
-// acknowledged and ignored.
-void PF_AutoSave() { Com_DevPrint("auto_save: saving is not available\n"); }
+// The game's request for an automatic save (to save0).
+void PF_AutoSave() {
+    if (sv.state == SERVER_GAME) SV_AutoSaveCurrent();
+}
 
 void PF_PlayerMove(PlayerMove* pm) { Pm_PlayerMove(pm); }
 

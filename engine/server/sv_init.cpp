@@ -290,16 +290,19 @@ void SV_StoreBaselines() {
     }
 }
 
-// A level visited before in this game continues from its saved state. Level
-// files are read by the save-game code; this server does not have it yet, so
-// a returning level starts fresh.
+// A level visited before in this game continues from its saved state; on a
+// return (not a saved-game load) it then runs on for ten seconds.
 void SV_ReloadSavedLevel() {
-    if (sv_vars.noreload->value != 0 || sv_vars.deathmatch->value != 0) return;
+    if (!ge || sv_vars.noreload->value != 0 || sv_vars.deathmatch->value != 0) return;
     char path[MAX_OSPATH * 2];
     Com_sprintf(path, sizeof(path), "%s/save/current/%s.sav", FS_GameDir(), sv.name);
-    if (FILE* f = fopen(path, "rb")) {
-        fclose(f);
-        Com_DevPrint("SV_ReloadSavedLevel: %s is not read (no save-game support)\n", path);
+    FILE* f = fopen(path, "rb");
+    if (!f) return;
+    fclose(f);
+    SV_ClearAreaTree();
+    if (!SV_ReadLevelFile()) return;
+    if (!sv.load_game) {
+        for (int i = 0; i < 100; ++i) ge->run_frame();
     }
 }
 

@@ -205,6 +205,7 @@ void ShutdownGame() {
     level.node_set = nullptr;
     Player_ClearLightPaint();
     Caption_Shutdown();
+    Trans_Shutdown();
     g_engine.free_tag(ZONE_TAG_LEVEL);
     g_engine.free_tag(ZONE_TAG_GAME);
     g_engine.clear_object_bounds();

@@ -192,6 +192,12 @@ void Trans_LoadMessages() {
     ParseMessages(table.text);
 }
 
+void Trans_Shutdown() {
+    std::free(table.text);
+    table.text = nullptr;
+    table.count = 0;
+}
+
 int Trans_PairCount() {
     return table.count;
 }

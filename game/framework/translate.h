@@ -17,6 +17,8 @@ void G_DevPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // (Re)loads the pairs of messages.txt; at every world spawn.
 void Trans_LoadMessages();
+// Frees the loaded pairs (library shut-down).
+void Trans_Shutdown();
 // The translation of `text` written into `out`, or `text` itself when no
 // pair matches.
 const char* Trans_Translate(const char* text, char* out, size_t out_size);

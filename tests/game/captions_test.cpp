@@ -198,3 +198,47 @@ TEST(CaptionTime, Parse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A player's "kill": the death sound is one of "*death1.wav" .. "*death4.wav",
+// and its cue is printed once captions are on and the player has entered.
+TEST(CaptionsKill, DeathSoundPrintsItsCue) {
+    const fs::path base = TextFixture_NewBase("captions_kill");
+    std::string cues = "[cutscenes]\n";
+    for (int i = 1; i <= 4; ++i) {
+        cues += "SOUND: *death" + std::to_string(i) + ".wav\nTIME: 0\nNAME: Ann\nEN: Death " + std::to_string(i) +
+                "\nES: Muerte " + std::to_string(i) + "\n";
+    }
+    TextFixture_WriteFile(base / "main/captions.txt", cues);
+    now_ms = 5000;
+    Caption_SetClock(ScriptedClock);
+    EngineServices* services = Fake_Reset();
+    Fake_SetCvar("maxclients", "1");
+    Fake_SetCvar("basedir", base.c_str());
+    Fake_SetCvar("cl_captions", "1");
+    GameExports* exports = GetGameAPI(services);
+    exports->init_game();
+    exports->spawn_map_entities("testmap", (WORLD_BLOCK + EntityBlock("info_player_start", {{"origin", "0 0 24"}})).c_str(),
+                                "");
+    char userinfo[MAX_INFO_STRING] = "\\name\\ann\\skin\\male_thug/018 016 010";
+    ASSERT_TRUE(exports->client_connect(&g_edicts[1], userinfo));
+    exports->client_begin(&g_edicts[1]);
+    for (int i = 0; i < 60; ++i) exports->run_frame();   // past the kill command's guard
+    Fake().dev_prints.clear();
+    Fake().args = {"kill"};
+    exports->client_command(&g_edicts[1]);
+    for (int i = 0; i < 3; ++i) exports->run_frame();
+    std::string printed;
+    for (const std::string& s : Fake().dev_prints) {
+        if (s.find("Muerte") != std::string::npos) printed += s;
+    }
+    EXPECT_TRUE(printed == "<Ann> Muerte 1\n" || printed == "<Ann> Muerte 2\n" || printed == "<Ann> Muerte 3\n" ||
+                printed == "<Ann> Muerte 4\n")
+        << printed;
+    exports->shutdown_game();
+    Caption_SetClock(nullptr);
+    fs::remove_all(base);
+}
+
+}  // namespace

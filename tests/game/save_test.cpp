@@ -425,3 +425,34 @@ TEST_F(DamagedSaveTest, GameFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveTest, PlayerComesBackWhereTheSaveLeftThem) {
+    char userinfo[MAX_INFO_STRING] = "\\name\\ann\\skin\\male_thug/018 016 010";
+    Spawn(WORLD_BLOCK + EntityBlock("info_player_start", {{"origin", "0 0 24"}}));
+    ASSERT_TRUE(exports->client_connect(Ent(1), userinfo));
+    exports->client_begin(Ent(1));
+    Ent(1)->s.origin = {100, 200, 24};
+    game.clients[0].ps.move.origin[0] = 800;
+    Ent(1)->health = 55;
+    Save_WriteLevel(level_path.c_str());
+    Save_WriteGame(game_path.c_str(), 0);
+
+    Restart({});
+    exports->read_game(game_path.c_str());
+    Spawn(WORLD_BLOCK + EntityBlock("info_player_start", {{"origin", "0 0 24"}}));
+    RunFrames(2);
+    exports->read_level(level_path.c_str());
+    ASSERT_TRUE(Ent(1)->in_use);
+    EXPECT_EQ(Ent(1)->s.origin, (Vector3{100, 200, 24}));
+    char again[MAX_INFO_STRING] = "\\name\\ann\\skin\\male_thug/018 016 010";
+    ASSERT_TRUE(exports->client_connect(Ent(1), again));
+    exports->client_begin(Ent(1));
+    RunFrames(1);
+    EXPECT_EQ(Ent(1)->s.origin, (Vector3{100, 200, 24}));
+    EXPECT_EQ(Ent(1)->health, 55);
+    EXPECT_EQ(game.clients[0].ps.move.origin[0], 800);
+}
+
+}  // namespace

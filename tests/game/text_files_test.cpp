@@ -240,3 +240,15 @@ TEST_F(TextFilesTest, Trim) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextFilesTest, EntityTextIsConverted) {
+    Put("main/charmap.txt", "\xC3\xA9 = 0xE9\n");
+    Spawn(WORLD_BLOCK + EntityBlock("info_notnull", {{"message", "caf\xC3\xA9"}}));
+    Edict* e = FindClass("info_notnull");
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->message, "caf\xE9");
+}
+
+}  // namespace
