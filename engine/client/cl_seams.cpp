@@ -1,4 +1,5 @@
 // The client seam table and its defaults.
+#include "engine/client/cl_players.h"
 #include "engine/client/cl_seams.h"
 
 #include <cstring>
@@ -75,7 +76,6 @@ ClientSeams MakeDefaults() {
     s.parse_muzzle_flash = CL_SkipMuzzleFlash;
     s.parse_temp_entity = CL_SkipTempEntity;
     s.parse_inventory = CL_ReadInventory;
-    s.load_client_info = NoInt;
 
     s.s_startup = NoVoid;
     s.s_shutdown = NoVoid;
@@ -207,7 +207,7 @@ void CL_PrepareLevelMinimal() {
         cl.image_precache[i] = ref.LoadPic(name);
     }
     for (int i = 0; i < MAX_PLAYERSKINS; ++i) {
-        if (cl.config_strings[CONFIG_PLAYERSKINS + i][0]) g_seams.load_client_info(i);
+        CL_ParsePlayerConfig(i);
     }
     ref.EndLevelLoad();
     cl.refresh_prepared = 1;
