@@ -405,7 +405,7 @@ void CL_RegisterVariables() {
     for (const char* name : kForwardedCommands) Cmd_AddCommand(name, nullptr);
     Cmd_SetForwarder(CL_SendCommandLineToServer);
 
-    CL_Seams().player_setup_clear_choices();
+    PlayerSetup_ClearChoices();
 }
 
 void CL_ShutdownClient() {

@@ -118,7 +118,6 @@ ClientSeams MakeDefaults() {
     s.cin_finish = NoVoid;
 
     s.menu_add_found_server = NoServer;
-    s.player_setup_clear_choices = NoVoid;
 
     s.check_system = NoVoid;
     s.parental_read_registry = NoVoid;

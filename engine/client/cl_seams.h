@@ -1,6 +1,6 @@
 // The client's own seam table: the parts of the client that are built later
 // (screen, console, view, sound, effects, downloads, demos, cinematics, the
-// menus' server list and player setup, the parental lock) are reached only
+// menus' server list, the parental lock) are reached only
 // through these slots. Every slot always holds a callable function; the
 // defaults do the least that keeps
 // the connection working: the message readers of the later parts consume their
@@ -99,9 +99,8 @@ struct ClientSeams {
     void (*cin_stop)();
     void (*cin_finish)();
 
-    // ---- Menus: the join list and player setup ----------------------------------
+    // ---- Menus: the join list ------------------------------------------------------
     void (*menu_add_found_server)(NetAddress from, const char* text);
-    void (*player_setup_clear_choices)();
 
     // ---- System check and parental lock ------------------------------------------
     void (*check_system)();

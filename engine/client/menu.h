@@ -150,6 +150,11 @@ void M_Menu_Options();
 void M_Menu_Keys();
 // The key bindings screen waits for the key to bind.
 bool Menu_KeysWaiting();
+void M_Menu_PlayerConfig();
+// Forgets the skin choices remembered per player model.
+void PlayerSetup_ClearChoices();
+// The multiplayer screen's status text ("No valid player models found"), or none.
+extern const char* menu_multiplayer_status;
 
 // Save slots: names and valid flags of save0 .. save14.
 constexpr int MAX_SAVEGAMES = 15;

@@ -291,4 +291,5 @@ void Menu_RegisterCommands() {
     Cmd_AddCommand("menu_quit", M_Menu_Quit);
     Cmd_AddCommand("menu_options", M_Menu_Options);
     Cmd_AddCommand("menu_keys", M_Menu_Keys);
+    Cmd_AddCommand("menu_playerconfig", M_Menu_PlayerConfig);
 }
