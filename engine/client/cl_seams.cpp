@@ -24,7 +24,6 @@ void NoCd(uintptr_t, intptr_t) {}
 int Present(const char*) { return 1; }
 int Zero() { return 0; }
 int NoChunk() { return -2; }
-void NoServer(NetAddress, const char*) {}
 
 // Payload of each temporary-entity kind: p position, d direction byte,
 // a angle byte, b byte, s short. Kinds past the table are refused.
@@ -117,7 +116,6 @@ ClientSeams MakeDefaults() {
     s.cin_stop = NoVoid;
     s.cin_finish = NoVoid;
 
-    s.menu_add_found_server = NoServer;
 
     s.check_system = NoVoid;
     s.parental_read_registry = NoVoid;

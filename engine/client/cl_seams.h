@@ -1,6 +1,6 @@
 // The client's own seam table: the parts of the client that are built later
 // (screen, console, view, sound, effects, downloads, demos, cinematics, the
-// menus' server list, the parental lock) are reached only
+// parental lock) are reached only
 // through these slots. Every slot always holds a callable function; the
 // defaults do the least that keeps
 // the connection working: the message readers of the later parts consume their
@@ -99,8 +99,6 @@ struct ClientSeams {
     void (*cin_stop)();
     void (*cin_finish)();
 
-    // ---- Menus: the join list ------------------------------------------------------
-    void (*menu_add_found_server)(NetAddress from, const char* text);
 
     // ---- System check and parental lock ------------------------------------------
     void (*check_system)();
