@@ -125,4 +125,53 @@ TEST(MenuProgram, OptionsAndAKeyBindingReachTheConfiguration) {
     EXPECT_TRUE(Has(r.log, "DrawChar ")) << "the binding cursor";
 }
 
+// The sample game's player folders on disk (the setup screen scans the disk).
+void PlacePlayers(const ScratchBase& base) {
+    const fs::path staged = fs::path(BV_BINARY_DIR) / "content" / "pak0" / "players";
+    ASSERT_TRUE(fs::exists(staged)) << "the sample game's player folders are not built";
+    fs::copy(staged, base.Main() / "players", fs::copy_options::recursive);
+}
+
+constexpr const char* kStartWait = "wait 2500\nframes 10\n";
+
+TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
+    ScratchBase base;
+    PlacePlayers(base);
+    const std::string keys = std::string(kStartWait) +
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Return\nframes 5\n"     // multiplayer
+                             "press Down\npress Down\npress Return\nframes 10\n"   // player setup
+                             "press Down\npress Down\npress Right\nframes 10\n"    // the next head skin
+                             "press Escape\nframes 5\npress Escape\nframes 5\n"
+                             "press Up\npress Up\npress Return\nframes 5\ntype y\n";
+    const MenuRun r = RunWithKeys(base, keys, {});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    EXPECT_TRUE(Has(r.log, "RenderScene 800 144 440 529 fov 40 ")) << "the preview at its rectangle";
+    for (const char* part : {"legs.mdx ok", "body.mdx ok", "head.mdx ok", "w_shotgun.mdx ok"})
+        EXPECT_TRUE(Has(r.log, std::string("LoadModel players/male_thug/") + part)) << part;
+    EXPECT_TRUE(Has(r.log, "LoadSkin players/male_thug/head_018.tga ok"));
+    const std::string config = base.Read("main/config.cfg");
+    EXPECT_TRUE(Has(config, "set skin \"male_thug/018 001 001\"")) << config;
+    EXPECT_TRUE(Has(config, "set extras \"0000\"")) << config;
+}
+
+TEST(MenuProgram, StartServerRunsADeathmatchLevel) {
+    ScratchBase base;
+    fs::copy_file(fs::path(BV_OUT_DIR) / "main" / "maps.lst", base.Main() / "maps.lst");
+    const std::string keys = std::string(kStartWait) +
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Return\nframes 5\n"    // multiplayer
+                             "press Down\npress Return\nframes 5\n"    // start server
+                             "press Down\npress Down\npress Down\npress Down\npress Down\n"
+                             "press Down\npress Down\npress Down\npress Down\n"   // " begin"
+                             "press Return\nwait 6000\nframes 20\n"
+                             "press Escape\nframes 5\npress Up\npress Up\npress Return\nframes 5\ntype y\n";
+    const MenuRun r = RunWithKeys(base, keys, {"+set", "developer", "1"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    EXPECT_FALSE(Has(r.result.output, "couldn't find")) << r.result.output;
+    EXPECT_TRUE(Has(r.log, "BeginLevelLoad sample")) << r.result.output;
+    EXPECT_TRUE(Has(r.log, "RenderScene ")) << r.result.output;
+    EXPECT_TRUE(Has(r.result.output, "deathmatch")) << r.result.output;
+}
+
 }  // namespace
