@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/program.h"
+#include "support/server_process.h"
 
 namespace {
 
@@ -172,6 +175,44 @@ TEST(MenuProgram, StartServerRunsADeathmatchLevel) {
     EXPECT_TRUE(Has(r.log, "BeginLevelLoad sample")) << r.result.output;
     EXPECT_TRUE(Has(r.log, "RenderScene ")) << r.result.output;
     EXPECT_TRUE(Has(r.result.output, "deathmatch")) << r.result.output;
+}
+
+TEST(MenuProgram, TheJoinScreenFindsAServerOfTheAddressBookAndJoinsIt) {
+    ScratchBase server_base;
+    ScratchBase client_base;
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
+    fs::create_symlink(library, server_base.root / "playrules.so");
+    ServerProcess server(server_base.root, {"+set", "developer", "1", "+set", "verbose", "1", "+set", "hostname", "menuhost",
+                                          "+map", "sample"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    const std::string keys = std::string(kStartWait) +
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Return\nframes 5\n"      // multiplayer
+                             "press Return\nwait 1500\nframes 10\n"     // join: the search runs
+                             "press Down\npress Down\nframes 5\n"        // over the title to the first server
+                             "press Return\nwait 5000\nframes 10\n"
+                             "press Escape\nframes 5\npress Up\npress Up\npress Return\nframes 5\ntype y\n";
+    MenuRun client;
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+        client = RunWithKeys(client_base, keys, {"+set", "clientport", "-1", "+set", "adr0", address}, 40);
+        done = true;
+    });
+    while (!done) server.Pump(100);
+    run.join();
+    EXPECT_EQ(client.result.status, 0) << client.result.output;
+    EXPECT_TRUE(Has(client.result.output, "Connecting to " + address)) << client.result.output;
+    // The server's name was drawn in the join list.
+    std::string text;
+    std::istringstream in(client.log);
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, c = 0;
+        if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3) text += char(c & 127);
+    }
+    EXPECT_TRUE(Has(text, "menuhost")) << text;
+    EXPECT_TRUE(Has(server.Output(), "Begin() from ")) << server.Output();
 }
 
 }  // namespace
