@@ -61,4 +61,17 @@ if(COMMAND bv_make_model)
   bv_make_model(${stage}/players/male_thug/legs.mdx ${model_src}/thug_legs.model)
   list(APPEND staged ${stage}/players/male_thug/head.mdx ${stage}/players/male_thug/body.mdx
        ${stage}/players/male_thug/legs.mdx)
+  # The other player folders share the thug's parts: female_chick whole,
+  # male_tailor (skins from male_thug's folder) whole, male_torso without a
+  # body (a folder the fallbacks must step over). male_thug also has an
+  # alternative head for the 5xx heads, the gun, the shotgun the players
+  # carry and the models its extras.txt names.
+  bv_content_models(thug_head.model players/female_chick/head.mdx players/male_tailor/head.mdx
+    players/male_torso/head.mdx players/male_thug/head1.mdx)
+  bv_content_models(thug_body.model players/female_chick/body.mdx players/male_tailor/body.mdx)
+  bv_content_models(thug_legs.model players/female_chick/legs.mdx players/male_tailor/legs.mdx
+    players/male_torso/legs.mdx)
+  bv_content_models(view_gun.model players/male_thug/gun.mdx players/male_thug/w_shotgun.mdx
+    players/female_chick/gun.mdx players/female_chick/w_shotgun.mdx)
+  bv_content_models(pickup.model players/male_thug/hat.mdx players/male_thug/bag.mdx)
 endif()

@@ -157,3 +157,20 @@ foreach(desc ${menu_pics})
   bv_make_pic(${stage}/pics/${base}.tga draw ${desc})
   list(APPEND staged ${stage}/pics/${base}.tga)
 endforeach()
+
+# Player skins (players/<model>/<part>_<code>.tga). male_tailor keeps no
+# skins of its own: its skinfolder.txt names male_thug's folder.
+set(skin_src ${CMAKE_CURRENT_SOURCE_DIR}/pics/players)
+foreach(pair
+    male_thug/head_001:skin_head male_thug/body_001:skin_body male_thug/legs_001:skin_legs
+    male_thug/head_018:skin_head_dark male_thug/body_016:skin_body_alt male_thug/legs_010:skin_legs_alt
+    male_thug/head_501:skin_head_dark male_thug/body_001p1:skin_body
+    female_chick/head_001:skin_head female_chick/body_001:skin_body_alt female_chick/legs_001:skin_legs_alt
+    female_chick/head_018:skin_head_dark female_chick/body_016:skin_body female_chick/legs_010:skin_legs
+    male_torso/head_001:skin_head male_torso/legs_001:skin_legs)
+  string(REPLACE ":" ";" parts ${pair})
+  list(GET parts 0 name)
+  list(GET parts 1 desc)
+  bv_make_pic(${stage}/players/${name}.tga draw ${skin_src}/${desc}.pic)
+  list(APPEND staged ${stage}/players/${name}.tga)
+endforeach()

@@ -231,7 +231,7 @@ void CL_ConnectionlessPacket(NetAddress from, SizeBuffer* msg) {
         char text[MSG_MAX_STRING];
         Str_Copy(text, Msg_ReadString(msg), sizeof(text));
         Com_Print("%s", text);
-        CL_Seams().menu_add_found_server(from, text);
+        Menu_AddFoundServer(from, text);
         return;
     }
     if (word == "cmd") {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/client/cl_players.h"
 #include "engine/client/cl_ents.h"
 #include "engine/client/cl_input.h"
 #include "engine/client/client.h"
@@ -61,10 +62,6 @@ void NoRecord(const RefEntity&) {}
 int NoList(int) { return 0; }
 void NoFlameStream(RefEntity&, const EntityState&, int) {}
 void NoBurning(RefEntity&, const EntityState&, const Vector3&) {}
-const ClientModelSet* NoModels(int) {
-    static const ClientModelSet empty{};
-    return &empty;
-}
 int MoveLeftDown() { return in_moveleft.state & 1; }
 int MoveRightDown() { return in_moveright.state & 1; }
 
@@ -84,7 +81,6 @@ EntityHooks MakeDefaults() {
     h.burning_active = NoList;
     h.add_flame_stream = NoFlameStream;
     h.add_burning_flames = NoBurning;
-    h.client_models = NoModels;
     h.move_left_down = MoveLeftDown;
     h.move_right_down = MoveRightDown;
     return h;
@@ -107,9 +103,8 @@ int EffectFrame(int effects, int frame, int autoanim) {
 }
 
 void AddPlayerModel(RefEntity& ent, const EntityState& s) {
-    EntityHooks& h = g_hooks;
-    const ClientModelSet* ci = h.client_models(int(uint32_t(s.skin) & 0xff));
-    const ClientModelSet* base = h.client_models(-1);
+    const ClientModelSet* ci = CL_ClientModels(int(uint32_t(s.skin) & 0xff));
+    const ClientModelSet* base = CL_ClientModels(-1);
     const bool hide_parts = ParentalHidden();
 
     for (int i = 0; i < CLIENT_MODEL_PARTS; ++i) {

@@ -107,9 +107,6 @@ struct EntityHooks {
     int (*burning_active)(int number);        // its burning-flame list is not empty
     void (*add_flame_stream)(RefEntity& ent, const EntityState& state, int local);
     void (*add_burning_flames)(RefEntity& ent, const EntityState& state, const Vector3& position);
-    // Player models: slot 0..255, or -1 for the base client information.
-    // Never nullptr.
-    const ClientModelSet* (*client_models)(int slot);
     // The move-left and move-right keys are down (the thruster's lean).
     int (*move_left_down)();
     int (*move_right_down)();

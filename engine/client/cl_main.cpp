@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/client/cl_players.h"
 #include "engine/client/menu.h"
 #include "engine/client/cl_input.h"
 #include "engine/client/client.h"
@@ -131,7 +132,7 @@ void SkinsCommand() {
         Com_Print("client %i: %s\n", i, text);
         CL_Seams().scr_update_screen();
         Sys_PumpMessages();
-        CL_Seams().load_client_info(i);
+        CL_ParsePlayerConfig(i);
     }
 }
 
@@ -398,7 +399,7 @@ void CL_RegisterVariables() {
     for (const char* name : kForwardedCommands) Cmd_AddCommand(name, nullptr);
     Cmd_SetForwarder(CL_SendCommandLineToServer);
 
-    CL_Seams().player_setup_clear_choices();
+    PlayerSetup_ClearChoices();
 }
 
 void CL_ShutdownClient() {

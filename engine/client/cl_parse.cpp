@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/client/cl_players.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/foundation/cm_local.h"
@@ -199,11 +200,15 @@ bool RequirePlayerStep(int client, int step) {
     if (step <= 10) {
         snprintf(name, sizeof(name), "players/%s%s", folder, kPlayerModelFiles[step]);
     } else {
-        // The model's skin folders are the player-model part's; the model
-        // folder serves until it exists.
+        // Each part's skins lie in the folder the model's skinfolder.txt names.
+        char model_folder[MAX_OSPATH];
+        snprintf(model_folder, sizeof(model_folder), "players/%s", folder);
+        SkinFolders folders;
+        CL_ReadSkinFolders(model_folder, &folders);
         const int first = (step - 11) * 4;
         const char* part = step == 11 ? "head" : step == 12 ? "body" : "legs";
-        snprintf(name, sizeof(name), "players/%s%s_%c%c%c.tga", folder, part, SkinChar(skin, first),
+        const char* part_folder = step == 11 ? folders.head : step == 12 ? folders.body : folders.legs;
+        snprintf(name, sizeof(name), "%s%s_%c%c%c.tga", part_folder, part, SkinChar(skin, first),
                  SkinChar(skin, first + 1), SkinChar(skin, first + 2));
     }
     return CL_Seams().dl_require_file(name) != 0;
@@ -395,7 +400,7 @@ void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg) {
     } else if (index >= CONFIG_LIGHTSTYLES && index < CONFIG_LIGHTSTYLES + MAX_LIGHTSTYLES) {
         CL_Seams().fx_set_light_style(index - CONFIG_LIGHTSTYLES, stored);
     } else if (index >= CONFIG_PLAYERSKINS && index < CONFIG_PLAYERSKINS + MAX_PLAYERSKINS) {
-        if (cl.refresh_prepared) CL_Seams().load_client_info(index - CONFIG_PLAYERSKINS);
+        if (cl.refresh_prepared) CL_ParsePlayerConfig(index - CONFIG_PLAYERSKINS);
     } else if (index >= CONFIG_FLARES && index < CONFIG_FLARES + MAX_FLARES) {
         ApplyFlare(index, text);
     } else if (index >= CONFIG_LIGHTSOURCES && index < CONFIG_LIGHTSOURCES + MAX_LIGHTSOURCES) {

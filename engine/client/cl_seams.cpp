@@ -1,4 +1,5 @@
 // The client seam table and its defaults.
+#include "engine/client/cl_players.h"
 #include "engine/client/cl_seams.h"
 
 #include <cstring>
@@ -23,7 +24,6 @@ void NoCd(uintptr_t, intptr_t) {}
 int Present(const char*) { return 1; }
 int Zero() { return 0; }
 int NoChunk() { return -2; }
-void NoServer(NetAddress, const char*) {}
 
 // Payload of each temporary-entity kind: p position, d direction byte,
 // a angle byte, b byte, s short. Kinds past the table are refused.
@@ -75,7 +75,6 @@ ClientSeams MakeDefaults() {
     s.parse_muzzle_flash = CL_SkipMuzzleFlash;
     s.parse_temp_entity = CL_SkipTempEntity;
     s.parse_inventory = CL_ReadInventory;
-    s.load_client_info = NoInt;
 
     s.s_startup = NoVoid;
     s.s_shutdown = NoVoid;
@@ -117,8 +116,6 @@ ClientSeams MakeDefaults() {
     s.cin_stop = NoVoid;
     s.cin_finish = NoVoid;
 
-    s.menu_add_found_server = NoServer;
-    s.player_setup_clear_choices = NoVoid;
 
     s.check_system = NoVoid;
     s.parental_read_registry = NoVoid;
@@ -207,7 +204,7 @@ void CL_PrepareLevelMinimal() {
         cl.image_precache[i] = ref.LoadPic(name);
     }
     for (int i = 0; i < MAX_PLAYERSKINS; ++i) {
-        if (cl.config_strings[CONFIG_PLAYERSKINS + i][0]) g_seams.load_client_info(i);
+        CL_ParsePlayerConfig(i);
     }
     ref.EndLevelLoad();
     cl.refresh_prepared = 1;

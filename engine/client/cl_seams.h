@@ -1,7 +1,8 @@
 // The client's own seam table: the parts of the client that are built later
-// (screen, console, view, sound, effects, downloads, demos, cinematics, menus,
-// player models, the parental lock) are reached only through these slots. Every
-// slot always holds a callable function; the defaults do the least that keeps
+// (screen, console, view, sound, effects, downloads, demos, cinematics, the
+// parental lock) are reached only
+// through these slots. Every slot always holds a callable function; the
+// defaults do the least that keeps
 // the connection working: the message readers of the later parts consume their
 // payloads so the stream stays in step, a file is always "present", and the
 // level preparation registers the level's models and pictures with the
@@ -50,7 +51,6 @@ struct ClientSeams {
     void (*parse_muzzle_flash)(SizeBuffer* msg, int kind);   // kinds 1, 2, 3
     void (*parse_temp_entity)(SizeBuffer* msg);
     void (*parse_inventory)(SizeBuffer* msg);
-    void (*load_client_info)(int client);           // a player's model and skins
 
     // ---- Sound ---------------------------------------------------------------
     void (*s_startup)();
@@ -99,9 +99,6 @@ struct ClientSeams {
     void (*cin_stop)();
     void (*cin_finish)();
 
-    // ---- Menus ---------------------------------------------------------------
-    void (*menu_add_found_server)(NetAddress from, const char* text);
-    void (*player_setup_clear_choices)();
 
     // ---- System check and parental lock ------------------------------------------
     void (*check_system)();

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/net.h"
 
 // ---- Widget framework ---------------------------------------------------------
 constexpr int MENU_MAX_ITEMS = 64;
@@ -150,6 +154,25 @@ void M_Menu_Options();
 void M_Menu_Keys();
 // The key bindings screen waits for the key to bind.
 bool Menu_KeysWaiting();
+void M_Menu_PlayerConfig();
+// Forgets the skin choices remembered per player model.
+void PlayerSetup_ClearChoices();
+// The multiplayer screen's status text ("No valid player models found"), or none.
+extern const char* menu_multiplayer_status;
+
+// Multiplayer screens.
+constexpr int MAX_FOUND_SERVERS = 8;
+void M_Menu_Multiplayer();
+void M_Menu_JoinServer();
+void M_Menu_AddressBook();
+void M_Menu_StartServer();
+void M_Menu_DMOptions();
+// A server's "info" reply: listed once per name, at most MAX_FOUND_SERVERS.
+void Menu_AddFoundServer(NetAddress address, const char* info);
+int Menu_FoundServerCount();
+// The entries ("long name\nSHORT") of a map list file's text; returns the
+// lines that held a letter.
+int Menu_ParseMapList(const char* text, int length, std::vector<std::string>* out);
 
 // Save slots: names and valid flags of save0 .. save14.
 constexpr int MAX_SAVEGAMES = 15;

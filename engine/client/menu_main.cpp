@@ -98,7 +98,7 @@ const char* MainMenuKey(int key) {
             g_stack.enter_sound = true;
             switch (g_main.cursor) {
                 case 0: M_Menu_Game(); break;
-                case 1: break;
+                case 1: M_Menu_Multiplayer(); break;
                 case 2: M_Menu_Options(); break;
                 case 3: break;
                 default: M_Menu_Quit(); break;
@@ -291,4 +291,10 @@ void Menu_RegisterCommands() {
     Cmd_AddCommand("menu_quit", M_Menu_Quit);
     Cmd_AddCommand("menu_options", M_Menu_Options);
     Cmd_AddCommand("menu_keys", M_Menu_Keys);
+    Cmd_AddCommand("menu_playerconfig", M_Menu_PlayerConfig);
+    Cmd_AddCommand("menu_multiplayer", M_Menu_Multiplayer);
+    Cmd_AddCommand("menu_joinserver", M_Menu_JoinServer);
+    Cmd_AddCommand("menu_addressbook", M_Menu_AddressBook);
+    Cmd_AddCommand("menu_startserver", M_Menu_StartServer);
+    Cmd_AddCommand("menu_dmoptions", M_Menu_DMOptions);
 }

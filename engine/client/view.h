@@ -151,7 +151,6 @@ struct ViewHooks {
     void (*add_dynamic_lights)();
     void (*add_light_styles)();
     // Player models: the base client information from a player text.
-    void (*load_base_client_info)(const char* text);
     // Traces: the client trace (world and the frame's solid entities) and a
     // world-only trace; potential visibility between two points.
     TraceResult (*trace)(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);

@@ -111,7 +111,6 @@ void ScreenCrosshair(const char** name, int* w, int* h) {
     *h = scr_state.crosshair_height;
 }
 void NoVoid() {}
-void NoText(const char*) {}
 TraceResult ClientTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end) {
     return CL_PredictTrace(start, mins, maxs, end);
 }
@@ -136,7 +135,6 @@ ViewHooks MakeDefaults() {
     h.add_weather_particles = NoVoid;
     h.add_dynamic_lights = NoVoid;
     h.add_light_styles = NoVoid;
-    h.load_base_client_info = NoText;
     h.trace = ClientTrace;
     h.trace_world = WorldTrace;
     h.in_pvs = InPvs;

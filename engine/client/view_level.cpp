@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/client/cl_players.h"
 #include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
@@ -141,12 +142,14 @@ void View_PrepareLevel() {
     }
     PrintBlankLine();
 
+    // Handles of the last level's players are gone with its registration.
+    CL_ClearClientInfos();
     for (int i = 0; i < MAX_PLAYERSKINS; ++i) {
         if (!cl.config_strings[CONFIG_PLAYERSKINS + i][0]) continue;
         Com_Print("client %i\r", i);
         UpdateScreen();
         hooks.pump_messages();
-        seams.load_client_info(i);
+        CL_ParsePlayerConfig(i);
         PrintBlankLine();
     }
 
@@ -158,7 +161,7 @@ void View_PrepareLevel() {
         RegisterSkins(i, cl.model_draw[i]);
     }
 
-    hooks.load_base_client_info(kBaseClientInfo);
+    CL_LoadClientInfo(CL_BaseClientInfo(), kBaseClientInfo);
 
     Com_Print("sky\r");
     UpdateScreen();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cl_test_env.h"
+#include "engine/client/menu.h"
 #include "engine/foundation/netchan.h"
 #include "platform/sys.h"
 
@@ -124,10 +125,10 @@ TEST_F(ClConnect, OtherConnectionlessWords) {
     Arrive(Loopback(), "bogus");
     EXPECT_TRUE(Has(clenv::console, "Unknown command.\n"));
 
-    static std::string found;
-    CL_Seams().menu_add_found_server = [](NetAddress, const char* text) { found = text; };
+    // A server's info reply joins the join screen's list.
+    const int listed = Menu_FoundServerCount();
     Arrive(Ip(8, 31510), "info\n      Box      box  1/ 8\n");
-    EXPECT_EQ(found, "      Box      box  1/ 8\n");
+    EXPECT_EQ(Menu_FoundServerCount(), listed + 1);
 }
 
 TEST_F(ClConnect, LocalServerIsJoinedWithoutAChallenge) {

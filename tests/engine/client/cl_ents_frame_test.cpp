@@ -11,6 +11,7 @@
 #include "support/command_layers.h"
 #include "support/ref_handles.h"
 #include "engine/client/cl_ents.h"
+#include "engine/client/cl_players.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
@@ -35,8 +36,8 @@ struct Trail {
 };
 std::vector<Trail> g_trails;
 
-ClientModelSet g_players[2];   // slot 0 and the base information
-const ClientModelSet* PlayerModels(int slot) { return slot < 0 ? &g_players[1] : &g_players[0]; }
+// Slot 0's models and those of the base information.
+ClientModelSet& ModelsOf(int which) { return which == 0 ? CL_ClientInfo(0)->parts : CL_BaseClientInfo()->parts; }
 
 class ClEntsFrameTest : public ::testing::Test {
 protected:
@@ -48,7 +49,6 @@ protected:
         CL_ResetEntityView();
         ref.LoadModel = [](const char* name) { return Model(name); };
         EntityHooks& h = CL_EntityHooks();
-        h.client_models = PlayerModels;
         h.smoke_trail = [](const Vector3& a, const Vector3& b) { g_trails.push_back({"smoke", a, b, 0}); };
         h.flame_trail = [](const Vector3& a, const Vector3& b) { g_trails.push_back({"flame", a, b, 0}); };
         h.colour_trail = [](const Vector3& a, const Vector3& b, int c) { g_trails.push_back({"colour", a, b, c}); };
@@ -57,7 +57,7 @@ protected:
         };
         g_trails.clear();
         g_console.clear();
-        memset(g_players, 0, sizeof(g_players));
+        CL_ClearClientInfos();
 
         memset(&cl, 0, sizeof(cl));
         memset(cl_entities, 0, sizeof(cl_entities));
@@ -264,7 +264,7 @@ class ClEntsPlayerTest : public ClEntsFrameTest {
 protected:
     void SetUp() override {
         ClEntsFrameTest::SetUp();
-        ClientModelSet& ci = g_players[0];
+        ClientModelSet& ci = ModelsOf(0);
         ci.model[0] = Model("head");
         ci.model[1] = Model("legs");
         ci.model[2] = Model("body");
@@ -273,7 +273,7 @@ protected:
         ci.skin[2] = Skin("body");   // legs have no skin: the base's legs stand in
         ci.weapon_model[0] = Model("gun0");
         ci.weapon_model[2] = Model("gun2");
-        ClientModelSet& base = g_players[1];
+        ClientModelSet& base = ModelsOf(1);
         base.model[1] = Model("base legs");
         base.skin[1] = Skin("base legs");
         base.weapon_model[0] = Model("base gun");
@@ -322,7 +322,7 @@ TEST_F(ClEntsPlayerTest, WeaponChoiceFallsBackToTheFirstModel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weapon);
         Cvar_SetString("cl_vwep", c.vwep);
-        g_players[0].weapon_model[0] = c.client_has_first ? Model("gun0") : nullptr;
+        ModelsOf(0).weapon_model[0] = c.client_has_first ? Model("gun0") : nullptr;
         View_ClearScene();
         cl.frame.entity_count = 0;
         EntityState s = Player(c.weapon, SEGMENTED_MODEL_INDEX, 0);

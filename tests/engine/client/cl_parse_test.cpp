@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "cl_test_env.h"
+#include "engine/client/cl_players.h"
 #include "engine/foundation/delta.h"
 
 namespace {
@@ -21,7 +22,6 @@ struct Seen {
     std::vector<int> highlight;
     std::string cinematic;
     std::vector<std::pair<int, std::string>> light_styles;
-    std::vector<int> client_infos;
     std::vector<int> cd_tracks;
     std::vector<std::string> required;
     std::vector<std::string> models, pics, skins, sounds;
@@ -45,7 +45,6 @@ void InstallRecorders() {
     s.con_chat_highlight = [](int on) { seen.highlight.push_back(on); };
     s.cin_play = [](const char* t) { seen.cinematic = t; };
     s.fx_set_light_style = [](int i, const char* t) { seen.light_styles.emplace_back(i, t); };
-    s.load_client_info = [](int i) { seen.client_infos.push_back(i); };
     s.cd_play = [](int track, int) { seen.cd_tracks.push_back(track); };
     s.s_register = [](const char* name) {
         seen.sounds.push_back(name);
@@ -264,7 +263,7 @@ TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
     send(CONFIG_PLAYERSKINS + 1, "bob\\male_thug/001 001 001");
     send(CONFIG_LIGHTSTYLES + 9, "abc");
     EXPECT_TRUE(seen.cd_tracks.empty() && seen.models.empty() && seen.sounds.empty() && seen.pics.empty() &&
-                seen.client_infos.empty());
+                !CL_ClientInfo(1)->name[0]);
     ASSERT_EQ(seen.light_styles.size(), 1u);
     EXPECT_EQ(seen.light_styles[0], std::make_pair(9, std::string("abc")));
 
@@ -275,12 +274,14 @@ TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
     send(CONFIG_IMAGES + 1, "pics/i.tga");
     send(CONFIG_PLAYERSKINS + 1, "bob\\male_thug/001 001 001");
     EXPECT_EQ(seen.cd_tracks, std::vector<int>{4});
-    EXPECT_EQ(seen.models, std::vector<std::string>{"models/box.mdx"});
+    // The model, then the player's models.
+    ASSERT_FALSE(seen.models.empty());
+    EXPECT_EQ(seen.models[0], "models/box.mdx");
     EXPECT_EQ(cl.model_draw[2], kModel);
     EXPECT_EQ(cl.model_clip[2], nullptr);
     EXPECT_EQ(cl.sound_precache[1], kSfx);
     EXPECT_EQ(seen.pics, std::vector<std::string>{"pics/i.tga"});
-    EXPECT_EQ(seen.client_infos, std::vector<int>{1});
+    EXPECT_STREQ(CL_ClientInfo(1)->name, "bob");
     // Stored only.
     send(CONFIG_ITEMS + 1, "item");
     send(CONFIG_GENERAL, "general");

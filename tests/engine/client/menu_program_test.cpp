@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/program.h"
+#include "support/server_process.h"
 
 namespace {
 
@@ -123,6 +126,93 @@ TEST(MenuProgram, OptionsAndAKeyBindingReachTheConfiguration) {
     EXPECT_TRUE(Has(config, "bind k \"+attack\"")) << config;
     EXPECT_TRUE(Has(config, "set s_volume \"0.400000\"")) << config;
     EXPECT_TRUE(Has(r.log, "DrawChar ")) << "the binding cursor";
+}
+
+// The sample game's player folders on disk (the setup screen scans the disk).
+void PlacePlayers(const ScratchBase& base) {
+    const fs::path staged = fs::path(BV_BINARY_DIR) / "content" / "pak0" / "players";
+    ASSERT_TRUE(fs::exists(staged)) << "the sample game's player folders are not built";
+    fs::copy(staged, base.Main() / "players", fs::copy_options::recursive);
+}
+
+constexpr const char* kStartWait = "wait 2500\nframes 10\n";
+
+TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
+    ScratchBase base;
+    PlacePlayers(base);
+    const std::string keys = std::string(kStartWait) +
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Return\nframes 5\n"     // multiplayer
+                             "press Down\npress Down\npress Return\nframes 10\n"   // player setup
+                             "press Down\npress Down\npress Right\nframes 10\n"    // the next head skin
+                             "press Escape\nframes 5\npress Escape\nframes 5\n"
+                             "press Up\npress Up\npress Return\nframes 5\ntype y\n";
+    const MenuRun r = RunWithKeys(base, keys, {});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    EXPECT_TRUE(Has(r.log, "RenderScene 800 144 440 529 fov 40 ")) << "the preview at its rectangle";
+    for (const char* part : {"legs.mdx ok", "body.mdx ok", "head.mdx ok", "w_shotgun.mdx ok"})
+        EXPECT_TRUE(Has(r.log, std::string("LoadModel players/male_thug/") + part)) << part;
+    EXPECT_TRUE(Has(r.log, "LoadSkin players/male_thug/head_018.tga ok"));
+    const std::string config = base.Read("main/config.cfg");
+    EXPECT_TRUE(Has(config, "set skin \"male_thug/018 001 001\"")) << config;
+    EXPECT_TRUE(Has(config, "set extras \"0000\"")) << config;
+}
+
+TEST(MenuProgram, StartServerRunsADeathmatchLevel) {
+    ScratchBase base;
+    fs::copy_file(fs::path(BV_OUT_DIR) / "main" / "maps.lst", base.Main() / "maps.lst");
+    const std::string keys = std::string(kStartWait) +
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Return\nframes 5\n"    // multiplayer
+                             "press Down\npress Return\nframes 5\n"    // start server
+                             "press Down\npress Down\npress Down\npress Down\npress Down\n"
+                             "press Down\npress Down\npress Down\npress Down\n"   // " begin"
+                             "press Return\nwait 6000\nframes 20\n"
+                             "press Escape\nframes 5\npress Up\npress Up\npress Return\nframes 5\ntype y\n";
+    const MenuRun r = RunWithKeys(base, keys, {"+set", "developer", "1"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    EXPECT_FALSE(Has(r.result.output, "couldn't find")) << r.result.output;
+    EXPECT_TRUE(Has(r.log, "BeginLevelLoad sample")) << r.result.output;
+    EXPECT_TRUE(Has(r.log, "RenderScene ")) << r.result.output;
+    EXPECT_TRUE(Has(r.result.output, "deathmatch")) << r.result.output;
+}
+
+TEST(MenuProgram, TheJoinScreenFindsAServerOfTheAddressBookAndJoinsIt) {
+    ScratchBase server_base;
+    ScratchBase client_base;
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
+    fs::create_symlink(library, server_base.root / "playrules.so");
+    ServerProcess server(server_base.root, {"+set", "developer", "1", "+set", "verbose", "1", "+set", "hostname", "menuhost",
+                                          "+map", "sample"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    const std::string keys = std::string(kStartWait) +
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Return\nframes 5\n"      // multiplayer
+                             "press Return\nwait 1500\nframes 10\n"     // join: the search runs
+                             "press Down\npress Down\nframes 5\n"        // over the title to the first server
+                             "press Return\nwait 5000\nframes 10\n"
+                             "press Escape\nframes 5\npress Up\npress Up\npress Return\nframes 5\ntype y\n";
+    MenuRun client;
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+        client = RunWithKeys(client_base, keys, {"+set", "clientport", "-1", "+set", "adr0", address}, 40);
+        done = true;
+    });
+    while (!done) server.Pump(100);
+    run.join();
+    EXPECT_EQ(client.result.status, 0) << client.result.output;
+    EXPECT_TRUE(Has(client.result.output, "Connecting to " + address)) << client.result.output;
+    // The server's name was drawn in the join list.
+    std::string text;
+    std::istringstream in(client.log);
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, c = 0;
+        if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3) text += char(c & 127);
+    }
+    EXPECT_TRUE(Has(text, "menuhost")) << text;
+    EXPECT_TRUE(Has(server.Output(), "Begin() from ")) << server.Output();
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ void InstallFakeRenderer() {
                  double(a1[2]), double(r2), double(a2[0]), double(a2[1]), double(a2[2]));
         g_calls.push_back(text);
     };
+    ref.LoadSkin = [](const char* name) {
+        g_calls.push_back(std::string("player skin ") + name);
+        return reinterpret_cast<RefImage*>(Model(name));
+    };
     ref.EndLevelLoad = [] { g_calls.push_back("end"); };
 }
 
@@ -63,12 +67,10 @@ protected:
         h.register_hud_pics = [] { g_calls.push_back("hud pics"); };
         h.register_tent_models = [] { g_calls.push_back("tent models"); };
         h.pump_messages = [] {};
-        h.load_base_client_info = [](const char* text) { g_calls.push_back(std::string("base ") + text); };
         h.con_clear_notify = [] { g_calls.push_back("notify reset"); };
         ClientSeams& s = CL_Seams();
         s.scr_update_screen = [] { g_calls.push_back("update"); };
         s.scr_dirty_all = [] { g_calls.push_back("dirty"); };
-        s.load_client_info = [](int i) { g_calls.push_back("client " + std::to_string(i)); };
         s.cd_play = [](int track, int loop) {
             g_calls.push_back("cd " + std::to_string(track) + " " + std::to_string(loop));
         };
@@ -120,8 +122,21 @@ TEST_F(ViewLevelTest, RegistersTheLevelInOrderAndMarksItPrepared) {
         "pic pics/a",
         "pic pics/b",
         "update",
-        "client 3",
-        "base unnamed\\male_thug/001 001 001",
+        // Client 3, then the base information: both "male_thug/001 001 001".
+        "model players/male_thug/head.mdx",
+        "model players/male_thug/legs.mdx",
+        "model players/male_thug/body.mdx",
+        "player skin players/male_thug/head_001.tga",
+        "player skin players/male_thug/body_001.tga",
+        "player skin players/male_thug/legs_001.tga",
+        "model players/male_thug/w_tommygun.mdx",   // the level's view weapon
+        "model players/male_thug/head.mdx",
+        "model players/male_thug/legs.mdx",
+        "model players/male_thug/body.mdx",
+        "player skin players/male_thug/head_001.tga",
+        "player skin players/male_thug/body_001.tga",
+        "player skin players/male_thug/legs_001.tga",
+        "model players/male_thug/w_tommygun.mdx",   // the level's view weapon
         "update",
         "sky space",
         "motion 2.5 0 0 1 -1 1 0 0",
@@ -147,7 +162,11 @@ TEST_F(ViewLevelTest, AGapInTheModelOrImageListStopsRegistration) {
     Set(CONFIG_MODELS + 4, "models/after_gap.md2");
     Set(CONFIG_IMAGES + 2, "pics/after_gap");
     View_PrepareLevel();
-    EXPECT_EQ(Calls("model "), (std::vector<std::string>{"model maps/tiny.bsp", "model models/a.md2"}));
+    // The level's models (the base player information loads after them).
+    std::vector<std::string> level_models;
+    for (const std::string& c : Calls("model "))
+        if (c.rfind("model players/", 0) != 0) level_models.push_back(c);
+    EXPECT_EQ(level_models, (std::vector<std::string>{"model maps/tiny.bsp", "model models/a.md2"}));
     EXPECT_TRUE(Calls("pic ").empty());
     EXPECT_EQ(cl.model_draw[4], nullptr);
 }
