@@ -201,11 +201,10 @@ void Player_Begin(Edict* ent) {
     if (level.intermission_time != 0.0f) {
         Player_MoveToIntermission(ent);
     } else if (level.camera_active != 0.0f) {
-        // The cut-scene view freezes the player until it ends.
-        client->ps.move.move_type = PMT_FROZEN;
+        Player_AttachToCamera(ent);
     } else if (level.freeze_time != 0.0f || MapNameHas("pawn_")) {
         level.freeze_time = 1.0f;
-        client->ps.move.move_type = PMT_FROZEN;
+        Player_FreezeAtCamera(ent);
     } else if (MapNameHas("bar_")) {
         level.weapons_holstered = 1;
         Player_ApplyHolster(ent);

@@ -1,6 +1,5 @@
 #include "game/player/player_intermission.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "game/framework/game.h"
@@ -39,20 +38,6 @@ Edict* FirstOf(const char* classname) {
 
 }  // namespace
 
-int16_t Player_ToMoveCoord(float value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    const float eighths = value * 8.0f;
-    if (eighths >= 32767.0f) {
-        return 32767;
-    }
-    if (eighths <= -32768.0f) {
-        return -32768;
-    }
-    return static_cast<int16_t>(eighths);
-}
-
 void Player_MoveToIntermission(Edict* ent) {
     GameClient* client = ent->client;
     if (!client) {
@@ -63,7 +48,7 @@ void Player_MoveToIntermission(Edict* ent) {
     }
     ent->s.origin = level.intermission_origin;
     for (int i = 0; i < 3; ++i) {
-        client->ps.move.origin[i] = Player_ToMoveCoord(level.intermission_origin[i]);
+        client->ps.move.origin[i] = Player_ToEighths(level.intermission_origin[i]);
     }
     client->ps.view_angles = level.intermission_angle;
     client->ps.move.move_type = PMT_FROZEN;

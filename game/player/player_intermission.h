@@ -10,6 +10,13 @@
 void Player_BeginIntermission(Edict* target);
 void Player_MoveToIntermission(Edict* ent);
 
-// A view position as the movement state's 16-bit eighths of a unit:
-// clamped to the 16-bit range, NaN as 0.
-int16_t Player_ToMoveCoord(float value);
+// Cut-scene cameras (called by the camera entities) and the views of the
+// first player on them.
+void Player_CameraBegin(Edict* camera);
+void Player_CameraBeginPath(Edict* camera);
+void Player_CameraMove(Edict* camera);
+void Player_CameraEnd();
+void Camera_AimAtTarget(Edict* camera);
+void Player_ViewFromCamera(Edict* player, int fov);
+void Player_AttachToCamera(Edict* player);
+void Player_FreezeAtCamera(Edict* player);

@@ -2,7 +2,6 @@
 // and the level exit with its command text.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -337,15 +336,6 @@ TEST_F(LevelRulesTest, IntermissionSpotFallsBackAndSkipsByTheGenerator) {
         G_EndDeathmatchLevel();
         EXPECT_EQ(level.intermission_origin[0], static_cast<float>(skips % 3 + 1)) << seed;
     }
-}
-
-TEST(MoveCoordTest, PositionsClampToSixteenBits) {
-    EXPECT_EQ(Player_ToMoveCoord(100.0f), 800);
-    EXPECT_EQ(Player_ToMoveCoord(-0.2f), -1);
-    EXPECT_EQ(Player_ToMoveCoord(5000.0f), 32767);
-    EXPECT_EQ(Player_ToMoveCoord(-5000.0f), -32768);
-    EXPECT_EQ(Player_ToMoveCoord(std::nanf("")), 0);
-    EXPECT_EQ(Player_ToMoveCoord(1e30f), 32767);
 }
 
 }  // namespace
