@@ -10,6 +10,7 @@
 #include "game/framework/items.h"
 #include "game/framework/server_commands.h"
 #include "game/framework/utils.h"
+#include "game/player/player_intermission.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
 #include "game/player/weapon.h"
@@ -197,12 +198,13 @@ void Player_Begin(Edict* ent) {
         Player_PutInServer(ent);
     }
 
-    if (level.intermission_time != 0.0f || level.camera_active != 0.0f) {
-        // The intermission and cut-scene views freeze the player until they end.
-        client->ps.move.move_type = PMT_FROZEN;
+    if (level.intermission_time != 0.0f) {
+        Player_MoveToIntermission(ent);
+    } else if (level.camera_active != 0.0f) {
+        Player_AttachToCamera(ent);
     } else if (level.freeze_time != 0.0f || MapNameHas("pawn_")) {
         level.freeze_time = 1.0f;
-        client->ps.move.move_type = PMT_FROZEN;
+        Player_FreezeAtCamera(ent);
     } else if (MapNameHas("bar_")) {
         level.weapons_holstered = 1;
         Player_ApplyHolster(ent);

@@ -15,6 +15,7 @@
 #include "game/framework/items.h"
 #include "game/framework/spawn.h"
 #include "game/framework/utils.h"
+#include "game/player/player_chat.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
@@ -524,11 +525,11 @@ void Cmd_PutAway(Edict* ent) {
 }
 
 void Cmd_Say(Edict* ent) {
-    Player_Say(ent, ArgString(), false);
+    Player_Say(ent, false, false);
 }
 
 void Cmd_SayTeam(Edict* ent) {
-    Player_Say(ent, ArgString(), true);
+    Player_Say(ent, true, false);
 }
 
 void Cmd_Nothing(Edict* /*ent*/) {}
@@ -816,36 +817,7 @@ void Player_Command(Edict* ent) {
         return;
     }
     // Any other word is said: the whole line is the text.
-    char line[MAX_FORMAT_CHARS];
-    Com_sprintf(line, sizeof(line), "%s %s", word, ArgString());
-    Player_Say(ent, line, false);
-}
-
-void Player_Say(Edict* ent, const char* text, bool team_only) {
-    if (!text || !text[0]) {
-        return;
-    }
-    char said[MAX_SAY_TEXT];
-    // A quoted text loses its quotes.
-    if (text[0] == '"') {
-        Str_Copy(said, text + 1, sizeof(said));
-        const size_t n = std::strlen(said);
-        if (n > 0 && said[n - 1] == '"') {
-            said[n - 1] = 0;
-        }
-    } else {
-        Str_Copy(said, text, sizeof(said));
-    }
-    for (int i = 0; i < game.maxclients; ++i) {
-        Edict* other = &g_edicts[i + 1];
-        if (!other->in_use || !other->client) {
-            continue;
-        }
-        if (team_only && !Player_AreTeammates(ent, other)) {
-            continue;
-        }
-        g_engine.client_print(other, PRINT_CHAT, "%s: %s\n", ent->client->pers.netname, said);
-    }
+    Player_Say(ent, false, true);
 }
 
 void Player_Kill(Edict* ent) {

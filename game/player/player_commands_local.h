@@ -12,7 +12,6 @@ bool Player_SinglePlayerOnly(Edict* ent);
 // The cheat rule of "give", for commands that only single player allows freely.
 bool Player_CheatRuleOutsideSinglePlayer(Edict* ent);
 // Says the text to every player (team_only: the player's team mates).
-void Player_Say(Edict* ent, const char* text, bool team_only);
 // True when the entity's key rule lets the player use it (plays the locked
 // sound otherwise). Takes nothing away.
 bool Player_KeyAllows(Edict* player, Edict* e);

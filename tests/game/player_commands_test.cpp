@@ -110,7 +110,7 @@ TEST_F(CommandTest, UnknownWordsAreSaidAndNeverFormatted) {
     Fake().args = {"hello", "%s%n%x"};
     exports->client_command(ent);
     ASSERT_EQ(Fake().client_prints.size(), 1u);
-    EXPECT_EQ(Fake().client_prints[0].second, "ann: hello %s%n%x\n");
+    EXPECT_EQ(Fake().client_prints[0].second, "<ann> hello %s%n%x\n");
     // "YES" is the vote answer, not chat.
     EXPECT_EQ(Run(ent, {"YES"}), "");
 }

@@ -277,7 +277,9 @@ const char* ArgString() {
     return joined.c_str();
 }
 
-void AddCommandText(const char* /*text*/) {}
+void AddCommandText(const char* text) {
+    fake.command_texts.push_back(text ? text : "");
+}
 
 void DebugGraph(float /*value*/, int /*colour*/) {}
 
@@ -355,6 +357,7 @@ EngineServices* Fake_Reset() {
     fake.freed_tags.clear();
     fake.clear_object_bounds_calls = 0;
     fake.args.clear();
+    fake.command_texts.clear();
     fake.trace = nullptr;
     fake.entities_in_box = nullptr;
     fake.points_visible = nullptr;

@@ -61,6 +61,7 @@ struct FakeEngine {
     std::vector<int> freed_tags;              // free_tag calls in order
     int clear_object_bounds_calls = 0;
     std::vector<std::string> args;            // arg_value words
+    std::vector<std::string> command_texts;   // add_command_text calls in order
 
     FakeTraceFn trace;                        // default: nothing hit
     FakeBoxFn entities_in_box;                // default: nothing found
