@@ -7,6 +7,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "engine/client/cl_demo.h"
 #include "engine/client/cl_download.h"
 #include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     CL_InstallEffects();
     S_InstallSeams();
     CL_InstallDownloads();
+    CL_InstallDemos();
 
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";

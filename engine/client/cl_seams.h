@@ -87,7 +87,7 @@ struct ClientSeams {
     void (*dl_note_request)(int chunk);
     void (*dl_command)();                           // "download"
 
-    // ---- Demos ---------------------------------------------------------------
+    // ---- Demos (CL_InstallDemos fills these) ----------------------------------
     void (*demo_write_message)(const SizeBuffer* msg);
     void (*demo_stop_recording)();
     void (*demo_record_command)();
