@@ -7,6 +7,8 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "engine/client/cl_demo.h"
+#include "engine/client/cl_download.h"
 #include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
     Scr_InstallSeams();
     CL_InstallEffects();
     S_InstallSeams();
+    CL_InstallDownloads();
+    CL_InstallDemos();
 
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";

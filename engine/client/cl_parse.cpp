@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/client/cl_players.h"
+#include "engine/client/cl_download.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/foundation/cm_local.h"
@@ -503,7 +504,11 @@ void CL_RequestNextDownload() {
             continue;
         }
         cl.precache_check = index + 1;
-        if (!seams.dl_require_file(name)) return;
+        // The file the entry stands for, never the bare name.
+        char file[MAX_OSPATH];
+        const bool fetch = index < CONFIG_IMAGES ? CL_PrecacheSoundFile(name, file, sizeof(file))
+                                                 : CL_PrecachePictureFile(name, file, sizeof(file));
+        if (fetch && !seams.dl_require_file(file)) return;
     }
     if (cl.precache_check >= CONFIG_STRINGPOOLS && cl.precache_check < PRECACHE_PLAYERS)
         cl.precache_check = PRECACHE_PLAYERS;

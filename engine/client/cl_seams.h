@@ -76,7 +76,7 @@ struct ClientSeams {
     void (*cd_activate)(int active);
     void (*cd_message)(uintptr_t wparam, intptr_t lparam);
 
-    // ---- Downloads -----------------------------------------------------------
+    // ---- Downloads (CL_InstallDownloads fills these; tests replace them) -------
     int (*dl_require_file)(const char* name);       // 1: present or not needed; 0: a request went out
     void (*dl_parse_download)(SizeBuffer* msg);     // svc_download
     void (*dl_parse_chunk)(SizeBuffer* msg);        // svc_pushdownload
@@ -87,7 +87,7 @@ struct ClientSeams {
     void (*dl_note_request)(int chunk);
     void (*dl_command)();                           // "download"
 
-    // ---- Demos ---------------------------------------------------------------
+    // ---- Demos (CL_InstallDemos fills these) ----------------------------------
     void (*demo_write_message)(const SizeBuffer* msg);
     void (*demo_stop_recording)();
     void (*demo_record_command)();

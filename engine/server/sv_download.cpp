@@ -13,24 +13,14 @@
 
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/download_names.h"
 #include "engine/foundation/files.h"
 #include "engine/server/server.h"
 #include "shared/names.h"
 
 namespace {
 
-// Folders a level's files live in, and the kinds of file a client fetches.
-constexpr const char* kFolders[] = {"maps/", "models/", "players/", "sound/", "pics/",
-                                    "textures/", "env/", "sprites/", "actors/"};
-constexpr const char* kExtensions[] = {".bsp", ".md2", ".mdx", ".tga", ".pcx", ".wav", ".wal", ".sp2"};
-
 bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
-bool EndsWithNoCase(const char* text, const char* ending) {
-    const size_t n = strlen(text);
-    const size_t m = strlen(ending);
-    return n > m && Str_ICompare(text + n - m, ending) == 0;
-}
 
 bool Allowed(const ConsoleVariable* v) { return v && v->value != 0; }
 
@@ -120,23 +110,12 @@ int64_t CheckedPosition(int64_t position) {
 }  // namespace
 
 bool SV_DownloadNameAllowed(const char* name) {
-    if (!name || !name[0]) return false;
-    if (strstr(name, "..") || name[0] == '.' || name[0] == '/') return false;
-    const size_t length = strlen(name);
-    if (name[length - 1] == '/' || !strchr(name, '/')) return false;
-    if (!Allowed(sv_vars.allow_download)) return false;
+    if (!name || !name[0] || !Allowed(sv_vars.allow_download)) return false;
     if (strncmp(name, "player", 6) == 0 && !Allowed(sv_vars.allow_download_players)) return false;
     if (strncmp(name, "models", 6) == 0 && !Allowed(sv_vars.allow_download_models)) return false;
     if (strncmp(name, "sound/", 6) == 0 && !Allowed(sv_vars.allow_download_sounds)) return false;
     if (StartsWith(name, "maps/") && !Allowed(sv_vars.allow_download_maps)) return false;
-
-    // One folder of the game, by a plain path.
-    if (!FS_GamePathSafe(name) || strchr(name, '\\')) return false;
-    bool folder = false;
-    for (const char* f : kFolders) folder = folder || StartsWith(name, f);
-    bool kind = false;
-    for (const char* e : kExtensions) kind = kind || EndsWithNoCase(name, e);
-    return folder && kind;
+    return Download_NameServable(name);
 }
 
 void SV_FreeDownload(ClientSlot* slot) {
@@ -212,7 +191,12 @@ void SV_ChunkedDownload_f() {
         return;
     }
     sv_client->download_tag = tag;
-    sv_client->download_count = static_cast<int>(position);
+    // A start at the file's very end (a client that has it all but the
+    // rename) gets the last chunk again: a chunk of no bytes would read as a
+    // re-request notice and leave the client waiting.
+    const int64_t size = sv_client->download_size;
+    const int64_t start = position == size ? (size - 1) / DOWNLOAD_BLOCK * DOWNLOAD_BLOCK : position;
+    sv_client->download_count = static_cast<int>(start);
     Com_DevPrint("Downloading %s to %s\n", name, sv_client->name);
     // The first chunk goes reliably; when the reliable buffer has no room
     // for a whole chunk it goes with the next packet instead.

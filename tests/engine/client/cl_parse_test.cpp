@@ -401,12 +401,14 @@ TEST_F(ClParse, PrecacheAsksForPlayerModelsInOrder) {
     Str_Copy(cl.config_strings[CONFIG_MODELS + 2], "*1", CONFIGSTRING_SIZE);
     Str_Copy(cl.config_strings[CONFIG_MODELS + 3], "models/crate.mdx", CONFIGSTRING_SIZE);
     Str_Copy(cl.config_strings[CONFIG_SOUNDS + 1], "world/hum.wav", CONFIGSTRING_SIZE);
-    Str_Copy(cl.config_strings[CONFIG_IMAGES + 1], "pics/face.tga", CONFIGSTRING_SIZE);
+    Str_Copy(cl.config_strings[CONFIG_SOUNDS + 2], "*pain.wav", CONFIGSTRING_SIZE);   // the player's own
+    Str_Copy(cl.config_strings[CONFIG_IMAGES + 1], "face", CONFIGSTRING_SIZE);
     Str_Copy(cl.config_strings[CONFIG_PLAYERSKINS + 2], "bob\\male_thug/001 002 003", CONFIGSTRING_SIZE);
     seen.stop_at = "players/";
     Cmd_ExecuteLine("precache 9");
-    const std::vector<std::string> want = {"maps/box_room.bsp", "models/crate.mdx", "world/hum.wav",
-                                           "pics/face.tga", "players/male_thug/head.mdx"};
+    // Sounds and pictures by the files they stand for.
+    const std::vector<std::string> want = {"maps/box_room.bsp", "models/crate.mdx", "sound/world/hum.wav",
+                                           "pics/face.pcx", "players/male_thug/head.mdx"};
     EXPECT_EQ(seen.required, want);
     EXPECT_EQ(cl.precache_check, PRECACHE_PLAYERS + 2 * PRECACHE_PLAYER_STEPS + 1);
 

@@ -92,6 +92,7 @@ protected:
             {"sound/x.wav", Bytes(10, 3)}, {"players/m/a.tga", Bytes(10, 4)}, {"maps/lib.so", "elf"},
             {"maps/x.dll", "mz"},          {"maps/x.exe", "mz"},           {"autoexec.cfg", "set x 1"},
             {"save/current/x.sav", "s"},   {"maps/notes.txt", "t"},        {"scripts/a.bsp", "b"},
+            {"maps/even.bsp", Bytes(2048, 5)},
         };
         for (const auto& [name, contents] : files) {
             fs::create_directories((root / name).parent_path());
@@ -241,6 +242,19 @@ TEST_F(SvDownload, ChunksGoOutOneByOneInAnyOrder) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].chunk, 2);
     EXPECT_EQ(got[0].data, map.substr(2048));
+}
+
+TEST_F(SvDownload, AStartAtTheVeryEndGetsTheLastChunk) {
+    // A zero-length chunk would read as a re-request notice on the client.
+    const std::string even = Bytes(2048, 5);
+    std::vector<Download> got = Ask("download5 maps/even.bsp 5 2");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].length, 1024);
+    EXPECT_EQ(got[0].chunk, 1);
+    EXPECT_EQ(got[0].data, even.substr(1024));
+    got = Ask("download5 maps/dl.bsp 6 3");   // 2500 bytes: 3 KB is past the end
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].length, -1);
 }
 
 TEST_F(SvDownload, AClientOpensOneNewFilePerTick) {

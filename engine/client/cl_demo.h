@@ -1,0 +1,22 @@
+// Client demo recording: "record <name>" and "stop".
+#pragma once
+
+#include "engine/foundation/limits.h"
+#include "engine/foundation/msg.h"
+#include "engine/foundation/netchan.h"
+
+// The longest block a demo holds: what one packet carries beside the
+// channel's header, as the server's playback sends it whole.
+constexpr int DEMO_BLOCK_LIMIT = MAX_MSGLEN - NETCHAN_HEADER;
+
+// A demo name is one plain file name: letters, digits, '_', '-', '.'.
+bool CL_DemoNameSafe(const char* name);
+void CL_Record_f();
+void CL_Stop_f();
+// Appends a received server message (its bytes after the channel header).
+void CL_RecordNetMessage(const SizeBuffer* msg);
+// Ends the file (a disconnect, or "stop").
+void CL_StopRecording();
+
+// Puts the demo functions into the client's seam table.
+void CL_InstallDemos();
