@@ -230,7 +230,7 @@ void Player_CameraMove(Edict* camera) {
         // The fade at the end of the path starts once: floats at 31900 (end
         // time) and 31904 (length), the int at 31908 its flag.
         level.fade[1] = camera->duration;
-        level.reserved_31908 = 1;
+        level.fade_out = 1;
         level.fade[0] = level.time + camera->duration;
         camera->duration = 0.0f;
     }

@@ -96,11 +96,11 @@ TEST_F(CameraTest, PathMovesTurnsAndAimsAndFadesOnce) {
     EXPECT_NEAR(cam->s.origin[2], 102.0f, 1e-4);
     EXPECT_EQ(player->s.origin, cam->s.origin);
     EXPECT_EQ(player->client->ps.move.origin[2], 816);
-    EXPECT_EQ(level.reserved_31908, 0);
+    EXPECT_EQ(level.fade_out, 0);
     for (int i = 0; i < 8; ++i) {
         Step(cam);
     }
-    EXPECT_EQ(level.reserved_31908, 1);
+    EXPECT_EQ(level.fade_out, 1);
     EXPECT_FLOAT_EQ(level.fade[1], 0.3f);
     EXPECT_FLOAT_EQ(cam->duration, 0.0f);
     const float fade_end = level.fade[0];
