@@ -101,12 +101,20 @@ protected:
         ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
         fs::create_symlink(kLibrary, base.root / "playrules.so");
     }
+    // The duel room holds no items: nobody picks up a gun on the way in.
+    void AddDuelRoom() {
+        const fs::path map = fs::path(BV_FIXTURE_DIR) / "maps" / "duel_room.bsp";
+        ASSERT_TRUE(fs::exists(map)) << "the fixture maps are not built";
+        fs::create_directories(base.Main() / "maps");
+        fs::copy_file(map, base.Main() / "maps" / "duel_room.bsp");
+    }
     ScratchBase base;
 };
 
 TEST_F(WeaponsIntegration, DeathmatchPistolFiresAndReloads) {
+    AddDuelRoom();
     ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "dm_locational_damage", "1", "+set",
-                                     "maxclients", "4", "+map", "sample"});
+                                     "maxclients", "4", "+map", "duel_room"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     std::vector<std::unique_ptr<TestClient>> players;
     for (const char* name : {"ann", "bob"}) {
@@ -163,10 +171,7 @@ TEST_F(WeaponsIntegration, CooperativePlayerBringsUpTheHolsteredPipe) {
 }
 
 TEST_F(WeaponsIntegration, DeathmatchHitsCountByBodyPartAndTheKillIsAnnounced) {
-    const fs::path map = fs::path(BV_FIXTURE_DIR) / "maps" / "duel_room.bsp";
-    ASSERT_TRUE(fs::exists(map)) << "the fixture maps are not built";
-    fs::create_directories(base.Main() / "maps");
-    fs::copy_file(map, base.Main() / "maps" / "duel_room.bsp");
+    AddDuelRoom();
     ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "dm_locational_damage", "1", "+set",
                                      "maxclients", "4", "+map", "duel_room"});
     ASSERT_TRUE(server.Ready()) << server.Output();
