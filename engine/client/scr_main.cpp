@@ -5,6 +5,7 @@
 #include "engine/client/client.h"
 #include "engine/client/scr.h"
 #include "engine/client/scr_hud.h"
+#include "engine/client/scr_inventory.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
@@ -26,7 +27,7 @@ ScreenHooks MakeDefaultHooks() {
     ScreenHooks h{};
     h.draw_status_bar = Scr_DrawStatusBarLayout;
     h.draw_server_layout = Scr_DrawServerLayout;
-    h.draw_inventory = NoDraw;
+    h.draw_inventory = Scr_DrawInventoryScreen;
     h.draw_cinematic = NoDraw;
     h.take_cinematic_palette = NoPalette;
     h.cd_stop = NoDraw;

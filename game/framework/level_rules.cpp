@@ -48,23 +48,28 @@ bool G_IsLevelName(const char* name) {
     return true;
 }
 
-void G_EndDeathmatchLevel() {
+// The level-change entity that ends a deathmatch level: a new one for the
+// chosen map, or the level's own first one when nothing else names a map.
+static Edict* ChangeLevelTarget() {
     const int dmflags = gv.dmflags ? static_cast<int>(gv.dmflags->value) : 0;
-    Edict* target = nullptr;
-    const char* name = nullptr;
-    if (dmflags & DF_SAME_LEVEL) {
-        name = level.mapname;
-    } else if ((name = G_NextMapFromCycle(level.mapname)) != nullptr) {
-    } else if (level.nextmap[0]) {
-        name = level.nextmap;
-    } else if ((target = G_FindByField(nullptr, &Edict::classname, "target_changelevel")) == nullptr) {
-        name = level.mapname;
+    const char* name = level.mapname;
+    if (!(dmflags & DF_SAME_LEVEL)) {
+        if (const char* cycled = G_NextMapFromCycle(level.mapname)) {
+            name = cycled;
+        } else if (level.nextmap[0]) {
+            name = level.nextmap;
+        } else if (Edict* own = G_FindByField(nullptr, &Edict::classname, "target_changelevel")) {
+            return own;
+        }
     }
-    if (!target) {
-        target = ED_Alloc();
-        target->classname = "target_changelevel";
-        target->map = G_CopyString(name);
-    }
+    Edict* target = ED_Alloc();
+    target->classname = "target_changelevel";
+    target->map = G_CopyString(name);
+    return target;
+}
+
+void G_EndDeathmatchLevel() {
+    Edict* target = ChangeLevelTarget();
     if (target->map) {
         g_engine.debug_print("DM changelevel: %s (time: %i secs)\n", target->map, static_cast<int>(level.time));
     }

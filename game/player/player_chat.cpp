@@ -26,9 +26,6 @@ struct ChatState {
 };
 ChatState chat_states[MAX_GAME_CLIENTS];
 
-// The address of the last player a vote kicked: mutes that address.
-char last_kicked_address[64];
-
 ChatState* StateOf(const Edict* ent) {
     const int slot = G_EntityNumber(ent) - 1;
     if (slot < 0 || slot >= MAX_GAME_CLIENTS) {
@@ -46,19 +43,6 @@ ChatState* StateOf(const Edict* ent) {
         state->locked_until = 0.0f;
     }
     return state;
-}
-
-void AddressOf(const Edict* ent, char (&address)[64]) {
-    Str_Copy(address, Info_GetValue(ent->client->pers.userinfo, "ip"), sizeof(address));
-}
-
-bool IsMutedAddress(const Edict* ent) {
-    if (!last_kicked_address[0]) {
-        return false;
-    }
-    char address[64];
-    AddressOf(ent, address);
-    return std::strcmp(address, last_kicked_address) == 0;
 }
 
 // Flood protection; true when the text may be said.
@@ -115,7 +99,7 @@ void Player_Say(Edict* ent, bool team, bool whole_line) {
     if (g_engine.arg_count() < 2 && !whole_line) {
         return;
     }
-    if (IsMutedAddress(ent)) {
+    if (Vote_IsMutedAddress(ent)) {
         g_engine.client_print(ent, PRINT_HIGH, "You cannot talk.\n");
         return;
     }

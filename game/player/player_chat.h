@@ -8,3 +8,14 @@ void Player_Say(Edict* ent, bool team, bool whole_line);
 
 // Forgets the chat times and locks of every slot.
 void Chat_ResetLevel();
+
+// Kick votes: "vote ban <name or id>", answered by "yes" and "no".
+void Vote_Command(Edict* ent);
+void Vote_Start(Edict* ent, const char* name);
+void Vote_Answer(Edict* ent);
+bool Vote_Passed();
+void Vote_EndThink(Edict* timer);
+// True for a player whose address is the last one a vote kicked.
+bool Vote_IsMutedAddress(const Edict* ent);
+// Forgets the running vote and the kicked address.
+void Vote_Reset();

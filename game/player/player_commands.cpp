@@ -740,9 +740,9 @@ constexpr CommandEntry COMMANDS[] = {
     {"team", Cmd_Team},
     {"spec", Cmd_Spectator},
     {"spectator", Cmd_Spectator},
-    {"vote", Cmd_Nothing},   // votes (with the chat code)
-    {"yes", Cmd_Nothing},
-    {"no", Cmd_Nothing},
+    {"vote", Vote_Command},
+    {"yes", Vote_Answer},
+    {"no", Vote_Answer},
 };
 
 constexpr const char* ARROWS[] = {"leftarrow", "rightarrow", "uparrow", "downarrow"};
@@ -767,6 +767,10 @@ constexpr size_t KEY_WORDS_AFTER = 30;
 static_assert(std::string_view(COMMANDS[KEY_WORDS_AFTER - 1].word) == "spawn");
 
 }  // namespace
+
+void Player_ListPlayers(Edict* ent) {
+    Cmd_Players(ent);
+}
 
 bool Player_SinglePlayerOnly(Edict* ent) {
     if (G_IsDeathmatch()) {

@@ -1,5 +1,5 @@
 // Shared by the player's command files: the developer tools, the key rule
-// of the activate key and the chat stand-in.
+// of the activate key and the player list.
 #pragma once
 
 #include "game/framework/records.h"
@@ -11,7 +11,8 @@ constexpr int MAX_SAY_TEXT = 150;
 bool Player_SinglePlayerOnly(Edict* ent);
 // The cheat rule of "give", for commands that only single player allows freely.
 bool Player_CheatRuleOutsideSinglePlayer(Edict* ent);
-// Says the text to every player (team_only: the player's team mates).
+// The "players" list, for the vote's refusals.
+void Player_ListPlayers(Edict* ent);
 // True when the entity's key rule lets the player use it (plays the locked
 // sound otherwise). Takes nothing away.
 bool Player_KeyAllows(Edict* player, Edict* e);

@@ -6,6 +6,7 @@
 
 #include "game/framework/callbacks.h"
 #include "game/framework/spawn_table.h"
+#include "game/player/player_chat.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
 #include "game/player/weapon.h"
@@ -17,7 +18,7 @@ inline constexpr std::array<SpawnEntry, 4> PLAYER_SPAWNS = {{
     {"info_player_intermission", Spawn_info_player_intermission},
 }};
 
-inline constexpr std::array<CallbackEntry, 8> PLAYER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 9> PLAYER_CALLBACKS = {{
     {"Player_Die", Player_Die},
     {"Player_Pain", Player_Pain},
     {"Player_BodySinkThink", Player_BodySinkThink},
@@ -26,4 +27,5 @@ inline constexpr std::array<CallbackEntry, 8> PLAYER_CALLBACKS = {{
     {"Player_SecurityCoopSpotsThink", Player_SecurityCoopSpotsThink},
     {"Weapon_CasingThink", Weapon_CasingThink},
     {"Player_FlashlightSpotThink", Player_FlashlightSpotThink},
+    {"Vote_EndThink", Vote_EndThink},
 }};

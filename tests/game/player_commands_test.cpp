@@ -112,7 +112,7 @@ TEST_F(CommandTest, UnknownWordsAreSaidAndNeverFormatted) {
     ASSERT_EQ(Fake().client_prints.size(), 1u);
     EXPECT_EQ(Fake().client_prints[0].second, "<ann> hello %s%n%x\n");
     // "YES" is the vote answer, not chat.
-    EXPECT_EQ(Run(ent, {"YES"}), "");
+    EXPECT_EQ(Run(ent, {"YES"}), "Nothing to \"YES\" with.\n");
 }
 
 TEST_F(CommandTest, ThePlayerListStopsBefore1180Characters) {
