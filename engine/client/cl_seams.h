@@ -103,7 +103,7 @@ struct ClientSeams {
     void (*menu_add_found_server)(NetAddress from, const char* text);
     void (*player_setup_clear_choices)();
 
-    // ---- System check and parental lock ------------------------------------------
+    // ---- System check and parental lock (CL_InstallParental fills these) -------
     void (*check_system)();
     void (*parental_read_registry)();
     void (*parental_check_password)();
