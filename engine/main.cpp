@@ -10,6 +10,7 @@
 #include "engine/client/cl_demo.h"
 #include "engine/client/cl_download.h"
 #include "engine/client/cl_fx.h"
+#include "engine/client/cl_parental.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     S_InstallSeams();
     CL_InstallDownloads();
     CL_InstallDemos();
+    CL_InstallParental();
 
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";

@@ -378,14 +378,16 @@ int CL_NextChunkToRequest() {
     int limit = static_cast<int>(rate * 0.00125f);
     if (limit < 0) limit = 0;
     const int now = Now();
+    // Every chunk up to the last one written is in.
+    const int first = dl.chunks_written + 1 > 0 ? dl.chunks_written + 1 : 0;
     int outstanding = 0;
-    for (int i = 0; i < dl.chunk_count; ++i) outstanding += Outstanding(i, now);
+    for (int i = first; i < dl.chunk_count; ++i) outstanding += Outstanding(i, now);
     if (outstanding >= limit + 2) return -1;
 
     // The last chunk is only asked for when no earlier one is pending.
     bool earlier_pending = false;
     const int last = dl.chunk_count - 1;
-    for (int i = 0; i < last; ++i) {
+    for (int i = first; i < last; ++i) {
         if (dl.received[static_cast<size_t>(i)]) continue;
         if (!Outstanding(i, now)) return i;
         earlier_pending = true;

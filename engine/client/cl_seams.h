@@ -100,7 +100,7 @@ struct ClientSeams {
     void (*cin_finish)();
 
 
-    // ---- System check and parental lock ------------------------------------------
+    // ---- System check and parental lock (CL_InstallParental fills these) -------
     void (*check_system)();
     void (*parental_read_registry)();
     void (*parental_check_password)();
