@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "game/framework/fire.h"
+#include "game/framework/utils.h"
 #include "game/framework/items.h"
 #include "game/player/weapon.h"
 #include "support/game_fixture.h"
+#include "support/world_fixture.h"
 
 namespace {
 
@@ -160,6 +163,37 @@ TEST_F(ContentSoundsTest, TheFlameThrowerRunRegistersAllItsFlameSounds) {
     for (const char* flame : {"weapons/flame_thrower/flame1.wav", "weapons/flame_thrower/flame2.wav",
                               "weapons/flame_thrower/flame3.wav"}) {
         EXPECT_TRUE(heard.count(flame)) << flame;
+    }
+}
+
+// Shots at the range map's wood face and grenades bouncing off the world:
+// the impact and bounce sounds are chosen at random, so many of each.
+class ContentImpactSoundsTest : public WorldTest {};
+
+TEST_F(ContentImpactSoundsTest, ThePackHoldsTheImpactAndBounceSounds) {
+    const std::set<std::string> pack = PackNames(PACK);
+    ASSERT_FALSE(pack.empty()) << PACK << " is missing or not a pack: the sample game is not built";
+    LoadGameMap("range");
+    Edict* shooter = SpawnBox({900, 0, 64}, {-16, -16, -24}, {16, 16, 32}, MOVETYPE_STEP);
+    shooter->classname = "shooter";
+    for (int i = 0; i < 40; ++i) {
+        level.time += 1.0f;   // past the impact window
+        Fire_Bullet(shooter, shooter->s.origin, {1, 1, 0}, 10, 0, 0, 0, MOD_TOMMYGUN);   // wood, north
+        Fire_Grenade(shooter, {0, 0, 100}, {1, 0, 0}, 240, 750, 2.0f, 360);
+        Edict* grenade = FindClass("grenade");
+        ASSERT_NE(grenade, nullptr);
+        SurfaceInfo floor{"floor", 0, 0};
+        grenade->touch(grenade, Ent(0), nullptr, &floor);
+        ED_Free(grenade);
+    }
+    const std::set<std::string> heard(Fake().sound_names.begin(), Fake().sound_names.end());
+    for (const char* sound : {"weapons/bullethit_wood1.wav", "weapons/grenade_launcher/grenade bounce1.wav"}) {
+        EXPECT_TRUE(heard.count(sound)) << sound << " was not played: the run does not reach it";
+    }
+    for (const std::string& sound : heard) {
+        for (const std::string& path : PackPaths(sound)) {
+            EXPECT_TRUE(pack.count(path)) << "impacts name " << path << ", which the pack lacks";
+        }
     }
 }
 
