@@ -215,6 +215,15 @@ void R_RenderScene(const RefDefinition* v) {
     Log("RenderScene %d %d %d %d fov %g %g ents %d lights %d particles %d weather %d flares %d marks %d", v->x,
         v->y, v->width, v->height, double(v->fov_x), double(v->fov_y), v->entity_count, v->light_count,
         v->particle_count, v->weather_count, v->flare_count, v->mark_count);
+    // One line per entity: its model, frames, flags and model part.
+    for (int i = 0; v->entities && i < v->entity_count; ++i) {
+        const RefEntity& e = v->entities[i];
+        const NullItem* item = reinterpret_cast<const NullItem*>(e.model);
+        Log("Entity %d %s frame %d old %d flags %d part %d skins %d %d %d %d", i, item ? item->name : "none",
+            e.frame, e.old_frame, e.flags, e.part_flag, e.part_skins_valid ? e.part_skins[0] : -1,
+            e.part_skins_valid ? e.part_skins[1] : -1, e.part_skins_valid ? e.part_skins[2] : -1,
+            e.part_skins_valid ? e.part_skins[3] : -1);
+    }
 }
 
 void R_SpareSlot() { Log("SpareSlot"); }

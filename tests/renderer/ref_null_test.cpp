@@ -59,6 +59,15 @@ TEST_F(RefNullTest, CallLogKeepsTheOrderOfAFrame) {
     view.entities = entities;
     view.particle_count = 5;
     view.particles = particles;
+    // The second entity is a view-weapon part with its own skins.
+    entities[1].model = ref.LoadModel("*1");
+    entities[1].frame = 7;
+    entities[1].old_frame = 6;
+    entities[1].flags = 4;
+    entities[1].part_flag = 2;
+    entities[1].part_skins[0] = 3;
+    entities[1].part_skins_valid = 1;
+    TakeLog();
 
     ref.BeginDisplayFrame(0);
     ref.RenderScene(&view);
@@ -77,6 +86,9 @@ TEST_F(RefNullTest, CallLogKeepsTheOrderOfAFrame) {
     EXPECT_EQ(TakeLog(),
               "BeginDisplayFrame 0\n"
               "RenderScene 0 8 640 400 fov 90 73.5 ents 3 lights 0 particles 5 weather 0 flares 0 marks 0\n"
+              "Entity 0 none frame 0 old 0 flags 0 part 0 skins -1 -1 -1 -1\n"
+              "Entity 1 *1 frame 7 old 6 flags 4 part 2 skins 3 0 0 0\n"
+              "Entity 2 none frame 0 old 0 flags 0 part 0 skins -1 -1 -1 -1\n"
               "DrawPicStretched 0 -240 640 480 /pics/conback.tga\n"
               "DrawChar 8 16 65\n"
               "DrawChar 16 16 193\n"
