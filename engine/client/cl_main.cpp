@@ -22,6 +22,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
 #include "platform/sys.h"
+#include "shared/names.h"
 
 ClientSession cls;
 ClientLevelState cl;
@@ -291,14 +292,7 @@ void WriteStatsLog() {
 
 // ---- Shared helpers ------------------------------------------------------------------
 
-int CL_TextToInt(const char* text) {
-    if (!text) return 0;
-    errno = 0;
-    const long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
+int CL_TextToInt(const char* text) { return Text_ToInt(text); }
 
 bool CL_LocalServerRunning() { return Com_ReadServerState() != 0; }
 

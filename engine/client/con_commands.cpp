@@ -14,6 +14,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -111,17 +112,7 @@ void Con_ChatTeamSay() {
     cls.key_dest = KEYDEST_MESSAGE;
 }
 
-bool Con_DumpNameSafe(const char* name) {
-    const size_t length = strlen(name);
-    if (length == 0 || length > kMaxDumpName || name[0] == '.' || strstr(name, "..")) return false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = name[i];
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-' || c == '.';
-        if (!plain) return false;
-    }
-    return true;
-}
+bool Con_DumpNameSafe(const char* name) { return Name_IsPlainFile(name, kMaxDumpName); }
 
 // "condump <name>": the console text into <game folder>/<name>.txt. Only a
 // plain file name is taken, whoever sent the command, so the dump can never

@@ -204,6 +204,7 @@ void ShutdownGame() {
     NAV_FreeNodeSet(level.node_set);
     level.node_set = nullptr;
     Player_ClearLightPaint();
+    Caption_Shutdown();
     g_engine.free_tag(ZONE_TAG_LEVEL);
     g_engine.free_tag(ZONE_TAG_GAME);
     g_engine.clear_object_bounds();
