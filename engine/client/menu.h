@@ -160,6 +160,10 @@ void PlayerSetup_ClearChoices();
 // The multiplayer screen's status text ("No valid player models found"), or none.
 extern const char* menu_multiplayer_status;
 
+// The video settings screen; the set-up runs when a renderer asks for it.
+void M_VideoMenuInit();
+void M_Menu_Video();
+
 // Multiplayer screens.
 constexpr int MAX_FOUND_SERVERS = 8;
 void M_Menu_Multiplayer();

@@ -100,7 +100,7 @@ const char* MainMenuKey(int key) {
                 case 0: M_Menu_Game(); break;
                 case 1: M_Menu_Multiplayer(); break;
                 case 2: M_Menu_Options(); break;
-                case 3: break;
+                case 3: M_Menu_Video(); break;
                 default: M_Menu_Quit(); break;
             }
             return nullptr;
@@ -297,4 +297,5 @@ void Menu_RegisterCommands() {
     Cmd_AddCommand("menu_addressbook", M_Menu_AddressBook);
     Cmd_AddCommand("menu_startserver", M_Menu_StartServer);
     Cmd_AddCommand("menu_dmoptions", M_Menu_DMOptions);
+    Cmd_AddCommand("menu_video", M_Menu_Video);
 }

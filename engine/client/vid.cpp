@@ -1,6 +1,7 @@
 // Binding the renderer library: the video variables and commands, loading
 // ref_<name>.so with its fall-backs, the engine services handed to it and the
 // video mode table.
+#include "engine/client/menu.h"
 #include "engine/client/vid.h"
 
 #include <unistd.h>
@@ -118,7 +119,7 @@ int NoKeys() { return 0; }
 
 VidClientHooks g_hooks = {
     NoKey, NoVoid, NoInt, NoInt, NoVoid, NoInt, NoCd, NoInt, NoVoid, NoVoid, NoVoid, NoVoid, NoFloat, NoKeys,
-    NoVoid, NoVoid,
+    NoVoid,
 };
 
 // ---- State ---------------------------------------------------------------------
@@ -312,7 +313,7 @@ void Vid_VideoMenuInit() {
     Cvar_FindOrCreate("gl_ext_palettedtexture", "0", CVAR_ARCHIVE);
     Cvar_FindOrCreate("gl_finish", "0", CVAR_ARCHIVE);
     Cvar_FindOrCreate("viewsize", "110", CVAR_ARCHIVE);
-    g_hooks.video_menu_init();
+    M_VideoMenuInit();
 }
 
 RefImports Vid_BuildImports() {

@@ -44,7 +44,6 @@ struct VidClientHooks {
     void (*set_disable_screen)(float value);
     int (*console_has_keys)();                             // keys go to the console
     void (*open_console)();
-    void (*video_menu_init)();                             // builds the video options menus
 };
 VidClientHooks& Vid_Hooks();
 
