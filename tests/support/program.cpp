@@ -50,10 +50,24 @@ std::string ScratchBase::Read(const std::string& relative) const {
 
 ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
                          const std::string& stdin_text) {
-    std::string cmd = "cd " + Quote(cwd.string()) + " && ";
-    if (!stdin_text.empty()) cmd += "printf '%s' " + Quote(stdin_text) + " | ";
-    cmd += "timeout " + std::to_string(timeout_seconds) + " " + Quote(std::string(BV_OUT_DIR) + "/bramvel");
-    for (const auto& a : args) cmd += " " + Quote(a);
+    // Appended piece by piece: g++ 12 at -O3 warns falsely about the
+    // temporaries of a longer chain of string additions.
+    std::string cmd = "cd ";
+    cmd += Quote(cwd.string());
+    cmd += " && ";
+    if (!stdin_text.empty()) {
+        cmd += "printf '%s' ";
+        cmd += Quote(stdin_text);
+        cmd += " | ";
+    }
+    cmd += "timeout ";
+    cmd += std::to_string(timeout_seconds);
+    cmd += " ";
+    cmd += Quote(std::string(BV_OUT_DIR) + "/bramvel");
+    for (const auto& a : args) {
+        cmd += " ";
+        cmd += Quote(a);
+    }
     if (stdin_text.empty()) cmd += " </dev/null";
     cmd += " 2>&1";
     ProgramResult result;
