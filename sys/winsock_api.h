@@ -181,6 +181,9 @@ WS_API int WS_getsockopt(SOCKET s, int level, int optname, char* optval, int* op
 WS_API int WS_bind(SOCKET s, const WS_sockaddr* name, int namelen);
 WS_API int WS_getsockname(SOCKET s, WS_sockaddr* name, int* namelen);
 WS_API int WS_sendto(SOCKET s, const char* buf, int len, int flags, const WS_sockaddr* to, int tolen);
+// Fixes the peer of a datagram socket; WS_send then sends to it.
+WS_API int WS_connect(SOCKET s, const WS_sockaddr* name, int namelen);
+WS_API int WS_send(SOCKET s, const char* buf, int len, int flags);
 // A datagram longer than len fills the buffer and fails with WSAEMSGSIZE (the
 // sender's address is still stored).
 WS_API int WS_recvfrom(SOCKET s, char* buf, int len, int flags, WS_sockaddr* from, int* fromlen);

@@ -341,6 +341,30 @@ WS_API int WS_sendto(SOCKET s, const char* buf, int len, int flags, const WS_soc
     return static_cast<int>(sent);
 }
 
+WS_API int WS_connect(SOCKET s, const WS_sockaddr* name, int namelen) {
+    int fd;
+    if (!Started() || !ToFd(s, &fd)) return SOCKET_ERROR;
+    sockaddr_in addr;
+    if (!ToBsdAddress(name, namelen, &addr)) return SOCKET_ERROR;
+    int result;
+    do {
+        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return FailErrno();
+    return 0;
+}
+
+WS_API int WS_send(SOCKET s, const char* buf, int len, int flags) {
+    int fd;
+    if (!Started() || !ToFd(s, &fd)) return SOCKET_ERROR;
+    if (len < 0 || (!buf && len > 0)) return Fail(WSAEFAULT);
+    if (flags != 0) return Fail(WSAEOPNOTSUPP);
+    // No SIGPIPE when the peer is gone: the call fails instead.
+    const ssize_t sent = ::send(fd, buf, static_cast<size_t>(len), MSG_NOSIGNAL);
+    if (sent < 0) return FailErrno();
+    return static_cast<int>(sent);
+}
+
 WS_API int WS_recvfrom(SOCKET s, char* buf, int len, int flags, WS_sockaddr* from, int* fromlen) {
     int fd;
     if (!Started() || !ToFd(s, &fd)) return SOCKET_ERROR;

@@ -19,6 +19,7 @@ namespace {
     X(WSAStartup) X(WSACleanup) X(WSAGetLastError) X(WSASetLastError)                     \
     X(WS_socket) X(WS_closesocket) X(WS_ioctlsocket) X(WS_setsockopt) X(WS_getsockopt)   \
     X(WS_bind) X(WS_getsockname) X(WS_sendto) X(WS_recvfrom) X(WS_select)                \
+    X(WS_connect) X(WS_send)                                                              \
     X(WS_gethostbyname) X(WS_gethostname) X(WS_inet_addr) X(WS_inet_ntoa)                 \
     X(WS_htons) X(WS_ntohs) X(WS_htonl) X(WS_ntohl)
 #define MSWSOCK_FUNCTIONS(X) X(WSARecvEx) X(TransmitFile) X(AcceptEx) X(GetAcceptExSockaddrs)
@@ -122,6 +123,8 @@ FORWARD(int, WS_bind, SOCKET_ERROR, (SOCKET s, const WS_sockaddr* name, int name
 FORWARD(int, WS_getsockname, SOCKET_ERROR, (SOCKET s, WS_sockaddr* name, int* namelen), (s, name, namelen))
 FORWARD(int, WS_sendto, SOCKET_ERROR, (SOCKET s, const char* buf, int len, int flags, const WS_sockaddr* to, int tolen),
         (s, buf, len, flags, to, tolen))
+FORWARD(int, WS_connect, SOCKET_ERROR, (SOCKET s, const WS_sockaddr* name, int namelen), (s, name, namelen))
+FORWARD(int, WS_send, SOCKET_ERROR, (SOCKET s, const char* buf, int len, int flags), (s, buf, len, flags))
 FORWARD(int, WS_recvfrom, SOCKET_ERROR, (SOCKET s, char* buf, int len, int flags, WS_sockaddr* from, int* fromlen),
         (s, buf, len, flags, from, fromlen))
 FORWARD(int, WS_select, SOCKET_ERROR,

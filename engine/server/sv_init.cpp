@@ -9,6 +9,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
+#include "engine/server/sv_query.h"
 #include "shared/names.h"
 
 namespace {
@@ -116,6 +117,7 @@ void SV_StartServer() {
     if (maxclients > 1) {
         Cvar_FindOrCreate("ip", "localhost", CVAR_WRITE_PROTECTED);
         Cvar_FindOrCreate("port", "31510", CVAR_WRITE_PROTECTED);
+        SV_StartMasters();
     }
 
     SV_LoadGameLibrary();
@@ -224,6 +226,7 @@ void SV_SpawnServer(const char* name, const char* spawn_point, ServerState state
     Str_Copy(level_name, name, sizeof(level_name));
     memset(&sv, 0, sizeof(sv));
     sv.state = SERVER_DEAD;
+    SV_ShiftHeartbeatClock(svs.real_time);
     svs.real_time = 0;
     sv.attract_loop = attract_loop;
     sv.load_game = load_game;
@@ -307,7 +310,9 @@ void SV_ReloadSavedLevel() {
 }
 
 void SV_ShutdownServer(const char* final_message, int reconnect) {
+    Query_Shutdown();
     if (svs.clients) SendFinalMessage(final_message ? final_message : "", reconnect);
+    SV_SendMasterShutdown();
 
     SV_ShutdownGameLibrary();
 

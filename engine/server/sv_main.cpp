@@ -7,6 +7,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/seams.h"
 #include "engine/server/server.h"
+#include "engine/server/sv_query.h"
 #include "platform/sys.h"
 
 ServerGlobals svs;
@@ -195,8 +196,10 @@ void SV_ServerFrame(int msec) {
     SV_UpdatePings();
     SV_RefillCommandTime();
     SV_AdvanceGameFrame();
+    Query_Process();
     SV_SendClientMessages();
     SV_RecordDemoFrame();
+    SV_SendMasterHeartbeat();
     SV_ClearEntityEvents();
 }
 

@@ -74,7 +74,7 @@ const std::set<std::string> kWs2Names = {
     "WSAStartup",     "WSACleanup",    "WSAGetLastError",  "WSASetLastError", "WS_socket",      "WS_closesocket",
     "WS_ioctlsocket", "WS_setsockopt", "WS_getsockopt",    "WS_bind",         "WS_getsockname", "WS_sendto",
     "WS_recvfrom",    "WS_select",     "WS_gethostbyname", "WS_gethostname",  "WS_inet_addr",   "WS_inet_ntoa",
-    "WS_htons",       "WS_ntohs",      "WS_htonl",         "WS_ntohl",
+    "WS_htons",       "WS_ntohs",      "WS_htonl",         "WS_ntohl",        "WS_connect",     "WS_send",
 };
 const std::set<std::string> kMswsockNames = {"WSARecvEx", "TransmitFile", "AcceptEx", "GetAcceptExSockaddrs"};
 
@@ -212,6 +212,27 @@ TEST(SocketLibraries, CallsNeedStartupAndCleanupUndoesIt) {
     EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE);
     EXPECT_EQ(one, 'a');
     EXPECT_EQ(from.sin_port, self.sin_port);
+
+    // A connected socket sends to its peer with WS_send; a bad peer address
+    // and a send with no peer fail with their codes.
+    const SOCKET peer = WS_socket(WS_AF_INET, WS_SOCK_DGRAM, WS_IPPROTO_UDP);
+    ASSERT_NE(peer, INVALID_SOCKET);
+    EXPECT_EQ(WS_send(peer, "x", 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEDESTADDRREQ);
+    EXPECT_EQ(WS_connect(peer, reinterpret_cast<WS_sockaddr*>(&self), 4), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+    ASSERT_EQ(WS_connect(peer, reinterpret_cast<WS_sockaddr*>(&self), sizeof self), 0);
+    EXPECT_EQ(WS_send(peer, "hello", 5, 0), 5);
+    EXPECT_EQ(WS_send(peer, "x", 1, 1), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEOPNOTSUPP);
+    char got[8] = {};
+    WS_FD_ZERO(&readable);
+    WS_FD_SET(s, &readable);
+    ASSERT_EQ(WS_select(0, &readable, nullptr, nullptr, &wait), 1);
+    from_length = sizeof from;
+    EXPECT_EQ(WS_recvfrom(s, got, sizeof got, 0, reinterpret_cast<WS_sockaddr*>(&from), &from_length), 5);
+    EXPECT_STREQ(got, "hello");
+    EXPECT_EQ(WS_closesocket(peer), 0);
 
     EXPECT_EQ(WS_closesocket(s), 0);
     EXPECT_EQ(WSACleanup(), 0);
