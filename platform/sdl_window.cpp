@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sdl_keyscript.h"
 #include "platform/sys.h"
 
 namespace {
@@ -288,7 +289,10 @@ void SdlWin_Shutdown() {
 bool SdlWin_Headless() { return !SDL_WasInit(SDL_INIT_EVENTS); }
 
 void SdlWin_PumpEvents() {
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+        SdlWin_RunKeyScript();
+        return;
+    }
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) Translate(ev);
 }

@@ -1,7 +1,8 @@
 // Window and input events: the stand-in that turns the window system's events
 // (SDL2) into the few kinds the client understands. Only the client starts it,
 // never a dedicated server. Without a display (tests, the null renderer) it
-// runs headless: no SDL at all, and events come only from SdlWin_PostEvent.
+// runs headless: no SDL at all, and events come only from SdlWin_PostEvent
+// and the test-only key script (platform/sdl_keyscript.h).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+
+// Item counts per player, as the inventory message carries them.
+constexpr int MAX_INVENTORY = 256;
 
 enum SVC_KIND : int {
     svc_bad = 0,                    // never sent

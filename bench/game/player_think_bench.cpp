@@ -3,6 +3,8 @@
 // replaces the shared movement by a stand-in that keeps the body where it
 // is (the think's own cost: movement type, state copies, touching triggers
 // and what the move ran into, buttons); the second runs the real movement.
+// The third times the end of each player's frame (view, blends, status
+// values, events, animation) for the same walking players.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "engine/foundation/pmove.cpp"
 
 #include "game/framework/game.h"
+#include "game/player/player_services.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
 
@@ -99,5 +102,35 @@ void BM_PlayerThinkWithMovement(benchmark::State& state) {
     RunThinks(state, Pm_PlayerMove);
 }
 BENCHMARK(BM_PlayerThinkWithMovement)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The end of the frame of each player, after thinks and a game frame that
+// are not timed; every 32nd frame also sends the open scoreboards.
+void BM_PlayerEndServerFrame(benchmark::State& state) {
+    GameExports* exports = StartHall(Pm_PlayerMove);
+    for (int i = 1; i <= PLAYERS; ++i) {
+        g_edicts[i].client->show_scores = i % 2;
+        g_edicts[i].client->resp.score = i * 3 % 17;
+    }
+    long frame = 0;
+    long ends = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 1; i <= PLAYERS; ++i) {
+            UserCommand cmd = Walk(i, frame);
+            exports->client_think(&g_edicts[i], &cmd);
+        }
+        exports->run_frame();
+        ++frame;
+        state.ResumeTiming();
+        for (int i = 1; i <= PLAYERS; ++i) {
+            Player_EndServerFrame(&g_edicts[i]);
+        }
+        ends += PLAYERS;
+    }
+    state.counters["seconds_per_player"] = benchmark::Counter(
+        static_cast<double>(ends), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    exports->shutdown_game();
+}
+BENCHMARK(BM_PlayerEndServerFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/client/menu.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/foundation/cmd.h"
@@ -321,7 +322,7 @@ void CL_CloseConnection() {
                       cl.timedemo_frames * 1000.0 / ms);
     }
     ref.SetRawPalette(nullptr);
-    CL_Seams().menu_close_all();
+    M_CloseAllMenus();
     cls.connect_time = 0;
     CL_Seams().cin_stop();
     if (cls.demo_recording) CL_Seams().demo_stop_recording();

@@ -15,13 +15,13 @@
 #include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
 #include "shared/shared.h"
+#include "engine/foundation/limits.h"
 
 struct ClientEntity;
 struct Sfx;
 
 // ---- Light styles and dynamic lights (cl_lights.cpp) -------------------------------
 constexpr int LIGHTSTYLE_MAX_LENGTH = 64;
-constexpr int MAX_DYNAMIC_LIGHTS = 32;
 
 struct LightStyleState {
     int length;
@@ -63,9 +63,6 @@ void CL_ParseMuzzleFlash2(SizeBuffer* msg);
 void CL_ParseMuzzleFlash3(SizeBuffer* msg);
 
 // ---- Particles, weather and emitters (cl_fx_pools.cpp) -------------------------------
-constexpr int MAX_FX_PARTICLES = 4096;
-constexpr int MAX_FX_WEATHER = 6000;
-constexpr int MAX_FX_EMITTERS = 256;
 
 enum PARTICLE_KIND : int {
     PARTICLE_PLAIN = 0,
@@ -187,10 +184,6 @@ void CL_TrapParticles(const RefEntity& ent);
 void CL_EntityEvent(const EntityState* state);
 
 // ---- Temporary entities (cl_tent.cpp, cl_tent_tables.cpp) ------------------------------
-constexpr int MAX_EXPLOSIONS = 48;
-constexpr int MAX_BEAMS = 32;
-constexpr int MAX_LASERS = 32;
-constexpr int MAX_QUEUED_MARKS = 32;
 constexpr int TENT_SURFACES = 9;
 
 enum EXPLOSION_KIND : int {

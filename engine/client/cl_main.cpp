@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/client/menu.h"
 #include "engine/client/cl_input.h"
 #include "engine/client/client.h"
 #include "engine/client/in_input.h"
@@ -20,6 +21,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
 #include "platform/sys.h"
+#include "shared/names.h"
 
 ClientSession cls;
 ClientLevelState cl;
@@ -289,14 +291,7 @@ void WriteStatsLog() {
 
 // ---- Shared helpers ------------------------------------------------------------------
 
-int CL_TextToInt(const char* text) {
-    if (!text) return 0;
-    errno = 0;
-    const long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
+int CL_TextToInt(const char* text) { return Text_ToInt(text); }
 
 bool CL_LocalServerRunning() { return Com_ReadServerState() != 0; }
 
@@ -334,7 +329,7 @@ void CL_Startup() {
     CL_Seams().view_init();
     // The network message buffer is the client's own (1400 bytes).
     CL_NetMessage();
-    CL_Seams().menu_register_commands();
+    Menu_RegisterCommands();
     CL_Seams().scr_startup();
     cls.disable_screen = 1;
     CL_Seams().cd_init();

@@ -13,6 +13,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "platform/sys.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -212,14 +213,8 @@ bool RequirePlayerStep(int client, int step) {
 
 // ---- Helpers -----------------------------------------------------------------------
 
-bool CL_GameFolderSafe(const char* name) {
-    if (!name) return false;
-    for (const char* p = name; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (!isalnum(c) && c != '_' && c != '-') return false;
-    }
-    return true;
-}
+// An empty folder is the base game.
+bool CL_GameFolderSafe(const char* name) { return name && (!name[0] || Name_IsPlain(name, MAX_OSPATH)); }
 
 void CL_StoreConfigString(int index, const char* text) {
     if (index < 0 || index >= MAX_CONFIGSTRINGS || !text) return;

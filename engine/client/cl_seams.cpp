@@ -117,10 +117,6 @@ ClientSeams MakeDefaults() {
     s.cin_stop = NoVoid;
     s.cin_finish = NoVoid;
 
-    s.menu_register_commands = NoVoid;
-    s.menu_open_main = NoVoid;
-    s.menu_key = NoInt;
-    s.menu_close_all = NoVoid;
     s.menu_add_found_server = NoServer;
     s.player_setup_clear_choices = NoVoid;
 

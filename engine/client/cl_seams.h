@@ -100,10 +100,6 @@ struct ClientSeams {
     void (*cin_finish)();
 
     // ---- Menus ---------------------------------------------------------------
-    void (*menu_register_commands)();
-    void (*menu_open_main)();
-    void (*menu_key)(int key);
-    void (*menu_close_all)();
     void (*menu_add_found_server)(NetAddress from, const char* text);
     void (*player_setup_clear_choices)();
 

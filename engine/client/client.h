@@ -14,6 +14,7 @@
 #include "engine/foundation/netchan.h"
 #include "shared/config_strings.h"
 #include "shared/message_kinds.h"
+#include "engine/foundation/limits.h"
 
 struct RefModel;
 struct RefImage;
@@ -38,13 +39,7 @@ constexpr int CMD_BACKUP = 64;               // command ring
 constexpr int CMD_MASK = CMD_BACKUP - 1;
 constexpr int CL_FRAME_BACKUP = 16;          // frame ring
 constexpr int CL_FRAME_MASK = CL_FRAME_BACKUP - 1;
-constexpr int MAX_PARSE_ENTITIES = 1024;     // entity parse ring
 constexpr int PARSE_ENTITIES_MASK = MAX_PARSE_ENTITIES - 1;
-constexpr int MAX_AREA_BYTES = 32;
-constexpr int MAX_LAYOUT = 1024;
-constexpr int MAX_INVENTORY = 256;
-constexpr int MAX_CLIENT_FLARES = MAX_FLARES;             // 128
-constexpr int MAX_CLIENT_LIGHT_SOURCES = MAX_LIGHTSOURCES; // 512
 constexpr int SERVER_NAME_SIZE = 128;
 constexpr int CL_ENTITY_TELEPORT_EVENT = 22;
 constexpr int CL_ENTITY_RESPAWN_EVENT = 23;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/client/menu.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/keys.h"
@@ -13,6 +14,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ bool LocalServerRunning() { return Com_ReadServerState() != 0; }
 
 // Closing the menus hands the keys back to the game.
 void CloseMenusToGame() {
-    CL_Seams().menu_close_all();
+    M_CloseAllMenus();
     cls.key_dest = KEYDEST_GAME;
 }
 
@@ -84,7 +86,7 @@ void Con_Toggle() {
         CloseMenusToGame();
         Cvar_SetString("paused", "0");
     } else {
-        CL_Seams().menu_close_all();
+        M_CloseAllMenus();
         cls.key_dest = KEYDEST_CONSOLE;
         if (Cvar_Value("maxclients") == 1 && LocalServerRunning()) Cvar_SetString("paused", "1");
     }
@@ -110,17 +112,7 @@ void Con_ChatTeamSay() {
     cls.key_dest = KEYDEST_MESSAGE;
 }
 
-bool Con_DumpNameSafe(const char* name) {
-    const size_t length = strlen(name);
-    if (length == 0 || length > kMaxDumpName || name[0] == '.' || strstr(name, "..")) return false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = name[i];
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-' || c == '.';
-        if (!plain) return false;
-    }
-    return true;
-}
+bool Con_DumpNameSafe(const char* name) { return Name_IsPlainFile(name, kMaxDumpName); }
 
 // "condump <name>": the console text into <game folder>/<name>.txt. Only a
 // plain file name is taken, whoever sent the command, so the dump can never

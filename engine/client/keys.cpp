@@ -1,4 +1,5 @@
 // Keys, bindings and line editing.
+#include "engine/client/menu.h"
 #include "engine/client/keys.h"
 
 #include <cctype>
@@ -401,9 +402,9 @@ void Key_HandleEvent(int key, int down, uint32_t time) {
         }
         switch (cls.key_dest) {
             case KEYDEST_GAME:
-            case KEYDEST_CONSOLE: CL_Seams().menu_open_main(); return;
+            case KEYDEST_CONSOLE: M_Menu_Main(); return;
             case KEYDEST_MESSAGE: Key_MessageInput(key); return;
-            case KEYDEST_MENU: CL_Seams().menu_key(key); return;
+            case KEYDEST_MENU: Menu_KeyEvent(key); return;
             default: BadDestination();
         }
     }
@@ -432,7 +433,7 @@ void Key_HandleEvent(int key, int down, uint32_t time) {
         case KEYDEST_GAME:
         case KEYDEST_CONSOLE: Key_ConsoleInput(key); return;
         case KEYDEST_MESSAGE: Key_MessageInput(key); return;
-        case KEYDEST_MENU: CL_Seams().menu_key(key); return;
+        case KEYDEST_MENU: Menu_KeyEvent(key); return;
         default: BadDestination();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/client/client.h"
 #include "engine/client/scr.h"
+#include "engine/client/scr_hud.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
@@ -23,10 +24,9 @@ int NoPalette() { return 0; }
 
 ScreenHooks MakeDefaultHooks() {
     ScreenHooks h{};
-    h.draw_status_bar = NoDraw;
-    h.draw_server_layout = NoDraw;
+    h.draw_status_bar = Scr_DrawStatusBarLayout;
+    h.draw_server_layout = Scr_DrawServerLayout;
     h.draw_inventory = NoDraw;
-    h.draw_menus = NoDraw;
     h.draw_cinematic = NoDraw;
     h.take_cinematic_palette = NoPalette;
     h.cd_stop = NoDraw;

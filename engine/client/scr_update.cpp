@@ -2,6 +2,7 @@
 // around a reduced view, the icons, the console layer and its slide.
 #include <algorithm>
 
+#include "engine/client/menu.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
@@ -47,14 +48,14 @@ void DrawGameFrame(float separation) {
         Scr_DrawGraph();
     Scr_DrawPausedIcon();
     Scr_DrawConsoleLayer();
-    hooks.draw_menus();
+    Menu_DrawActive();
     Scr_DrawLoadingPicture();
 }
 
 void DrawCinematicFrame() {
     if (cls.key_dest == KEYDEST_MENU) {
         RestorePaletteAfterCinematic();
-        Scr_Hooks().draw_menus();
+        Menu_DrawActive();
     } else if (cls.key_dest == KEYDEST_CONSOLE) {
         RestorePaletteAfterCinematic();
         Scr_DrawConsoleLayer();

@@ -7,11 +7,10 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/zone.h"
+#include "shared/bytes.h"
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-int ReadU16(const uint8_t* p) { return p[0] | p[1] << 8; }
 
 struct Chunk {
     int64_t at = -1;     // offset of the chunk's header
@@ -24,7 +23,7 @@ Chunk FindChunk(const uint8_t* data, int64_t size, int64_t from, const char* tag
     Chunk found;
     int64_t at = from;
     while (at >= 0 && at + 8 <= size) {
-        const int64_t length = ReadU32(data + at + 4);
+        const int64_t length = Le_U32(data + at + 4);
         if (memcmp(data + at, tag, 4) == 0) {
             found.at = at;
             found.length = length < size - at - 8 ? length : size - at - 8;
@@ -37,7 +36,7 @@ Chunk FindChunk(const uint8_t* data, int64_t size, int64_t from, const char* tag
 
 int ReadSample(const uint8_t* data, int width, int64_t index) {
     if (width == 1) return (int(data[index]) - 128) * 256;
-    return int16_t(uint16_t(ReadU16(data + index * 2)));
+    return int16_t(uint16_t(Le_U16(data + index * 2)));
 }
 
 SoundCache* AllocCache(int64_t length, int width) {
@@ -61,17 +60,17 @@ bool S_ParseWav(const char* name, const uint8_t* data, int64_t size, WavInfo* in
         return false;
     }
     const uint8_t* f = data + fmt.at + 8;
-    if (ReadU16(f) != 1) {
+    if (Le_U16(f) != 1) {
         Com_Print("Microsoft PCM format only\n");
         return false;
     }
-    info->channels = ReadU16(f + 2);
-    info->rate = int(ReadU32(f + 4));
-    const int bits = ReadU16(f + 14);
-    if ((bits != 8 && bits != 16) || info->channels < 1 || info->channels > 2 || ReadU32(f + 4) < 1000 ||
-        ReadU32(f + 4) > 192000) {
+    info->channels = Le_U16(f + 2);
+    info->rate = int(Le_U32(f + 4));
+    const int bits = Le_U16(f + 14);
+    if ((bits != 8 && bits != 16) || info->channels < 1 || info->channels > 2 || Le_U32(f + 4) < 1000 ||
+        Le_U32(f + 4) > 192000) {
         Com_Print("Sound %s: %i bits, %i channels at %u Hz not supported\n", name, bits, info->channels,
-                  ReadU32(f + 4));
+                  Le_U32(f + 4));
         return false;
     }
     info->width = bits / 8;
@@ -79,10 +78,10 @@ bool S_ParseWav(const char* name, const uint8_t* data, int64_t size, WavInfo* in
     int64_t marked = -1;
     const Chunk cue = FindChunk(data, size, 12, "cue ");
     if (cue.at >= 0 && cue.length >= 28) {
-        info->loop_start = int(ReadU32(data + cue.at + 32) & 0x7fffffff);
+        info->loop_start = int(Le_U32(data + cue.at + 32) & 0x7fffffff);
         const Chunk list = FindChunk(data, size, cue.at, "LIST");
         if (list.at >= 0 && list.length >= 24 && memcmp(data + list.at + 28, "mark", 4) == 0)
-            marked = int64_t(info->loop_start) + ReadU32(data + list.at + 24);
+            marked = int64_t(info->loop_start) + Le_U32(data + list.at + 24);
     }
 
     const Chunk body = FindChunk(data, size, 12, "data");

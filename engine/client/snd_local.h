@@ -7,14 +7,10 @@
 #include "engine/client/snd.h"
 #include "engine/foundation/cvar.h"
 #include "shared/shared.h"
+#include "engine/foundation/limits.h"
 
-constexpr int MAX_SFX = 768;
 constexpr int SFX_NAME_SIZE = 64;          // at most 63 characters
-constexpr int MAX_CHANNELS = 32;
-constexpr int MAX_PENDING = 128;
 constexpr int PAINT_BUFFER_SIZE = 2048;    // stereo pairs per mixing chunk
-constexpr int MAX_RAW_SAMPLES = 8192;
-constexpr int MAX_CACHE_SAMPLES = 16 * 1024 * 1024;
 constexpr float MIN_PITCH = 0.25f;
 constexpr float MAX_PITCH = 4.0f;
 constexpr int PAINT_TIME_WRAP = 0x40000000;

@@ -19,6 +19,7 @@
 #include "engine/foundation/seams.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
+#include "shared/names.h"
 
 VideoRecord video;
 
@@ -170,15 +171,7 @@ void* OpenRendererLibrary(const char* file) {
 
 // A renderer name becomes part of a file name: plain letters, digits, '_'
 // and '-' only, so the text of a variable cannot reach another folder.
-bool PlainRendererName(const char* name) {
-    const size_t n = strlen(name);
-    if (n == 0 || n > size_t(kMaxRendererName)) return false;
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (!isalnum(c) && c != '_' && c != '-') return false;
-    }
-    return true;
-}
+bool PlainRendererName(const char* name) { return Name_IsPlain(name, size_t(kMaxRendererName)); }
 
 void RestartCommand() { g_vars.ref->modified = 1; }
 

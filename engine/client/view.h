@@ -139,7 +139,6 @@ struct ViewHooks {
     void (*register_hud_pics)();                                   // also looks up the crosshair picture
     // The crosshair picture: name (nullptr or "" = none) and its size.
     void (*crosshair_pic)(const char** name, int* width, int* height);
-    int (*main_menu_showing)();
     // Console.
     void (*con_clear_notify)();
     // Window.

@@ -112,7 +112,6 @@ void ScreenCrosshair(const char** name, int* w, int* h) {
 }
 void NoVoid() {}
 void NoText(const char*) {}
-int NoMenu() { return 0; }
 TraceResult ClientTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end) {
     return CL_PredictTrace(start, mins, maxs, end);
 }
@@ -129,7 +128,6 @@ ViewHooks MakeDefaults() {
     h.mark_dirty = Scr_MarkDirtyPoint;
     h.register_hud_pics = Scr_RegisterHudPics;
     h.crosshair_pic = ScreenCrosshair;
-    h.main_menu_showing = NoMenu;
     h.con_clear_notify = Con_ResetNotifyTimes;
     h.pump_messages = Sys_PumpMessages;
     h.register_tent_models = NoVoid;

@@ -12,6 +12,7 @@
 #include "engine/client/view.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ void UpdateScreen() { CL_Seams().scr_update_screen(); }
 
 // Integer of a configstring; text that is not a number reads as 0 and
 // out-of-range values are pinned.
-int TextToInt(const char* text) {
-    errno = 0;
-    const long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
-}
+int TextToInt(const char* text) { return Text_ToInt(text); }
 
 float TextToFloat(const char* text) {
     float v = 0;

@@ -3,6 +3,7 @@
 // then the statistics and the crosshair.
 #include <cstdio>
 
+#include "engine/client/menu.h"
 #include "engine/client/cl_ents.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
@@ -68,7 +69,7 @@ void RebuildScene(float stereo_separation) {
 
 void View_RenderFrame(float stereo_separation) {
     ViewVars& v = View_Vars();
-    if (cls.state != CONN_ACTIVE || !cl.refresh_prepared || View_Hooks().main_menu_showing()) return;
+    if (cls.state != CONN_ACTIVE || !cl.refresh_prepared || Menu_MainShown()) return;
 
     if (v.timedemo->value != 0) {
         if (!cl.timedemo_start) cl.timedemo_start = Sys_ElapsedMs();

@@ -13,32 +13,13 @@
 
 #include "shared/collision_records.h"
 #include "shared/shared.h"
+#include "engine/foundation/limits.h"
 
 // ---------------------------------------------------------------------------
 // Limits of the tables (the most a map may bring).
 constexpr int MAP_VERSION = 38;
 constexpr int MAP_HEADER_SIZE = 160;
 constexpr int MAP_LUMP_COUNT = 19;
-
-constexpr int MAX_MAP_MODELS = 1024;
-constexpr int MAX_MAP_BRUSHES = 8192;
-constexpr int MAX_MAP_ENTSTRING = 262144;
-constexpr int MAX_MAP_TEXINFO = 8192;
-constexpr int MAX_MAP_AREAS = 256;
-constexpr int MAX_MAP_AREAPORTALS = 256;
-constexpr int MAX_MAP_PLANES = 65536;
-constexpr int MAX_MAP_NODES = 65536;
-constexpr int MAX_MAP_BRUSHSIDES = 65536;
-constexpr int MAX_MAP_LEAFS = 65536;
-constexpr int MAX_MAP_LEAFBRUSHES = 65536;
-constexpr int MAX_MAP_VISIBILITY = 1048576;
-constexpr int MAX_PORTAL_FLAGS = 1024;       // open state per portal number
-constexpr int MAX_MAP_AREA_BYTES = MAX_MAP_AREAS / 8;
-// Leaf clusters are 16-bit, so a visibility row never exceeds 4096 bytes.
-constexpr int MAX_VIS_ROW_BYTES = 32768 / 8;
-// Deepest node chain a map may have below any node; deeper trees (and cycles)
-// are refused so the recursive queries stay within the stack.
-constexpr int MAX_NODE_DEPTH = 1024;
 
 // ---------------------------------------------------------------------------
 // Query counters for the common frame's trace line.

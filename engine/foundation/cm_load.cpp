@@ -13,6 +13,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/md4.h"
+#include "shared/bytes.h"
 
 CmMap cm_map;
 CollisionSurface cm_null_surface;
@@ -49,14 +50,6 @@ constexpr int BRUSHSIDE_SIZE = 4;
 constexpr int AREA_SIZE = 8;
 constexpr int AREAPORTAL_SIZE = 8;
 
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-int32_t ReadLong(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
-uint16_t ReadUShort(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-int16_t ReadShort(const uint8_t* p) { return static_cast<int16_t>(ReadUShort(p)); }
-float ReadFloat(const uint8_t* p) { return std::bit_cast<float>(ReadU32(p)); }
 
 struct Lump {
     const uint8_t* data;
@@ -90,8 +83,8 @@ void LoadSurfaces(const Lump& lump) {
         const size_t length = strnlen(name, 32);
         memcpy(out.full_name, name, length < 31 ? length : 31);
         memcpy(out.c.name, name, length < 15 ? length : 15);
-        out.c.flags = ReadLong(in + 32);
-        out.c.value = ReadLong(in + 36);
+        out.c.flags = Le_I32(in + 32);
+        out.c.value = Le_I32(in + 36);
     }
     cm_map.surface_count = count;
 }
@@ -104,11 +97,11 @@ void LoadLeaves(const Lump& lump) {
     for (int i = 0; i < count; i++) {
         const uint8_t* in = lump.data + i * LEAF_SIZE;
         CmLeaf& out = cm_map.leaves[i];
-        out.contents = ReadLong(in);
-        out.cluster = ReadShort(in + 4);
-        out.area = ReadShort(in + 6);
-        out.first_leaf_brush = ReadUShort(in + 24);
-        out.leaf_brush_count = ReadUShort(in + 26);
+        out.contents = Le_I32(in);
+        out.cluster = Le_I16(in + 4);
+        out.area = Le_I16(in + 6);
+        out.first_leaf_brush = Le_U16(in + 24);
+        out.leaf_brush_count = Le_U16(in + 26);
         if (out.cluster < -1) Com_RaiseError(ERROR_ABORT_GAME, "Map has a bad cluster in leaf %i", i);
         if (out.cluster >= cm_map.cluster_count) cm_map.cluster_count = out.cluster + 1;
     }
@@ -128,7 +121,7 @@ void LoadLeafBrushes(const Lump& lump) {
     const int count = RecordCount(lump, LEAFBRUSH_SIZE);
     if (count < 1) Refuse("Map with no leafbrushes");
     if (count > MAX_MAP_LEAFBRUSHES) Refuse("Map has too many leafbrushes");
-    for (int i = 0; i < count; i++) cm_map.leaf_brushes[i] = ReadUShort(lump.data + i * LEAFBRUSH_SIZE);
+    for (int i = 0; i < count; i++) cm_map.leaf_brushes[i] = Le_U16(lump.data + i * LEAFBRUSH_SIZE);
     cm_map.leaf_brush_count = count;
 }
 
@@ -142,16 +135,16 @@ void LoadPlanes(const Lump& lump) {
         out = {};
         uint8_t bits = 0;
         for (int j = 0; j < 3; j++) {
-            out.normal[j] = ReadFloat(in + j * 4);
+            out.normal[j] = Le_F32(in + j * 4);
             if (out.normal[j] < 0) bits |= static_cast<uint8_t>(1 << j);
         }
-        out.dist = ReadFloat(in + 12);
+        out.dist = Le_F32(in + 12);
         out.sign_bits = bits;
         // The axial shortcut reads one coordinate, so it is only sound for a
         // normal that really is the positive axis. A negative axis (the back
         // plane of a pair) or a file that calls a slanted plane axial is
         // answered through the dot product instead.
-        const int32_t type = ReadLong(in + 16);
+        const int32_t type = Le_I32(in + 16);
         if (type >= 0 && type < 3) {
             Vector3 axis{0, 0, 0};
             axis[type] = 1;
@@ -169,9 +162,9 @@ void LoadBrushes(const Lump& lump) {
     for (int i = 0; i < count; i++) {
         const uint8_t* in = lump.data + i * BRUSH_SIZE;
         CmBrush& out = cm_map.brushes[i];
-        out.first_side = ReadLong(in);
-        out.side_count = ReadLong(in + 4);
-        out.contents = ReadLong(in + 8);
+        out.first_side = Le_I32(in);
+        out.side_count = Le_I32(in + 4);
+        out.contents = Le_I32(in + 8);
         out.check_stamp = 0;
     }
     cm_map.brush_count = count;
@@ -183,8 +176,8 @@ void LoadBrushSides(const Lump& lump) {
     for (int i = 0; i < count; i++) {
         const uint8_t* in = lump.data + i * BRUSHSIDE_SIZE;
         CmBrushSide& out = cm_map.sides[i];
-        out.plane = ReadUShort(in);
-        const int texinfo = ReadShort(in + 2);
+        out.plane = Le_U16(in);
+        const int texinfo = Le_I16(in + 2);
         if (out.plane >= cm_map.plane_count) Com_RaiseError(ERROR_ABORT_GAME, "Map has a bad plane in brush side %i", i);
         if (texinfo >= cm_map.surface_count) Refuse("Bad brushside texinfo");
         // A side without texture info (the compiler's bevels) gets the null surface.
@@ -202,11 +195,11 @@ void LoadModels(const Lump& lump) {
         InlineModel& out = cm_map.models[i];
         for (int j = 0; j < 3; j++) {
             // Spread the bounds so entities that only touch still overlap.
-            out.mins[j] = ReadFloat(in + j * 4) - 1;
-            out.maxs[j] = ReadFloat(in + 12 + j * 4) + 1;
-            out.origin[j] = ReadFloat(in + 24 + j * 4);
+            out.mins[j] = Le_F32(in + j * 4) - 1;
+            out.maxs[j] = Le_F32(in + 12 + j * 4) + 1;
+            out.origin[j] = Le_F32(in + 24 + j * 4);
         }
-        out.head_node = ReadLong(in + 36);
+        out.head_node = Le_I32(in + 36);
     }
     cm_map.model_count = count;
 }
@@ -224,9 +217,9 @@ void LoadNodes(const Lump& lump) {
     for (int i = 0; i < count; i++) {
         const uint8_t* in = lump.data + i * NODE_SIZE;
         CmNode& out = cm_map.nodes[i];
-        out.plane = ReadLong(in);
-        out.children[0] = ReadLong(in + 4);
-        out.children[1] = ReadLong(in + 8);
+        out.plane = Le_I32(in);
+        out.children[0] = Le_I32(in + 4);
+        out.children[1] = Le_I32(in + 8);
         if (out.plane < 0 || out.plane >= cm_map.plane_count)
             Com_RaiseError(ERROR_ABORT_GAME, "Map has a bad plane in node %i", i);
         if (!ChildValid(out.children[0]) || !ChildValid(out.children[1]))
@@ -240,8 +233,8 @@ void LoadAreas(const Lump& lump) {
     for (int i = 0; i < count; i++) {
         const uint8_t* in = lump.data + i * AREA_SIZE;
         CmArea& out = cm_map.areas[i];
-        out.portal_count = ReadLong(in);
-        out.first_portal = ReadLong(in + 4);
+        out.portal_count = Le_I32(in);
+        out.first_portal = Le_I32(in + 4);
         out.flood_number = 0;
         out.flood_stamp = 0;
     }
@@ -259,8 +252,8 @@ void LoadAreaPortals(const Lump& lump) {
     for (int i = 0; i < count; i++) {
         const uint8_t* in = lump.data + i * AREAPORTAL_SIZE;
         CmAreaPortal& out = cm_map.area_portals[i];
-        out.portal = ReadLong(in);
-        out.other_area = ReadLong(in + 4);
+        out.portal = Le_I32(in);
+        out.other_area = Le_I32(in + 4);
         if (out.portal < 0 || out.portal >= MAX_PORTAL_FLAGS)
             Com_RaiseError(ERROR_ABORT_GAME, "Map has a bad portal number in area portal %i", i);
         if (out.other_area < 0 || out.other_area >= cm_map.area_count)
@@ -276,11 +269,11 @@ void LoadVisibility(const Lump& lump) {
     if (lump.length == 0) return;
     memcpy(cm_map.vis.data(), lump.data, static_cast<size_t>(lump.length));
     if (lump.length < 4) Refuse("Map has a bad visibility lump");
-    const int rows = ReadLong(lump.data);
+    const int rows = Le_I32(lump.data);
     const int64_t table_end = 4 + 8 * static_cast<int64_t>(rows);
     if (rows < 0 || table_end > lump.length) Refuse("Map has a bad visibility lump");
     for (int i = 0; i < rows * 2; i++) {
-        const int offset = ReadLong(lump.data + 4 + i * 4);
+        const int offset = Le_I32(lump.data + 4 + i * 4);
         if (offset < table_end || offset >= lump.length)
             Com_RaiseError(ERROR_ABORT_GAME, "Map has a bad visibility offset for cluster %i", i / 2);
     }
@@ -356,7 +349,7 @@ void CheckVisibilityRows() {
     }
     for (int cluster = 0; cluster < cm_map.cluster_count; cluster++) {
         for (int which = 0; which < 2; which++) {
-            const int offset = ReadLong(vis + 4 + cluster * 8 + which * 4);
+            const int offset = Le_I32(vis + 4 + cluster * 8 + which * 4);
             if (reach[static_cast<size_t>(offset)] < row)
                 Com_RaiseError(ERROR_ABORT_GAME, "Map has a visibility row past the lump for cluster %i", cluster);
         }
@@ -417,14 +410,14 @@ void LoadImage(const char* name, const uint8_t* data, int length, unsigned* chec
     cm_map.checksum = Md4_BlockChecksum(data, length);
     if (checksum) *checksum = cm_map.checksum;
     if (length < MAP_HEADER_SIZE) Com_RaiseError(ERROR_ABORT_GAME, "CMod_LoadBrushModel: %s is too short", name);
-    const int version = ReadLong(data + 4);
+    const int version = Le_I32(data + 4);
     if (version != MAP_VERSION)
         Com_RaiseError(ERROR_ABORT_GAME, "CMod_LoadBrushModel: %s has wrong version number (%i should be %i)", name,
                        version, MAP_VERSION);
     Lump lumps[MAP_LUMP_COUNT];
     for (int i = 0; i < MAP_LUMP_COUNT; i++) {
-        const int offset = ReadLong(data + 8 + i * 8);
-        const int size = ReadLong(data + 12 + i * 8);
+        const int offset = Le_I32(data + 8 + i * 8);
+        const int size = Le_I32(data + 12 + i * 8);
         if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > length)
             Com_RaiseError(ERROR_ABORT_GAME, "CMod_LoadBrushModel: %s has lump %i outside the file", name, i);
         lumps[i] = {data + offset, size};

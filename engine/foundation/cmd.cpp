@@ -13,6 +13,7 @@
 #include "engine/foundation/msg.h"
 #include "shared/shared.h"
 #include "engine/foundation/zone.h"
+#include "shared/check.h"
 
 namespace {
 
@@ -528,6 +529,7 @@ void Cmd_Tokenize(const char* text, int expand) {
 }
 
 int Cmd_ArgCount() {
+    BV_CHECK(cmd_argc >= 0 && cmd_argc <= MAX_CMD_ARGS);
     return cmd_argc;
 }
 

@@ -1,6 +1,8 @@
 // Command buffer, commands, aliases and the argument store of the last line.
 #pragma once
 
+#include "engine/foundation/limits.h"
+
 enum EXEC_WHEN : int {
     EXEC_WHEN_NOW = 0,
     EXEC_WHEN_INSERT = 1,
@@ -20,8 +22,6 @@ using CommandHandler = void (*)();
 
 constexpr int CBUF_SIZE = 16384;
 constexpr int CMD_LINE_SIZE = 1024;     // one line, terminator included
-constexpr int MAX_CMD_ARGS = 80;
-constexpr int MAX_ALIAS_NAME = 32;
 constexpr int ALIAS_LOOP_COUNT = 16;    // alias expansions per buffer run
 constexpr int EXEC_LOOP_COUNT = 64;     // scripts run per buffer run
 

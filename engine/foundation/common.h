@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+#include "engine/foundation/limits.h"
+
 enum ERROR_LEVEL : int {
     ERROR_FATAL = 0,
     ERROR_ABORT_GAME = 1,
@@ -41,8 +43,6 @@ void Com_WriteServerState(int state);
 void Com_ErrorCommand();
 void Com_CloseLog();
 
-// Argument store.
-constexpr int MAX_NUM_ARGVS = 50;
 void Com_StoreArgs(int argc, char** argv);
 int Com_ArgCount();
 const char* Com_Arg(int index);

@@ -20,6 +20,7 @@
 #include "engine/foundation/patchlist.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -125,13 +126,7 @@ void ReportMissingGameData(const char* looked_in) {
 
 }  // namespace
 
-bool FS_GamePathSafe(const char* path) {
-    if (!path || !path[0]) return false;
-    if (path[0] == '/' || path[0] == '\\') return false;
-    if (std::strstr(path, "..")) return false;
-    if (std::strchr(path, ':')) return false;
-    return !HasControl(path);
-}
+bool FS_GamePathSafe(const char* path) { return Name_IsGamePath(path); }
 
 namespace {
 

@@ -9,10 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int MAX_PACK_FILES = 4096;     // entries per pack
-constexpr int MAX_OSPATH = 128;          // folder and file paths on disk
-constexpr int MAX_PACK_NAME = 64;        // in-memory entry name (at most 55 used)
-constexpr int MAX_LAST_NAME = 64;        // last opened name, at most 63 characters
+#include "engine/foundation/limits.h"
 
 // Pack file layout (all integers 32-bit little-endian):
 //   header: "PACK", directory offset, directory length

@@ -14,6 +14,7 @@
 
 #include "engine/foundation/common.h"
 #include "engine/foundation/zone.h"
+#include "shared/bytes.h"
 
 namespace {
 
@@ -38,9 +39,6 @@ bool NamesEqual(const char* a, const char* b) {
     }
 }
 
-int32_t ReadLittle32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
 
 struct FileCloser {
     void operator()(FILE* f) const { if (f) fclose(f); }
@@ -82,12 +80,12 @@ PackFile* FS_OpenPack(const char* path) {
 
     uint8_t header[PACK_HEADER_SIZE];
     if (fread(header, 1, sizeof header, file.get()) != sizeof header ||
-        uint32_t(ReadLittle32(header)) != PACK_MAGIC) {
+        uint32_t(Le_I32(header)) != PACK_MAGIC) {
         Com_Print("%s is not a packfile\n", path);
         return nullptr;
     }
-    const int64_t dir_offset = ReadLittle32(header + 4);
-    const int64_t dir_length = ReadLittle32(header + 8);
+    const int64_t dir_offset = Le_I32(header + 4);
+    const int64_t dir_length = Le_I32(header + 8);
     if (dir_length < 0) {
         Com_Print("%s has a bad directory length (%lld)\n", path, static_cast<long long>(dir_length));
         return nullptr;
@@ -117,8 +115,8 @@ PackFile* FS_OpenPack(const char* path) {
             Com_Print("%s: entry %i has an unterminated name\n", path, int(i));
             return nullptr;
         }
-        const int64_t position = ReadLittle32(e + PACK_ENTRY_NAME);
-        const int64_t length = ReadLittle32(e + PACK_ENTRY_NAME + 4);
+        const int64_t position = Le_I32(e + PACK_ENTRY_NAME);
+        const int64_t length = Le_I32(e + PACK_ENTRY_NAME + 4);
         if (position < 0 || length < 0 || position + length > file_size) {
             Com_Print("%s: entry %i (%s) lies outside the file\n", path, int(i),
                       reinterpret_cast<const char*>(e));
@@ -137,8 +135,8 @@ PackFile* FS_OpenPack(const char* path) {
         PackedFile& pf = pack->files[i];
         std::memset(pf.name, 0, sizeof pf.name);
         std::memcpy(pf.name, e, PACK_ENTRY_NAME);   // terminated: checked above
-        pf.position = ReadLittle32(e + PACK_ENTRY_NAME);
-        pf.length = ReadLittle32(e + PACK_ENTRY_NAME + 4);
+        pf.position = Le_I32(e + PACK_ENTRY_NAME);
+        pf.length = Le_I32(e + PACK_ENTRY_NAME + 4);
     }
     BuildIndex(pack);
     pack->handle = file.release();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/foundation/common.h"
+#include "shared/check.h"
 
 // ---------------------------------------------------------------------------
 // Size buffers
@@ -42,6 +43,7 @@ void* SZ_GetSpace(SizeBuffer* buf, int length) {
     }
     uint8_t* space = buf->data + buf->cur_size;
     buf->cur_size += length;
+    BV_CHECK(buf->cur_size <= buf->max_size);
     return space;
 }
 

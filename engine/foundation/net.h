@@ -11,10 +11,10 @@
 #include <cstdint>
 
 #include "sys/winsock_api.h"
+#include "engine/foundation/limits.h"
 
 struct SizeBuffer;
 
-constexpr int MAX_MSGLEN = 1400;       // largest packet, header included
 constexpr int PORT_SERVER = 31510;     // default game port
 constexpr int PORT_CLIENT = 31501;     // default client port
 constexpr int NET_LOOPBACK_SLOTS = 4;  // packets a loopback queue holds

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/cvar.h"
 #include "platform/sys.h"
+#include "shared/check.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ void Netchan_Send(NetChannel* chan, int length, const void* data) {
 
     const int send_reliable = Netchan_ReliablePending(chan);
     if (!chan->reliable_length && chan->message.cur_size) {
+        // The channel's message buffer is never larger than the block it moves into.
+        BV_CHECK(chan->message.cur_size <= static_cast<int>(sizeof(chan->reliable_data)));
         std::memcpy(chan->reliable_data, chan->message.data, static_cast<size_t>(chan->message.cur_size));
         chan->reliable_length = chan->message.cur_size;
         SZ_Reset(&chan->message);

@@ -18,8 +18,8 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/net.h"
+#include "engine/foundation/limits.h"
 
-constexpr int MAX_RELIABLE = MAX_MSGLEN - 16;  // largest reliable block (1384)
 constexpr int NETCHAN_HEADER = 8;              // bytes before the qport
 constexpr int NETCHAN_CONNECTIONLESS_TEXT = MAX_MSGLEN - 4;
 

@@ -4,14 +4,13 @@
 // that deletes the files that disappeared.
 #pragma once
 
+#include "engine/foundation/limits.h"
+
 // Files beside the installation folder (registered by FS_Init).
 constexpr const char* PATCH_SNAPSHOT_DEFAULT = "../snapshot.txt";   // `patch_snapshotfile`
 constexpr const char* PATCH_LIST_FILE = "../patch.txt";
 constexpr const char* PATCH_DELETE_FILE = "../deleted.bat";
 constexpr const char* PATCH_TREE_ROOT = "./main";
-
-constexpr int MAX_PATCH_RECORDS = 20000;
-constexpr int MAX_PATCH_PATH = 1024;   // recorded paths hold at most 1023 characters
 
 void FS_SnapshotCommand();
 void FS_PatchCommand();

@@ -1,7 +1,7 @@
 // The engine's system layer: start-up, exits and the command line.
 #pragma once
 
-constexpr int MAX_SYS_ARGS = 128;
+#include "engine/foundation/limits.h"
 
 // Splits a command line in place into runs of printable ASCII (33..126);
 // entry 0 is "exe". Quoting is not recognised. Returns the count.

@@ -15,6 +15,7 @@
 #include "shared/config_strings.h"
 #include "shared/game_api.h"
 #include "shared/message_kinds.h"
+#include "engine/foundation/limits.h"
 
 enum ServerState : int {
     SERVER_DEAD = 0,
@@ -35,18 +36,14 @@ enum ClientSlotState : int {
 constexpr int LATENCY_COUNTS = 16;
 constexpr int RATE_MESSAGES = 10;
 constexpr int UPDATE_BACKUP = 16;              // frames remembered per client
-constexpr int MAX_PACKET_ENTITIES = 1024;      // client entity ring entries per client
-constexpr int MAX_USERINFO = 512;
 constexpr int CLIENT_NAME_SIZE = 32;
 constexpr int LEVEL_NAME_SIZE = 64;            // level names: at most 63 characters
-constexpr int MAX_OBJECT_BOUNDS_CACHE = 256;   // MDX files remembered per level
 constexpr int COMMAND_MSEC_BUDGET = 1800;      // command time per 16 ticks
 constexpr int SERVER_FRAME_MSEC = 100;         // one tick
 constexpr int LEVEL_START_TIME = 1000;         // game time at a level start
 constexpr int UPDATE_MASK = UPDATE_BACKUP - 1;
 constexpr int REDIRECT_SIZE = 1384;            // printed text gathered for a remote request
 constexpr int RCON_LINE_SIZE = 1024;           // remote command line, terminator included
-constexpr int MAX_STRING_COMMANDS = 7;         // string commands run per client packet
 constexpr int DOWNLOAD_BLOCK = 1024;           // bytes per download block or chunk
 constexpr int USERINFO_INTERVAL_MS = 1000;     // userinfo changes applied per slot at most this often
 constexpr int DOWNLOAD_INTERVAL_MS = 100;      // a client opens at most one new download per tick
@@ -378,8 +375,4 @@ void SV_LogFlush();
 
 // ---- Operator commands (sv_commands.cpp) -------------------------------------------------
 void SV_RegisterOperatorCommands();
-// Master servers: entry 0 is the built-in one, 1 onwards come from
-// "setmaster"; port 0 marks an empty entry. Kept across server restarts, so
-// a script may name masters before the first level.
-constexpr int MAX_MASTERS = 8;
 extern NetAddress sv_masters[MAX_MASTERS];

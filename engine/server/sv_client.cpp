@@ -8,6 +8,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/md4.h"
 #include "engine/server/server.h"
+#include "shared/names.h"
 
 ClientSlot* sv_client = nullptr;
 Edict* sv_player = nullptr;
@@ -123,18 +124,17 @@ void SV_ApplyUserinfo(ClientSlot* slot) {
 
     const char* rate = Info_GetValue(slot->userinfo, "rate");
     if (rate[0]) {
-        const long value = strtol(rate, nullptr, 10);
-        slot->rate = value < kMinRate ? kMinRate : value > kMaxRate ? kMaxRate : static_cast<int>(value);
+        slot->rate = Text_ToInt(rate, kMinRate, kMaxRate, kMinRate);
     } else {
         slot->rate = kDefaultRate;
     }
 
     const char* version = Info_GetValue(slot->userinfo, "ver");
-    const long ver = version[0] ? strtol(version, nullptr, 10) : 0;
-    slot->version = ver < kMinVersion || ver > 0x7fffffff ? kMinVersion : static_cast<int>(ver);
+    const int ver = Text_ToInt(version);
+    slot->version = ver < kMinVersion ? kMinVersion : ver;
 
     const char* level = Info_GetValue(slot->userinfo, "msg");
-    if (level[0]) slot->message_level = atoi(level);
+    if (level[0]) slot->message_level = Text_ToInt(level);
 }
 
 void SV_SetUserinfo(ClientSlot* slot, const char* text) {

@@ -12,6 +12,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
 #include "engine/server/server.h"
+#include "shared/names.h"
 
 
 namespace {
@@ -23,7 +24,7 @@ constexpr int kSignonReserve = 64;
 
 SizeBuffer& Reliable() { return sv_client->channel.message; }
 
-int ArgNumber(unsigned index) { return atoi(Cmd_Arg(index)); }
+int ArgNumber(unsigned index) { return Text_ToInt(Cmd_Arg(index)); }
 
 // Console lines a client's commands cause are limited like those of any
 // remote host.

@@ -15,6 +15,7 @@
 #include "engine/foundation/md4.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void SVC_Info() {
     // The reply is cut to 64 characters whatever the names' lengths.
     char text[kInfoReplySize];
     int written;
-    if (atoi(Cmd_Arg(1)) == PROTOCOL_VERSION) {
+    if (Text_ToInt(Cmd_Arg(1)) == PROTOCOL_VERSION) {
         written = snprintf(text, sizeof(text), "%16s %8s %2i/%2i\n", sv_vars.hostname->text, sv.name, ConnectedCount(),
                  static_cast<int>(sv_vars.maxclients->value));
     } else {
@@ -168,15 +169,15 @@ int SlotsOfHost() {
 
 void SVC_DirectConnect() {
     Com_DevPrint("SVC_DirectConnect ()\n");
-    const int version = atoi(Cmd_Arg(1));
+    const int version = Text_ToInt(Cmd_Arg(1));
     if (version != PROTOCOL_VERSION) {
         Netchan_PrintConnectionless(NETSRC_SERVER, g_from, "print\nServer is version %4.2f.\n",
                                     static_cast<double>(ENGINE_VERSION));
         Com_DevPrint("    rejected connect from version %i\n", version);
         return;
     }
-    const int qport = atoi(Cmd_Arg(2)) & 0xffff;
-    const int challenge = atoi(Cmd_Arg(3));
+    const int qport = Text_ToInt(Cmd_Arg(2)) & 0xffff;
+    const int challenge = Text_ToInt(Cmd_Arg(3));
     char userinfo[MAX_USERINFO];
     ConnectUserinfo(userinfo, kMaxUserinfoText + 1);
     // The address is the channel's, whatever the text said.

@@ -21,6 +21,7 @@
 #include "engine/foundation/delta.h"
 #include "engine/foundation/files.h"
 #include "engine/server/server.h"
+#include "shared/bytes.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ constexpr int kDemoEnd = -1;
 
 void WriteLength(FILE* file, int32_t value) {
     const auto length = static_cast<uint32_t>(value);
-    const uint8_t header[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                               static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    uint8_t header[4];
+    Le_PutU32(header, static_cast<uint32_t>(length));
     fwrite(header, 1, sizeof(header), file);
 }
 
@@ -211,9 +212,7 @@ int SV_ReadDemoBlock(uint8_t* block) {
         SV_DemoCompleted();
         return -1;
     }
-    const int32_t length = static_cast<int32_t>(static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
-                                                static_cast<uint32_t>(header[2]) << 16 |
-                                                static_cast<uint32_t>(header[3]) << 24);
+    const int32_t length = Le_I32(header);
     if (length == kDemoEnd) {
         SV_DemoCompleted();
         return -1;

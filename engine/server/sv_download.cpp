@@ -15,6 +15,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
 #include "engine/server/server.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void SV_NextDownload_f() {
 
 void SV_ChunkedDownload_f() {
     const char* name = Cmd_Arg(1);
-    const int tag = atoi(Cmd_Arg(2));
+    const int tag = Text_ToInt(Cmd_Arg(2));
     const int64_t start_kb = Cmd_ArgCount() > 3 ? strtoll(Cmd_Arg(3), nullptr, 10) : 0;
     if (!SV_DownloadNameAllowed(name) || !OpenDownload(name)) {
         RefuseChunked();

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/common.h"
 #include "engine/server/server.h"
+#include "shared/check.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int SV_RingDistance(int from, int to) {
 }
 
 EntityState* SV_FrameEntity(const SentFrame* frame, int n) {
+    BV_CHECK(svs.num_client_entities > 0 && n >= 0 && n <= svs.num_client_entities);
     const int64_t position = static_cast<int64_t>(frame->first_entity) + n;
     return &svs.client_entities[position % svs.num_client_entities];
 }
@@ -136,5 +138,6 @@ void SV_BuildFrameForClient(ClientSlot* slot) {
         if (h->owner == player) state->solid = 0;
         svs.next_client_entities = (svs.next_client_entities + 1) % SV_RingWrap();
         frame->entity_count++;
+        BV_CHECK(frame->entity_count <= svs.num_client_entities);
     }
 }

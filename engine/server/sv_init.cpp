@@ -9,6 +9,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -85,16 +86,8 @@ void CloseFile(FILE*& file) {
 }  // namespace
 
 bool SV_LevelNameSafe(const char* name) {
-    if (!name || !name[0] || name[0] == '/') return false;
-    const size_t length = strnlen(name, LEVEL_NAME_SIZE);
-    if (length >= LEVEL_NAME_SIZE) return false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = name[i];
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.' || c == '/';
-        if (!ok) return false;
-    }
-    return strstr(name, "..") == nullptr;
+    static_assert(LEVEL_NAME_SIZE == name_detail::kLevelNameSize);
+    return Name_IsLevel(name);
 }
 
 void SV_StartServer() {

@@ -11,6 +11,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
+#include "shared/bytes.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ constexpr int kFrameCountWord = 9;
 constexpr int kObjectCountWord = 12;
 constexpr int kBoundsOffsetWord = 20;
 constexpr int kBoundsRecordSize = 24;
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-float ReadFloat(const uint8_t* p) {
-    const uint32_t bits = ReadU32(p);
-    float f;
-    memcpy(&f, &bits, sizeof(f));
-    return f;
-}
 
 // A level-tagged copy of the name for the part.
 char* LevelCopy(const char* name) {
@@ -91,9 +80,9 @@ void MDX_GetObjectBounds(const char* file_name, ModelPart* part) {
         Com_Print("MDX_GetObjectBounds: \"%s\" is too short\n", file_name);
         return;
     }
-    const int64_t frames = static_cast<int32_t>(ReadU32(bytes + kFrameCountWord * 4));
-    const int64_t objects = static_cast<int32_t>(ReadU32(bytes + kObjectCountWord * 4));
-    const int64_t offset = static_cast<int32_t>(ReadU32(bytes + kBoundsOffsetWord * 4));
+    const int64_t frames = static_cast<int32_t>(Le_U32(bytes + kFrameCountWord * 4));
+    const int64_t objects = static_cast<int32_t>(Le_U32(bytes + kObjectCountWord * 4));
+    const int64_t offset = static_cast<int32_t>(Le_U32(bytes + kBoundsOffsetWord * 4));
     if (frames < 0 || objects < 0 || objects > MAX_MODEL_PARTS || offset < 0 ||
         offset + objects * frames * kBoundsRecordSize > length) {
         Com_Print("MDX_GetObjectBounds: \"%s\" has bad object bounds\n", file_name);
@@ -119,8 +108,8 @@ void MDX_GetObjectBounds(const char* file_name, ModelPart* part) {
         auto* out = reinterpret_cast<ObjectBoundsFrame*>(set + 1);
         for (int64_t f = 0; f < frames; ++f, record += kBoundsRecordSize) {
             for (int k = 0; k < 3; ++k) {
-                out[f].mins[static_cast<size_t>(k)] = ReadFloat(record + 4 * k);
-                out[f].maxs[static_cast<size_t>(k)] = ReadFloat(record + 12 + 4 * k);
+                out[f].mins[static_cast<size_t>(k)] = Le_F32(record + 4 * k);
+                out[f].maxs[static_cast<size_t>(k)] = Le_F32(record + 12 + 4 * k);
             }
         }
         table[*counter] = set;

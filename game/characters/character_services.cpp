@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "game/episodes/episode_services.h"
+#include "game/framework/combat.h"
 #include "game/framework/game.h"
+#include "game/framework/items.h"
 #include "game/framework/utils.h"
 
 namespace {
@@ -149,6 +151,17 @@ void NAV_FreeNodeSet(NavNodeSet* set) {
     }
 }
 
+void NAV_InitNodeSet(NavNodeSet* set) {
+    if (set) {
+        *set = NavNodeSet{};
+    }
+}
+
+// An empty set has no file to write and no routes to build.
+void NAV_SaveNodes(NavNodeSet* /*set*/, const char* /*map_name*/) {}
+
+void NAV_RebuildRoutes(NavNodeSet* /*set*/) {}
+
 void NAV_NextLevelSerial() {
     ++level_serial;
 }
@@ -218,8 +231,10 @@ void Voice_Random(Edict* speaker, Edict* listener, const VoiceLine* table, int c
 
 void Cast_DeathDrop(Edict* ent) {
     ent->flags &= ~static_cast<uint32_t>(FL_FLY | FL_SWIM);
-    // Dropping the carried item comes with the pickups; until then it is let go.
-    ent->item = nullptr;
+    if (ent->item) {
+        Item_DropCharacterWeapon(ent, ent->item->classname);
+        ent->item = nullptr;
+    }
     if (ent->deathtarget) {
         ent->target = ent->deathtarget;
         G_FireTargets(ent, ent->enemy);

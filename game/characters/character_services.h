@@ -38,6 +38,12 @@ bool NAV_NodeOrigin(int node, Vector3& origin);
 void NAV_LoadNodes(NavNodeSet* set, const char* map_name);
 // Frees the set (null allowed); the caller forgets its pointer.
 void NAV_FreeNodeSet(NavNodeSet* set);
+// Empties a freshly allocated set.
+void NAV_InitNodeSet(NavNodeSet* set);
+// Writes the set's route-node file for the map.
+void NAV_SaveNodes(NavNodeSet* set, const char* map_name);
+// Rebuilds every node's route table from the links.
+void NAV_RebuildRoutes(NavNodeSet* set);
 // Raised at every world spawn; the route code compares it.
 void NAV_NextLevelSerial();
 int NAV_LevelSerial();

@@ -6,8 +6,8 @@
 
 #include "shared/shared.h"
 #include "game/framework/callback_types.h"
+#include "game/framework/limits.h"
 
-constexpr int MAX_CHARACTERS = 64;
 constexpr int SIGHTING_POOL_SIZE = MAX_CHARACTERS * MAX_CHARACTERS;
 
 enum SIGHT_RELATION : int32_t {

@@ -12,3 +12,16 @@ void EP_SpawnStandIn(Edict* ent);
 void EP_OnCharacterKilled(Edict* ent);
 // The episode's use of a character (run for a dying character without a death target).
 void EP_CharacterUse(Edict* ent, Edict* other, Edict* activator);
+
+// The journal: builds the page for the step (0 the newest entry, +1/-1 page
+// through) into the game's two journal texts; without an episode the texts
+// keep what they hold.
+void EP_BuildJournalPage(Edict* player, int step);
+// Merges the "new entry" caption into a journal text (size bytes).
+void EP_MarkNewEntryText(char* text, int size);
+// The episode's reaction to a pickup, taken or not.
+void EP_OnItemPickup(Edict* item, Edict* player);
+// Non-zero when the episode opens a door of key 11.
+int EP_CanOpenLockedDoor(Edict* door);
+// A special order pointed at an entity.
+void EP_OnSpecialOrder(Edict* player, Edict* target);

@@ -47,9 +47,13 @@ const ArmourSlot* ArmourOfPart(int part) {
     }
 }
 
-// The inventory slot of an armour item; null while the item table has none.
-int* ArmourItemCount(GameClient* /*client*/, const char* /*name*/) {
-    return nullptr;
+// The inventory slot of an armour item; null when the table has no such item.
+int* ArmourItemCount(GameClient* client, const char* name) {
+    const ItemDef* item = Item_FindByName(name);
+    if (!item) {
+        return nullptr;
+    }
+    return &client->pers.inventory[Item_Index(item)];
 }
 
 // The inventory count of the armour a hit on `slot` meets (the normal item

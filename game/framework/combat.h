@@ -95,6 +95,10 @@ void Combat_ReactToDamage(Edict* target, Edict* attacker, float take);
 // kinds the normal); normal may be null.
 void Combat_SpawnDamageEffect(Edict* target, int kind, const Vector3& point, const Vector3* normal, int amount);
 void Combat_SpawnBloodPool(Edict* corpse);
+// Throws out of `ent` the item with this classname (characters' own weapons
+// become the player weapons, with their own world models); null when no item
+// has the classname.
+Edict* Item_DropCharacterWeapon(Edict* ent, const char* classname);
 // Gore: a torn-off part, the pieces it throws, a knocked-off hat, a chip of armour.
 void Combat_GibPart(Edict* ent, int part, int object, const Vector3& direction);
 void Combat_ThrowGib(Edict* ent, int part, int object, const Vector3& direction);

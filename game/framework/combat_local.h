@@ -67,3 +67,6 @@ constexpr float ATTN_NORMAL = 1.0f;
 inline void G_Sound(Edict* ent, int channel, const char* name, float volume = 1.0f) {
     g_engine.entity_sound(ent, channel, g_engine.register_sound(name), volume, ATTN_NORMAL, 0.0f);
 }
+
+// Forgets the last wood smoke a flame raised (a new level starts).
+void Fire_ClearSmokeTime();

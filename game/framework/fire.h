@@ -27,6 +27,10 @@ void Fire_RandomDamageSkin(Edict* target);
 // Warns a character in the line of a projectile flying at `speed`.
 void Fire_CheckDodge(Edict* shooter, const Vector3& start, const Vector3& direction, int speed);
 
+// A new level starts without the effect history (impact window, ripples,
+// wood smoke) of the last one.
+void Fire_ClearEffectTimers();
+
 // --- projectiles ---
 // A laser bolt; `second_kind` makes its hits count as the second bolt cause.
 void Fire_LaserBolt(Edict* shooter, const Vector3& start, const Vector3& direction, int damage, int speed,

@@ -472,6 +472,12 @@ bool Shoot(Shot& shot, const Vector3& start, float range, int hspread, int vspre
 
 }  // namespace
 
+void Fire_ClearEffectTimers() {
+    last_impact_time = 0.0f;
+    last_ripple_time = 0.0f;
+    Fire_ClearSmokeTime();
+}
+
 void Fire_Bullet(Edict* shooter, const Vector3& start, const Vector3& aim, int damage, int knockback,
                  int horizontal_spread, int vertical_spread, int cause) {
     Fire_BulletTrace(shooter, start, aim, damage, knockback, IMPACT_GUNSHOT, horizontal_spread, vertical_spread,

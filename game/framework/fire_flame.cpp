@@ -50,6 +50,10 @@ void WoodSmoke(const TraceResult& tr) {
 
 }  // namespace
 
+void Fire_ClearSmokeTime() {
+    wood_smoke_time = 0.0f;
+}
+
 void Fire_Flame(Edict* shooter, Vector3& start, const Vector3& direction, int damage, int knockback, int cause) {
     if (shooter->water_level >= 2) {
         return;

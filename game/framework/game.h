@@ -7,6 +7,7 @@
 #include "shared/zone_tags.h"
 #include "shared/game_api.h"
 #include "game/framework/records.h"
+#include "game/framework/limits.h"
 
 // Working copy: every game call to the engine goes through it. Its print
 // slots (0-3) hold the translating wrappers and its sound slots (4, 9) the
@@ -89,9 +90,6 @@ extern GameVariables gv;
 // Limits of the entity array. The engine keeps one baseline per entity
 // number, so the array never grows past MAX_EDICTS; it always has room for
 // the world, the players, the corpse queue and the model-part boxes.
-constexpr int BODY_QUEUE_SIZE = 8;
-constexpr int MIN_FREE_EDICTS = 64;
-constexpr int MAX_GAME_CLIENTS = MAX_EDICTS - 1 - BODY_QUEUE_SIZE - MIN_FREE_EDICTS;
 
 // The library's one export.
 extern "C" __attribute__((visibility("default"))) GameExports* GetGameAPI(EngineServices* services);

@@ -5,8 +5,7 @@
 
 #include "shared/collision_records.h"
 #include "game/framework/records.h"
-
-constexpr int MAX_HIT_BOXES = 32;
+#include "game/framework/limits.h"
 
 // Boxes placed by the last test.
 extern int hit_box_count;

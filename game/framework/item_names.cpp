@@ -11,6 +11,7 @@
 #include "game/framework/game.h"
 #include "game/framework/items.h"
 #include "game/framework/text_files.h"
+#include "shared/bytes.h"
 
 namespace {
 
@@ -50,10 +51,6 @@ int64_t FileSize(std::FILE* f) {
     return size < 0 ? -1 : static_cast<int64_t>(size);
 }
 
-int32_t LittleLong(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool ReadAt(std::FILE* f, int64_t offset, void* out, size_t length) {
     return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, length, f) == length;
@@ -72,8 +69,8 @@ bool ReadFromPack(const char* path) {
         std::memcmp(header, "PACK", 4) != 0) {
         return false;
     }
-    const int64_t dir_offset = LittleLong(header + 4);
-    const int64_t dir_length = LittleLong(header + 8);
+    const int64_t dir_offset = Le_I32(header + 4);
+    const int64_t dir_length = Le_I32(header + 8);
     if (dir_offset < 0 || dir_length < 0 || dir_length % PACK_ENTRY_SIZE != 0 ||
         dir_offset + dir_length > file_size) {
         return false;
@@ -87,8 +84,8 @@ bool ReadFromPack(const char* path) {
         if (!std::memchr(name, '\0', PACK_NAME_SIZE) || std::strcmp(name, NAMES_FILE) != 0) {
             continue;
         }
-        const int64_t offset = LittleLong(entry + 56);
-        const int64_t length = LittleLong(entry + 60);
+        const int64_t offset = Le_I32(entry + 56);
+        const int64_t length = Le_I32(entry + 60);
         if (offset < 0 || length < 0 || length > ITEM_NAMES_BUFFER - 1 || offset + length > file_size) {
             return false;
         }

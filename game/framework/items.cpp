@@ -324,33 +324,11 @@ bool Item_SpawnFromTable(Edict* ent) {
     const int count = ItemCount();
     for (int i = 0; i < count; ++i) {
         ItemDef* item = &g_items[i];
-        if (!item->classname || std::strcmp(item->classname, ent->classname) != 0) {
+        if (!item->classname || !ent->classname || std::strcmp(item->classname, ent->classname) != 0) {
             continue;
         }
-        // Until the pickup rules come, a map item is a marker nobody can take.
-        PrecacheItem(item);
-        ent->item = item;
-        ent->s.effects = item->world_effects;
-        ent->s.render_flags = 0x200;
-        ent->s.light_flags = LIGHTFLAG_SHADOW;
-        if (ent->model && ent->model[0]) {
-            g_engine.set_model(ent, ent->model);
-        } else if (item->world_model) {
-            g_engine.set_model(ent, item->world_model);
-        }
-        ent->mins = {-15, -15, -15};
-        ent->maxs = {15, 15, 15};
-        ent->solid = SOLID_NOT;
-        ent->movetype = MOVETYPE_NONE;
-        g_engine.link_entity(ent);
+        Item_Spawn(ent, item);
         return true;
     }
     return false;
-}
-
-void Item_SpawnStandIn(Edict* ent) {
-    ent->solid = SOLID_NOT;
-    ent->movetype = MOVETYPE_NONE;
-    ent->server_flags |= SERVER_FLAG_NOT_SENT;
-    g_engine.link_entity(ent);
 }

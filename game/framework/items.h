@@ -143,5 +143,3 @@ void Item_RegisterNames();
 // Spawns `ent` as the item whose classname it carries; false when no item
 // has that classname.
 bool Item_SpawnFromTable(Edict* ent);
-// Map entities of item kinds spawned through the classname table.
-void Item_SpawnStandIn(Edict* ent);

@@ -18,6 +18,7 @@
 #include "game/characters/cast_move.h"
 #include "game/characters/sighting_record.h"
 #include "game/framework/callback_types.h"
+#include "game/framework/limits.h"
 
 struct ItemDef;      // the item table (items)
 struct VoiceLine;    // a character's voice line
@@ -462,7 +463,6 @@ static_assert(offsetof(Edict, voice_pitch) == EDICT_VOICE_PITCH_OFFSET);   // th
 
 // ---------------------------------------------------------------------------
 // The player.
-constexpr int MAX_INVENTORY = 256;
 
 // Kept across levels and respawns.
 struct ClientPersistent {
@@ -521,7 +521,9 @@ struct GameClient {
     // Per-frame player state; the unnamed words are laid out by the player
     // code that uses them.
     int32_t show_scores;
-    int32_t reserved_4284[3];
+    int32_t show_help;          // the journal screen is shown
+    int32_t show_inventory;     // the inventory screen is shown
+    int32_t reserved_4292;
     int32_t ammo_index;
     int32_t buttons;
     int32_t oldbuttons;
@@ -552,7 +554,37 @@ struct GameClient {
     float powerup_timer;
     int32_t reserved_4544[2];
     int32_t reserved_4552;
-    int32_t reserved_4556[55];
+    // The HUD's pickup and talk displays, and the view's feedback.
+    float pickup_msg_time;      // the pickup display ends
+    float pickup_flash;         // bonus flash alpha (0.25 on a pickup)
+    int32_t cash_flash;
+    float talk_hint_time;       // the talk hint display ends
+    float talk2_time;           // the second talk display ends
+    int32_t damage_power_armour;
+    float damage_alpha;
+    Vector3 damage_blend;
+    float kick_roll;            // damage kick
+    float kick_pitch;
+    float kick_end;
+    float thrust_kick_pitch;    // vehicle test modes
+    float fall_time;
+    float fall_value;
+    float bob_time;
+    Vector3 old_view_angles;
+    Vector3 old_velocity;
+    float next_drown_time;
+    int32_t breather_sound;
+    float ripple_time;          // ripples on the water surface, at most every 0.75 s
+    int32_t anim_crouched;      // animation inputs of the running animation
+    int32_t anim_fwd;
+    int32_t anim_side;
+    int32_t anim_reverse;
+    int32_t anim_weapon_kind;
+    int32_t anim_attack;
+    float ladder_height;
+    float ladder_step_time;
+    int32_t old_water_level;
+    int32_t reserved_4696[20];
     float respawn_time;
     int32_t flashlight;
     int32_t reserved_4784;
@@ -584,7 +616,6 @@ struct GameLocals {
 };
 
 // Level-wide record: cleared at every level start, saved in the level file.
-constexpr int MAX_LIGHT_SOURCES = 512;
 
 struct LevelLocals {
     int32_t framenum;

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-constexpr int MAX_IP_FILTERS = 1024;
+#include "game/framework/limits.h"
+
 constexpr uint32_t IP_FILTER_FREE = 0xFFFFFFFFu;   // compare value of a free entry
 
 // Mask and compare hold the four address bytes, the first byte lowest.

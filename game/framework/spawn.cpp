@@ -9,6 +9,7 @@
 
 #include "game/characters/character_services.h"
 #include "game/framework/fields.h"
+#include "game/framework/fire.h"
 #include "game/framework/game.h"
 #include "game/framework/hit_boxes.h"
 #include "game/framework/items.h"
@@ -17,6 +18,7 @@
 #include "game/framework/utils.h"
 #include "game/player/player_services.h"
 #include "game/world/world_services.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -34,17 +36,7 @@ constexpr ExtraSpot TEAM_TOWERS_SPOTS[] = {
 
 // Whole number from map text: decimal, clamped to the int range, 0 when
 // there is no number.
-int32_t ParseInt(const char* text) {
-    errno = 0;
-    const long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT_MAX) {
-        return INT_MAX;
-    }
-    if (v < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int32_t>(v);
-}
+int32_t ParseInt(const char* text) { return Text_ToInt(text); }
 
 float ParseFloat(const char* text) {
     return std::strtof(text, nullptr);
@@ -375,4 +367,5 @@ void ED_LoadFromFile(const char* map_name, const char* entity_text, const char* 
     G_LinkTeams();
     NAV_LoadNodes(level.node_set, level.mapname);
     MDX_CreateBoxes();
+    Fire_ClearEffectTimers();
 }

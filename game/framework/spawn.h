@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/framework/records.h"
+#include "game/framework/limits.h"
 
 // The spawn_map_entities entry: resets the level and spawns every block.
 void ED_LoadFromFile(const char* map_name, const char* entity_text, const char* spawn_point);
@@ -15,5 +16,3 @@ void ED_CallSpawn(Edict* ent);
 void G_LinkTeams();
 void Spawn_worldspawn(Edict* ent);
 
-// Longest key kept while parsing.
-constexpr int MAX_SPAWN_KEY = 255;

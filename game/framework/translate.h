@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "game/framework/records.h"
+#include "game/framework/limits.h"
 
 void Trans_BroadcastPrint(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void Trans_DevPrint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -28,8 +29,6 @@ bool Trans_MatchPattern(const char* pattern, const char* text, const char** star
 // Number of pairs held, for tests.
 int Trans_PairCount();
 
-// Longest text a wrapper passes on.
-constexpr int MAX_GAME_PRINT = 2048;
 constexpr int TRANS_MAX_PAIRS = 2048;
 constexpr int TRANS_MAX_CAPTURES = 8;
 constexpr char TRANS_WILDCARD = '\1';

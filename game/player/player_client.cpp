@@ -205,6 +205,7 @@ void Player_Begin(Edict* ent) {
         client->ps.move.move_type = PMT_FROZEN;
     } else if (MapNameHas("bar_")) {
         level.weapons_holstered = 1;
+        Player_ApplyHolster(ent);
         if (level.episode == 1) {
             Player_SetEpisodeFlag(ent, EP_FLAG_BAR_EPISODE1);
         } else if (level.episode == 2) {
@@ -212,6 +213,7 @@ void Player_Begin(Edict* ent) {
         }
     } else if (MapNameHas("office_")) {
         level.weapons_holstered = 1;
+        Player_ApplyHolster(ent);
         if (level.episode == 2) {
             Player_SetEpisodeFlag(ent, EP_FLAG_OFFICE_EPISODE2);
         }

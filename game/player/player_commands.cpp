@@ -1,67 +1,781 @@
-// The client commands the game answers. Only the commands a player needs to
-// die by his own hand and to use the level's objects are here yet ("kill"
-// and "+activate"); other words are ignored.
+// The client commands the game answers: the dispatcher and the inventory,
+// weapon, screen, team and developer commands.
 //
-// The command's words come from the engine's argument services and are only
-// compared; nothing of them becomes command text.
-#include <cmath>
+// The command's words come from the engine's argument services. They are
+// compared, looked up, copied with bounds or printed through a "%s"; a
+// player's text is never a format and never command text.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
+#include "game/characters/character_services.h"
 #include "game/framework/combat.h"
 #include "game/framework/game.h"
+#include "game/framework/item_pickups.h"
+#include "game/framework/items.h"
+#include "game/framework/spawn.h"
 #include "game/framework/utils.h"
+#include "game/player/player_commands_local.h"
+#include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
+#include "game/player/weapon.h"
+#include "shared/message_kinds.h"
 
 namespace {
 
 constexpr float KILL_RESPAWN_GUARD = 5.0f;
-constexpr float ACTIVATE_RANGE_SINGLE = 96.0f;
-constexpr float ACTIVATE_RANGE_DEATHMATCH = 192.0f;
-constexpr float ACTIVATE_CONE = 0.95f;
-constexpr int ACTIVATE_CAN = 1;
-constexpr int ACTIVATE_DONE = 2;
-constexpr int MASK_VIEW = CONTENTS_SOLID | CONTENTS_WINDOW;
+constexpr int PLAYERS_TEXT_LIMIT = 1180;
+constexpr int ITEM_LOOP = 256;
+constexpr int SILENCER_GIFT = 20;
+constexpr int PISTOL_MOD_BITS = 0x1 | 0x2 | 0x4 | 0x8;
+constexpr int PISTOL_MOD_COUNTER = 30;
+constexpr int GIFT_AMMO = 1000;
+constexpr int GIFT_CASH = 100;
+constexpr int GIFT_ARMOUR = 100;
+constexpr int ITEM_SILENCED_FLAG = ITEM_SILENCED;
+constexpr int ITEM_NO_GIFT = ITEM_MARKED;
+constexpr int RENDER_WEAPON_SHOWN = 0x800;
+constexpr uint32_t FL_CHASE_CAM = FL_CHASE_TOGGLE;
+constexpr int TEAM_COUNT = 2;
+constexpr int TEAM_ARGUMENT_MAX = 63;
+constexpr int BURN_LEVEL = 100;
+constexpr float BURN_PAIN_DELAY = 5.0f;
+constexpr int RENDER_LIT = 0x400;
+
+void Print(Edict* ent, const char* text) {
+    g_engine.client_print(ent, PRINT_HIGH, "%s", text);
+}
+
+const char* Arg(int n) {
+    const char* text = g_engine.arg_value(n);
+    return text ? text : "";
+}
+
+const char* ArgString() {
+    const char* text = g_engine.arg_string();
+    return text ? text : "";
+}
+
+// The rule of the developer commands: nothing without `developer`; in
+// deathmatch `cheats` too.
+bool CheatsAllowed(Edict* ent) {
+    if (!Player_IsSet(gv.developer)) {
+        return false;
+    }
+    if (G_IsDeathmatch() && !Player_IsSet(gv.cheats)) {
+        Print(ent, "You must run the server with '+set cheats 1' to enable this command.\n");
+        return false;
+    }
+    return true;
+}
+
+bool ContainsPipe(const ItemDef* item) {
+    return item->icon && std::strstr(item->icon, "pipe") != nullptr;
+}
+
+void ShowInPickupDisplay(Edict* ent, ItemDef* item) {
+    GameClient* client = ent->client;
+    if (!G_IsDeathmatch() || ContainsPipe(item)) {
+        return;
+    }
+    client->ps.stats[STAT_PICKUP_IMAGE] = Hud_StatValue(g_engine.register_image(item->icon));
+    client->ps.stats[STAT_PICKUP_NAME] = Hud_StatValue(CONFIG_ITEM_NAMES + Item_Index(item));
+    client->pickup_msg_time = level.time + PICKUP_DISPLAY_TIME;
+}
+
+// "Pistol" asked for but only the silenced pistol carries shots: it takes
+// the pistol's place. Null when the player has neither.
+ItemDef* OwnedOrSilenced(Edict* ent, ItemDef* item) {
+    GameClient* client = ent->client;
+    if (client->pers.inventory[Item_Index(item)] > 0) {
+        return item;
+    }
+    ItemDef* silenced = Item_ByIndex(ITEM_SPISTOL);
+    if (item->pickup_name && std::strcmp(item->pickup_name, "Pistol") == 0 && client->pers.silencer_shots > 0 &&
+        client->pers.inventory[ITEM_SPISTOL] > 0) {
+        if (Player_IsSet(gv.developer)) {
+            g_engine.debug_print("silencer_shots: %d\n", client->pers.silencer_shots);
+        }
+        return silenced;
+    }
+    return nullptr;
+}
+
+void StartWeaponChange(Edict* ent, ItemDef* weapon) {
+    GameClient* client = ent->client;
+    client->newweapon = weapon;
+    Weapon_Change(ent);
+    client->pers.holsteredweapon = nullptr;
+}
+
+// --- inventory ---
+
+void Cmd_Use(Edict* ent) {
+    GameClient* client = ent->client;
+    const char* name = ArgString();
+    if (G_IsDeathmatch() && Player_IsTeamplay() && client->pers.team == 0) {
+        if (std::strcmp(name, "pipe") == 0) {
+            Team_JoinTeam(ent, 1);
+        } else if (std::strcmp(name, "pistol") == 0) {
+            Team_JoinTeam(ent, 2);
+        }
+        return;
+    }
+    ItemDef* item = Item_FindByName(name);
+    if (!item) {
+        item = Item_FindByDisplayName(name);
+    }
+    if (!item) {
+        g_engine.client_print(ent, PRINT_HIGH, "not a valid item: %s\n", name);
+        return;
+    }
+    if (!item->on_use) {
+        Print(ent, "Item is not usable.\n");
+        return;
+    }
+    ItemDef* owned = OwnedOrSilenced(ent, item);
+    if (!owned) {
+        g_engine.client_print(ent, PRINT_HIGH, "Out of item: %s\n", name);
+        return;
+    }
+    item = owned;
+    if (client->pers.holsteredweapon) {
+        if (level.weapons_holstered) {
+            return;
+        }
+        if (client->pers.holsteredweapon == item) {
+            StartWeaponChange(ent, item);
+            return;
+        }
+        client->pers.weapon = client->pers.holsteredweapon;
+        client->pers.holsteredweapon = nullptr;
+    }
+    item->on_use(ent, item);
+    if (!client->pers.holsteredweapon && !client->pers.weapon && client->newweapon) {
+        Weapon_Change(ent);
+    }
+}
+
+void Cmd_Drop(Edict* ent) {
+    const char* name = ArgString();
+    ItemDef* item = Item_FindByName(name);
+    if (!item) {
+        g_engine.client_print(ent, PRINT_HIGH, "not a valid item: %s\n", name);
+        return;
+    }
+    if (!item->on_drop) {
+        Print(ent, "Item is not dropable.\n");
+        return;
+    }
+    ItemDef* owned = OwnedOrSilenced(ent, item);
+    if (!owned) {
+        g_engine.client_print(ent, PRINT_HIGH, "Out of item: %s\n", name);
+        return;
+    }
+    owned->on_drop(ent, owned);
+}
+
+void Cmd_Inven(Edict* ent) {
+    GameClient* client = ent->client;
+    client->show_scores = 0;
+    client->show_help = 0;
+    if (client->show_inventory) {
+        client->show_inventory = 0;
+        return;
+    }
+    client->show_inventory = 1;
+    g_engine.write_byte(svc_inventory);
+    for (int i = 0; i < MAX_INVENTORY; ++i) {
+        g_engine.write_short(Hud_StatValue(client->pers.inventory[i]));
+    }
+    g_engine.send_unicast(ent, 1);
+}
+
+// The selected item, or null with the message.
+ItemDef* SelectedItem(Edict* ent, const char* none) {
+    Player_CheckSelectedItem(ent);
+    const int selected = ent->client->pers.selected_item;
+    if (selected < 0 || selected >= game.num_items) {
+        Print(ent, none);
+        return nullptr;
+    }
+    return Item_ByIndex(selected);
+}
+
+void Cmd_InvUse(Edict* ent) {
+    ItemDef* item = SelectedItem(ent, "No item to use.\n");
+    if (!item) {
+        return;
+    }
+    if (!item->on_use) {
+        Print(ent, "Item is not usable.\n");
+        return;
+    }
+    item->on_use(ent, item);
+}
+
+void Cmd_InvDrop(Edict* ent) {
+    ItemDef* item = SelectedItem(ent, "No item to drop.\n");
+    if (!item) {
+        return;
+    }
+    if (!item->on_drop) {
+        Print(ent, "Item is not dropable.\n");
+        return;
+    }
+    if (ent->client->pers.inventory[Item_Index(item)] <= 0) {
+        g_engine.client_print(ent, PRINT_HIGH, "Out of item: %s\n", ArgString());
+        return;
+    }
+    item->on_drop(ent, item);
+}
+
+// --- weapons ---
+
+void CycleWeapons(Edict* ent, int direction) {
+    GameClient* client = ent->client;
+    if (client->pers.holsteredweapon) {
+        if (!level.weapons_holstered) {
+            StartWeaponChange(ent, client->pers.holsteredweapon);
+        }
+        return;
+    }
+    if (!client->pers.weapon) {
+        return;
+    }
+    const ItemDef* start_item =
+        client->weapon_state == WEAPON_DROPPING && client->newweapon ? client->newweapon : client->pers.weapon;
+    const int start = Item_Index(start_item);
+    for (int i = 1; i <= ITEM_LOOP; ++i) {
+        // Indices wrap within 256; only those of real records are read.
+        const int index = ((start + direction * i) % ITEM_LOOP + ITEM_LOOP) % ITEM_LOOP;
+        if (index == start && client->newweapon) {
+            ShowInPickupDisplay(ent, client->newweapon);
+            return;
+        }
+        if (index >= game.num_items || client->pers.inventory[index] <= 0) {
+            continue;
+        }
+        ItemDef* item = Item_ByIndex(index);
+        if (item->on_use && (item->flags & ITEM_WEAPON)) {
+            item->on_use(ent, item);
+        }
+    }
+}
+
+void Cmd_WeapPrev(Edict* ent) {
+    CycleWeapons(ent, +1);
+}
+
+void Cmd_WeapNext(Edict* ent) {
+    CycleWeapons(ent, -1);
+}
+
+void Cmd_WeapLast(Edict* ent) {
+    GameClient* client = ent->client;
+    ItemDef* last = client->pers.lastweapon;
+    if (!client->pers.weapon || !last || client->pers.inventory[Item_Index(last)] <= 0 || !last->on_use ||
+        !(last->flags & ITEM_WEAPON)) {
+        return;
+    }
+    last->on_use(ent, last);
+    ShowInPickupDisplay(ent, last);
+}
+
+void Cmd_Holster(Edict* ent) {
+    GameClient* client = ent->client;
+    if (G_IsDeathmatch()) {
+        return;
+    }
+    if (level.weapons_holstered) {
+        g_engine.client_print(ent, PRINT_LOW, "%s", "no weapons on this level\n");
+        return;
+    }
+    if (!client->pers.holsteredweapon && client->pers.weapon) {
+        client->pers.holsteredweapon = client->pers.weapon;
+        client->newweapon = nullptr;
+        client->weapon_state = WEAPON_DROPPING;
+        ent->s.render_flags &= ~RENDER_WEAPON_SHOWN;
+    } else if (client->pers.holsteredweapon && client->ps.weapon_model == 0) {
+        StartWeaponChange(ent, client->pers.holsteredweapon);
+    }
+}
+
+void Cmd_Reload(Edict* ent) {
+    GameClient* client = ent->client;
+    if (client->pers.weapon && client->weapon_state == WEAPON_READY) {
+        client->reload_requested = 1;
+    }
+}
+
+void Cmd_Flashlight(Edict* ent) {
+    GameClient* client = ent->client;
+    client->flashlight = !client->flashlight && client->pers.inventory[ITEM_FLASHLIGHT] > 0 ? 1 : 0;
+}
+
+// --- cheats ---
+
+void Cmd_Immortal(Edict* ent) {
+    if (!CheatsAllowed(ent)) {
+        return;
+    }
+    ent->flags ^= FL_GODMODE;
+    Print(ent, (ent->flags & FL_GODMODE) ? "Immortal ON\n" : "Immortal OFF\n");
+}
+
+void Cmd_Notarget(Edict* ent) {
+    if (!CheatsAllowed(ent)) {
+        return;
+    }
+    ent->flags ^= FL_NOTARGET;
+    Print(ent, (ent->flags & FL_NOTARGET) ? "notarget ON\n" : "notarget OFF\n");
+}
+
+void Cmd_Noclip(Edict* ent) {
+    if (!CheatsAllowed(ent)) {
+        return;
+    }
+    if (ent->movetype == MOVETYPE_NOCLIP) {
+        ent->movetype = MOVETYPE_WALK;
+        Print(ent, "noclip OFF\n");
+    } else {
+        ent->movetype = MOVETYPE_NOCLIP;
+        Print(ent, "noclip ON\n");
+    }
+}
+
+// A whole number from a player's word, saturated and never negative.
+int GiftNumber(const char* text) {
+    const long long value = std::strtoll(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, 0, 32767));
+}
+
+void GiveItemByTouch(Edict* ent, ItemDef* item) {
+    Edict* thing = ED_Alloc();
+    thing->classname = item->classname ? item->classname : "";
+    Item_Spawn(thing, item);
+    // The touch happens before the item falls: take it now.
+    Item_Touch(thing, ent, nullptr, nullptr);
+    if (thing->in_use) {
+        ED_Free(thing);
+    }
+}
+
+void Cmd_Give(Edict* ent) {
+    if (!CheatsAllowed(ent)) {
+        return;
+    }
+    GameClient* client = ent->client;
+    const char* name = ArgString();
+    const char* word1 = Arg(1);
+    const int words = g_engine.arg_count();
+    const bool all = Str_ICompare(name, "all") == 0;
+
+    if (Str_ICompare(word1, "cash") == 0) {
+        const int amount = words == 3 ? GiftNumber(Arg(2)) : GIFT_CASH;
+        client->pers.cash = static_cast<int>(std::min<long long>(static_cast<long long>(client->pers.cash) + amount,
+                                                                 32767));
+        g_engine.entity_sound(ent, CHAN_PLAYER_ITEM, g_engine.register_sound("world/pickups/cash.wav"), 1.0f,
+                              ATTN_NORM, 0.0f);
+        return;
+    }
+    if (all || Str_ICompare(word1, "health") == 0) {
+        ent->health = words == 3 ? GiftNumber(Arg(2)) : ent->health_max;
+        if (!all) {
+            return;
+        }
+    }
+    if (all || Str_ICompare(word1, "mods") == 0) {
+        client->pers.pistol_mods |= PISTOL_MOD_BITS;
+        client->pers.cooling_shots = PISTOL_MOD_COUNTER;
+        if (!all) {
+            return;
+        }
+    }
+    if (all || Str_ICompare(name, "weapons") == 0) {
+        for (int i = 0; i < game.num_items; ++i) {
+            const ItemDef* item = Item_ByIndex(i);
+            if (item->pickup_name && (item->flags & ITEM_WEAPON)) {
+                client->pers.inventory[i] = 1;
+                if (item->flags & ITEM_SILENCED_FLAG) {
+                    client->pers.silencer_shots = SILENCER_GIFT;
+                }
+            }
+        }
+        if (!all) {
+            return;
+        }
+    }
+    if (all || Str_ICompare(name, "ammo") == 0) {
+        for (int i = 0; i < game.num_items; ++i) {
+            ItemDef* item = Item_ByIndex(i);
+            if (item->pickup_name && (item->flags & ITEM_AMMO) && !(item->flags & ITEM_NO_GIFT)) {
+                Item_AddAmmo(ent, item, GIFT_AMMO);
+            }
+        }
+        if (!all) {
+            return;
+        }
+    }
+    if (all) {
+        for (int i = 0; i < game.num_items; ++i) {
+            const ItemDef* item = Item_ByIndex(i);
+            if (item->pickup_name && !(item->flags & (ITEM_WEAPON | ITEM_AMMO | ITEM_ARMOUR | ITEM_NO_GIFT))) {
+                client->pers.inventory[i] = 1;
+            }
+        }
+        return;
+    }
+    if (Str_ICompare(name, "armor") == 0) {
+        client->pers.inventory[ITEM_JACKET_HEAVY] = GIFT_ARMOUR;
+        client->pers.inventory[ITEM_LEGS_HEAVY] = GIFT_ARMOUR;
+        client->pers.inventory[ITEM_HELMET_HEAVY] = GIFT_ARMOUR;
+        return;
+    }
+    ItemDef* item = Item_FindByName(name);
+    if (!item) {
+        item = Item_FindByName(word1);
+    }
+    if (!item) {
+        Print(ent, "not a valid item\n");
+        return;
+    }
+    if (!item->on_pickup) {
+        Print(ent, "non-pickup item\n");
+        return;
+    }
+    if (item->flags & ITEM_AMMO) {
+        const int index = Item_Index(item);
+        if (words == 3) {
+            client->pers.inventory[index] = GiftNumber(Arg(2));
+        } else {
+            client->pers.inventory[index] = static_cast<int>(
+                std::min<long long>(static_cast<long long>(client->pers.inventory[index]) + item->quantity, 32767));
+        }
+        return;
+    }
+    GiveItemByTouch(ent, item);
+    if (item->flags & ITEM_SILENCED_FLAG) {
+        client->pers.silencer_shots = SILENCER_GIFT;
+    }
+}
+
+// --- screens, players, life ---
+
+void Cmd_Players(Edict* ent) {
+    char text[PLAYERS_TEXT_LIMIT + 64] = {};
+    int length = 0;
+    int count = 0;
+    for (int i = 0; i < game.maxclients; ++i) {
+        const GameClient* cl = &game.clients[i];
+        if (!cl->pers.connected) {
+            continue;
+        }
+        ++count;
+        char line[64];
+        Com_sprintf(line, sizeof(line), "%3i - %s (%i frags)\n", i + 1, cl->pers.netname, cl->ps.stats[STAT_FRAGS]);
+        const int n = static_cast<int>(std::strlen(line));
+        if (length + n > PLAYERS_TEXT_LIMIT) {
+            std::strcat(text, "...\n");
+            length += 4;
+            break;
+        }
+        std::memcpy(text + length, line, static_cast<size_t>(n) + 1);
+        length += n;
+    }
+    g_engine.client_print(ent, PRINT_HIGH, "%s\n%i players\n", text, count);
+}
+
+void Cmd_Score(Edict* ent) {
+    Hud_ScoreCommand(ent);
+}
+
+void Cmd_Help(Edict* ent) {
+    Hud_HelpCommand(ent, 0);
+}
+
+void Cmd_InvNext(Edict* ent) {
+    if (!ent->client->chase_target) {
+        Hud_HelpCommand(ent, 1);
+    }
+}
+
+void Cmd_InvPrev(Edict* ent) {
+    if (!ent->client->chase_target) {
+        Hud_HelpCommand(ent, -1);
+    }
+}
+
+void Cmd_Hud(Edict* ent) {
+    g_engine.write_byte(svc_hud);
+    g_engine.send_unicast(ent, 1);
+}
+
+void Cmd_PutAway(Edict* ent) {
+    ent->client->show_scores = 0;
+    ent->client->show_help = 0;
+    ent->client->show_inventory = 0;
+}
+
+void Cmd_Say(Edict* ent) {
+    Player_Say(ent, ArgString(), false);
+}
+
+void Cmd_SayTeam(Edict* ent) {
+    Player_Say(ent, ArgString(), true);
+}
+
+void Cmd_Nothing(Edict* /*ent*/) {}
+
+void Cmd_ToggleCam(Edict* ent) {
+    ent->flags ^= FL_CHASE_CAM;
+    if (ent->flags & FL_CHASE_CAM) {
+        g_engine.center_print(ent, "%s", "Chasecam is incomplete, and therefore\nunsupported at this stage\n");
+    }
+}
+
+void Cmd_Gear(Edict* ent) {
+    if (ent->vehicle_index == 0) {
+        Print(ent, "You aren't in a vehicle, can't change gears.\n");
+    }
+}
+
+// --- props and developer tools ---
+
+void SetPropsHidden(Edict* ent, bool hidden) {
+    if (!Player_CheatRuleOutsideSinglePlayer(ent)) {
+        return;
+    }
+    for (int i = 1; i < g_exports.num_edicts; ++i) {
+        Edict* e = &g_edicts[i];
+        if (!e->in_use || !(e->server_flags & SERVER_FLAG_PROP) || e->option == 0) {
+            continue;
+        }
+        if (hidden) {
+            e->server_flags |= SERVER_FLAG_NOT_SENT;
+            e->solid = SOLID_NOT;
+        } else {
+            e->server_flags &= ~SERVER_FLAG_NOT_SENT;
+            e->solid = e->solid_before_hide;
+        }
+        g_engine.link_entity(e);
+    }
+}
+
+void Cmd_HideProps(Edict* ent) {
+    SetPropsHidden(ent, false);
+}
+
+void Cmd_ShowProps(Edict* ent) {
+    SetPropsHidden(ent, true);
+}
+
+void Cmd_Spawn(Edict* ent) {
+    if (!Player_CheatRuleOutsideSinglePlayer(ent)) {
+        return;
+    }
+    const char* classname = ArgString();
+    if (!classname[0]) {
+        return;
+    }
+    Edict* thing = ED_Alloc();
+    thing->classname = ED_NewString(classname);
+    Vector3 forward;
+    Ang_ToVectors(Vector3{0.0f, ent->s.angles[YAW], 0.0f}, &forward, nullptr, nullptr);
+    Vec_MultiplyAdd(ent->s.origin, 64.0f, forward, thing->s.origin);
+    thing->s.origin[2] += 16.0f;
+    thing->s.angles = ent->s.angles;
+    ED_CallSpawn(thing);
+}
+
+void Cmd_ExtraCrispy(Edict* ent) {
+    if (G_IsDeathmatch()) {
+        return;
+    }
+    for (int i = 1; i < g_exports.num_edicts; ++i) {
+        Edict* e = &g_edicts[i];
+        if (!e->in_use || e == ent || e->client || !(e->server_flags & SERVER_FLAG_CHARACTER)) {
+            continue;
+        }
+        e->onfire_frames = BURN_LEVEL;
+        e->onfireent = e;
+        if (G_IsFemale(e)) {
+            Voice_Random(e, e, &VOICE_FEMALE_PAIN[6], 3);
+        } else {
+            Voice_Random(e, e, &VOICE_MALE_PAIN[6], 3);
+        }
+        e->pain_debounce_until = level.time + BURN_PAIN_DELAY;
+        if (e->catch_fire) {
+            e->catch_fire(e, ent);
+        }
+        e->s.render_flags &= ~RENDER_LIT;
+    }
+}
+
+// --- teams ---
+
+// A team player leaves his team by dying and begins again.
+void LeaveTeam(Edict* ent) {
+    GameClient* client = ent->client;
+    client->pers.team = 0;
+    ent->flags &= ~FL_GODMODE;
+    ent->health = 0;
+    g_means_of_death = DEATH_SUICIDE;
+    Player_Die(ent, ent, ent, 1, Vector3{0.0f, 0.0f, 0.0f}, 0, 0);
+    Player_BeginDeathmatch(ent);
+}
+
+bool TeamplayOnly(Edict* ent) {
+    if (!G_IsDeathmatch() || !Player_IsTeamplay()) {
+        Print(ent, "This command only available when teamplay is enabled\n");
+        return false;
+    }
+    return true;
+}
+
+void Cmd_Spectator(Edict* ent) {
+    if (!TeamplayOnly(ent)) {
+        return;
+    }
+    if (ent->client->pers.team != 0) {
+        LeaveTeam(ent);
+    }
+}
+
+void Cmd_Team(Edict* ent) {
+    if (!TeamplayOnly(ent)) {
+        return;
+    }
+    char wanted[TEAM_ARGUMENT_MAX + 1];
+    Str_Copy(wanted, ArgString(), sizeof(wanted));
+    if (!wanted[0]) {
+        return;
+    }
+    for (char* c = wanted; *c; ++c) {
+        *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    const size_t length = std::strlen(wanted);
+    for (int t = 1; t <= TEAM_COUNT; ++t) {
+        char team[TEAM_ARGUMENT_MAX + 1];
+        Str_Copy(team, TEAM_NAMES[t].data(), sizeof(team));
+        for (char* c = team; *c; ++c) {
+            *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        }
+        if (std::strncmp(team, wanted, length) != 0) {
+            continue;
+        }
+        if (ent->client->pers.team == t) {
+            g_engine.client_print(ent, PRINT_HIGH, "Already a member of %s\n", TEAM_NAMES[t].data());
+            return;
+        }
+        if (ent->client->pers.team != 0) {
+            LeaveTeam(ent);
+        }
+        if (!Team_JoinTeam(ent, t)) {
+            g_engine.client_print(ent, PRINT_HIGH, "Unable to join %s\n", TEAM_NAMES[t].data());
+        }
+        return;
+    }
+    g_engine.client_print(ent, PRINT_HIGH, "Un-matched team: %s\n", wanted);
+}
 
 struct CommandEntry {
     const char* word;
     void (*run)(Edict* ent);
 };
-constexpr CommandEntry COMMANDS[] = {
-    {"kill", Player_Kill},
-    {"+activate", Player_Activate},
+
+// Accepted at any time.
+constexpr CommandEntry ALWAYS[] = {
+    {"players", Cmd_Players}, {"say", Cmd_Say},         {"say_team", Cmd_SayTeam}, {"score", Cmd_Score},
+    {"help", Cmd_Help},       {"invnext", Cmd_InvNext}, {"invprev", Cmd_InvPrev},
 };
 
-bool ClassIs(const Edict* e, const char* classname) {
-    return e && e->classname && std::strcmp(e->classname, classname) == 0;
-}
+// The rest, in the order they are tried.
+constexpr CommandEntry COMMANDS[] = {
+    {"use", Cmd_Use},
+    {"drop", Cmd_Drop},
+    {"give", Cmd_Give},
+    {"immortal", Cmd_Immortal},
+    {"notarget", Cmd_Notarget},
+    {"noclip", Cmd_Noclip},
+    {"inven", Cmd_Inven},
+    {"invnextw", Cmd_Nothing},   // chase targets (with the chase camera)
+    {"invnextp", Cmd_Nothing},
+    {"invprevw", Cmd_Nothing},
+    {"invprevp", Cmd_Nothing},
+    {"invuse", Cmd_InvUse},
+    {"invdrop", Cmd_InvDrop},
+    {"weapprev", Cmd_WeapPrev},
+    {"weapnext", Cmd_WeapNext},
+    {"+activate", Player_Activate},
+    {"holster", Cmd_Holster},
+    {"hud", Cmd_Hud},
+    {"flashlight", Cmd_Flashlight},
+    {"reload", Cmd_Reload},
+    {"weaplast", Cmd_WeapLast},
+    {"kill", Player_Kill},
+    {"putaway", Cmd_PutAway},
+    {"nav_debug_dest", Player_NavDebugDest},
+    {"nav_debug_showpath", Player_NavShowPath},
+    {"nav_showpath", Player_NavShowPath},
+    {"nav_save", Player_NavSave},
+    {"nav_clear", Player_NavClear},
+    {"nav_rebuild", Player_NavRebuild},
+    {"spawn", Cmd_Spawn},
+    {"togglecam", Cmd_ToggleCam},
+    {"burn_save", Player_BurnSave},
+    {"gear_up", Cmd_Gear},
+    {"gear_down", Cmd_Gear},
+    {"hideprops", Cmd_HideProps},
+    {"showprops", Cmd_ShowProps},
+    {"extracrispy", Cmd_ExtraCrispy},
+    {"join", Cmd_Team},
+    {"team", Cmd_Team},
+    {"spec", Cmd_Spectator},
+    {"spectator", Cmd_Spectator},
+    {"vote", Cmd_Nothing},   // votes (with the chat code)
+    {"yes", Cmd_Nothing},
+    {"no", Cmd_Nothing},
+};
 
-bool IsCandidate(const Edict* e) {
-    return (e->activate_flags & ACTIVATE_CAN) && (!e->targetname || e->key == -1);
-}
+constexpr const char* ARROWS[] = {"leftarrow", "rightarrow", "uparrow", "downarrow"};
 
-// The key rule: 0 opens; a negative key never does; the key items 1 to 11
-// come with the item table and are not owned yet.
-bool KeyAllows(Edict* player, const Edict* e) {
-    if (e->key == 0) {
-        return true;
+bool RunFrom(const CommandEntry* table, size_t count, Edict* ent, const char* word) {
+    for (size_t i = 0; i < count; ++i) {
+        if (Str_ICompare(word, table[i].word) == 0) {
+            table[i].run(ent);
+            return true;
+        }
     }
-    g_engine.entity_sound(player, CHAN_VOICE, g_engine.register_sound("world/doors/dr_locked.wav"), 1.0f,
-                          ATTN_NORM, 0.0f);
     return false;
 }
 
-Edict* DoorMaster(Edict* e) {
-    const bool door = ClassIs(e, "func_door") || ClassIs(e, "func_door_rotating");
-    return door && e->team && e->teammaster ? e->teammaster : e;
+bool IsArrow(const char* word) {
+    return std::any_of(std::begin(ARROWS), std::end(ARROWS),
+                       [word](const char* a) { return Str_ICompare(word, a) == 0; });
 }
 
-Vector3 BoxCentre(const Edict* e) {
-    return {e->s.origin[0] + (e->mins[0] + e->maxs[0]) * 0.5f, e->s.origin[1] + (e->mins[1] + e->maxs[1]) * 0.5f,
-            e->s.origin[2] + (e->mins[2] + e->maxs[2]) * 0.5f};
-}
+// The first table entry after "spawn" is where the "key" prefix is tried.
+constexpr size_t KEY_WORDS_AFTER = 30;
+static_assert(std::string_view(COMMANDS[KEY_WORDS_AFTER - 1].word) == "spawn");
 
 }  // namespace
+
+bool Player_SinglePlayerOnly(Edict* ent) {
+    if (G_IsDeathmatch()) {
+        Print(ent, "This command only available when deathmatch = 0\n");
+        return false;
+    }
+    return true;
+}
+
+bool Player_CheatRuleOutsideSinglePlayer(Edict* ent) {
+    if (!G_IsDeathmatch() && !Player_IsCoop()) {
+        return true;
+    }
+    return CheatsAllowed(ent);
+}
 
 void Player_Command(Edict* ent) {
     if (!ent || !ent->client || !ent->in_use) {
@@ -71,11 +785,61 @@ void Player_Command(Edict* ent) {
     if (!word) {
         return;
     }
-    for (const CommandEntry& c : COMMANDS) {
-        if (Str_ICompare(word, c.word) == 0) {
-            c.run(ent);
-            return;
+    if (RunFrom(ALWAYS, std::size(ALWAYS), ent, word)) {
+        return;
+    }
+    if (level.intermission_time != 0.0f || level.camera_active != 0.0f) {
+        return;
+    }
+    if (level.freeze_time != 0.0f) {
+        // In the pawn shop only the shop's keys and the inventory work.
+        if (Str_ICompare(word, "inven") == 0) {
+            Cmd_Inven(ent);
         }
+        return;
+    }
+    if (IsArrow(word)) {
+        return;
+    }
+    if (RunFrom(COMMANDS, KEY_WORDS_AFTER, ent, word)) {
+        return;
+    }
+    if (std::strncmp(word, "key", 3) == 0) {
+        return;   // talk and orders (with the talk code)
+    }
+    if (RunFrom(COMMANDS + KEY_WORDS_AFTER, std::size(COMMANDS) - KEY_WORDS_AFTER, ent, word)) {
+        return;
+    }
+    // Any other word is said: the whole line is the text.
+    char line[MAX_FORMAT_CHARS];
+    Com_sprintf(line, sizeof(line), "%s %s", word, ArgString());
+    Player_Say(ent, line, false);
+}
+
+void Player_Say(Edict* ent, const char* text, bool team_only) {
+    if (!text || !text[0]) {
+        return;
+    }
+    char said[MAX_SAY_TEXT];
+    // A quoted text loses its quotes.
+    if (text[0] == '"') {
+        Str_Copy(said, text + 1, sizeof(said));
+        const size_t n = std::strlen(said);
+        if (n > 0 && said[n - 1] == '"') {
+            said[n - 1] = 0;
+        }
+    } else {
+        Str_Copy(said, text, sizeof(said));
+    }
+    for (int i = 0; i < game.maxclients; ++i) {
+        Edict* other = &g_edicts[i + 1];
+        if (!other->in_use || !other->client) {
+            continue;
+        }
+        if (team_only && !Player_AreTeammates(ent, other)) {
+            continue;
+        }
+        g_engine.client_print(other, PRINT_CHAT, "%s: %s\n", ent->client->pers.netname, said);
     }
 }
 
@@ -89,70 +853,26 @@ void Player_Kill(Edict* ent) {
     Player_Die(ent, ent, ent, 1, Vector3{0.0f, 0.0f, 0.0f}, 0, 0);
 }
 
-void Player_Activate(Edict* ent) {
-    if (ent->movetype == MOVETYPE_NOCLIP || ent->dead_state != DEAD_NO) {
-        return;   // spectators chase instead (with the chase camera)
-    }
+void Player_CheckSelectedItem(Edict* ent) {
     GameClient* client = ent->client;
-    const bool deathmatch = G_IsDeathmatch();
-    const float range = deathmatch ? ACTIVATE_RANGE_DEATHMATCH : ACTIVATE_RANGE_SINGLE;
-
-    Vector3 eye = ent->s.origin;
-    eye[2] += static_cast<float>(ent->view_height);
-    Vector3 forward;
-    Ang_ToVectors(client->aim_angles, &forward, nullptr, nullptr);
-    Vector3 end;
-    Vec_MultiplyAdd(eye, range, forward, end);
-    const TraceResult view = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_VIEW);
-    const bool view_on_lift = ClassIs(view.entity, "func_lift");
-
-    Edict* choice = nullptr;
-    for (Edict* e = G_FindInRadius(nullptr, ent->s.origin, range); e; e = G_FindInRadius(e, ent->s.origin, range)) {
-        if (e == ent || !IsCandidate(e)) {
-            continue;
-        }
-        if (view_on_lift) {
-            if (!ClassIs(e, "func_button")) {
-                continue;
-            }
-            if (KeyAllows(ent, e)) {
-                choice = e;
-                break;
-            }
-            continue;
-        }
-        if (view.entity == e) {
-            Edict* taken = DoorMaster(e);
-            if (KeyAllows(ent, taken)) {
-                choice = taken;
-                break;
-            }
-            continue;
-        }
-        const Vector3 centre = BoxCentre(e);
-        Vector3 to_centre = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
-        Vec_Normalize(to_centre);
-        if (Vec_Dot(forward, to_centre) <= ACTIVATE_CONE) {
-            continue;
-        }
-        const bool needs_sight = !deathmatch || (ClassIs(e, "func_button") && e->target &&
-                                                 std::strcmp(e->target, "safe2") == 0);
-        if (needs_sight) {
-            const TraceResult sight = g_engine.trace_box(eye, nullptr, nullptr, centre, ent, MASK_VIEW);
-            if (sight.entity != e) {
-                continue;
-            }
-        }
-        if (KeyAllows(ent, e)) {
-            choice = e;
-        }
-    }
-    if (!choice) {
+    const int selected = client->pers.selected_item;
+    if (selected >= 0 && selected < game.num_items && client->pers.inventory[selected] > 0) {
         return;
     }
-    choice->key = 0;
-    choice->activate_flags |= ACTIVATE_DONE;
-    if (choice->use) {
-        choice->use(choice, ent, ent);
+    // The chase camera moves on to the next target here.
+}
+
+void Player_ApplyHolster(Edict* ent) {
+    GameClient* client = ent->client;
+    if (!client || !ent->in_use || G_IsDeathmatch()) {
+        return;
+    }
+    if (!level.weapons_holstered) {
+        if (client->pers.holsteredweapon && client->ps.weapon_model == 0) {
+            StartWeaponChange(ent, client->pers.holsteredweapon);
+        }
+    } else if (!client->pers.holsteredweapon && client->pers.weapon) {
+        client->pers.holsteredweapon = client->pers.weapon;
+        client->ps.weapon_model = 0;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "game/framework/game.h"
 #include "game/player/player_local.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -46,22 +47,7 @@ int Player_DmFlags() {
 }
 
 int Player_InfoNumber(const char* text, int low, int high, int fallback) {
-    if (!text) {
-        return fallback;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text) {
-        return fallback;
-    }
-    if (value < low || (errno == ERANGE && value == LONG_MIN)) {
-        return low;
-    }
-    if (value > high || (errno == ERANGE && value == LONG_MAX)) {
-        return high;
-    }
-    return static_cast<int>(value);
+    return Text_ToInt(text, low, high, fallback);
 }
 
 void Player_InfoDeleteAll(char* userinfo, const char* key) {

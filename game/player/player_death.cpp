@@ -7,9 +7,12 @@
 #include <numbers>
 
 #include "game/framework/combat.h"
+#include "game/framework/item_pickups.h"
+#include "game/framework/items.h"
 #include "game/framework/game.h"
 #include "game/framework/spawn.h"
 #include "game/framework/utils.h"
+#include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
 #include "game/world/world_services.h"
@@ -197,6 +200,23 @@ void DropTeamCash(Edict* self, Edict* attacker) {
     }
 }
 
+// A deathmatch player throws out the weapon in hand while it has ammunition.
+void DropWeapon(Edict* self) {
+    GameClient* client = self->client;
+    ItemDef* weapon = client->pers.weapon;
+    if (!weapon || !weapon->ammo_name || !weapon->ammo_name[0]) {
+        return;
+    }
+    const ItemDef* ammo = Item_FindByName(weapon->ammo_name);
+    if (!ammo || client->pers.inventory[Item_Index(ammo)] == 0) {
+        return;
+    }
+    Edict* dropped = Item_Drop(self, weapon);
+    if (dropped) {
+        dropped->spawnflags |= ITEM_DROPPED_PLAYER;
+    }
+}
+
 }  // namespace
 
 void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& /*point*/, int /*part*/,
@@ -223,8 +243,12 @@ void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, cons
         LookAtKiller(self, inflictor, attacker);
         client->ps.move.move_type = PMT_CORPSE;
         Player_Obituary(self, inflictor, attacker);
-        // The weapon drop, the scoreboard and the coop keepsakes come with the
-        // item and score code; the inventory is lost.
+        if (G_IsDeathmatch()) {
+            DropWeapon(self);
+            Hud_DeathmatchScoreboard(self, attacker);
+            g_engine.send_unicast(self, 0);
+        }
+        // The coop keepsakes come with the level-change code; the inventory is lost.
         std::memset(client->pers.inventory, 0, sizeof(client->pers.inventory));
         if (G_IsDeathmatch()) {
             DropTeamCash(self, attacker);

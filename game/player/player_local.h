@@ -32,6 +32,9 @@ constexpr int MZ_LOGIN = 9;
 constexpr int MZ_LOGOUT = 10;
 
 constexpr float ATTN_NORM = 1.0f;
+// Sound channels of the player's own sounds.
+constexpr int CHAN_PLAYER_ITEM = 3;
+constexpr int CHAN_PLAYER_BODY = 4;
 constexpr int EVENT_TELEPORT = 22;
 
 // The player's box and what stops it.

@@ -36,6 +36,12 @@ void Player_InitBodyQueue();
 void Player_CopyToBodyQueue(Edict* ent);
 void Player_Respawn(Edict* ent);
 
+// The selected item is checked after an item use or drop (a chasing
+// spectator moves on when it runs out); the level's no-weapons rule is
+// applied to the weapon in hand at begin and on rule changes.
+void Player_CheckSelectedItem(Edict* ent);
+void Player_ApplyHolster(Edict* ent);
+
 // Frees the recorded light-paint entries.
 void Player_ClearLightPaint();
 

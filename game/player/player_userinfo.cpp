@@ -19,6 +19,7 @@
 #include "game/framework/utils.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -55,18 +56,7 @@ constexpr float RATE_NOTICE_DELAY = 2.0f;
 
 // A skin's model part may name a folder under "players/": letters, digits,
 // '_' and '-' only.
-bool SafeModelName(std::string_view model) {
-    if (model.empty() || model.size() >= MAX_INFO_KEY) {
-        return false;
-    }
-    for (char c : model) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '_' && c != '-') {
-            return false;
-        }
-    }
-    return true;
-}
+bool SafeModelName(std::string_view model) { return Name_IsPlain(model, MAX_INFO_KEY - 1); }
 
 // "model/HHH BBB LLL" with a safe model and printable skin numbers.
 bool SafeSkin(const char* skin) {

@@ -1,11 +1,11 @@
 #include "renderer/common/ref_pic.h"
+#include "shared/bytes.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-int U16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 struct PcxHeader {
     int width, height;
@@ -16,11 +16,11 @@ bool ReadPcxHeader(const uint8_t* data, int length, PcxHeader* h) {
     if (!data || length < PCX_HEADER_SIZE) return false;
     // Manufacturer 10, run-length coding, 8 bits per pixel in one plane.
     if (data[0] != 0x0A || data[2] != 1 || data[3] != 8 || data[65] != 1) return false;
-    const int xmin = U16(data + 4), ymin = U16(data + 6), xmax = U16(data + 8), ymax = U16(data + 10);
+    const int xmin = Le_U16(data + 4), ymin = Le_U16(data + 6), xmax = Le_U16(data + 8), ymax = Le_U16(data + 10);
     if (xmax < xmin || ymax < ymin) return false;
     h->width = xmax - xmin + 1;
     h->height = ymax - ymin + 1;
-    h->bytes_per_line = U16(data + 66);
+    h->bytes_per_line = Le_U16(data + 66);
     if (h->width > PIC_MAX_SIDE || h->height > PIC_MAX_SIDE) return false;
     if (h->bytes_per_line < h->width || h->bytes_per_line > 2 * PIC_MAX_SIDE) return false;
     return true;
@@ -49,8 +49,8 @@ bool ReadTgaHeader(const uint8_t* data, int length, TgaHeader* h) {
         return false;
     }
     h->bytes = bits / 8;
-    h->width = U16(data + 12);
-    h->height = U16(data + 14);
+    h->width = Le_U16(data + 12);
+    h->height = Le_U16(data + 14);
     if (h->width < 1 || h->height < 1 || h->width > PIC_MAX_SIDE || h->height > PIC_MAX_SIDE) return false;
     h->top_down = (data[17] & 0x20) != 0;
     h->data_start = TGA_HEADER_SIZE + id_length;

@@ -8,21 +8,16 @@
 #include <cstring>
 
 #include "renderer/gl/gl_local.h"
+#include "shared/bytes.h"
 
 namespace {
 
 constexpr int kMaxFrames = 1024, kMaxVertices = 4096, kMaxTriangles = 8192, kMaxSt = 16384, kMaxObjects = 8;
 constexpr int kFrameHeader = 40, kSkinName = 64;
 
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-int I32(const uint8_t* p) { return int32_t(U32(p)); }
-int I16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+// A file's float that is not finite reads as 0.
 float F32(const uint8_t* p) {
-    const uint32_t u = U32(p);
-    float f;
-    memcpy(&f, &u, 4);
+    const float f = Le_F32(p);
     return std::isfinite(f) ? f : 0.0f;
 }
 
@@ -39,31 +34,31 @@ const char* CheckLayout(const uint8_t* f, int length, MODEL_KIND kind, Layout& l
     const int words = kind == MODEL_MDX ? 23 : 17;
     if (length < words * 4) return "file shorter than its header";
     if (memcmp(f, kind == MODEL_MDX ? "BVMX" : "BVM2", 4) != 0) return "wrong magic";
-    if (I32(f + 4) != (kind == MODEL_MDX ? 1 : 8)) return "wrong version number";
+    if (Le_I32(f + 4) != (kind == MODEL_MDX ? 1 : 8)) return "wrong version number";
     l = Layout{};
-    l.skin_w = I32(f + 8);
-    l.skin_h = I32(f + 12);
-    l.frame_size = I32(f + 16);
-    l.skins = I32(f + 20);
-    l.verts = I32(f + 24);
-    l.st = I32(f + 28);
-    l.tris = I32(f + 32);
+    l.skin_w = Le_I32(f + 8);
+    l.skin_h = Le_I32(f + 12);
+    l.frame_size = Le_I32(f + 16);
+    l.skins = Le_I32(f + 20);
+    l.verts = Le_I32(f + 24);
+    l.st = Le_I32(f + 28);
+    l.tris = Le_I32(f + 32);
     if (kind == MODEL_MDX) {
-        l.frames = I32(f + 36);
-        l.ofs_skins = I32(f + 40);
-        l.ofs_st = I32(f + 44);
-        l.objects = I32(f + 48);
-        l.ofs_tris = I32(f + 52);
-        l.ofs_frames = I32(f + 56);
-        l.ofs_objects = I32(f + 60);
-        l.ofs_end = I32(f + 84);
+        l.frames = Le_I32(f + 36);
+        l.ofs_skins = Le_I32(f + 40);
+        l.ofs_st = Le_I32(f + 44);
+        l.objects = Le_I32(f + 48);
+        l.ofs_tris = Le_I32(f + 52);
+        l.ofs_frames = Le_I32(f + 56);
+        l.ofs_objects = Le_I32(f + 60);
+        l.ofs_end = Le_I32(f + 84);
     } else {
-        l.frames = I32(f + 40);
-        l.ofs_skins = I32(f + 44);
-        l.ofs_st = I32(f + 48);
-        l.ofs_tris = I32(f + 52);
-        l.ofs_frames = I32(f + 56);
-        l.ofs_end = I32(f + 64);
+        l.frames = Le_I32(f + 40);
+        l.ofs_skins = Le_I32(f + 44);
+        l.ofs_st = Le_I32(f + 48);
+        l.ofs_tris = Le_I32(f + 52);
+        l.ofs_frames = Le_I32(f + 56);
+        l.ofs_end = Le_I32(f + 64);
     }
     if (l.skin_w <= 0 || l.skin_h <= 0 || l.skin_w > 4096 || l.skin_h > 4096) return "bad skin size";
     if (l.skins < 0 || l.skins > GL_MAX_MODEL_SKINS) return "bad skin count";
@@ -97,7 +92,7 @@ GlAliasData* Gl_LoadAlias(const char* name, const uint8_t* f, int length, MODEL_
     for (int i = 0; i < l.tris; ++i) {
         const uint8_t* t = f + l.ofs_tris + i * 12;
         for (int k = 0; k < 3; ++k) {
-            const int v = uint16_t(I16(t + k * 2)), st = uint16_t(I16(t + 6 + k * 2));
+            const int v = uint16_t(Le_I16(t + k * 2)), st = uint16_t(Le_I16(t + 6 + k * 2));
             if (v >= l.verts || st >= l.st) {
                 gl.ri.Print(REF_PRINT_ALL, "Mod_LoadAliasModel: %s: bad triangle %d\n", name, i);
                 return nullptr;
@@ -108,7 +103,7 @@ GlAliasData* Gl_LoadAlias(const char* name, const uint8_t* f, int length, MODEL_
     if (kind == MODEL_MDX) {
         for (int i = 0; i < l.objects; ++i) {
             const uint8_t* o = f + l.ofs_objects + i * 32;
-            const int first = I32(o), count = I32(o + 4);
+            const int first = Le_I32(o), count = Le_I32(o + 4);
             if (first < 0 || count < 0 || int64_t(first) + count > l.tris) {
                 gl.ri.Print(REF_PRINT_ALL, "Mod_LoadAliasModel: %s: bad object %d\n", name, i);
                 return nullptr;
@@ -124,11 +119,11 @@ GlAliasData* Gl_LoadAlias(const char* name, const uint8_t* f, int length, MODEL_
     a->vertex_count = l.verts;
     a->objects = std::move(objects);
     a->triangles.resize(size_t(l.tris) * 6);
-    for (int i = 0; i < l.tris * 6; ++i) a->triangles[size_t(i)] = uint16_t(I16(f + l.ofs_tris + i * 2));
+    for (int i = 0; i < l.tris * 6; ++i) a->triangles[size_t(i)] = uint16_t(Le_I16(f + l.ofs_tris + i * 2));
     a->st.resize(size_t(l.st) * 2);
     for (int i = 0; i < l.st; ++i) {
-        a->st[size_t(i) * 2] = (float(I16(f + l.ofs_st + i * 4)) + 0.5f) / float(l.skin_w);
-        a->st[size_t(i) * 2 + 1] = (float(I16(f + l.ofs_st + i * 4 + 2)) + 0.5f) / float(l.skin_h);
+        a->st[size_t(i) * 2] = (float(Le_I16(f + l.ofs_st + i * 4)) + 0.5f) / float(l.skin_w);
+        a->st[size_t(i) * 2 + 1] = (float(Le_I16(f + l.ofs_st + i * 4 + 2)) + 0.5f) / float(l.skin_h);
     }
     a->frames.resize(size_t(l.frames));
     float mins[3] = {1e9f, 1e9f, 1e9f}, maxs[3] = {-1e9f, -1e9f, -1e9f};

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "renderer/gl/gl_local.h"
+#include "shared/bytes.h"
 
 namespace {
 
@@ -39,16 +40,9 @@ constexpr LumpSpec kSpec[kLumpCount] = {
     {8, 0, 256, "area portals"},
 };
 
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-int I32(const uint8_t* p) { return int32_t(U32(p)); }
-int U16(const uint8_t* p) { return p[0] | p[1] << 8; }
-int I16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+// A file's float that is not finite reads as 0.
 float F32(const uint8_t* p) {
-    const uint32_t u = U32(p);
-    float f;
-    memcpy(&f, &u, 4);
+    const float f = Le_F32(p);
     return std::isfinite(f) ? f : 0.0f;
 }
 
@@ -68,9 +62,9 @@ struct Reader {
     void Header() {
         if (length < kHeaderBytes) Fail("file shorter than its header");
         if (memcmp(file, "BVMP", 4) != 0) Fail("not a map file");
-        if (I32(file + 4) != kVersion) Fail("wrong version number");
+        if (Le_I32(file + 4) != kVersion) Fail("wrong version number");
         for (int i = 0; i < kLumpCount; ++i) {
-            const int ofs = I32(file + 8 + i * 8), len = I32(file + 12 + i * 8);
+            const int ofs = Le_I32(file + 8 + i * 8), len = Le_I32(file + 12 + i * 8);
             if (ofs < 0 || len < 0 || int64_t(ofs) + len > length) Fail("lump outside the file");
             const LumpSpec& s = kSpec[i];
             if (len % s.record) Fail("funny lump size");
@@ -88,7 +82,7 @@ void LoadPlanes(const Reader& r, GlBrushData* d) {
         GlPlane& pl = d->planes[size_t(i)];
         for (int k = 0; k < 3; ++k) pl.normal[k] = F32(p + k * 4);
         pl.dist = F32(p + 12);
-        const int type = I32(p + 16);
+        const int type = Le_I32(p + 16);
         // The axial shortcut only where the normal really is that axis.
         pl.type = (type >= 0 && type < 3 && pl.normal[type] == 1.0f) ? type : 3;
     }
@@ -100,7 +94,7 @@ void LoadTexInfo(const Reader& r, GlBrushData* d) {
         const uint8_t* p = r.At(LUMP_TEXINFO, i);
         GlTexInfo& t = d->texinfo[size_t(i)];
         for (int k = 0; k < 8; ++k) t.vecs[k / 4][k % 4] = F32(p + k * 4);
-        t.flags = I32(p + 32);
+        t.flags = Le_I32(p + 32);
         memset(t.name, 0, sizeof(t.name));
         memcpy(t.name, p + 40, 32);
         t.image = nullptr;
@@ -117,7 +111,7 @@ void LoadFaces(const Reader& r, GlBrushData* d) {
         const uint8_t* p = r.At(LUMP_FACES, i);
         GlSurface& s = d->surfaces[size_t(i)];
         s = GlSurface{};
-        const int plane = U16(p), side = I16(p + 2), first = I32(p + 4), n = I16(p + 8), tex = I16(p + 10);
+        const int plane = Le_U16(p), side = Le_I16(p + 2), first = Le_I32(p + 4), n = Le_I16(p + 8), tex = Le_I16(p + 10);
         if (plane >= int(d->planes.size()) || (side != 0 && side != 1)) r.Fail("bad face plane");
         if (tex < 0 || tex >= int(d->texinfo.size())) r.Fail("bad face texture info");
         if (n < 3 || n > kMaxFaceEdges || first < 0 || int64_t(first) + n > surf) r.Fail("bad face edges");
@@ -132,10 +126,10 @@ void LoadFaces(const Reader& r, GlBrushData* d) {
         float centre[3] = {0, 0, 0};
         double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
         for (int k = 0; k < n; ++k) {
-            const int e = I32(r.At(LUMP_SURFEDGES, first + k));
+            const int e = Le_I32(r.At(LUMP_SURFEDGES, first + k));
             if (e == 0 || e <= -edges || e >= edges) r.Fail("bad surface edge");
             const uint8_t* ep = r.At(LUMP_EDGES, e > 0 ? e : -e);
-            const int v = e > 0 ? U16(ep) : U16(ep + 2);
+            const int v = e > 0 ? Le_U16(ep) : Le_U16(ep + 2);
             if (v >= verts) r.Fail("bad edge vertex");
             const uint8_t* vp = r.At(LUMP_VERTEXES, v);
             GlVertex gv{};
@@ -153,7 +147,7 @@ void LoadFaces(const Reader& r, GlBrushData* d) {
         }
         memcpy(s.centre, centre, sizeof(centre));
         for (int k = 0; k < GL_MAX_STYLES; ++k) s.styles[k] = p[12 + k];
-        const int light_ofs = I32(p + 16);
+        const int light_ofs = Le_I32(p + 16);
         if (light_ofs < 0 || (s.texinfo->flags & (0x4 | 0x8))) continue;
         for (int a = 0; a < 2; ++a) {
             const int mn = int(std::floor(lo[a] / GL_LIGHT_GRID)), mx = int(std::ceil(hi[a] / GL_LIGHT_GRID));
@@ -176,7 +170,7 @@ void LoadLeaves(const Reader& r, GlBrushData* d) {
     const int marks = r.count[LUMP_LEAFFACES];
     d->marks.resize(size_t(marks));
     for (int i = 0; i < marks; ++i) {
-        const int f = U16(r.At(LUMP_LEAFFACES, i));
+        const int f = Le_U16(r.At(LUMP_LEAFFACES, i));
         if (f >= int(d->surfaces.size())) r.Fail("bad leaf face");
         d->marks[size_t(i)] = f;
     }
@@ -184,15 +178,15 @@ void LoadLeaves(const Reader& r, GlBrushData* d) {
     for (int i = 0; i < r.count[LUMP_LEAVES]; ++i) {
         const uint8_t* p = r.At(LUMP_LEAVES, i);
         GlLeaf& l = d->leaves[size_t(i)];
-        l.contents = I32(p);
-        l.cluster = I16(p + 4);
-        l.area = I16(p + 6);
+        l.contents = Le_I32(p);
+        l.cluster = Le_I16(p + 4);
+        l.area = Le_I16(p + 6);
         for (int k = 0; k < 3; ++k) {
-            l.mins[k] = float(I16(p + 8 + k * 2));
-            l.maxs[k] = float(I16(p + 14 + k * 2));
+            l.mins[k] = float(Le_I16(p + 8 + k * 2));
+            l.maxs[k] = float(Le_I16(p + 14 + k * 2));
         }
-        l.first_mark = U16(p + 20);
-        l.mark_count = U16(p + 22);
+        l.first_mark = Le_U16(p + 20);
+        l.mark_count = Le_U16(p + 22);
         if (l.first_mark + l.mark_count > marks) r.Fail("bad leaf face range");
         if (l.cluster < -1 || l.cluster >= std::max(d->clusters, 1)) l.cluster = -1;
         l.parent = -1;
@@ -206,22 +200,22 @@ void LoadNodes(const Reader& r, GlBrushData* d) {
     for (int i = 0; i < n; ++i) {
         const uint8_t* p = r.At(LUMP_NODES, i);
         GlNode& node = d->nodes[size_t(i)];
-        const int plane = I32(p);
+        const int plane = Le_I32(p);
         if (plane < 0 || plane >= int(d->planes.size())) r.Fail("bad node plane");
         node.plane = &d->planes[size_t(plane)];
         for (int c = 0; c < 2; ++c) {
-            const int child = I32(p + 4 + c * 4);
+            const int child = Le_I32(p + 4 + c * 4);
             // Children come after their parent: no loops.
             if (child >= 0 ? (child <= i || child >= n) : (-1 - child >= int(d->leaves.size())))
                 r.Fail("bad node child");
             node.child[c] = child;
         }
         for (int k = 0; k < 3; ++k) {
-            node.mins[k] = float(I16(p + 12 + k * 2));
-            node.maxs[k] = float(I16(p + 18 + k * 2));
+            node.mins[k] = float(Le_I16(p + 12 + k * 2));
+            node.maxs[k] = float(Le_I16(p + 18 + k * 2));
         }
-        node.first_surface = U16(p + 24);
-        node.surface_count = U16(p + 26);
+        node.first_surface = Le_U16(p + 24);
+        node.surface_count = Le_U16(p + 26);
         if (node.first_surface + node.surface_count > int(d->surfaces.size())) r.Fail("bad node faces");
         node.parent = -1;
         node.visible_frame = -1;
@@ -244,9 +238,9 @@ void LoadModels(const Reader& r, GlBrushData* d) {
             m.maxs[k] = F32(p + 12 + k * 4);
             m.origin[k] = F32(p + 24 + k * 4);
         }
-        m.head = I32(p + 36);
-        m.first_surface = I32(p + 40);
-        m.surface_count = I32(p + 44);
+        m.head = Le_I32(p + 36);
+        m.first_surface = Le_I32(p + 40);
+        m.surface_count = Le_I32(p + 44);
         if (m.head < 0 || m.head >= int(d->nodes.size())) r.Fail("bad model head node");
         if (m.first_surface < 0 || m.surface_count < 0 || int64_t(m.first_surface) + m.surface_count > int64_t(d->surfaces.size()))
             r.Fail("bad model faces");
@@ -262,7 +256,7 @@ GlBrushData* Gl_LoadBrushData(const char* name, const uint8_t* file, int length)
     try {
         d->vis.assign(file + r.offset[LUMP_VISIBILITY], file + r.offset[LUMP_VISIBILITY] + r.count[LUMP_VISIBILITY]);
         if (d->vis.size() >= 4) {
-            d->clusters = I32(d->vis.data());
+            d->clusters = Le_I32(d->vis.data());
             if (d->clusters < 0 || int64_t(d->clusters) * 8 + 4 > int64_t(d->vis.size())) d->clusters = 0;
         }
         LoadPlanes(r, d);
@@ -299,7 +293,7 @@ void Gl_ClusterVis(const GlBrushData* d, int cluster, std::vector<uint8_t>& row)
         return;
     }
     row.assign(size_t(bytes), 0);
-    int at = I32(d->vis.data() + 4 + cluster * 8);
+    int at = Le_I32(d->vis.data() + 4 + cluster * 8);
     const int end = int(d->vis.size());
     if (at < 0 || at >= end) {
         row.assign(size_t(bytes), 0xff);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "renderer/gl/gl_local.h"
+#include "shared/names.h"
 
 GlState gl;
 
@@ -51,14 +52,6 @@ void ApplyWindowSettings() {
     }
 }
 
-bool PlainName(const char* s) {
-    const size_t n = strlen(s);
-    if (n == 0 || n > size_t(kMaxDumpName)) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (!isalnum(static_cast<unsigned char>(s[i])) && s[i] != '_' && s[i] != '-') return false;
-    return true;
-}
-
 // "framedump <name>": the next displayed frame is written to <name>.tga in
 // the game folder. Only a plain name is accepted, whoever sent the command.
 void FrameDumpCommand() {
@@ -67,7 +60,7 @@ void FrameDumpCommand() {
         return;
     }
     const char* name = gl.ri.ArgValue(1);
-    if (!PlainName(name)) {
+    if (!Name_IsPlain(name, size_t(kMaxDumpName))) {
         gl.ri.Print(REF_PRINT_ALL, "framedump: bad name\n");
         return;
     }

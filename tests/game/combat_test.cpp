@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "game/characters/character_services.h"
 #include "game/framework/combat.h"
+#include "game/framework/items.h"
 #include "game/framework/utils.h"
 #include "support/game_fixture.h"
 
@@ -317,6 +319,108 @@ INSTANTIATE_TEST_SUITE_P(
                       PartCase{"0", "0", "2", false, 0, 60}, PartCase{"0", "0", "2", false, 2, 40},
                       PartCase{"0", "0", "2", false, 1, 25}, PartCase{"0", "0", "3", false, 0, 20},
                       PartCase{"0", "0", "2", true, 0, 60}, PartCase{"0", "0", "0", true, 1, 2}));
+
+// ---------------------------------------------------------------------------
+// Armour by body part.
+
+int& Armour(Edict* player, const char* name) {
+    return player->client->pers.inventory[Item_Index(Item_FindByName(name))];
+}
+
+TEST_F(CombatTest, JacketArmourTakesMostOfABodyHit) {
+    Start({{"deathmatch", "1"}});
+    Edict* player = Join(0, "Alice");
+    Edict* thing = Thing();
+    Com_SeedRandom(16);
+    int body_hits = 0;
+    int other_hits = 0;
+    for (int i = 0; i < 30; ++i) {
+        player->health = 100;
+        Armour(player, "Jacket Armor") = 100;
+        Hit(player, thing, 20);
+        // The part is chosen at random: only a body hit meets the jacket.
+        if (Armour(player, "Jacket Armor") != 100) {
+            EXPECT_EQ(player->health, 94);
+            EXPECT_EQ(Armour(player, "Jacket Armor"), 86);
+            ++body_hits;
+        } else {
+            EXPECT_EQ(player->health, 80);
+            ++other_hits;
+        }
+    }
+    EXPECT_GT(body_hits, 0);
+    EXPECT_GT(other_hits, 0);
+}
+
+TEST_F(CombatTest, ArmourTooThinForTheHitEmptiesAndLetsTheRestThrough) {
+    Start({{"skill", "2"}}, 1);
+    Edict* player = Join(0, "Alice");
+    Edict* shooter = Thing();
+    Armour(player, "Helmet Armor Heavy") = 10;
+    player->health = 1000;
+    const Vector3 dir = {1, 0, 0};
+    Combat_LocatedDamage(player, shooter, shooter, &dir, player->s.origin, nullptr, 40, 0, DAMAGE_BULLET, 46,
+                         BODY_HEAD, 0);
+    EXPECT_EQ(1000 - player->health, 111);
+    EXPECT_EQ(Armour(player, "Helmet Armor Heavy"), 0);
+
+    // The normal item is worn before the heavy one.
+    Armour(player, "Helmet Armor") = 100;
+    Armour(player, "Helmet Armor Heavy") = 100;
+    player->health = 1000;
+    Combat_LocatedDamage(player, shooter, shooter, &dir, player->s.origin, nullptr, 40, 0, DAMAGE_BULLET, 46,
+                         BODY_HEAD, 0);
+    EXPECT_EQ(Armour(player, "Helmet Armor"), 72);   // absorbed: whole part of 0.7 x 40
+    EXPECT_EQ(Armour(player, "Helmet Armor Heavy"), 100);
+    EXPECT_EQ(1000 - player->health, 36);            // whole part of 120 x 0.3
+}
+
+// ---------------------------------------------------------------------------
+// Weapons dropped by the dying.
+
+TEST_F(CombatTest, CharacterWeaponsDropAsPlayerWeaponsWithTheirOwnModel) {
+    Start({});
+    std::map<Edict*, std::string> models;
+    Fake().set_model = [&](Edict* e, const char* name) { models[e] = name; };
+    Edict* holder = Character();
+    struct Case {
+        const char* classname;
+        const char* dropped;   // null: nothing drops
+        const char* model;
+    };
+    const Case cases[] = {
+        {"weapon_shotgun_e", "weapon_shotgun", "models/weapons/e_shotgun/tris.md2"},
+        {"weapon_tommygun_e", "weapon_tommygun", "models/weapons/e_tomgun/tris.md2"},
+        {"weapon_bazooka_e", "weapon_bazooka", "models/weapons/e_rocket_launcher/tris.md2"},
+        {"weapon_tommygun", "weapon_tommygun", "models/weapons/g_tomgun/tris.md2"},
+        {"weapon_nothing_e", nullptr, nullptr},
+        {"", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        Edict* dropped = Item_DropCharacterWeapon(holder, c.classname);
+        if (!c.dropped) {
+            EXPECT_EQ(dropped, nullptr) << c.classname;
+            continue;
+        }
+        ASSERT_NE(dropped, nullptr) << c.classname;
+        EXPECT_STREQ(dropped->classname, c.dropped);
+        EXPECT_EQ(dropped->item, Item_FindByClassname(c.dropped));
+        EXPECT_EQ(models[dropped], c.model) << c.classname;
+        EXPECT_EQ(dropped->spawnflags & 0x10000, 0) << "lies like a placed item";
+    }
+}
+
+TEST_F(CombatTest, DyingCharacterDropsWhatItCarries) {
+    Start({});
+    Edict* victim = Character(10);
+    victim->movetype = MOVETYPE_STEP;
+    victim->item = Item_FindByClassname("weapon_shotgun");
+    Edict* attacker = Thing();
+    victim->die = nullptr;
+    Hit(victim, attacker, 50);
+    EXPECT_EQ(victim->item, nullptr);
+    EXPECT_EQ(CountClass("weapon_shotgun"), 1);
+}
 
 TEST_F(CombatTest, HeadwearIsKnockedOffWithoutDamage) {
     Start({});

@@ -204,7 +204,7 @@ TEST_P(ImpactWindowTest, CloseImpactsShowOncePerTenthOfASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, ImpactWindowTest,
-                         ::testing::Values(WindowCase{10.0f, 1},
+                         ::testing::Values(WindowCase{10.0f, 1}, WindowCase{10.2f, 2},
                                            WindowCase{1.0f, 2}));   // a later level's clock
 
 TEST_F(FireTest, MetalRicochetsWoodSoundsSkyShowsNothing) {
@@ -275,6 +275,28 @@ TEST_F(FireTest, RocketShotDownExplodesOnceAndSetsOffItsNeighbour) {
     EXPECT_EQ(Sent(TE_KIND_ROCKET).size(), 2u);
     EXPECT_EQ(CountClass("rocket"), 0);
     EXPECT_LT(bystander->health, 100);
+}
+
+TEST_F(FireTest, RocketShotDownInFlightExplodesOnce) {
+    Start();
+    Edict* launcher = Shooter({0, 0, 128});
+    Fire_Rocket(launcher, {20, 0, 128}, {1, 0, 0}, 100, 900, 180, 120);
+    Edict* rocket = FindClass("rocket");
+    ASSERT_NE(rocket, nullptr);
+    RunFrames(2);
+    ASSERT_TRUE(rocket->in_use);
+    ASSERT_GT(rocket->s.origin[0], 150.0f) << "in flight";
+    ASSERT_TRUE(Sent(TE_KIND_ROCKET).empty());
+    // A grenade beside its path goes off as it passes (a rocket's box has
+    // no size: blasts bring it down).
+    Edict* thrower = Shooter({0, -300, 64});
+    Fire_Grenade(thrower, {rocket->s.origin[0] + 90, 60, 128}, {0, 0, 1}, 240, 0, 0.1f, 360);
+    RunFrames(1);
+    EXPECT_EQ(Sent(56).size(), 1u);
+    EXPECT_EQ(Sent(TE_KIND_ROCKET).size(), 1u);
+    EXPECT_EQ(CountClass("rocket"), 0);
+    RunFrames(5);
+    EXPECT_EQ(Sent(TE_KIND_ROCKET).size(), 1u) << "it explodes once";
 }
 
 TEST_F(FireTest, GrenadeOnTheSkyVanishesAndOnAPlayerExplodes) {

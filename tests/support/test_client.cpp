@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/client/cl_seams.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/delta.h"
@@ -349,6 +350,11 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                 break;
             case svc_hud:
             case svc_nop:
+                break;
+            case svc_temp_entity:
+                // Read past by the engine's own table, so that what follows
+                // (muzzle flashes after a shot's impact) is seen.
+                CL_SkipTempEntity(msg);
                 break;
             case svc_disconnect:
             case svc_reconnect:

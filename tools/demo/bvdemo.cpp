@@ -24,6 +24,7 @@
 #include "engine/foundation/net.h"
 #include "shared/config_strings.h"
 #include "shared/message_kinds.h"
+#include "shared/bytes.h"
 
 namespace {
 
@@ -342,8 +343,8 @@ std::vector<std::vector<uint8_t>> Compile(std::istream& in) {
 }
 
 void WriteLength(FILE* f, int32_t value) {
-    const uint32_t v = uint32_t(value);
-    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    uint8_t b[4];
+    Le_PutU32(b, uint32_t(value));
     fwrite(b, 1, 4, f);
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/bytes.h"
+
 namespace bsp_read {
 
 inline constexpr int kLumps = 19;
@@ -85,18 +87,6 @@ struct Map {
     std::vector<uint8_t> light;
 };
 
-inline uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline int I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
-inline int I16(const uint8_t* p) { return static_cast<int16_t>(uint16_t(p[0] | p[1] << 8)); }
-inline int U16(const uint8_t* p) { return p[0] | p[1] << 8; }
-inline float F32(const uint8_t* p) {
-    const uint32_t u = U32(p);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
 inline bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
     std::ifstream f(path, std::ios::binary);
@@ -112,11 +102,11 @@ inline std::string Parse(const std::vector<uint8_t>& bytes, Map& m) {
     m = Map{};
     m.bytes = bytes;
     if (bytes.size() < 8 + kLumps * 8) return "short header";
-    m.version = I32(&bytes[4]);
+    m.version = Le_I32(&bytes[4]);
     if (m.version != 38) return "version";
     for (int i = 0; i < kLumps; i++) {
-        m.offset[i] = I32(&bytes[8 + i * 8]);
-        m.length[i] = I32(&bytes[12 + i * 8]);
+        m.offset[i] = Le_I32(&bytes[8 + i * 8]);
+        m.length[i] = Le_I32(&bytes[12 + i * 8]);
         if (m.offset[i] < 0 || m.length[i] < 0 ||
             static_cast<int64_t>(m.offset[i]) + m.length[i] > static_cast<int64_t>(bytes.size()))
             return "lump " + std::to_string(i) + " outside the file";
@@ -136,71 +126,71 @@ inline std::string Parse(const std::vector<uint8_t>& bytes, Map& m) {
         const uint8_t* p = base + m.offset[5] + i * 76;
         char name[33] = {};
         std::memcpy(name, p + 40, 32);
-        TexInfo ti{I32(p + 32), I32(p + 36), name, {}};
-        for (int k = 0; k < 8; k++) ti.vecs[k] = F32(p + k * 4);
+        TexInfo ti{Le_I32(p + 32), Le_I32(p + 36), name, {}};
+        for (int k = 0; k < 8; k++) ti.vecs[k] = Le_F32(p + k * 4);
         m.texinfo.push_back(ti);
     }
     if (!(e = records(8, 28, 1, 65535, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[8] + i * 28;
-        m.leaves.push_back({I32(p), I16(p + 4), I16(p + 6), U16(p + 24), U16(p + 26), U16(p + 20), U16(p + 22)});
+        m.leaves.push_back({Le_I32(p), Le_I16(p + 4), Le_I16(p + 6), Le_U16(p + 24), Le_U16(p + 26), Le_U16(p + 20), Le_U16(p + 22)});
     }
     if (!(e = records(10, 2, 1, 65535, n)).empty()) return e;
-    for (int i = 0; i < n; i++) m.leafBrushes.push_back(U16(base + m.offset[10] + i * 2));
+    for (int i = 0; i < n; i++) m.leafBrushes.push_back(Le_U16(base + m.offset[10] + i * 2));
     if (!(e = records(1, 20, 1, 65536 - 12, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[1] + i * 20;
-        m.planes.push_back({{F32(p), F32(p + 4), F32(p + 8)}, F32(p + 12), I32(p + 16)});
+        m.planes.push_back({{Le_F32(p), Le_F32(p + 4), Le_F32(p + 8)}, Le_F32(p + 12), Le_I32(p + 16)});
     }
     if (!(e = records(14, 12, 0, 8191, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[14] + i * 12;
-        m.brushes.push_back({I32(p), I32(p + 4), I32(p + 8)});
+        m.brushes.push_back({Le_I32(p), Le_I32(p + 4), Le_I32(p + 8)});
     }
     if (!(e = records(15, 4, 0, 65536 - 6, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[15] + i * 4;
-        m.sides.push_back({U16(p), I16(p + 2)});
+        m.sides.push_back({Le_U16(p), Le_I16(p + 2)});
     }
     if (!(e = records(13, 48, 1, 1024, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[13] + i * 48;
-        m.models.push_back({{F32(p), F32(p + 4), F32(p + 8)},
-                            {F32(p + 12), F32(p + 16), F32(p + 20)},
-                            {F32(p + 24), F32(p + 28), F32(p + 32)},
-                            I32(p + 36), I32(p + 40), I32(p + 44)});
+        m.models.push_back({{Le_F32(p), Le_F32(p + 4), Le_F32(p + 8)},
+                            {Le_F32(p + 12), Le_F32(p + 16), Le_F32(p + 20)},
+                            {Le_F32(p + 24), Le_F32(p + 28), Le_F32(p + 32)},
+                            Le_I32(p + 36), Le_I32(p + 40), Le_I32(p + 44)});
     }
     if (!(e = records(4, 28, 1, 65536 - 6, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[4] + i * 28;
-        m.nodes.push_back({I32(p), {I32(p + 4), I32(p + 8)}, U16(p + 24), U16(p + 26)});
+        m.nodes.push_back({Le_I32(p), {Le_I32(p + 4), Le_I32(p + 8)}, Le_U16(p + 24), Le_U16(p + 26)});
     }
     if (!(e = records(17, 8, 0, 256, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[17] + i * 8;
-        m.areas.push_back({I32(p), I32(p + 4)});
+        m.areas.push_back({Le_I32(p), Le_I32(p + 4)});
     }
     if (!(e = records(18, 8, 0, 256, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[18] + i * 8;
-        m.portals.push_back({I32(p), I32(p + 4)});
+        m.portals.push_back({Le_I32(p), Le_I32(p + 4)});
     }
     if (!(e = records(2, 12, 0, 65536, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[2] + i * 12;
-        m.vertices.push_back({F32(p), F32(p + 4), F32(p + 8)});
+        m.vertices.push_back({Le_F32(p), Le_F32(p + 4), Le_F32(p + 8)});
     }
     if (!(e = records(11, 4, 0, 128000, n)).empty()) return e;
-    for (int i = 0; i < n; i++) m.edges.push_back({U16(base + m.offset[11] + i * 4), U16(base + m.offset[11] + i * 4 + 2)});
+    for (int i = 0; i < n; i++) m.edges.push_back({Le_U16(base + m.offset[11] + i * 4), Le_U16(base + m.offset[11] + i * 4 + 2)});
     if (!(e = records(12, 4, 0, 256000, n)).empty()) return e;
-    for (int i = 0; i < n; i++) m.surfEdges.push_back(I32(base + m.offset[12] + i * 4));
+    for (int i = 0; i < n; i++) m.surfEdges.push_back(Le_I32(base + m.offset[12] + i * 4));
     if (!(e = records(6, 20, 0, 65536, n)).empty()) return e;
     for (int i = 0; i < n; i++) {
         const uint8_t* p = base + m.offset[6] + i * 20;
-        m.faces.push_back({U16(p), I16(p + 2), I32(p + 4), I16(p + 8), I16(p + 10), {p[12], p[13], p[14], p[15]}, I32(p + 16)});
+        m.faces.push_back({Le_U16(p), Le_I16(p + 2), Le_I32(p + 4), Le_I16(p + 8), Le_I16(p + 10), {p[12], p[13], p[14], p[15]}, Le_I32(p + 16)});
     }
     if (!(e = records(9, 2, 0, 65536, n)).empty()) return e;
-    for (int i = 0; i < n; i++) m.leafFaces.push_back(U16(base + m.offset[9] + i * 2));
+    for (int i = 0; i < n; i++) m.leafFaces.push_back(Le_U16(base + m.offset[9] + i * 2));
     if (m.length[7] > 0x800000) return "light data too large";
     m.light.assign(base + m.offset[7], base + m.offset[7] + m.length[7]);
     if (m.length[3] > 1048576) return "visibility too large";
@@ -212,7 +202,7 @@ inline std::string Parse(const std::vector<uint8_t>& bytes, Map& m) {
     return "";
 }
 
-inline int ClusterCount(const Map& m) { return m.vis.size() >= 4 ? I32(m.vis.data()) : 0; }
+inline int ClusterCount(const Map& m) { return m.vis.size() >= 4 ? Le_I32(m.vis.data()) : 0; }
 
 // The light samples of a face in texture space: mins (texels) and size
 // (samples); false for faces without a lightmap (sky, warped).
@@ -328,7 +318,7 @@ inline std::string CheckIndices(const Map& m) {
         return "visibility header";
     if (maxCluster >= clusters) return "leaf cluster beyond the visibility rows";
     for (int c = 0; c < clusters * 2; c++) {
-        const int ofs = I32(&m.vis[4 + c * 4]);
+        const int ofs = Le_I32(&m.vis[4 + c * 4]);
         if (ofs < 0 || ofs >= static_cast<int>(m.vis.size())) return "visibility offset";
         // Each row must decode within the lump.
         const int rowBytes = (clusters + 7) / 8;
@@ -363,7 +353,7 @@ inline int LeafAt(const Map& m, int node, const std::array<float, 3>& p) {
 inline std::vector<uint8_t> Row(const Map& m, int cluster, int which) {
     const int clusters = ClusterCount(m);
     std::vector<uint8_t> row((clusters + 7) / 8, 0);
-    int at = I32(&m.vis[4 + cluster * 8 + which * 4]);
+    int at = Le_I32(&m.vis[4 + cluster * 8 + which * 4]);
     for (size_t out = 0; out < row.size();) {
         if (m.vis[at]) {
             row[out++] = m.vis[at++];

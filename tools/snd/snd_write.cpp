@@ -1,22 +1,35 @@
 // Synthesis and the WAV encoding of the sound writer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "shared/bytes.h"
 #include "tools/snd/snd.h"
 
 namespace {
 
+// Bytes are appended by growing the buffer and copying in, one field at a
+// time.
+void PutBytes(std::vector<uint8_t>* out, const void* bytes, size_t n) {
+    const size_t at = out->size();
+    out->resize(at + n);
+    std::memcpy(out->data() + at, bytes, n);
+}
+
 void Put16(std::vector<uint8_t>* out, int v) {
-    out->push_back(uint8_t(v & 0xff));
-    out->push_back(uint8_t((v >> 8) & 0xff));
+    uint8_t b[2];
+    Le_PutU16(b, uint32_t(v));
+    PutBytes(out, b, sizeof(b));
 }
 
 void Put32(std::vector<uint8_t>* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t((v >> (8 * i)) & 0xff));
+    uint8_t b[4];
+    Le_PutU32(b, v);
+    PutBytes(out, b, sizeof(b));
 }
 
-void PutTag(std::vector<uint8_t>* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>* out, const char* tag) { PutBytes(out, tag, 4); }
 
 int Frames(const SndDesc& desc, double seconds) { return int(std::lround(seconds * desc.rate)); }
 
@@ -97,15 +110,17 @@ std::vector<uint8_t> Snd_EncodeWav(const SndDesc& desc, const std::vector<int>& 
     PutTag(&body, "data");
     Put32(&body, uint32_t(samples.size() * size_t(width)));
     for (const int s : samples) {
-        if (width == 1)
-            body.push_back(uint8_t(s + 128));
-        else
+        if (width == 1) {
+            const uint8_t b = uint8_t(s + 128);
+            PutBytes(&body, &b, 1);
+        } else {
             Put16(&body, s);
+        }
     }
-    if (body.size() % 2) body.push_back(0);  // chunks are padded to even sizes
+    if (body.size() % 2) body.resize(body.size() + 1);  // chunks are padded to even sizes
     std::vector<uint8_t> file;
     PutTag(&file, "RIFF");
     Put32(&file, uint32_t(body.size()));
-    file.insert(file.end(), body.begin(), body.end());
+    PutBytes(&file, body.data(), body.size());
     return file;
 }

@@ -114,10 +114,12 @@ TEST(FxProgram, ADeathmatchLevelShowsTheLoginFlash) {
     const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
     ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
     fs::create_symlink(library, base.root / "playrules.so");
+    // The message trace is on before the level starts: the flash can come in
+    // the first frame after the player begins.
     base.Write("main/play.cfg",
                "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
                "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\n"
-               "map sample\ncl_shownet 2\nw100\nw100\nw100\nw100\nw100\nw100\nw100\nw100\ncl_shownet 0\nquit\n");
+               "cl_shownet 2\nmap sample\nw100\nw100\nw100\nw100\ncl_shownet 0\nquit\n");
     const LoggedRun r = RunWithLog(base,
                              {"+set", "vid_ref", "null", "+set", "deathmatch", "1", "+set", "developer", "1",
                               "+exec", "play.cfg"},

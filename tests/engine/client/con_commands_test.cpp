@@ -1,6 +1,7 @@
 // The console's key commands: when "toggleconsole" may open the console and
 // what it does instead, the chat modes, and the seams the rest of the client
 // reaches the console through.
+#include "engine/client/menu.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -10,17 +11,14 @@
 namespace {
 
 std::string g_ran;
-int g_menus_closed = 0;
 
 class ConsoleCommands : public scrtest::ClientScreen {
 protected:
     void SetUp() override {
         ClientScreen::SetUp();
         g_ran.clear();
-        g_menus_closed = 0;
         Cmd_AddCommand("d1", [] { g_ran += "d1;"; });
         Cmd_AddCommand("killserver", [] { g_ran += "killserver;"; });
-        CL_Seams().menu_close_all = [] { ++g_menus_closed; };
         Cvar_FindOrCreate("developer", "0", 0);
         Cvar_FindOrCreate("deathmatch", "0", 0);
         Cvar_FindOrCreate("maxclients", "1", 0);
@@ -82,6 +80,7 @@ TEST_F(ConsoleCommands, ToggleOpensAndClosesAndPausesOurOwnSinglePlayerGame) {
     cls.disable_screen = 1234;
     cls.real_time = 500;
     Con_AddText("a notify line\n");
+    M_Menu_Main();   // an open menu closes
 
     Toggle();
     EXPECT_EQ(cls.key_dest, KEYDEST_CONSOLE);
@@ -90,12 +89,12 @@ TEST_F(ConsoleCommands, ToggleOpensAndClosesAndPausesOurOwnSinglePlayerGame) {
     EXPECT_EQ(keys.line_pos, 1);                           // the input line starts empty
     EXPECT_STREQ(keys.lines[keys.edit_line], "]");
     for (float t : con_state.row_times) ASSERT_EQ(t, 0);   // no notify lines
-    EXPECT_EQ(g_menus_closed, 1);
+    EXPECT_EQ(Menu_Depth(), 0);
 
     Toggle();
     EXPECT_EQ(cls.key_dest, KEYDEST_GAME);
     EXPECT_STREQ(Cvar_String("paused"), "0");
-    EXPECT_EQ(g_menus_closed, 2);
+    EXPECT_EQ(Menu_Depth(), 0);
 
     // Several players: opening the console does not pause.
     Cvar_SetString("maxclients", "4");

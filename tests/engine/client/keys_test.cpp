@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cl_test_env.h"
+#include "engine/client/menu.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ void Recorder() {
 
 struct Seen {
     int toggles = 0;
-    int main_menu = 0;
-    std::vector<int> menu_keys;
     std::vector<int> scrolls;
 };
 Seen seen;
@@ -40,8 +39,6 @@ protected:
         ran.clear();
         seen = Seen{};
         CL_Seams().con_toggle = [] { ++seen.toggles; };
-        CL_Seams().menu_open_main = [] { ++seen.main_menu; };
-        CL_Seams().menu_key = [](int k) { seen.menu_keys.push_back(k); };
         CL_Seams().con_scroll = [](int n) { seen.scrolls.push_back(n); };
         cls.state = CONN_ACTIVE;
         cls.key_dest = KEYDEST_GAME;
@@ -55,6 +52,7 @@ protected:
             Release(static_cast<unsigned char>(c));
         }
     }
+    static bool MainMenuOpen() { return cls.key_dest == KEYDEST_MENU && Menu_Depth() == 1; }
     static std::string Line() { return keys.lines[keys.edit_line]; }
 };
 
@@ -162,11 +160,11 @@ TEST_F(ClKeys, ConsoleTakesTypingKeysButReleasesStillReachButtons) {
     Key_ReleaseAll();
     Run();
     ran.clear();
-    cls.key_dest = KEYDEST_MENU;
+    M_Menu_Main();
     Press('w');
     Press(K_F1);
     Run();
-    EXPECT_EQ(seen.menu_keys, std::vector<int>{'w'});
+    EXPECT_EQ(cls.key_dest, KEYDEST_MENU);
     EXPECT_EQ(ran, std::vector<std::string>{"rec help"});
 }
 
@@ -184,18 +182,19 @@ TEST_F(ClKeys, ShiftReleasedFirstStillReleasesTheShiftedBinding) {
 TEST_F(ClKeys, EscapeConsoleKeyArrowsAndMouseKeys) {
     Press(K_ESCAPE);
     Release(K_ESCAPE);
-    EXPECT_EQ(seen.main_menu, 1);
-    cls.key_dest = KEYDEST_MENU;
+    EXPECT_TRUE(MainMenuOpen());
+    // Escape in the menu closes it.
     Press(K_ESCAPE);
     Release(K_ESCAPE);
-    EXPECT_EQ(seen.menu_keys, std::vector<int>{K_ESCAPE});
+    EXPECT_EQ(Menu_Depth(), 0);
+    EXPECT_EQ(cls.key_dest, KEYDEST_GAME);
 
     // A layout on screen is put away first.
     cls.key_dest = KEYDEST_GAME;
     cl.frame.player_state.stats[13] = 1;
     Press(K_ESCAPE);
     Release(K_ESCAPE);
-    EXPECT_EQ(seen.main_menu, 1);
+    EXPECT_EQ(Menu_Depth(), 0);
     cl.frame.player_state.stats[13] = 0;
 
     Press('`');
@@ -218,7 +217,7 @@ TEST_F(ClKeys, EscapeConsoleKeyArrowsAndMouseKeys) {
     // During a demo any key stops it.
     cl.attract_loop = 1;
     Press('x');
-    EXPECT_EQ(seen.main_menu, 2);
+    EXPECT_TRUE(MainMenuOpen());
 }
 
 TEST_F(ClKeys, WaitingForAKeyTakesTheNextDown) {

@@ -15,6 +15,7 @@
 #include "support/command_layers.h"
 #include "engine/client/cl_ents.h"
 #include "engine/client/client.h"
+#include "engine/client/menu.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
@@ -110,12 +111,13 @@ TEST_F(ViewRenderTest, NothingIsDrawnUntilTheLevelIsActiveAndPreparedAndNoMainMe
     cl.refresh_prepared = 0;
     View_RenderFrame(0);
     cl.refresh_prepared = 1;
-    View_Hooks().main_menu_showing = [] { return 1; };
+    M_Menu_Main();
+    M_DrawMainMenu();
     View_RenderFrame(0);
     EXPECT_TRUE(g_scenes.empty());
     EXPECT_TRUE(g_pics.empty());
 
-    View_Hooks().main_menu_showing = [] { return 0; };
+    M_CloseAllMenus();
     View_RenderFrame(0);
     EXPECT_EQ(g_scenes.size(), 1u);
 }

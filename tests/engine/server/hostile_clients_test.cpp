@@ -26,6 +26,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// The entry line as players of the sample game read it: its messages.txt
+// translates "%s entered the game".
+const std::string kEnteredTheGame = " ha entrado en la partida";
+
 const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 10000;
 constexpr int kPlayerConfigStrings = 1696;   // one row per player: "name\skin"
@@ -212,9 +216,7 @@ TEST_F(HostileClients, BeginIsTakenOnlyAfterTheSignOnOfThisLevel) {
             }
         }
         Play({&watcher, &player}, 300);
-        // The sample messages.txt translates the announcement.
-        const std::string entered_line = name + " ha entrado en la partida";
-        const size_t entered_before = Count(watcher.AllPrints(), entered_line);
+        const size_t entered_before = Count(watcher.AllPrints(), name + kEnteredTheGame);
         // Three packets of seven "begin"s.
         const std::string begin = "begin " + std::to_string(spawn_count + c.count_offset);
         for (int packet = 0; packet < 3; ++packet) player.SendRaw(Messages(kMessageString, Repeated(begin, 7)));
@@ -223,9 +225,9 @@ TEST_F(HostileClients, BeginIsTakenOnlyAfterTheSignOnOfThisLevel) {
         EXPECT_FALSE(watcher.Disconnected());
         EXPECT_FALSE(player.Disconnected());
         EXPECT_EQ(player.Spawned(), c.spawned_after) << player.FramesReceived();
-        // At most one more "entered the game", and only for a sign-on that
+        // At most one more entry line, and only for a sign-on that
         // ends in this "begin".
-        const size_t entered = Count(watcher.AllPrints(), entered_line) - entered_before;
+        const size_t entered = Count(watcher.AllPrints(), name + kEnteredTheGame) - entered_before;
         EXPECT_EQ(entered, c.spawned_after && !c.spawn_first ? 1u : 0u) << watcher.AllPrints();
         player.SendString("disconnect");
         player.Pump(100);

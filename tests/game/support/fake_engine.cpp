@@ -168,7 +168,8 @@ void Multicast(const Vector3& origin, MulticastKind kind) {
     fake.pending_writes.clear();
 }
 
-void Unicast(Edict* /*ent*/, int /*reliable*/) {
+void Unicast(Edict* ent, int reliable) {
+    fake.unicasts.push_back({ent, reliable, fake.pending_writes});
     fake.pending_writes.clear();
 }
 
@@ -266,8 +267,14 @@ const char* ArgValue(int n) {
     return fake.args[static_cast<size_t>(n)].c_str();
 }
 
+// Words 1 and on, joined by blanks.
 const char* ArgString() {
-    return "";
+    static std::string joined;
+    joined.clear();
+    for (size_t i = 1; i < fake.args.size(); ++i) {
+        joined += (i > 1 ? " " : "") + fake.args[i];
+    }
+    return joined.c_str();
 }
 
 void AddCommandText(const char* /*text*/) {}
@@ -344,6 +351,7 @@ EngineServices* Fake_Reset() {
     fake.unlinks.clear();
     fake.pending_writes.clear();
     fake.multicasts.clear();
+    fake.unicasts.clear();
     fake.freed_tags.clear();
     fake.clear_object_bounds_calls = 0;
     fake.args.clear();

@@ -33,6 +33,12 @@ struct FakeMulticast {
     std::vector<std::string> writes;   // "b 4", "p 1 2 3", "a 90", ...
 };
 
+struct FakeUnicast {
+    Edict* ent;
+    int reliable;
+    std::vector<std::string> writes;
+};
+
 using FakeTraceFn = std::function<TraceResult(const Vector3& start, const Vector3* mins, const Vector3* maxs,
                                               const Vector3& end, Edict* pass, int mask)>;
 using FakeBoxFn = std::function<int(const Vector3& mins, const Vector3& maxs, Edict** list, int max, int kind)>;
@@ -51,6 +57,7 @@ struct FakeEngine {
     std::vector<Edict*> unlinks;
     std::vector<std::string> pending_writes;
     std::vector<FakeMulticast> multicasts;
+    std::vector<FakeUnicast> unicasts;
     std::vector<int> freed_tags;              // free_tag calls in order
     int clear_object_bounds_calls = 0;
     std::vector<std::string> args;            // arg_value words

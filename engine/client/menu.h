@@ -1,0 +1,159 @@
+// The menus: the widget framework every settings screen is built from, the
+// stack of open screens with its draw and key entry points, and the commands
+// that open the screens.
+#pragma once
+
+#include <cstdint>
+
+// ---- Widget framework ---------------------------------------------------------
+constexpr int MENU_MAX_ITEMS = 64;
+constexpr int MENU_FIELD_SIZE = 80;     // a field's buffer; at most 79 characters are taken
+constexpr int MENU_ENTRY_MAX = 99;      // a list or spin entry is drawn to at most this many characters
+
+enum MENU_ITEM_KIND : int {
+    MENUITEM_SLIDER = 0,
+    MENUITEM_LIST = 1,
+    MENUITEM_ACTION = 2,
+    MENUITEM_SPINCONTROL = 3,
+    MENUITEM_SEPARATOR = 4,
+    MENUITEM_FIELD = 5,
+};
+
+enum MENU_FLAG : int {
+    MENU_FLAG_LEFT_JUSTIFY = 1,
+    MENU_FLAG_HIGHLIGHT = 2,
+    MENU_FLAG_NUMBERS_ONLY = 4,
+};
+
+struct MenuFramework;
+struct MenuItemCommon;
+using MenuItemFn = void (*)(MenuItemCommon* item);
+
+struct MenuItemCommon {
+    MENU_ITEM_KIND kind;
+    const char* name;
+    int x, y;
+    MenuFramework* parent;
+    int cursor_x;
+    int local_data[4];
+    int flags;
+    const char* status_bar;
+    MenuItemFn callback;
+    MenuItemFn status_bar_callback;
+    MenuItemFn owner_draw;
+    MenuItemFn cursor_draw;
+};
+
+struct MenuFramework {
+    int x, y;
+    int cursor;
+    int item_count;
+    int slot_count;
+    MenuItemCommon* items[MENU_MAX_ITEMS];
+    const char* status_bar;
+    void (*cursor_draw)(MenuFramework* menu);
+    int x_offset, y_offset;
+};
+
+struct MenuSlider {
+    MenuItemCommon generic;
+    float min_value, max_value, current_value;
+    float fraction;
+};
+
+struct MenuList {
+    MenuItemCommon generic;
+    int current;
+    const char** entries;   // null-ended
+};
+
+struct MenuAction {
+    MenuItemCommon generic;
+};
+
+struct MenuSpinControl {
+    MenuItemCommon generic;
+    int current;
+    const char** entries;   // null-ended; an entry may hold one newline
+};
+
+struct MenuSeparator {
+    MenuItemCommon generic;
+};
+
+struct MenuField {
+    MenuItemCommon generic;
+    char buffer[MENU_FIELD_SIZE];
+    int cursor;
+    int length;
+    int shown_chars;
+    int first_shown;
+};
+
+void Menu_DrawChar(int x, int y, int ch);
+void Menu_DrawText(int x, int y, const char* text);
+void Menu_DrawTextHighlighted(int x, int y, const char* text);
+void Menu_DrawTextRight(int x, int y, const char* text);
+void Menu_DrawTextRightHighlighted(int x, int y, const char* text);
+
+// The item records are appended by their common head (`&slider.generic`).
+void Menu_AppendItem(MenuFramework* menu, void* item);
+void Menu_PlaceVertically(MenuFramework* menu);
+void Menu_DrawItems(MenuFramework* menu);
+MenuItemCommon* Menu_CurrentItem(MenuFramework* menu);
+void Menu_SkipSeparators(MenuFramework* menu, int direction);
+bool Menu_Activate(MenuFramework* menu);
+void Menu_Step(MenuFramework* menu, int direction);
+void Menu_SetStatusText(MenuFramework* menu, const char* text);
+void Menu_DrawStatusText(const char* text);
+int Menu_CountSlots(MenuFramework* menu);
+bool Menu_FieldKey(MenuField* field, int key);
+// Entries up to the null, at most `limit`.
+int Menu_CountEntries(const char* const* entries, int limit = 1 << 20);
+
+// ---- Stack, entry points, commands ------------------------------------------------
+constexpr int MAX_MENU_DEPTH = 8;
+
+using MenuDrawFn = void (*)();
+using MenuKeyFn = const char* (*)(int key);   // returns a sound to play, or none
+
+extern const char* const menu_in_sound;
+extern const char* const menu_move_sound;
+extern const char* const menu_out_sound;
+
+void M_PushMenu(MenuDrawFn draw, MenuKeyFn key);
+void M_PopMenu();
+void M_CloseAllMenus();
+void Menu_DrawActive();
+void Menu_KeyEvent(int key);
+const char* Menu_StandardKey(MenuFramework* menu, int key);
+void Menu_RegisterCommands();
+int Menu_Depth();
+// Set while the main menu draws; the view draws no 3-D scene then.
+int Menu_MainShown();
+// Plays the named sound through the sound system (nothing for none).
+void Menu_PlaySound(const char* name);
+
+// Centred 320 x 240 frame: console font.
+void Menu_PutCentredChar(int x, int y, int ch);
+void Menu_PutCentredText(int x, int y, const char* text);
+
+// ---- Screens -----------------------------------------------------------------------
+void M_DrawMainMenu();              // the animated backdrop every framework menu sits on
+void M_Menu_Main();
+void M_Menu_Game();
+void M_Menu_LoadGame();
+void M_Menu_SaveGame();
+void M_Menu_Credits();
+void M_Menu_Quit();
+void M_Menu_Options();
+void M_Menu_Keys();
+// The key bindings screen waits for the key to bind.
+bool Menu_KeysWaiting();
+
+// Save slots: names and valid flags of save0 .. save14.
+constexpr int MAX_SAVEGAMES = 15;
+constexpr int SAVE_COMMENT_SIZE = 32;
+void SaveSlots_Scan();
+const char* SaveSlots_Name(int slot);
+bool SaveSlots_Valid(int slot);

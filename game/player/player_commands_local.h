@@ -1,0 +1,33 @@
+// Shared by the player's command files: the developer tools, the key rule
+// of the activate key and the chat stand-in.
+#pragma once
+
+#include "game/framework/records.h"
+
+// Longest chat text kept.
+constexpr int MAX_SAY_TEXT = 150;
+
+// False (with the message) in deathmatch.
+bool Player_SinglePlayerOnly(Edict* ent);
+// The cheat rule of "give", for commands that only single player allows freely.
+bool Player_CheatRuleOutsideSinglePlayer(Edict* ent);
+// Says the text to every player (team_only: the player's team mates).
+void Player_Say(Edict* ent, const char* text, bool team_only);
+// True when the entity's key rule lets the player use it (plays the locked
+// sound otherwise). Takes nothing away.
+bool Player_KeyAllows(Edict* player, Edict* e);
+
+// Route debugging and the light-paint file.
+void Player_NavDebugDest(Edict* ent);
+void Player_NavShowPath(Edict* ent);
+void Player_NavSave(Edict* ent);
+void Player_NavClear(Edict* ent);
+void Player_NavRebuild(Edict* ent);
+void Player_BurnSave(Edict* ent);
+// Set while the route is drawn (single player).
+extern int g_nav_show_path;
+
+// One light-paint record (collected by the light-paint mode of the think).
+constexpr int MAX_LIGHT_PAINT = 65535;
+void Player_AddLightPaint(const Vector3& origin);
+int Player_LightPaintCount();

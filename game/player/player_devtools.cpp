@@ -1,0 +1,166 @@
+// Developer tools a player runs from the console: the route-node debugging
+// commands and the light-paint file.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+
+#include "game/characters/character_services.h"
+#include "game/framework/game.h"
+#include "game/framework/utils.h"
+#include "game/player/player_commands_local.h"
+#include "game/player/player_local.h"
+#include "game/player/player_services.h"
+
+int g_nav_show_path = 0;
+
+namespace {
+
+constexpr int MARKER_MODEL = 255;
+constexpr const char* MARKER_CLASS = "nav_debug_dest";
+constexpr int RECORD_SIZE = 18;
+
+struct LightPaint {
+    Vector3 origin;
+    int16_t size;
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t intensity;
+};
+
+LightPaint paints[MAX_LIGHT_PAINT];
+int paint_count = 0;
+
+float Value(const ConsoleVariable* v) {
+    return v ? v->value : 0.0f;
+}
+
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+}
+
+Edict* Marker() {
+    return G_FindByField(nullptr, &Edict::classname, MARKER_CLASS);
+}
+
+void PlaceMarker(Edict* ent) {
+    Edict* marker = Marker();
+    if (!marker) {
+        marker = ED_Alloc();
+        marker->classname = MARKER_CLASS;
+        marker->s.model_index = MARKER_MODEL;
+    }
+    marker->s.origin = ent->s.origin;
+    g_engine.link_entity(marker);
+}
+
+void PutLittle(uint8_t* out, const void* value, size_t size) {
+    std::memcpy(out, value, size);   // the build is little-endian (x86-64)
+}
+
+}  // namespace
+
+void Player_NavDebugDest(Edict* ent) {
+    if (!Player_SinglePlayerOnly(ent)) {
+        return;
+    }
+    PlaceMarker(ent);
+}
+
+void Player_NavShowPath(Edict* ent) {
+    if (!Player_SinglePlayerOnly(ent)) {
+        return;
+    }
+    g_nav_show_path = !g_nav_show_path;
+    if (g_nav_show_path) {
+        PlaceMarker(ent);
+    } else if (Edict* marker = Marker()) {
+        ED_Free(marker);
+    }
+}
+
+void Player_NavSave(Edict* ent) {
+    if (!Player_CheatRuleOutsideSinglePlayer(ent)) {
+        return;
+    }
+    NAV_SaveNodes(level.node_set, level.mapname);
+}
+
+void Player_NavClear(Edict* ent) {
+    if (!Player_SinglePlayerOnly(ent)) {
+        return;
+    }
+    NAV_FreeNodeSet(level.node_set);
+    level.node_set = static_cast<NavNodeSet*>(g_engine.tag_alloc(static_cast<int>(sizeof(NavNodeSet)), ZONE_TAG_GAME));
+    NAV_InitNodeSet(level.node_set);
+    NAV_SaveNodes(level.node_set, level.mapname);
+    g_engine.add_command_text("echo \necho Cleared Navigational Data, closing down server.\necho \ndisconnect\n");
+}
+
+void Player_NavRebuild(Edict* ent) {
+    if (!Player_CheatRuleOutsideSinglePlayer(ent)) {
+        return;
+    }
+    NAV_RebuildRoutes(level.node_set);
+}
+
+void Player_AddLightPaint(const Vector3& origin) {
+    if (paint_count >= MAX_LIGHT_PAINT) {
+        return;
+    }
+    LightPaint& p = paints[paint_count++];
+    p.origin = origin;
+    p.size = static_cast<int16_t>(std::clamp(Value(gv.burn_size), -32768.0f, 32767.0f));
+    p.red = Byte(Value(gv.burn_r) * 255.0f);
+    p.green = Byte(Value(gv.burn_g) * 255.0f);
+    p.blue = Byte(Value(gv.burn_b) * 255.0f);
+    p.intensity = Byte(Value(gv.burn_intensity) * 127.0f + 127.0f);
+}
+
+int Player_LightPaintCount() {
+    return paint_count;
+}
+
+void Player_ClearLightPaint() {
+    paint_count = 0;
+}
+
+void Player_BurnSave(Edict* ent) {
+    if (!Player_SinglePlayerOnly(ent)) {
+        return;
+    }
+    const ConsoleVariable* base = g_engine.cvar_get("basedir", ".", CVAR_WRITE_PROTECTED);
+    const ConsoleVariable* dir = g_engine.cvar_get("game", "", CVAR_SERVERINFO | CVAR_LATCHED);
+    const char* base_text = base && base->text ? base->text : ".";
+    const char* dir_text = dir && dir->text && dir->text[0] ? dir->text : "main";
+    char path[256];
+    const int length = std::snprintf(path, sizeof(path), "%s/%s/maps/%s.pnt", base_text, dir_text, level.mapname);
+    FILE* f = length > 0 && length < static_cast<int>(sizeof(path)) ? std::fopen(path, "ab") : nullptr;
+    if (!f) {
+        g_engine.client_print(ent, PRINT_HIGH, "Couldn't open %s for writing.\n", path);
+        return;
+    }
+    bool ok = true;
+    for (int i = 0; i < paint_count && ok; ++i) {
+        const LightPaint& p = paints[i];
+        uint8_t record[RECORD_SIZE];
+        PutLittle(record, &p.origin[0], 4);
+        PutLittle(record + 4, &p.origin[1], 4);
+        PutLittle(record + 8, &p.origin[2], 4);
+        PutLittle(record + 12, &p.size, 2);
+        record[14] = p.red;
+        record[15] = p.green;
+        record[16] = p.blue;
+        record[17] = p.intensity;
+        ok = std::fwrite(record, 1, sizeof(record), f) == sizeof(record);
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        // The records stay for another try.
+        g_engine.client_print(ent, PRINT_HIGH, "Couldn't write %s.\n", path);
+        return;
+    }
+    paint_count = 0;
+    g_engine.client_print(ent, PRINT_HIGH, "Saved LightPaint to %s.\n", path);
+}

@@ -1,0 +1,136 @@
+// The headless key script: a test-only file of key events, named by the
+// environment variable WIN_KEY_SCRIPT, that the window stand-in posts as the
+// scan-code events SDL would give, so that the whole key path of the client
+// runs without a display. It is read only while no SDL event subsystem runs;
+// a real window ignores it. One command per line, '#' starts a comment:
+//
+//   wait MS        post nothing more until MS milliseconds have passed
+//   frames N       post nothing more for N event pumps (about N frames)
+//   press KEY      the key down, then up
+//   down KEY       the key down
+//   up KEY         the key up
+//   type TEXT      press the key of each character (letters, digits, blanks
+//                  and the unshifted punctuation keys); the rest of the line
+//
+// KEY is an SDL key name ("Escape", "Return", "Up", "Left Ctrl", "K",
+// "Backspace", "Keypad Enter"); names are case-blind. Unknown names and lines
+// are skipped with a note on standard error.
+#include "platform/sdl_keyscript.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sdl_window.h"
+#include "platform/sys.h"
+
+namespace {
+
+struct KeyScript {
+    bool loaded = false;
+    std::vector<std::string> lines;
+    size_t next = 0;
+    unsigned wait_until = 0;
+    bool waiting_time = false;
+    int frames_left = 0;
+};
+
+KeyScript g_script;
+
+void Load() {
+    g_script.loaded = true;
+    const char* path = getenv("WIN_KEY_SCRIPT");
+    if (!path || !path[0]) return;
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        fprintf(stderr, "key script: cannot open %s\n", path);
+        return;
+    }
+    char line[512];
+    while (fgets(line, sizeof line, file)) {
+        line[strcspn(line, "\r\n")] = 0;
+        g_script.lines.emplace_back(line);
+    }
+    fclose(file);
+}
+
+bool PostScan(SDL_Scancode code, int down) {
+    int extended = 0;
+    const int scan = SdlWin_ScanCode(code, &extended);
+    if (!scan) return false;
+    WinEvent e{};
+    e.kind = WIN_EVENT_KEY;
+    e.a = scan;
+    e.b = extended;
+    e.down = down;
+    e.time = Sys_RawMilliseconds();
+    SdlWin_PostEvent(e);
+    return true;
+}
+
+SDL_Scancode CharacterKey(char c) {
+    if (c == ' ') return SDL_SCANCODE_SPACE;
+    const char name[2] = {c, 0};
+    return SDL_GetScancodeFromName(name);
+}
+
+// Runs one line; false when the line makes the script wait.
+bool RunLine(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos || text[start] == '#') return true;
+    const size_t gap = text.find_first_of(" \t", start);
+    const std::string verb = text.substr(start, gap == std::string::npos ? std::string::npos : gap - start);
+    std::string rest;
+    if (gap != std::string::npos) {
+        const size_t arg = text.find_first_not_of(" \t", gap);
+        if (arg != std::string::npos) rest = text.substr(arg);
+    }
+    if (verb == "wait") {
+        g_script.wait_until = Sys_RawMilliseconds() + unsigned(atoi(rest.c_str()));
+        g_script.waiting_time = true;
+        return false;
+    }
+    if (verb == "frames") {
+        g_script.frames_left = atoi(rest.c_str());
+        return false;
+    }
+    if (verb == "type") {
+        for (char c : rest) {
+            const SDL_Scancode code = CharacterKey(c);
+            if (PostScan(code, 1)) PostScan(code, 0);
+        }
+        return true;
+    }
+    if (verb == "press" || verb == "down" || verb == "up") {
+        const SDL_Scancode code = SDL_GetScancodeFromName(rest.c_str());
+        bool ok = code != SDL_SCANCODE_UNKNOWN;
+        if (ok && verb != "up") ok = PostScan(code, 1);
+        if (ok && verb != "down") ok = PostScan(code, 0);
+        if (!ok) fprintf(stderr, "key script: no key \"%s\"\n", rest.c_str());
+        return true;
+    }
+    fprintf(stderr, "key script: unknown line \"%s\"\n", text.c_str());
+    return true;
+}
+
+}  // namespace
+
+void SdlWin_RunKeyScript() {
+    if (!g_script.loaded) Load();
+    if (g_script.waiting_time) {
+        if (int(Sys_RawMilliseconds() - g_script.wait_until) < 0) return;
+        g_script.waiting_time = false;
+    }
+    if (g_script.frames_left > 0) {
+        --g_script.frames_left;
+        return;
+    }
+    while (g_script.next < g_script.lines.size())
+        if (!RunLine(g_script.lines[g_script.next++])) return;
+}
+
+void SdlWin_ResetKeyScript() { g_script = KeyScript{}; }

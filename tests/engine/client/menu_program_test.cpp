@@ -1,0 +1,128 @@
+// The menus in the real program with the null renderer: keys come from the
+// window stand-in's key script as the window system would give them, and the
+// renderer's call log shows what was drawn.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct MenuRun {
+    ProgramResult result;
+    std::string log;   // the renderer's calls
+};
+
+// Runs the program over the sample game with the key script and the call log.
+MenuRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
+                    int seconds = 40) {
+    EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    EXPECT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    EXPECT_TRUE(fs::exists(library)) << "the game library is not built";
+    if (!fs::exists(base.root / "playrules.so")) fs::create_symlink(library, base.root / "playrules.so");
+    base.Write("keys.txt", key_script);
+    const fs::path log = base.root / "ref.log";
+    setenv("REF_NULL_LOG", log.c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "null_width", "1280", "+set", "null_height", "720"});
+    MenuRun r;
+    r.result = RunProgram(base.root, args, seconds);
+    unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
+    r.log = ReadFile(log);
+    return r;
+}
+
+// Waits in the key script until the level has been playing for a while.
+constexpr const char* kLevelWait = "wait 6000\nframes 20\n";
+
+TEST(MenuProgram, EscapeInALevelOpensTheMainMenuAndQuitWithYExits) {
+    ScratchBase base;
+    const std::string keys = std::string(kLevelWait) +
+                             "press Escape\nframes 10\n"
+                             "press Up\nwait 500\nframes 5\n"   // wraps to the quit item, which glows
+                             "press Return\nframes 10\n"
+                             "type y\n";
+    const MenuRun r = RunWithKeys(base, keys, {"+map", "sample"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    // The level was drawn, then the main menu over a screen without the 3-D view.
+    const size_t scene = r.log.find("RenderScene ");
+    const size_t backdrop = r.log.find("DrawPicStretched 0 0 1280 720 /pics/backround.tga");
+    ASSERT_NE(scene, std::string::npos) << r.result.output;
+    ASSERT_NE(backdrop, std::string::npos) << r.result.output;
+    EXPECT_LT(scene, backdrop);
+    const size_t quit_screen = r.log.find("FillRectColor 0 0 1280 720 0 0 0 1", backdrop);
+    ASSERT_NE(quit_screen, std::string::npos);
+    EXPECT_FALSE(Has(r.log.substr(backdrop, quit_screen - backdrop), "RenderScene ")) << "no view under the main menu";
+    // The menu pictures exist in the pack: their sizes are known.
+    for (const char* pic : {"/pics/main.tga", "/pics/bramvel.tga", "/pics/quit.tga"})
+        EXPECT_FALSE(Has(r.log, std::string("GetPicSize ") + pic + " 0 0")) << pic;
+    // The selected item glows: its later frames are drawn.
+    EXPECT_TRUE(Has(r.log, "/pics/m_exit3.tga")) << "the quit item glows";
+    EXPECT_TRUE(fs::exists(base.Main() / "config.cfg"));
+}
+
+TEST(MenuProgram, TheGameMenuListsTheSlotsOfLoadAndSave) {
+    ScratchBase base;
+    base.Write("main/save/save3/server.ssv", "third slot comment");
+    const std::string keys = std::string(kLevelWait) +
+                             "press Escape\nframes 5\n"
+                             "press Return\nframes 5\n"                          // the game menu, on "medio"
+                             "press Down\npress Down\npress Down\nframes 5\n"   // over the blank to load game
+                             "press Return\nframes 10\n"
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Return\nframes 10\n"             // save game
+                             "press Escape\npress Escape\nframes 5\n"
+                             "press Up\npress Return\nframes 5\ntype y\n";
+    const MenuRun r = RunWithKeys(base, keys, {"+map", "sample"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    // The menu text in the order drawn, second colour taken off.
+    std::string text;
+    std::istringstream in(r.log);
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, c = 0;
+        if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3) text += char(c & 127);
+    }
+    EXPECT_TRUE(Has(text, "novatof{cilmediodif~cilreal")) << "the skills";
+    EXPECT_TRUE(Has(text, "emaG daoL")) << "the load title, drawn right to left";
+    EXPECT_TRUE(Has(text, "emaG evaS")) << "the save title";
+    EXPECT_TRUE(Has(text, "<VAC~O><VAC~O><VAC~O>third slot comment<VAC~O>")) << "the load slots 0 .. 4";
+    EXPECT_TRUE(Has(text, "<VAC~O><VAC~O>third slot comment<VAC~O>")) << "the save slots 1 .. 4";
+}
+
+TEST(MenuProgram, OptionsAndAKeyBindingReachTheConfiguration) {
+    ScratchBase base;
+    const std::string keys = std::string(kLevelWait) +
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Down\npress Return\nframes 5\n"   // options, on the volume slider
+                             "press Left\npress Left\npress Left\nframes 5\n"
+                             "press Up\npress Up\npress Return\nframes 5\n"       // up round to the key screen
+                             "press Return\nframes 3\npress K\nframes 5\n"        // "attack": Enter, then K
+                             "press Escape\nframes 3\npress Escape\nframes 5\n"   // leaving options writes the file
+                             "press Up\npress Up\npress Up\npress Return\nframes 5\ntype y\n";   // quit
+    const MenuRun r = RunWithKeys(base, keys, {"+map", "sample", "+set", "s_volume", "0.7"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    const std::string config = base.Read("main/config.cfg");
+    EXPECT_TRUE(Has(config, "bind k \"+attack\"")) << config;
+    EXPECT_TRUE(Has(config, "set s_volume \"0.400000\"")) << config;
+    EXPECT_TRUE(Has(r.log, "DrawChar ")) << "the binding cursor";
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The status bar in the running program: "map sample" with the null renderer
+// draws the game's status bar (configstring 7) every frame, health at its
+// place scaled to the screen, and "scr_hud 0" hides it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Waits(int tens) {
+    std::string text;
+    for (int i = 0; i < tens; ++i) text += "w10\n";
+    return text;
+}
+
+// Lines of `log` that start with `prefix`, counted between two marker lines
+// ("" = the start or the end of the log).
+int CountBetween(const std::string& log, const std::string& prefix, const std::string& from, const std::string& to) {
+    size_t begin = from.empty() ? 0 : log.find(from);
+    size_t end = to.empty() ? log.size() : log.find(to);
+    if (begin == std::string::npos || end == std::string::npos || end < begin) return -1;
+    int n = 0;
+    std::istringstream in(log.substr(begin, end - begin));
+    for (std::string line; std::getline(in, line);) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+struct HudRun {
+    ProgramResult result;
+    std::string log;
+};
+
+// Plays the sample level at the given screen size; the sky commands leave
+// marker lines in the renderer's log around the frames with `scr_hud 0`.
+HudRun PlaySample(int width, int height) {
+    ScratchBase base;
+    HudRun run;
+    EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    EXPECT_TRUE(fs::exists(library)) << "the game library is not built";
+    if (!fs::exists(library)) return run;
+    fs::create_symlink(library, base.root / "playrules.so");
+    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
+    script += Waits(30) + "sky hud_off\nscr_hud 0\n" + Waits(10) + "sky hud_on\nscr_hud 2\n" + Waits(10) + "quit\n";
+    base.Write("main/play.cfg", script);
+    const fs::path log = base.root / "ref.log";
+    setenv("REF_NULL_LOG", log.c_str(), 1);
+    run.result = RunProgram(base.root,
+                            {"+set", "vid_ref", "null", "+set", "null_width", std::to_string(width), "+set",
+                             "null_height", std::to_string(height), "+exec", "play.cfg"},
+                            60);
+    unsetenv("REF_NULL_LOG");
+    run.log = ReadFile(log);
+    return run;
+}
+
+TEST(HudProgram, TheSampleLevelDrawsTheStatusBarAndScrHudZeroHidesIt) {
+    struct Case {
+        int width, height;
+        const char* health;   // the first digit of 100 health
+    };
+    for (const Case& c : {Case{640, 480, "DrawPicScaled 80 448 /pics/hud_1.tga 0.75"},
+                          Case{1280, 960, "DrawPicScaled 160 896 /pics/hud_1.tga 0.75"}}) {
+        SCOPED_TRACE(c.width);
+        const HudRun run = PlaySample(c.width, c.height);
+        const std::string& out = run.result.output;
+        ASSERT_TRUE(Has(out, "Loading ref_null.so")) << out;
+        EXPECT_EQ(run.result.status, 0) << out;
+        EXPECT_FALSE(Has(out, "ERROR")) << out;
+        // Health and the armour figure every frame before the HUD is turned off.
+        const int frames = CountBetween(run.log, "BeginDisplayFrame", "", "SetSkyName hud_off");
+        const int health = CountBetween(run.log, c.health, "", "SetSkyName hud_off");
+        EXPECT_GT(health, 20) << "frames " << frames;
+        EXPECT_GT(CountBetween(run.log, "DrawPicScaled", "", "SetSkyName hud_off"), health);
+        EXPECT_TRUE(Has(run.log, "/pics/armor.tga 0.75"));
+        // Hidden with scr_hud 0, back with scr_hud 2.
+        EXPECT_EQ(CountBetween(run.log, c.health, "SetSkyName hud_off", "SetSkyName hud_on"), 0);
+        EXPECT_GT(CountBetween(run.log, "BeginDisplayFrame", "SetSkyName hud_off", "SetSkyName hud_on"), 5);
+        EXPECT_GT(CountBetween(run.log, c.health, "SetSkyName hud_on", ""), 0);
+    }
+}
+
+}  // namespace

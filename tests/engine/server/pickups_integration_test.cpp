@@ -1,0 +1,170 @@
+// Item pickups on a dedicated deathmatch server running the real game
+// library and the sample game: a test client walks over ammunition, sees the
+// pickup on its HUD values, the item vanishes and comes back after its delay,
+// and an item it throws out lies in the level until it is removed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+#include "support/server_process.h"
+#include "support/test_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
+constexpr int kTimeoutMs = 10000;
+constexpr int kStatAmmo = 3;
+constexpr int kStatPickupImage = 7;
+constexpr int kStatPickupName = 8;
+constexpr int kStatPickupAlpha = 17;
+constexpr int kConfigItems = 1440;
+constexpr int kItemShells = 18;
+constexpr int kItemBullets = 19;
+
+std::string Userinfo(const std::string& name) {
+    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
+}
+
+Vector3 Origin(const TestClient& c) {
+    const auto& o = c.LastFrame().ps.move.origin;
+    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
+}
+
+class PickupsIntegration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built: " << kLibrary;
+        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+        fs::create_symlink(kLibrary, base.root / "playrules.so");
+    }
+
+    // Sends one move toward (x, y) and pumps; false once there.
+    static bool Step(TestClient& c, float x, float y, float near) {
+        const Vector3 o = Origin(c);
+        const float dx = x - o[0];
+        const float dy = y - o[1];
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        if (distance < near) {
+            c.SendMove(UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0});
+            c.Pump(50);
+            return false;
+        }
+        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
+        UserCommand cmd{};
+        cmd.msec = 50;
+        cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
+                                             c.LastFrame().ps.move.angle_offsets[1]);
+        // Slower when near: the frames that report the position lag the moves.
+        cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 2.0f, 20.0f, 200.0f));
+        c.SendMove(cmd);
+        c.Pump(50);
+        return true;
+    }
+
+    static bool WalkTo(TestClient& c, float x, float y, float near = 6.0f, int timeout_ms = 8000) {
+        for (int t = 0; t < timeout_ms; t += 50) {
+            if (!Step(c, x, y, near)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void Wait(TestClient& c, int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            c.SendMove(UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0});
+            c.Pump(50);
+        }
+    }
+
+    // The entity nearest to (x, y) within 20 units on the floor, or null.
+    static const EntityState* ItemNear(const TestClient& c, float x, float y) {
+        for (const EntityState& e : c.LastFrame().entities) {
+            if (std::fabs(e.origin[0] - x) < 20.0f && std::fabs(e.origin[1] - y) < 20.0f && e.origin[2] < 40.0f &&
+                e.number > 2) {
+                return &e;
+            }
+        }
+        return nullptr;
+    }
+
+    ScratchBase base;
+};
+
+TEST_F(PickupsIntegration, AmmunitionIsTakenHiddenAndBackAndDropsVanish) {
+    ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "developer", "1", "+set", "cheats", "1",
+                                     "+set", "maxclients", "2", "+map", "sample"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    Wait(ann, 500);
+
+    // Through the walls to the east room's free west strip, then down.
+    ann.SendString("noclip");
+    Wait(ann, 200);
+    ASSERT_TRUE(WalkTo(ann, 64.0f, -128.0f)) << Origin(ann)[0] << " " << Origin(ann)[1];
+    ann.SendString("noclip");
+    Wait(ann, 800);
+    ASSERT_LT(Origin(ann)[2], 40.0f);
+    ASSERT_NE(ann.AllPrints().find("noclip ON"), std::string::npos) << ann.AllPrints();
+    ASSERT_NE(ItemNear(ann, 160.0f, -128.0f), nullptr) << "the shells lie in the row";
+
+    // Along the row: grenades, then the shells.
+    ASSERT_TRUE(WalkTo(ann, 160.0f, -128.0f, 4.0f));
+    Wait(ann, 200);
+    const auto& stats = ann.LastFrame().ps.stats;
+    EXPECT_EQ(stats[kStatPickupName], kConfigItems + kItemShells);
+    EXPECT_NE(stats[kStatPickupImage], 0);
+    EXPECT_EQ(stats[kStatPickupAlpha], 255);
+    EXPECT_EQ(ann.ConfigString(kConfigItems + kItemShells), "Shells");
+    EXPECT_EQ(ItemNear(ann, 160.0f, -128.0f), nullptr) << "taken: hidden until it respawns";
+
+    // The bullets add to the pistol's ammunition.
+    ASSERT_NE(ItemNear(ann, 208.0f, -128.0f), nullptr) << "the bullets lie in the row";
+    const int bullets_before = ann.LastFrame().ps.stats[kStatAmmo];
+    ASSERT_TRUE(WalkTo(ann, 208.0f, -128.0f, 4.0f));
+    Wait(ann, 200);
+    EXPECT_EQ(ann.LastFrame().ps.stats[kStatPickupName], kConfigItems + kItemBullets)
+        << Origin(ann)[0] << " " << Origin(ann)[1] << " ammo " << bullets_before << " -> "
+        << ann.LastFrame().ps.stats[kStatAmmo] << " alpha " << ann.LastFrame().ps.stats[kStatPickupAlpha];
+    EXPECT_GT(ann.LastFrame().ps.stats[kStatAmmo], bullets_before);
+
+    // Throw the shells out eastward and step back west.
+    std::vector<int> before;
+    for (const EntityState& e : ann.LastFrame().entities) {
+        before.push_back(e.number);
+    }
+    ann.SendString("drop Shells");
+    Wait(ann, 1200);
+    int thrown_number = -1;
+    for (const EntityState& e : ann.LastFrame().entities) {
+        if (std::find(before.begin(), before.end(), e.number) == before.end() && e.number > 2) {
+            thrown_number = e.number;
+        }
+    }
+    EXPECT_GT(thrown_number, 0) << "the thrown box is in the level";
+    ASSERT_TRUE(WalkTo(ann, 64.0f, -200.0f));
+
+    // After 30 s the shells are back and the thrown box is gone.
+    Wait(ann, 31000);
+    const EntityState* back = ItemNear(ann, 160.0f, -128.0f);
+    EXPECT_NE(back, nullptr) << "the shells came back";
+    if (thrown_number > 0) {
+        bool still = false;
+        for (const EntityState& e : ann.LastFrame().entities) {
+            still = still || e.number == thrown_number;
+        }
+        EXPECT_FALSE(still) << "the thrown box is removed after 30 s";
+    }
+    EXPECT_EQ(ann.LastFrame().ps.stats[kStatPickupAlpha], 0);
+}
+
+}  // namespace
