@@ -106,7 +106,9 @@ TEST(MenuProgram, TheGameMenuListsTheSlotsOfLoadAndSave) {
     EXPECT_TRUE(Has(text, "novatof{cilmediodif~cilreal")) << "the skills";
     EXPECT_TRUE(Has(text, "emaG daoL")) << "the load title, drawn right to left";
     EXPECT_TRUE(Has(text, "emaG evaS")) << "the save title";
-    EXPECT_TRUE(Has(text, "<VAC~O><VAC~O><VAC~O>third slot comment<VAC~O>")) << "the load slots 0 .. 4";
+    // Slot 0 holds the autosave that starting the level wrote ("INICIO <level>").
+    EXPECT_TRUE(Has(text, "INICIO ")) << "the autosave in load slot 0";
+    EXPECT_TRUE(Has(text, "<VAC~O><VAC~O>third slot comment<VAC~O>")) << "the load slots 1 .. 4";
     EXPECT_TRUE(Has(text, "<VAC~O><VAC~O>third slot comment<VAC~O>")) << "the save slots 1 .. 4";
 }
 
