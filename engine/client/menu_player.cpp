@@ -468,15 +468,16 @@ void Animate() {
     }
 }
 
+// A path that would not fit loads nothing rather than a cut-off name.
 RefModel* PreviewModel(const char* folder, const char* file) {
-    char path[64];
-    snprintf(path, sizeof path, "players/%s/%s", folder, file);
+    char path[192];
+    if (snprintf(path, sizeof path, "players/%s/%s", folder, file) >= int(sizeof path)) return nullptr;
     return ref.LoadModel(path);
 }
 
 RefImage* PreviewSkin(const char* folder, const char* skin) {
-    char path[64];
-    snprintf(path, sizeof path, "%s/%s.tga", folder, skin);
+    char path[192];
+    if (snprintf(path, sizeof path, "%s/%s.tga", folder, skin) >= int(sizeof path)) return nullptr;
     return ref.LoadSkin(path);
 }
 
