@@ -149,7 +149,7 @@ TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
                              "press Down\npress Down\npress Right\nframes 10\n"    // the next head skin
                              "press Escape\nframes 5\npress Escape\nframes 5\n"
                              "press Up\npress Up\npress Return\nframes 5\ntype y\n";
-    const MenuRun r = RunWithKeys(base, keys, {});
+    const MenuRun r = RunWithKeys(base, keys, {"+echo", "menus"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     EXPECT_TRUE(Has(r.log, "RenderScene 800 144 440 529 fov 40 ")) << "the preview at its rectangle";
     for (const char* part : {"legs.mdx ok", "body.mdx ok", "head.mdx ok", "w_shotgun.mdx ok"})
@@ -171,10 +171,11 @@ TEST(MenuProgram, StartServerRunsADeathmatchLevel) {
                              "press Down\npress Down\npress Down\npress Down\n"   // " begin"
                              "press Return\nwait 6000\nframes 20\n"
                              "press Escape\nframes 5\npress Up\npress Up\npress Return\nframes 5\ntype y\n";
-    const MenuRun r = RunWithKeys(base, keys, {"+set", "developer", "1"});
+    // A command on the command line: the program starts at the console, not in the sample level.
+    const MenuRun r = RunWithKeys(base, keys, {"+set", "developer", "1", "+echo", "menus"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     EXPECT_FALSE(Has(r.result.output, "couldn't find")) << r.result.output;
-    EXPECT_TRUE(Has(r.log, "BeginLevelLoad sample")) << r.result.output;
+    EXPECT_TRUE(Has(r.log, "BeginLevelLoad SAMPLE")) << r.result.output;   // the list upper-cases
     EXPECT_TRUE(Has(r.log, "RenderScene ")) << r.result.output;
     EXPECT_TRUE(Has(r.result.output, "deathmatch")) << r.result.output;
 }
@@ -199,7 +200,8 @@ TEST(MenuProgram, TheJoinScreenFindsAServerOfTheAddressBookAndJoinsIt) {
     MenuRun client;
     std::atomic<bool> done{false};
     std::thread run([&] {
-        client = RunWithKeys(client_base, keys, {"+set", "clientport", "-1", "+set", "adr0", address}, 40);
+        client = RunWithKeys(client_base, keys, {"+set", "clientport", "-1", "+set", "adr0", address, "+echo", "menus"},
+                             40);
         done = true;
     });
     while (!done) server.Pump(100);
