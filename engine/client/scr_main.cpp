@@ -11,6 +11,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patchlist.h"
 #include "engine/foundation/seams.h"
 #include "platform/sys.h"
 
@@ -142,4 +143,6 @@ void Scr_InstallSeams() {
     v.register_hud_pics = Scr_RegisterHudPics;
     v.crosshair_pic = CrosshairPic;
     Com_Seams().scr_hide_loading_plaque = Scr_HideLoadingPlaque;
+    // The file snapshot walk keeps the screen alive while it runs.
+    FS_SetPatchScreenUpdate(Scr_UpdateScreen);
 }
