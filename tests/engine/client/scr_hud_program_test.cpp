@@ -86,7 +86,11 @@ TEST(HudProgram, TheSampleLevelDrawsTheStatusBarAndScrHudZeroHidesIt) {
         // Health and the armour figure every frame before the HUD is turned off.
         const int frames = CountBetween(run.log, "BeginDisplayFrame", "", "SetSkyName hud_off");
         const int health = CountBetween(run.log, c.health, "", "SetSkyName hud_off");
-        EXPECT_GT(health, 20) << "frames " << frames;
+        // Once up, the status bar is drawn in every frame until the HUD is
+        // turned off (how many frames a busy machine draws varies).
+        const int after_first = CountBetween(run.log, "BeginDisplayFrame", c.health, "SetSkyName hud_off");
+        EXPECT_GT(health, 5) << "frames " << frames;
+        EXPECT_GE(health, after_first) << "frames " << frames;
         EXPECT_GT(CountBetween(run.log, "DrawPicScaled", "", "SetSkyName hud_off"), health);
         EXPECT_TRUE(Has(run.log, "/pics/armor.tga 0.75"));
         // Hidden with scr_hud 0, back with scr_hud 2.
