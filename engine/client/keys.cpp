@@ -161,25 +161,6 @@ void ReleaseBinding(const char* binding, int key, uint32_t time) {
     AddCommandText(text);
 }
 
-int KeypadToCharacter(int key) {
-    switch (key) {
-        case K_KP_HOME: return '7';
-        case K_KP_UPARROW: return '8';
-        case K_KP_PGUP: return '9';
-        case K_KP_LEFTARROW: return '4';
-        case K_KP_5: return '5';
-        case K_KP_RIGHTARROW: return '6';
-        case K_KP_END: return '1';
-        case K_KP_DOWNARROW: return '2';
-        case K_KP_PGDN: return '3';
-        case K_KP_INS: return '0';
-        case K_KP_DEL: return '.';
-        case K_KP_SLASH: return '/';
-        case K_KP_MINUS: return '-';
-        case K_KP_PLUS: return '+';
-        default: return key;
-    }
-}
 
 char* EditLine() { return keys.lines[keys.edit_line]; }
 
@@ -256,6 +237,26 @@ bool BindingApplies(int key) {
 [[noreturn]] void BadDestination() { Com_RaiseError(ERROR_FATAL, "Bad cls.key_dest"); }
 
 }  // namespace
+
+int Key_KeypadCharacter(int key) {
+    switch (key) {
+        case K_KP_HOME: return '7';
+        case K_KP_UPARROW: return '8';
+        case K_KP_PGUP: return '9';
+        case K_KP_LEFTARROW: return '4';
+        case K_KP_5: return '5';
+        case K_KP_RIGHTARROW: return '6';
+        case K_KP_END: return '1';
+        case K_KP_DOWNARROW: return '2';
+        case K_KP_PGDN: return '3';
+        case K_KP_INS: return '0';
+        case K_KP_DEL: return '.';
+        case K_KP_SLASH: return '/';
+        case K_KP_MINUS: return '-';
+        case K_KP_PLUS: return '+';
+        default: return key;
+    }
+}
 
 // ---- Names ------------------------------------------------------------------------------
 
@@ -459,7 +460,7 @@ int Key_WaitForKey() {
 // ---- Line editors -------------------------------------------------------------------------
 
 void Key_ConsoleInput(int key) {
-    key = KeypadToCharacter(key);
+    key = Key_KeypadCharacter(key);
     const bool ctrl = keys.down[K_CTRL] != 0;
     const int letter = key >= 0 && key < 128 ? toupper(key) : 0;
 

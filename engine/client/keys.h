@@ -96,3 +96,6 @@ void Key_ConsoleInput(int key);
 void Key_MessageInput(int key);
 // Empties the console input line (the prompt alone).
 void Key_ResetInputLine();
+
+// Keypad keys read as the characters printed on them; other keys unchanged.
+int Key_KeypadCharacter(int key);

@@ -153,26 +153,6 @@ void DrawStatus(MenuFramework* menu, MenuItemCommon* item) {
     else Menu_DrawStatusText(menu->status_bar);
 }
 
-// Keypad keys read as the characters printed on them.
-int KeypadCharacter(int key) {
-    switch (key) {
-        case K_KP_HOME: return '7';
-        case K_KP_UPARROW: return '8';
-        case K_KP_PGUP: return '9';
-        case K_KP_LEFTARROW: return '4';
-        case K_KP_5: return '5';
-        case K_KP_RIGHTARROW: return '6';
-        case K_KP_END: return '1';
-        case K_KP_DOWNARROW: return '2';
-        case K_KP_PGDN: return '3';
-        case K_KP_INS: return '0';
-        case K_KP_DEL: return '.';
-        case K_KP_SLASH: return '/';
-        case K_KP_MINUS: return '-';
-        case K_KP_PLUS: return '+';
-        default: return key;
-    }
-}
 
 }  // namespace
 
@@ -322,7 +302,7 @@ void Menu_DrawStatusText(const char* text) {
 
 bool Menu_FieldKey(MenuField* field, int key) {
     ClampField(field);
-    key = KeypadCharacter(key);
+    key = Key_KeypadCharacter(key);
     if (key > 127) return false;
 
     if ((key == 'v' || key == 'V') && keys.down[K_CTRL]) {
