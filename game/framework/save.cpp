@@ -678,6 +678,7 @@ void ReadLevel(const char* file_name) {
     g_exports.num_edicts = game.maxclients + 1;
     std::memset(static_cast<void*>(g_sighting_pool), 0, sizeof(SightingRecord) * SIGHTING_POOL_SIZE);
     std::memset(level_spare_block, 0, LEVEL_SPARE_BLOCK_SIZE);
+    Vehicle_ClearPool();
     if (!ReadLevelBytes(bytes, true, error)) {
         G_Error("ReadLevel: %s refused: %s", file_name, error.what);
     }

@@ -20,6 +20,7 @@
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
+#include "game/player/vehicle.h"
 #include "game/player/weapon.h"
 #include "shared/message_kinds.h"
 
@@ -541,10 +542,18 @@ void Cmd_ToggleCam(Edict* ent) {
     }
 }
 
-void Cmd_Gear(Edict* ent) {
-    if (ent->vehicle_index == 0) {
+void ShiftGear(Edict* ent, int direction) {
+    if (!Vehicle_ShiftGear(ent, direction)) {
         Print(ent, "You aren't in a vehicle, can't change gears.\n");
     }
+}
+
+void Cmd_GearUp(Edict* ent) {
+    ShiftGear(ent, 1);
+}
+
+void Cmd_GearDown(Edict* ent) {
+    ShiftGear(ent, -1);
 }
 
 // --- props and developer tools ---
@@ -731,8 +740,8 @@ constexpr CommandEntry COMMANDS[] = {
     {"spawn", Cmd_Spawn},
     {"togglecam", Cmd_ToggleCam},
     {"burn_save", Player_BurnSave},
-    {"gear_up", Cmd_Gear},
-    {"gear_down", Cmd_Gear},
+    {"gear_up", Cmd_GearUp},
+    {"gear_down", Cmd_GearDown},
     {"hideprops", Cmd_HideProps},
     {"showprops", Cmd_ShowProps},
     {"extracrispy", Cmd_ExtraCrispy},
