@@ -49,8 +49,8 @@ TEST(VehicleProgram, TheCarOnTheTestLotAcceleratesShiftsAndSteers) {
     base.Write("main/car.cfg",
                "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
                "alias w50 \"w10;w10;w10;w10;w10\"\n"
-               "map cartest\nw50\ngear_up\n+forward\nw50\nw50\n+moveright\nw50\n-moveright\n-forward\n"
-               "gear_down\nw50\nquit\n");
+               "map cartest\nw50\ngear_up\n+forward\nw50\nw50\n+moveright\nw50\nw50\nw50\n-moveright\n-forward\n"
+               "gear_down\nw50\nw50\nquit\n");
 
     const ProgramResult r = RunProgram(
         base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+set", "g_vehicle_test", "4", "+exec",
