@@ -289,6 +289,11 @@ void HostLink_Init(int argc, const char* const* argv) {
             return;
         }
     }
+    if (parent == child) {
+        // Our own reply would be the next request, and so on for ever.
+        Sys_WriteConsole("Jhost not usable: -HPARENT and -HCHILD name the same descriptor.\n");
+        return;
+    }
     Sys_WriteConsole("Initializing for jhost.\n");
     g_link.block_fd = int(block);
     g_link.parent_fd = int(parent);

@@ -313,6 +313,7 @@ TEST(HostLinkInit, SwitchesThatNameNoUsableDescriptorGiveNoLink) {
         {{"exe", "-HFILE", "99999999999", "-HPARENT", p, "-HCHILD", c}, "is not a descriptor number"},
         {{"exe", "-HFILE", p, "-HPARENT", p, "-HCHILD", c}, "is not a shared memory object"},
         {{"exe", "-HFILE", b, "-HPARENT", b, "-HCHILD", c}, "is neither an eventfd nor a pipe"},
+        {{"exe", "-HFILE", b, "-HPARENT", c, "-HCHILD", c}, "-HPARENT and -HCHILD name the same descriptor"},
         {{"exe", "-HFILE", std::to_string(read_only), "-HPARENT", p, "-HCHILD", c}, "is not open the right way"},
         {{"exe", "-HFILE", b, "-HPARENT", std::to_string(fifo[1]), "-HCHILD", c}, "is not open the right way"},
         {{"exe", "-HFILE", b, "-HPARENT", p, "-HCHILD", std::to_string(fifo[0])}, "is not open the right way"},
