@@ -13,6 +13,7 @@
 #include "game/framework/text_files.h"
 #include "game/framework/translate.h"
 #include "game/player/player_services.h"
+#include "game/player/player_talk.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -116,6 +117,7 @@ void Spawn_worldspawn(Edict* ent) {
     level.episode = ent->count;
     Team_ResetScores();
     Player_ClearLightPaint();
+    Talk_ResetLevel();
 
     Player_InitBodyQueue();
     Text_LoadCharmap();
