@@ -576,10 +576,10 @@ void FinishLevelLoad(bool from_saved_game) {
             ED_Free(ent);
         }
     }
+    Talk_ResetLevel();
     Item_RegisterNames();
     g_game_begun = 0;
     Caption_Reset();
-    Talk_ResetLevel();
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ void Spawn_worldspawn(Edict* ent) {
 
     NAV_NextLevelSerial();
     Caption_Reset();
+    Talk_ResetLevel();
 
     ent->movetype = MOVETYPE_PUSH;
     ent->solid = SOLID_BSP;
@@ -117,7 +118,6 @@ void Spawn_worldspawn(Edict* ent) {
     level.episode = ent->count;
     Team_ResetScores();
     Player_ClearLightPaint();
-    Talk_ResetLevel();
 
     Player_InitBodyQueue();
     Text_LoadCharmap();
