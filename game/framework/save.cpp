@@ -17,6 +17,7 @@
 #include "game/framework/save_layout.h"
 #include "game/framework/utils.h"
 #include "game/player/player_services.h"
+#include "game/player/player_talk.h"
 #include "shared/shared.h"
 
 namespace {
@@ -575,6 +576,7 @@ void FinishLevelLoad(bool from_saved_game) {
             ED_Free(ent);
         }
     }
+    Talk_ResetLevel();
     Item_RegisterNames();
     g_game_begun = 0;
     Caption_Reset();

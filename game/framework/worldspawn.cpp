@@ -13,6 +13,7 @@
 #include "game/framework/text_files.h"
 #include "game/framework/translate.h"
 #include "game/player/player_services.h"
+#include "game/player/player_talk.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -99,6 +100,7 @@ void Spawn_worldspawn(Edict* ent) {
 
     NAV_NextLevelSerial();
     Caption_Reset();
+    Talk_ResetLevel();
 
     ent->movetype = MOVETYPE_PUSH;
     ent->solid = SOLID_BSP;

@@ -3,6 +3,7 @@
 // allows it.
 #include <cstring>
 
+#include "game/characters/voice_tables.h"
 #include "game/episodes/episode_services.h"
 #include "game/framework/game.h"
 #include "game/framework/items.h"
@@ -114,7 +115,15 @@ void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
     if ((hit->server_flags & SERVER_FLAG_CHARACTER) && !hit->client && hit->health > 0 &&
         hit->cast_group != ent->cast_group) {
         ent->moveout_ent = hit;
-        // The first attacking follower answers (with the voices of the characters).
+        // The first follower sent out answers.
+        for (int i = 1; i < g_exports.num_edicts; ++i) {
+            Edict* follower = &g_edicts[i];
+            if (follower->in_use && follower != ent && follower->leader == ent && follower->health > 0 &&
+                (follower->aiflags & AI_ORDER_ATTACK)) {
+                Voice_Random(follower, ent, VOICE_FOLLOWER_ATTACK, 5);
+                break;
+            }
+        }
         return;
     }
     if (ent->aiflags & AI_ORDER_SPECIAL) {

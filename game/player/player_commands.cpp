@@ -21,6 +21,7 @@
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
 #include "game/player/vehicle.h"
+#include "game/player/player_talk.h"
 #include "game/player/weapon.h"
 #include "shared/message_kinds.h"
 
@@ -824,7 +825,8 @@ void Player_Command(Edict* ent) {
         return;
     }
     if (std::strncmp(word, "key", 3) == 0) {
-        return;   // talk and orders (with the talk code)
+        Player_TalkKey(ent);
+        return;
     }
     if (RunFrom(COMMANDS + KEY_WORDS_AFTER, std::size(COMMANDS) - KEY_WORDS_AFTER, ent, word)) {
         return;
