@@ -95,6 +95,20 @@ TEST_F(ChatTest, RepeatLocksAndANewLevelForgetsTheLock) {
     EXPECT_EQ(Command(ann, {"say", "fresh"}, ann), Lines{"<ann> fresh\n"});
 }
 
+TEST_F(ChatTest, WorldSpawnForgetsLocksAndTimesThatTheNewClockHasNotPassed) {
+    // The new level's clock reaches the time the old level's lock began:
+    // the lock is gone all the same.
+    Start({{"flood_msgs", "1"}});
+    Edict* ann = Join(0, "ann");
+    EXPECT_EQ(Command(ann, {"say", "one"}, ann), Lines{"<ann> one\n"});
+    EXPECT_EQ(Command(ann, {"say", "two"}, ann), Lines{"Flood protection:  You can't talk for 10 seconds.\n"});
+    Spawn(WORLD_BLOCK + EntityBlock("info_player_deathmatch", {{"origin", "0 0 24"}}));
+    ann = Join(0, "ann");
+    RunFrames(5);
+    EXPECT_EQ(Command(ann, {"say", "three"}, ann), Lines{"<ann> three\n"});
+    EXPECT_EQ(Command(ann, {"say", "four"}, ann), Lines{"Flood protection:  You can't talk for 10 seconds.\n"});
+}
+
 TEST_F(ChatTest, TeamChatReachesTeammatesAndTheConsoleCopiesIt) {
     Start({{"dmflags", "128"}, {"dedicated", "1"}});
     Edict* ann = Join(0, "ann", "male_thug/001 002 003");
