@@ -199,10 +199,10 @@ TEST_F(ChaseTest, TheViewSitsBehindAndAboveTheEyes) {
     const Case cases[] = {
         {"level, east", {0, 0, 24}, {0, 0, 0}, true, {-64, 0, 84}},
         {"level, north", {0, 0, 24}, {0, 90, 0}, true, {free, free, free}},
-        {"looking up: no lower than 20 above the feet", {0, 0, 24}, {-80, 0, 0}, true, {free, free, free}},
+        {"looking up: no lower than 20 above the feet", {0, 0, 24}, {-80, 0, 0}, true, {free, free, 44}},
         {"in the air: 16 higher", {0, 0, 24}, {0, 0, 0}, false, {-64, 0, 100}},
-        // The west wall at -128 stops the 20-unit box at -118.
-        // on the line from the eyes: z = 60 + 24 * 28 / 64.
+        // The west wall at -128 stops the 20-unit box at -118, on the line
+        // from the eyes: z = 60 + 24 * 28 / 64.
         {"wall behind", {-90, 30, 24}, {0, 0, 0}, true, {-118, 30, 70.5f}},
     };
     for (const Case& c : cases) {
@@ -213,12 +213,6 @@ TEST_F(ChaseTest, TheViewSitsBehindAndAboveTheEyes) {
         for (int i = 0; i < 3; ++i) {
             const float expected = std::isnan(c.expected[i]) ? goal[i] : c.expected[i];
             EXPECT_NEAR(spectator->s.origin[i], expected, 0.05f) << i;
-        }
-        if (std::string(c.what) == "looking up: no lower than 20 above the feet") {
-            EXPECT_FLOAT_EQ(spectator->s.origin[2], 44.0f);
-        }
-        if (std::string(c.what) == "wall behind") {
-            EXPECT_GT(spectator->s.origin[0], -118.0f);   // the box fits inside the room
         }
     }
 }
