@@ -16,6 +16,7 @@
 #include "game/framework/items.h"
 #include "game/framework/save_layout.h"
 #include "game/framework/utils.h"
+#include "game/player/player_chat.h"
 #include "game/player/player_services.h"
 #include "game/player/player_talk.h"
 #include "shared/shared.h"
@@ -580,6 +581,8 @@ void FinishLevelLoad(bool from_saved_game) {
     Item_RegisterNames();
     g_game_begun = 0;
     Caption_Reset();
+    Chat_ResetLevel();
+    Vote_ResetLevel();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The activate key: stopping a chase view, searching bodies for cash, and
+// The activate key: starting or stopping a chase view, searching bodies for cash, and
 // using what the player looks at (doors, buttons, lifts) when its key rule
 // allows it.
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "game/framework/game.h"
 #include "game/framework/items.h"
 #include "game/framework/utils.h"
+#include "game/player/player_chase.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
@@ -155,11 +156,16 @@ bool Player_KeyAllows(Edict* player, Edict* e) {
 void Player_Activate(Edict* ent) {
     GameClient* client = ent->client;
     if (ent->movetype == MOVETYPE_NOCLIP) {
-        if (Player_IntegerOf(gv.maxclients) > 1 && client->chase_target) {
+        if (Player_IntegerOf(gv.maxclients) <= 1) {
+            return;
+        }
+        if (client->chase_target) {
             client->chase_target = nullptr;
             client->ps.move.move_flags &= ~MOVE_NOT_PREDICTED;
+        } else {
+            Player_ChaseNext(ent);
         }
-        return;   // starting a chase comes with the chase camera
+        return;
     }
     if (ent->dead_state != DEAD_NO) {
         return;
