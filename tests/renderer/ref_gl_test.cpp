@@ -393,4 +393,35 @@ TEST_F(RefGlTest, EffectsAreDrawnWithTheirPicturesOrAPlainDot) {
     }
 }
 
+
+// An effect moves with its velocity, reaches its end size after its growth
+// time and fades over its life: fire (the red square) from 40 units right of
+// the view line, moving left at 80 units a second, 20 units wide growing to
+// 40 in half a second, alpha 1 to 0 over one second.
+TEST_F(RefGlTest, EffectsMoveGrowAndFade) {
+    ref.SpawnParticleEffect(110, 0, Vector3{100, -40, 0}, Vector3{0, 80, 0}, 0, 1, 1, 0, 0.5f, 20, 40, 20, 40);
+    RefDefinition v = View(0, 0, 0);
+    std::vector<uint8_t> rgba(size_t(640 * 480 * 4));
+    struct Frame {
+        float time;
+        int inside, outside;   // x of a pixel inside the square and one just outside
+        int red_min, red_max;
+    };
+    // At birth: 64 pixels wide at x 448. Half a second on: at the view line
+    // (x 320), 128 wide, at half alpha.
+    for (const Frame& f : {Frame{1.0f, 448 + 25, 448 + 40, 250, 255}, Frame{1.5f, 320 + 55, 320 + 70, 100, 160}}) {
+        SCOPED_TRACE(f.time);
+        v.time = f.time;
+        ref.BeginDisplayFrame(0);
+        ref.RenderScene(&v);
+        ASSERT_EQ(read_pixels(0, 0, 640, 480, rgba.data()), 1);
+        ref.EndDisplayFrame();
+        const std::vector<int> in = Pixel(rgba, 640, 480, f.inside, 240);
+        EXPECT_GE(in[0], f.red_min);
+        EXPECT_LE(in[0], f.red_max);
+        EXPECT_EQ(in[1], 0);
+        EXPECT_EQ(Pixel(rgba, 640, 480, f.outside, 240), (std::vector<int>{0, 0, 0}));
+    }
+}
+
 }  // namespace
