@@ -259,14 +259,15 @@ size_t HostLink_Serve(uint8_t* block, size_t size, HostLinkTypeFn typed, void* u
     }
 }
 
-void HostLink_Init(int argc, const char* const* argv) {
+void HostLink_Init(int argc, const char* const* argv, HostLinkPrintFn print) {
+    if (!print) print = Sys_WriteConsole;
     g_link.argc = argc;
     g_link.argv = argv;
     const long block = SwitchValue("-HFILE");
     const long parent = SwitchValue("-HPARENT");
     const long child = SwitchValue("-HCHILD");
     if (block == 0 || parent == 0 || child == 0) {
-        Sys_WriteConsole("Jhost not present.\n");
+        print("Jhost not present.\n");
         return;
     }
     const struct {
@@ -285,22 +286,22 @@ void HostLink_Init(int argc, const char* const* argv) {
         if (problem) {
             char text[160];
             std::snprintf(text, sizeof text, "Jhost not usable: %s %ld is %s.\n", c.name, c.fd, problem);
-            Sys_WriteConsole(text);
+            print(text);
             return;
         }
     }
     if (parent == child) {
         // Our own reply would be the next request, and so on for ever.
-        Sys_WriteConsole("Jhost not usable: -HPARENT and -HCHILD name the same descriptor.\n");
+        print("Jhost not usable: -HPARENT and -HCHILD name the same descriptor.\n");
         return;
     }
-    Sys_WriteConsole("Initializing for jhost.\n");
+    print("Initializing for jhost.\n");
     g_link.block_fd = int(block);
     g_link.parent_fd = int(parent);
     g_link.child_fd = int(child);
     g_link.done_fd = eventfd(0, EFD_CLOEXEC);
     if (g_link.done_fd < 0) {
-        Sys_WriteConsole("Couldn't create heventDone\n");
+        print("Couldn't create heventDone\n");
         return;
     }
     int typed[2];
@@ -324,7 +325,7 @@ void HostLink_Init(int argc, const char* const* argv) {
     if (!started) {
         Sys_ScreenStop();
         CloseLinkFds();
-        Sys_WriteConsole("Couldn't create JHOST thread\n");
+        print("Couldn't create JHOST thread\n");
         return;
     }
     Sys_ConsoleSetTypedInput(g_link.typed_read);

@@ -28,7 +28,10 @@ constexpr size_t HOSTLINK_BLOCK_MAX = 65536;    // bytes of a larger block that 
 
 // Starts the link when the three switches name usable descriptors; prints
 // "Jhost not present." when one is missing or 0. Keeps the argument vector.
-void HostLink_Init(int argc, const char* const* argv);
+// Messages go through print (the engine's print, so that the console log has
+// them too); null writes them to the console directly.
+using HostLinkPrintFn = void (*)(const char* text);
+void HostLink_Init(int argc, const char* const* argv, HostLinkPrintFn print = nullptr);
 // Ends the link thread and waits for it (nothing without a link).
 void HostLink_SignalDone();
 // The first argument from index 1 on that equals text exactly, or 0.

@@ -67,7 +67,7 @@ void Sys_Startup() {
     static const char* args[MAX_NUM_ARGVS];
     const int count = Com_ArgCount();
     for (int i = 0; i < count; ++i) args[i] = Com_Arg(i);
-    HostLink_Init(count, args);
+    HostLink_Init(count, args, [](const char* text) { Com_Print("%s", text); });
 }
 
 void Sys_FatalErrorText(const char* text) { Sys_FatalError("%s", text); }
