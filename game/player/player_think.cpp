@@ -7,6 +7,7 @@
 #include "game/characters/character_services.h"
 #include "game/framework/game.h"
 #include "game/framework/utils.h"
+#include "game/player/player_chase.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
 #include "game/player/vehicle.h"
@@ -305,6 +306,7 @@ void Player_Think(Edict* ent, UserCommand* cmd) {
     if (game.maxclients == 1) {
         AI_SightingSweep(SIGHTING_BUDGET);
     }
+    Player_UpdateChasers(ent);
 }
 
 void Player_BeginServerFrame(Edict* ent) {
