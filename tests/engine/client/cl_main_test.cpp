@@ -112,4 +112,28 @@ TEST_F(ClMain, SeamsAreFilled) {
     EXPECT_EQ(cls.state, CONN_DISCONNECTED);
 }
 
+TEST_F(ClMain, AMissingPartSaysSoOnceAtDeveloperLevel) {
+    auto count = [](const std::string& what) {
+        int n = 0;
+        for (size_t at = clenv::console.find(what); at != std::string::npos; at = clenv::console.find(what, at + 1)) ++n;
+        return n;
+    };
+    // Quiet without developer.
+    CL_ResetSeams();
+    clenv::console.clear();
+    CL_Seams().cd_play(3, 1);
+    EXPECT_EQ(count("not in this client"), 0);
+
+    clenv::Developer(true);
+    CL_ResetSeams();
+    CL_Seams().cd_play(3, 1);
+    CL_Seams().cd_update();
+    CL_Seams().cd_activate(1);
+    CL_Seams().cin_play("intro.cin");
+    CL_Seams().cin_stop();
+    EXPECT_EQ(count("CD audio: not in this client"), 1) << clenv::console;
+    EXPECT_EQ(count("cinematics: not in this client"), 1) << clenv::console;
+    clenv::Developer(false);
+}
+
 }  // namespace
