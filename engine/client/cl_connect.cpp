@@ -7,6 +7,9 @@
 #include "engine/client/menu.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
+#include "engine/client/snd.h"
+#include "engine/client/cl_demo.h"
+#include "engine/client/cl_seams.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -49,7 +52,7 @@ void ConnectCommand() {
 
 void ReconnectCommand() {
     if (CL_Seams().dl_file_open()) return;
-    CL_Seams().s_stop_all();
+    S_StopAllSounds();
     if (cls.state == CONN_CONNECTED) {
         Com_Print("reconnecting...\n");
         CL_WriteStringCommand("new");
@@ -325,7 +328,7 @@ void CL_CloseConnection() {
     M_CloseAllMenus();
     cls.connect_time = 0;
     CL_Seams().cin_stop();
-    if (cls.demo_recording) CL_Seams().demo_stop_recording();
+    if (cls.demo_recording) CL_StopRecording();
 
     // Only a channel that was opened has somewhere to send the goodbye.
     if (cls.state >= CONN_CONNECTED) {

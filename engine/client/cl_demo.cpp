@@ -192,11 +192,3 @@ void CL_Stop_f() {
     }
     CL_StopRecording();
 }
-
-void CL_InstallDemos() {
-    ClientSeams& s = CL_Seams();
-    s.demo_write_message = CL_RecordNetMessage;
-    s.demo_stop_recording = CL_StopRecording;
-    s.demo_record_command = CL_Record_f;
-    s.demo_stop_command = CL_Stop_f;
-}

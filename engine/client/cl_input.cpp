@@ -12,6 +12,7 @@
 #include "engine/client/in_input.h"
 #include "engine/client/keys.h"
 #include "engine/client/vid.h"
+#include "engine/client/cl_seams.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/md4.h"

@@ -10,6 +10,7 @@
 #include "engine/client/keys.h"
 #include "engine/client/scr.h"
 #include "engine/client/vid.h"
+#include "engine/client/cl_seams.h"
 
 namespace {
 

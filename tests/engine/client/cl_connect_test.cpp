@@ -252,13 +252,13 @@ TEST_F(ClConnect, ReconnectAndChanging) {
     EXPECT_EQ(cls.state, CONN_CONNECTING);
     EXPECT_EQ(cls.connect_time, 18500.0f);
 
-    int plaques = 0;
-    static int* p = &plaques;
-    CL_Seams().scr_begin_loading_plaque = [] { ++*p; };
+    // The loading plaque goes up: the screen stops updating.
+    cls.disable_screen = 0;
+    cls.key_dest = KEYDEST_GAME;
     cls.state = CONN_ACTIVE;
     Cmd_ExecuteLine("changing");
     EXPECT_EQ(cls.state, CONN_CONNECTED);
-    EXPECT_EQ(plaques, 1);
+    EXPECT_NE(cls.disable_screen, 0);
     EXPECT_TRUE(Has(clenv::console, "\nChanging map...\n"));
     // Not while a download is open.
     CL_Seams().dl_file_open = [] { return 1; };

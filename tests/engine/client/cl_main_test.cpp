@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cl_test_env.h"
+#include "engine/client/console.h"
 #include "platform/sys.h"
 
 namespace {
@@ -98,16 +99,41 @@ TEST_F(ClMain, SeamsAreFilled) {
     s.cl_local_activate(0);
     EXPECT_EQ(in_activate.state & 1, 0);
 
-    // Console text reaches the console part through the client's seam.
-    static std::string seen;
-    CL_Seams().con_print = [](const char* t) { seen += t; };
+    // Console text lands in the console's scroll-back.
+    con_state.row_width = -1;
+    Con_FitToScreen();
+    con_state.initialized = 1;
     s.con_add_text("hello\n");
-    EXPECT_EQ(seen, "hello\n");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Con_RowText(con_state.write_line)), 5), "hello");
 
     // A drop leaves the client disconnected.
     cls.state = CONN_ACTIVE;
     s.cl_drop_to_console();
     EXPECT_EQ(cls.state, CONN_DISCONNECTED);
+}
+
+TEST_F(ClMain, AMissingPartSaysSoOnceAtDeveloperLevel) {
+    auto count = [](const std::string& what) {
+        int n = 0;
+        for (size_t at = clenv::console.find(what); at != std::string::npos; at = clenv::console.find(what, at + 1)) ++n;
+        return n;
+    };
+    // Quiet without developer.
+    CL_ResetSeams();
+    clenv::console.clear();
+    CL_Seams().cd_play(3, 1);
+    EXPECT_EQ(count("not in this client"), 0);
+
+    clenv::Developer(true);
+    CL_ResetSeams();
+    CL_Seams().cd_play(3, 1);
+    CL_Seams().cd_update();
+    CL_Seams().cd_activate(1);
+    CL_Seams().cin_play("intro.cin");
+    CL_Seams().cin_stop();
+    EXPECT_EQ(count("CD audio: not in this client"), 1) << clenv::console;
+    EXPECT_EQ(count("cinematics: not in this client"), 1) << clenv::console;
+    clenv::Developer(false);
 }
 
 }  // namespace

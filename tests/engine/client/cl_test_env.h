@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/client/cl_input.h"
+#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/keys.h"
 #include "engine/client/vid.h"

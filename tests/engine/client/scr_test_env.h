@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/keys.h"
