@@ -9,6 +9,8 @@
 #include <ctime>
 #include <string>
 
+#include "engine/client/cd_audio.h"
+#include "engine/client/cin.h"
 #include "engine/client/cl_players.h"
 #include "engine/client/menu.h"
 #include "engine/client/cl_input.h"
@@ -222,8 +224,6 @@ void DisableScreenHook(float value) { cls.disable_screen = value; }
 int ConsoleHasKeysHook() { return cls.key_dest == KEYDEST_CONSOLE ? 1 : 0; }
 void OpenConsoleHook() { CL_Seams().con_toggle(); }
 void ScreenDirtyHook() { CL_Seams().scr_dirty_all(); }
-void CdActivateHook(int active) { CL_Seams().cd_activate(active); }
-void CdMessageHook(uintptr_t w, intptr_t l) { CL_Seams().cd_message(w, l); }
 void SoundActivateHook(int active) { CL_Seams().s_activate(active); }
 
 void InstallVidHooks() {
@@ -233,8 +233,6 @@ void InstallVidHooks() {
     h.mouse_buttons = In_MouseButtons;
     h.mouse_activate = In_SetAppActive;
     h.mouse_recapture = In_Recapture;
-    h.cd_activate = CdActivateHook;
-    h.cd_message = CdMessageHook;
     h.sound_activate = SoundActivateHook;
     h.screen_dirty_all = ScreenDirtyHook;
     h.force_view = ForceViewHook;
@@ -333,7 +331,7 @@ void CL_Startup() {
     Menu_RegisterCommands();
     CL_Seams().scr_startup();
     cls.disable_screen = 1;
-    CL_Seams().cd_init();
+    CDAudio_Init();
     CL_RegisterVariables();
     In_Startup();
     FS_RunAutoexec();
@@ -409,7 +407,7 @@ void CL_ShutdownClient() {
     }
     g_shut_down = true;
     CL_SaveConfig();
-    CL_Seams().cd_shutdown();
+    CDAudio_Shutdown();
     CL_Seams().s_shutdown();
     In_Shutdown();
     Vid_Shutdown();
@@ -468,10 +466,10 @@ void CL_RunFrame(int msec) {
 
     CL_Seams().s_update_listener(cl_view.def.view_origin, cl_view.forward, cl_view.right, cl_view.up);
 
-    CL_Seams().cd_update();
+    CDAudio_Update();
     CL_Seams().fx_run_dynamic_lights();
     CL_Seams().fx_run_light_styles();
-    CL_Seams().cin_run_frame();
+    Cin_RunFrame();
     CL_Seams().scr_run_console_slide();
 
     cls.frame_count++;

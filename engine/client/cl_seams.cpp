@@ -1,6 +1,7 @@
 // The client seam table and its defaults.
 #include "engine/client/cl_players.h"
 #include "engine/client/cl_seams.h"
+#include "engine/client/cd_audio.h"
 
 #include <cstring>
 
@@ -19,8 +20,6 @@ void NoMessage(const SizeBuffer*) {}
 void NoSound(const Vector3*, int, int, Sfx*, float, float, float) {}
 Sfx* NoRegister(const char*) { return nullptr; }
 void NoListener(const Vector3&, const Vector3&, const Vector3&, const Vector3&) {}
-void NoPlay(int, int) {}
-void NoCd(uintptr_t, intptr_t) {}
 int Present(const char*) { return 1; }
 int Zero() { return 0; }
 int NoChunk() { return -2; }
@@ -89,13 +88,6 @@ ClientSeams MakeDefaults() {
     s.s_update_listener = NoListener;
     s.s_auto_reverb = NoVoid;
 
-    s.cd_init = NoVoid;
-    s.cd_shutdown = NoVoid;
-    s.cd_update = NoVoid;
-    s.cd_play = NoPlay;
-    s.cd_activate = NoInt;
-    s.cd_message = NoCd;
-
     s.dl_require_file = Present;
     s.dl_parse_download = CL_SkipDownload;
     s.dl_parse_chunk = CL_SkipChunk;
@@ -110,11 +102,6 @@ ClientSeams MakeDefaults() {
     s.demo_stop_recording = NoVoid;
     s.demo_record_command = NoVoid;
     s.demo_stop_command = NoVoid;
-
-    s.cin_play = NoText;
-    s.cin_run_frame = NoVoid;
-    s.cin_stop = NoVoid;
-    s.cin_finish = NoVoid;
 
 
     s.check_system = NoVoid;
@@ -209,5 +196,5 @@ void CL_PrepareLevelMinimal() {
     ref.EndLevelLoad();
     cl.refresh_prepared = 1;
     cl.force_view = 1;
-    g_seams.cd_play(CL_TextToInt(cl.config_strings[CONFIG_CD_TRACK]), 1);
+    CDAudio_Play(CL_TextToInt(cl.config_strings[CONFIG_CD_TRACK]), 1);
 }

@@ -68,14 +68,6 @@ struct ClientSeams {
                               const Vector3& up);
     void (*s_auto_reverb)();
 
-    // ---- CD audio ------------------------------------------------------------
-    void (*cd_init)();
-    void (*cd_shutdown)();
-    void (*cd_update)();
-    void (*cd_play)(int track, int looping);
-    void (*cd_activate)(int active);
-    void (*cd_message)(uintptr_t wparam, intptr_t lparam);
-
     // ---- Downloads (CL_InstallDownloads fills these; tests replace them) -------
     int (*dl_require_file)(const char* name);       // 1: present or not needed; 0: a request went out
     void (*dl_parse_download)(SizeBuffer* msg);     // svc_download
@@ -92,12 +84,6 @@ struct ClientSeams {
     void (*demo_stop_recording)();
     void (*demo_record_command)();
     void (*demo_stop_command)();
-
-    // ---- Cinematics ------------------------------------------------------------
-    void (*cin_play)(const char* name);
-    void (*cin_run_frame)();
-    void (*cin_stop)();
-    void (*cin_finish)();
 
 
     // ---- System check and parental lock (CL_InstallParental fills these) -------

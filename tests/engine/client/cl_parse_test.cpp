@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "tests/engine/client/cd_test_env.h"
 #include "cl_test_env.h"
 #include "engine/client/cl_players.h"
 #include "engine/foundation/delta.h"
@@ -20,9 +21,7 @@ struct Seen {
     std::string center;
     std::string local_sound;
     std::vector<int> highlight;
-    std::string cinematic;
     std::vector<std::pair<int, std::string>> light_styles;
-    std::vector<int> cd_tracks;
     std::vector<std::string> required;
     std::vector<std::string> models, pics, skins, sounds;
     int sounds_started = 0;
@@ -43,9 +42,7 @@ void InstallRecorders() {
     s.scr_center_print = [](const char* t) { seen.center = t; };
     s.s_start_local_sound = [](const char* t) { seen.local_sound = t; };
     s.con_chat_highlight = [](int on) { seen.highlight.push_back(on); };
-    s.cin_play = [](const char* t) { seen.cinematic = t; };
     s.fx_set_light_style = [](int i, const char* t) { seen.light_styles.emplace_back(i, t); };
-    s.cd_play = [](int track, int) { seen.cd_tracks.push_back(track); };
     s.s_register = [](const char* name) {
         seen.sounds.push_back(name);
         return kSfx;
@@ -217,7 +214,11 @@ TEST_F(ClParse, ServerDataStartsTheLevel) {
 
     // A cinematic level has no player.
     clenv::Parse(Serverdata(PROTOCOL_VERSION, "", -1, "intro.cin").bytes);
-    EXPECT_EQ(seen.cinematic, "intro.cin");
+    // Without the video the server is asked for the next level at once.
+    const SizeBuffer& reliable = cls.channel.message;
+    EXPECT_TRUE(Has(std::string(reinterpret_cast<const char*>(reliable.data), size_t(reliable.cur_size)),
+                    "nextserver 7\n"));
+    EXPECT_EQ(cl.cinematic_time, 0);
     EXPECT_STREQ(Cvar_String("game"), "");
 }
 
@@ -252,6 +253,9 @@ TEST_F(ClParse, ServerDataGameFolderMustBeOnePlainName) {
 }
 
 TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
+    cdenv::Disc disc;
+    disc.Track(4, cdenv::Wav(22050));
+    ASSERT_EQ(CDAudio_Init(), 0);
     auto send = [](int index, const std::string& text) {
         clenv::Parse(Message{}.Byte(svc_configstring).Short(index).String(text).bytes);
     };
@@ -262,7 +266,7 @@ TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
     send(CONFIG_IMAGES + 1, "pics/i.tga");
     send(CONFIG_PLAYERSKINS + 1, "bob\\male_thug/001 001 001");
     send(CONFIG_LIGHTSTYLES + 9, "abc");
-    EXPECT_TRUE(seen.cd_tracks.empty() && seen.models.empty() && seen.sounds.empty() && seen.pics.empty() &&
+    EXPECT_TRUE(!cdaudio.playing && seen.models.empty() && seen.sounds.empty() && seen.pics.empty() &&
                 !CL_ClientInfo(1)->name[0]);
     ASSERT_EQ(seen.light_styles.size(), 1u);
     EXPECT_EQ(seen.light_styles[0], std::make_pair(9, std::string("abc")));
@@ -273,7 +277,8 @@ TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
     send(CONFIG_SOUNDS + 1, "world/hum.wav");
     send(CONFIG_IMAGES + 1, "pics/i.tga");
     send(CONFIG_PLAYERSKINS + 1, "bob\\male_thug/001 001 001");
-    EXPECT_EQ(seen.cd_tracks, std::vector<int>{4});
+    EXPECT_EQ(cdaudio.playing, 1);
+    EXPECT_EQ(cdaudio.play_track, 4);
     // The model, then the player's models.
     ASSERT_FALSE(seen.models.empty());
     EXPECT_EQ(seen.models[0], "models/box.mdx");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/client/cd_test_env.h"
 #include "support/command_layers.h"
 #include "support/ref_handles.h"
 #include "engine/client/cl_seams.h"
@@ -71,9 +72,6 @@ protected:
         ClientSeams& s = CL_Seams();
         s.scr_update_screen = [] { g_calls.push_back("update"); };
         s.scr_dirty_all = [] { g_calls.push_back("dirty"); };
-        s.cd_play = [](int track, int loop) {
-            g_calls.push_back("cd " + std::to_string(track) + " " + std::to_string(loop));
-        };
         memset(&cl, 0, sizeof(cl));
         g_calls.clear();
         g_console.clear();
@@ -108,6 +106,9 @@ TEST_F(ViewLevelTest, RegistersTheLevelInOrderAndMarksItPrepared) {
     Set(CONFIG_IMAGES + 2, "pics/b");
     Set(CONFIG_PLAYERSKINS + 3, "someone\\male_thug/001 001 001");
 
+    cdenv::Disc disc;
+    disc.Track(7, cdenv::Wav(22050));
+    ASSERT_EQ(CDAudio_Init(), 0);
     View_PrepareLevel();
     const std::vector<std::string> expected = {
         "dirty",
@@ -143,9 +144,12 @@ TEST_F(ViewLevelTest, RegistersTheLevelInOrderAndMarksItPrepared) {
         "end",
         "notify reset",
         "update",
-        "cd 7 1",
     };
     EXPECT_EQ(g_calls, expected);
+    // Last, the level's music starts looping.
+    EXPECT_EQ(cdaudio.playing, 1);
+    EXPECT_EQ(cdaudio.play_track, 7);
+    EXPECT_EQ(cdaudio.play_looping, 1);
     EXPECT_TRUE(cl.refresh_prepared);
     EXPECT_TRUE(cl.force_view);
     EXPECT_EQ(NameOf(cl.model_draw[2]), "models/box/tris.md2");
