@@ -30,7 +30,8 @@ struct CinDesc {
     std::vector<CinScene> scenes;
 };
 
-// Parses the whole text; false with "<line>: <reason>" in *error.
+// Parses the whole text; false with "<line>: <reason>" in *error (" <reason>"
+// for what the whole text lacks).
 bool CinDesc_Parse(const std::string& text, CinDesc* out, std::string* error);
 // The palette indices of frame `t` of a scene (width x height).
 std::vector<uint8_t> CinDesc_Draw(const CinDesc& desc, const CinScene& scene, int t);

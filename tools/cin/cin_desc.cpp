@@ -85,9 +85,10 @@ bool CinDesc_Parse(const std::string& text, CinDesc* out, std::string* error) {
             return fail("unknown word " + key);
         }
     }
-    if (!sized) return fail("no size");
-    if (out->scenes.empty()) return fail("no frames");
-    return true;
+    // What the whole text lacks has no line.
+    if (!sized) *error = " no size";
+    else if (out->scenes.empty()) *error = " no frames";
+    return sized && !out->scenes.empty();
 }
 
 std::vector<uint8_t> CinDesc_Draw(const CinDesc& desc, const CinScene& scene, int t) {
