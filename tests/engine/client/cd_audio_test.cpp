@@ -100,6 +100,15 @@ TEST_F(CdAudio, RequestsPickTracksOrStopTheMusic) {
     EXPECT_EQ(cdaudio.play_track, 5);
     CDAudio_Play(2, 1);
     EXPECT_EQ(cdaudio.playing, 0);
+    // As many numbers as a command line holds, each beyond a track byte: the
+    // table keeps bytes, entry 0 stays, and the music stops.
+    std::string many = "cd remap";
+    for (int i = 0; i < 120; ++i) many += " 300";
+    Command(many + "\n");
+    EXPECT_EQ(cdaudio.remap[1], 255);
+    EXPECT_EQ(cdaudio.remap[0], 0);
+    CDAudio_Play(1, 1);
+    EXPECT_EQ(cdaudio.playing, 0);
     Command("cd reset\n");
     EXPECT_EQ(Command("cd remap\n"), "");
 }
