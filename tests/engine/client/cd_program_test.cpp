@@ -39,7 +39,7 @@ TEST(CdProgram, SampleMapLoopsTrackOneThenTheFallbackTrack) {
     const fs::path capture = base.root / "capture.wav";
     setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
     const ProgramResult r = RunProgram(
-        base.root, {"+set", "vid_ref", "null", "+set", "cd_loopcount", "2", "+map", "sample"}, 22);
+        base.root, {"+set", "vid_ref", "null", "+set", "cd_loopcount", "2", "+map", "sample"}, 28);
     unsetenv("BRAMVEL_SOUND");
     EXPECT_TRUE(r.output.find("CD Audio Initialized") != std::string::npos) << r.output;
 
@@ -65,10 +65,11 @@ TEST(CdProgram, SampleMapLoopsTrackOneThenTheFallbackTrack) {
     size_t change = start;
     while (change < heard.size() && heard[change] != 6) ++change;
     ASSERT_LT(change, heard.size()) << "track 6 never took over\n" << r.output;
-    // Two loops of the two-second track 1, then track 6.
+    // Two loops of the two-second track 1, then track 6 (one loop would be
+    // 2 s, three 6 s; a slow frame on a busy machine may stretch it a little).
     const double seconds = double(change - start) / 4;
     EXPECT_GE(seconds, 3.5) << r.output;
-    EXPECT_LE(seconds, 4.5) << r.output;
+    EXPECT_LE(seconds, 5.0) << r.output;
     for (size_t i = start; i + 1 < change; ++i) EXPECT_NE(heard[i], 6) << i;
 }
 

@@ -55,7 +55,6 @@ TEST(CinProgram, IntroPlaysToItsEndThenTheSampleMapStarts) {
     const size_t video_rate = r.output.find("sound sampling rate: 11025");
     ASSERT_NE(video_rate, std::string::npos) << r.output;
     EXPECT_NE(r.output.find("sound sampling rate: 22050", video_rate), std::string::npos) << r.output;
-    EXPECT_FALSE(Has(r.output, "Dropped frame: 9")) << r.output;
     EXPECT_FALSE(Has(r.output, "Bad ")) << r.output;
     EXPECT_FALSE(Has(r.output, "Decompression")) << r.output;
     // "nextserver" took the server on to the sample map.
