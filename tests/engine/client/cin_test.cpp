@@ -152,8 +152,13 @@ TEST_F(CinTest, ConsoleHaltsTheVideoAndItGoesOnAtTheSameFrame) {
     cls.key_dest = KEYDEST_CONSOLE;
     for (int i = 0; i < 100; ++i) Step(10);
     EXPECT_EQ(cin.frame, frame);
+    // With a menu up the default palette comes back; the video's returns after.
+    cls.key_dest = KEYDEST_MENU;
+    EXPECT_TRUE(Cin_DrawVideo());
+    EXPECT_EQ(g_drawn.palettes.back(), -1);
     cls.key_dest = KEYDEST_GAME;
     Step(10);
+    EXPECT_EQ(g_drawn.palettes.back(), 10);
     EXPECT_LE(cin.frame, frame + 1);
     const int rest = RunToEnd();
     EXPECT_GE(500 + rest, 2000 - 80);
