@@ -103,7 +103,6 @@ ClientSeams MakeDefaults() {
     s.demo_record_command = NoVoid;
     s.demo_stop_command = NoVoid;
 
-
     s.check_system = NoVoid;
     s.parental_read_registry = NoVoid;
     s.parental_check_password = NoVoid;

@@ -1,6 +1,6 @@
 // The client's own seam table: the parts of the client that are built later
-// (screen, console, view, sound, effects, downloads, demos, cinematics, the
-// parental lock) are reached only
+// (screen, console, view, sound, effects, downloads, demos, the parental
+// lock) are reached only
 // through these slots. Every slot always holds a callable function; the
 // defaults do the least that keeps
 // the connection working: the message readers of the later parts consume their
