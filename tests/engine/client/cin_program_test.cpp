@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/program.h"
 
@@ -59,6 +61,36 @@ TEST(CinProgram, IntroPlaysToItsEndThenTheSampleMapStarts) {
     EXPECT_FALSE(Has(r.output, "Decompression")) << r.output;
     // "nextserver" took the server on to the sample map.
     EXPECT_TRUE(Has(calls, "BeginLevelLoad sample")) << r.output;
+}
+
+TEST(CinProgram, EndPictureFadesInAndOutIntoTheMainMenu) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
+    fs::create_symlink(library, base.root / "playrules.so");
+    const fs::path log = base.root / "ref.log";
+    setenv("REF_NULL_LOG", log.c_str(), 1);
+    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+map", "end.tga"}, 26);
+    unsetenv("REF_NULL_LOG");
+    std::ifstream f(log);
+    std::string line, calls;
+    std::vector<double> alphas;   // of the black drawn over the picture
+    size_t last_picture = std::string::npos;
+    while (std::getline(f, line)) {
+        if (line.rfind("DrawPicStretched 0 0 ", 0) == 0 && Has(line, "/pics/end.tga")) last_picture = calls.size();
+        if (line.rfind("FillRectColor 0 0 ", 0) == 0 && last_picture != std::string::npos)
+            alphas.push_back(std::stod(line.substr(line.rfind(' ') + 1)));
+        calls += line + "\n";
+    }
+    ASSERT_NE(last_picture, std::string::npos) << r.output;
+    ASSERT_GT(alphas.size(), 10u) << r.output;
+    // Black at first, the picture clear in the middle, black again at the end.
+    EXPECT_GT(alphas.front(), 0.8) << r.output;
+    EXPECT_LT(*std::min_element(alphas.begin(), alphas.end()), 0.01) << r.output;
+    EXPECT_EQ(alphas.back(), 1.0) << r.output;
+    // Then the main menu, drawn over black.
+    EXPECT_NE(calls.find("FillRect 0 0 ", last_picture), std::string::npos) << r.output;
 }
 
 TEST(CinProgram, MissingVideoGoesStraightOn) {
