@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/client/cin.h"
 #include "engine/client/menu.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
@@ -327,7 +328,7 @@ void CL_CloseConnection() {
     ref.SetRawPalette(nullptr);
     M_CloseAllMenus();
     cls.connect_time = 0;
-    CL_Seams().cin_stop();
+    Cin_Stop();
     if (cls.demo_recording) CL_StopRecording();
 
     // Only a channel that was opened has somewhere to send the goodbye.

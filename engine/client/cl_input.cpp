@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/client/cin.h"
 #include "engine/client/client.h"
 #include "engine/client/in_input.h"
 #include "engine/client/keys.h"
@@ -409,7 +410,7 @@ void CL_SendMove() {
         Msg_WriteString(&cls.channel.message, Cvar_UserInfo());
     }
     if (cl.cmd.buttons && cl.cinematic_time > 0 && !cl.attract_loop && cls.real_time - cl.cinematic_time > 1000)
-        CL_Seams().cin_finish();
+        Cin_Finish();
 
     uint8_t data[128];
     SizeBuffer buf;

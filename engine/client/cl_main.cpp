@@ -9,6 +9,8 @@
 #include <ctime>
 #include <string>
 
+#include "engine/client/cd_audio.h"
+#include "engine/client/cin.h"
 #include "engine/client/cl_players.h"
 #include "engine/client/menu.h"
 #include "engine/client/cl_input.h"
@@ -221,8 +223,6 @@ void ForceViewHook() { cl.force_view = 1; }
 void UnprepareHook() { cl.refresh_prepared = 0; }
 void DisableScreenHook(float value) { cls.disable_screen = value; }
 int ConsoleHasKeysHook() { return cls.key_dest == KEYDEST_CONSOLE ? 1 : 0; }
-void CdActivateHook(int active) { CL_Seams().cd_activate(active); }
-void CdMessageHook(uintptr_t w, intptr_t l) { CL_Seams().cd_message(w, l); }
 
 void InstallVidHooks() {
     VidClientHooks& h = Vid_Hooks();
@@ -231,8 +231,6 @@ void InstallVidHooks() {
     h.mouse_buttons = In_MouseButtons;
     h.mouse_activate = In_SetAppActive;
     h.mouse_recapture = In_Recapture;
-    h.cd_activate = CdActivateHook;
-    h.cd_message = CdMessageHook;
     h.sound_activate = Snd_Activate;
     h.screen_dirty_all = Scr_MarkAllDirty;
     h.force_view = ForceViewHook;
@@ -331,7 +329,7 @@ void CL_Startup() {
     Menu_RegisterCommands();
     Scr_Startup();
     cls.disable_screen = 1;
-    CL_Seams().cd_init();
+    CDAudio_Init();
     CL_RegisterVariables();
     In_Startup();
     FS_RunAutoexec();
@@ -377,7 +375,7 @@ void CL_ShutdownClient() {
     }
     g_shut_down = true;
     CL_SaveConfig();
-    CL_Seams().cd_shutdown();
+    CDAudio_Shutdown();
     S_StopSystem();
     In_Shutdown();
     Vid_Shutdown();
@@ -436,10 +434,10 @@ void CL_RunFrame(int msec) {
 
     S_UpdateListener(cl_view.def.view_origin, cl_view.forward, cl_view.right, cl_view.up);
 
-    CL_Seams().cd_update();
+    CDAudio_Update();
     CL_RunDynamicLights();
     CL_RunLightStyles();
-    CL_Seams().cin_run_frame();
+    Cin_RunFrame();
     Scr_RunConsoleSlide();
 
     cls.frame_count++;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/client/cd_audio.h"
+#include "engine/client/cin.h"
 #include "engine/client/cl_players.h"
 #include "engine/client/cl_download.h"
 #include "engine/client/client.h"
@@ -375,7 +377,7 @@ void CL_ParseServerData(SizeBuffer* msg) {
 
     cl.player_number = player_number;
     if (player_number == -1) {
-        CL_Seams().cin_play(level);
+        Cin_Play(level);
         return;
     }
     char line[48];
@@ -400,7 +402,7 @@ void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg) {
     const char* stored = cl.config_strings[index];
 
     if (index == CONFIG_CD_TRACK) {
-        if (cl.refresh_prepared) CL_Seams().cd_play(CL_TextToInt(stored), 1);
+        if (cl.refresh_prepared) CDAudio_Play(CL_TextToInt(stored), 1);
     } else if (index >= CONFIG_MODELS && index < CONFIG_MODELS + MAX_MODELS) {
         if (cl.refresh_prepared) {
             const int i = index - CONFIG_MODELS;

@@ -5,8 +5,8 @@
 
 namespace {
 
-enum MissingPart : int { MISSING_CD, MISSING_DOWNLOADS, MISSING_CINEMATICS, MISSING_PARTS };
-constexpr const char* kMissingName[MISSING_PARTS] = {"CD audio", "downloads", "cinematics"};
+enum MissingPart : int { MISSING_DOWNLOADS, MISSING_PARTS };
+constexpr const char* kMissingName[MISSING_PARTS] = {"downloads"};
 bool g_missing_said[MISSING_PARTS];
 
 // Each missing part says so once, at developer level.
@@ -15,11 +15,6 @@ void Missing(MissingPart part) {
     g_missing_said[part] = true;
     Com_DevPrint("%s: not in this client, ignored.\n", kMissingName[part]);
 }
-
-void NoCd() { Missing(MISSING_CD); }
-void NoCdPlay(int, int) { Missing(MISSING_CD); }
-void NoCdActivate(int) { Missing(MISSING_CD); }
-void NoCdMessage(uintptr_t, intptr_t) { Missing(MISSING_CD); }
 
 int Present(const char*) {
     Missing(MISSING_DOWNLOADS);
@@ -38,18 +33,8 @@ void NoDownload() { Missing(MISSING_DOWNLOADS); }
 int NoChunk() { return -2; }
 void NoChunkRequest(int) { Missing(MISSING_DOWNLOADS); }
 
-void NoCinematicPlay(const char*) { Missing(MISSING_CINEMATICS); }
-void NoCinematic() { Missing(MISSING_CINEMATICS); }
-void NoCinematicFrame() {}   // every frame, whether or not one was asked for
-
 ClientSeams MakeDefaults() {
     ClientSeams s{};
-    s.cd_init = NoCd;
-    s.cd_shutdown = NoCd;
-    s.cd_update = NoCd;
-    s.cd_play = NoCdPlay;
-    s.cd_activate = NoCdActivate;
-    s.cd_message = NoCdMessage;
 
     s.dl_require_file = Present;
     s.dl_parse_download = SkipDownload;
@@ -61,10 +46,6 @@ ClientSeams MakeDefaults() {
     s.dl_note_request = NoChunkRequest;
     s.dl_command = NoDownload;
 
-    s.cin_play = NoCinematicPlay;
-    s.cin_run_frame = NoCinematicFrame;
-    s.cin_stop = NoCinematic;
-    s.cin_finish = NoCinematic;
     return s;
 }
 

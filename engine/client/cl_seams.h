@@ -1,14 +1,13 @@
-// The client's seam table: the parts of the client that are still missing
-// or still reached from the outside are called only through these slots.
-// Still missing: CD audio and cinematics (their defaults do nothing).
-// Downloads are built (CL_InstallDownloads fills their slots) but are still
-// reached here; their defaults keep the connection working: the message
-// readers consume their payloads so the stream stays in step, and a file is
-// always "present". Every slot always holds a callable function; a default
-// says once, at developer level, that its part is missing.
+// The client's seam table: the parts of the client that are still reached
+// from the outside are called only through these slots. Downloads are built
+// (CL_InstallDownloads fills their slots) but are still reached here, so that
+// tests can stand in for them; their defaults keep the connection working: the
+// message readers consume their payloads so the stream stays in step, and a
+// file is always "present". Every slot always holds a callable function; a
+// default says once, at developer level, that its part is missing.
 //
-// Everything else of the client (console, screen, view, effects, sound,
-// demos, the parental lock) is called directly.
+// Everything else of the client (console, screen, view, effects, sound, CD
+// audio, cinematics, demos, the parental lock) is called directly.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +15,6 @@
 #include "engine/foundation/msg.h"
 
 struct ClientSeams {
-    // ---- CD audio ------------------------------------------------------------
-    void (*cd_init)();
-    void (*cd_shutdown)();
-    void (*cd_update)();
-    void (*cd_play)(int track, int looping);
-    void (*cd_activate)(int active);
-    void (*cd_message)(uintptr_t wparam, intptr_t lparam);
-
     // ---- Downloads (CL_InstallDownloads fills these; tests replace them) -------
     int (*dl_require_file)(const char* name);       // 1: present or not needed; 0: a request went out
     void (*dl_parse_download)(SizeBuffer* msg);     // svc_download
@@ -34,12 +25,6 @@ struct ClientSeams {
     int (*dl_next_chunk)();                         // chunk to ask for, or negative
     void (*dl_note_request)(int chunk);
     void (*dl_command)();                           // "download"
-
-    // ---- Cinematics ------------------------------------------------------------
-    void (*cin_play)(const char* name);
-    void (*cin_run_frame)();
-    void (*cin_stop)();
-    void (*cin_finish)();
 };
 
 ClientSeams& CL_Seams();

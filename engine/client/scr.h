@@ -88,17 +88,12 @@ struct ScreenVars {
 extern ScreenVars scr_vars;
 
 // What the screen draws through parts that are built elsewhere (the HUD
-// layout programs, the inventory, cinematics). Every slot always
+// layout programs, the inventory). Every slot always
 // holds a callable function; the defaults draw nothing.
 struct ScreenHooks {
     void (*draw_status_bar)();         // the status-bar layout program
     void (*draw_server_layout)();      // the layout text the server sent
     void (*draw_inventory)();
-    void (*draw_cinematic)();          // the running cinematic's frame
-    // 1 when the cinematic's own palette is in force; clears that state, the
-    // caller then restores the default palette.
-    int (*take_cinematic_palette)();
-    void (*cd_stop)();
 };
 ScreenHooks& Scr_Hooks();
 void Scr_ResetHooks();

@@ -22,17 +22,11 @@ ScreenVars scr_vars;
 
 namespace {
 
-void NoDraw() {}
-int NoPalette() { return 0; }
-
 ScreenHooks MakeDefaultHooks() {
     ScreenHooks h{};
     h.draw_status_bar = Scr_DrawStatusBarLayout;
     h.draw_server_layout = Scr_DrawServerLayout;
     h.draw_inventory = Scr_DrawInventoryScreen;
-    h.draw_cinematic = NoDraw;
-    h.take_cinematic_palette = NoPalette;
-    h.cd_stop = NoDraw;
     return h;
 }
 

@@ -2,6 +2,7 @@
 // until the new level's first frame, a drop to the console or the time-out.
 #include <algorithm>
 
+#include "engine/client/cd_audio.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
@@ -27,7 +28,7 @@ void Scr_DrawPlaqueOverScreen() {
 void Scr_ShowLoadingPlaque() {
     S_StopAllSounds();
     cl.sound_prepared = 0;
-    Scr_Hooks().cd_stop();
+    CDAudio_StopTrack();
     if (cls.disable_screen != 0) return;
     if (Cvar_Value("developer") != 0) return;
     if (cls.state == CONN_DISCONNECTED) return;

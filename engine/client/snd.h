@@ -21,5 +21,12 @@ void S_SilenceAll();
 void S_StopAllSounds();   // the same as S_SilenceAll (kept as its own entry)
 void S_UpdateListener(const Vector3& origin, const Vector3& forward, const Vector3& right, const Vector3& up);
 void S_QueueRawSamples(int samples, int rate, int width, int channels, const uint8_t* data);
+// Raw samples queued past the paint time, counted at the output rate (0 while
+// the system is off).
+int S_RawSamplesAhead();
+// The output rate in frames per second, 0 while the system is off.
+int S_OutputRate();
+// Forgets the raw samples not yet painted (a stream that stops or pauses).
+void S_DropRawSamples();
 void Snd_Activate(int active);
 void CL_AutoReverb();

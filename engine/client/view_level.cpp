@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/client/cd_audio.h"
 #include "engine/client/cl_players.h"
 #include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
@@ -179,5 +180,5 @@ void View_PrepareLevel() {
     UpdateScreen();
     cl.refresh_prepared = 1;
     cl.force_view = 1;
-    CL_Seams().cd_play(TextToInt(cl.config_strings[CONFIG_CD_TRACK]), 1);
+    CDAudio_Play(TextToInt(cl.config_strings[CONFIG_CD_TRACK]), 1);
 }

@@ -247,6 +247,31 @@ TEST_F(ClInput, MovePacketsCarryThreeCommandsBehindTheirChecksum) {
     Cvar_SetForced("cl_nodelta", "0");
 }
 
+TEST_F(ClInput, AButtonEndsACinematicAfterItsFirstSecond) {
+    struct Case {
+        int since_start;   // ms
+        int attract_loop;
+        bool ends;
+    };
+    const Case cases[] = {{900, 0, false}, {1001, 0, true}, {5000, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.since_start);
+        cls.state = CONN_ACTIVE;
+        cvar_userinfo_modified = 0;
+        cls.real_time = 20000;
+        cl.server_count = 3;
+        cl.cinematic_time = cls.real_time - c.since_start;
+        cl.attract_loop = c.attract_loop;
+        Cmd_ExecuteLine("+attack 1 1");
+        CL_SendMove();
+        Cmd_ExecuteLine("-attack 1 2");
+        const MovePacket p = TakeMovePacket();
+        bool asked = false;
+        for (const std::string& text : p.reliable_strings) asked = asked || Has(text, "nextserver 3\n");
+        EXPECT_EQ(asked, c.ends);
+    }
+}
+
 TEST_F(ClInput, WhileSigningOnOnlyKeepAlivesAndChunkRequestsGo) {
     cls.state = CONN_CONNECTED;
     cls.real_time = Sys_ElapsedMs();

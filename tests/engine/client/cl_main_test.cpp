@@ -121,18 +121,15 @@ TEST_F(ClMain, AMissingPartSaysSoOnceAtDeveloperLevel) {
     // Quiet without developer.
     CL_ResetSeams();
     clenv::console.clear();
-    CL_Seams().cd_play(3, 1);
+    CL_Seams().dl_command();
     EXPECT_EQ(count("not in this client"), 0);
 
     clenv::Developer(true);
     CL_ResetSeams();
-    CL_Seams().cd_play(3, 1);
-    CL_Seams().cd_update();
-    CL_Seams().cd_activate(1);
-    CL_Seams().cin_play("intro.cin");
-    CL_Seams().cin_stop();
-    EXPECT_EQ(count("CD audio: not in this client"), 1) << clenv::console;
-    EXPECT_EQ(count("cinematics: not in this client"), 1) << clenv::console;
+    EXPECT_EQ(CL_Seams().dl_require_file("maps/a.bsp"), 1);
+    CL_Seams().dl_command();
+    CL_Seams().dl_note_request(3);
+    EXPECT_EQ(count("downloads: not in this client"), 1) << clenv::console;
     clenv::Developer(false);
 }
 

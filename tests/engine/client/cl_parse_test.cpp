@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "tests/engine/client/cd_test_env.h"
 #include "cl_test_env.h"
 #include "engine/client/cl_players.h"
 #include "engine/client/cl_fx.h"
@@ -19,11 +20,8 @@ namespace {
 using clenv::Has;
 using clenv::Message;
 
-// What the renderer stand-in, the download seam and the still missing parts
-// (CD audio, cinematics) were asked for.
+// What the renderer stand-in and the download seam were asked for.
 struct Seen {
-    std::string cinematic;
-    std::vector<int> cd_tracks;
     std::vector<std::string> required;
     std::vector<std::string> models, pics, skins;
     std::string stop_at;   // dl_require_file answers 0 for names with this prefix
@@ -70,8 +68,6 @@ void InstallRecorders() {
         Con_AddText(t);
     };
     ClientSeams& s = CL_Seams();
-    s.cin_play = [](const char* t) { seen.cinematic = t; };
-    s.cd_play = [](int track, int) { seen.cd_tracks.push_back(track); };
     s.dl_require_file = [](const char* name) {
         seen.required.push_back(name);
         return !seen.stop_at.empty() && std::string(name).rfind(seen.stop_at, 0) == 0 ? 0 : 1;
@@ -228,8 +224,12 @@ TEST_F(ClParse, ServerDataStartsTheLevel) {
     EXPECT_TRUE(Has(clenv::console, "\n\n\x1D" + std::string(35, '\x1E') + "\x1F\n\n"));
 
     // A cinematic level has no player.
-    clenv::Parse(Serverdata(PROTOCOL_VERSION, "", -1, "intro.cin").bytes);
-    EXPECT_EQ(seen.cinematic, "intro.cin");
+    clenv::Parse(Serverdata(PROTOCOL_VERSION, "", -1, "no_such_video.cin").bytes);
+    // Without the video the server is asked for the next level at once.
+    const SizeBuffer& reliable = cls.channel.message;
+    EXPECT_TRUE(Has(std::string(reinterpret_cast<const char*>(reliable.data), size_t(reliable.cur_size)),
+                    "nextserver 7\n"));
+    EXPECT_EQ(cl.cinematic_time, 0);
     EXPECT_STREQ(Cvar_String("game"), "");
 }
 
@@ -264,6 +264,9 @@ TEST_F(ClParse, ServerDataGameFolderMustBeOnePlainName) {
 }
 
 TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
+    cdenv::Disc disc;
+    disc.Track(4, cdenv::Wav(22050));
+    ASSERT_EQ(CDAudio_Init(), 0);
     auto send = [](int index, const std::string& text) {
         clenv::Parse(Message{}.Byte(svc_configstring).Short(index).String(text).bytes);
     };
@@ -274,7 +277,7 @@ TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
     send(CONFIG_IMAGES + 1, "pics/i.tga");
     send(CONFIG_PLAYERSKINS + 1, "bob\\male_thug/001 001 001");
     send(CONFIG_LIGHTSTYLES + 9, "abc");
-    EXPECT_TRUE(seen.cd_tracks.empty() && seen.models.empty() && !cl.sound_precache[1] && seen.pics.empty() &&
+    EXPECT_TRUE(!cdaudio.playing && seen.models.empty() && !cl.sound_precache[1] && seen.pics.empty() &&
                 !CL_ClientInfo(1)->name[0]);
     EXPECT_EQ(cl_lights.styles[9].length, 3);
 
@@ -284,7 +287,8 @@ TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
     send(CONFIG_SOUNDS + 1, "world/hum.wav");
     send(CONFIG_IMAGES + 1, "pics/i.tga");
     send(CONFIG_PLAYERSKINS + 1, "bob\\male_thug/001 001 001");
-    EXPECT_EQ(seen.cd_tracks, std::vector<int>{4});
+    EXPECT_EQ(cdaudio.playing, 1);
+    EXPECT_EQ(cdaudio.play_track, 4);
     // The model, then the player's models.
     ASSERT_FALSE(seen.models.empty());
     EXPECT_EQ(seen.models[0], "models/box.mdx");

@@ -478,7 +478,7 @@ TEST_F(TentTest, ThePackHoldsEverySoundModelAndPictureTheEffectsName) {
         return nullptr;
     };
     CL_RegisterTEntModels();
-    CL_Seams().s_register_tent_sounds();
+    CL_RegisterTEntSounds();
     for (int round = 0; round < 24; ++round) {
         Com_SeedRandom(uint32_t(100 + round));
         // Surface marks only of the kinds the game sends (others are the
@@ -504,6 +504,10 @@ TEST_F(TentTest, ThePackHoldsEverySoundModelAndPictureTheEffectsName) {
         CL_ResetParticlePool();
         CL_ResetTempEntities();
     }
+    // Every sound the sound system was asked to register.
+    std::set<std::string> sound_names;
+    for (int i = 0; i < snd.known_count; ++i)
+        if (snd.known[i].name[0]) sound_names.insert(snd.known[i].name);
     ASSERT_GT(sound_names.size(), 40u);
     for (const std::string& sound : sound_names)
         for (const std::string& path : SoundPackPaths(sound))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/client/cd_test_env.h"
 #include "support/command_layers.h"
 #include "support/ref_handles.h"
 #include "engine/client/cl_seams.h"
@@ -78,9 +79,6 @@ protected:
         Con_FitToScreen();
         con_state.initialized = 1;
         cls.disable_screen = 0;
-        CL_Seams().cd_play = [](int track, int loop) {
-            g_calls.push_back("cd " + std::to_string(track) + " " + std::to_string(loop));
-        };
         memset(&cl, 0, sizeof(cl));
         g_calls.clear();
         g_console.clear();
@@ -115,6 +113,9 @@ TEST_F(ViewLevelTest, RegistersTheLevelInOrderAndMarksItPrepared) {
     Set(CONFIG_IMAGES + 2, "pics/b");
     Set(CONFIG_PLAYERSKINS + 3, "someone\\male_thug/001 001 001");
 
+    cdenv::Disc disc;
+    disc.Track(7, cdenv::Wav(22050));
+    ASSERT_EQ(CDAudio_Init(), 0);
     View_PrepareLevel();
     const std::vector<std::string> expected = {
         "update",
@@ -149,9 +150,12 @@ TEST_F(ViewLevelTest, RegistersTheLevelInOrderAndMarksItPrepared) {
         "end",
         "notify reset",
         "update",
-        "cd 7 1",
     };
     EXPECT_EQ(g_calls, expected);
+    // Last, the level's music starts looping.
+    EXPECT_EQ(cdaudio.playing, 1);
+    EXPECT_EQ(cdaudio.play_track, 7);
+    EXPECT_EQ(cdaudio.play_looping, 1);
     EXPECT_TRUE(cl.refresh_prepared);
     EXPECT_TRUE(cl.force_view);
     EXPECT_EQ(NameOf(cl.model_draw[2]), "models/box/tris.md2");
