@@ -10,7 +10,7 @@
 #include "engine/client/vid.h"
 #include "engine/client/snd.h"
 #include "engine/client/cl_demo.h"
-#include "engine/client/cl_seams.h"
+#include "engine/client/cl_download.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -52,7 +52,7 @@ void ConnectCommand() {
 }
 
 void ReconnectCommand() {
-    if (CL_Seams().dl_file_open()) return;
+    if (CL_DownloadFileOpen()) return;
     S_StopAllSounds();
     if (cls.state == CONN_CONNECTED) {
         Com_Print("reconnecting...\n");
@@ -338,7 +338,7 @@ void CL_CloseConnection() {
     }
 
     CL_ClearLevelState();
-    CL_Seams().dl_close_file();
+    CL_AbandonDownload();
     cls.state = CONN_DISCONNECTED;
     cls.rcon_sent = 0;
 }

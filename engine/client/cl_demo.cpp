@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"

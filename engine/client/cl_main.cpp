@@ -24,8 +24,8 @@
 #include "engine/client/scr.h"
 #include "engine/client/snd.h"
 #include "engine/client/cl_demo.h"
+#include "engine/client/cl_download.h"
 #include "engine/client/cl_parental.h"
-#include "engine/client/cl_seams.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
@@ -157,7 +157,7 @@ void SoundRestartCommand() {
 
 void ChangingCommand() {
     // A download in progress finishes first; the server sends "reconnect" later.
-    if (CL_Seams().dl_file_open()) return;
+    if (CL_DownloadFileOpen()) return;
     Scr_ShowLoadingPlaque();
     cls.state = CONN_CONNECTED;
     Com_Print("\nChanging map...\n");
@@ -198,7 +198,6 @@ void TimeCommand() {
     Com_Print("The current time is: %s\n", text);
 }
 
-void DownloadCommand() { CL_Seams().dl_command(); }
 
 // ---- Engine seams -------------------------------------------------------------
 
@@ -256,7 +255,7 @@ float RateValue() {
 // True while this frame must wait (the accumulated time is kept).
 bool FrameMustWait() {
     if (cl_vars.timedemo && cl_vars.timedemo->value != 0) return false;
-    const bool chunked = CL_Seams().dl_chunked_active() != 0;
+    const bool chunked = CL_ChunkedDownloadActive();
     if (chunked && cls.state == CONN_CONNECTED) {
         if (g_extra_time < WaitLimit(RateValue() * 0.005f)) return true;
     }
@@ -360,7 +359,7 @@ void CL_RegisterVariables() {
     Cmd_AddCommand("quit", QuitCommand);
     Cmd_AddCommand("setenv", SetenvCommand);
     Cmd_AddCommand("precache", CL_PrecacheCommand);
-    Cmd_AddCommand("download", DownloadCommand);
+    Cmd_AddCommand("download", CL_Download_f);
     Cmd_AddCommand("time", TimeCommand);
     for (const char* name : kForwardedCommands) Cmd_AddCommand(name, nullptr);
     Cmd_SetForwarder(CL_SendCommandLineToServer);

@@ -17,7 +17,6 @@
 #include "engine/client/snd.h"
 #include "engine/client/view.h"
 #include "engine/client/cl_demo.h"
-#include "engine/client/cl_seams.h"
 #include "engine/foundation/cm_local.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -118,7 +117,7 @@ void ParseStuffText(SizeBuffer* msg) {
 
 void ParseReconnect() {
     Com_Print("Server disconnected, reconnecting\n");
-    CL_Seams().dl_close_file();
+    CL_AbandonDownload();
     cls.state = CONN_CONNECTING;
     cls.connect_time = -99999;
 }
@@ -225,7 +224,7 @@ bool RequirePlayerStep(int client, int step) {
         snprintf(name, sizeof(name), "%s%s_%c%c%c.tga", part_folder, part, SkinChar(skin, first),
                  SkinChar(skin, first + 1), SkinChar(skin, first + 2));
     }
-    return CL_Seams().dl_require_file(name) != 0;
+    return CL_RequireFile(name) != 0;
 }
 
 }  // namespace
@@ -317,7 +316,7 @@ void CL_ParseServerMessage(SizeBuffer* msg) {
                 break;
             }
             case svc_download:
-                CL_Seams().dl_parse_download(msg);
+                CL_ParseDownload(msg);
                 break;
             case svc_playerinfo:
             case svc_packetentities:
@@ -330,7 +329,7 @@ void CL_ParseServerMessage(SizeBuffer* msg) {
                 ParseConfigStringTable(msg);
                 break;
             case svc_pushdownload:
-                CL_Seams().dl_parse_chunk(msg);
+                CL_ParseChunkedDownload(msg);
                 break;
             default:
                 Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseServerMessage: Illegible server message\n");
@@ -487,11 +486,10 @@ void CL_PrecacheCommand() {
 
 void CL_RequestNextDownload() {
     if (cls.state != CONN_CONNECTED) return;
-    ClientSeams& seams = CL_Seams();
 
     if (cl.precache_check == PRECACHE_MAP) {
         cl.precache_check = PRECACHE_MODELS;
-        if (cl.config_strings[CONFIG_MODELS + 1][0] && !seams.dl_require_file(cl.config_strings[CONFIG_MODELS + 1]))
+        if (cl.config_strings[CONFIG_MODELS + 1][0] && !CL_RequireFile(cl.config_strings[CONFIG_MODELS + 1]))
             return;
     }
     while (cl.precache_check >= PRECACHE_MODELS && cl.precache_check < CONFIG_SOUNDS) {
@@ -503,7 +501,7 @@ void CL_RequestNextDownload() {
         }
         cl.precache_check = index + 1;
         if (name[0] == '*' || name[0] == '#') continue;
-        if (!seams.dl_require_file(name)) return;
+        if (!CL_RequireFile(name)) return;
     }
     // Sounds, then images, share one walk: stop each at its first empty slot.
     while (cl.precache_check >= CONFIG_SOUNDS && cl.precache_check < CONFIG_STRINGPOOLS) {
@@ -525,7 +523,7 @@ void CL_RequestNextDownload() {
         char file[MAX_OSPATH];
         const bool fetch = index < CONFIG_IMAGES ? CL_PrecacheSoundFile(name, file, sizeof(file))
                                                  : CL_PrecachePictureFile(name, file, sizeof(file));
-        if (fetch && !seams.dl_require_file(file)) return;
+        if (fetch && !CL_RequireFile(file)) return;
     }
     if (cl.precache_check >= CONFIG_STRINGPOOLS && cl.precache_check < PRECACHE_PLAYERS)
         cl.precache_check = PRECACHE_PLAYERS;
@@ -557,7 +555,7 @@ void CL_RequestNextDownload() {
             const char* texture = surface.full_name[0] ? surface.full_name : surface.c.name;
             char name[MAX_OSPATH];
             snprintf(name, sizeof(name), "textures/%.*s.tga", static_cast<int>(sizeof(surface.full_name)), texture);
-            if (!seams.dl_require_file(name)) return;
+            if (!CL_RequireFile(name)) return;
         }
         cl.precache_check = PRECACHE_DONE;
     }

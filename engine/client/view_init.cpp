@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"

@@ -8,7 +8,6 @@
 
 #include "engine/client/cd_audio.h"
 #include "engine/client/cl_players.h"
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"

@@ -112,25 +112,4 @@ TEST_F(ClMain, SeamsAreFilled) {
     EXPECT_EQ(cls.state, CONN_DISCONNECTED);
 }
 
-TEST_F(ClMain, AMissingPartSaysSoOnceAtDeveloperLevel) {
-    auto count = [](const std::string& what) {
-        int n = 0;
-        for (size_t at = clenv::console.find(what); at != std::string::npos; at = clenv::console.find(what, at + 1)) ++n;
-        return n;
-    };
-    // Quiet without developer.
-    CL_ResetSeams();
-    clenv::console.clear();
-    CL_Seams().dl_command();
-    EXPECT_EQ(count("not in this client"), 0);
-
-    clenv::Developer(true);
-    CL_ResetSeams();
-    EXPECT_EQ(CL_Seams().dl_require_file("maps/a.bsp"), 1);
-    CL_Seams().dl_command();
-    CL_Seams().dl_note_request(3);
-    EXPECT_EQ(count("downloads: not in this client"), 1) << clenv::console;
-    clenv::Developer(false);
-}
-
 }  // namespace

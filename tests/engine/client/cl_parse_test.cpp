@@ -9,7 +9,6 @@
 #include "cl_test_env.h"
 #include "engine/client/cl_players.h"
 #include "engine/client/cl_fx.h"
-#include "engine/client/cl_seams.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
 #include "engine/foundation/delta.h"
@@ -20,11 +19,9 @@ namespace {
 using clenv::Has;
 using clenv::Message;
 
-// What the renderer stand-in and the download seam were asked for.
+// What the renderer stand-in was asked for.
 struct Seen {
-    std::vector<std::string> required;
     std::vector<std::string> models, pics, skins;
-    std::string stop_at;   // dl_require_file answers 0 for names with this prefix
 };
 Seen seen;
 
@@ -66,11 +63,6 @@ void InstallRecorders() {
     Com_Seams().con_add_text = [](const char* t) {
         clenv::Record(t);
         Con_AddText(t);
-    };
-    ClientSeams& s = CL_Seams();
-    s.dl_require_file = [](const char* name) {
-        seen.required.push_back(name);
-        return !seen.stop_at.empty() && std::string(name).rfind(seen.stop_at, 0) == 0 ? 0 : 1;
     };
     ref.LoadModel = [](const char* name) {
         seen.models.push_back(name);
@@ -415,32 +407,66 @@ TEST_F(ClParse, SoundsReadEveryFieldTheFlagsAnnounce) {
     EXPECT_TRUE(Has(error, "CL_ParseStartSoundPacket: ent = 2048")) << error;
 }
 
-TEST_F(ClParse, PrecacheAsksForPlayerModelsInOrder) {
-    Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp", CONFIGSTRING_SIZE);
-    Str_Copy(cl.config_strings[CONFIG_MODELS + 2], "*1", CONFIGSTRING_SIZE);
+// The string command the client wrote since the last call ("" for none).
+std::string TakeCommand() {
+    SizeBuffer& m = cls.channel.message;
+    const std::string all(reinterpret_cast<const char*>(m.data), size_t(m.cur_size));
+    SZ_Reset(&m);
+    if (all.size() < 2 || uint8_t(all[0]) != CLMSG_STRINGCMD) return "";
+    return std::string(all.c_str() + 1);
+}
+
+// Runs the precache walk to its end: each stop asks for one missing file,
+// and the walk goes on past it at the next call. Gives the commands in order.
+std::vector<std::string> WalkPrecache(const char* command) {
+    SZ_Reset(&cls.channel.message);
+    Cmd_ExecuteLine(command);
+    std::vector<std::string> sent;
+    for (std::string text = TakeCommand(); !text.empty() && sent.size() < 64; text = TakeCommand()) {
+        sent.push_back(text);
+        if (text.rfind("begin", 0) == 0) break;
+        CL_RequestNextDownload();
+    }
+    return sent;
+}
+
+TEST_F(ClParse, PrecacheAsksForMissingFilesInOrder) {
+    Cvar_SetForced("allow_download_players", "1");
+    unsigned checksum = 0;
+    ASSERT_NE(CMod_LoadBrushModel("maps/box_room.bsp", 0, &checksum), nullptr);
+    snprintf(cl.config_strings[CONFIG_MAP_CHECKSUM], CONFIGSTRING_SIZE, "%i", static_cast<int>(checksum));
+    Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp", CONFIGSTRING_SIZE);   // at hand
+    Str_Copy(cl.config_strings[CONFIG_MODELS + 2], "#w_gun.mdx", CONFIGSTRING_SIZE);   // a view weapon: not a file
     Str_Copy(cl.config_strings[CONFIG_MODELS + 3], "models/crate.mdx", CONFIGSTRING_SIZE);
     Str_Copy(cl.config_strings[CONFIG_SOUNDS + 1], "world/hum.wav", CONFIGSTRING_SIZE);
     Str_Copy(cl.config_strings[CONFIG_SOUNDS + 2], "*pain.wav", CONFIGSTRING_SIZE);   // the player's own
     Str_Copy(cl.config_strings[CONFIG_IMAGES + 1], "face", CONFIGSTRING_SIZE);
-    Str_Copy(cl.config_strings[CONFIG_PLAYERSKINS + 2], "bob\\male_thug/001 002 003", CONFIGSTRING_SIZE);
-    seen.stop_at = "players/";
-    Cmd_ExecuteLine("precache 9");
-    // Sounds and pictures by the files they stand for.
-    const std::vector<std::string> want = {"maps/box_room.bsp", "models/crate.mdx", "sound/world/hum.wav",
-                                           "pics/face.pcx", "players/male_thug/head.mdx"};
-    EXPECT_EQ(seen.required, want);
-    EXPECT_EQ(cl.precache_check, PRECACHE_PLAYERS + 2 * PRECACHE_PLAYER_STEPS + 1);
+    Str_Copy(cl.config_strings[CONFIG_PLAYERSKINS + 2], "bob\\male_nobody/001 002 003", CONFIGSTRING_SIZE);
+    const std::vector<std::string> sent = WalkPrecache("precache 9");
+    // Sounds and pictures by the files they stand for; then the player's
+    // model files and the skins its skin names; then any texture of the map
+    // not at hand; then the level begins.
+    ASSERT_GE(sent.size(), 18u);
+    EXPECT_EQ(sent[0], "download models/crate.mdx");
+    EXPECT_EQ(sent[1], "download sound/world/hum.wav");
+    EXPECT_EQ(sent[2], "download pics/face.pcx");
+    EXPECT_EQ(sent[3], "download players/male_nobody/head.mdx");
+    EXPECT_EQ(sent[4], "download players/male_nobody/legs.mdx");
+    EXPECT_EQ(sent[14], "download players/male_nobody/head_001.tga");
+    EXPECT_EQ(sent[15], "download players/male_nobody/body_002.tga");
+    EXPECT_EQ(sent[16], "download players/male_nobody/legs_003.tga");
+    for (size_t i = 17; i + 1 < sent.size(); ++i) EXPECT_EQ(sent[i].rfind("download textures/", 0), 0u) << sent[i];
+    EXPECT_EQ(sent.back(), "begin 9\n");
 
-    // Resuming walks the rest of the model's files and its skins.
-    seen.stop_at = "";
-    seen.required.clear();
-    cl.config_strings[CONFIG_MODELS + 1][0] = 0;   // no map: no checksum to compare
-    CL_RequestNextDownload();
-    ASSERT_GE(seen.required.size(), 13u);
-    EXPECT_EQ(seen.required[0], "players/male_thug/legs.mdx");
-    EXPECT_EQ(seen.required[10], "players/male_thug/head_001.tga");
-    EXPECT_EQ(seen.required[11], "players/male_thug/body_002.tga");
-    EXPECT_EQ(seen.required[12], "players/male_thug/legs_003.tga");
+    // Without player downloads the player's files are not asked for.
+    Cvar_SetForced("allow_download_players", "0");
+    cl.config_strings[CONFIG_MODELS + 3][0] = 0;
+    cl.config_strings[CONFIG_SOUNDS + 1][0] = 0;
+    cl.config_strings[CONFIG_IMAGES + 1][0] = 0;
+    for (const std::string& text : WalkPrecache("precache 9")) {
+        EXPECT_EQ(text.find("maps/"), std::string::npos) << text;
+        EXPECT_EQ(text.find("players/"), std::string::npos) << text;
+    }
 }
 
 TEST_F(ClParse, PrecacheEndsWithBeginAndChecksTheMap) {
@@ -448,18 +474,14 @@ TEST_F(ClParse, PrecacheEndsWithBeginAndChecksTheMap) {
     ASSERT_NE(CMod_LoadBrushModel("maps/box_room.bsp", 0, &checksum), nullptr);
     Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp", CONFIGSTRING_SIZE);
     snprintf(cl.config_strings[CONFIG_MAP_CHECKSUM], CONFIGSTRING_SIZE, "%i", static_cast<int>(checksum));
-    Cmd_ExecuteLine("precache 9");
+    const std::vector<std::string> sent = WalkPrecache("precache 9");
+    // Every file is at hand (the map's textures are the sample game's): the level begins.
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "begin 9\n");
     // The view prepared the level: the map went to the renderer.
     EXPECT_TRUE(cl.refresh_prepared);
     ASSERT_FALSE(seen.models.empty());
     EXPECT_EQ(seen.models[0], "maps/box_room.bsp");
-    bool textures = false;
-    for (const std::string& name : seen.required) textures |= name.rfind("textures/", 0) == 0;
-    EXPECT_TRUE(textures);
-    const SizeBuffer& m = cls.channel.message;
-    ASSERT_GT(m.cur_size, 1);
-    EXPECT_EQ(m.data[0], CLMSG_STRINGCMD);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data + 1)), "begin 9\n");
 
     // Another build of the map is refused.
     clenv::ResetClient();

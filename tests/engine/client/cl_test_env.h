@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/client/cl_input.h"
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/keys.h"
 #include "engine/client/vid.h"
@@ -40,7 +39,6 @@ inline void ResetClient() {
     cls.server_protocol = 32;
     cls.demo_waiting = 0;
     cls.demo_recording = 0;
-    CL_ResetSeams();
     CL_ResetInput();
     NetAddress loopback{};
     loopback.kind = NETADR_LOOPBACK;

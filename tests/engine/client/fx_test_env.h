@@ -15,7 +15,6 @@
 
 #include "engine/client/cl_ents.h"
 #include "engine/client/cl_fx.h"
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
@@ -74,7 +73,6 @@ inline void Start() {
     CL_RegisterVariables();
     View_Init();
     View_ResetHooks();
-    CL_ResetSeams();
     CL_ResetEntityHooks();
     CL_ResetEntityView();
     memset(&cl, 0, sizeof(cl));

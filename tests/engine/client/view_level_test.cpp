@@ -10,7 +10,6 @@
 #include "tests/engine/client/cd_test_env.h"
 #include "support/command_layers.h"
 #include "support/ref_handles.h"
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
@@ -66,7 +65,6 @@ protected:
         StartCommandLayers();
         View_Init();
         View_ResetHooks();
-        CL_ResetSeams();
         InstallFakeRenderer();
         ViewHooks& h = View_Hooks();
         h.register_hud_pics = [] { g_calls.push_back("hud pics"); };
