@@ -478,7 +478,7 @@ TEST_F(TentTest, ThePackHoldsEverySoundModelAndPictureTheEffectsName) {
         return nullptr;
     };
     CL_RegisterTEntModels();
-    CL_Seams().s_register_tent_sounds();
+    CL_RegisterTEntSounds();
     for (int round = 0; round < 24; ++round) {
         Com_SeedRandom(uint32_t(100 + round));
         // Surface marks only of the kinds the game sends (others are the
@@ -504,6 +504,7 @@ TEST_F(TentTest, ThePackHoldsEverySoundModelAndPictureTheEffectsName) {
         CL_ResetParticlePool();
         CL_ResetTempEntities();
     }
+    const std::vector<std::string> sound_names = sndwatch::RegisteredNames();
     ASSERT_GT(sound_names.size(), 40u);
     for (const std::string& sound : sound_names)
         for (const std::string& path : SoundPackPaths(sound))
