@@ -155,6 +155,9 @@ foreach(pic h_money h_notepad3 note end armor)
   bv_make_pic(${stage}/pics/${pic}.tga draw ${hud_src}/${pic}.pic)
   list(APPEND staged ${stage}/pics/${pic}.tga)
 endforeach()
+# The intro still ("map intro.pcx").
+bv_make_pic(${stage}/pics/intro.pcx draw ${hud_src}/intro.pic)
+list(APPEND staged ${stage}/pics/intro.pcx)
 bv_make_pic(${stage}/sprites/fire.tga draw ${hud_src}/fire.pic)
 list(APPEND staged ${stage}/sprites/fire.tga)
 # Menu pictures: the main menu's backdrop, panel, logo and item titles (each

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/foundation/cmd.h"
@@ -403,14 +402,13 @@ void CL_NoteChunkRequest(int chunk) {
 
 void CL_AbandonDownload() { EndTransfer(); }
 
-// ---- Seams -----------------------------------------------------------------------------------
+bool CL_DownloadFileOpen() { return dl.file != nullptr; }
 
-namespace {
+bool CL_ChunkedDownloadActive() { return dl.name[0] && dl.request_tag != -1; }
 
-int FileOpen() { return dl.file != nullptr; }
-int ChunkedActive() { return dl.name[0] && dl.request_tag != -1 ? 1 : 0; }
+// ---- The console's download bar ----------------------------------------------------------------
 
-int Status(ConsoleDownload* out) {
+int CL_DownloadStatus(ConsoleDownload* out) {
     if (!dl.file) return 0;
     Str_Copy(out->name, dl.name, sizeof(out->name));
     out->percent = dl.percent;
@@ -423,20 +421,4 @@ int Status(ConsoleDownload* out) {
         out->total_kb = 0;
     }
     return 1;
-}
-
-}  // namespace
-
-void CL_InstallDownloads() {
-    ClientSeams& s = CL_Seams();
-    s.dl_require_file = CL_RequireFile;
-    s.dl_parse_download = CL_ParseDownload;
-    s.dl_parse_chunk = CL_ParseChunkedDownload;
-    s.dl_file_open = FileOpen;
-    s.dl_close_file = CL_AbandonDownload;
-    s.dl_chunked_active = ChunkedActive;
-    s.dl_next_chunk = CL_NextChunkToRequest;
-    s.dl_note_request = CL_NoteChunkRequest;
-    s.dl_command = CL_Download_f;
-    Con_Hooks().download_status = Status;
 }

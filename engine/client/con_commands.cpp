@@ -20,15 +20,6 @@ namespace {
 
 constexpr size_t kMaxDumpName = 64;
 
-int NoDownload(ConsoleDownload*) { return 0; }
-
-ConsoleHooks MakeDefaultHooks() {
-    ConsoleHooks h{};
-    h.download_status = NoDownload;
-    return h;
-}
-
-ConsoleHooks g_hooks = MakeDefaultHooks();
 
 bool LocalServerRunning() { return Com_ReadServerState() != 0; }
 
@@ -47,10 +38,6 @@ void RegisterVariables() {
 }
 
 }  // namespace
-
-ConsoleHooks& Con_Hooks() { return g_hooks; }
-
-void Con_ResetHooks() { g_hooks = MakeDefaultHooks(); }
 
 void Con_Startup() {
     con_state.row_width = -1;
@@ -162,14 +149,6 @@ void Con_DumpToFile() {
 }
 
 void Con_InstallSeams() {
-    ClientSeams& s = CL_Seams();
-    s.con_startup = Con_Startup;
-    s.con_print = Con_AddText;
-    s.con_toggle = Con_Toggle;
-    s.con_scroll = Con_Scroll;
-    s.con_scroll_home = Con_ScrollHome;
-    s.con_scroll_end = Con_ScrollEnd;
-    s.con_chat_highlight = Con_SetChatHighlight;
     View_Hooks().con_clear_notify = Con_ResetNotifyTimes;
     Com_Seams().con_add_text = Con_AddText;
 }

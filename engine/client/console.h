@@ -41,15 +41,6 @@ struct ConsoleDownload {
     int total_kb;
 };
 
-// Parts built elsewhere that the console reads. Every slot always holds a
-// callable function; the default reports no download.
-struct ConsoleHooks {
-    // 1 and the download's state while a download file is open.
-    int (*download_status)(ConsoleDownload* out);
-};
-ConsoleHooks& Con_Hooks();
-void Con_ResetHooks();
-
 // ---- Start-up and text ------------------------------------------------------------
 void Con_Startup();
 void Con_FitToScreen();
@@ -90,6 +81,6 @@ void Con_DumpToFile();
 // dots inside, at most 64 characters; never a path.
 bool Con_DumpNameSafe(const char* name);
 
-// Puts the console's routines into the client's seam table and the common
-// layer's print seam.
+// Puts the console's text routine into the common layer's print seam and its
+// notify reset into the view's hooks.
 void Con_InstallSeams();

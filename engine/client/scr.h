@@ -88,17 +88,12 @@ struct ScreenVars {
 extern ScreenVars scr_vars;
 
 // What the screen draws through parts that are built elsewhere (the HUD
-// layout programs, the inventory, cinematics). Every slot always
+// layout programs, the inventory). Every slot always
 // holds a callable function; the defaults draw nothing.
 struct ScreenHooks {
     void (*draw_status_bar)();         // the status-bar layout program
     void (*draw_server_layout)();      // the layout text the server sent
     void (*draw_inventory)();
-    void (*draw_cinematic)();          // the running cinematic's frame
-    // 1 when the cinematic's own palette is in force; clears that state, the
-    // caller then restores the default palette.
-    int (*take_cinematic_palette)();
-    void (*cd_stop)();
 };
 ScreenHooks& Scr_Hooks();
 void Scr_ResetHooks();
@@ -107,8 +102,8 @@ void Scr_ResetHooks();
 void Scr_Startup();
 void Scr_UpdateScreen();
 void Scr_RunConsoleSlide();
-// Puts the screen's routines into the client's seam table, the view's hooks
-// and the common layer's seam table.
+// Puts the screen's routines into the view's hooks and the common layer's
+// seam table.
 void Scr_InstallSeams();
 
 // ---- Centre print -----------------------------------------------------------------

@@ -2,10 +2,12 @@
 // until the new level's first frame, a drop to the console or the time-out.
 #include <algorithm>
 
+#include "engine/client/cd_audio.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
 #include "engine/client/vid.h"
+#include "engine/client/snd.h"
 #include "engine/foundation/cvar.h"
 #include "platform/sys.h"
 
@@ -24,9 +26,9 @@ void Scr_DrawPlaqueOverScreen() {
 }
 
 void Scr_ShowLoadingPlaque() {
-    CL_Seams().s_stop_all();
+    S_StopAllSounds();
     cl.sound_prepared = 0;
-    Scr_Hooks().cd_stop();
+    CDAudio_StopTrack();
     if (cls.disable_screen != 0) return;
     if (Cvar_Value("developer") != 0) return;
     if (cls.state == CONN_DISCONNECTED) return;

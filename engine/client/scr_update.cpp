@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/client/menu.h"
+#include "engine/client/cin.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
@@ -20,10 +21,6 @@ constexpr int kLagSequences = 63;   // unacknowledged commands that show the lag
 
 bool LocalServerRunning() { return Com_ReadServerState() != 0; }
 
-void RestorePaletteAfterCinematic() {
-    if (Scr_Hooks().take_cinematic_palette()) ref.SetRawPalette(nullptr);
-}
-
 DirtyRect Union(const DirtyRect& a, const DirtyRect& b) {
     return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
@@ -32,7 +29,7 @@ DirtyRect Union(const DirtyRect& a, const DirtyRect& b) {
 // and the loading picture last.
 void DrawGameFrame(float separation) {
     const ScreenHooks& hooks = Scr_Hooks();
-    RestorePaletteAfterCinematic();
+    Cin_RestorePalette();
     Scr_ComputeViewRect();
     Scr_FillBorderTiles();
     View_RenderFrame(separation);
@@ -54,13 +51,13 @@ void DrawGameFrame(float separation) {
 
 void DrawCinematicFrame() {
     if (cls.key_dest == KEYDEST_MENU) {
-        RestorePaletteAfterCinematic();
+        Cin_RestorePalette();
         Menu_DrawActive();
     } else if (cls.key_dest == KEYDEST_CONSOLE) {
-        RestorePaletteAfterCinematic();
+        Cin_RestorePalette();
         Scr_DrawConsoleLayer();
     } else {
-        Scr_Hooks().draw_cinematic();
+        Cin_DrawFrame();
     }
 }
 

@@ -1,7 +1,6 @@
 // The sound system: registration of sounds by name, the pending list and the
 // 32 mixing channels, spatialisation around the listener, the mixer and the
-// output ring. The client reaches it through its seam table (cl_seams.h);
-// S_InstallSeams puts these functions into the sound slots.
+// output ring. The rest of the client calls it directly.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +8,6 @@
 #include "shared/shared.h"
 
 struct Sfx;
-
-void S_InstallSeams();
 
 void S_Startup();
 void S_StopSystem();
@@ -24,5 +21,12 @@ void S_SilenceAll();
 void S_StopAllSounds();   // the same as S_SilenceAll (kept as its own entry)
 void S_UpdateListener(const Vector3& origin, const Vector3& forward, const Vector3& right, const Vector3& up);
 void S_QueueRawSamples(int samples, int rate, int width, int channels, const uint8_t* data);
+// Raw samples queued past the paint time, counted at the output rate (0 while
+// the system is off).
+int S_RawSamplesAhead();
+// The output rate in frames per second, 0 while the system is off.
+int S_OutputRate();
+// Forgets the raw samples not yet painted (a stream that stops or pauses).
+void S_DropRawSamples();
 void Snd_Activate(int active);
 void CL_AutoReverb();

@@ -373,3 +373,14 @@ void S_QueueRawSamples(int samples, int rate, int width, int channels, const uin
         }
     }
 }
+
+int S_RawSamplesAhead() {
+    if (!snd.started || snd.raw_end <= snd.painted) return 0;
+    return snd.raw_end - snd.painted;
+}
+
+int S_OutputRate() { return snd.started ? dma.speed : 0; }
+
+void S_DropRawSamples() {
+    if (snd.raw_end > snd.painted) snd.raw_end = snd.painted;
+}

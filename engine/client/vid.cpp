@@ -113,12 +113,11 @@ void FillEmptySlots(RefExports& r) {
 // ---- Client hooks until the client installs its own. -------------------------------
 void NoKey(int, int, uint32_t) {}
 void NoInt(int) {}
-void NoCd(uintptr_t, intptr_t) {}
 void NoFloat(float) {}
 int NoKeys() { return 0; }
 
 VidClientHooks g_hooks = {
-    NoKey, NoVoid, NoInt, NoInt, NoVoid, NoInt, NoCd, NoInt, NoVoid, NoVoid, NoVoid, NoVoid, NoFloat, NoKeys,
+    NoKey, NoVoid, NoInt, NoInt, NoVoid, NoInt, NoVoid, NoVoid, NoVoid, NoVoid, NoFloat, NoKeys,
     NoVoid,
 };
 

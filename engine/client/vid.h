@@ -34,8 +34,6 @@ struct VidClientHooks {
     void (*mouse_buttons)(int bits);                       // 1 left, 2 right, 4 middle
     void (*mouse_activate)(int active);                    // mouse layer follows activation
     void (*mouse_recapture)();                             // re-apply the capture after a move
-    void (*cd_activate)(int active);
-    void (*cd_message)(uintptr_t wparam, intptr_t lparam);
     void (*sound_activate)(int active);
     void (*screen_dirty_all)();                            // the whole screen needs drawing
     void (*force_view)();                                  // rebuild the view next frame

@@ -3,6 +3,7 @@
 // pump that feeds the procedure from the window and input stand-in.
 #include <array>
 
+#include "engine/client/cd_audio.h"
 #include "engine/client/keys.h"
 #include "engine/client/vid.h"
 #include "engine/foundation/common.h"
@@ -132,7 +133,7 @@ void Vid_OnAppActivation(int active, int minimised) {
     const int now_active = active && !minimised ? 1 : 0;
     video.active = now_active;
     Vid_Hooks().mouse_activate(now_active);
-    Vid_Hooks().cd_activate(now_active);
+    CDAudio_Activate(now_active);
     Vid_Hooks().sound_activate(now_active);
     if (!AltTabAllowed()) {
         if (now_active)
@@ -215,7 +216,7 @@ intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr
             hooks.mouse_buttons(int(wparam & 7));
             break;
         case WIN_MSG_CD_NOTIFY:
-            hooks.cd_message(wparam, lparam);
+            CDAudio_MessageHandler(window, message, wparam, lparam);
             break;
         default:
             break;

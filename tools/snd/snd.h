@@ -18,6 +18,7 @@ struct SndDesc {
     std::string name;             // output path, relative to the output folder
     int rate = 22050;             // frames per second
     int bits = 16;                // 8 or 16
+    int channels = 1;             // 1, or 2 with the same samples in both
     double seconds = 0;           // length
     std::vector<SndTone> tones;   // summed sines
     std::vector<uint32_t> noise;  // seeds of summed white-noise sources

@@ -85,6 +85,9 @@ bool Snd_ParseLine(std::string_view line, SndDesc* out, std::string* error) {
         } else if (key == "bits") {
             ok = value == "8" || value == "16";
             out->bits = ok ? std::atoi(value.c_str()) : 16;
+        } else if (key == "channels") {
+            ok = value == "1" || value == "2";
+            out->channels = ok ? std::atoi(value.c_str()) : 1;
         } else if (key == "len") {
             ok = ParseNumber(value, 0, 60, &a);
             out->seconds = a;

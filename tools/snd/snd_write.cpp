@@ -75,10 +75,10 @@ std::vector<uint8_t> Snd_EncodeWav(const SndDesc& desc, const std::vector<int>& 
     PutTag(&body, "fmt ");
     Put32(&body, 16);
     Put16(&body, 1);  // PCM
-    Put16(&body, 1);  // mono
+    Put16(&body, desc.channels);
     Put32(&body, uint32_t(desc.rate));
-    Put32(&body, uint32_t(desc.rate * width));
-    Put16(&body, width);
+    Put32(&body, uint32_t(desc.rate * width * desc.channels));
+    Put16(&body, width * desc.channels);
     Put16(&body, desc.bits);
     if (desc.loop >= 0) {
         // One cue point; its sample offset is the loop start.
@@ -108,13 +108,15 @@ std::vector<uint8_t> Snd_EncodeWav(const SndDesc& desc, const std::vector<int>& 
         }
     }
     PutTag(&body, "data");
-    Put32(&body, uint32_t(samples.size() * size_t(width)));
+    Put32(&body, uint32_t(samples.size() * size_t(width * desc.channels)));
     for (const int s : samples) {
-        if (width == 1) {
-            const uint8_t b = uint8_t(s + 128);
-            PutBytes(&body, &b, 1);
-        } else {
-            Put16(&body, s);
+        for (int c = 0; c < desc.channels; ++c) {
+            if (width == 1) {
+                const uint8_t b = uint8_t(s + 128);
+                PutBytes(&body, &b, 1);
+            } else {
+                Put16(&body, s);
+            }
         }
     }
     if (body.size() % 2) body.resize(body.size() + 1);  // chunks are padded to even sizes

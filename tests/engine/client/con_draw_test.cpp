@@ -3,6 +3,7 @@
 // the download bar, the notify lines, the chat area and the chat prompt.
 #include <map>
 
+#include "engine/client/cl_download.h"
 #include "engine/foundation/cvar.h"
 #include "tests/engine/client/scr_test_env.h"
 
@@ -136,18 +137,16 @@ TEST_F(ConsoleDraw, InputLineOnlyWhileTheConsoleHasTheKeys) {
     }
 }
 
-int g_percent = 50;
-int FakeDownload(ConsoleDownload* out) {
-    snprintf(out->name, sizeof(out->name), "%s", "maps/averyveryverylongmapname.bsp");
-    out->percent = g_percent;
-    out->received_kb = 12;
-    out->total_kb = 24;
-    return 1;
-}
-
 TEST_F(ConsoleDraw, DownloadBarShowsTheNameProgressAndSizes) {
-    CL_Seams().dl_file_open = [] { return 1; };
-    Con_Hooks().download_status = FakeDownload;
+    // A chunked download half way through: 12 of 24 chunks in.
+    CL_AbandonDownload();
+    cl_download.file = tmpfile();
+    ASSERT_NE(cl_download.file, nullptr);
+    Str_Copy(cl_download.name, "maps/averyveryverylongmapname.bsp", sizeof(cl_download.name));
+    cl_download.percent = 50;
+    cl_download.chunk_count = 24;
+    cl_download.chunks_received = 12;
+    cl_download.received.assign(24, 0);
     TakeLog();
     Con_DrawPanel(0.5f);
     // The version text is drawn on the same row first.
@@ -162,6 +161,7 @@ TEST_F(ConsoleDraw, DownloadBarShowsTheNameProgressAndSizes) {
     expected += char(0x82);
     expected += " 12k / 24k";
     EXPECT_EQ(bar, expected);
+    CL_AbandonDownload();
 }
 
 TEST_F(ConsoleDraw, NotifyLinesShowForTheNotifyTime) {

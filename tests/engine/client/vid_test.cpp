@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/engine/client/cd_test_env.h"
 #include "engine/client/vid.h"
 #include "engine/foundation/system.h"
 #include "platform/sdl_joystick.h"
@@ -35,7 +36,6 @@ struct HookRecord {
     std::vector<KeyEvent> keys;
     std::vector<int> buttons;
     std::vector<int> mouse_active;
-    std::vector<int> cd_active;
     std::vector<int> sound_active;
     std::vector<float> disable_screen;
     int release_all = 0, recapture = 0, dirty = 0, force_view = 0, stop_sounds = 0, unprepare = 0, open_console = 0;
@@ -50,7 +50,6 @@ void InstallHooks() {
     h.mouse_buttons = [](int bits) { g_rec.buttons.push_back(bits); };
     h.mouse_activate = [](int a) { g_rec.mouse_active.push_back(a); };
     h.mouse_recapture = [] { ++g_rec.recapture; };
-    h.cd_activate = [](int a) { g_rec.cd_active.push_back(a); };
     h.sound_activate = [](int a) { g_rec.sound_active.push_back(a); };
     h.screen_dirty_all = [] { ++g_rec.dirty; };
     h.force_view = [] { ++g_rec.force_view; };
@@ -398,6 +397,14 @@ TEST_F(VidWindowTest, ActivationReachesEveryDeviceAndTheRenderer) {
     ASSERT_NE(test_log, nullptr);
     test_log(1);
 
+    // A paused music track resumes on activation and pauses again on minimising.
+    cdenv::Disc disc;
+    disc.Track(1, cdenv::Wav(22050));
+    ASSERT_EQ(CDAudio_Init(), 0);
+    CDAudio_Play(1, 1);
+    CDAudio_Pause();
+    ASSERT_EQ(cdaudio.playing, 0);
+
     Post(WIN_EVENT_ACTIVATE, 1, 0);
     Sys_PumpMessages();
     EXPECT_EQ(video.active, 1);
@@ -405,7 +412,7 @@ TEST_F(VidWindowTest, ActivationReachesEveryDeviceAndTheRenderer) {
     EXPECT_TRUE(video.alt_tab_captured);
     EXPECT_EQ(g_rec.release_all, 1);
     EXPECT_EQ(g_rec.mouse_active, std::vector<int>{1});
-    EXPECT_EQ(g_rec.cd_active, std::vector<int>{1});
+    EXPECT_EQ(cdaudio.playing, 1);
     EXPECT_EQ(g_rec.sound_active, std::vector<int>{1});
 
     // Minimised counts as inactive, whatever the active flag says.
@@ -415,6 +422,8 @@ TEST_F(VidWindowTest, ActivationReachesEveryDeviceAndTheRenderer) {
     EXPECT_EQ(video.minimised, 1);
     EXPECT_FALSE(video.alt_tab_captured);
     EXPECT_EQ(g_rec.mouse_active, (std::vector<int>{1, 0}));
+    EXPECT_EQ(cdaudio.playing, 0);
+    EXPECT_EQ(cdaudio.was_playing, 1);
     EXPECT_EQ(g_rec.release_all, 2);
     EXPECT_STREQ(test_log(1), "ActivateApp 1\nActivateApp 1\n");
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/client/cd_test_env.h"
 #include "support/command_layers.h"
 #include "support/ref_handles.h"
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
+#include "engine/client/console.h"
+#include "engine/client/scr.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
@@ -53,6 +55,8 @@ void InstallFakeRenderer() {
         return reinterpret_cast<RefImage*>(Model(name));
     };
     ref.EndLevelLoad = [] { g_calls.push_back("end"); };
+    // Each screen update the level preparation asks for begins a frame.
+    ref.BeginDisplayFrame = [](float) { g_calls.push_back("update"); };
 }
 
 class ViewLevelTest : public ::testing::Test {
@@ -61,19 +65,18 @@ protected:
         StartCommandLayers();
         View_Init();
         View_ResetHooks();
-        CL_ResetSeams();
         InstallFakeRenderer();
         ViewHooks& h = View_Hooks();
         h.register_hud_pics = [] { g_calls.push_back("hud pics"); };
         h.register_tent_models = [] { g_calls.push_back("tent models"); };
         h.pump_messages = [] {};
         h.con_clear_notify = [] { g_calls.push_back("notify reset"); };
-        ClientSeams& s = CL_Seams();
-        s.scr_update_screen = [] { g_calls.push_back("update"); };
-        s.scr_dirty_all = [] { g_calls.push_back("dirty"); };
-        s.cd_play = [](int track, int loop) {
-            g_calls.push_back("cd " + std::to_string(track) + " " + std::to_string(loop));
-        };
+        // The screen and the console are up, so screen updates draw.
+        Scr_Startup();
+        con_state.row_width = -1;
+        Con_FitToScreen();
+        con_state.initialized = 1;
+        cls.disable_screen = 0;
         memset(&cl, 0, sizeof(cl));
         g_calls.clear();
         g_console.clear();
@@ -108,9 +111,11 @@ TEST_F(ViewLevelTest, RegistersTheLevelInOrderAndMarksItPrepared) {
     Set(CONFIG_IMAGES + 2, "pics/b");
     Set(CONFIG_PLAYERSKINS + 3, "someone\\male_thug/001 001 001");
 
+    cdenv::Disc disc;
+    disc.Track(7, cdenv::Wav(22050));
+    ASSERT_EQ(CDAudio_Init(), 0);
     View_PrepareLevel();
     const std::vector<std::string> expected = {
-        "dirty",
         "update",
         "begin tiny",
         "update",
@@ -143,9 +148,12 @@ TEST_F(ViewLevelTest, RegistersTheLevelInOrderAndMarksItPrepared) {
         "end",
         "notify reset",
         "update",
-        "cd 7 1",
     };
     EXPECT_EQ(g_calls, expected);
+    // Last, the level's music starts looping.
+    EXPECT_EQ(cdaudio.playing, 1);
+    EXPECT_EQ(cdaudio.play_track, 7);
+    EXPECT_EQ(cdaudio.play_looping, 1);
     EXPECT_TRUE(cl.refresh_prepared);
     EXPECT_TRUE(cl.force_view);
     EXPECT_EQ(NameOf(cl.model_draw[2]), "models/box/tris.md2");
@@ -224,12 +232,6 @@ TEST_F(ViewLevelTest, ModelsNamedLaterAreRegisteredOnFirstUseWithTheirSkins) {
                                                  "skin models/late.mdx 010p1", "skin models/late.mdx 010p2"}));
     // No name, a weapon name, or an index outside the table: no model.
     for (int index : {0, 6, 7, 256, -1, 1 << 30}) EXPECT_EQ(View_RegisterModel(index), nullptr) << index;
-}
-
-TEST_F(ViewLevelTest, InstallPutsTheViewIntoTheClientSeams) {
-    View_InstallSeams();
-    EXPECT_EQ(CL_Seams().view_init, View_Init);
-    EXPECT_EQ(CL_Seams().view_prepare_level, View_PrepareLevel);
 }
 
 // ---- Debugging commands ---------------------------------------------------------------
