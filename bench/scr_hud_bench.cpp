@@ -1,5 +1,6 @@
 // HUD layout costs with the null renderer (no call log) at 1920 x 1080: one
-// run of the deathmatch status bar, and one of a 14-row scoreboard.
+// run of the deathmatch status bar, and one of a 14-row scoreboard; and one
+// draw of the inventory screen with 256 owned items and 256 bound keys.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@
 
 #include "engine/client/client.h"
 #include "engine/client/console.h"
+#include "engine/client/keys.h"
 #include "engine/client/scr.h"
 #include "engine/client/scr_hud.h"
+#include "engine/client/scr_inventory.h"
 #include "engine/client/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -106,5 +109,24 @@ void BM_Scoreboard14Rows(benchmark::State& state) {
     state.counters["characters"] = double(board.size());
 }
 BENCHMARK(BM_Scoreboard14Rows)->Unit(benchmark::kMicrosecond);
+
+void BM_InventoryScreen256(benchmark::State& state) {
+    if (!StartClient()) {
+        state.SkipWithError("ref_null.so did not load");
+        return;
+    }
+    // Every key bound; item i's binding is found at key 255 - i, after the
+    // search has passed all the keys before it.
+    for (int i = 0; i < MAX_INVENTORY; ++i) {
+        const std::string name = "Item number " + std::to_string(i);
+        CL_StoreConfigString(CONFIG_ITEMS + i, name.c_str());
+        cl.inventory[i] = 1 + i % 99;
+        Key_SetBinding(255 - i, ("use " + name).c_str());
+    }
+    cl.frame.player_state.stats[12] = 128;   // the selected item
+    for (auto _ : state) Scr_DrawInventoryScreen();
+    cl.frame.player_state.stats[12] = 0;
+}
+BENCHMARK(BM_InventoryScreen256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -74,4 +74,14 @@ if(COMMAND bv_make_model)
   bv_content_models(view_gun.model players/male_thug/gun.mdx players/male_thug/w_shotgun.mdx
     players/female_chick/gun.mdx players/female_chick/w_shotgun.mdx)
   bv_content_models(pickup.model players/male_thug/hat.mdx players/male_thug/bag.mdx)
+
+  # The driven car's body and its wheels.
+  bv_content_models(car.model models/vehicles/cars/viper/tris_test.md2)
+  bv_content_models(wheel.model models/vehicles/cars/misc/wheel.md2)
+  # The gibs that fly from a body blown apart, and their skin.
+  foreach(n 1 2 3 4 5)
+    bv_content_models(gib${n}.model models/props/gibs/gib${n}.mdx)
+  endforeach()
+  bv_make_pic(${stage}/models/props/gibs/gib.tga draw ${model_src}/gib_skin.pic)
+  list(APPEND staged ${stage}/models/props/gibs/gib.tga)
 endif()

@@ -35,6 +35,14 @@ endforeach()
 bv_make_pic(${stage}/pics/h_pipe.pcx draw ${icon_src}/icon_weapon.pic)
 list(APPEND staged ${stage}/pics/h_pipe.pcx)
 
+# The renderer's effect pictures (smoke, fire, glow, blood drop, mark, ripple).
+file(GLOB fx_descs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pics/fx/*.pic)
+foreach(desc ${fx_descs})
+  get_filename_component(base ${desc} NAME_WE)
+  bv_make_pic(${stage}/pics/fx/${base}.tga draw ${desc})
+  list(APPEND staged ${stage}/pics/fx/${base}.tga)
+endforeach()
+
 # Wall textures (textures/<folder>/<name>.tga) and sky pictures (env/<name>.tga),
 # each drawn from its description under content/.
 foreach(folder textures env)

@@ -29,6 +29,29 @@ const char* Sys_ReadConsoleLine();
 void Sys_WriteConsole(const char* text);
 // Feeds one character through the line editor (exposed for tests).
 const char* Sys_ConsoleKey(int c);
+// A second source of typed characters beside standard input (the console
+// host's typing); read each frame even when standard input is closed. -1 for none.
+void Sys_ConsoleSetTypedInput(int fd);
+
+// ---- Console screen ---------------------------------------------------------
+// What the dedicated console shows, kept for a console host once started:
+// 80-column lines, line 0 at the top, 25 lines at start and at most 50. Every
+// console write lands here (CR, LF, backspace, tab, wrap at the right edge,
+// scroll at the bottom). Safe to use from any thread.
+constexpr int SYS_SCREEN_COLUMNS = 80;
+constexpr int SYS_SCREEN_LINES = 25;
+constexpr int SYS_SCREEN_MAX_LINES = 50;
+void Sys_ScreenStart();   // cleared, 25 lines
+void Sys_ScreenStop();
+void Sys_ScreenWrite(const char* text);
+int Sys_ScreenLines();
+// 1 when resized (a count over the maximum gives the maximum), 0 below 1 line.
+int Sys_ScreenResize(int lines);
+// Copies (last - first + 1) x 80 characters from column 0 of line first into
+// out, as many as fit before the terminator (a last line past the bottom
+// reads to the bottom). The count copied, or -1 (out empty) when first is
+// negative, past the bottom or after last.
+int Sys_ScreenRead(int first, int last, char* out, int size);
 
 // ---- Files and directories ------------------------------------------------
 enum FIND_ATTR : unsigned {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@ namespace {
 constexpr int kMaxTyped = 254;
 
 bool g_active = false;
+bool g_stdin_open = false;   // false after end of input
+int g_typed_fd = -1;         // the console host's typing, or -1
 bool g_terminal = false;
 termios g_saved{};
 char g_pending[256];
@@ -66,15 +69,48 @@ void WriteRaw(const char* text, size_t len) {
 
 void WriteRaw(const char* text) { WriteRaw(text, strlen(text)); }
 
-bool InputWaiting() {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
+bool InputWaiting(int fd) {
+    pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
+}
+
+// A program started with standard input, output or error closed would hand
+// those numbers to the next file or socket it opens, and the console would
+// then read a socket's datagrams as typed commands. They are held by the null
+// device instead.
+void HoldStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null_fd >= 0 && null_fd != fd) {
+            dup2(null_fd, fd);
+            close(null_fd);
+        }
+    }
+}
+
+// Reads the characters waiting on fd through the line editor; a completed
+// line, or nullptr. False in *open at end of input.
+const char* ReadTyped(int fd, bool* open) {
+    while (InputWaiting(fd)) {
+        char c;
+        const ssize_t n = read(fd, &c, 1);
+        if (n <= 0) {
+            // End of input on a pipe: stop listening rather than spinning.
+            if (n == 0 || (errno != EINTR && errno != EAGAIN)) *open = false;
+            return nullptr;
+        }
+        if (const char* line = Sys_ConsoleKey(static_cast<unsigned char>(c))) return line;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 void Sys_ConsoleInit() {
+    HoldStandardDescriptors();
     g_active = true;
+    g_stdin_open = true;
     g_pending_len = 0;
     g_escape = Escape::NONE;
     g_terminal = isatty(STDIN_FILENO) != 0;
@@ -121,22 +157,23 @@ const char* Sys_ConsoleKey(int c) {
     return nullptr;
 }
 
+void Sys_ConsoleSetTypedInput(int fd) { g_typed_fd = fd; }
+
 const char* Sys_ReadConsoleLine() {
     if (!g_active) return nullptr;
-    while (InputWaiting()) {
-        char c;
-        const ssize_t n = read(STDIN_FILENO, &c, 1);
-        if (n <= 0) {
-            // End of input on a pipe: stop listening rather than spinning.
-            if (n == 0) g_active = false;
-            return nullptr;
-        }
-        if (const char* line = Sys_ConsoleKey(static_cast<unsigned char>(c))) return line;
+    if (g_stdin_open)
+        if (const char* line = ReadTyped(STDIN_FILENO, &g_stdin_open)) return line;
+    if (g_typed_fd >= 0) {
+        bool open = true;
+        const char* line = ReadTyped(g_typed_fd, &open);
+        if (!open) g_typed_fd = -1;
+        return line;
     }
     return nullptr;
 }
 
 void Sys_WriteConsole(const char* text) {
+    Sys_ScreenWrite(text);
     if (!g_active) {
         WriteRaw(text);
         return;

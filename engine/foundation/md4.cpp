@@ -124,17 +124,21 @@ void Md4_Final(uint8_t digest[16], Md4Context* ctx) {
     std::memset(ctx, 0, sizeof(*ctx));
 }
 
+uint32_t Md4_FinalChecksum(Md4Context* ctx) {
+    uint8_t digest[16];
+    Md4_Final(digest, ctx);
+    uint32_t words[4];
+    Md4_Decode(words, digest, 16);
+    return words[0] ^ words[1] ^ words[2] ^ words[3];
+}
+
 uint32_t Md4_BlockChecksum(const void* data, int length) {
     Md4Context ctx;
     Md4_Init(&ctx);
     if (length > 0) {
         Md4_Update(&ctx, static_cast<const uint8_t*>(data), static_cast<unsigned>(length));
     }
-    uint8_t digest[16];
-    Md4_Final(digest, &ctx);
-    uint32_t words[4];
-    Md4_Decode(words, digest, 16);
-    return words[0] ^ words[1] ^ words[2] ^ words[3];
+    return Md4_FinalChecksum(&ctx);
 }
 
 void Com_MoveChecksumKey(int sequence, int second, uint8_t out[8]) {

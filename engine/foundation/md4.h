@@ -20,6 +20,9 @@ void Md4_Decode(uint32_t* out, const uint8_t* in, unsigned length);
 // XOR of the four little-endian words of the digest. A negative length
 // counts as 0.
 uint32_t Md4_BlockChecksum(const void* data, int length);
+// Finishes a digest fed piece by piece with Md4_Update and folds it the same
+// way: the block checksum of everything added.
+uint32_t Md4_FinalChecksum(Md4Context* ctx);
 
 // Check byte of a move packet: the first (at most) 60 bytes of the move data
 // followed by the 8 key bytes below, block-checksummed, low 8 bits.

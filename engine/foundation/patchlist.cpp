@@ -4,12 +4,16 @@
 // are lower case with "/" separators and begin with "main/". Files are read
 // straight from the walked path (not through the search list): the search
 // list only takes paths inside a game folder, and a walked file is already
-// named exactly.
+// named exactly. Files are checksummed piece by piece, so any size works.
+// The walk never enters a symbolic link to a folder (a link back up the tree
+// would never end). Each output file is written beside its name and renamed
+// over it only when every write and the close succeeded.
 #include "engine/foundation/patchlist.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <array>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -38,6 +42,38 @@ struct FileCloser {
     void operator()(FILE* f) const { if (f) fclose(f); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// An output file written to "<name>.tmp" and renamed over name when complete.
+class OutputFile {
+public:
+    explicit OutputFile(std::string name) : name_(std::move(name)), temp_(name_ + ".tmp") {
+        file_.reset(fopen(temp_.c_str(), "w"));
+    }
+    ~OutputFile() {
+        if (file_) {
+            file_.reset();
+            std::remove(temp_.c_str());
+        }
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    bool Opened() const { return file_ != nullptr; }
+    FILE* get() const { return file_.get(); }
+    // Closes and renames; false (the old file kept) when anything failed.
+    bool Finish() {
+        FILE* f = file_.release();
+        const bool written = !ferror(f) && fflush(f) == 0;
+        const bool closed = fclose(f) == 0;
+        if (written && closed && std::rename(temp_.c_str(), name_.c_str()) == 0) return true;
+        std::remove(temp_.c_str());
+        return false;
+    }
+
+private:
+    std::string name_;
+    std::string temp_;
+    FilePtr file_;
+};
 
 struct ListGuard {
     char** list;
@@ -68,6 +104,8 @@ void WalkTree(const std::string& dir, const std::function<void(const char*)>& vi
     ListGuard guard{list, count};
     for (int i = 0; list[i]; ++i) {
         if (IsFileEntry(list[i])) continue;
+        struct stat st;
+        if (lstat(list[i], &st) == 0 && S_ISLNK(st.st_mode)) continue;
         const char* slash = std::strrchr(list[i], '/');
         WalkTree(dir + "/" + (slash ? slash + 1 : list[i]), visit_file, progress);
         if (progress) {
@@ -104,16 +142,33 @@ bool RecordPathSafe(const std::string& path) {
     return true;
 }
 
-// Checksum of a file's contents; false when it cannot be read.
+// A name the delete script may carry: letters, digits and ._-/+ only (any
+// other character could end the command or start another).
+bool DeletableName(const std::string& path) {
+    for (char ch : path) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '_' || c == '-' || c == '/' || c == '+';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+// Checksum of a file's contents, read a piece at a time; false when it
+// cannot be read.
 bool FileChecksum(const char* path, int32_t* checksum) {
     FilePtr f(fopen(path, "rb"));
     if (!f) return false;
     struct stat st;
-    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT_MAX) return false;
-    std::vector<uint8_t> data(size_t(st.st_size) + 1);
-    if (fread(data.data(), 1, size_t(st.st_size), f.get()) != size_t(st.st_size)) return false;
-    *checksum = int32_t(Md4_BlockChecksum(data.data(), int(st.st_size)));
-    return true;
+    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    static std::array<uint8_t, 1 << 16> piece;
+    Md4Context ctx;
+    Md4_Init(&ctx);
+    size_t n;
+    while ((n = fread(piece.data(), 1, piece.size(), f.get())) > 0) Md4_Update(&ctx, piece.data(), unsigned(n));
+    const bool complete = !ferror(f.get());
+    *checksum = int32_t(Md4_FinalChecksum(&ctx));
+    return complete;
 }
 
 void FS_SnapshotTree(const char* root, FILE* out) {
@@ -123,8 +178,9 @@ void FS_SnapshotTree(const char* root, FILE* out) {
         struct stat st;
         if (stat(walked, &st) != 0) return;
         int32_t checksum = 0;   // a file that cannot be read is recorded with 0
-        FileChecksum(walked, &checksum);
-        std::fprintf(out, "\"%s\" %ld %i %i\n", path.c_str(), long(st.st_mtime), int(st.st_size), int(checksum));
+        if (!FileChecksum(walked, &checksum)) checksum = 0;
+        std::fprintf(out, "\"%s\" %ld %lld %i\n", path.c_str(), long(st.st_mtime), static_cast<long long>(st.st_size),
+                     int(checksum));
     });
 }
 
@@ -204,13 +260,17 @@ void FS_SetPatchScreenUpdate(PatchScreenUpdateFn fn) { patch_update_screen = fn;
 
 void FS_SnapshotCommand() {
     const std::string name = Cvar_String("patch_snapshotfile");
-    FilePtr out(fopen(name.c_str(), "w"));
-    if (!out) {
+    OutputFile out(name);
+    if (!out.Opened()) {
         Com_Print("Unable to open %s for writing\n", name.c_str());
         return;
     }
     Com_Print("Taking snapshot of current files to: %s\n\nThis may take a few minutes.\n\n", name.c_str());
     FS_SnapshotTree(PATCH_TREE_ROOT, out.get());
+    if (!out.Finish()) {
+        Com_Print("\nCouldn't write %s: the old snapshot is kept\n", name.c_str());
+        return;
+    }
     Com_Print("\ndone.\n");
 }
 
@@ -258,8 +318,8 @@ void FS_PatchCommand() {
     Com_Print("\n\ndone.\n\n");
     snapshot.reset();
 
-    FilePtr list(fopen(PATCH_LIST_FILE, "w"));
-    if (!list) {
+    OutputFile list(PATCH_LIST_FILE);
+    if (!list.Opened()) {
         Com_Print("Unable to open %s for writing\n", PATCH_LIST_FILE);
         return;
     }
@@ -280,18 +340,30 @@ void FS_PatchCommand() {
         Com_Print("\nAdding %s.", path.c_str());
         UpdateScreen();
     });
+    if (!list.Finish()) {
+        Com_Print("\nCouldn't write %s\n", PATCH_LIST_FILE);
+        return;
+    }
     Com_Print("\n\ndone.\n\n");
-    list.reset();
 
     Com_Print("Recording deleted files..");
-    FilePtr deleted(fopen(PATCH_DELETE_FILE, "w"));
-    if (!deleted) {
+    OutputFile deleted(PATCH_DELETE_FILE);
+    if (!deleted.Opened()) {
         Com_Print("Unable to open %s for writing\n", PATCH_DELETE_FILE);
         return;
     }
-    for (const SnapshotRecord& r : records)
-        if (r.kept) std::fprintf(deleted.get(), "del %s\n", r.path.c_str());
+    for (const SnapshotRecord& r : records) {
+        if (!r.kept) continue;
+        if (DeletableName(r.path)) {
+            std::fprintf(deleted.get(), "del %s\n", r.path.c_str());
+        } else {
+            Com_Print("\nNot listed for deletion (a name of letters, digits and ._-/+ only): %s", r.path.c_str());
+        }
+    }
+    if (!deleted.Finish()) {
+        Com_Print("\nCouldn't write %s\n", PATCH_DELETE_FILE);
+        return;
+    }
     Com_Print(" done.\n");
-    deleted.reset();
     Com_Print("\nPatch complete.\n\n");
 }

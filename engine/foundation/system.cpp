@@ -9,6 +9,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/seams.h"
 #include "platform/sys.h"
+#include "platform/sys_hostlink.h"
 
 namespace {
 
@@ -60,7 +61,13 @@ bool Sys_ShouldRunIntro(int argc, char** argv) {
 }
 
 void Sys_Startup() {
-    if (Cvar_Value("dedicated") != 0) Sys_ConsoleInit();
+    if (Cvar_Value("dedicated") == 0) return;
+    Sys_ConsoleInit();
+    // The link keeps the vector for the program's life.
+    static const char* args[MAX_NUM_ARGVS];
+    const int count = Com_ArgCount();
+    for (int i = 0; i < count; ++i) args[i] = Com_Arg(i);
+    HostLink_Init(count, args, [](const char* text) { Com_Print("%s", text); });
 }
 
 void Sys_FatalErrorText(const char* text) { Sys_FatalError("%s", text); }
@@ -82,6 +89,7 @@ void Sys_FatalError(const char* fmt, ...) {
     }
     Sys_ConsoleShutdown();
     Sys_ShowErrorBox("Error", text);
+    HostLink_SignalDone();
     EndProcess(1);
 }
 
@@ -89,5 +97,6 @@ void Sys_Exit() {
     Com_ShutdownClientOnce();
     Com_Shutdown();
     Sys_ConsoleShutdown();
+    HostLink_SignalDone();
     EndProcess(0);
 }

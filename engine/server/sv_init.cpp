@@ -278,6 +278,7 @@ void SV_SpawnServer(const char* name, const char* spawn_point, ServerState state
     SV_ReloadSavedLevel();
 
     Cvar_SetWithFlags("mapname", sv.name, CVAR_SERVERINFO | CVAR_WRITE_PROTECTED);
+    Query_StateChanged();
     Com_Print("-------------------------------------\n");
 }
 

@@ -35,6 +35,7 @@ struct QueryModule {
     SOCKET heartbeat_socket = INVALID_SOCKET;
     int last_heartbeat;                 // Sys_ElapsedMs of the module's last heartbeat
     bool heartbeat_sent;                // false until the first one (sent at the first tick)
+    bool state_changed;                 // a heartbeat with "\statechanged\" is due
     bool started;                       // the socket library was started for the module
     NetAddress from;                    // the sender of the query being answered
     QueryReply reply;
@@ -87,11 +88,13 @@ void SendToSender(const char* data, int length, void* /*user*/) {
 }
 
 void SendModuleHeartbeat() {
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, "\\heartbeat\\%d\\gamename\\%s", g_query.port, g_query.game_name);
+    char text[80];
+    const int n = std::snprintf(text, sizeof text, "\\heartbeat\\%d\\gamename\\%s%s", g_query.port, g_query.game_name,
+                                g_query.state_changed ? "\\statechanged\\" : "");
     WS_send(g_query.heartbeat_socket, text, n, 0);
     g_query.last_heartbeat = Sys_ElapsedMs();
     g_query.heartbeat_sent = true;
+    g_query.state_changed = false;
 }
 
 void CloseSocket(SOCKET* s) {
@@ -292,6 +295,7 @@ int Query_Init(int port, const char* game_name, const char* interface_text, void
     std::snprintf(g_query.game_name, sizeof g_query.game_name, "%s", game_name);
     g_query.user = user;
     g_query.heartbeat_sent = false;
+    g_query.state_changed = false;
     g_query.reply = QueryReply{};
     g_query.reply.send = SendToSender;
 
@@ -335,7 +339,8 @@ void Query_Process() {
     if (g_query.query_socket == INVALID_SOCKET || !g_query.callbacks.basic) return;
 
     if (g_query.heartbeat_socket != INVALID_SOCKET &&
-        (!g_query.heartbeat_sent || Sys_ElapsedMs() - g_query.last_heartbeat > QUERY_HEARTBEAT_MS))
+        (!g_query.heartbeat_sent || g_query.state_changed ||
+         Sys_ElapsedMs() - g_query.last_heartbeat > QUERY_HEARTBEAT_MS))
         SendModuleHeartbeat();
 
     for (int n = 0; n < QUERY_DATAGRAMS_PER_TICK; ++n) {
@@ -357,6 +362,12 @@ void Query_Process() {
         Query_Answer(&g_query.reply, query, g_query.callbacks, g_query.user,
                      g_query.key_usable ? g_query.key : nullptr);
     }
+}
+
+void Query_StateChanged() {
+    // Before the first heartbeat there is nothing to report: that one tells
+    // the master the state as it is then.
+    if (g_query.heartbeat_sent) g_query.state_changed = true;
 }
 
 void Query_Shutdown() {

@@ -71,6 +71,10 @@ void Query_ResetLimits();
 // connecting the heartbeat socket failed. Nothing (0) on a listen server.
 int Query_Init(int port, const char* game_name, const char* interface_text, void* user);
 void Query_Process();
+// Reports a change of the server's state (a new level): the next tick sends
+// the module heartbeat at once with "\statechanged\" appended. Nothing
+// before the module's first heartbeat.
+void Query_StateChanged();
 void Query_Shutdown();
 // The port queries are answered on, 0 when the module is not running.
 int Query_Port();

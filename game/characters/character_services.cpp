@@ -8,11 +8,14 @@
 #include "game/framework/game.h"
 #include "game/framework/items.h"
 #include "game/framework/utils.h"
+#include "game/player/player_hud.h"
 
 namespace {
 int level_serial;
 constexpr float IN_FRONT_DOT = 0.3f;
 constexpr int CHARACTER_MASK = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_MONSTERCLIP | CONTENTS_MONSTER;
+constexpr float VOICE_VOLUME_BETWEEN_CHARACTERS = 0.2f;
+constexpr float VOICE_HINT_TIME = 2.0f;
 }  // namespace
 
 void AI_SightingSweep(int /*budget*/) {}
@@ -203,7 +206,7 @@ const VoiceLine VOICE_FEMALE_PAIN[9] = {
     {"I'm burning!", nullptr, 0},  {"Fire!", nullptr, 0},          {"Get it off me!", nullptr, 0},
 };
 
-void Voice_Specific(Edict* speaker, Edict* /*listener*/, const VoiceLine* table, int index) {
+void Voice_Specific(Edict* speaker, Edict* listener, const VoiceLine* table, int index) {
     if (!speaker || !table || index < 0 || speaker->health <= 0) {
         return;
     }
@@ -213,13 +216,19 @@ void Voice_Specific(Edict* speaker, Edict* /*listener*/, const VoiceLine* table,
         const bool in_range = G_IsDeathmatch() ||
                               Vec_Distance(speaker->s.origin, first_player->s.origin) <= 1024.0f;
         if (in_range) {
-            g_engine.entity_sound(speaker, CHAN_VOICE, g_engine.register_sound(line.sound), 1.0f, 1.0f, 0.0f);
+            const bool player_involved = speaker->client || (listener && listener->client);
+            g_engine.entity_sound(speaker, CHAN_VOICE, g_engine.register_sound(line.sound),
+                                  player_involved ? 1.0f : VOICE_VOLUME_BETWEEN_CHARACTERS, 1.0f, 0.0f);
         }
     } else {
         g_engine.debug_print("VOICE TODO: %s\n", line.text);
     }
     speaker->last_talk_time = level.time;
     speaker->last_voice_line = &line;
+    if (listener && listener->client) {
+        listener->client->ps.stats[STAT_TALK_HINT] = static_cast<int16_t>(line.kind);
+        listener->client->talk_hint_time = level.time + VOICE_HINT_TIME;
+    }
 }
 
 void Voice_Random(Edict* speaker, Edict* listener, const VoiceLine* table, int count) {

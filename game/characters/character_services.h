@@ -67,10 +67,18 @@ void AI_AlertToShot(Edict* source);
 // Walks to the character's combat target path; 1 when it took a corner.
 int AI_FollowCombatTarget(Edict* ent);
 void AI_UnlinkMemory(Edict* self, SightingRecord* record);
+// The character looks for someone to talk to, its remembered talk partner
+// (talk_ent) first, and answers it.
+void AI_FindTalkPartner(Edict* ent);
 void AI_LinkMemory(Edict* self, SightingRecord* record, int relation);
 
 constexpr uint32_t SIGHT_FLAG_NOT_SHARED = 0x1;
 constexpr uint32_t SIGHT_FLAG_HOSTILE = 0x4;
+constexpr uint32_t SIGHT_FLAG_TALKED = 0x8;
+constexpr uint32_t SIGHT_FLAG_STORY = 0x20;   // the episodes' mark on a story character's record
+constexpr uint32_t SIGHT_FLAG_HIRE_ASKED = 0x200;
+constexpr uint32_t SIGHT_FLAG_HIRE_OFFERED = 0x400;
+constexpr uint32_t SIGHT_FLAG_HIRED = 0x800;
 constexpr uint32_t SIGHT_FLAG_ATTACKED = 0x2000;
 
 // --- voices ---
@@ -87,7 +95,8 @@ extern const VoiceLine VOICE_MALE_COMPLAINT[2];
 extern const VoiceLine VOICE_FEMALE_COMPLAINT[4];
 extern const VoiceLine VOICE_MALE_PAIN[13];
 extern const VoiceLine VOICE_FEMALE_PAIN[9];
-// The speaker says a line of the table (count lines) to the listener.
+// The speaker says a line of the table (count lines) to the listener; a
+// listening player's HUD shows the line's kind for 2 s.
 void Voice_Random(Edict* speaker, Edict* listener, const VoiceLine* table, int count);
 void Voice_Specific(Edict* speaker, Edict* listener, const VoiceLine* table, int index);
 

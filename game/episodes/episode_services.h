@@ -25,3 +25,14 @@ void EP_OnItemPickup(Edict* item, Edict* player);
 int EP_CanOpenLockedDoor(Edict* door);
 // A special order pointed at an entity.
 void EP_OnSpecialOrder(Edict* player, Edict* target);
+
+// Conversations. The first step of a hire request: 1 runs the common hire
+// dialogue, 0 when the episode answered itself.
+int EP_OnHireRequest(Edict* player, Edict* character);
+// Non-zero when the hired character does the episode's special job instead
+// of holding position.
+int EP_IsSpecialFollower(Edict* player, Edict* character);
+// After a character was hired and paid.
+void EP_OnHired(Edict* player, Edict* character);
+// The player talks to a character again: its record's talk count may rise.
+void EP_OnPlayerTalk(Edict* player, SightingRecord* record);

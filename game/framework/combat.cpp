@@ -21,7 +21,6 @@ constexpr int AIFLAG_COVER = 0x80000;
 constexpr int AIFLAG_GOAL_RUN = 0x200;
 constexpr int AIFLAG_GOAL_MARKED = 8;
 constexpr int LIGHTFLAG_DYING = 0x800;
-constexpr int SIGHT_FLAG_HIRED = 0x800;
 constexpr int DF_SKIN_TEAM_FLAG = 0x80;
 constexpr int DF_NO_FRIENDLY_DAMAGE = 0x100;
 

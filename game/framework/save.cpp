@@ -16,7 +16,9 @@
 #include "game/framework/items.h"
 #include "game/framework/save_layout.h"
 #include "game/framework/utils.h"
+#include "game/player/player_chat.h"
 #include "game/player/player_services.h"
+#include "game/player/player_talk.h"
 #include "shared/shared.h"
 
 namespace {
@@ -575,9 +577,12 @@ void FinishLevelLoad(bool from_saved_game) {
             ED_Free(ent);
         }
     }
+    Talk_ResetLevel();
     Item_RegisterNames();
     g_game_begun = 0;
     Caption_Reset();
+    Chat_ResetLevel();
+    Vote_ResetLevel();
 }
 
 }  // namespace
@@ -678,6 +683,7 @@ void ReadLevel(const char* file_name) {
     g_exports.num_edicts = game.maxclients + 1;
     std::memset(static_cast<void*>(g_sighting_pool), 0, sizeof(SightingRecord) * SIGHTING_POOL_SIZE);
     std::memset(level_spare_block, 0, LEVEL_SPARE_BLOCK_SIZE);
+    Vehicle_ClearPool();
     if (!ReadLevelBytes(bytes, true, error)) {
         G_Error("ReadLevel: %s refused: %s", file_name, error.what);
     }

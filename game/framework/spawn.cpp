@@ -368,4 +368,5 @@ void ED_LoadFromFile(const char* map_name, const char* entity_text, const char* 
     NAV_LoadNodes(level.node_set, level.mapname);
     MDX_CreateBoxes();
     Fire_ClearEffectTimers();
+    Vehicle_ClearPool();
 }

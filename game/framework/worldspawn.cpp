@@ -12,7 +12,9 @@
 #include "game/framework/spawn.h"
 #include "game/framework/text_files.h"
 #include "game/framework/translate.h"
+#include "game/player/player_chat.h"
 #include "game/player/player_services.h"
+#include "game/player/player_talk.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -99,6 +101,7 @@ void Spawn_worldspawn(Edict* ent) {
 
     NAV_NextLevelSerial();
     Caption_Reset();
+    Talk_ResetLevel();
 
     ent->movetype = MOVETYPE_PUSH;
     ent->solid = SOLID_BSP;
@@ -116,6 +119,8 @@ void Spawn_worldspawn(Edict* ent) {
     level.episode = ent->count;
     Team_ResetScores();
     Player_ClearLightPaint();
+    Chat_ResetLevel();
+    Vote_ResetLevel();
 
     Player_InitBodyQueue();
     Text_LoadCharmap();

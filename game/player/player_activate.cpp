@@ -1,12 +1,14 @@
-// The activate key: stopping a chase view, searching bodies for cash, and
+// The activate key: starting or stopping a chase view, searching bodies for cash, and
 // using what the player looks at (doors, buttons, lifts) when its key rule
 // allows it.
 #include <cstring>
 
+#include "game/characters/voice_tables.h"
 #include "game/episodes/episode_services.h"
 #include "game/framework/game.h"
 #include "game/framework/items.h"
 #include "game/framework/utils.h"
+#include "game/player/player_chase.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
@@ -114,7 +116,15 @@ void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
     if ((hit->server_flags & SERVER_FLAG_CHARACTER) && !hit->client && hit->health > 0 &&
         hit->cast_group != ent->cast_group) {
         ent->moveout_ent = hit;
-        // The first attacking follower answers (with the voices of the characters).
+        // The first follower sent out answers.
+        for (int i = 1; i < g_exports.num_edicts; ++i) {
+            Edict* follower = &g_edicts[i];
+            if (follower->in_use && follower != ent && follower->leader == ent && follower->health > 0 &&
+                (follower->aiflags & AI_ORDER_ATTACK)) {
+                Voice_Random(follower, ent, VOICE_FOLLOWER_ATTACK, 5);
+                break;
+            }
+        }
         return;
     }
     if (ent->aiflags & AI_ORDER_SPECIAL) {
@@ -146,11 +156,16 @@ bool Player_KeyAllows(Edict* player, Edict* e) {
 void Player_Activate(Edict* ent) {
     GameClient* client = ent->client;
     if (ent->movetype == MOVETYPE_NOCLIP) {
-        if (Player_IntegerOf(gv.maxclients) > 1 && client->chase_target) {
+        if (Player_IntegerOf(gv.maxclients) <= 1) {
+            return;
+        }
+        if (client->chase_target) {
             client->chase_target = nullptr;
             client->ps.move.move_flags &= ~MOVE_NOT_PREDICTED;
+        } else {
+            Player_ChaseNext(ent);
         }
-        return;   // starting a chase comes with the chase camera
+        return;
     }
     if (ent->dead_state != DEAD_NO) {
         return;

@@ -17,5 +17,8 @@ bool Vote_Passed();
 void Vote_EndThink(Edict* timer);
 // True for a player whose address is the last one a vote kicked.
 bool Vote_IsMutedAddress(const Edict* ent);
+// Forgets the running vote and the vote times of every slot (a new level);
+// the last kicked address stays.
+void Vote_ResetLevel();
 // Forgets the running vote and the kicked address.
 void Vote_Reset();

@@ -16,10 +16,13 @@
 #include "game/framework/spawn.h"
 #include "game/framework/utils.h"
 #include "game/player/player_chat.h"
+#include "game/player/player_chase.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
+#include "game/player/vehicle.h"
+#include "game/player/player_talk.h"
 #include "game/player/weapon.h"
 #include "shared/message_kinds.h"
 
@@ -502,14 +505,30 @@ void Cmd_Help(Edict* ent) {
 }
 
 void Cmd_InvNext(Edict* ent) {
-    if (!ent->client->chase_target) {
+    if (ent->client->chase_target) {
+        Player_ChaseNext(ent);
+    } else {
         Hud_HelpCommand(ent, 1);
     }
 }
 
 void Cmd_InvPrev(Edict* ent) {
-    if (!ent->client->chase_target) {
+    if (ent->client->chase_target) {
+        Player_ChasePrev(ent);
+    } else {
         Hud_HelpCommand(ent, -1);
+    }
+}
+
+void Cmd_ChaseNext(Edict* ent) {
+    if (ent->client->chase_target) {
+        Player_ChaseNext(ent);
+    }
+}
+
+void Cmd_ChasePrev(Edict* ent) {
+    if (ent->client->chase_target) {
+        Player_ChasePrev(ent);
     }
 }
 
@@ -532,8 +551,6 @@ void Cmd_SayTeam(Edict* ent) {
     Player_Say(ent, true, false);
 }
 
-void Cmd_Nothing(Edict* /*ent*/) {}
-
 void Cmd_ToggleCam(Edict* ent) {
     ent->flags ^= FL_CHASE_CAM;
     if (ent->flags & FL_CHASE_CAM) {
@@ -541,10 +558,18 @@ void Cmd_ToggleCam(Edict* ent) {
     }
 }
 
-void Cmd_Gear(Edict* ent) {
-    if (ent->vehicle_index == 0) {
+void ShiftGear(Edict* ent, int direction) {
+    if (!Vehicle_ShiftGear(ent, direction)) {
         Print(ent, "You aren't in a vehicle, can't change gears.\n");
     }
+}
+
+void Cmd_GearUp(Edict* ent) {
+    ShiftGear(ent, 1);
+}
+
+void Cmd_GearDown(Edict* ent) {
+    ShiftGear(ent, -1);
 }
 
 // --- props and developer tools ---
@@ -706,10 +731,10 @@ constexpr CommandEntry COMMANDS[] = {
     {"notarget", Cmd_Notarget},
     {"noclip", Cmd_Noclip},
     {"inven", Cmd_Inven},
-    {"invnextw", Cmd_Nothing},   // chase targets (with the chase camera)
-    {"invnextp", Cmd_Nothing},
-    {"invprevw", Cmd_Nothing},
-    {"invprevp", Cmd_Nothing},
+    {"invnextw", Cmd_ChaseNext},
+    {"invnextp", Cmd_ChaseNext},
+    {"invprevw", Cmd_ChasePrev},
+    {"invprevp", Cmd_ChasePrev},
     {"invuse", Cmd_InvUse},
     {"invdrop", Cmd_InvDrop},
     {"weapprev", Cmd_WeapPrev},
@@ -731,8 +756,8 @@ constexpr CommandEntry COMMANDS[] = {
     {"spawn", Cmd_Spawn},
     {"togglecam", Cmd_ToggleCam},
     {"burn_save", Player_BurnSave},
-    {"gear_up", Cmd_Gear},
-    {"gear_down", Cmd_Gear},
+    {"gear_up", Cmd_GearUp},
+    {"gear_down", Cmd_GearDown},
     {"hideprops", Cmd_HideProps},
     {"showprops", Cmd_ShowProps},
     {"extracrispy", Cmd_ExtraCrispy},
@@ -815,7 +840,8 @@ void Player_Command(Edict* ent) {
         return;
     }
     if (std::strncmp(word, "key", 3) == 0) {
-        return;   // talk and orders (with the talk code)
+        Player_TalkKey(ent);
+        return;
     }
     if (RunFrom(COMMANDS + KEY_WORDS_AFTER, std::size(COMMANDS) - KEY_WORDS_AFTER, ent, word)) {
         return;
@@ -840,7 +866,9 @@ void Player_CheckSelectedItem(Edict* ent) {
     if (selected >= 0 && selected < game.num_items && client->pers.inventory[selected] > 0) {
         return;
     }
-    // The chase camera moves on to the next target here.
+    if (client->chase_target) {
+        Player_ChaseNext(ent);
+    }
 }
 
 void Player_ApplyHolster(Edict* ent) {

@@ -9,6 +9,7 @@
 #include "game/player/player_chat.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
+#include "game/player/player_talk.h"
 #include "game/player/weapon.h"
 
 inline constexpr std::array<SpawnEntry, 4> PLAYER_SPAWNS = {{
@@ -18,7 +19,7 @@ inline constexpr std::array<SpawnEntry, 4> PLAYER_SPAWNS = {{
     {"info_player_intermission", Spawn_info_player_intermission},
 }};
 
-inline constexpr std::array<CallbackEntry, 9> PLAYER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 10> PLAYER_CALLBACKS = {{
     {"Player_Die", Player_Die},
     {"Player_Pain", Player_Pain},
     {"Player_BodySinkThink", Player_BodySinkThink},
@@ -28,4 +29,5 @@ inline constexpr std::array<CallbackEntry, 9> PLAYER_CALLBACKS = {{
     {"Weapon_CasingThink", Weapon_CasingThink},
     {"Player_FlashlightSpotThink", Player_FlashlightSpotThink},
     {"Vote_EndThink", Vote_EndThink},
+    {"Player_ResetProfanityThink", Player_ResetProfanityThink},
 }};

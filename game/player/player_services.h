@@ -44,6 +44,9 @@ void Player_ApplyHolster(Edict* ent);
 
 // Frees the recorded light-paint entries.
 void Player_ClearLightPaint();
+// Frees every vehicle slot: a new level (or a level read from a file) holds
+// none of the old drivers or wheels.
+void Vehicle_ClearPool();
 
 // Set once a player has begun in this level; cleared at every world spawn.
 extern int g_game_begun;

@@ -7,8 +7,10 @@
 #include "game/characters/character_services.h"
 #include "game/framework/game.h"
 #include "game/framework/utils.h"
+#include "game/player/player_chase.h"
 #include "game/player/player_local.h"
 #include "game/player/player_services.h"
+#include "game/player/vehicle.h"
 #include "game/player/weapon.h"
 
 namespace {
@@ -65,11 +67,12 @@ int Player_MoveContents(const Vector3& point) {
     return g_engine.contents_at_point(point);
 }
 
-void ChooseMoveType(Edict* ent, GameClient* client) {
+// Sets the movement type; true when the player's car moves him this time.
+bool ChooseMoveType(Edict* ent, GameClient* client) {
     PlayerMoveState& state = client->ps.move;
     if (client->chase_target) {
         if (ent->solid == SOLID_NOT) {
-            return;   // a chasing spectator keeps his kind of move
+            return false;   // a chasing spectator keeps his kind of move
         }
         client->chase_target = nullptr;
     }
@@ -93,11 +96,10 @@ void ChooseMoveType(Edict* ent, GameClient* client) {
         state.move_type = PMT_TEST_THRUSTER;
         ent->s.render_flags |= RENDER_VEHICLE_VIEW;
     } else if (ent->flags & FL_VEHICLE) {
-        // The driven vehicles come later; until then the shared movement
-        // moves the body as a vehicle without control.
         state.move_flags |= MOVE_NOT_PREDICTED;
         state.move_type = PMT_VEHICLE;
         ent->s.render_flags |= RENDER_VEHICLE_VIEW;
+        return true;
     } else if (ent->s.model_index != SEGMENTED_MODEL_INDEX) {
         state.move_type = PMT_GIBBED;
     } else if (ent->dead_state != DEAD_NO) {
@@ -109,6 +111,7 @@ void ChooseMoveType(Edict* ent, GameClient* client) {
     } else {
         state.move_type = PMT_WALK;
     }
+    return false;
 }
 
 void PlayJumpSound(Edict* ent) {
@@ -174,67 +177,13 @@ void PushNearbyProp(Edict* ent) {
     ent->velocity[1] *= PUSH_SLOWDOWN;
 }
 
-}  // namespace
-
-void Player_Think(Edict* ent, UserCommand* cmd) {
-    if (!ent || !cmd || !ent->client || !ent->in_use) {
-        return;
-    }
+// The shared movement moves the player: its results become the body's and
+// the view's, then what the player touches is touched. False when that
+// removed the player.
+bool MoveAndTouch(Edict* ent, const UserCommand* cmd, PlayerMove& pm) {
     GameClient* client = ent->client;
-    level.current_entity = ent;
-    if (level.notice_countdown > 0 && --level.notice_countdown == 0) {
-        level.notice_active = 0;
-    }
-
-    if (level.intermission_time != 0.0f) {
-        client->ps.move.move_type = PMT_FROZEN;
-        if (level.time > level.intermission_time + INTERMISSION_HOLD && (cmd->buttons & BUTTON_ANY)) {
-            level.exit_intermission = 1;
-        }
-        return;
-    }
-    if (level.camera_active != 0.0f) {
-        client->ps.move.move_type = PMT_FROZEN;
-        if (level.time > level.camera_active + CAMERA_HOLD && (cmd->buttons & BUTTON_ANY)) {
-            level.camera_active = 0.0f;
-        }
-        return;
-    }
-    if (level.freeze_time != 0.0f) {
-        client->ps.move.move_type = PMT_FROZEN;
-        return;
-    }
-
-    move_player = ent;
-    move_mask = PlayerMoveMask(ent);
-    PlayerMove pm{};
-    ChooseMoveType(ent, client);
-
-    const bool thruster = (ent->flags & FL_TEST_THRUSTER) != 0;
-    if (thruster && (client->latched_buttons & BUTTON_USE) && level.time > ent->duration) {
-        ent->velocity[0] *= 2.0f;
-        ent->velocity[1] *= 2.0f;
-        ent->velocity[2] *= 2.0f;
-        ent->duration = level.time + 4.0f;
-        g_engine.client_print(ent, PRINT_HIGH, "Sound Todo: Thruster\n");
-    }
-
-    // The move.
-    client->ps.move.gravity = static_cast<int16_t>(Player_IntegerOf(gv.sv_gravity));
-    pm.state = client->ps.move;
-    for (int i = 0; i < 3; ++i) {
-        pm.state.origin[i] = Player_ToEighths(ent->s.origin[i]);
-        pm.state.velocity[i] = Player_ToEighths(ent->velocity[i]);
-    }
-    if (!(pm.state == client->old_move_state)) {
-        pm.snap_on_entry = 1;
-    }
-    pm.command = *cmd;
-    pm.trace_fn = Player_MoveTrace;
-    pm.contents_fn = Player_MoveContents;
     Edict* ground_before = ent->groundentity;
     g_engine.player_move(&pm);
-
     client->ps.move = pm.state;
     client->old_move_state = pm.state;
     ent->ground_footstep = pm.footstep_kind;
@@ -271,9 +220,73 @@ void Player_Think(Edict* ent, UserCommand* cmd) {
 
     g_engine.link_entity(ent);
     TouchEntities(ent, pm);
-    if (!ent->in_use) {
+    return ent->in_use != 0;
+}
+
+}  // namespace
+
+void Player_Think(Edict* ent, UserCommand* cmd) {
+    if (!ent || !cmd || !ent->client || !ent->in_use) {
         return;
     }
+    GameClient* client = ent->client;
+    level.current_entity = ent;
+    if (level.notice_countdown > 0 && --level.notice_countdown == 0) {
+        level.notice_active = 0;
+    }
+
+    if (level.intermission_time != 0.0f) {
+        client->ps.move.move_type = PMT_FROZEN;
+        if (level.time > level.intermission_time + INTERMISSION_HOLD && (cmd->buttons & BUTTON_ANY)) {
+            level.exit_intermission = 1;
+        }
+        return;
+    }
+    if (level.camera_active != 0.0f) {
+        client->ps.move.move_type = PMT_FROZEN;
+        if (level.time > level.camera_active + CAMERA_HOLD && (cmd->buttons & BUTTON_ANY)) {
+            level.camera_active = 0.0f;
+        }
+        return;
+    }
+    if (level.freeze_time != 0.0f) {
+        client->ps.move.move_type = PMT_FROZEN;
+        return;
+    }
+
+    move_player = ent;
+    move_mask = PlayerMoveMask(ent);
+    PlayerMove pm{};
+    const bool driven = ChooseMoveType(ent, client);
+
+    const bool thruster = (ent->flags & FL_TEST_THRUSTER) != 0;
+    if (thruster && (client->latched_buttons & BUTTON_USE) && level.time > ent->duration) {
+        ent->velocity[0] *= 2.0f;
+        ent->velocity[1] *= 2.0f;
+        ent->velocity[2] *= 2.0f;
+        ent->duration = level.time + 4.0f;
+        g_engine.client_print(ent, PRINT_HIGH, "Sound Todo: Thruster\n");
+    }
+
+    // The move.
+    client->ps.move.gravity = static_cast<int16_t>(Player_IntegerOf(gv.sv_gravity));
+    pm.state = client->ps.move;
+    for (int i = 0; i < 3; ++i) {
+        pm.state.origin[i] = Player_ToEighths(ent->s.origin[i]);
+        pm.state.velocity[i] = Player_ToEighths(ent->velocity[i]);
+    }
+    if (!(pm.state == client->old_move_state)) {
+        pm.snap_on_entry = 1;
+    }
+    pm.command = *cmd;
+    pm.trace_fn = Player_MoveTrace;
+    pm.contents_fn = Player_MoveContents;
+    if (driven) {
+        Vehicle_Think(ent, cmd, &pm);
+    } else if (!MoveAndTouch(ent, cmd, pm)) {
+        return;
+    }
+
 
     if ((cmd->buttons | client->latched_buttons) & BUTTON_USE) {
         PushNearbyProp(ent);
@@ -293,6 +306,7 @@ void Player_Think(Edict* ent, UserCommand* cmd) {
     if (game.maxclients == 1) {
         AI_SightingSweep(SIGHTING_BUDGET);
     }
+    Player_UpdateChasers(ent);
 }
 
 void Player_BeginServerFrame(Edict* ent) {

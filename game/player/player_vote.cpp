@@ -130,12 +130,17 @@ bool Vote_IsMutedAddress(const Edict* ent) {
     return std::strcmp(address, last_kicked_address) == 0;
 }
 
-void Vote_Reset() {
+void Vote_ResetLevel() {
+    // The timer entity went with the old level's entities.
     vote = VoteState{};
-    last_kicked_address[0] = 0;
     for (VoterState& v : voters) {
         v = VoterState{};
     }
+}
+
+void Vote_Reset() {
+    Vote_ResetLevel();
+    last_kicked_address[0] = 0;
 }
 
 void Vote_Command(Edict* ent) {

@@ -1,7 +1,8 @@
 // Effects: the scene's particles and weather (palette colour, alpha), the
 // renderer's own particle effects from a fixed pool (SpawnParticleEffect:
-// flares, glows and puffs drawn as billboards that fade and grow over their
-// life), beams, and the full-screen view blend.
+// smoke, fire, glows, blood and marks drawn with their pictures from the
+// pack, as billboards that move, fade and grow over their life, or as quads
+// lying on a surface or along a line), beams, and the full-screen view blend.
 #include <algorithm>
 #include <cmath>
 
@@ -14,24 +15,31 @@ void Palette(int index, float* rgb) {
     for (int k = 0; k < 3; ++k) rgb[k] = gl.palette[index * 3 + k] / 255.0f;
 }
 
-// A square facing the view, w wide and h tall, around p.
-void Billboard(const float* p, float w, float h) {
-    const float* r = gl.right;
-    const float* u = gl.up;
-    const float hw = w * 0.5f, hh = h * 0.5f;
+// A quad around p with the half sides a and b (a along its width).
+void Quad(const float* p, const float* a, const float* b) {
     glTexCoord2f(0, 0);
-    glVertex3f(p[0] - r[0] * hw + u[0] * hh, p[1] - r[1] * hw + u[1] * hh, p[2] - r[2] * hw + u[2] * hh);
+    glVertex3f(p[0] - a[0] + b[0], p[1] - a[1] + b[1], p[2] - a[2] + b[2]);
     glTexCoord2f(1, 0);
-    glVertex3f(p[0] + r[0] * hw + u[0] * hh, p[1] + r[1] * hw + u[1] * hh, p[2] + r[2] * hw + u[2] * hh);
+    glVertex3f(p[0] + a[0] + b[0], p[1] + a[1] + b[1], p[2] + a[2] + b[2]);
     glTexCoord2f(1, 1);
-    glVertex3f(p[0] + r[0] * hw - u[0] * hh, p[1] + r[1] * hw - u[1] * hh, p[2] + r[2] * hw - u[2] * hh);
+    glVertex3f(p[0] + a[0] - b[0], p[1] + a[1] - b[1], p[2] + a[2] - b[2]);
     glTexCoord2f(0, 1);
-    glVertex3f(p[0] - r[0] * hw - u[0] * hh, p[1] - r[1] * hw - u[1] * hh, p[2] - r[2] * hw - u[2] * hh);
+    glVertex3f(p[0] - a[0] - b[0], p[1] - a[1] - b[1], p[2] - a[2] - b[2]);
 }
 
-void BeginBlended(bool additive) {
+// A square facing the view, w wide and h tall, around p.
+void Billboard(const float* p, float w, float h) {
+    float a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = gl.right[k] * w * 0.5f;
+        b[k] = gl.up[k] * h * 0.5f;
+    }
+    Quad(p, a, b);
+}
+
+void BeginBlended(bool additive, GLuint texture) {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, gl.particle_texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -45,14 +53,121 @@ void EndBlended() {
 }
 
 // Flags of renderer effects.
-constexpr int kEffectAdditive = 0x4;   // glows add light
+constexpr int kEffectFacing = 0x2;     // the direction orients the effect (no motion)
+constexpr int kEffectAdditive = 0x4;   // adds light
 constexpr int kEffectColour = 0x8;     // the direction is an RGB colour
+constexpr int kEffectAngles = 0x40;    // with kEffectFacing: the direction is angles
+
+// Sizes are kept to what a level can show; marks lie this far off their surface.
+constexpr float kMaxEffectSize = 8192.0f;
+constexpr float kMarkLift = 0.5f;
+
+float Finite(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
+
+float Length(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// Two unit vectors across the unit normal n.
+void Across(const float* n, float* a, float* b) {
+    // Any vector not parallel to n, made perpendicular to it.
+    const float ref[3] = {std::fabs(n[2]) < 0.9f ? 0.0f : 1.0f, 0.0f, std::fabs(n[2]) < 0.9f ? 1.0f : 0.0f};
+    const float d = ref[0] * n[0] + ref[1] * n[1] + ref[2] * n[2];
+    for (int k = 0; k < 3; ++k) a[k] = ref[k] - d * n[k];
+    const float len = Length(a);
+    for (int k = 0; k < 3; ++k) a[k] /= len;
+    b[0] = n[1] * a[2] - n[2] * a[1];
+    b[1] = n[2] * a[0] - n[0] * a[2];
+    b[2] = n[0] * a[1] - n[1] * a[0];
+}
+
+// A pool entry for an effect born now: a free one, or the oldest.
+GlEffect& TakeEffect() {
+    for (GlEffect& e : gl.effects)
+        if (!e.used) return e;
+    GlEffect* slot = &gl.effects[0];
+    for (GlEffect& e : gl.effects)
+        if (e.start < slot->start) slot = &e;
+    return *slot;
+}
+
+void SpawnEffect(int picture, bool additive, const float* tint, int flags, const Vector3& origin,
+                 const Vector3& direction, float life, float alpha_start, float alpha_end, float growth,
+                 float width_start, float width_end, float height_start, float height_end) {
+    GlEffect& e = TakeEffect();
+    e = GlEffect{};
+    e.used = true;
+    e.picture = picture;
+    e.additive = additive || (flags & kEffectAdditive);
+    float dir[3];
+    for (int k = 0; k < 3; ++k) {
+        e.origin[k] = Finite(origin[size_t(k)], -1e6f, 1e6f);
+        dir[k] = Finite(direction[size_t(k)], -1e6f, 1e6f);
+        e.colour[k] = tint[k];
+    }
+    if (flags & kEffectColour) {
+        // A colour of (0, 0, 0) gives none: the picture keeps its own.
+        if (dir[0] + dir[1] + dir[2] > 0)
+            for (int k = 0; k < 3; ++k) e.colour[k] = std::clamp(dir[k], 0.0f, 1.0f);
+    } else if ((flags & kEffectFacing) && (flags & kEffectAngles)) {
+        float f[3], r[3], u[3];
+        Gl_AngleVectors(Vector3{dir[0], dir[1], dir[2]}, f, r, u);
+        e.shape = FX_STRIP;
+        for (int k = 0; k < 3; ++k) {
+            e.axis_w[k] = f[k];
+            e.axis_h[k] = u[k];
+        }
+    } else if (flags & kEffectFacing) {
+        const float len = Length(dir);
+        if (len > 0) {
+            float n[3];
+            for (int k = 0; k < 3; ++k) n[k] = dir[k] / len;
+            e.shape = FX_FLAT;
+            Across(n, e.axis_w, e.axis_h);
+            for (int k = 0; k < 3; ++k) e.origin[k] += n[k] * kMarkLift;
+        }
+    } else {
+        for (int k = 0; k < 3; ++k) e.velocity[k] = dir[k];
+    }
+    e.start = -1;   // set by the next scene
+    e.life = Finite(life, 0, 1e7f);
+    e.alpha_start = Finite(alpha_start, 0, 1);
+    e.alpha_end = Finite(alpha_end, 0, 1);
+    e.growth = Finite(growth, -1e7f, 1e7f);
+    e.width_start = Finite(width_start, 0, kMaxEffectSize);
+    e.width_end = Finite(width_end, 0, kMaxEffectSize);
+    e.height_start = Finite(height_start, 0, kMaxEffectSize);
+    e.height_end = Finite(height_end, 0, kMaxEffectSize);
+}
+
+// One live effect at its age: alpha from start to end over its life; size
+// from start to end over its growth time (seconds; 0 or less: its life).
+void DrawEffect(const GlEffect& e, float now) {
+    const float age = std::max(now - e.start, 0.0f);
+    const float f = e.life > 0 ? std::min(age / e.life, 1.0f) : 0.0f;
+    const float g = e.growth > 0 ? std::min(age / e.growth, 1.0f) : f;
+    const float w = e.width_start + (e.width_end - e.width_start) * g;
+    const float h = e.height_start + (e.height_end - e.height_start) * g;
+    const float alpha = e.alpha_start + (e.alpha_end - e.alpha_start) * f;
+    if (alpha <= 0 || w <= 0 || h <= 0) return;
+    glColor4f(e.colour[0], e.colour[1], e.colour[2], alpha);
+    float p[3];
+    for (int k = 0; k < 3; ++k) p[k] = e.origin[k] + e.velocity[k] * age;
+    if (e.shape == FX_BILLBOARD) {
+        Billboard(p, w, h);
+        return;
+    }
+    float a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = e.axis_w[k] * w * 0.5f;
+        b[k] = e.axis_h[k] * h * 0.5f;
+    }
+    Quad(p, a, b);
+}
 
 }  // namespace
 
 void Gl_DrawParticles(const SceneParticle* list, int count, float size) {
     if (!list || count <= 0) return;
-    BeginBlended(false);
+    BeginBlended(false, gl.particle_texture);
     glBegin(GL_QUADS);
     for (int i = 0; i < count; ++i) {
         const SceneParticle& p = list[i];
@@ -73,42 +188,37 @@ void Gl_ClearEffects() {
     for (GlEffect& e : gl.effects) e.used = false;
 }
 
-// Takes a free pool entry (or the oldest one) for an effect born now.
+// The effect pictures from the game's pack. A missing one is named once and
+// its effects are drawn with the plain dot.
+void Gl_LoadEffectPictures() {
+    for (int i = 0; i < FX_PIC_COUNT; ++i) {
+        GlImage* image = Gl_FindImage(GL_FX_PICTURES[size_t(i)], IMAGE_EFFECT);
+        gl.fx_images[i] = image && image->texture ? image : nullptr;
+        if (!gl.fx_images[i]) {
+            gl.ri.Print(REF_PRINT_ALL, "Effect picture %s is missing: its effects are drawn as plain dots\n",
+                        GL_FX_PICTURES[size_t(i)]);
+            continue;
+        }
+        // Sprites: no wrapping of the soft edges onto the opposite side.
+        glBindTexture(GL_TEXTURE_2D, image->texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+}
+
+// Kinds the renderer does not draw (the kind may come from the network) are
+// dropped; everything else takes a pool entry, the oldest when all are in use.
 void Gl_SpawnParticleEffect(int kind, int flags, const Vector3& origin, const Vector3& direction, int,
                             float life, float alpha_start, float alpha_end, float growth, float width_start,
                             float width_end, float height_start, float height_end) {
-    GlEffect* slot = nullptr;
-    for (GlEffect& e : gl.effects)
-        if (!e.used) {
-            slot = &e;
-            break;
-        }
-    if (!slot) {
-        slot = &gl.effects[0];
-        for (GlEffect& e : gl.effects)
-            if (e.start < slot->start) slot = &e;
-    }
-    GlEffect& e = *slot;
-    e = GlEffect{};
-    e.used = true;
-    e.kind = kind;
-    e.flags = flags;
-    for (int k = 0; k < 3; ++k) {
-        e.origin[k] = std::isfinite(origin[size_t(k)]) ? origin[size_t(k)] : 0;
-        e.direction[k] = std::isfinite(direction[size_t(k)]) ? direction[size_t(k)] : 0;
-    }
-    e.start = -1;   // set by the next scene
-    e.life = std::isfinite(life) ? std::max(life, 0.0f) : 0;
-    e.alpha_start = alpha_start;
-    e.alpha_end = alpha_end;
-    e.growth = std::isfinite(growth) ? growth : 0;
-    e.width_start = width_start;
-    e.width_end = width_end;
-    e.height_start = height_start;
-    e.height_end = height_end;
+    const GlFxKind* row = Gl_FxKind(kind);
+    if (!row) return;
+    SpawnEffect(row->picture, row->additive, row->tint, flags, origin, direction, life, alpha_start, alpha_end,
+                growth, width_start, width_end, height_start, height_end);
 }
 
-// Each live effect at its age; an effect is drawn at least once, then
+// Each live effect at its age, ordinary ones first, then those that add
+// light, each group by picture; an effect is drawn at least once, then
 // dropped when its life is over.
 void Gl_DrawEffects() {
     const float now = gl.view.time;
@@ -125,27 +235,16 @@ void Gl_DrawEffects() {
     }
     if (!any) return;
     for (int pass = 0; pass < 2; ++pass) {
-        BeginBlended(pass == 1);
-        glBegin(GL_QUADS);
-        for (const GlEffect& e : gl.effects) {
-            if (!e.used || ((e.flags & kEffectAdditive) != 0) != (pass == 1)) continue;
-            const float f = e.life > 0 ? std::clamp((now - e.start) / e.life, 0.0f, 1.0f) : 0.0f;
-            const float grow = 1.0f + e.growth * (now - e.start);
-            const float w = (e.width_start + (e.width_end - e.width_start) * f) * grow;
-            const float h = (e.height_start + (e.height_end - e.height_start) * f) * grow;
-            const float a = std::clamp(e.alpha_start + (e.alpha_end - e.alpha_start) * f, 0.0f, 1.0f);
-            float rgb[3] = {1, 1, 1};
-            const bool colour = (e.flags & kEffectColour) || (e.direction[0] >= 0 && e.direction[0] <= 1 &&
-                                                              e.direction[1] >= 0 && e.direction[1] <= 1 &&
-                                                              e.direction[2] >= 0 && e.direction[2] <= 1 &&
-                                                              e.direction[0] + e.direction[1] + e.direction[2] > 0);
-            if (colour)
-                for (int k = 0; k < 3; ++k) rgb[k] = e.direction[k];
-            glColor4f(rgb[0], rgb[1], rgb[2], a);
-            Billboard(e.origin, w, h);
+        const bool additive = pass == 1;
+        for (int picture = 0; picture < FX_PIC_COUNT; ++picture) {
+            const GlImage* image = gl.fx_images[picture];
+            BeginBlended(additive, image ? image->texture : gl.particle_texture);
+            glBegin(GL_QUADS);
+            for (const GlEffect& e : gl.effects)
+                if (e.used && e.additive == additive && e.picture == picture) DrawEffect(e, now);
+            glEnd();
+            EndBlended();
         }
-        glEnd();
-        EndBlended();
     }
 }
 
@@ -186,7 +285,7 @@ void Gl_DrawBeam(const RefEntity* e) {
 // SpawnParticleEffect).
 void Gl_DrawFlares() {
     if (!gl.view.flares || gl.view.flare_count <= 0) return;
-    BeginBlended(true);
+    BeginBlended(true, gl.particle_texture);
     glBegin(GL_QUADS);
     for (int i = 0; i < gl.view.flare_count; ++i) {
         const SceneLight& l = gl.view.flares[i];
@@ -224,8 +323,8 @@ void Gl_DrawViewBlend() {
 // A small lasting glow at a world position (the engine's world-effect
 // temporary entity).
 void Gl_PlaceWorldEffect(const Vector3& origin, float value) {
-    const Vector3 colour{1.0f, 0.8f, 0.5f};
-    const float size = std::clamp(value, 4.0f, 64.0f);
-    Gl_SpawnParticleEffect(0, kEffectAdditive | kEffectColour, origin, colour, 0, 1.0f, 0.8f, 0.0f, 0.0f, size,
-                           size, size, size);
+    const float warm[3] = {1.0f, 0.8f, 0.5f};
+    const float size = std::isfinite(value) ? std::clamp(value, 4.0f, 64.0f) : 4.0f;
+    SpawnEffect(FX_PIC_GLOW, true, warm, 0, origin, Vector3{0, 0, 0}, 1.0f, 0.8f, 0.0f, 0.0f, size, size, size,
+                size);
 }

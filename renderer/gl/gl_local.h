@@ -12,6 +12,7 @@
 #include "engine/client/ref_api.h"
 #include "shared/cvar_record.h"
 #include "renderer/common/ref_pic.h"
+#include "renderer/gl/gl_fx_kinds.h"
 
 constexpr int GL_MAX_IMAGES = 1024;
 constexpr int GL_FONT_SIZE = 128;       // the font picture: 16 x 16 glyphs of 8 x 8
@@ -174,9 +175,20 @@ struct GlModel {
 // Renderer-made particle effects (SpawnParticleEffect), from a fixed pool.
 constexpr int GL_MAX_EFFECTS = 1024;
 
+// How an effect lies in the world.
+enum FX_SHAPE : int {
+    FX_BILLBOARD = 0,   // faces the view; the direction is a velocity (units per second)
+    FX_FLAT = 1,        // lies across the direction (a mark on a surface); does not move
+    FX_STRIP = 2,       // lies along the forward and up vectors of angles; does not move
+};
+
 struct GlEffect {
-    int kind, flags;
-    float origin[3], direction[3];
+    int picture;                         // GL_FX_PICTURE
+    bool additive;
+    FX_SHAPE shape;
+    float origin[3], velocity[3];
+    float axis_w[3], axis_h[3];          // the two sides of flat and strip effects
+    float colour[3];
     float start, life;                   // seconds (scene time)
     float alpha_start, alpha_end, growth;
     float width_start, width_end, height_start, height_end;
@@ -217,7 +229,7 @@ struct GlState {
     GLuint font_texture;
     GLuint raw_texture;         // cinematic frames
     GLuint checker_texture;     // stands in for missing textures
-    GLuint particle_texture;    // round dot
+    GLuint particle_texture;    // round dot (also effects whose picture is missing)
     GLuint white_texture;
     uint8_t palette[768];       // the game's palette (fills, default raw palette)
     uint8_t raw_palette[768];
@@ -246,6 +258,7 @@ struct GlState {
     std::vector<GlSurface*> translucent;
 
     GlEffect effects[GL_MAX_EFFECTS];
+    const GlImage* fx_images[FX_PIC_COUNT];   // pictures of the effects (missing: nullptr)
 };
 
 extern GlState gl;
@@ -327,11 +340,14 @@ void Gl_SpawnParticleEffect(int kind, int flags, const Vector3& origin, const Ve
                             float life, float alpha_start, float alpha_end, float growth, float width_start,
                             float width_end, float height_start, float height_end);
 void Gl_ClearEffects();
+void Gl_LoadEffectPictures();
 void Gl_PlaceWorldEffect(const Vector3& origin, float value);
 
 // The scene (gl_scene.cpp).
 void Gl_RenderScene(const RefDefinition* view);
 bool Gl_CullBox(const float* mins, const float* maxs);
+// Forward, right and up of (pitch, yaw, roll) in degrees.
+void Gl_AngleVectors(const Vector3& angles, float* forward, float* right, float* up);
 void Gl_RegisterSceneVariables();
 
 // Render flags of entities.

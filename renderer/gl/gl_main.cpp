@@ -169,6 +169,7 @@ int R_Init(void*, WindowProc window_proc) {
     Gl_InitImages();
     Gl_InitModels();
     Gl_ClearEffects();
+    Gl_LoadEffectPictures();
     gl.ri.AddCommand("framedump", FrameDumpCommand);
     gl.ri.AddCommand("imagelist", Gl_ImageList);
     gl.ri.AddCommand("modellist", Gl_ModelList);

@@ -12,22 +12,6 @@ namespace {
 
 constexpr float kNear = 4.0f, kFar = 8192.0f;
 
-void AngleVectors(const Vector3& angles, float* f, float* r, float* u) {
-    const float yaw = angles[1] * float(M_PI) / 180.0f, pitch = angles[0] * float(M_PI) / 180.0f;
-    const float roll = angles[2] * float(M_PI) / 180.0f;
-    const float sy = std::sin(yaw), cy = std::cos(yaw), sp = std::sin(pitch), cp = std::cos(pitch);
-    const float sr = std::sin(roll), cr = std::cos(roll);
-    f[0] = cp * cy;
-    f[1] = cp * sy;
-    f[2] = -sp;
-    r[0] = -sr * sp * cy + cr * sy;
-    r[1] = -sr * sp * sy - cr * cy;
-    r[2] = -sr * cp;
-    u[0] = cr * sp * cy + sr * sy;
-    u[1] = cr * sp * sy - sr * cy;
-    u[2] = cr * cp;
-}
-
 void SetupFrustum() {
     const float a = gl.view.fov_x * 0.5f * float(M_PI) / 180.0f, b = gl.view.fov_y * 0.5f * float(M_PI) / 180.0f;
     const float sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
@@ -114,6 +98,22 @@ void DrawTranslucentEntities() {
 
 }  // namespace
 
+void Gl_AngleVectors(const Vector3& angles, float* f, float* r, float* u) {
+    const float yaw = angles[1] * float(M_PI) / 180.0f, pitch = angles[0] * float(M_PI) / 180.0f;
+    const float roll = angles[2] * float(M_PI) / 180.0f;
+    const float sy = std::sin(yaw), cy = std::cos(yaw), sp = std::sin(pitch), cp = std::cos(pitch);
+    const float sr = std::sin(roll), cr = std::cos(roll);
+    f[0] = cp * cy;
+    f[1] = cp * sy;
+    f[2] = -sp;
+    r[0] = -sr * sp * cy + cr * sy;
+    r[1] = -sr * sp * sy - cr * cy;
+    r[2] = -sr * cp;
+    u[0] = cr * sp * cy + sr * sy;
+    u[1] = cr * sp * sy - sr * cy;
+    u[2] = cr * cp;
+}
+
 bool Gl_CullBox(const float* mins, const float* maxs) {
     for (const auto& p : gl.frustum) {
         float v[3];
@@ -151,7 +151,7 @@ void Gl_RenderScene(const RefDefinition* v) {
         for (int i = 0; i < MAX_LIGHT_STYLES && !any; ++i) any = gl.view.light_styles[i].white != 0;
         if (!any) gl.view.light_styles = nullptr;
     }
-    AngleVectors(gl.view.view_angles, gl.forward, gl.right, gl.up);
+    Gl_AngleVectors(gl.view.view_angles, gl.forward, gl.right, gl.up);
     SetupFrustum();
     Setup3D();
     Gl_MarkLights();

@@ -3,10 +3,7 @@
 // and put away. A name missing from the pack fails with the name.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,47 +15,11 @@
 #include "game/player/weapon.h"
 #include "support/game_fixture.h"
 #include "support/world_fixture.h"
+#include "tests/support/pack_names.h"
 
 namespace {
 
 constexpr const char* PACK = BV_OUT_DIR "/main/pak0.pak";
-
-uint32_t Le32(const std::string& bytes, size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
-}
-
-// The entry names of a pack's directory (64-byte entries: 56 name bytes,
-// offset, length). Empty when the file is missing or is not a pack.
-std::set<std::string> PackNames(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::set<std::string> names;
-    if (bytes.size() < 12 || bytes.compare(0, 4, "PACK") != 0) {
-        return names;
-    }
-    const uint64_t offset = Le32(bytes, 4);
-    const uint64_t length = Le32(bytes, 8);
-    if (offset + length > bytes.size() || length % 64 != 0) {
-        return names;
-    }
-    for (uint64_t at = offset; at < offset + length; at += 64) {
-        const char* name = bytes.data() + at;
-        names.insert(std::string(name, strnlen(name, 56)));
-    }
-    return names;
-}
-
-// The pack paths of one registered sound: '*' names are looked up in each
-// sex folder of the player.
-std::vector<std::string> PackPaths(const std::string& sound) {
-    if (!sound.empty() && sound[0] == '*') {
-        return {"sound/actors/player/male/" + sound.substr(1), "sound/actors/player/female/" + sound.substr(1)};
-    }
-    return {"sound/" + sound};
-}
 
 // The .wav words of a blank-separated list (the precache column).
 std::vector<std::string> WavWords(const char* list) {
@@ -79,7 +40,7 @@ protected:
     std::set<std::string> pack = PackNames(PACK);
 
     void ExpectInPack(const std::string& sound, const std::string& user) {
-        for (const std::string& path : PackPaths(sound)) {
+        for (const std::string& path : SoundPackPaths(sound)) {
             EXPECT_TRUE(pack.count(path)) << user << " names " << path << ", which the pack lacks";
         }
     }
@@ -191,7 +152,7 @@ TEST_F(ContentImpactSoundsTest, ThePackHoldsTheImpactAndBounceSounds) {
         EXPECT_TRUE(heard.count(sound)) << sound << " was not played: the run does not reach it";
     }
     for (const std::string& sound : heard) {
-        for (const std::string& path : PackPaths(sound)) {
+        for (const std::string& path : SoundPackPaths(sound)) {
             EXPECT_TRUE(pack.count(path)) << "impacts name " << path << ", which the pack lacks";
         }
     }

@@ -2,9 +2,11 @@
 // flood rule, team chat and the dedicated console's copy.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/framework/save.h"
 #include "game/player/player_chat.h"
 #include "support/game_fixture.h"
 
@@ -93,6 +95,30 @@ TEST_F(ChatTest, RepeatLocksAndANewLevelForgetsTheLock) {
     Spawn(WORLD_BLOCK + EntityBlock("info_player_deathmatch", {{"origin", "0 0 24"}}));
     ann = Join(0, "ann");
     EXPECT_EQ(Command(ann, {"say", "fresh"}, ann), Lines{"<ann> fresh\n"});
+}
+
+TEST_F(ChatTest, ANewOrLoadedLevelForgetsLocksThatItsClockHasNotPassed) {
+    // The next level's clock reaches the time the old level's lock began:
+    // the lock is gone all the same.
+    const std::string level_file = ::testing::TempDir() + "chat_level.sav";
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "level load" : "world spawn");
+        Start({{"flood_msgs", "1"}});
+        Edict* ann = Join(0, "ann");
+        EXPECT_EQ(Command(ann, {"say", "one"}, ann), Lines{"<ann> one\n"});
+        EXPECT_EQ(Command(ann, {"say", "two"}, ann), Lines{"Flood protection:  You can't talk for 10 seconds.\n"});
+        if (load) {
+            Save_WriteLevel(level_file.c_str());
+            exports->read_level(level_file.c_str());
+        } else {
+            Spawn(WORLD_BLOCK + EntityBlock("info_player_deathmatch", {{"origin", "0 0 24"}}));
+            RunFrames(5);
+        }
+        ann = Join(0, "ann");
+        EXPECT_EQ(Command(ann, {"say", "three"}, ann), Lines{"<ann> three\n"});
+        EXPECT_EQ(Command(ann, {"say", "four"}, ann), Lines{"Flood protection:  You can't talk for 10 seconds.\n"});
+    }
+    std::remove(level_file.c_str());
 }
 
 TEST_F(ChatTest, TeamChatReachesTeammatesAndTheConsoleCopiesIt) {

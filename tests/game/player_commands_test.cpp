@@ -383,8 +383,21 @@ TEST_F(CommandTest, AnAttackOrderPointsTheFollowersAtACharacter) {
     EXPECT_EQ(ent->moveout_ent, nullptr);   // no order given
     ent->aiflags |= 0x20;
     ent->client->pers.hired = 1;
+    // Of the followers, the first living one sent out answers.
+    Edict* resting = ED_Alloc();
+    resting->leader = ent;
+    resting->health = 50;
+    Edict* sent = ED_Alloc();
+    sent->leader = ent;
+    sent->health = 50;
+    sent->aiflags = 0x20;
+    RunFrames(3);
+    Fake().dev_prints.clear();
     Run(ent, {"+activate"});
     EXPECT_EQ(ent->moveout_ent, enemy);
+    EXPECT_EQ(sent->last_talk_time, level.time);
+    EXPECT_EQ(resting->last_talk_time, 0.0f);
+    EXPECT_EQ(Fake().DevText().rfind("VOICE TODO: ", 0), 0u);
 }
 
 // ---------------------------------------------------------------------------

@@ -148,4 +148,26 @@ TEST_F(VoteTest, ALevelChangeForgetsTheRunningVote) {
               "You have voted to kick/ban p3.\nAwaiting responses from other players.\n");
 }
 
+TEST_F(VoteTest, WorldSpawnForgetsVoteTimesButNotTheKickedAddress) {
+    Start(4);
+    Command(0, {"vote", "ban", "p4"});
+    Command(1, {"yes"});
+    Command(2, {"yes"});
+    ASSERT_EQ(CountCommandText("kick 3\n"), 1);
+    RunFrames(210);
+    ASSERT_EQ(Command(1, {"vote", "ban", "p3"}),   // running when the level changes
+              "You have voted to kick/ban p3.\nAwaiting responses from other players.\n");
+    Spawn(WORLD_BLOCK + EntityBlock("info_player_deathmatch", {{"origin", "0 0 24"}}));
+    for (int i = 0; i < 4; ++i) {
+        Join(i, "p" + std::to_string(i + 1), "10.0.0." + std::to_string(i + 1));
+    }
+    // The new clock reaches the old start times: they are forgotten all the same.
+    RunFrames(5);
+    EXPECT_EQ(Command(2, {"yes"}), "Nothing to \"yes\" with.\n");
+    EXPECT_EQ(Command(0, {"vote", "ban", "p2"}),
+              "You have voted to kick/ban p2.\nAwaiting responses from other players.\n");
+    // The kicked address stays muted across levels.
+    EXPECT_EQ(Command(3, {"say", "hi"}), "You cannot talk.\n");
+}
+
 }  // namespace

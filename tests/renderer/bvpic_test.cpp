@@ -136,6 +136,37 @@ TEST_F(BvpicTest, DescriptionsGiveTheSamePictureInBothFormats) {
         EXPECT_EQ(rgba(pcx, x, y), rgba(tga, x, y)) << x << "," << y;
 }
 
+// Soft sprites: the ellipse fades from its centre colour to its rim colour,
+// texels outside it stay see-through, and over see-through texels the colour
+// keeps its full value (only the alpha is partial), so edges do not darken.
+TEST_F(BvpicTest, RadialGivesASoftEdgedSprite) {
+    {
+        std::ofstream f(dir / "r.pic");
+        f << "size 32 16\n"
+             "radial 16 8 16 8 255 200 100 255 255 0 0 0\n"
+             "rect 0 0 2 2 0 0 255\n"
+             "radial 1 1 2 2 255 255 255 128 255 255 255 128\n";
+    }
+    ASSERT_EQ(Bvpic("draw " + Path("r.pic") + " " + Path("r.tga")).status, 0);
+    const PicImage pic = Load(dir / "r.tga");
+    ASSERT_EQ(pic.width, 32);
+    auto at = [&](int x, int y) { return &pic.rgba[size_t((y * pic.width + x) * 4)]; };
+    // The centre texel: nearly the centre colour, nearly opaque.
+    EXPECT_GE(at(16, 8)[3], 230);
+    EXPECT_GE(at(16, 8)[1], 180);
+    // Half way out: half the alpha, the colour not darkened by it.
+    const uint8_t* half = at(24, 8);
+    EXPECT_NEAR(half[3], 128, 12);
+    EXPECT_EQ(half[0], 255);
+    EXPECT_NEAR(half[1], 100, 12);
+    // A corner lies outside the ellipse.
+    EXPECT_EQ(at(31, 15)[3], 0);
+    // Half-transparent white over opaque blue blends as usual.
+    EXPECT_EQ(at(0, 0)[3], 255);
+    EXPECT_NEAR(at(0, 0)[0], 128, 2);
+    EXPECT_EQ(at(0, 0)[2], 255);
+}
+
 TEST_F(BvpicTest, BadDescriptionsWriteNothing) {
     struct Case {
         const char* text;
@@ -149,6 +180,8 @@ TEST_F(BvpicTest, BadDescriptionsWriteNothing) {
         {"size 4 4\nrect 0 0 x 1 1 1 1\n", "line 2: bad number x"},
         {"size 4 4\ntext 0 0 1 1 1 1 \"open\n", "line 2: unterminated text"},
         {"size 4 4\nfill 1 2\n", "line 2: fill R G B [A]"},
+        {"size 4 4\nradial 2 2 0 2 1 1 1 1 1 1 1 1\n", "line 2: radial X Y RX RY"},
+        {"size 4 4\nradial 2 2 2 2 1 1 1 1\n", "line 2: radial X Y RX RY"},
         {"# nothing\n", "no size given"},
     };
     for (const Case& c : cases) {

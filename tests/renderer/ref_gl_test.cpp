@@ -38,6 +38,9 @@ protected:
         ASSERT_EQ(system((bvpic + "font " + (Game() / "pics/confont.pcx").string()).c_str()), 0);
         ASSERT_EQ(system((bvpic + "palette " + (Game() / "pics/palette.pcx").string()).c_str()), 0);
         WriteFile(Game() / "pics/test.tga", Tga(4, 4, 10, 200, 30));
+        // One effect picture of the pack's six: fire is a plain red square.
+        std::filesystem::create_directories(Game() / "pics/fx");
+        WriteFile(Game() / "pics/fx/fire.tga", Tga(8, 8, 255, 0, 0));
         Vid_SetRendererDir(BV_OUT_DIR);
         Sys_SetExitThrows(true);
         Cvar_SetString("vid_ref", "gl");
@@ -348,6 +351,77 @@ TEST_F(RefGlTest, MissingTextureIsACheckerNamedOnce) {
     const std::string lists = TakeConsole();
     EXPECT_NE(lists.find("images,"), std::string::npos);
     EXPECT_NE(lists.find("maps/room.bsp"), std::string::npos);
+}
+
+
+// Renderer effects: a kind with its picture is drawn with it (fire: the red
+// square written above), a kind whose picture is missing with the plain dot
+// (glow: white), named once at start-up; a kind the renderer does not know is
+// not drawn; an effect is gone once its life is over.
+TEST_F(RefGlTest, EffectsAreDrawnWithTheirPicturesOrAPlainDot) {
+    const std::string console = TakeConsole();
+    EXPECT_NE(console.find("Effect picture pics/fx/glow.tga is missing: its effects are drawn as plain dots"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("pics/fx/fire.tga is missing"), std::string::npos) << console;
+    const Vector3 still{0, 0, 0};
+    ref.SpawnParticleEffect(110, 0, Vector3{100, -40, 0}, still, 0, 1, 1, 1, 0, 40, 40, 40, 40);   // fire
+    ref.SpawnParticleEffect(20, 0, Vector3{100, 40, 0}, still, 0, 1, 1, 1, 0, 40, 40, 40, 40);     // glow
+    ref.SpawnParticleEffect(3, 0, Vector3{100, 0, 0}, still, 0, 1, 1, 1, 0, 40, 40, 40, 40);       // unknown
+    RefDefinition v = View(0, 0, 0);
+    std::vector<uint8_t> rgba(size_t(640 * 480 * 4));
+    for (float time : {1.0f, 3.0f}) {
+        SCOPED_TRACE(time);
+        v.time = time;
+        ref.BeginDisplayFrame(0);
+        ref.RenderScene(&v);
+        ASSERT_EQ(read_pixels(0, 0, 640, 480, rgba.data()), 1);
+        ref.EndDisplayFrame();
+        // 40 units wide at 100 ahead: 128 pixels, centred at x 448 (fire) and 192 (glow).
+        const std::vector<int> fire = Pixel(rgba, 640, 480, 448 + 40, 240 + 40);
+        const std::vector<int> glow = Pixel(rgba, 640, 480, 192, 240);
+        const std::vector<int> unknown = Pixel(rgba, 640, 480, 320, 240);
+        if (time < 2) {
+            EXPECT_EQ(fire, (std::vector<int>{255, 0, 0}));
+            EXPECT_GT(glow[0], 200);
+            EXPECT_GT(glow[1], 150);   // the warm white dot, not the red fire picture
+        } else {
+            EXPECT_EQ(fire, (std::vector<int>{0, 0, 0}));
+            EXPECT_EQ(glow, (std::vector<int>{0, 0, 0}));
+        }
+        EXPECT_EQ(unknown, (std::vector<int>{0, 0, 0}));
+    }
+}
+
+
+// An effect moves with its velocity, reaches its end size after its growth
+// time and fades over its life: fire (the red square) from 40 units right of
+// the view line, moving left at 80 units a second, 20 units wide growing to
+// 40 in half a second, alpha 1 to 0 over one second.
+TEST_F(RefGlTest, EffectsMoveGrowAndFade) {
+    ref.SpawnParticleEffect(110, 0, Vector3{100, -40, 0}, Vector3{0, 80, 0}, 0, 1, 1, 0, 0.5f, 20, 40, 20, 40);
+    RefDefinition v = View(0, 0, 0);
+    std::vector<uint8_t> rgba(size_t(640 * 480 * 4));
+    struct Frame {
+        float time;
+        int inside, outside;   // x of a pixel inside the square and one just outside
+        int red_min, red_max;
+    };
+    // At birth: 64 pixels wide at x 448. Half a second on: at the view line
+    // (x 320), 128 wide, at half alpha.
+    for (const Frame& f : {Frame{1.0f, 448 + 25, 448 + 40, 250, 255}, Frame{1.5f, 320 + 55, 320 + 70, 100, 160}}) {
+        SCOPED_TRACE(f.time);
+        v.time = f.time;
+        ref.BeginDisplayFrame(0);
+        ref.RenderScene(&v);
+        ASSERT_EQ(read_pixels(0, 0, 640, 480, rgba.data()), 1);
+        ref.EndDisplayFrame();
+        const std::vector<int> in = Pixel(rgba, 640, 480, f.inside, 240);
+        EXPECT_GE(in[0], f.red_min);
+        EXPECT_LE(in[0], f.red_max);
+        EXPECT_EQ(in[1], 0);
+        EXPECT_EQ(Pixel(rgba, 640, 480, f.outside, 240), (std::vector<int>{0, 0, 0}));
+    }
 }
 
 }  // namespace

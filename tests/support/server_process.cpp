@@ -160,6 +160,11 @@ void ServerProcess::Send(const std::string& line) {
     (void)n;
 }
 
+void ServerProcess::CloseInput() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+}
+
 void ServerProcess::Signal(int sig) const {
     if (pid_ > 0 && !exited_) kill(pid_, sig);
 }

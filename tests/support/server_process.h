@@ -31,6 +31,8 @@ public:
     void Pump(int timeout_ms = 0);
     // A line typed on the server's console.
     void Send(const std::string& line);
+    // Closes the program's standard input (it reads end of input).
+    void CloseInput();
     // Waits for the program to end; its exit status, or -1.
     int Wait(int seconds);
     // Sends the program a signal.

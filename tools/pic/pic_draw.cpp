@@ -13,6 +13,12 @@
 //                                             cells divide the canvas
 //   bricks W H M R G B                        mortar lines M thick around W x H bricks,
 //                                             every other row shifted by W / 2
+//   radial X Y RX RY R1 G1 B1 A1 R2 G2 B2 A2  an ellipse of radii RX, RY around (X, Y):
+//                                             colour and alpha go from the first at the
+//                                             centre to the second at the rim, laid over
+//                                             the canvas (see-through texels take the
+//                                             colour itself, for soft-edged sprites)
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -82,6 +88,20 @@ void Blend(Canvas* c, int x, int y, const Colour& col) {
     p[1] = uint8_t((col.g * a + p[1] * (255 - a)) / 255);
     p[2] = uint8_t((col.b * a + p[2] * (255 - a)) / 255);
     p[3] = uint8_t(a + p[3] * (255 - a) / 255);
+}
+
+// Porter-Duff "over" with straight alpha: over a see-through texel the colour
+// keeps its full value and only the alpha is partial.
+void Over(Canvas* c, int x, int y, const Colour& col) {
+    if (x < 0 || y < 0 || x >= c->width || y >= c->height || col.a <= 0) return;
+    uint8_t* p = &c->rgba[(size_t(y) * size_t(c->width) + size_t(x)) * 4];
+    const int below = p[3] * (255 - col.a) / 255;
+    const int out = col.a + below;
+    if (out <= 0) return;
+    p[0] = uint8_t((col.r * col.a + p[0] * below) / out);
+    p[1] = uint8_t((col.g * col.a + p[1] * below) / out);
+    p[2] = uint8_t((col.b * col.a + p[2] * below) / out);
+    p[3] = uint8_t(out);
 }
 
 void Rect(Canvas* c, int x, int y, int w, int h, const Colour& col) {
@@ -180,6 +200,20 @@ public:
                     const int row = y / v[1];
                     const int shifted = x + ((row & 1) ? v[0] / 2 : 0);
                     if (y % v[1] < v[2] || shifted % v[0] < v[2]) Blend(c_, x, y, col);
+                }
+            return true;
+        }
+        if (cmd == "radial") {
+            if (v.size() != 12 || v[2] < 1 || v[3] < 1) return Fail(error, "radial X Y RX RY R1 G1 B1 A1 R2 G2 B2 A2");
+            const Colour a = colour(4, true), b = colour(8, true);
+            for (int y = v[1] - v[3]; y <= v[1] + v[3]; ++y)
+                for (int x = v[0] - v[2]; x <= v[0] + v[2]; ++x) {
+                    // Texel centres, so that a picture of even size is symmetric.
+                    const double dx = (x + 0.5 - v[0]) / v[2], dy = (y + 0.5 - v[1]) / v[3];
+                    const double t = std::sqrt(dx * dx + dy * dy);
+                    if (t > 1) continue;
+                    auto mix = [t](int p, int q) { return int(std::lround(p + (q - p) * t)); };
+                    Over(c_, x, y, Colour{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)});
                 }
             return true;
         }

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "renderer/gl/gl_fx_kinds.h"
 #include "support/program.h"
 
 namespace {
@@ -96,6 +97,8 @@ TEST(FxProgram, TheTourDemoPlaysEveryEffect) {
                            Family{1, "surface decal"}}) {
         EXPECT_TRUE(kinds.count(f.kind)) << f.what;
     }
+    // The OpenGL renderer has a picture for every kind the tour spawns.
+    for (int kind : kinds) EXPECT_NE(Gl_FxKind(kind), nullptr) << "ref_gl does not draw effect kind " << kind;
     bool blood = false;
     for (int k = 71; k <= 79; ++k) blood = blood || kinds.count(k);
     EXPECT_TRUE(blood) << "blood drops";

@@ -2,11 +2,14 @@
 // client used before effects existed (bytes consumed), the null renderer's
 // call log, the recorded sounds and what lands in the particle, emitter and
 // explosion tables; cut-off payloads; the parental lock; splash colours; the
-// weather, steam and fireworks bounds; the per-frame tables.
+// weather, steam and fireworks bounds; the per-frame tables; the sample
+// game's pack against every sound, model and effect picture they name.
 #include <cmath>
 #include <regex>
 
 #include "fx_test_env.h"
+#include "renderer/gl/gl_fx_kinds.h"
+#include "support/pack_names.h"
 #include "support/pm_fixture.h"
 
 namespace {
@@ -459,6 +462,66 @@ TEST_F(TentTest, FootstepAndLandingTables) {
         EXPECT_EQ(sounds[0].name, "actors/player/" + surfaces[i] + "/land1.wav");
         EXPECT_FLOAT_EQ(sounds[0].attenuation, 1);
     }
+}
+
+// Every sound and model the effects register or play (temporary entities,
+// flashes, entity events; many times over, for the random picks) and the
+// picture of every renderer effect kind they spawn must be in the sample
+// game's pack; a missing one fails with its name.
+TEST_F(TentTest, ThePackHoldsEverySoundModelAndPictureTheEffectsName) {
+    const std::set<std::string> pack = PackNames(BV_OUT_DIR "/main/pak0.pak");
+    ASSERT_FALSE(pack.empty()) << "the sample game is not built";
+    static std::vector<std::string> models;
+    models.clear();
+    ref.LoadModel = [](const char* name) -> RefModel* {
+        models.emplace_back(name);
+        return nullptr;
+    };
+    CL_RegisterTEntModels();
+    CL_Seams().s_register_tent_sounds();
+    for (int round = 0; round < 24; ++round) {
+        Com_SeedRandom(uint32_t(100 + round));
+        // Surface marks only of the kinds the game sends (others are the
+        // renderer's to ignore).
+        for (const TentRow& row : Rows())
+            if (row.renderer && row.kind != 43) Parse(row.kind, row.bytes, row.shorts);
+        for (int mark : {0, 1, 2, 5}) Parse(43, {mark, 8, 8}, {});
+        for (int kind = 0; kind < 128; ++kind)
+            for (int silenced : {0, 0x80}) {
+                Message m;
+                m.Short(1).Byte(kind | silenced);
+                CL_ParseMuzzleFlash(m.Read());
+            }
+        Message m3;
+        m3.Short(1).Byte(1);
+        CL_ParseMuzzleFlash3(m3.Read());
+        for (int event = 2; event <= 22; ++event) {
+            EntityState s{};
+            s.number = 3;
+            s.event = event;
+            CL_EntityEvent(&s);
+        }
+        CL_ResetParticlePool();
+        CL_ResetTempEntities();
+    }
+    ASSERT_GT(sound_names.size(), 40u);
+    for (const std::string& sound : sound_names)
+        for (const std::string& path : SoundPackPaths(sound))
+            EXPECT_TRUE(pack.count(path)) << "the effects name " << path << ", which the pack lacks";
+    ASSERT_EQ(models.size(), 5u);
+    for (const std::string& model : models)
+        EXPECT_TRUE(pack.count(model)) << "the effects name " << model << ", which the pack lacks";
+    std::set<int> kinds;
+    for (const EffectCall& e : effects) kinds.insert(e.kind);
+    EXPECT_GT(kinds.size(), 10u);
+    for (int kind : kinds) {
+        const GlFxKind* row = Gl_FxKind(kind);
+        ASSERT_NE(row, nullptr) << "ref_gl does not draw effect kind " << kind;
+        const std::string picture = GL_FX_PICTURES[size_t(row->picture)];
+        EXPECT_TRUE(pack.count(picture)) << "effect kind " << kind << " is drawn with " << picture
+                                         << ", which the pack lacks";
+    }
+    for (const char* picture : GL_FX_PICTURES) EXPECT_TRUE(pack.count(picture)) << picture;
 }
 
 }  // namespace

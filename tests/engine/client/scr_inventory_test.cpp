@@ -1,51 +1,50 @@
-// The inventory screen as the renderer sees it: the background, the header,
-// one line per owned item in a 40-line window around the selection, the key
-// bound to using the item, and the alternate colours for unselected lines.
-#include <gtest/gtest.h>
-
+// The inventory screen in the null renderer's call log: the background, the
+// header, one line per owned item in a 40-line window around the selection,
+// the key bound to using the item, and the alternate colours for unselected
+// lines.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "cl_test_env.h"
 #include "engine/client/scr_inventory.h"
+#include "tests/engine/client/scr_test_env.h"
 
 namespace {
 
-struct Drawn {
-    std::string picture;
-    std::vector<std::pair<int, std::string>> lines;   // y and text in draw order
-};
-Drawn drawn;
-int last_x = -1;
-int last_y = -1;
+// At 640 x 480: x = (640 - 256) / 2 * 2, y = (480 - 240) / 4.
+constexpr int X = 384;
+constexpr int Y = 60;
 
-void DrawChar(int x, int y, int c) {
-    if (drawn.lines.empty() || y != last_y || x != last_x + 8) {
-        drawn.lines.emplace_back(y, "");
-    }
-    drawn.lines.back().second += static_cast<char>(c);
-    last_x = x;
-    last_y = y;
-}
-
-void DrawStretched(int x, int y, int w, int h, const char* name) {
-    char text[128];
-    std::snprintf(text, sizeof(text), "%d %d %d %d %s", x, y, w, h, name);
-    drawn.picture = text;
-}
-
-class InventoryScreenTest : public ::testing::Test {
+class InventoryScreenTest : public scrtest::ClientScreen {
 protected:
-    void SetUp() override {
-        clenv::Start();
-        clenv::ResetClient();
-        ref.DrawCharMenu = DrawChar;
-        ref.DrawPicStretched = DrawStretched;
-        video.width = 1920;
-        video.height = 1080;
-        drawn = Drawn{};
-        last_x = last_y = -1;
+    struct Drawn {
+        std::vector<std::string> pictures;    // DrawPicStretched arguments
+        std::vector<std::string> lines;       // menu text, top to bottom
+        std::vector<int> heights;
+        bool all_at_x = true;
+    };
+
+    // Draws the screen once and reads it back from the log.
+    Drawn Draw() {
+        TakeLog();
+        Scr_DrawInventoryScreen();
+        Drawn d;
+        std::map<int, std::string> rows;
+        for (const std::string& line : TakeLog()) {
+            int x = 0, y = 0, c = 0;
+            if (line.rfind("DrawPicStretched ", 0) == 0) {
+                d.pictures.push_back(line.substr(17));
+            } else if (std::sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3) {
+                if (rows[y].empty() && x != X) d.all_at_x = false;
+                rows[y] += static_cast<char>(c);
+            }
+        }
+        for (const auto& [y, text] : rows) {
+            d.heights.push_back(y);
+            d.lines.push_back(text);
+        }
+        return d;
     }
 
     void Own(int item, int count, const char* name) {
@@ -55,19 +54,17 @@ protected:
 
     static std::string Plain(const std::string& text) {
         std::string out;
-        for (char c : text) {
-            out += static_cast<char>(c & 0x7f);
-        }
+        for (char c : text) out += static_cast<char>(c & 0x7f);
         return out;
     }
 };
 
 TEST_F(InventoryScreenTest, EmptyInventoryDrawsTheBackgroundAndTheHeader) {
-    Scr_DrawInventoryScreen();
-    EXPECT_EQ(drawn.picture, "0 0 1920 1080 /pics/backround.tga");
-    ASSERT_EQ(drawn.lines.size(), 2u);
-    EXPECT_EQ(drawn.lines[0], (std::pair<int, std::string>{210, "tecla  ### item"}));
-    EXPECT_EQ(drawn.lines[1], (std::pair<int, std::string>{218, "------ --- ----"}));
+    const Drawn d = Draw();
+    EXPECT_EQ(d.pictures, std::vector<std::string>{"0 0 640 480 /pics/backround.tga"});
+    EXPECT_EQ(d.lines, (std::vector<std::string>{"tecla  ### item", "------ --- ----"}));
+    EXPECT_EQ(d.heights, (std::vector<int>{Y, Y + 8}));
+    EXPECT_TRUE(d.all_at_x);
 }
 
 TEST_F(InventoryScreenTest, LinesShowTheBoundKeyTheCountAndTheName) {
@@ -76,29 +73,31 @@ TEST_F(InventoryScreenTest, LinesShowTheBoundKeyTheCountAndTheName) {
     Key_SetBinding('p', "USE pistol");   // letter case aside
     Key_SetBinding('q', "use Pistol");
     cl.frame.player_state.stats[12] = 19;
-    Scr_DrawInventoryScreen();
-    ASSERT_EQ(drawn.lines.size(), 4u);
-    const std::string pistol = drawn.lines[2].second;
+    const Drawn d = Draw();
+    ASSERT_EQ(d.lines.size(), 4u);
+    const std::string pistol = d.lines[2];
     EXPECT_EQ(Plain(pistol), "     p   1 Pistol");
     EXPECT_TRUE(static_cast<unsigned char>(pistol[5]) & 0x80);   // not selected
-    EXPECT_EQ(drawn.lines[3].second, "        30 Bullets");     // selected, unbound
-    EXPECT_EQ(drawn.lines[3].first, 210 + 24);
+    EXPECT_EQ(d.lines[3], "        30 Bullets");                // selected, unbound
+    EXPECT_EQ(d.heights[3], Y + 24);
 }
 
 TEST_F(InventoryScreenTest, TheWindowHoldsFortyLinesAroundTheSelection) {
     const std::pair<int, int> cases[] = {{89, 60}, {4, 0}, {50, 30}};   // selected position, first shown
+    for (int i = 0; i < 100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "item%d", i);
+        Own(i + 1, 1, name);
+    }
     for (const auto& [position, first] : cases) {
-        SetUp();
-        for (int i = 0; i < 100; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof(name), "item%d", i);
-            Own(i + 1, 1, name);
-        }
+        SCOPED_TRACE(position);
         cl.frame.player_state.stats[12] = static_cast<int16_t>(position + 1);
-        Scr_DrawInventoryScreen();
-        ASSERT_EQ(drawn.lines.size(), 42u);
-        EXPECT_EQ(Plain(drawn.lines[2].second), "         1 item" + std::to_string(first)) << position;
-        EXPECT_EQ(Plain(drawn.lines[41].second), "         1 item" + std::to_string(first + 39)) << position;
+        const Drawn d = Draw();
+        ASSERT_EQ(d.lines.size(), 42u);
+        EXPECT_EQ(Plain(d.lines[2]), "         1 item" + std::to_string(first));
+        EXPECT_EQ(Plain(d.lines[41]), "         1 item" + std::to_string(first + 39));
+        EXPECT_EQ(d.heights[41], Y + 16 + 8 * 39);
+        EXPECT_EQ(d.lines[2 + position - first], Plain(d.lines[2 + position - first])) << "the selection";
     }
 }
 

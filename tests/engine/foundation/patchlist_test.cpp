@@ -1,6 +1,8 @@
 // File snapshot and patch-list tool, run in a scratch installation:
 // <root>/install/main is the tree, <root> receives the snapshot and lists.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +171,73 @@ TEST_F(PatchListTest, FilesThatCannotBeOpenedStopTheCommand) {
     Cvar_SetString("patch_snapshotfile", "../no/such/folder/snap.txt");
     FS_SnapshotCommand();
     EXPECT_EQ(Take(), "Unable to open ../no/such/folder/snap.txt for writing\n");
+}
+
+TEST_F(PatchListTest, LinksBackUpTheTreeAreNotWalked) {
+    Write("main/a.txt", "hello");
+    Write("main/sub/b.txt", "world");
+    // Two links to the folder itself doubled the walk at every level.
+    fs::create_directory_symlink(".", root / "install/main/loop1");
+    fs::create_directory_symlink(".", root / "install/main/loop2");
+    fs::create_directory_symlink("..", root / "install/main/sub/up");
+    FS_SnapshotCommand();
+    EXPECT_EQ(Read("snapshot.txt"),
+              LineFor("main/sub/b.txt", "main/sub/b.txt", "world") + LineFor("main/a.txt", "main/a.txt", "hello"));
+}
+
+TEST_F(PatchListTest, DeleteScriptHoldsOnlyPlainNames) {
+    std::ofstream(root / "snapshot.txt") << "\"main/ok-1_2+3.txt\" 1 3 7\n"
+                                         << "\"main/a&calc.txt\" 1 3 7\n"
+                                         << "\"main/100%path%.txt\" 1 3 7\n"
+                                         << "\"main/two words.txt\" 1 3 7\n";
+    FS_PatchCommand();
+    EXPECT_EQ(Read("deleted.bat"), "del main/ok-1_2+3.txt\n");
+    const std::string out = Take();
+    for (const char* name : {"main/a&calc.txt", "main/100%path%.txt", "main/two words.txt"})
+        EXPECT_NE(out.find(std::string("Not listed for deletion (a name of letters, digits and ._-/+ only): ") + name),
+                  std::string::npos)
+            << out;
+    EXPECT_NE(out.find("Patch complete."), std::string::npos);
+}
+
+TEST_F(PatchListTest, AFailedWriteKeepsTheOldFilesAndReportsIt) {
+    Write("main/a.txt", "hello");
+    for (int i = 0; i < 4; ++i) Write("main/file_with_a_long_name_" + std::to_string(i) + ".txt", "text");
+    std::ofstream(root / "snapshot.txt") << "\"main/a.txt\" 1 5 0\n";
+    std::ofstream(root / "patch.txt") << "old list\n";
+    // Files may not grow past 64 bytes; the write fails instead of ending us.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64, 64};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    FS_SnapshotCommand();
+    std::string out = Take();
+    EXPECT_NE(out.find("Couldn't write ../snapshot.txt: the old snapshot is kept"), std::string::npos) << out;
+    EXPECT_EQ(out.find("done."), std::string::npos) << out;
+    EXPECT_EQ(Read("snapshot.txt"), "\"main/a.txt\" 1 5 0\n");
+
+    FS_PatchCommand();
+    out = Take();
+    EXPECT_NE(out.find("Couldn't write ../patch.txt"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Patch complete."), std::string::npos) << out;
+    EXPECT_EQ(Read("patch.txt"), "old list\n");
+    EXPECT_FALSE(fs::exists(root / "snapshot.txt.tmp"));
+    EXPECT_FALSE(fs::exists(root / "patch.txt.tmp"));
+}
+
+TEST_F(PatchListTest, AFileOverTwoGigabytesKeepsItsSizeAndStaysUnlisted) {
+    // Sparse: the size of a large file without the disk space.
+    const int64_t size = (int64_t(2) << 30) + 4096;
+    Write("main/big.pak", "");
+    fs::resize_file(root / "install/main/big.pak", uint64_t(size));
+    Write("main/small.txt", "hello");
+    FS_SnapshotCommand();
+    EXPECT_NE(Read("snapshot.txt").find("\"main/big.pak\" "), std::string::npos);
+    EXPECT_NE(Read("snapshot.txt").find(" " + std::to_string(size) + " "), std::string::npos) << Read("snapshot.txt");
+    Take();
+    FS_PatchCommand();
+    EXPECT_EQ(Read("patch.txt"), "leave_this_line\n");
+    EXPECT_EQ(Read("deleted.bat"), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/netchan.h"
+#include "engine/server/sv_query.h"
 #include "fake_game.h"
 
 namespace {
@@ -305,6 +306,46 @@ TEST_F(SvInit, ShutdownTellsPlayersAndClearsEverything) {
     EXPECT_EQ(fake::calls.shutdown, 1);
     // Shutting down a dead server is harmless.
     SV_ShutdownServer("again\n", 1);
+}
+
+// real_time starts again at every level start; the time since the last
+// heartbeat must not, or levels shorter than the interval stop heartbeats.
+TEST_F(SvInit, HeartbeatIntervalRunsOnAcrossLevelStarts) {
+    Cvar_SetForced("dedicated", "1");
+    Cvar_SetForced("public", "1");
+    Cvar_SetForced("maxclients", "4");
+    SV_StartLevel(0, "box_room", 0);
+    ASSERT_EQ(svs.initialized, 1);
+    NET_ParseAddress("127.0.0.1:27950", &sv_masters[1]);
+    auto beats = [] {
+        size_t n = 0;
+        for (size_t at = 0; (at = fake::console.find("Sending heartbeat to 127.0.0.1:27950", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+
+    svs.real_time = 250000;   // 349999 ms after the start's -99999: the first beat
+    SV_SendMasterHeartbeat();
+    ASSERT_EQ(beats(), 1u);
+
+    // 40 s later three short levels start, each 80 s long.
+    svs.real_time = 290000;
+    for (int level = 0; level < 3; ++level) {
+        SV_StartLevel(0, "box_room", 0);
+        EXPECT_EQ(svs.real_time, 0);
+        svs.real_time = 80000;
+        SV_SendMasterHeartbeat();
+    }
+    EXPECT_EQ(beats(), 1u) << "280 s since the beat";
+    SV_StartLevel(0, "box_room", 0);
+    svs.real_time = 19999;
+    SV_SendMasterHeartbeat();
+    EXPECT_EQ(beats(), 1u) << "299.999 s since the beat";
+    svs.real_time = 20000;
+    SV_SendMasterHeartbeat();
+    EXPECT_EQ(beats(), 2u) << "300 s since the beat";
+    sv_masters[1] = NetAddress{};
+    Cvar_SetForced("public", "0");
 }
 
 }  // namespace

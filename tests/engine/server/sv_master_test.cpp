@@ -1,7 +1,8 @@
 // A public dedicated server and its masters over real UDP on 127.0.0.1: the
 // module heartbeat and the status heartbeat reach a test master, the query
 // port beside the game port answers browsers' queries, "shutdown" goes out
-// at quit, and with `public` 0 the server stays silent.
+// at quit, a new level brings a heartbeat saying "\statechanged\", and with
+// `public` 0 the server stays silent.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -139,6 +140,10 @@ TEST_F(MasterTest, HeartbeatsQueriesAndShutdown) {
     while (!browser.Receive(1000).empty()) ++answered;
     EXPECT_LT(answered, 8);
     EXPECT_GE(answered, 1);
+
+    // A new level is a change of state: the module tells the master at once.
+    server->Send("gamemap sample\n");
+    EXPECT_EQ(master.Receive(), "\\heartbeat\\" + std::to_string(query_port) + "\\gamename\\bramvel\\statechanged\\");
 
     server->Send("quit\n");
     const std::vector<std::string> last = master.ReceiveUntil("shutdown");
