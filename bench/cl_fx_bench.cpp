@@ -87,7 +87,7 @@ void BM_ParticleFrame(benchmark::State& state) {
         state.SkipWithError("box_room.bsp not found (BV_BENCH_MAP)");
         return;
     }
-    CL_Seams().fx_clear();
+    CL_ClearAllEffects();
     long particles = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -136,7 +136,7 @@ void BM_ParseAndAddEveryKind(benchmark::State& state) {
     std::vector<uint8_t> data = AllKinds();
     g_effects = 0;
     for (auto _ : state) {
-        CL_Seams().fx_clear();
+        CL_ClearAllEffects();
         SizeBuffer msg;
         SZ_Setup(&msg, data.data(), int(data.size()));
         msg.cur_size = int(data.size());
@@ -158,7 +158,7 @@ void BM_FlameStreams(benchmark::State& state) {
         state.SkipWithError("box_room.bsp not found (BV_BENCH_MAP)");
         return;
     }
-    CL_Seams().fx_clear();
+    CL_ClearAllEffects();
     constexpr int kStreams = 16;
     RefEntity ents[kStreams];
     EntityState states[kStreams];

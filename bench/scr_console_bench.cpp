@@ -2,14 +2,11 @@
 // update with the console over the whole 1920 x 1080 screen and at half
 // height over a level, and console text added per second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "bench/support/client_start.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/keys.h"
@@ -18,44 +15,15 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/files.h"
-#include "engine/foundation/seams.h"
-#include "engine/foundation/zone.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-void Quiet(const char*) {}
-
-// The renderers are built into <build>/out; benchmarks live in <build>/bench.
-std::string RendererDir() {
-    if (const char* dir = getenv("BV_OUT_DIR")) return dir;
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return ".";
-    return (fs::path(std::string(exe, size_t(n))).parent_path().parent_path() / "out").string();
-}
 
 bool StartClient() {
     static bool started = false;
     static bool ok = false;
     if (started) return ok;
     started = true;
-    const fs::path root = fs::temp_directory_path() / ("bv_scr_bench_" + std::to_string(getpid()));
-    fs::create_directories(root / "main");
-    unsetenv("REF_NULL_LOG");
-    Z_Init();
-    Cbuf_Create();
-    Cmd_RegisterBuiltins();
-    Cvar_RegisterCommands();
-    Com_Seams().con_add_text = Quiet;
-    Cvar_SetForced("basedir", root.c_str());
-    FS_Init();
-    Vid_SetRendererDir(RendererDir().c_str());
-    Cvar_SetString("null_width", "1920");
-    Cvar_SetString("null_height", "1080");
-    ok = Vid_LoadRenderer("ref_null.so") == 1 && video.width == 1920;
+    ok = BenchClient_Start("scr_bench");
     for (auto& line : keys.lines) strcpy(line, "]");
     keys.line_pos = 1;
     Con_InstallSeams();

@@ -2,14 +2,11 @@
 // run of the deathmatch status bar, and one of a 14-row scoreboard; and one
 // draw of the inventory screen with 256 owned items and 256 bound keys.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "bench/support/client_start.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/keys.h"
@@ -20,43 +17,15 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/files.h"
-#include "engine/foundation/seams.h"
-#include "engine/foundation/zone.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-void Quiet(const char*) {}
-
-std::string RendererDir() {
-    if (const char* dir = getenv("BV_OUT_DIR")) return dir;
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return ".";
-    return (fs::path(std::string(exe, size_t(n))).parent_path().parent_path() / "out").string();
-}
 
 bool StartClient() {
     static bool started = false;
     static bool ok = false;
     if (started) return ok;
     started = true;
-    const fs::path root = fs::temp_directory_path() / ("bv_hud_bench_" + std::to_string(getpid()));
-    fs::create_directories(root / "main");
-    unsetenv("REF_NULL_LOG");
-    Z_Init();
-    Cbuf_Create();
-    Cmd_RegisterBuiltins();
-    Cvar_RegisterCommands();
-    Com_Seams().con_add_text = Quiet;
-    Cvar_SetForced("basedir", root.c_str());
-    FS_Init();
-    Vid_SetRendererDir(RendererDir().c_str());
-    Cvar_SetString("null_width", "1920");
-    Cvar_SetString("null_height", "1080");
-    ok = Vid_LoadRenderer("ref_null.so") == 1 && video.width == 1920;
+    ok = BenchClient_Start("hud_bench");
     Scr_Startup();
     Cvar_SetString("hudguys", "1");
     Cvar_SetString("hudtalk", "1");

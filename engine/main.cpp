@@ -7,15 +7,11 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
-#include "engine/client/cl_demo.h"
 #include "engine/client/cl_download.h"
 #include "engine/client/cl_fx.h"
-#include "engine/client/cl_parental.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
-#include "engine/client/snd.h"
-#include "engine/client/view.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
 
@@ -24,14 +20,10 @@ int main(int argc, char** argv) {
     Sys_SetFatalHandler(Sys_FatalErrorText);
     SV_InstallSeams();
     CL_InstallSeams();
-    View_InstallSeams();
     Con_InstallSeams();
     Scr_InstallSeams();
     CL_InstallEffects();
-    S_InstallSeams();
     CL_InstallDownloads();
-    CL_InstallDemos();
-    CL_InstallParental();
 
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";

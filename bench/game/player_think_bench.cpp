@@ -7,17 +7,13 @@
 // values, events, animation) for the same walking players.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
-#include <string>
 
 // The shared movement is the engine's; the benchmark links it directly.
 #include "engine/foundation/pmove.cpp"
 
+#include "bench/support/game_hall.h"
 #include "game/framework/game.h"
 #include "game/player/player_services.h"
-#include "support/cm_world.h"
-#include "support/fake_engine.h"
 
 namespace {
 
@@ -34,34 +30,7 @@ void StillMove(PlayerMove* move) {
     }
 }
 
-GameExports* StartHall(void (*move)(PlayerMove*)) {
-    EngineServices* services = Fake_Reset();
-    Fake_SetCvar("maxclients", std::to_string(PLAYERS).c_str());
-    Fake_SetCvar("deathmatch", "1");
-    Com_SeedRandom(1);
-    GameExports* exports = GetGameAPI(services);
-    exports->init_game();
-    g_engine.player_move = move;
-    CmWorld_Load(std::string(BV_GAME_BENCH_MAP_DIR) + "/phys_hall.bsp");
-    CmWorld_ClearLinks();
-    std::string text = CM_EntityText();
-    for (int i = 0; i < PLAYERS; ++i) {
-        char spot[128];
-        std::snprintf(spot, sizeof(spot), "{ \"classname\" \"info_player_deathmatch\" \"origin\" \"%d %d 24\" }\n",
-                      -900 + (i % 8) * 240, -900 + (i / 8) * 240);
-        text += spot;
-    }
-    exports->spawn_map_entities("phys_hall", text.c_str(), "");
-    for (int i = 1; i <= PLAYERS; ++i) {
-        char info[MAX_INFO_STRING];
-        std::snprintf(info, sizeof(info), "\\name\\p%d\\skin\\male_thug/001 002 003\\ver\\120", i);
-        if (!exports->client_connect(&g_edicts[i], info)) {
-            std::abort();
-        }
-        exports->client_begin(&g_edicts[i]);
-    }
-    return exports;
-}
+GameExports* StartHall(void (*move)(PlayerMove*)) { return BenchHall_Start(PLAYERS, move); }
 
 UserCommand Walk(int player, long frame) {
     UserCommand cmd{};

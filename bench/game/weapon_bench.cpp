@@ -4,17 +4,14 @@
 // included. Ammunition is unlimited, so nobody stops to reload.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 // The shared movement is the engine's; the benchmark links it directly.
 #include "engine/foundation/pmove.cpp"
 
+#include "bench/support/game_hall.h"
 #include "game/framework/game.h"
 #include "game/framework/items.h"
 #include "game/player/weapon.h"
-#include "support/cm_world.h"
 #include "support/fake_engine.h"
 
 namespace {
@@ -22,31 +19,8 @@ namespace {
 constexpr int PLAYERS = 32;
 
 GameExports* StartHall() {
-    EngineServices* services = Fake_Reset();
-    Fake_SetCvar("maxclients", std::to_string(PLAYERS).c_str());
-    Fake_SetCvar("deathmatch", "1");
-    Fake_SetCvar("dmflags", "8192");   // unlimited ammunition
-    Com_SeedRandom(1);
-    GameExports* exports = GetGameAPI(services);
-    exports->init_game();
-    g_engine.player_move = Pm_PlayerMove;
-    CmWorld_Load(std::string(BV_GAME_BENCH_MAP_DIR) + "/phys_hall.bsp");
-    CmWorld_ClearLinks();
-    std::string text = CM_EntityText();
-    for (int i = 0; i < PLAYERS; ++i) {
-        char spot[128];
-        std::snprintf(spot, sizeof(spot), "{ \"classname\" \"info_player_deathmatch\" \"origin\" \"%d %d 24\" }\n",
-                      -900 + (i % 8) * 240, -900 + (i / 8) * 240);
-        text += spot;
-    }
-    exports->spawn_map_entities("phys_hall", text.c_str(), "");
+    GameExports* exports = BenchHall_Start(PLAYERS, Pm_PlayerMove, {{"dmflags", "8192"}});   // unlimited ammunition
     for (int i = 1; i <= PLAYERS; ++i) {
-        char info[MAX_INFO_STRING];
-        std::snprintf(info, sizeof(info), "\\name\\p%d\\skin\\male_thug/001 002 003\\ver\\120", i);
-        if (!exports->client_connect(&g_edicts[i], info)) {
-            std::abort();
-        }
-        exports->client_begin(&g_edicts[i]);
         GameClient* client = g_edicts[i].client;
         client->pers.inventory[ITEM_TOMMYGUN] = 1;
         client->newweapon = &g_items[ITEM_TOMMYGUN];

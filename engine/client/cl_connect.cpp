@@ -8,6 +8,9 @@
 #include "engine/client/menu.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
+#include "engine/client/snd.h"
+#include "engine/client/cl_demo.h"
+#include "engine/client/cl_download.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -49,8 +52,8 @@ void ConnectCommand() {
 }
 
 void ReconnectCommand() {
-    if (CL_Seams().dl_file_open()) return;
-    CL_Seams().s_stop_all();
+    if (CL_DownloadFileOpen()) return;
+    S_StopAllSounds();
     if (cls.state == CONN_CONNECTED) {
         Com_Print("reconnecting...\n");
         CL_WriteStringCommand("new");
@@ -326,7 +329,7 @@ void CL_CloseConnection() {
     M_CloseAllMenus();
     cls.connect_time = 0;
     Cin_Stop();
-    if (cls.demo_recording) CL_Seams().demo_stop_recording();
+    if (cls.demo_recording) CL_StopRecording();
 
     // Only a channel that was opened has somewhere to send the goodbye.
     if (cls.state >= CONN_CONNECTED) {
@@ -335,7 +338,7 @@ void CL_CloseConnection() {
     }
 
     CL_ClearLevelState();
-    CL_Seams().dl_close_file();
+    CL_AbandonDownload();
     cls.state = CONN_DISCONNECTED;
     cls.rcon_sent = 0;
 }

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -191,12 +190,4 @@ void CL_Stop_f() {
         return;
     }
     CL_StopRecording();
-}
-
-void CL_InstallDemos() {
-    ClientSeams& s = CL_Seams();
-    s.demo_write_message = CL_RecordNetMessage;
-    s.demo_stop_recording = CL_StopRecording;
-    s.demo_record_command = CL_Record_f;
-    s.demo_stop_command = CL_Stop_f;
 }

@@ -17,6 +17,3 @@ void CL_Stop_f();
 void CL_RecordNetMessage(const SizeBuffer* msg);
 // Ends the file (a disconnect, or "stop").
 void CL_StopRecording();
-
-// Puts the demo functions into the client's seam table.
-void CL_InstallDemos();

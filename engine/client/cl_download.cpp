@@ -8,7 +8,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/foundation/cmd.h"
@@ -403,12 +402,13 @@ void CL_NoteChunkRequest(int chunk) {
 
 void CL_AbandonDownload() { EndTransfer(); }
 
-// ---- Seams -----------------------------------------------------------------------------------
+bool CL_DownloadFileOpen() { return dl.file != nullptr; }
+
+bool CL_ChunkedDownloadActive() { return dl.name[0] && dl.request_tag != -1; }
+
+// ---- The console's download bar ----------------------------------------------------------------
 
 namespace {
-
-int FileOpen() { return dl.file != nullptr; }
-int ChunkedActive() { return dl.name[0] && dl.request_tag != -1 ? 1 : 0; }
 
 int Status(ConsoleDownload* out) {
     if (!dl.file) return 0;
@@ -428,15 +428,5 @@ int Status(ConsoleDownload* out) {
 }  // namespace
 
 void CL_InstallDownloads() {
-    ClientSeams& s = CL_Seams();
-    s.dl_require_file = CL_RequireFile;
-    s.dl_parse_download = CL_ParseDownload;
-    s.dl_parse_chunk = CL_ParseChunkedDownload;
-    s.dl_file_open = FileOpen;
-    s.dl_close_file = CL_AbandonDownload;
-    s.dl_chunked_active = ChunkedActive;
-    s.dl_next_chunk = CL_NextChunkToRequest;
-    s.dl_note_request = CL_NoteChunkRequest;
-    s.dl_command = CL_Download_f;
     Con_Hooks().download_status = Status;
 }

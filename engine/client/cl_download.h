@@ -44,6 +44,10 @@ void CL_Download_f();
 // Closes the file and forgets the transfer (a disconnect); the temporary
 // file stays for a later resume.
 void CL_AbandonDownload();
+// True while a download file is open.
+bool CL_DownloadFileOpen();
+// True while a chunked transfer is asked for or running.
+bool CL_ChunkedDownloadActive();
 
 // The temporary name: the full name and ".tm2" (chunked) or ".tmp".
 bool CL_DownloadTempName(const char* name, bool chunked, char* out, size_t size);
@@ -53,6 +57,5 @@ bool CL_DownloadTempName(const char* name, bool chunked, char* out, size_t size)
 bool CL_PrecacheSoundFile(const char* name, char* out, size_t size);
 bool CL_PrecachePictureFile(const char* name, char* out, size_t size);
 
-// Puts the download functions into the client's seam table and the
-// console's download bar.
+// Puts the download's state into the console's download bar.
 void CL_InstallDownloads();

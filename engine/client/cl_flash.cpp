@@ -4,6 +4,7 @@
 
 #include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
+#include "engine/client/snd.h"
 #include "engine/foundation/common.h"
 
 namespace {
@@ -98,9 +99,8 @@ void PlayFlashSound(const FlashSound& s, int entity, float volume) {
 #pragma GCC diagnostic pop
     } else
         snprintf(name, sizeof(name), "%s", s.name);
-    ClientSeams& seams = CL_Seams();
-    seams.s_start_sound(nullptr, entity, s.channel, seams.s_register(name), s.full_volume ? 1 : volume,
-                        s.attenuation, s.offset);
+    S_QueueSound(nullptr, entity, s.channel, S_RegisterSfx(name), s.full_volume ? 1 : volume, s.attenuation,
+                 s.offset);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/client/client.h"
+#include "engine/client/cl_fx.h"
+#include "engine/client/scr.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
 
@@ -228,8 +230,8 @@ void CL_ParsePacketEntities(SizeBuffer* msg, const ClientFrame* old_frame, Clien
 void CL_RunEntityEvents(const ClientFrame* frame) {
     for (int i = 0; i < frame->entity_count; ++i) {
         const EntityState* state = &cl.parse_ring[(frame->first_entity + i) & PARSE_ENTITIES_MASK];
-        if (state->event) CL_Seams().fx_entity_event(state);
-        if (state->effects & 0x20000) CL_Seams().fx_particle_burst(state);
+        if (state->event) CL_EntityEvent(state);
+        if (state->effects & 0x20000) CL_TeleportSparkle(state);
     }
 }
 
@@ -290,7 +292,7 @@ void CL_ParseFrame(SizeBuffer* msg) {
             // A demo does not wait for "begin", and a renderer restart drops
             // the registration: the plaque then ends once the level is ready.
             if (cl.refresh_prepared)
-                CL_Seams().scr_end_loading_plaque();
+                Scr_HideLoadingPlaque();
             else
                 cl.plaque_ends_when_prepared = 1;
         }

@@ -4,6 +4,7 @@
 #include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/view.h"
+#include "engine/client/snd.h"
 #include "engine/foundation/cvar.h"
 
 namespace {
@@ -23,27 +24,16 @@ enum ENTITY_EVENT : int {
 };
 
 void EntitySound(int entity, int channel, Sfx* sfx, float attenuation) {
-    CL_Seams().s_start_sound(nullptr, entity, channel, sfx, 1, attenuation, 0);
+    S_QueueSound(nullptr, entity, channel, sfx, 1, attenuation, 0);
 }
 
-void SetLightStyleSeam(int index, const char*) { CL_SetLightStyle(index); }
+}  // namespace
 
-void ParseFlashSeam(SizeBuffer* msg, int kind) {
-    if (kind == svc_muzzlflash2)
-        CL_ParseMuzzleFlash2(msg);
-    else if (kind == svc_muzzlflash3)
-        CL_ParseMuzzleFlash3(msg);
-    else
-        CL_ParseMuzzleFlash(msg);
-}
-
-void ClearAll() {
+void CL_ClearAllEffects() {
     CL_ClearEffects();
     CL_ResetTempEntities();
     CL_FreeFlames();
 }
-
-}  // namespace
 
 FxVars& CL_FxVars() {
     static FxVars v{};
@@ -66,26 +56,15 @@ void CL_EntityEvent(const EntityState* state) {
     } else if (event >= EVENT_LANDING_FIRST && event <= EVENT_LANDING_LAST) {
         EntitySound(entity, kChannelBody, cl_tent_sounds.landing[event - EVENT_LANDING_FIRST], 1);
     } else if (event == EVENT_FALL_FAR) {
-        EntitySound(entity, kChannelAuto, CL_Seams().s_register("*fall2.wav"), 1);
+        EntitySound(entity, kChannelAuto, S_RegisterSfx("*fall2.wav"), 1);
     } else if (event == EVENT_FALL) {
-        EntitySound(entity, kChannelAuto, CL_Seams().s_register("*fall1.wav"), 1);
+        EntitySound(entity, kChannelAuto, S_RegisterSfx("*fall1.wav"), 1);
     } else if (event == EVENT_TELEPORT) {
-        EntitySound(entity, kChannelWeapon, CL_Seams().s_register("misc/tele1.wav"), 2);
+        EntitySound(entity, kChannelWeapon, S_RegisterSfx("misc/tele1.wav"), 2);
     }
 }
 
 void CL_InstallEffects() {
-    ClientSeams& s = CL_Seams();
-    s.fx_clear = ClearAll;
-    s.fx_set_light_style = SetLightStyleSeam;
-    s.fx_run_dynamic_lights = CL_RunDynamicLights;
-    s.fx_run_light_styles = CL_RunLightStyles;
-    s.fx_entity_event = CL_EntityEvent;
-    s.fx_particle_burst = CL_TeleportSparkle;
-    s.parse_muzzle_flash = ParseFlashSeam;
-    s.parse_temp_entity = CL_ParseTEnt;
-    s.s_register_tent_sounds = CL_RegisterTEntSounds;
-
     ViewHooks& v = View_Hooks();
     v.register_tent_models = CL_RegisterTEntModels;
     v.add_temp_entities = CL_AddTempEntities;
@@ -110,5 +89,5 @@ void CL_InstallEffects() {
     e.add_flame_stream = CL_AddFlameStream;
     e.add_burning_flames = CL_AddBurningFlames;
 
-    ClearAll();
+    CL_ClearAllEffects();
 }

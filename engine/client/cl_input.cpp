@@ -13,6 +13,7 @@
 #include "engine/client/in_input.h"
 #include "engine/client/keys.h"
 #include "engine/client/vid.h"
+#include "engine/client/cl_download.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/md4.h"
@@ -385,8 +386,8 @@ void CL_SendMove() {
     if (cls.state == CONN_DISCONNECTED || cls.state == CONN_CONNECTING) return;
 
     if (cls.state == CONN_CONNECTED) {
-        if (CL_Seams().dl_chunked_active()) {
-            const int chunk = CL_Seams().dl_next_chunk();
+        if (CL_ChunkedDownloadActive()) {
+            const int chunk = CL_NextChunkToRequest();
             if (chunk >= 0) {
                 // The string command ends in 0xFF instead of a terminator.
                 uint8_t data[64];
@@ -394,7 +395,7 @@ void CL_SendMove() {
                 data[0] = CLMSG_STRINGCMD;
                 data[length + 1] = 0xFF;
                 Netchan_Send(&cls.channel, length + 2, data);
-                CL_Seams().dl_note_request(chunk);
+                CL_NoteChunkRequest(chunk);
                 return;
             }
         }

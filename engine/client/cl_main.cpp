@@ -15,15 +15,23 @@
 #include "engine/client/menu.h"
 #include "engine/client/cl_input.h"
 #include "engine/client/client.h"
+#include "engine/client/console.h"
 #include "engine/client/in_input.h"
 #include "engine/client/keys.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
+#include "engine/client/cl_fx.h"
+#include "engine/client/scr.h"
+#include "engine/client/snd.h"
+#include "engine/client/cl_demo.h"
+#include "engine/client/cl_download.h"
+#include "engine/client/cl_parental.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
 #include "platform/sys.h"
+#include "shared/cvar_rows.h"
 #include "shared/names.h"
 
 ClientSession cls;
@@ -39,37 +47,35 @@ int g_render_ms = 0;           // time of the last screen update (host_speeds)
 int g_stats_last = 0;
 bool g_stats_started = false;
 
-struct VariableRow {
-    const char* name;
-    const char* text;
-    int flags;
-};
-
 constexpr int A = CVAR_ARCHIVE;
 constexpr int U = CVAR_USERINFO;
 constexpr int P = CVAR_WRITE_PROTECTED;
 
 // The client's variables in registration order.
-constexpr VariableRow kVariables[] = {
+constexpr CvarRow kVariables[] = {
     {"adr0", "", A}, {"adr1", "", A}, {"adr2", "", A}, {"adr3", "", A}, {"adr4", "", A},
     {"adr5", "", A}, {"adr6", "", A}, {"adr7", "", A}, {"adr8", "", A},
     {"cl_stereo_separation", "0.4", A}, {"cl_stereo", "0", 0},
     {"cl_blend", "1", 0}, {"cl_lights", "1", 0}, {"cl_particles", "1", 0}, {"cl_entities", "1", 0},
     {"cl_gun", "1", 0}, {"cl_footsteps", "1", 0},
     {"cl_noskins", "0", 0}, {"cl_autoskins", "0", 0},
-    {"cl_predict", "1", 0},
-    {"cl_maxfps", "90", A},
-    {"cl_upspeed", "200", 0}, {"cl_forwardspeed", "160", 0}, {"cl_sidespeed", "160", 0},
-    {"cl_yawspeed", "140", 0}, {"cl_pitchspeed", "150", 0}, {"cl_anglespeedkey", "1.5", 0},
-    {"cl_run", "0", A}, {"freelook", "0", A},
+    {"cl_predict", "1", 0, &cl_vars.predict},
+    {"cl_maxfps", "90", A, &cl_vars.maxfps},
+    {"cl_upspeed", "200", 0, &cl_vars.upspeed}, {"cl_forwardspeed", "160", 0, &cl_vars.forwardspeed},
+    {"cl_sidespeed", "160", 0, &cl_vars.sidespeed},
+    {"cl_yawspeed", "140", 0, &cl_vars.yawspeed}, {"cl_pitchspeed", "150", 0, &cl_vars.pitchspeed},
+    {"cl_anglespeedkey", "1.5", 0, &cl_vars.anglespeedkey},
+    {"cl_run", "0", A, &cl_vars.run}, {"freelook", "0", A, &cl_vars.freelook},
     {"hudtalk", "1", A}, {"hudguys", "1", A}, {"props", "1", A},
-    {"lookspring", "0", A}, {"lookstrafe", "0", A},
-    {"sensitivity", "3", A}, {"m_pitch", "0.022", A}, {"m_yaw", "0.022", 0},
-    {"m_forward", "1", 0}, {"m_side", "1", 0},
-    {"cl_shownet", "0", 0}, {"cl_showmiss", "0", 0}, {"showclamp", "0", 0},
-    {"cl_timeout", "120", 0}, {"paused", "0", 0}, {"timedemo", "0", 0},
-    {"rcon_password", "", 0}, {"rcon_address", "", 0},
-    {"r_lightlevel", "0", 0},
+    {"lookspring", "0", A, &cl_vars.lookspring}, {"lookstrafe", "0", A, &cl_vars.lookstrafe},
+    {"sensitivity", "3", A, &cl_vars.sensitivity}, {"m_pitch", "0.022", A, &cl_vars.m_pitch},
+    {"m_yaw", "0.022", 0, &cl_vars.m_yaw},
+    {"m_forward", "1", 0, &cl_vars.m_forward}, {"m_side", "1", 0, &cl_vars.m_side},
+    {"cl_shownet", "0", 0, &cl_vars.shownet}, {"cl_showmiss", "0", 0, &cl_vars.showmiss}, {"showclamp", "0", 0},
+    {"cl_timeout", "120", 0, &cl_vars.timeout}, {"paused", "0", 0, &cl_vars.paused},
+    {"timedemo", "0", 0, &cl_vars.timedemo},
+    {"rcon_password", "", 0, &cl_vars.rcon_password}, {"rcon_address", "", 0, &cl_vars.rcon_address},
+    {"r_lightlevel", "0", 0, &cl_vars.lightlevel},
     {"cam_zofs", "30", A}, {"cam_speed", "4", A}, {"cam_dist", "45", A},
     {"r_sfx_pause", "0", 0},
     {"r_lightflares", "1", A}, {"cl_fireworks", "1", A}, {"cl_bloodtime", "1", A},
@@ -83,7 +89,7 @@ constexpr VariableRow kVariables[] = {
     {"name", "unnamed", A | U},
     {"skin", "male_thug/001 001 001", A | U},
     {"extras", "0", A | U},
-    {"rate", "4000", A | U},
+    {"rate", "4000", A | U, &cl_vars.rate},
     {"msg", "1", A | U},
     {"hand", "0", A | U},
     {"fov", "90", A | U},
@@ -132,7 +138,7 @@ void SkinsCommand() {
         const char* text = cl.config_strings[CONFIG_PLAYERSKINS + i];
         if (!text[0]) continue;
         Com_Print("client %i: %s\n", i, text);
-        CL_Seams().scr_update_screen();
+        Scr_UpdateScreen();
         Sys_PumpMessages();
         CL_ParsePlayerConfig(i);
     }
@@ -144,15 +150,15 @@ void UserinfoCommand() {
 }
 
 void SoundRestartCommand() {
-    CL_Seams().s_shutdown();
-    CL_Seams().s_startup();
+    S_StopSystem();
+    S_Startup();
     CL_RegisterLevelSounds();
 }
 
 void ChangingCommand() {
     // A download in progress finishes first; the server sends "reconnect" later.
-    if (CL_Seams().dl_file_open()) return;
-    CL_Seams().scr_begin_loading_plaque();
+    if (CL_DownloadFileOpen()) return;
+    Scr_ShowLoadingPlaque();
     cls.state = CONN_CONNECTED;
     Com_Print("\nChanging map...\n");
 }
@@ -192,14 +198,9 @@ void TimeCommand() {
     Com_Print("The current time is: %s\n", text);
 }
 
-void RecordCommand() { CL_Seams().demo_record_command(); }
-void StopCommand() { CL_Seams().demo_stop_command(); }
-void DownloadCommand() { CL_Seams().dl_command(); }
 
 // ---- Engine seams -------------------------------------------------------------
 
-void ConsoleText(const char* text) { CL_Seams().con_print(text); }
-void HideLoadingPlaque() { CL_Seams().scr_end_loading_plaque(); }
 int RenderFrameMs() { return g_render_ms; }
 void LocalActivate(int down) {
     if (down)
@@ -218,13 +219,9 @@ void AllowAltTab(int allow) {
 
 void KeyEventHook(int key, int down, uint32_t time) { Key_HandleEvent(key, down, time); }
 void ForceViewHook() { cl.force_view = 1; }
-void StopSoundsHook() { CL_Seams().s_stop_all(); }
 void UnprepareHook() { cl.refresh_prepared = 0; }
 void DisableScreenHook(float value) { cls.disable_screen = value; }
 int ConsoleHasKeysHook() { return cls.key_dest == KEYDEST_CONSOLE ? 1 : 0; }
-void OpenConsoleHook() { CL_Seams().con_toggle(); }
-void ScreenDirtyHook() { CL_Seams().scr_dirty_all(); }
-void SoundActivateHook(int active) { CL_Seams().s_activate(active); }
 
 void InstallVidHooks() {
     VidClientHooks& h = Vid_Hooks();
@@ -233,14 +230,14 @@ void InstallVidHooks() {
     h.mouse_buttons = In_MouseButtons;
     h.mouse_activate = In_SetAppActive;
     h.mouse_recapture = In_Recapture;
-    h.sound_activate = SoundActivateHook;
-    h.screen_dirty_all = ScreenDirtyHook;
+    h.sound_activate = Snd_Activate;
+    h.screen_dirty_all = Scr_MarkAllDirty;
     h.force_view = ForceViewHook;
-    h.stop_sounds = StopSoundsHook;
+    h.stop_sounds = S_StopAllSounds;
     h.level_unprepare = UnprepareHook;
     h.set_disable_screen = DisableScreenHook;
     h.console_has_keys = ConsoleHasKeysHook;
-    h.open_console = OpenConsoleHook;
+    h.open_console = Con_Toggle;
 }
 
 int WaitLimit(float divisor) {
@@ -258,7 +255,7 @@ float RateValue() {
 // True while this frame must wait (the accumulated time is kept).
 bool FrameMustWait() {
     if (cl_vars.timedemo && cl_vars.timedemo->value != 0) return false;
-    const bool chunked = CL_Seams().dl_chunked_active() != 0;
+    const bool chunked = CL_ChunkedDownloadActive();
     if (chunked && cls.state == CONN_CONNECTED) {
         if (g_extra_time < WaitLimit(RateValue() * 0.005f)) return true;
     }
@@ -307,9 +304,9 @@ void CL_InstallSeams() {
     s.cl_frame = CL_RunFrame;
     s.cl_shutdown = CL_ShutdownClient;
     s.cl_drop_to_console = CL_DropToConsole;
-    s.con_add_text = ConsoleText;
+    s.con_add_text = Con_AddText;
     s.key_setup = Key_Setup;
-    s.scr_hide_loading_plaque = HideLoadingPlaque;
+    s.scr_hide_loading_plaque = Scr_HideLoadingPlaque;
     s.vid_allow_alt_tab = AllowAltTab;
     s.render_frame_ms = RenderFrameMs;
     // The server presses our activate button for "+activate" (same process).
@@ -321,15 +318,15 @@ void CL_InstallSeams() {
 void CL_Startup() {
     if (Com_IsDedicated()) return;
     InstallVidHooks();
-    CL_Seams().con_startup();
-    CL_Seams().check_system();
+    Con_Startup();
+    CL_CheckSystem();
     Vid_Startup();
-    CL_Seams().s_startup();
-    CL_Seams().view_init();
+    S_Startup();
+    View_Init();
     // The network message buffer is the client's own (1400 bytes).
     CL_NetMessage();
     Menu_RegisterCommands();
-    CL_Seams().scr_startup();
+    Scr_Startup();
     cls.disable_screen = 1;
     CDAudio_Init();
     CL_RegisterVariables();
@@ -344,40 +341,10 @@ void CL_RegisterVariables() {
     cls.disable_server_count = -1;
     CL_RegisterMoveCommands();
 
-    for (const VariableRow& row : kVariables) {
-        Cvar_FindOrCreate(row.name, row.text, row.flags);
-        if (strcmp(row.name, "cl_parental_lock") == 0) CL_Seams().parental_read_registry();
-        if (strcmp(row.name, "parental_password") == 0) {
-            ConsoleVariable* v = Cvar_Find(row.name);
-            if (v && v->text[0]) v->modified = 1;
-        }
-    }
-    cl_vars.predict = Cvar_Find("cl_predict");
-    cl_vars.maxfps = Cvar_Find("cl_maxfps");
-    cl_vars.upspeed = Cvar_Find("cl_upspeed");
-    cl_vars.forwardspeed = Cvar_Find("cl_forwardspeed");
-    cl_vars.sidespeed = Cvar_Find("cl_sidespeed");
-    cl_vars.yawspeed = Cvar_Find("cl_yawspeed");
-    cl_vars.pitchspeed = Cvar_Find("cl_pitchspeed");
-    cl_vars.anglespeedkey = Cvar_Find("cl_anglespeedkey");
-    cl_vars.run = Cvar_Find("cl_run");
-    cl_vars.freelook = Cvar_Find("freelook");
-    cl_vars.lookspring = Cvar_Find("lookspring");
-    cl_vars.lookstrafe = Cvar_Find("lookstrafe");
-    cl_vars.sensitivity = Cvar_Find("sensitivity");
-    cl_vars.m_pitch = Cvar_Find("m_pitch");
-    cl_vars.m_yaw = Cvar_Find("m_yaw");
-    cl_vars.m_forward = Cvar_Find("m_forward");
-    cl_vars.m_side = Cvar_Find("m_side");
-    cl_vars.shownet = Cvar_Find("cl_shownet");
-    cl_vars.showmiss = Cvar_Find("cl_showmiss");
-    cl_vars.timeout = Cvar_Find("cl_timeout");
-    cl_vars.paused = Cvar_Find("paused");
-    cl_vars.timedemo = Cvar_Find("timedemo");
-    cl_vars.rcon_password = Cvar_Find("rcon_password");
-    cl_vars.rcon_address = Cvar_Find("rcon_address");
-    cl_vars.lightlevel = Cvar_Find("r_lightlevel");
-    cl_vars.rate = Cvar_Find("rate");
+    Cvar_RegisterRows(kVariables, Cvar_FindOrCreate);
+    CL_ReadParentalLock();
+    // A password kept from the last run is checked again.
+    if (ConsoleVariable* v = Cvar_Find("parental_password"); v && v->text[0]) v->modified = 1;
 
     Cmd_AddCommand("cmd", CmdCommand);
     Cmd_AddCommand("pause", PauseCommand);
@@ -387,12 +354,12 @@ void CL_RegisterVariables() {
     Cmd_AddCommand("snd_restart", SoundRestartCommand);
     Cmd_AddCommand("changing", ChangingCommand);
     Cmd_AddCommand("disconnect", DisconnectCommand);
-    Cmd_AddCommand("record", RecordCommand);
-    Cmd_AddCommand("stop", StopCommand);
+    Cmd_AddCommand("record", CL_Record_f);
+    Cmd_AddCommand("stop", CL_Stop_f);
     Cmd_AddCommand("quit", QuitCommand);
     Cmd_AddCommand("setenv", SetenvCommand);
     Cmd_AddCommand("precache", CL_PrecacheCommand);
-    Cmd_AddCommand("download", DownloadCommand);
+    Cmd_AddCommand("download", CL_Download_f);
     Cmd_AddCommand("time", TimeCommand);
     for (const char* name : kForwardedCommands) Cmd_AddCommand(name, nullptr);
     Cmd_SetForwarder(CL_SendCommandLineToServer);
@@ -408,7 +375,7 @@ void CL_ShutdownClient() {
     g_shut_down = true;
     CL_SaveConfig();
     CDAudio_Shutdown();
-    CL_Seams().s_shutdown();
+    S_StopSystem();
     In_Shutdown();
     Vid_Shutdown();
 }
@@ -416,12 +383,12 @@ void CL_ShutdownClient() {
 void CL_DropToConsole() {
     if (cls.state == CONN_UNINITIALIZED || cls.state == CONN_DISCONNECTED) return;
     CL_CloseConnection();
-    if (cls.disable_server_count != -1) CL_Seams().scr_end_loading_plaque();
+    if (cls.disable_server_count != -1) Scr_HideLoadingPlaque();
 }
 
 void CL_ClearLevelState() {
-    CL_Seams().s_stop_all();
-    CL_Seams().fx_clear();
+    S_StopAllSounds();
+    CL_ClearAllEffects();
     memset(&cl, 0, sizeof(cl));
     memset(cl_entities, 0, sizeof(cl_entities));
     SZ_Reset(&cls.channel.message);
@@ -450,31 +417,31 @@ void CL_RunFrame(int msec) {
     CL_SendFrameCommands();
     CL_PredictPlayerMove();
 
-    if (Cvar_Find("s_reverb_test")) CL_Seams().s_auto_reverb();
+    if (Cvar_Find("s_reverb_test")) CL_AutoReverb();
     Vid_CheckChanges();
-    if (!cl.refresh_prepared && cls.state == CONN_ACTIVE) CL_Seams().view_prepare_level();
+    if (!cl.refresh_prepared && cls.state == CONN_ACTIVE) View_PrepareLevel();
     if (cl.plaque_ends_when_prepared && cl.refresh_prepared) {
         cl.plaque_ends_when_prepared = 0;
-        CL_Seams().scr_end_loading_plaque();
+        Scr_HideLoadingPlaque();
     }
 
     const ConsoleVariable* host_speeds = Cvar_Find("host_speeds");
     const bool timing = host_speeds && host_speeds->value != 0;
     const int before = timing ? Sys_ElapsedMs() : 0;
-    CL_Seams().scr_update_screen();
+    Scr_UpdateScreen();
     if (timing) g_render_ms = Sys_ElapsedMs() - before;
 
-    CL_Seams().s_update_listener(cl_view.def.view_origin, cl_view.forward, cl_view.right, cl_view.up);
+    S_UpdateListener(cl_view.def.view_origin, cl_view.forward, cl_view.right, cl_view.up);
 
     CDAudio_Update();
-    CL_Seams().fx_run_dynamic_lights();
-    CL_Seams().fx_run_light_styles();
+    CL_RunDynamicLights();
+    CL_RunLightStyles();
     Cin_RunFrame();
-    CL_Seams().scr_run_console_slide();
+    Scr_RunConsoleSlide();
 
     cls.frame_count++;
     WriteStatsLog();
-    CL_Seams().parental_check_password();
+    CL_CheckParentalPassword();
 }
 
 void CL_SendFrameCommands() {

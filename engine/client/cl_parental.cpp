@@ -15,7 +15,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/client/cl_seams.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "shared/cvar_record.h"
@@ -128,11 +127,4 @@ void CL_CheckSystem() {
     }
     Com_Print("%smb Physical Memory detected.\n", text);
     Com_Print("------------------------------------\n\n ");
-}
-
-void CL_InstallParental() {
-    ClientSeams& s = CL_Seams();
-    s.check_system = CL_CheckSystem;
-    s.parental_read_registry = CL_ReadParentalLock;
-    s.parental_check_password = CL_CheckParentalPassword;
 }

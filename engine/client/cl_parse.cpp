@@ -10,7 +10,13 @@
 #include "engine/client/cl_players.h"
 #include "engine/client/cl_download.h"
 #include "engine/client/client.h"
+#include "engine/client/console.h"
 #include "engine/client/vid.h"
+#include "engine/client/cl_fx.h"
+#include "engine/client/scr.h"
+#include "engine/client/snd.h"
+#include "engine/client/view.h"
+#include "engine/client/cl_demo.h"
 #include "engine/foundation/cm_local.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -84,17 +90,21 @@ void ParseBaseline(SizeBuffer* msg) {
     cl_entities[number].baseline = state;
 }
 
+void ParseInventory(SizeBuffer* msg) {
+    for (int i = 0; i < MAX_INVENTORY; ++i) cl.inventory[i] = Msg_ReadShort(msg);
+}
+
 void ParsePrint(SizeBuffer* msg) {
     const int level = Msg_ReadByte(msg);
     char text[MSG_MAX_STRING];
     Str_Copy(text, Msg_ReadString(msg), sizeof(text));
     RequireIntact(msg);
     if (level == 3) {
-        CL_Seams().s_start_local_sound("misc/talk.wav");
-        CL_Seams().con_chat_highlight(1);
+        S_StartLocalSound("misc/talk.wav");
+        Con_SetChatHighlight(1);
     }
     Com_Print("%s", text);
-    CL_Seams().con_chat_highlight(0);
+    Con_SetChatHighlight(0);
 }
 
 void ParseStuffText(SizeBuffer* msg) {
@@ -107,7 +117,7 @@ void ParseStuffText(SizeBuffer* msg) {
 
 void ParseReconnect() {
     Com_Print("Server disconnected, reconnecting\n");
-    CL_Seams().dl_close_file();
+    CL_AbandonDownload();
     cls.state = CONN_CONNECTING;
     cls.connect_time = -99999;
 }
@@ -214,7 +224,7 @@ bool RequirePlayerStep(int client, int step) {
         snprintf(name, sizeof(name), "%s%s_%c%c%c.tga", part_folder, part, SkinChar(skin, first),
                  SkinChar(skin, first + 1), SkinChar(skin, first + 2));
     }
-    return CL_Seams().dl_require_file(name) != 0;
+    return CL_RequireFile(name) != 0;
 }
 
 }  // namespace
@@ -252,21 +262,25 @@ void CL_ParseServerMessage(SizeBuffer* msg) {
 
         switch (kind) {
             case svc_muzzleflash:
+                CL_ParseMuzzleFlash(msg);
+                break;
             case svc_muzzlflash2:
+                CL_ParseMuzzleFlash2(msg);
+                break;
             case svc_muzzlflash3:
-                CL_Seams().parse_muzzle_flash(msg, kind);
+                CL_ParseMuzzleFlash3(msg);
                 break;
             case svc_temp_entity:
-                CL_Seams().parse_temp_entity(msg);
+                CL_ParseTEnt(msg);
                 break;
             case svc_layout:
                 Str_Copy(cl.layout, Msg_ReadString(msg), sizeof(cl.layout));
                 break;
             case svc_inventory:
-                CL_Seams().parse_inventory(msg);
+                ParseInventory(msg);
                 break;
             case svc_hud:
-                CL_Seams().scr_step_hud();
+                Scr_StepHud();
                 break;
             case svc_nop:
                 break;
@@ -298,11 +312,11 @@ void CL_ParseServerMessage(SizeBuffer* msg) {
                 char text[MSG_MAX_STRING];
                 Str_Copy(text, Msg_ReadString(msg), sizeof(text));
                 RequireIntact(msg);
-                CL_Seams().scr_center_print(text);
+                Scr_SetCenterText(text);
                 break;
             }
             case svc_download:
-                CL_Seams().dl_parse_download(msg);
+                CL_ParseDownload(msg);
                 break;
             case svc_playerinfo:
             case svc_packetentities:
@@ -315,15 +329,15 @@ void CL_ParseServerMessage(SizeBuffer* msg) {
                 ParseConfigStringTable(msg);
                 break;
             case svc_pushdownload:
-                CL_Seams().dl_parse_chunk(msg);
+                CL_ParseChunkedDownload(msg);
                 break;
             default:
                 Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseServerMessage: Illegible server message\n");
         }
     }
 
-    CL_Seams().scr_add_netgraph();
-    if (cls.demo_recording && !cls.demo_waiting) CL_Seams().demo_write_message(msg);
+    Scr_FeedNetGraph();
+    if (cls.demo_recording && !cls.demo_waiting) CL_RecordNetMessage(msg);
 }
 
 // ---- Server data -------------------------------------------------------------------------
@@ -395,13 +409,13 @@ void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg) {
             cl.model_clip[i] = stored[0] == '*' ? CM_InlineModel(stored) : nullptr;
         }
     } else if (index >= CONFIG_SOUNDS && index < CONFIG_SOUNDS + MAX_SOUNDS) {
-        if (cl.refresh_prepared) cl.sound_precache[index - CONFIG_SOUNDS] = CL_Seams().s_register(stored);
+        if (cl.refresh_prepared) cl.sound_precache[index - CONFIG_SOUNDS] = S_RegisterSfx(stored);
     } else if (index >= CONFIG_IMAGES && index < CONFIG_IMAGES + MAX_IMAGES) {
         if (cl.refresh_prepared) cl.image_precache[index - CONFIG_IMAGES] = ref.LoadPic(stored);
     } else if (index >= CONFIG_STRINGPOOLS && index < CONFIG_STRINGPOOLS + MAX_STRINGPOOLS) {
         if (cl.refresh_prepared && msg) ApplySkinList(index, msg);
     } else if (index >= CONFIG_LIGHTSTYLES && index < CONFIG_LIGHTSTYLES + MAX_LIGHTSTYLES) {
-        CL_Seams().fx_set_light_style(index - CONFIG_LIGHTSTYLES, stored);
+        CL_SetLightStyle(index - CONFIG_LIGHTSTYLES);
     } else if (index >= CONFIG_PLAYERSKINS && index < CONFIG_PLAYERSKINS + MAX_PLAYERSKINS) {
         if (cl.refresh_prepared) CL_ParsePlayerConfig(index - CONFIG_PLAYERSKINS);
     } else if (index >= CONFIG_FLARES && index < CONFIG_FLARES + MAX_FLARES) {
@@ -439,19 +453,19 @@ void CL_ParseStartSoundPacket(SizeBuffer* msg) {
     if (sound < 0 || sound >= MAX_SOUNDS) return;
     Sfx* sfx = cl.sound_precache[sound];
     if (!sfx) return;
-    CL_Seams().s_start_sound(positioned ? &position : nullptr, entity, channel, sfx, volume, attenuation, offset);
+    S_QueueSound(positioned ? &position : nullptr, entity, channel, sfx, volume, attenuation, offset);
 }
 
 void CL_RegisterLevelSounds() {
-    CL_Seams().s_begin_registration();
-    CL_Seams().s_register_tent_sounds();
+    S_OpenRegistration();
+    CL_RegisterTEntSounds();
     for (int i = 1; i < MAX_SOUNDS; ++i) {
         const char* name = cl.config_strings[CONFIG_SOUNDS + i];
         if (!name[0]) break;
-        cl.sound_precache[i] = CL_Seams().s_register(name);
+        cl.sound_precache[i] = S_RegisterSfx(name);
         Sys_PumpMessages();
     }
-    CL_Seams().s_end_registration();
+    S_CloseRegistration();
 }
 
 // ---- The precache sequence ---------------------------------------------------------------
@@ -461,7 +475,7 @@ void CL_PrecacheCommand() {
         unsigned checksum = 0;
         CMod_LoadBrushModel(cl.config_strings[CONFIG_MODELS + 1], 1, &checksum);
         CL_RegisterLevelSounds();
-        CL_Seams().view_prepare_level();
+        View_PrepareLevel();
         return;
     }
     cl.precache_check = PRECACHE_MAP;
@@ -472,11 +486,10 @@ void CL_PrecacheCommand() {
 
 void CL_RequestNextDownload() {
     if (cls.state != CONN_CONNECTED) return;
-    ClientSeams& seams = CL_Seams();
 
     if (cl.precache_check == PRECACHE_MAP) {
         cl.precache_check = PRECACHE_MODELS;
-        if (cl.config_strings[CONFIG_MODELS + 1][0] && !seams.dl_require_file(cl.config_strings[CONFIG_MODELS + 1]))
+        if (cl.config_strings[CONFIG_MODELS + 1][0] && !CL_RequireFile(cl.config_strings[CONFIG_MODELS + 1]))
             return;
     }
     while (cl.precache_check >= PRECACHE_MODELS && cl.precache_check < CONFIG_SOUNDS) {
@@ -488,7 +501,7 @@ void CL_RequestNextDownload() {
         }
         cl.precache_check = index + 1;
         if (name[0] == '*' || name[0] == '#') continue;
-        if (!seams.dl_require_file(name)) return;
+        if (!CL_RequireFile(name)) return;
     }
     // Sounds, then images, share one walk: stop each at its first empty slot.
     while (cl.precache_check >= CONFIG_SOUNDS && cl.precache_check < CONFIG_STRINGPOOLS) {
@@ -510,7 +523,7 @@ void CL_RequestNextDownload() {
         char file[MAX_OSPATH];
         const bool fetch = index < CONFIG_IMAGES ? CL_PrecacheSoundFile(name, file, sizeof(file))
                                                  : CL_PrecachePictureFile(name, file, sizeof(file));
-        if (fetch && !seams.dl_require_file(file)) return;
+        if (fetch && !CL_RequireFile(file)) return;
     }
     if (cl.precache_check >= CONFIG_STRINGPOOLS && cl.precache_check < PRECACHE_PLAYERS)
         cl.precache_check = PRECACHE_PLAYERS;
@@ -542,14 +555,27 @@ void CL_RequestNextDownload() {
             const char* texture = surface.full_name[0] ? surface.full_name : surface.c.name;
             char name[MAX_OSPATH];
             snprintf(name, sizeof(name), "textures/%.*s.tga", static_cast<int>(sizeof(surface.full_name)), texture);
-            if (!seams.dl_require_file(name)) return;
+            if (!CL_RequireFile(name)) return;
         }
         cl.precache_check = PRECACHE_DONE;
     }
 
     CL_RegisterLevelSounds();
-    seams.view_prepare_level();
+    View_PrepareLevel();
     char begin[64];
     snprintf(begin, sizeof(begin), "begin %i\n", cl.precache_spawn_count);
     CL_WriteStringCommand(begin);
+}
+
+// ---- Temporary entities read past ---------------------------------------------------------
+
+void CL_SkipTempEntity(SizeBuffer* msg) {
+    const int kind = Msg_ReadByte(msg);
+    if (kind < 0) return;   // the message ended; the parser reports it
+    if (kind >= TENT_KINDS) Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseTEnt: bad type");
+    const char* payload = TENT_PAYLOAD[kind];
+    for (const char* p = payload ? payload : ""; *p; ++p) {
+        const int bytes = *p == 'p' ? 6 : *p == 's' ? 2 : 1;
+        for (int i = 0; i < bytes && !Msg_ReadPastEnd(msg); ++i) Msg_ReadByte(msg);
+    }
 }

@@ -8,6 +8,7 @@
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
+#include "engine/client/snd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 
@@ -441,7 +442,7 @@ void Act(int kind, Payload& p) {
         case 23: CL_ExplosionParticlesAlt(at); break;
         case 24:
             CL_TeleportRing(at);
-            Sound(at, CL_Seams().s_register("misc/bigtele.wav"), 0);
+            Sound(at, S_RegisterSfx("misc/bigtele.wav"), 0);
             break;
         case 25: Laser(p, 0xd0d1d2d3u); break;
         case 26: Beam(p, true); break;
@@ -501,7 +502,7 @@ void Act(int kind, Payload& p) {
 }  // namespace
 
 void CL_EffectSound(const Vector3& origin, Sfx* sfx, float volume, float attenuation, float offset) {
-    CL_Seams().s_start_sound(&origin, 0, 0, sfx, volume, attenuation, offset);
+    S_QueueSound(&origin, 0, 0, sfx, volume, attenuation, offset);
 }
 
 void CL_ParseTEnt(SizeBuffer* msg) {

@@ -10,6 +10,7 @@
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
+#include "engine/client/snd.h"
 #include "engine/foundation/common.h"
 
 TempEntityTables cl_tents;
@@ -209,27 +210,26 @@ void CL_AddTempEntities() {
 }
 
 void CL_RegisterTEntSounds() {
-    ClientSeams& s = CL_Seams();
     TempEntitySounds& t = cl_tent_sounds;
     char name[64];
     for (int i = 0; i < 3; ++i) {
         snprintf(name, sizeof(name), "weapons/ric%i.wav", i + 1);
-        t.ricochet[i] = s.s_register(name);
+        t.ricochet[i] = S_RegisterSfx(name);
     }
-    t.arc = s.s_register("world/arc.wav");
-    t.shock = s.s_register("world/shock.wav");
-    t.explosion1[0] = s.s_register("world/explosion1.wav");
-    t.explosion1[1] = s.s_register("world/explosion1.wav");
-    t.explosion2 = s.s_register("world/explosion2.wav");
-    t.fall2 = s.s_register("actors/player/male/fall2.wav");
-    t.fall1 = s.s_register("actors/player/male/fall1.wav");
-    t.gib_splat = s.s_register("actors/player/bodyfalls/jibs.wav");
+    t.arc = S_RegisterSfx("world/arc.wav");
+    t.shock = S_RegisterSfx("world/shock.wav");
+    t.explosion1[0] = S_RegisterSfx("world/explosion1.wav");
+    t.explosion1[1] = S_RegisterSfx("world/explosion1.wav");
+    t.explosion2 = S_RegisterSfx("world/explosion2.wav");
+    t.fall2 = S_RegisterSfx("actors/player/male/fall2.wav");
+    t.fall1 = S_RegisterSfx("actors/player/male/fall1.wav");
+    t.gib_splat = S_RegisterSfx("actors/player/bodyfalls/jibs.wav");
     for (int i = 0; i < TENT_SURFACES; ++i) {
         snprintf(name, sizeof(name), "actors/player/%s/land1.wav", kSurfaces[i]);
-        t.landing[i] = s.s_register(name);
+        t.landing[i] = S_RegisterSfx(name);
         for (int k = 0; k < 4; ++k) {
             snprintf(name, sizeof(name), "actors/player/%s/step%i.wav", kSurfaces[i], k + 1);
-            t.footsteps[i][k] = s.s_register(name);
+            t.footsteps[i][k] = S_RegisterSfx(name);
         }
     }
 }

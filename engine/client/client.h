@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/client/cl_seams.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
 #include "shared/entity_state.h"
@@ -18,6 +17,7 @@
 
 struct RefModel;
 struct RefImage;
+struct Sfx;   // a registered sound (the sound system's record)
 
 enum CONNECTION_STATE : int {
     CONN_UNINITIALIZED = 0,
@@ -236,6 +236,8 @@ bool CL_LocalServerRunning();
 
 // ---- Server messages (cl_parse.cpp) ----------------------------------------------
 void CL_ParseServerMessage(SizeBuffer* msg);
+// Reads past one temporary entity (its kind and payload) without showing it.
+void CL_SkipTempEntity(SizeBuffer* msg);
 void CL_ParseServerData(SizeBuffer* msg);
 void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg);
 void CL_StoreConfigString(int index, const char* text);

@@ -162,14 +162,6 @@ void Con_DumpToFile() {
 }
 
 void Con_InstallSeams() {
-    ClientSeams& s = CL_Seams();
-    s.con_startup = Con_Startup;
-    s.con_print = Con_AddText;
-    s.con_toggle = Con_Toggle;
-    s.con_scroll = Con_Scroll;
-    s.con_scroll_home = Con_ScrollHome;
-    s.con_scroll_end = Con_ScrollEnd;
-    s.con_chat_highlight = Con_SetChatHighlight;
     View_Hooks().con_clear_notify = Con_ResetNotifyTimes;
     Com_Seams().con_add_text = Con_AddText;
 }

@@ -10,6 +10,7 @@
 #include "engine/client/keys.h"
 #include "engine/client/scr.h"
 #include "engine/client/vid.h"
+#include "engine/client/cl_download.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void DrawVersion(int width, int lines) {
 
 void DrawDownloadBar() {
     ConsoleDownload dl{};
-    if (!CL_Seams().dl_file_open() || !Con_Hooks().download_status(&dl)) return;
+    if (!CL_DownloadFileOpen() || !Con_Hooks().download_status(&dl)) return;
     dl.name[sizeof(dl.name) - 1] = 0;
     const char* slash = strrchr(dl.name, '/');
     const char* name = slash ? slash + 1 : dl.name;

@@ -90,6 +90,6 @@ void Con_DumpToFile();
 // dots inside, at most 64 characters; never a path.
 bool Con_DumpNameSafe(const char* name);
 
-// Puts the console's routines into the client's seam table and the common
-// layer's print seam.
+// Puts the console's text routine into the common layer's print seam and its
+// notify reset into the view's hooks.
 void Con_InstallSeams();

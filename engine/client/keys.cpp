@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/client/client.h"
+#include "engine/client/console.h"
 #include "engine/client/vid.h"
+#include "engine/client/scr.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -199,7 +201,7 @@ void SubmitLine() {
     keys.edit_line = (keys.edit_line + 1) & (KEY_LINES - 1);
     keys.history_line = keys.edit_line;
     Key_ResetInputLine();
-    if (cls.state == CONN_DISCONNECTED) CL_Seams().scr_update_screen();
+    if (cls.state == CONN_DISCONNECTED) Scr_UpdateScreen();
 }
 
 void HistoryBack() {
@@ -381,7 +383,7 @@ void Key_HandleEvent(int key, int down, uint32_t time) {
     if (key == K_SHIFT) keys.shift_down = down;
 
     if (key == '`' || key == '~') {
-        if (down) CL_Seams().con_toggle();
+        if (down) Con_Toggle();
         return;
     }
 
@@ -494,19 +496,19 @@ void Key_ConsoleInput(int key) {
         return;
     }
     if (key == K_PGUP) {
-        CL_Seams().con_scroll(-2);
+        Con_Scroll(-2);
         return;
     }
     if (key == K_PGDN) {
-        CL_Seams().con_scroll(2);
+        Con_Scroll(2);
         return;
     }
     if (key == K_HOME) {
-        CL_Seams().con_scroll_home();
+        Con_ScrollHome();
         return;
     }
     if (key == K_END) {
-        CL_Seams().con_scroll_end();
+        Con_ScrollEnd();
         return;
     }
     if (key < 32 || key > 126) return;

@@ -165,13 +165,20 @@ void M_VideoMenuInit();
 void M_Menu_Video();
 
 // Multiplayer screens.
+// The join list holds MAX_FOUND_SERVERS unless the patch library sets a
+// larger limit at run time, up to FOUND_SERVERS_ROOM.
 constexpr int MAX_FOUND_SERVERS = 8;
+constexpr int FOUND_SERVERS_ROOM = 50;
+// Clamped to 1..FOUND_SERVERS_ROOM; a smaller limit drops the servers past
+// it. Takes effect on the join screen when it next opens.
+void Menu_SetFoundServerLimit(int limit);
+int Menu_FoundServerLimit();
 void M_Menu_Multiplayer();
 void M_Menu_JoinServer();
 void M_Menu_AddressBook();
 void M_Menu_StartServer();
 void M_Menu_DMOptions();
-// A server's "info" reply: listed once per name, at most MAX_FOUND_SERVERS.
+// A server's "info" reply: listed once per name, up to the limit.
 void Menu_AddFoundServer(NetAddress address, const char* info);
 int Menu_FoundServerCount();
 // The entries ("long name\nSHORT") of a map list file's text; returns the

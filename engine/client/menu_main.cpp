@@ -10,6 +10,7 @@
 #include "engine/client/menu.h"
 #include "engine/client/scr.h"
 #include "engine/client/vid.h"
+#include "engine/client/snd.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -112,7 +113,7 @@ const char* MainMenuKey(int key) {
 }  // namespace
 
 void Menu_PlaySound(const char* name) {
-    if (name && name[0]) CL_Seams().s_start_local_sound(name);
+    if (name && name[0]) S_StartLocalSound(name);
 }
 
 int Menu_Depth() { return g_stack.depth; }

@@ -62,9 +62,10 @@ void LeftAction(MenuAction* a, const char* name, int x, int y, MenuItemFn callba
 
 // ---- Found servers ------------------------------------------------------------------
 struct FoundServers {
-    NetAddress addresses[MAX_FOUND_SERVERS];
-    char names[MAX_FOUND_SERVERS][80];
+    NetAddress addresses[FOUND_SERVERS_ROOM];
+    char names[FOUND_SERVERS_ROOM][80];
     int count;
+    int limit = MAX_FOUND_SERVERS;
 };
 FoundServers g_found;
 constexpr const char* kNoServer = "<no server>";
@@ -73,7 +74,7 @@ struct JoinMenu {
     MenuFramework menu;
     MenuAction address_book, refresh;
     MenuSeparator title;
-    MenuAction servers[MAX_FOUND_SERVERS];
+    MenuAction servers[FOUND_SERVERS_ROOM];
 };
 JoinMenu g_join;
 
@@ -315,7 +316,7 @@ const char* FlagsKey(int key) { return Menu_StandardKey(&g_flags.menu, key); }
 }  // namespace
 
 void Menu_AddFoundServer(NetAddress address, const char* info) {
-    if (g_found.count >= MAX_FOUND_SERVERS || !info) return;
+    if (g_found.count >= g_found.limit || !info) return;
     while (*info == ' ') ++info;
     char name[80];
     Str_Copy(name, info, sizeof name);
@@ -327,6 +328,13 @@ void Menu_AddFoundServer(NetAddress address, const char* info) {
 }
 
 int Menu_FoundServerCount() { return g_found.count; }
+
+void Menu_SetFoundServerLimit(int limit) {
+    g_found.limit = limit < 1 ? 1 : limit > FOUND_SERVERS_ROOM ? FOUND_SERVERS_ROOM : limit;
+    if (g_found.count > g_found.limit) g_found.count = g_found.limit;
+}
+
+int Menu_FoundServerLimit() { return g_found.limit; }
 
 void M_Menu_Multiplayer() {
     MultiplayerMenu& m = g_multi;
@@ -363,7 +371,7 @@ void M_Menu_JoinServer() {
     Menu_AppendItem(&j.menu, &j.address_book.generic);
     Menu_AppendItem(&j.menu, &j.title.generic);
     Menu_AppendItem(&j.menu, &j.refresh.generic);
-    for (int k = 0; k < MAX_FOUND_SERVERS; ++k) {
+    for (int k = 0; k < g_found.limit; ++k) {
         LeftAction(&j.servers[k], g_found.names[k], 0, 40 + 10 * k, JoinServer);
         j.servers[k].generic.status_bar = "press ENTER to connect";
         j.servers[k].generic.local_data[0] = k;

@@ -102,8 +102,8 @@ void Scr_ResetHooks();
 void Scr_Startup();
 void Scr_UpdateScreen();
 void Scr_RunConsoleSlide();
-// Puts the screen's routines into the client's seam table, the view's hooks
-// and the common layer's seam table.
+// Puts the screen's routines into the view's hooks and the common layer's
+// seam table.
 void Scr_InstallSeams();
 
 // ---- Centre print -----------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patchlist.h"
 #include "engine/foundation/seams.h"
+#include "shared/cvar_rows.h"
 #include "platform/sys.h"
 
 ScreenState scr_state;
@@ -69,24 +70,33 @@ ScreenHooks& Scr_Hooks() { return g_hooks; }
 
 void Scr_ResetHooks() { g_hooks = MakeDefaultHooks(); }
 
+namespace {
+
+// The screen's variables.
+constexpr CvarRow kVariables[] = {
+    {"viewsize", "100", CVAR_ARCHIVE, &scr_vars.viewsize},
+    {"scr_conspeed", "3", 0, &scr_vars.conspeed},
+    {"scr_showturtle", "0", 0, &scr_vars.showturtle},
+    {"scr_showpause", "1", 0, &scr_vars.showpause},
+    {"scr_centertime", "2.5", 0, &scr_vars.centertime},
+    {"scr_printspeed", "8", 0, &scr_vars.printspeed},
+    {"netgraph", "0", 0, &scr_vars.netgraph},
+    {"timegraph", "0", 0, &scr_vars.timegraph},
+    {"debuggraph", "0", 0, &scr_vars.debuggraph},
+    {"graphheight", "32", 0, &scr_vars.graphheight},
+    {"graphscale", "1", 0, &scr_vars.graphscale},
+    {"graphshift", "0", 0, &scr_vars.graphshift},
+    {"scr_drawall", "0", 0, &scr_vars.drawall},
+    {"scr_hud", "2", 0, &scr_vars.hud},
+    {"cl_stereo", "0", 0, &scr_vars.stereo},
+    {"cl_stereo_separation", "0.4", CVAR_ARCHIVE, &scr_vars.stereo_separation},
+    {"crosshair", "0", CVAR_ARCHIVE, &scr_vars.crosshair},
+};
+
+}  // namespace
+
 void Scr_Startup() {
-    scr_vars.viewsize = Cvar_FindOrCreate("viewsize", "100", CVAR_ARCHIVE);
-    scr_vars.conspeed = Cvar_FindOrCreate("scr_conspeed", "3", 0);
-    scr_vars.showturtle = Cvar_FindOrCreate("scr_showturtle", "0", 0);
-    scr_vars.showpause = Cvar_FindOrCreate("scr_showpause", "1", 0);
-    scr_vars.centertime = Cvar_FindOrCreate("scr_centertime", "2.5", 0);
-    scr_vars.printspeed = Cvar_FindOrCreate("scr_printspeed", "8", 0);
-    scr_vars.netgraph = Cvar_FindOrCreate("netgraph", "0", 0);
-    scr_vars.timegraph = Cvar_FindOrCreate("timegraph", "0", 0);
-    scr_vars.debuggraph = Cvar_FindOrCreate("debuggraph", "0", 0);
-    scr_vars.graphheight = Cvar_FindOrCreate("graphheight", "32", 0);
-    scr_vars.graphscale = Cvar_FindOrCreate("graphscale", "1", 0);
-    scr_vars.graphshift = Cvar_FindOrCreate("graphshift", "0", 0);
-    scr_vars.drawall = Cvar_FindOrCreate("scr_drawall", "0", 0);
-    scr_vars.hud = Cvar_FindOrCreate("scr_hud", "2", 0);
-    scr_vars.stereo = Cvar_FindOrCreate("cl_stereo", "0", 0);
-    scr_vars.stereo_separation = Cvar_FindOrCreate("cl_stereo_separation", "0.4", CVAR_ARCHIVE);
-    scr_vars.crosshair = Cvar_FindOrCreate("crosshair", "0", CVAR_ARCHIVE);
+    Cvar_RegisterRows(kVariables, Cvar_FindOrCreate);
 
     Cmd_AddCommand("timerefresh", TimeRefreshCommand);
     Cmd_AddCommand("loading", Scr_ShowLoadingPlaque);
@@ -121,16 +131,6 @@ void CrosshairPic(const char** name, int* width, int* height) {
 }  // namespace
 
 void Scr_InstallSeams() {
-    ClientSeams& s = CL_Seams();
-    s.scr_startup = Scr_Startup;
-    s.scr_update_screen = Scr_UpdateScreen;
-    s.scr_begin_loading_plaque = Scr_ShowLoadingPlaque;
-    s.scr_end_loading_plaque = Scr_HideLoadingPlaque;
-    s.scr_center_print = Scr_SetCenterText;
-    s.scr_dirty_all = Scr_MarkAllDirty;
-    s.scr_add_netgraph = Scr_FeedNetGraph;
-    s.scr_run_console_slide = Scr_RunConsoleSlide;
-    s.scr_step_hud = Scr_StepHud;
     ViewHooks& v = View_Hooks();
     v.view_rect = ViewRect;
     v.mark_dirty = Scr_MarkDirtyPoint;

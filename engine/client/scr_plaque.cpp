@@ -7,6 +7,7 @@
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
 #include "engine/client/vid.h"
+#include "engine/client/snd.h"
 #include "engine/foundation/cvar.h"
 #include "platform/sys.h"
 
@@ -25,7 +26,7 @@ void Scr_DrawPlaqueOverScreen() {
 }
 
 void Scr_ShowLoadingPlaque() {
-    CL_Seams().s_stop_all();
+    S_StopAllSounds();
     cl.sound_prepared = 0;
     CDAudio_StopTrack();
     if (cls.disable_screen != 0) return;

@@ -1,7 +1,6 @@
 // The sound system: registration of sounds by name, the pending list and the
 // 32 mixing channels, spatialisation around the listener, the mixer and the
-// output ring. The client reaches it through its seam table (cl_seams.h);
-// S_InstallSeams puts these functions into the sound slots.
+// output ring. The rest of the client calls it directly.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +8,6 @@
 #include "shared/shared.h"
 
 struct Sfx;
-
-void S_InstallSeams();
 
 void S_Startup();
 void S_StopSystem();

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/snd_local.h"
 #include "engine/foundation/cmd.h"
@@ -260,18 +259,3 @@ void S_StartLocalSound(const char* name) {
 }
 
 void S_StopAllSounds() { S_SilenceAll(); }
-
-void S_InstallSeams() {
-    ClientSeams& s = CL_Seams();
-    s.s_startup = S_Startup;
-    s.s_shutdown = S_StopSystem;
-    s.s_stop_all = S_StopAllSounds;
-    s.s_activate = Snd_Activate;
-    s.s_begin_registration = S_OpenRegistration;
-    s.s_register = S_RegisterSfx;
-    s.s_end_registration = S_CloseRegistration;
-    s.s_start_sound = S_QueueSound;
-    s.s_start_local_sound = S_StartLocalSound;
-    s.s_update_listener = S_UpdateListener;
-    s.s_auto_reverb = CL_AutoReverb;
-}

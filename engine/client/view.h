@@ -92,8 +92,6 @@ RefModel* View_RegisterModel(int index);
 
 // Registers the variables and commands; once at client start-up.
 void View_Init();
-// Puts View_Init and View_PrepareLevel into the client's seam table.
-void View_InstallSeams();
 
 // The view's variables (those registered elsewhere are looked up here too so
 // the view does not depend on start-up order).

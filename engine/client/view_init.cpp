@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
@@ -12,6 +11,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "shared/cvar_rows.h"
 
 ViewState cl_view;
 
@@ -20,37 +20,40 @@ namespace {
 ViewVars g_vars{};
 bool g_vars_ready = false;
 
-void RegisterVariables() {
-    ViewVars& v = g_vars;
+constexpr CvarRow kVariables[] = {
     // Owned by the view.
-    v.crosshair = Cvar_FindOrCreate("crosshair", "0", CVAR_ARCHIVE);
-    v.testblend = Cvar_FindOrCreate("cl_testblend", "0", 0);
-    v.testparticles = Cvar_FindOrCreate("cl_testparticles", "0", 0);
-    v.testentities = Cvar_FindOrCreate("cl_testentities", "0", 0);
-    v.testlights = Cvar_FindOrCreate("cl_testlights", "0", 0);
-    v.stats = Cvar_FindOrCreate("cl_stats", "0", 0);
-    v.rearviewmirror = Cvar_FindOrCreate("cl_rearviewmirror", "0", 0);
+    {"crosshair", "0", CVAR_ARCHIVE, &g_vars.crosshair},
+    {"cl_testblend", "0", 0, &g_vars.testblend},
+    {"cl_testparticles", "0", 0, &g_vars.testparticles},
+    {"cl_testentities", "0", 0, &g_vars.testentities},
+    {"cl_testlights", "0", 0, &g_vars.testlights},
+    {"cl_stats", "0", 0, &g_vars.stats},
+    {"cl_rearviewmirror", "0", 0, &g_vars.rearviewmirror},
     // Registered by the client and the common layer with these same defaults;
     // looked up here so the view works whichever starts first.
-    v.entities = Cvar_FindOrCreate("cl_entities", "1", 0);
-    v.particles = Cvar_FindOrCreate("cl_particles", "1", 0);
-    v.lights = Cvar_FindOrCreate("cl_lights", "1", 0);
-    v.blend = Cvar_FindOrCreate("cl_blend", "1", 0);
-    v.paused = Cvar_FindOrCreate("paused", "0", 0);
-    v.timedemo = Cvar_FindOrCreate("timedemo", "0", 0);
-    v.sfx_pause = Cvar_FindOrCreate("r_sfx_pause", "0", 0);
-    v.lightflares = Cvar_FindOrCreate("r_lightflares", "1", CVAR_ARCHIVE);
-    v.developer = Cvar_FindOrCreate("developer", "0", 0);
-    v.log_stats = Cvar_FindOrCreate("log_stats", "0", 0);
-    v.gun = Cvar_FindOrCreate("cl_gun", "1", 0);
-    v.vwep = Cvar_FindOrCreate("cl_vwep", "1", CVAR_ARCHIVE);
-    v.predict = Cvar_FindOrCreate("cl_predict", "1", 0);
-    v.showclamp = Cvar_FindOrCreate("showclamp", "0", 0);
-    v.cam_dist = Cvar_FindOrCreate("cam_dist", "45", CVAR_ARCHIVE);
-    v.cam_speed = Cvar_FindOrCreate("cam_speed", "4", CVAR_ARCHIVE);
-    v.cam_zofs = Cvar_FindOrCreate("cam_zofs", "30", CVAR_ARCHIVE);
-    v.parental_lock = Cvar_FindOrCreate("cl_parental_lock", "0", CVAR_WRITE_PROTECTED);
-    v.parental_override = Cvar_FindOrCreate("cl_parental_override", "0", CVAR_WRITE_PROTECTED);
+    {"cl_entities", "1", 0, &g_vars.entities},
+    {"cl_particles", "1", 0, &g_vars.particles},
+    {"cl_lights", "1", 0, &g_vars.lights},
+    {"cl_blend", "1", 0, &g_vars.blend},
+    {"paused", "0", 0, &g_vars.paused},
+    {"timedemo", "0", 0, &g_vars.timedemo},
+    {"r_sfx_pause", "0", 0, &g_vars.sfx_pause},
+    {"r_lightflares", "1", CVAR_ARCHIVE, &g_vars.lightflares},
+    {"developer", "0", 0, &g_vars.developer},
+    {"log_stats", "0", 0, &g_vars.log_stats},
+    {"cl_gun", "1", 0, &g_vars.gun},
+    {"cl_vwep", "1", CVAR_ARCHIVE, &g_vars.vwep},
+    {"cl_predict", "1", 0, &g_vars.predict},
+    {"showclamp", "0", 0, &g_vars.showclamp},
+    {"cam_dist", "45", CVAR_ARCHIVE, &g_vars.cam_dist},
+    {"cam_speed", "4", CVAR_ARCHIVE, &g_vars.cam_speed},
+    {"cam_zofs", "30", CVAR_ARCHIVE, &g_vars.cam_zofs},
+    {"cl_parental_lock", "0", CVAR_WRITE_PROTECTED, &g_vars.parental_lock},
+    {"cl_parental_override", "0", CVAR_WRITE_PROTECTED, &g_vars.parental_override},
+};
+
+void RegisterVariables() {
+    Cvar_RegisterRows(kVariables, Cvar_FindOrCreate);
     g_vars_ready = true;
 }
 
@@ -160,10 +163,4 @@ void View_Init() {
     Cmd_AddCommand("viewpos", ViewPosCommand);
     Cmd_AddCommand("cam_pos", CamPosCommand);
     RegisterVariables();
-}
-
-void View_InstallSeams() {
-    ClientSeams& s = CL_Seams();
-    s.view_init = View_Init;
-    s.view_prepare_level = View_PrepareLevel;
 }

@@ -8,10 +8,10 @@
 
 #include "engine/client/cd_audio.h"
 #include "engine/client/cl_players.h"
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
+#include "engine/client/scr.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "shared/names.h"
@@ -25,7 +25,7 @@ constexpr const char* kBaseClientInfo = "unnamed\\male_thug/001 001 001";
 
 void PrintBlankLine() { Com_Print("%*s\r", kProgressWidth, ""); }
 
-void UpdateScreen() { CL_Seams().scr_update_screen(); }
+void UpdateScreen() { Scr_UpdateScreen(); }
 
 // Integer of a configstring; text that is not a number reads as 0 and
 // out-of-range values are pinned.
@@ -95,11 +95,10 @@ RefModel* View_RegisterModel(int index) {
 void View_PrepareLevel() {
     const char* world = cl.config_strings[CONFIG_MODELS + 1];
     if (!world[0]) return;   // the client frame retries later
-    ClientSeams& seams = CL_Seams();
     ViewHooks& hooks = View_Hooks();
     const bool developer = View_Vars().developer->value != 0;
 
-    seams.scr_dirty_all();
+    Scr_MarkAllDirty();
     char map_name[CONFIGSTRING_SIZE];
     MapName(world, map_name, sizeof(map_name));
     Com_Print("Map: %s\r", map_name);

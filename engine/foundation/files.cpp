@@ -2,6 +2,7 @@
 // files, and the game-folder switch.
 #include "engine/foundation/files.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -332,6 +333,30 @@ char** FS_FindAllNames(const char* pattern, int* count, unsigned required, unsig
 
 char** FS_FindAll(const char* pattern, int* count, unsigned required, unsigned forbidden) {
     return FS_FindAllNames(pattern, count, required, forbidden, true);
+}
+
+bool FS_FindLooseIgnoringCase(const char* path, char* found, size_t size) {
+    if (!FS_GamePathSafe(path) || std::strpbrk(path, "*?[]\\")) return false;
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder(path, slash ? size_t(slash - path + 1) : 0);
+    const char* name = slash ? slash + 1 : path;
+    if (!name[0]) return false;
+    for (const char* dir = FS_NextSearchDir(nullptr); dir; dir = FS_NextSearchDir(dir)) {
+        const std::string pattern = std::string(dir) + "/" + folder + name;   // the search ignores case
+        int count = 0;
+        char** list = FS_FindAllNames(pattern.c_str(), &count, 0, FIND_DIRECTORY, false);
+        const char* best = nullptr;
+        for (int i = 0; i + 1 < count; ++i) {
+            const char* base = std::strrchr(list[i], '/');
+            base = base ? base + 1 : list[i];
+            if (strcasecmp(base, name) == 0 && (!best || std::strcmp(base, best) < 0)) best = base;
+        }
+        const bool fits = best && folder.size() + std::strlen(best) < size;
+        if (fits) std::snprintf(found, size, "%s%s", folder.c_str(), best);
+        FS_FreeList(list, count);
+        if (fits) return true;
+    }
+    return false;
 }
 
 void FS_FreeList(char** list, int count) {

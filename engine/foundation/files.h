@@ -93,6 +93,12 @@ char** FS_FindAll(const char* pattern, int* count, unsigned required, unsigned f
 char** FS_FindAllNames(const char* pattern, int* count, unsigned required, unsigned forbidden,
                        bool lower);
 void FS_FreeList(char** list, int count);
+// A loose file whose name differs from the game path's only in letter case
+// (a level typed as "SAMPLE" for maps/sample.bsp: packs ignore case, the
+// disk does not). The folders must match exactly. Writes the game path with
+// the file's own spelling (the first in search order; the lowest name when
+// one folder holds several); false when there is none.
+bool FS_FindLooseIgnoringCase(const char* path, char* found, size_t size);
 
 // Opens and checks a pack. nullptr when it cannot be opened, and (with a
 // console message) when it is damaged: wrong magic, more than 4096 entries,

@@ -101,6 +101,12 @@ struct ClientSlot {
     char download_name[MAX_OSPATH];     // the file in download, as asked for
     long download_start;                // its first byte in the opened file
     int download_time;                  // real_time the last new download opened
+    // A request for another file that came within the interval waits for
+    // its turn: refused, it would read as "no such file" to the client.
+    int pending_download;               // 0 none, 1 old protocol, 2 chunked
+    char pending_download_name[MAX_OSPATH];
+    int pending_download_tag;
+    int64_t pending_download_start;     // bytes (old) or kilobytes (chunked)
     int channel_heard;                  // a channel packet arrived since the connect
 };
 
@@ -357,6 +363,8 @@ void SV_ChunkedDownload_f();
 void SV_NextChunk_f();
 void SV_OldDownloadRefused_f();
 void SV_FreeDownload(ClientSlot* slot);
+// Starts a download request that waited for its interval; true when one ran.
+bool SV_RunPendingDownload(ClientSlot* slot);
 
 // ---- Packets (sv_packets.cpp, sv_connectionless.cpp) ---------------------------------------
 void SV_ReadPackets();

@@ -238,14 +238,30 @@ void MapPart(const char* level, char (&out)[LEVEL_NAME_SIZE]) {
     out[length] = 0;
 }
 
-void SV_GameMap_f() {
-    if (Cmd_ArgCount() != 2) {
-        Com_Print("USAGE: gamemap <map>\n");
-        return;
-    }
-    const char* level = Cmd_Arg(1);
+// True when the level's map is there or need not be (a cinematic, a
+// picture or a demo). A map named in another letter case than its loose
+// file ("SAMPLE" for maps/sample.bsp) takes the file's own spelling, so the
+// server and its clients load the same name.
+bool FindLevelMap(char (&level)[sizeof(svs.map_command)]) {
+    char map[LEVEL_NAME_SIZE];
+    MapPart(level, map);
+    if (strchr(map, '.')) return true;
+    char path[MAX_OSPATH];
+    Com_sprintf(path, sizeof(path), "maps/%s.bsp", map);
+    if (FS_ReadWhole(path, nullptr) >= 0) return true;
+    char found[MAX_OSPATH];
+    if (!FS_FindLooseIgnoringCase(path, found, sizeof(found)) || strlen(found) != strlen(path)) return false;
+    char* start = level[0] == '*' ? level + 1 : level;
+    memcpy(start, found + strlen("maps/"), strlen(map));
+    return true;
+}
+
+void GameMap(const char* requested) {
+    char level[sizeof(svs.map_command)];
+    Str_Copy(level, requested, sizeof(level));
     Com_DevPrint("SV_GameMap(%s)\n", level);
     if (!SV_LevelStringAccepted(level)) return;
+    FindLevelMap(level);
     SV_CreateCurrentFolder();
     if (level[0] == '*') {
         // A new unit of levels: nothing of the levels before comes back.
@@ -254,13 +270,19 @@ void SV_GameMap_f() {
         // The level being left keeps its state for a return.
         SV_WriteLevelWithoutPlayers();
     }
-    char text[sizeof(svs.map_command)];
-    Str_Copy(text, level, sizeof(text));
-    SV_StartLevel(0, text, 0);
-    Str_Copy(svs.map_command, text, sizeof(svs.map_command));
+    SV_StartLevel(0, level, 0);
+    Str_Copy(svs.map_command, level, sizeof(svs.map_command));
     if (!Com_IsDedicated() && ge && ge->write_game && sv.state == SERVER_GAME) {
         if (SV_WriteServerFile(1)) SV_CopySaveGame("current", "save0");
     }
+}
+
+void SV_GameMap_f() {
+    if (Cmd_ArgCount() != 2) {
+        Com_Print("USAGE: gamemap <map>\n");
+        return;
+    }
+    GameMap(Cmd_Arg(1));
 }
 
 void SV_Map_f() {
@@ -268,25 +290,22 @@ void SV_Map_f() {
         Com_Print("USAGE: map <map>\n");
         return;
     }
-    const char* level = Cmd_Arg(1);
+    char level[sizeof(svs.map_command)];
+    Str_Copy(level, Cmd_Arg(1), sizeof(level));
     // Checked before anything changes: a refused name leaves the running
     // level and the latched variables as they are.
     if (!SV_LevelStringAccepted(level)) return;
-    char map[LEVEL_NAME_SIZE];
-    MapPart(level, map);
-    if (!strchr(map, '.')) {
-        char path[MAX_OSPATH];
-        Com_sprintf(path, sizeof(path), "maps/%s.bsp", map);
-        if (FS_ReadWhole(path, nullptr) < 0) {
-            Com_Print("Can't find %s\n", path);
-            return;
-        }
+    if (!FindLevelMap(level)) {
+        char map[LEVEL_NAME_SIZE];
+        MapPart(level, map);
+        Com_Print("Can't find maps/%s.bsp\n", map);
+        return;
     }
     // A fresh start: the level being left is not kept.
     sv.state = SERVER_DEAD;
     Com_WriteServerState(SERVER_DEAD);
     SV_WipeSaveGame("current");
-    SV_GameMap_f();
+    GameMap(level);
 }
 
 void SV_DemoMap_f() {

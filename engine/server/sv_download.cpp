@@ -38,19 +38,17 @@ void RefuseChunked() {
     Msg_WriteByte(&msg, 0);
 }
 
-// Opens the named file for the current client; false (after the refusal
-// message) when it may not or cannot be sent. Only what is sent is ever
+enum class Opened { Yes, Refused, Later };
+
+// Opens the named file for the current client. Only what is sent is ever
 // read: a request is decided before any data, the same file asked for again
 // stays open (the caller sets the new position), and a client opens at most
-// one new file per tick.
-bool OpenDownload(const char* name) {
+// one new file per tick: another one waits for the next (Later).
+Opened OpenDownload(const char* name) {
     ClientSlot* c = sv_client;
-    if (c->download && strcmp(c->download_name, name) == 0) return true;
+    if (c->download && strcmp(c->download_name, name) == 0) return Opened::Yes;
     const int since = svs.real_time - c->download_time;
-    if (c->download_time && since >= 0 && since < DOWNLOAD_INTERVAL_MS) {
-        Com_DevPrint("Couldn't download %s to %s: too many files at once\n", name, c->name);
-        return false;
-    }
+    if (c->download_time && since >= 0 && since < DOWNLOAD_INTERVAL_MS) return Opened::Later;
     c->download_time = svs.real_time ? svs.real_time : 1;
     SV_FreeDownload(c);
     FILE* file = nullptr;
@@ -61,14 +59,24 @@ bool OpenDownload(const char* name) {
     if (size <= 0 || packed_map || start < 0) {
         FS_CloseFile(file);
         Com_DevPrint("Couldn't download %s to %s\n", name, c->name);
-        return false;
+        return Opened::Refused;
     }
     c->download = file;
     c->download_start = start;
     c->download_size = size;
     c->download_count = 0;
     Str_Copy(c->download_name, name, sizeof(c->download_name));
-    return true;
+    return Opened::Yes;
+}
+
+// Keeps a request for its turn; a newer one from the same client replaces it.
+void Postpone(int protocol, const char* name, int tag, int64_t start) {
+    ClientSlot* c = sv_client;
+    c->pending_download = protocol;
+    Str_Copy(c->pending_download_name, name, sizeof(c->pending_download_name));
+    c->pending_download_tag = tag;
+    c->pending_download_start = start;
+    Com_DevPrint("Download of %s to %s waits for its turn\n", name, c->name);
 }
 
 // The bytes from the current position on, at most one block.
@@ -127,13 +135,20 @@ void SV_FreeDownload(ClientSlot* slot) {
     slot->download_name[0] = 0;
 }
 
-void SV_Download_f() {
-    const char* name = Cmd_Arg(1);
-    const int64_t offset = Cmd_ArgCount() > 2 ? strtoll(Cmd_Arg(2), nullptr, 10) : 0;
-    if (!SV_DownloadNameAllowed(name) || !OpenDownload(name)) {
+namespace {
+
+constexpr int PENDING_OLD = 1;
+constexpr int PENDING_CHUNKED = 2;
+
+void StartOldDownload(const char* name, int64_t offset) {
+    sv_client->pending_download = 0;
+    if (!SV_DownloadNameAllowed(name)) {
         RefuseOld();
         return;
     }
+    const Opened opened = OpenDownload(name);
+    if (opened == Opened::Later) return Postpone(PENDING_OLD, name, 0, offset);
+    if (opened == Opened::Refused) return RefuseOld();
     const int64_t position = CheckedPosition(offset);
     if (position < 0) {
         Com_DevPrint("Couldn't download %s to %s: offset %lld outside the file\n", name, sv_client->name,
@@ -145,6 +160,64 @@ void SV_Download_f() {
     sv_client->download_count = static_cast<int>(position);
     Com_DevPrint("Downloading %s to %s\n", name, sv_client->name);
     SV_NextDownload_f();
+}
+
+void StartChunkedDownload(const char* name, int tag, int64_t start_kb) {
+    sv_client->pending_download = 0;
+    if (!SV_DownloadNameAllowed(name)) {
+        RefuseChunked();
+        return;
+    }
+    const Opened opened = OpenDownload(name);
+    if (opened == Opened::Later) return Postpone(PENDING_CHUNKED, name, tag, start_kb);
+    if (opened == Opened::Refused) return RefuseChunked();
+    const int64_t position = start_kb < 0 || start_kb > INT32_MAX ? -1 : CheckedPosition(start_kb * DOWNLOAD_BLOCK);
+    if (position < 0) {
+        Com_DevPrint("Couldn't download %s to %s: start %lld KB outside the file\n", name, sv_client->name,
+                     static_cast<long long>(start_kb));
+        SV_FreeDownload(sv_client);
+        RefuseChunked();
+        return;
+    }
+    sv_client->download_tag = tag;
+    // A start at the file's very end (a client that has it all but the
+    // rename) gets the last chunk again: a chunk of no bytes would read as a
+    // re-request notice and leave the client waiting.
+    const int64_t size = sv_client->download_size;
+    const int64_t start = position == size ? (size - 1) / DOWNLOAD_BLOCK * DOWNLOAD_BLOCK : position;
+    sv_client->download_count = static_cast<int>(start);
+    Com_DevPrint("Downloading %s to %s\n", name, sv_client->name);
+    // The first chunk goes reliably; when the reliable buffer has no room
+    // for a whole chunk it goes with the next packet instead.
+    SizeBuffer& reliable = sv_client->channel.message;
+    const int chunk_message = 15 + BlockLength();
+    WriteChunk(reliable.max_size - reliable.cur_size >= chunk_message ? &reliable
+                                                                       : &sv_client->channel.download_message);
+}
+
+}  // namespace
+
+void SV_Download_f() {
+    StartOldDownload(Cmd_Arg(1), Cmd_ArgCount() > 2 ? strtoll(Cmd_Arg(2), nullptr, 10) : 0);
+}
+
+bool SV_RunPendingDownload(ClientSlot* slot) {
+    if (!slot->pending_download) return false;
+    const int since = svs.real_time - slot->download_time;
+    if (slot->download_time && since >= 0 && since < DOWNLOAD_INTERVAL_MS) return false;
+    char name[sizeof(slot->pending_download_name)];
+    Str_Copy(name, slot->pending_download_name, sizeof(name));
+    ClientSlot* const previous_client = sv_client;
+    Edict* const previous_player = sv_player;
+    sv_client = slot;
+    sv_player = slot->edict;
+    if (slot->pending_download == PENDING_OLD)
+        StartOldDownload(name, slot->pending_download_start);
+    else
+        StartChunkedDownload(name, slot->pending_download_tag, slot->pending_download_start);
+    sv_client = previous_client;
+    sv_player = previous_player;
+    return true;
 }
 
 void SV_NextDownload_f() {
@@ -175,35 +248,8 @@ void SV_NextDownload_f() {
 }
 
 void SV_ChunkedDownload_f() {
-    const char* name = Cmd_Arg(1);
-    const int tag = Text_ToInt(Cmd_Arg(2));
-    const int64_t start_kb = Cmd_ArgCount() > 3 ? strtoll(Cmd_Arg(3), nullptr, 10) : 0;
-    if (!SV_DownloadNameAllowed(name) || !OpenDownload(name)) {
-        RefuseChunked();
-        return;
-    }
-    const int64_t position = start_kb < 0 || start_kb > INT32_MAX ? -1 : CheckedPosition(start_kb * DOWNLOAD_BLOCK);
-    if (position < 0) {
-        Com_DevPrint("Couldn't download %s to %s: start %lld KB outside the file\n", name, sv_client->name,
-                     static_cast<long long>(start_kb));
-        SV_FreeDownload(sv_client);
-        RefuseChunked();
-        return;
-    }
-    sv_client->download_tag = tag;
-    // A start at the file's very end (a client that has it all but the
-    // rename) gets the last chunk again: a chunk of no bytes would read as a
-    // re-request notice and leave the client waiting.
-    const int64_t size = sv_client->download_size;
-    const int64_t start = position == size ? (size - 1) / DOWNLOAD_BLOCK * DOWNLOAD_BLOCK : position;
-    sv_client->download_count = static_cast<int>(start);
-    Com_DevPrint("Downloading %s to %s\n", name, sv_client->name);
-    // The first chunk goes reliably; when the reliable buffer has no room
-    // for a whole chunk it goes with the next packet instead.
-    SizeBuffer& reliable = sv_client->channel.message;
-    const int chunk_message = 15 + BlockLength();
-    WriteChunk(reliable.max_size - reliable.cur_size >= chunk_message ? &reliable
-                                                                       : &sv_client->channel.download_message);
+    StartChunkedDownload(Cmd_Arg(1), Text_ToInt(Cmd_Arg(2)),
+                         Cmd_ArgCount() > 3 ? strtoll(Cmd_Arg(3), nullptr, 10) : 0);
 }
 
 // The file stays loaded until the client asks for another one or leaves: its

@@ -47,10 +47,12 @@ void SV_ReadPackets() {
             break;
         }
     }
-    // Userinfo changes that waited for their interval.
+    // Userinfo changes and download requests that waited for their interval.
     for (int i = 0; i < svs.max_clients; ++i) {
         ClientSlot* slot = &svs.clients[i];
-        if (slot->state == SLOT_CONNECTED || slot->state == SLOT_SPAWNED) SV_ApplyPendingUserinfo(slot);
+        if (slot->state != SLOT_CONNECTED && slot->state != SLOT_SPAWNED) continue;
+        SV_ApplyPendingUserinfo(slot);
+        SV_RunPendingDownload(slot);
     }
     SV_LogFlush();
 }

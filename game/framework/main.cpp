@@ -15,6 +15,7 @@
 #include "game/framework/spawn.h"
 #include "game/framework/translate.h"
 #include "game/player/player_services.h"
+#include "shared/cvar_rows.h"
 
 EngineServices g_engine;
 EngineServices g_engine_raw;
@@ -36,69 +37,62 @@ void SharedPrint(const char* text) {
     g_engine.debug_print("%s", text);
 }
 
-struct VariableDef {
-    ConsoleVariable* GameVariables::*slot;
-    const char* name;
-    const char* default_text;
-    int flags;
-};
-
 constexpr int LATCH_SERVER = CVAR_SERVERINFO | CVAR_LATCHED;   // 20
 
-constexpr VariableDef VARIABLES[] = {
-    {&GameVariables::gun_x, "gun_x", "0", 0},
-    {&GameVariables::gun_y, "gun_y", "0", 0},
-    {&GameVariables::gun_z, "gun_z", "0", 0},
-    {&GameVariables::sv_rollspeed, "sv_rollspeed", "200", 0},
-    {&GameVariables::sv_rollangle, "sv_rollangle", "0", 0},
-    {&GameVariables::sv_maxvelocity, "sv_maxvelocity", "2000", 0},
-    {&GameVariables::sv_gravity, "sv_gravity", "800", 0},
-    {&GameVariables::dedicated, "dedicated", "0", CVAR_WRITE_PROTECTED},
-    {&GameVariables::cheats, "cheats", "0", LATCH_SERVER},
-    {&GameVariables::gamename, "gamename", "main", LATCH_SERVER},
-    {&GameVariables::gamedate, "gamedate", __DATE__, LATCH_SERVER},
-    {&GameVariables::maxclients, "maxclients", "4", LATCH_SERVER},
-    {&GameVariables::deathmatch, "deathmatch", "0", CVAR_LATCHED},
-    {&GameVariables::coop, "coop", "0", CVAR_LATCHED},
-    {&GameVariables::skill, "skill", "1", CVAR_LATCHED},
-    {&GameVariables::maxentities, "maxentities", "2048", CVAR_LATCHED},
-    {&GameVariables::dmflags, "dmflags", "0", CVAR_ARCHIVE | CVAR_SERVERINFO},
-    {&GameVariables::fraglimit, "fraglimit", "0", CVAR_SERVERINFO},
-    {&GameVariables::timelimit, "timelimit", "0", CVAR_SERVERINFO},
-    {&GameVariables::cashlimit, "cashlimit", "0", CVAR_SERVERINFO},
-    {&GameVariables::password, "password", "", CVAR_USERINFO},
-    {&GameVariables::filterban, "filterban", "1", 0},
-    {&GameVariables::g_select_empty, "g_select_empty", "0", CVAR_ARCHIVE},
-    {&GameVariables::run_pitch, "run_pitch", "0.002", 0},
-    {&GameVariables::run_roll, "run_roll", "0.005", 0},
-    {&GameVariables::bob_up, "bob_up", "0.005", 0},
-    {&GameVariables::bob_pitch, "bob_pitch", "0.002", 0},
-    {&GameVariables::bob_roll, "bob_roll", "0.002", 0},
-    {&GameVariables::flood_msgs, "flood_msgs", "4", 0},
-    {&GameVariables::flood_persecond, "flood_persecond", "4", 0},
-    {&GameVariables::flood_waitdelay, "flood_waitdelay", "10", 0},
-    {&GameVariables::developer, "developer", "0", 0},
-    {&GameVariables::maxrate, "maxrate", "25000", CVAR_SERVERINFO},
-    {&GameVariables::ai_debug_memory, "ai_debug_memory", "0", 0},
-    {&GameVariables::g_vehicle_test, "g_vehicle_test", "0", CVAR_LATCHED},
-    {&GameVariables::dm_locational_damage, "dm_locational_damage", "0", CVAR_SERVERINFO},
-    {&GameVariables::showlights, "showlights", "0", 0},
-    {&GameVariables::r_directional_lighting, "r_directional_lighting", "1", CVAR_ARCHIVE},
-    {&GameVariables::cl_captions, "cl_captions", "0", CVAR_ARCHIVE},
-    {&GameVariables::sv_runscale, "sv_runscale", "1.0", 0},
-    {&GameVariables::burn_enabled, "burn_enabled", "0", 0},
-    {&GameVariables::burn_size, "burn_size", "48", 0},
-    {&GameVariables::burn_intensity, "burn_intensity", "0.03", 0},
-    {&GameVariables::burn_r, "burn_r", "1.0", 0},
-    {&GameVariables::burn_g, "burn_g", "1.0", 0},
-    {&GameVariables::burn_b, "burn_b", "1.0", 0},
-    {&GameVariables::timescale, "timescale", "1.0", 0},
-    {&GameVariables::teamplay, "teamplay", "0", LATCH_SERVER},
-    {&GameVariables::g_cashspawndelay, "g_cashspawndelay", "5", CVAR_ARCHIVE | CVAR_LATCHED},
-    {&GameVariables::cl_parental_lock, "cl_parental_lock", "0", CVAR_WRITE_PROTECTED},
-    {&GameVariables::cl_parental_override, "cl_parental_override", "0", CVAR_WRITE_PROTECTED},
-    {&GameVariables::dm_realmode, "dm_realmode", "0", LATCH_SERVER},
-    {&GameVariables::g_mapcycle_file, "g_mapcycle_file", "", 0},
+constexpr CvarRow VARIABLES[] = {
+    {"gun_x", "0", 0, &gv.gun_x},
+    {"gun_y", "0", 0, &gv.gun_y},
+    {"gun_z", "0", 0, &gv.gun_z},
+    {"sv_rollspeed", "200", 0, &gv.sv_rollspeed},
+    {"sv_rollangle", "0", 0, &gv.sv_rollangle},
+    {"sv_maxvelocity", "2000", 0, &gv.sv_maxvelocity},
+    {"sv_gravity", "800", 0, &gv.sv_gravity},
+    {"dedicated", "0", CVAR_WRITE_PROTECTED, &gv.dedicated},
+    {"cheats", "0", LATCH_SERVER, &gv.cheats},
+    {"gamename", "main", LATCH_SERVER, &gv.gamename},
+    {"gamedate", __DATE__, LATCH_SERVER, &gv.gamedate},
+    {"maxclients", "4", LATCH_SERVER, &gv.maxclients},
+    {"deathmatch", "0", CVAR_LATCHED, &gv.deathmatch},
+    {"coop", "0", CVAR_LATCHED, &gv.coop},
+    {"skill", "1", CVAR_LATCHED, &gv.skill},
+    {"maxentities", "2048", CVAR_LATCHED, &gv.maxentities},
+    {"dmflags", "0", CVAR_ARCHIVE | CVAR_SERVERINFO, &gv.dmflags},
+    {"fraglimit", "0", CVAR_SERVERINFO, &gv.fraglimit},
+    {"timelimit", "0", CVAR_SERVERINFO, &gv.timelimit},
+    {"cashlimit", "0", CVAR_SERVERINFO, &gv.cashlimit},
+    {"password", "", CVAR_USERINFO, &gv.password},
+    {"filterban", "1", 0, &gv.filterban},
+    {"g_select_empty", "0", CVAR_ARCHIVE, &gv.g_select_empty},
+    {"run_pitch", "0.002", 0, &gv.run_pitch},
+    {"run_roll", "0.005", 0, &gv.run_roll},
+    {"bob_up", "0.005", 0, &gv.bob_up},
+    {"bob_pitch", "0.002", 0, &gv.bob_pitch},
+    {"bob_roll", "0.002", 0, &gv.bob_roll},
+    {"flood_msgs", "4", 0, &gv.flood_msgs},
+    {"flood_persecond", "4", 0, &gv.flood_persecond},
+    {"flood_waitdelay", "10", 0, &gv.flood_waitdelay},
+    {"developer", "0", 0, &gv.developer},
+    {"maxrate", "25000", CVAR_SERVERINFO, &gv.maxrate},
+    {"ai_debug_memory", "0", 0, &gv.ai_debug_memory},
+    {"g_vehicle_test", "0", CVAR_LATCHED, &gv.g_vehicle_test},
+    {"dm_locational_damage", "0", CVAR_SERVERINFO, &gv.dm_locational_damage},
+    {"showlights", "0", 0, &gv.showlights},
+    {"r_directional_lighting", "1", CVAR_ARCHIVE, &gv.r_directional_lighting},
+    {"cl_captions", "0", CVAR_ARCHIVE, &gv.cl_captions},
+    {"sv_runscale", "1.0", 0, &gv.sv_runscale},
+    {"burn_enabled", "0", 0, &gv.burn_enabled},
+    {"burn_size", "48", 0, &gv.burn_size},
+    {"burn_intensity", "0.03", 0, &gv.burn_intensity},
+    {"burn_r", "1.0", 0, &gv.burn_r},
+    {"burn_g", "1.0", 0, &gv.burn_g},
+    {"burn_b", "1.0", 0, &gv.burn_b},
+    {"timescale", "1.0", 0, &gv.timescale},
+    {"teamplay", "0", LATCH_SERVER, &gv.teamplay},
+    {"g_cashspawndelay", "5", CVAR_ARCHIVE | CVAR_LATCHED, &gv.g_cashspawndelay},
+    {"cl_parental_lock", "0", CVAR_WRITE_PROTECTED, &gv.cl_parental_lock},
+    {"cl_parental_override", "0", CVAR_WRITE_PROTECTED, &gv.cl_parental_override},
+    {"dm_realmode", "0", LATCH_SERVER, &gv.dm_realmode},
+    {"g_mapcycle_file", "", 0, &gv.g_mapcycle_file},
 };
 
 int IntegerOf(const ConsoleVariable* v) {
@@ -166,9 +160,7 @@ GameExports* GetGameAPI(EngineServices* services) {
 void InitGame() {
     g_engine.debug_print("==== InitGame ====\n");
 
-    for (const VariableDef& v : VARIABLES) {
-        gv.*v.slot = g_engine.cvar_get(v.name, v.default_text, v.flags);
-    }
+    Cvar_RegisterRows(VARIABLES, g_engine.cvar_get);
 
     game = GameLocals{};
     G_ClearAddressFilters();

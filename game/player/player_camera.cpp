@@ -2,6 +2,7 @@
 // themselves; the end gives the view and the weapon back.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "game/framework/game.h"
 #include "game/framework/items.h"
@@ -61,11 +62,7 @@ void ViewFirstPlayer(Edict* camera) {
 }
 
 // The view weapon rebuilt at the camera's end: the gun and the parts after it.
-struct CameraEndParts {
-    const char* weapon;
-    const char* parts[4];   // parts 1..4
-};
-constexpr CameraEndParts CAMERA_END_PARTS[] = {
+constexpr ViewWeaponParts CAMERA_END_PARTS[] = {
     {"Shotgun", {"models/weapons/shotgun/shell.mdx", "models/weapons/shotgun/hand.mdx"}},
     {"Pipe", {nullptr, "models/weapons/blakjak/hand.mdx"}},
     {"Crowbar", {nullptr, "models/weapons/crowbar/hand.mdx"}},
@@ -101,27 +98,8 @@ const char* CameraEndGun(const GameClient* client, const ItemDef* weapon) {
 }
 
 void RebuildViewWeapon(GameClient* client) {
-    const ItemDef* weapon = client->pers.weapon;
-    PlayerState& ps = client->ps;
-    const char* gun = CameraEndGun(client, weapon);
-    // A weapon without a view model registers nothing.
-    ps.weapon_model = gun ? g_engine.register_model(gun) : 0;
-    for (ModelPart& part : ps.weapon_parts) {
-        part = ModelPart{};
-    }
-    ps.unsent = 1;   // the part count
-    ps.weapon_parts[0].model_index = ps.weapon_model;
-    for (const CameraEndParts& entry : CAMERA_END_PARTS) {
-        if (!weapon->pickup_name || std::strcmp(entry.weapon, weapon->pickup_name) != 0) {
-            continue;
-        }
-        for (int i = 0; i < 4; ++i) {
-            if (entry.parts[i]) {
-                ps.weapon_parts[i + 1].model_index = g_engine.register_model(entry.parts[i]);
-                ++ps.unsent;
-            }
-        }
-    }
+    Weapon_SetViewParts(client, CameraEndGun(client, client->pers.weapon), CAMERA_END_PARTS,
+                        int(std::size(CAMERA_END_PARTS)));
 }
 
 }  // namespace

@@ -49,6 +49,16 @@ int Weapon_Pickup(Edict* item_ent, Edict* player);
 void Weapon_RefillClip(GameClient* client, const ItemDef* weapon, const ItemDef* ammo);
 void Weapon_Change(Edict* player);
 void Weapon_ThinkCurrent(Edict* player);
+
+// The extra parts of a first-person weapon model (parts 1..5), by the
+// weapon's pickup name.
+struct ViewWeaponParts {
+    const char* weapon;
+    const char* parts[5];
+};
+// Puts the first-person model `gun` (null: none) and the parts `table` gives
+// for the weapon in hand into the client's view weapon, registering each.
+void Weapon_SetViewParts(GameClient* client, const char* gun, const ViewWeaponParts* table, int rows);
 Vector3 Weapon_ProjectSource(const GameClient* client, const Vector3& origin, const Vector3& offset,
                              const Vector3& forward, const Vector3& right);
 void Player_FlashlightThink(Edict* player);

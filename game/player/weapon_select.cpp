@@ -3,6 +3,7 @@
 // first-person model and parts, and running the weapon in hand.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "game/framework/game.h"
 #include "game/framework/item_pickups.h"
@@ -64,11 +65,7 @@ bool RefuseEmpty(Edict* player, const ItemDef* weapon) {
     return true;
 }
 
-struct ViewParts {
-    const char* weapon;
-    const char* parts[5];   // parts 1..5
-};
-constexpr ViewParts VIEW_PARTS[] = {
+constexpr ViewWeaponParts VIEW_PARTS[] = {
     {"Shotgun", {"models/weapons/shotgun/hand.mdx"}},
     {"Pipe", {nullptr, "models/weapons/blakjak/hand.mdx"}},
     {"Crowbar", {nullptr, "models/weapons/crowbar/hand.mdx"}},
@@ -107,15 +104,27 @@ const char* GunModel(const GameClient* client, const ItemDef* weapon) {
 
 void SetViewModel(GameClient* client, const ItemDef* weapon) {
     PlayerState& ps = client->ps;
-    const char* gun = GunModel(client, weapon);
+    Weapon_SetViewParts(client, GunModel(client, weapon), VIEW_PARTS, int(std::size(VIEW_PARTS)));
+    if (weapon->pickup_name && std::strcmp(weapon->pickup_name, "SPistol") == 0) {
+        ps.weapon_parts[3].skins[0] = 3;
+    }
+}
+
+}  // namespace
+
+void Weapon_SetViewParts(GameClient* client, const char* gun, const ViewWeaponParts* table, int rows) {
+    const ItemDef* weapon = client->pers.weapon;
+    PlayerState& ps = client->ps;
+    // A weapon without a view model registers nothing.
     ps.weapon_model = gun ? g_engine.register_model(gun) : 0;
     for (ModelPart& part : ps.weapon_parts) {
         part = ModelPart{};
     }
     ps.unsent = 1;   // the part count
     ps.weapon_parts[0].model_index = ps.weapon_model;
-    for (const ViewParts& v : VIEW_PARTS) {
-        if (!weapon->pickup_name || std::strcmp(v.weapon, weapon->pickup_name) != 0) {
+    for (int row = 0; row < rows; ++row) {
+        const ViewWeaponParts& v = table[row];
+        if (!weapon || !weapon->pickup_name || std::strcmp(v.weapon, weapon->pickup_name) != 0) {
             continue;
         }
         for (int i = 0; i < 5; ++i) {
@@ -124,13 +133,8 @@ void SetViewModel(GameClient* client, const ItemDef* weapon) {
                 ++ps.unsent;
             }
         }
-        if (std::strcmp(v.weapon, "SPistol") == 0) {
-            ps.weapon_parts[3].skins[0] = 3;
-        }
     }
 }
-
-}  // namespace
 
 int Weapon_ClipSlot(const ItemDef* weapon) {
     return std::max(ClipSlotOf(weapon), 0);

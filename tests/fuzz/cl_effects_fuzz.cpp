@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cl.frame.server_time = 1000;
     cl.frame.server_frame = 10;
     cl_view.def.view_origin = {0, 0, 40};
-    CL_Seams().fx_clear();
+    CL_ClearAllEffects();
 
     uint8_t storage[MAX_MSGLEN];
     SizeBuffer msg;

@@ -1,6 +1,13 @@
 #include "support/xvfb_program.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -30,6 +37,84 @@ std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& ar
     size_t n;
     while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) out.append(buf, n);
     pclose(pipe);
+    return out;
+}
+
+bool HaveXvfb() { return system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+namespace {
+
+// SIGTERM to the programs of process group `group` that are bramvel, so
+// that xvfb-run around them ends normally and removes its server.
+void StopProgram(pid_t group) {
+    std::error_code ec;
+    const fs::path program = fs::canonical(fs::path(BV_OUT_DIR) / "bramvel", ec);
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = pid_t(std::stol(name));
+        if (getpgid(pid) != group) continue;
+        std::error_code link_ec;
+        if (fs::read_symlink(entry.path() / "exe", link_ec) == program) kill(pid, SIGTERM);
+    }
+}
+
+}  // namespace
+
+std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
+                                  int timeout_seconds, const std::function<bool(const Picture&)>& done) {
+    std::string cmd = "cd " + Quote(cwd.string()) +
+                      " && LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
+                      " exec timeout " + std::to_string(timeout_seconds + 30) +
+                      " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(std::string(BV_OUT_DIR) + "/bramvel");
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " </dev/null 2>&1";
+    std::string out;
+    int fds[2];
+    if (pipe(fds) != 0) return out;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return out;
+    }
+    setpgid(pid, pid);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    bool stopped = false;
+    fs::file_time_type seen{};
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[4096];
+            const ssize_t n = read(fds[0], buf, sizeof(buf));
+            if (n <= 0) break;
+            out.append(buf, size_t(n));
+        }
+        if (stopped) continue;
+        std::error_code ec;
+        const fs::file_time_type written = fs::last_write_time(file, ec);
+        Picture dump;
+        bool finished = false;
+        if (!ec && written != seen && ReadDump(file, dump)) {
+            seen = written;
+            finished = done(dump);
+        }
+        if (finished || std::chrono::steady_clock::now() > end) {
+            stopped = true;
+            StopProgram(pid);
+        }
+    }
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
     return out;
 }
 

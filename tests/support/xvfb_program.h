@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,18 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;   // rows top to bottom
 };
+
+// As RunUnderXvfb, for a program that does not quit by itself and dumps
+// frames to `file` again and again: once a whole dump satisfies `done` (or
+// after timeout_seconds) the program is asked to stop (SIGTERM to the
+// program, nothing else). However many frames it draws meanwhile, the test
+// reads the first dump that shows what it waits for.
+std::string RunUnderXvfbUntilDump(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                                  const std::filesystem::path& file, int timeout_seconds,
+                                  const std::function<bool(const Picture&)>& done);
+
+// True when xvfb-run is installed.
+bool HaveXvfb();
 
 // A frame dump: an uncompressed 24-bit TGA, bottom-up. False when the file
 // is missing or not such a picture.

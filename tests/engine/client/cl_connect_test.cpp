@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cl_test_env.h"
+#include "engine/client/cl_download.h"
 #include "engine/client/menu.h"
 #include "engine/foundation/netchan.h"
 #include "platform/sys.h"
@@ -252,20 +253,22 @@ TEST_F(ClConnect, ReconnectAndChanging) {
     EXPECT_EQ(cls.state, CONN_CONNECTING);
     EXPECT_EQ(cls.connect_time, 18500.0f);
 
-    int plaques = 0;
-    static int* p = &plaques;
-    CL_Seams().scr_begin_loading_plaque = [] { ++*p; };
+    // The loading plaque goes up: the screen stops updating.
+    cls.disable_screen = 0;
+    cls.key_dest = KEYDEST_GAME;
     cls.state = CONN_ACTIVE;
     Cmd_ExecuteLine("changing");
     EXPECT_EQ(cls.state, CONN_CONNECTED);
-    EXPECT_EQ(plaques, 1);
+    EXPECT_NE(cls.disable_screen, 0);
     EXPECT_TRUE(Has(clenv::console, "\nChanging map...\n"));
     // Not while a download is open.
-    CL_Seams().dl_file_open = [] { return 1; };
+    cl_download.file = tmpfile();
+    ASSERT_NE(cl_download.file, nullptr);
     cls.state = CONN_ACTIVE;
     Cmd_ExecuteLine("changing");
     Cmd_ExecuteLine("reconnect");
     EXPECT_EQ(cls.state, CONN_ACTIVE);
+    CL_AbandonDownload();
 }
 
 TEST_F(ClConnect, UnknownCommandsGoToTheServerOnlyWhenActive) {

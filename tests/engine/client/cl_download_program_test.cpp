@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/program.h"
 #include "support/server_process.h"
@@ -34,19 +35,61 @@ bool MoveAside(ScratchBase& base) {
     return true;
 }
 
+// A copy of a pack in which the named entries no longer match their names
+// (their last letter becomes '_'): the files are missing from the copy.
+void CopyPackWithout(const fs::path& from, const fs::path& to, const std::vector<std::string>& names) {
+    std::string pack = ReadFile(from);
+    ASSERT_GE(pack.size(), 12u);
+    auto le32 = [&](size_t at) {
+        return static_cast<size_t>(static_cast<uint8_t>(pack[at])) | static_cast<size_t>(static_cast<uint8_t>(pack[at + 1])) << 8 |
+               static_cast<size_t>(static_cast<uint8_t>(pack[at + 2])) << 16 |
+               static_cast<size_t>(static_cast<uint8_t>(pack[at + 3])) << 24;
+    };
+    const size_t directory = le32(4), length = le32(8);
+    ASSERT_LE(directory + length, pack.size());
+    for (size_t at = directory; at + 64 <= directory + length; at += 64) {
+        const std::string name(pack.c_str() + at);
+        for (const std::string& gone : names)
+            if (name == gone) pack[at + name.size() - 1] = '_';
+    }
+    fs::remove(to);
+    std::ofstream(to, std::ios::binary) << pack;
+}
+
 // The server's game folder "dltest" holds the sample level as a loose map
-// of another name; the client has only the sample game's pack.
+// of another name, a player model with its skins and a wall texture; the
+// client's pack lacks one of the level's sounds. The client plays the
+// model, so it needs all of them.
 struct DownloadGame {
     ScratchBase server_base;
     bool moved = MoveAside(server_base);
     ScratchBase client_base;
     std::string map;
+    std::vector<std::pair<std::string, std::string>> files;   // other files to fetch: client path, contents
+    static constexpr const char* kSound = "sound/world/trash1.wav";
+    static constexpr const char* kTexture = "textures/wall/concrete.tga";
     DownloadGame() {
         const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
         if (fs::exists(library)) fs::create_symlink(library, server_base.root / "playrules.so");
-        map = ReadFile(fs::path(BV_BINARY_DIR) / "content/pak0/maps/sample.bsp");
+        const fs::path content = fs::path(BV_BINARY_DIR) / "content/pak0";
+        map = ReadFile(content / "maps/sample.bsp");
         fs::create_directories(server_base.root / "dltest/maps");
         std::ofstream(server_base.root / "dltest/maps/dlmap.bsp", std::ios::binary) << map;
+        // Player files go to the base folder, the rest to the game folder.
+        fs::create_directories(server_base.root / "dltest/players/dlguy");
+        fs::create_directories(server_base.root / "dltest/textures/wall");
+        for (const char* part : {"head.mdx", "body.mdx", "legs.mdx", "head_001.tga", "body_001.tga", "legs_001.tga"}) {
+            const std::string data = ReadFile(content / "players/male_thug" / part);
+            std::ofstream(server_base.root / "dltest/players/dlguy" / part, std::ios::binary) << data;
+            files.emplace_back(std::string("main/players/dlguy/") + part, data);
+        }
+        const std::string texture = ReadFile(content / "players/male_thug/legs_001.tga");
+        std::ofstream(server_base.root / "dltest" / kTexture, std::ios::binary) << texture;
+        files.emplace_back(std::string("dltest/") + kTexture, texture);
+        files.emplace_back(std::string("dltest/") + kSound, ReadFile(content / kSound));
+        fs::remove(client_base.Main() / "pak0.pak");
+        CopyPackWithout(fs::path(BV_OUT_DIR) / "main/pak0.pak", client_base.Main() / "pak0.pak", {kSound, kTexture});
+        client_base.Write("main/dl.cfg", "set skin \"dlguy/001 001 001\"\n");
     }
     // Runs the client against a fresh server until it has begun the level.
     std::string Connect(std::string* server_output) {
@@ -59,8 +102,8 @@ struct DownloadGame {
         std::thread run([&] {
             client = RunProgram(client_base.root,
                                 {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "rate", "25000",
-                                 "+connect", "127.0.0.1:" + port},
-                                15);
+                                 "+exec", "dl.cfg", "+connect", "127.0.0.1:" + port},
+                                20);
             done = true;
         });
         while (!done) server.Pump(100);
@@ -70,7 +113,7 @@ struct DownloadGame {
     }
 };
 
-TEST(ClDownloadProgram, AMissingLoadedMapIsFetchedInChunks) {
+TEST(ClDownloadProgram, AMissingLoadedMapModelSoundAndPicturesAreFetchedInChunks) {
     DownloadGame game;
     ASSERT_GT(game.map.size(), 5000u) << "the sample level is not built";
     ASSERT_TRUE(fs::exists(game.client_base.Main() / "pak0.pak")) << "the sample game is not built";
@@ -79,6 +122,16 @@ TEST(ClDownloadProgram, AMissingLoadedMapIsFetchedInChunks) {
     EXPECT_TRUE(Has(client, "Requesting Download: maps/dlmap.bsp")) << client;
     EXPECT_EQ(ReadFile(game.client_base.root / "dltest/maps/dlmap.bsp"), game.map);
     EXPECT_FALSE(fs::exists(game.client_base.root / "dltest/maps/dlmap.bsp.tm2"));
+    // Files asked for right after one the server lacks (the model's weapons)
+    // come all the same.
+    EXPECT_TRUE(Has(client, "Requesting Download: players/dlguy/w_tommygun.mdx")) << client;
+    for (const auto& [path, data] : game.files) {
+        SCOPED_TRACE(path);
+        ASSERT_FALSE(data.empty());
+        const std::string got = ReadFile(game.client_base.root / path);
+        EXPECT_EQ(got.size(), data.size());
+        EXPECT_TRUE(got == data);
+    }
     EXPECT_TRUE(Has(server, "Begin() from ")) << server;
 }
 

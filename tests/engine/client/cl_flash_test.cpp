@@ -19,12 +19,21 @@ protected:
         cl_entities[kEntity].current.angles = {0, 90, 0};   // forward +y, right +x
         Com_WriteServerState(2);                            // a server of our own runs
     }
+    // The reader of each of the three flash messages.
+    static void ParseFlash(SizeBuffer* msg, int message) {
+        if (message == svc_muzzlflash2)
+            CL_ParseMuzzleFlash2(msg);
+        else if (message == svc_muzzlflash3)
+            CL_ParseMuzzleFlash3(msg);
+        else
+            CL_ParseMuzzleFlash(msg);
+    }
     // Parses one flash message; false when it raised an error (text in *error).
     static bool Flash(int message, int entity, int value, std::string* error = nullptr) {
         Message m;
         m.Short(entity).Byte(value);
         try {
-            CL_Seams().parse_muzzle_flash(m.Read(), message);
+            ParseFlash(m.Read(), message);
         } catch (const ComError& e) {
             if (error) *error = e.what();
             return false;
@@ -109,16 +118,16 @@ TEST_F(FlashTest, EveryFlashKind) {
             EXPECT_EQ(dl->colour[2], 0);
         }
         EXPECT_TRUE(std::regex_match(SoundNames(), std::regex(r.sounds))) << SoundNames();
-        for (size_t i = 0; i < sounds.size(); ++i) {
-            EXPECT_FALSE(sounds[i].positioned);
-            EXPECT_EQ(sounds[i].entity, kEntity);
-            EXPECT_FLOAT_EQ(sounds[i].offset, r.offsets[i]);
-            EXPECT_FLOAT_EQ(sounds[i].volume, 1);
+        for (size_t i = 0; i < Sounds().size(); ++i) {
+            EXPECT_FALSE(Sounds()[i].positioned);
+            EXPECT_EQ(Sounds()[i].entity, kEntity);
+            EXPECT_NEAR(Sounds()[i].offset, r.offsets[i], 1e-3);
+            EXPECT_FLOAT_EQ(Sounds()[i].volume, 1);
         }
         // Kind 2's reload sound goes on channel 0, the rest on 1.
-        for (size_t i = 0; i < sounds.size(); ++i) EXPECT_EQ(sounds[i].channel, r.kind == 2 && i == 1 ? 0 : 1);
+        for (size_t i = 0; i < Sounds().size(); ++i) EXPECT_EQ(Sounds()[i].channel, r.kind == 2 && i == 1 ? 0 : 1);
         if (r.kind == 22) {
-            EXPECT_FLOAT_EQ(sounds[0].attenuation, 3);
+            EXPECT_FLOAT_EQ(Sounds()[0].attenuation, 3);
         }
         // The teleport kinds burst 500 particles of their colours.
         const int burst = CL_ActiveParticleCount();
@@ -139,12 +148,12 @@ TEST_F(FlashTest, SilencedFlashesAreSmallAndQuiet) {
     ASSERT_NE(dl, nullptr);
     EXPECT_GE(dl->radius, 300);
     EXPECT_LE(dl->radius, 331);
-    ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_FLOAT_EQ(sounds[0].volume, 0.2f);
+    ASSERT_EQ(Sounds().size(), 1u);
+    EXPECT_FLOAT_EQ(Sounds()[0].volume, 0.2f);
     // The teleport sound keeps its full volume.
     ClearRecords();
     ASSERT_TRUE(Flash(svc_muzzleflash, kEntity, 9 | 0x80));
-    EXPECT_FLOAT_EQ(sounds[0].volume, 1);
+    EXPECT_FLOAT_EQ(Sounds()[0].volume, 1);
 }
 
 TEST_F(FlashTest, ARemoteServerScalesTheRadius) {
@@ -172,20 +181,20 @@ TEST_F(FlashTest, OtherMessagesAndBadEntities) {
     EXPECT_EQ(dl->origin, cl_entities[kEntity].current.origin);
     EXPECT_GE(dl->radius, 200);
     EXPECT_LE(dl->radius, 231);
-    EXPECT_TRUE(sounds.empty());
+    EXPECT_TRUE(Sounds().empty());
     // The third: type 1 is a bullet hit sound, others nothing.
     CL_ResetDynamicLights();
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(Flash(svc_muzzlflash3, kEntity, 1));
     EXPECT_EQ(LightOf(kEntity), nullptr);
-    ASSERT_EQ(sounds.size(), 20u);
-    for (const SoundCall& s : sounds) {
+    ASSERT_EQ(Sounds().size(), 20u);
+    for (const SoundCall& s : Sounds()) {
         EXPECT_TRUE(std::regex_match(s.name, std::regex("weapons/(bullethit_tin[23]?|ric[1-3])\\.wav"))) << s.name;
         EXPECT_EQ(s.channel, 0);
-        EXPECT_FLOAT_EQ(s.offset, 0.1f);
+        EXPECT_NEAR(s.offset, 0.1f, 1e-3);
     }
     ClearRecords();
     ASSERT_TRUE(Flash(svc_muzzlflash3, kEntity, 2));
-    EXPECT_TRUE(sounds.empty());
+    EXPECT_TRUE(Sounds().empty());
 
     struct Bad {
         int message;
@@ -204,7 +213,7 @@ TEST_F(FlashTest, OtherMessagesAndBadEntities) {
     CL_ResetDynamicLights();
     Message m;
     m.Short(kEntity);
-    CL_Seams().parse_muzzle_flash(m.Read(), svc_muzzleflash);
+    CL_ParseMuzzleFlash(m.Read());
     EXPECT_EQ(LightOf(kEntity), nullptr);
 }
 
@@ -261,14 +270,14 @@ TEST_F(FlashTest, LightStylesStepFromTheirConfigstrings) {
     };
     for (const Row& r : {Row{0, pattern}, Row{1, ""}, Row{2, "z"}, Row{255, "az"}}) {
         Str_Copy(cl.config_strings[CONFIG_LIGHTSTYLES + r.style], r.text, CONFIGSTRING_SIZE);
-        CL_Seams().fx_set_light_style(r.style, r.text);
+        CL_SetLightStyle(r.style);
     }
     const int n = int(strlen(pattern));
     // Negative client times (before a level's first frame) step too.
     for (int t = -2500; t < 3000; t += 100) {
         SCOPED_TRACE(t);
         cl.time = t + 37;
-        CL_Seams().fx_run_light_styles();
+        CL_RunLightStyles();
         View_ClearScene();
         CL_AddLightStyles();
         const int raw = cl.time / 100;
@@ -292,7 +301,7 @@ TEST_F(FlashTest, LightStylesStepFromTheirConfigstrings) {
         EXPECT_EQ(e.level, ERROR_ABORT_GAME);
     }
     // Clearing the effects clears the styles.
-    CL_Seams().fx_clear();
+    CL_ClearAllEffects();
     EXPECT_EQ(cl_lights.last_step, -1);
     EXPECT_EQ(cl_lights.styles[0].length, 0);
 }

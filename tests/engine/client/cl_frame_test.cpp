@@ -7,7 +7,9 @@
 #include <random>
 
 #include "cl_test_env.h"
+#include "engine/client/cl_fx.h"
 #include "engine/foundation/delta.h"
+#include "tests/engine/client/snd_watch.h"
 
 namespace {
 
@@ -365,11 +367,10 @@ TEST_F(ClFrame, OldProtocolFramesHaveNoSuppressedCount) {
 }
 
 TEST_F(ClFrame, FirstValidFrameActivatesTheConnection) {
-    int events = 0, bursts = 0;
-    static int* ev = &events;
-    static int* bu = &bursts;
-    CL_Seams().fx_entity_event = [](const EntityState*) { ++*ev; };
-    CL_Seams().fx_particle_burst = [](const EntityState*) { ++*bu; };
+    // The effects and the sound system show the frame's events and bursts.
+    CL_InstallEffects();
+    ASSERT_TRUE(sndwatch::Start());
+    sndwatch::Clear();
     PlayerState ps{};
     ps.move.origin[0] = 8 * 10;
     ps.move.origin[2] = 8 * 3;
@@ -377,7 +378,7 @@ TEST_F(ClFrame, FirstValidFrameActivatesTheConnection) {
     EntityState a{}, b{};
     a.number = 2;
     a.model_index = 1;
-    a.event = 4;
+    a.event = 22;   // a teleport: its sound
     b.number = 3;
     b.effects = 0x20000;
     cl.time = 5000;
@@ -386,8 +387,11 @@ TEST_F(ClFrame, FirstValidFrameActivatesTheConnection) {
     EXPECT_EQ(cl.force_view, 1);
     EXPECT_EQ(cl.predicted_origin, (Vector3{10, 0, 3}));
     EXPECT_EQ(cl.predicted_angles, (Vector3{0, 90, 0}));
-    EXPECT_EQ(events, 1);
-    EXPECT_EQ(bursts, 1);
+    const std::vector<sndwatch::Queued> waiting = sndwatch::Waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].name, "misc/tele1.wav");
+    EXPECT_EQ(waiting[0].entity, 2);
+    EXPECT_GT(CL_ActiveParticleCount(), 0);   // the burst
     EXPECT_EQ(cl.time, 700);   // pulled back to the frame's time
 }
 

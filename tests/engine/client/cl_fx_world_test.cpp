@@ -82,8 +82,9 @@ TEST_F(FxWorldTest, EntityEvents) {
         {10, "1", "actors/player/step water/step", 4, 2},
         {11, "0", "actors/player/step pavement/land1.wav", 4, 1},
         {19, "1", "actors/player/step water/land1.wav", 4, 1},
-        {20, "1", "*fall2.wav", 0, 1},
-        {21, "1", "*fall1.wav", 0, 1},
+        // A player's own voice: entity 9 has no skin, so the male one.
+        {20, "1", "actors/player/male/fall2.wav", 0, 1},
+        {21, "1", "actors/player/male/fall1.wav", 0, 1},
         {22, "1", "misc/tele1.wav", 1, 2},
         {1, "1", nullptr, 0, 0},
         {23, "1", nullptr, 0, 0},
@@ -96,22 +97,22 @@ TEST_F(FxWorldTest, EntityEvents) {
         EntityState s{};
         s.number = 9;
         s.event = r.event;
-        CL_Seams().fx_entity_event(&s);
+        CL_EntityEvent(&s);
         if (!r.sound) {
-            EXPECT_TRUE(sounds.empty());
+            EXPECT_TRUE(Sounds().empty());
             continue;
         }
-        ASSERT_EQ(sounds.size(), 1u);
-        EXPECT_EQ(sounds[0].name.rfind(r.sound, 0), 0u) << sounds[0].name;
-        EXPECT_EQ(sounds[0].entity, 9);
-        EXPECT_EQ(sounds[0].channel, r.channel);
-        EXPECT_FLOAT_EQ(sounds[0].attenuation, r.attenuation);
-        EXPECT_FALSE(sounds[0].positioned);
+        ASSERT_EQ(Sounds().size(), 1u);
+        EXPECT_EQ(Sounds()[0].name.rfind(r.sound, 0), 0u) << Sounds()[0].name;
+        EXPECT_EQ(Sounds()[0].entity, 9);
+        EXPECT_EQ(Sounds()[0].channel, r.channel);
+        EXPECT_FLOAT_EQ(Sounds()[0].attenuation, r.attenuation);
+        EXPECT_FALSE(Sounds()[0].positioned);
     }
     // The teleport sparkle of effect bit 0x20000.
     EntityState s{};
     s.origin = {10, 20, 30};
-    CL_Seams().fx_particle_burst(&s);
+    CL_TeleportSparkle(&s);
     EXPECT_EQ(CL_ActiveParticleCount(), 8);
     for (const Particle* p = cl_particles.active; p; p = p->next) {
         EXPECT_EQ(p->colour, 219);
@@ -200,8 +201,8 @@ TEST_F(FxWorldTest, GibsFlyBounceBleedAndRest) {
     Message m;
     m.Byte(55).Pos(0, 0, 40).Byte(0).Byte(4).Byte(0).Byte(0).Byte(80);
     CL_ParseTEnt(m.Read());
-    ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].name, "actors/player/bodyfalls/jibs.wav");
+    ASSERT_EQ(Sounds().size(), 1u);
+    EXPECT_EQ(Sounds()[0].name, "actors/player/bodyfalls/jibs.wav");
     int gibs = 0;
     for (const ExplosionSlot& ex : cl_tents.explosions) gibs += ex.kind == EXPLOSION_GIB;
     ASSERT_EQ(gibs, 4);
@@ -392,7 +393,6 @@ TEST_F(FxWorldTest, BurningFlamesRaiseThePitchAndAreFreedWithTheLevel) {
     ent.angles = {5, 0, 0};
     const EntityState s = StreamState(30, ELF_BURNING);
     cl.time += 11;
-    CL_Seams();
     CL_EntityHooks().add_burning_flames(ent, s, ent.origin);
     EXPECT_FLOAT_EQ(ent.angles[0], 15);
     EXPECT_TRUE(CL_BurningActive(30));
@@ -415,7 +415,7 @@ TEST_F(FxWorldTest, BurningFlamesRaiseThePitchAndAreFreedWithTheLevel) {
     cl.time += 11;
     CL_AddBurningFlames(ent, s, ent.origin);
     RunLocalStream(2);
-    CL_Seams().fx_clear();
+    CL_ClearAllEffects();
     EXPECT_FALSE(CL_BurningActive(30));
     EXPECT_FALSE(CL_FlameStreamActive(kLocal));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cl_test_env.h"
+#include "engine/client/cl_download.h"
 #include "engine/foundation/md4.h"
 #include "engine/foundation/netchan.h"
 #include "platform/sys.h"
@@ -293,15 +294,22 @@ TEST_F(ClInput, WhileSigningOnOnlyKeepAlivesAndChunkRequestsGo) {
     ASSERT_TRUE(NET_GetPacket(NETSRC_SERVER, &from, &msg));
     EXPECT_GT(msg.cur_size, NETCHAN_HEADER + 2);
 
-    static int requested = -1;
-    CL_Seams().dl_chunked_active = [] { return 1; };
-    CL_Seams().dl_next_chunk = [] { return 5; };
-    CL_Seams().dl_note_request = [](int chunk) { requested = chunk; };
+    // A chunked transfer of ten chunks with the first five written: chunk 5
+    // is asked for next, and its request time is kept.
+    CL_AbandonDownload();
+    Str_Copy(cl_download.name, "maps/big.bsp", sizeof(cl_download.name));
+    cl_download.request_tag = 1;
+    cl_download.chunk_count = 10;
+    cl_download.chunks_written = 4;
+    cl_download.received.assign(10, 0);
+    for (int i = 0; i < 5; ++i) cl_download.received[size_t(i)] = 1;
+    cl_download.request_times.assign(10, 0);
     CL_SendMove();
     ASSERT_TRUE(NET_GetPacket(NETSRC_SERVER, &from, &msg));
     const std::string body(reinterpret_cast<char*>(storage) + NETCHAN_HEADER + 2, msg.cur_size - NETCHAN_HEADER - 2);
     EXPECT_EQ(body, std::string("\x04nextdl2 5\xff", 11));
-    EXPECT_EQ(requested, 5);
+    EXPECT_NE(cl_download.request_times[5], 0);
+    CL_AbandonDownload();
 }
 
 }  // namespace

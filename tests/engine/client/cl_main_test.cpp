@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cl_test_env.h"
+#include "engine/client/console.h"
 #include "platform/sys.h"
 
 namespace {
@@ -98,11 +99,12 @@ TEST_F(ClMain, SeamsAreFilled) {
     s.cl_local_activate(0);
     EXPECT_EQ(in_activate.state & 1, 0);
 
-    // Console text reaches the console part through the client's seam.
-    static std::string seen;
-    CL_Seams().con_print = [](const char* t) { seen += t; };
+    // Console text lands in the console's scroll-back.
+    con_state.row_width = -1;
+    Con_FitToScreen();
+    con_state.initialized = 1;
     s.con_add_text("hello\n");
-    EXPECT_EQ(seen, "hello\n");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Con_RowText(con_state.write_line)), 5), "hello");
 
     // A drop leaves the client disconnected.
     cls.state = CONN_ACTIVE;

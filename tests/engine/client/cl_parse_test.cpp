@@ -8,58 +8,61 @@
 #include "tests/engine/client/cd_test_env.h"
 #include "cl_test_env.h"
 #include "engine/client/cl_players.h"
+#include "engine/client/cl_fx.h"
+#include "engine/client/console.h"
+#include "engine/client/scr.h"
 #include "engine/foundation/delta.h"
+#include "tests/engine/client/snd_watch.h"
 
 namespace {
 
 using clenv::Has;
 using clenv::Message;
 
-// What the client's later parts were asked to do.
+// What the renderer stand-in was asked for.
 struct Seen {
-    int hud_steps = 0;
-    std::string center;
-    std::string local_sound;
-    std::vector<int> highlight;
-    std::vector<std::pair<int, std::string>> light_styles;
-    std::vector<std::string> required;
-    std::vector<std::string> models, pics, skins, sounds;
-    int sounds_started = 0;
-    int sound_entity = -1, sound_channel = -1;
-    bool sound_positioned = false;
-    float sound_volume = 0, sound_attenuation = 0, sound_offset = 0;
-    std::string stop_at;   // dl_require_file answers 0 for names with this prefix
+    std::vector<std::string> models, pics, skins;
 };
 Seen seen;
 
-Sfx* const kSfx = reinterpret_cast<Sfx*>(&seen);
 RefModel* const kModel = reinterpret_cast<RefModel*>(&seen.models);
+
+// The newest console row that starts with `text`: 1 when its characters are
+// stored highlighted, 0 when plain, -1 when no row holds it.
+int ConsoleRowHighlight(const std::string& text) {
+    for (int line = con_state.write_line; line > con_state.write_line - con_state.row_count; --line) {
+        const uint8_t* row = Con_RowText(line);
+        bool plain = true, high = true;
+        for (size_t i = 0; i < text.size(); ++i) {
+            plain = plain && row[i] == uint8_t(text[i]);
+            high = high && row[i] == (uint8_t(text[i]) | CON_HIGHLIGHT);
+        }
+        if (plain || high) return high ? 1 : 0;
+    }
+    return -1;
+}
 
 void InstallRecorders() {
     seen = Seen{};
-    ClientSeams& s = CL_Seams();
-    s.scr_step_hud = [] { ++seen.hud_steps; };
-    s.scr_center_print = [](const char* t) { seen.center = t; };
-    s.s_start_local_sound = [](const char* t) { seen.local_sound = t; };
-    s.con_chat_highlight = [](int on) { seen.highlight.push_back(on); };
-    s.fx_set_light_style = [](int i, const char* t) { seen.light_styles.emplace_back(i, t); };
-    s.s_register = [](const char* name) {
-        seen.sounds.push_back(name);
-        return kSfx;
-    };
-    s.s_start_sound = [](const Vector3* origin, int ent, int channel, Sfx*, float volume, float attenuation,
-                         float offset) {
-        ++seen.sounds_started;
-        seen.sound_positioned = origin != nullptr;
-        seen.sound_entity = ent;
-        seen.sound_channel = channel;
-        seen.sound_volume = volume;
-        seen.sound_attenuation = attenuation;
-        seen.sound_offset = offset;
-    };
-    s.dl_require_file = [](const char* name) {
-        seen.required.push_back(name);
-        return !seen.stop_at.empty() && std::string(name).rfind(seen.stop_at, 0) == 0 ? 0 : 1;
+    // The screen's variables and the sound system over the sample sounds are
+    // up; the light styles, the centre text and the waiting sounds start empty.
+    static bool screen_started = false;
+    if (!screen_started) {
+        Scr_Startup();
+        screen_started = true;
+    }
+    Cvar_SetString("scr_hud", "2");
+    scr_state.center_text[0] = 0;
+    CL_ClearLightStyles();
+    ASSERT_TRUE(sndwatch::Restart());
+    sndwatch::Clear();
+    // Printed text reaches the console's ring as well as the test's record.
+    con_state.row_width = -1;
+    Con_FitToScreen();
+    con_state.initialized = 1;
+    Com_Seams().con_add_text = [](const char* t) {
+        clenv::Record(t);
+        Con_AddText(t);
     };
     ref.LoadModel = [](const char* name) {
         seen.models.push_back(name);
@@ -124,7 +127,7 @@ TEST_F(ClParse, EveryMessageKindIsDispatched) {
         {"layout is cut to its buffer", Message{}.Byte(svc_layout).String(std::string(1500, 'x')), "",
          [] { return strlen(cl.layout) == MAX_LAYOUT - 1; }},
         {"inventory", Message{inventory}, "", [] { return cl.inventory[0] == 0 && cl.inventory[200] == 200; }},
-        {"hud steps", Message{}.Byte(svc_hud).Byte(svc_hud).Byte(svc_hud), "", [] { return seen.hud_steps == 3; }},
+        {"hud steps", Message{}.Byte(svc_hud).Byte(svc_hud), "", [] { return Cvar_Value("scr_hud") == 1; }},
         {"disconnect", Message{}.Byte(svc_disconnect), "Server disconnected", nullptr},
         {"reconnect", Message{}.Byte(svc_reconnect), "",
          [] {
@@ -133,13 +136,14 @@ TEST_F(ClParse, EveryMessageKindIsDispatched) {
          }},
         {"chat print", Message{}.Byte(svc_print).Byte(3).String("bob: hi\n"), "",
          [] {
-             return Has(clenv::console, "bob: hi\n") && seen.local_sound == "misc/talk.wav" &&
-                    seen.highlight == std::vector<int>{1, 0};
+             return Has(clenv::console, "bob: hi\n") && sndwatch::Registered("misc/talk.wav") &&
+                    ConsoleRowHighlight("bob: hi") == 1 && con_state.colour_mask == 0;
          }},
         {"plain print", Message{}.Byte(svc_print).Byte(2).String("note\n"), "",
-         [] { return Has(clenv::console, "note\n") && seen.local_sound.empty(); }},
+         [] { return Has(clenv::console, "note\n") && !sndwatch::Registered("misc/talk.wav") &&
+                    ConsoleRowHighlight("note") == 0; }},
         {"print cut short", Message{}.Byte(svc_print), "Bad server message", nullptr},
-        {"centre print", Message{}.Byte(svc_centerprint).String("Go!"), "", [] { return seen.center == "Go!"; }},
+        {"centre print", Message{}.Byte(svc_centerprint).String("Go!"), "", [] { return std::string(scr_state.center_text) == "Go!"; }},
         {"configstring", Message{}.Byte(svc_configstring).Short(CONFIG_GENERAL + 3).String("hello"), "",
          [] { return std::string(cl.config_strings[CONFIG_GENERAL + 3]) == "hello"; }},
         {"configstring past the table", Message{}.Byte(svc_configstring).Short(MAX_CONFIGSTRINGS).String("x"),
@@ -158,8 +162,7 @@ TEST_F(ClParse, EveryMessageKindIsDispatched) {
              .String("m"),
          "",
          [] {
-             return std::string(cl.config_strings[5]) == "five" && seen.light_styles.size() == 1 &&
-                    seen.light_styles[0].first == 2;
+             return std::string(cl.config_strings[5]) == "five" && cl_lights.styles[2].length == 1;
          }},
     };
     for (const Case& c : cases) {
@@ -213,7 +216,7 @@ TEST_F(ClParse, ServerDataStartsTheLevel) {
     EXPECT_TRUE(Has(clenv::console, "\n\n\x1D" + std::string(35, '\x1E') + "\x1F\n\n"));
 
     // A cinematic level has no player.
-    clenv::Parse(Serverdata(PROTOCOL_VERSION, "", -1, "intro.cin").bytes);
+    clenv::Parse(Serverdata(PROTOCOL_VERSION, "", -1, "no_such_video.cin").bytes);
     // Without the video the server is asked for the next level at once.
     const SizeBuffer& reliable = cls.channel.message;
     EXPECT_TRUE(Has(std::string(reinterpret_cast<const char*>(reliable.data), size_t(reliable.cur_size)),
@@ -266,10 +269,9 @@ TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
     send(CONFIG_IMAGES + 1, "pics/i.tga");
     send(CONFIG_PLAYERSKINS + 1, "bob\\male_thug/001 001 001");
     send(CONFIG_LIGHTSTYLES + 9, "abc");
-    EXPECT_TRUE(!cdaudio.playing && seen.models.empty() && seen.sounds.empty() && seen.pics.empty() &&
+    EXPECT_TRUE(!cdaudio.playing && seen.models.empty() && !cl.sound_precache[1] && seen.pics.empty() &&
                 !CL_ClientInfo(1)->name[0]);
-    ASSERT_EQ(seen.light_styles.size(), 1u);
-    EXPECT_EQ(seen.light_styles[0], std::make_pair(9, std::string("abc")));
+    EXPECT_EQ(cl_lights.styles[9].length, 3);
 
     cl.refresh_prepared = 1;
     send(CONFIG_CD_TRACK, "4");
@@ -284,7 +286,8 @@ TEST_F(ClParse, ConfigStringsTakeEffectByRange) {
     EXPECT_EQ(seen.models[0], "models/box.mdx");
     EXPECT_EQ(cl.model_draw[2], kModel);
     EXPECT_EQ(cl.model_clip[2], nullptr);
-    EXPECT_EQ(cl.sound_precache[1], kSfx);
+    ASSERT_NE(cl.sound_precache[1], nullptr);
+    EXPECT_STREQ(cl.sound_precache[1]->name, "world/hum.wav");
     EXPECT_EQ(seen.pics, std::vector<std::string>{"pics/i.tga"});
     EXPECT_STREQ(CL_ClientInfo(1)->name, "bob");
     // Stored only.
@@ -380,53 +383,90 @@ TEST_F(ClParse, BaselinesComeFromTheServersDelta) {
 }
 
 TEST_F(ClParse, SoundsReadEveryFieldTheFlagsAnnounce) {
-    cl.sound_precache[3] = kSfx;
+    cl.sound_precache[3] = S_RegisterSfx("misc/tele1.wav");
     Message m;
     m.Byte(svc_sound).Byte(0x01 | 0x02 | 0x10 | 0x08 | 0x04).Byte(3).Byte(255).Byte(128).Byte(50);
     m.Short((7 << 3) | 2).Short(8).Short(16).Short(24);
     clenv::Parse(m.bytes);
-    EXPECT_EQ(seen.sounds_started, 1);
-    EXPECT_EQ(seen.sound_entity, 7);
-    EXPECT_EQ(seen.sound_channel, 2);
-    EXPECT_TRUE(seen.sound_positioned);
-    EXPECT_FLOAT_EQ(seen.sound_volume, 1.0f);
-    EXPECT_FLOAT_EQ(seen.sound_attenuation, 2.0f);
-    EXPECT_FLOAT_EQ(seen.sound_offset, 0.05f);
+    std::vector<sndwatch::Queued> waiting = sndwatch::Waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].name, "misc/tele1.wav");
+    EXPECT_EQ(waiting[0].entity, 7);
+    EXPECT_EQ(waiting[0].channel, 2);
+    EXPECT_TRUE(waiting[0].positioned);
+    EXPECT_EQ(waiting[0].origin, (Vector3{1, 2, 3}));
+    EXPECT_FLOAT_EQ(waiting[0].volume, 1.0f);
+    EXPECT_FLOAT_EQ(waiting[0].attenuation, 2.0f);
+    EXPECT_NEAR(waiting[0].offset, 0.05f, 1e-3);
 
     // Without a handle nothing plays; an entity past the table is refused.
     clenv::Parse(Message{}.Byte(svc_sound).Byte(0x20).Byte(4).Byte(64).bytes);
-    EXPECT_EQ(seen.sounds_started, 1);
+    EXPECT_EQ(sndwatch::Waiting().size(), 1u);
     const std::string error =
         clenv::ParseError(Message{}.Byte(svc_sound).Byte(0x08).Byte(3).Short(MAX_EDICTS << 3).bytes);
     EXPECT_TRUE(Has(error, "CL_ParseStartSoundPacket: ent = 2048")) << error;
 }
 
-TEST_F(ClParse, PrecacheAsksForPlayerModelsInOrder) {
-    Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp", CONFIGSTRING_SIZE);
-    Str_Copy(cl.config_strings[CONFIG_MODELS + 2], "*1", CONFIGSTRING_SIZE);
+// The string command the client wrote since the last call ("" for none).
+std::string TakeCommand() {
+    SizeBuffer& m = cls.channel.message;
+    const std::string all(reinterpret_cast<const char*>(m.data), size_t(m.cur_size));
+    SZ_Reset(&m);
+    if (all.size() < 2 || uint8_t(all[0]) != CLMSG_STRINGCMD) return "";
+    return std::string(all.c_str() + 1);
+}
+
+// Runs the precache walk to its end: each stop asks for one missing file,
+// and the walk goes on past it at the next call. Gives the commands in order.
+std::vector<std::string> WalkPrecache(const char* command) {
+    SZ_Reset(&cls.channel.message);
+    Cmd_ExecuteLine(command);
+    std::vector<std::string> sent;
+    for (std::string text = TakeCommand(); !text.empty() && sent.size() < 64; text = TakeCommand()) {
+        sent.push_back(text);
+        if (text.rfind("begin", 0) == 0) break;
+        CL_RequestNextDownload();
+    }
+    return sent;
+}
+
+TEST_F(ClParse, PrecacheAsksForMissingFilesInOrder) {
+    Cvar_SetForced("allow_download_players", "1");
+    unsigned checksum = 0;
+    ASSERT_NE(CMod_LoadBrushModel("maps/box_room.bsp", 0, &checksum), nullptr);
+    snprintf(cl.config_strings[CONFIG_MAP_CHECKSUM], CONFIGSTRING_SIZE, "%i", static_cast<int>(checksum));
+    Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp", CONFIGSTRING_SIZE);   // at hand
+    Str_Copy(cl.config_strings[CONFIG_MODELS + 2], "#w_gun.mdx", CONFIGSTRING_SIZE);   // a view weapon: not a file
     Str_Copy(cl.config_strings[CONFIG_MODELS + 3], "models/crate.mdx", CONFIGSTRING_SIZE);
     Str_Copy(cl.config_strings[CONFIG_SOUNDS + 1], "world/hum.wav", CONFIGSTRING_SIZE);
     Str_Copy(cl.config_strings[CONFIG_SOUNDS + 2], "*pain.wav", CONFIGSTRING_SIZE);   // the player's own
     Str_Copy(cl.config_strings[CONFIG_IMAGES + 1], "face", CONFIGSTRING_SIZE);
-    Str_Copy(cl.config_strings[CONFIG_PLAYERSKINS + 2], "bob\\male_thug/001 002 003", CONFIGSTRING_SIZE);
-    seen.stop_at = "players/";
-    Cmd_ExecuteLine("precache 9");
-    // Sounds and pictures by the files they stand for.
-    const std::vector<std::string> want = {"maps/box_room.bsp", "models/crate.mdx", "sound/world/hum.wav",
-                                           "pics/face.pcx", "players/male_thug/head.mdx"};
-    EXPECT_EQ(seen.required, want);
-    EXPECT_EQ(cl.precache_check, PRECACHE_PLAYERS + 2 * PRECACHE_PLAYER_STEPS + 1);
+    Str_Copy(cl.config_strings[CONFIG_PLAYERSKINS + 2], "bob\\male_nobody/001 002 003", CONFIGSTRING_SIZE);
+    const std::vector<std::string> sent = WalkPrecache("precache 9");
+    // Sounds and pictures by the files they stand for; then the player's
+    // model files and the skins its skin names; then any texture of the map
+    // not at hand; then the level begins.
+    ASSERT_GE(sent.size(), 18u);
+    EXPECT_EQ(sent[0], "download models/crate.mdx");
+    EXPECT_EQ(sent[1], "download sound/world/hum.wav");
+    EXPECT_EQ(sent[2], "download pics/face.pcx");
+    EXPECT_EQ(sent[3], "download players/male_nobody/head.mdx");
+    EXPECT_EQ(sent[4], "download players/male_nobody/legs.mdx");
+    EXPECT_EQ(sent[14], "download players/male_nobody/head_001.tga");
+    EXPECT_EQ(sent[15], "download players/male_nobody/body_002.tga");
+    EXPECT_EQ(sent[16], "download players/male_nobody/legs_003.tga");
+    for (size_t i = 17; i + 1 < sent.size(); ++i) EXPECT_EQ(sent[i].rfind("download textures/", 0), 0u) << sent[i];
+    EXPECT_EQ(sent.back(), "begin 9\n");
 
-    // Resuming walks the rest of the model's files and its skins.
-    seen.stop_at = "";
-    seen.required.clear();
-    cl.config_strings[CONFIG_MODELS + 1][0] = 0;   // no map: no checksum to compare
-    CL_RequestNextDownload();
-    ASSERT_GE(seen.required.size(), 13u);
-    EXPECT_EQ(seen.required[0], "players/male_thug/legs.mdx");
-    EXPECT_EQ(seen.required[10], "players/male_thug/head_001.tga");
-    EXPECT_EQ(seen.required[11], "players/male_thug/body_002.tga");
-    EXPECT_EQ(seen.required[12], "players/male_thug/legs_003.tga");
+    // Without player downloads the player's files are not asked for.
+    Cvar_SetForced("allow_download_players", "0");
+    cl.config_strings[CONFIG_MODELS + 3][0] = 0;
+    cl.config_strings[CONFIG_SOUNDS + 1][0] = 0;
+    cl.config_strings[CONFIG_IMAGES + 1][0] = 0;
+    for (const std::string& text : WalkPrecache("precache 9")) {
+        EXPECT_EQ(text.find("maps/"), std::string::npos) << text;
+        EXPECT_EQ(text.find("players/"), std::string::npos) << text;
+    }
 }
 
 TEST_F(ClParse, PrecacheEndsWithBeginAndChecksTheMap) {
@@ -434,18 +474,14 @@ TEST_F(ClParse, PrecacheEndsWithBeginAndChecksTheMap) {
     ASSERT_NE(CMod_LoadBrushModel("maps/box_room.bsp", 0, &checksum), nullptr);
     Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp", CONFIGSTRING_SIZE);
     snprintf(cl.config_strings[CONFIG_MAP_CHECKSUM], CONFIGSTRING_SIZE, "%i", static_cast<int>(checksum));
-    bool prepared = false;
-    static bool* flag = &prepared;
-    CL_Seams().view_prepare_level = [] { *flag = true; };
-    Cmd_ExecuteLine("precache 9");
-    EXPECT_TRUE(prepared);
-    bool textures = false;
-    for (const std::string& name : seen.required) textures |= name.rfind("textures/", 0) == 0;
-    EXPECT_TRUE(textures);
-    const SizeBuffer& m = cls.channel.message;
-    ASSERT_GT(m.cur_size, 1);
-    EXPECT_EQ(m.data[0], CLMSG_STRINGCMD);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.data + 1)), "begin 9\n");
+    const std::vector<std::string> sent = WalkPrecache("precache 9");
+    // Every file is at hand (the map's textures are the sample game's): the level begins.
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "begin 9\n");
+    // The view prepared the level: the map went to the renderer.
+    EXPECT_TRUE(cl.refresh_prepared);
+    ASSERT_FALSE(seen.models.empty());
+    EXPECT_EQ(seen.models[0], "maps/box_room.bsp");
 
     // Another build of the map is refused.
     clenv::ResetClient();

@@ -57,6 +57,27 @@ TEST(ClProgram, MapRunsServerAndClientInOneProcess) {
     EXPECT_FALSE(Has(r.output, "ERROR:")) << r.output;
 }
 
+TEST(ClProgram, ALocalLevelEndedByANewMapOrAConnectLeavesNothingBehind) {
+    // Each way of leaving a running local level shuts the game library
+    // down; what it loaded for the level (the message table among it) must
+    // go with it. The sanitizer build reports anything left at exit.
+    const char* endings[] = {"map sample2", "connect 127.0.0.1:1"};
+    for (const char* ending : endings) {
+        SCOPED_TRACE(ending);
+        ScratchBase base;
+        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+        PlaceGame(base);
+        std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
+        script += Waits(10) + ending + "\n" + Waits(10) + "quit\n";
+        base.Write("main/play.cfg", script);
+        const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 30);
+        ASSERT_TRUE(ClientStarted(r.output)) << r.output;
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(Has(r.output, "==== ShutdownGame ====")) << r.output;
+        EXPECT_FALSE(Has(r.output, "LeakSanitizer")) << r.output;
+    }
+}
+
 TEST(ClProgram, ConnectReachesADedicatedServerOverUdp) {
     ScratchBase server_base;
     ScratchBase client_base;

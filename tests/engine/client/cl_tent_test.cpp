@@ -221,7 +221,7 @@ TEST_F(TentTest, EveryKindReadsItsPayloadAndDoesWhatItsRowSays) {
         const std::string calls = RendererCalls(log(1));
         EXPECT_TRUE(std::regex_match(calls, std::regex(row.renderer))) << calls;
         EXPECT_TRUE(std::regex_match(SoundNames(), std::regex(row.sounds))) << SoundNames();
-        for (const SoundCall& s : sounds) {
+        for (const SoundCall& s : Sounds()) {
             EXPECT_TRUE(s.positioned);
             EXPECT_FLOAT_EQ(s.volume, 1);
         }
@@ -252,7 +252,7 @@ TEST_F(TentTest, ACutOffPayloadDoesNothing) {
         Parse(kind, {4, 4, 4, 4}, {5, 5, 5, 5, 5}, nullptr, 1);
         EXPECT_EQ(CL_ActiveParticleCount() + CL_ActiveEmitterCount() + CL_ActiveWeatherCount() + SlotCount(), 0);
         EXPECT_TRUE(effects.empty());
-        EXPECT_TRUE(sounds.empty());
+        EXPECT_TRUE(Sounds().empty());
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(TentTest, ParentalLockHidesBloodMarksAndGibs) {
             const bool shown = !effects.empty() || CL_ActiveParticleCount() > 0 || SlotCount() > 0;
             EXPECT_EQ(shown, !(r.hidden && lock == 1));
             if (r.kind == 55) {
-                EXPECT_EQ(sounds.empty(), lock == 1);
+                EXPECT_EQ(Sounds().empty(), lock == 1);
             }
         }
     }
@@ -306,10 +306,10 @@ TEST_F(TentTest, SplashColourBySplashKind) {
     Parse(12, {2, 1}, {});
     EXPECT_EQ(CL_ActiveEmitterCount(), 4);
     EXPECT_EQ(SoundNames(), "world/arc.wav");
-    EXPECT_FLOAT_EQ(sounds[0].attenuation, 3);
+    EXPECT_FLOAT_EQ(Sounds()[0].attenuation, 3);
     ClearRecords();
     Parse(12, {2, 7}, {});
-    EXPECT_TRUE(sounds.empty());
+    EXPECT_TRUE(Sounds().empty());
 }
 
 TEST_F(TentTest, WeatherIsBoundedByItsPool) {
@@ -440,7 +440,7 @@ TEST_F(TentTest, AFullExplosionTableRecyclesTheOldest) {
 }
 
 TEST_F(TentTest, FootstepAndLandingTables) {
-    CL_Seams().s_register_tent_sounds();
+    CL_RegisterTEntSounds();
     const std::string surfaces[9] = {"step pavement", "step rug",   "step gravel", "step metal heavy", "step metal light",
                                      "step tin",      "step marble", "step wood", "step water"};
     for (int i = 0; i < 9; ++i) {
@@ -450,17 +450,17 @@ TEST_F(TentTest, FootstepAndLandingTables) {
         ClearRecords();
         s.event = 2 + i;
         CL_EntityEvent(&s);
-        ASSERT_EQ(sounds.size(), 1u);
-        EXPECT_TRUE(std::regex_match(sounds[0].name,
+        ASSERT_EQ(Sounds().size(), 1u);
+        EXPECT_TRUE(std::regex_match(Sounds()[0].name,
                                      std::regex("actors/player/" + surfaces[i] + "/step[1-4]\\.wav")));
-        EXPECT_EQ(sounds[0].channel, 4);
-        EXPECT_FLOAT_EQ(sounds[0].attenuation, 2);
+        EXPECT_EQ(Sounds()[0].channel, 4);
+        EXPECT_FLOAT_EQ(Sounds()[0].attenuation, 2);
         ClearRecords();
         s.event = 11 + i;
         CL_EntityEvent(&s);
-        ASSERT_EQ(sounds.size(), 1u);
-        EXPECT_EQ(sounds[0].name, "actors/player/" + surfaces[i] + "/land1.wav");
-        EXPECT_FLOAT_EQ(sounds[0].attenuation, 1);
+        ASSERT_EQ(Sounds().size(), 1u);
+        EXPECT_EQ(Sounds()[0].name, "actors/player/" + surfaces[i] + "/land1.wav");
+        EXPECT_FLOAT_EQ(Sounds()[0].attenuation, 1);
     }
 }
 
@@ -478,7 +478,7 @@ TEST_F(TentTest, ThePackHoldsEverySoundModelAndPictureTheEffectsName) {
         return nullptr;
     };
     CL_RegisterTEntModels();
-    CL_Seams().s_register_tent_sounds();
+    CL_RegisterTEntSounds();
     for (int round = 0; round < 24; ++round) {
         Com_SeedRandom(uint32_t(100 + round));
         // Surface marks only of the kinds the game sends (others are the
@@ -504,6 +504,10 @@ TEST_F(TentTest, ThePackHoldsEverySoundModelAndPictureTheEffectsName) {
         CL_ResetParticlePool();
         CL_ResetTempEntities();
     }
+    // Every sound the sound system was asked to register.
+    std::set<std::string> sound_names;
+    for (int i = 0; i < snd.known_count; ++i)
+        if (snd.known[i].name[0]) sound_names.insert(snd.known[i].name);
     ASSERT_GT(sound_names.size(), 40u);
     for (const std::string& sound : sound_names)
         for (const std::string& path : SoundPackPaths(sound))

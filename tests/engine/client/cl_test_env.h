@@ -39,7 +39,6 @@ inline void ResetClient() {
     cls.server_protocol = 32;
     cls.demo_waiting = 0;
     cls.demo_recording = 0;
-    CL_ResetSeams();
     CL_ResetInput();
     NetAddress loopback{};
     loopback.kind = NETADR_LOOPBACK;

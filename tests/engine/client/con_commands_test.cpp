@@ -1,6 +1,6 @@
 // The console's key commands: when "toggleconsole" may open the console and
-// what it does instead, the chat modes, and the seams the rest of the client
-// reaches the console through.
+// what it does instead, the chat modes, and the ways the rest of the client
+// reaches the console.
 #include "engine/client/menu.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -123,21 +123,21 @@ TEST_F(ConsoleCommands, ChatModesAndToggleChat) {
     EXPECT_EQ(cls.key_dest, KEYDEST_CONSOLE);
 }
 
-TEST_F(ConsoleCommands, SeamsReachTheConsole) {
+TEST_F(ConsoleCommands, PrintsAndTheViewReachTheConsole) {
     cls.real_time = 100;
     Com_Print("through the common print\n");
-    CL_Seams().con_print("through the client\n");
+    Con_AddText("through the client\n");
     EXPECT_EQ(Trim(std::string(reinterpret_cast<const char*>(Con_RowText(con_state.write_line - 1)),
                                size_t(con_state.row_width))),
               "through the common print");
     EXPECT_EQ(Trim(std::string(reinterpret_cast<const char*>(Con_RowText(con_state.write_line)),
                                size_t(con_state.row_width))),
               "through the client");
-    CL_Seams().con_chat_highlight(1);
+    Con_SetChatHighlight(1);
     EXPECT_EQ(con_state.colour_mask, CON_HIGHLIGHT);
-    CL_Seams().con_scroll(-1);
+    Con_Scroll(-1);
     EXPECT_EQ(con_state.bottom_line, con_state.write_line - 1);
-    CL_Seams().con_scroll_end();
+    Con_ScrollEnd();
     EXPECT_EQ(con_state.bottom_line, con_state.write_line);
 
     // The view clears the notify lines at level start through its hook.

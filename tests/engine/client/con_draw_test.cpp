@@ -3,6 +3,7 @@
 // the download bar, the notify lines, the chat area and the chat prompt.
 #include <map>
 
+#include "engine/client/cl_download.h"
 #include "engine/foundation/cvar.h"
 #include "tests/engine/client/scr_test_env.h"
 
@@ -146,7 +147,9 @@ int FakeDownload(ConsoleDownload* out) {
 }
 
 TEST_F(ConsoleDraw, DownloadBarShowsTheNameProgressAndSizes) {
-    CL_Seams().dl_file_open = [] { return 1; };
+    // A download file is open; the download's state comes from the console's hook.
+    cl_download.file = tmpfile();
+    ASSERT_NE(cl_download.file, nullptr);
     Con_Hooks().download_status = FakeDownload;
     TakeLog();
     Con_DrawPanel(0.5f);
@@ -162,6 +165,7 @@ TEST_F(ConsoleDraw, DownloadBarShowsTheNameProgressAndSizes) {
     expected += char(0x82);
     expected += " 12k / 24k";
     EXPECT_EQ(bar, expected);
+    CL_AbandonDownload();
 }
 
 TEST_F(ConsoleDraw, NotifyLinesShowForTheNotifyTime) {

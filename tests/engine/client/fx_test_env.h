@@ -1,5 +1,6 @@
 // What the effects tests share: the command layers and the client's records
-// started, the effects installed, sounds recorded by name through the seams,
+// started, the effects installed, the sound system started over the sample
+// sounds (what the effects start waits there),
 // renderer effect calls recorded (or the null renderer library loaded with
 // its call log), and small builders for server messages.
 #pragma once
@@ -9,7 +10,6 @@
 #include <stdlib.h>
 
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,16 +22,12 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/msg.h"
 #include "support/command_layers.h"
+#include "tests/engine/client/snd_watch.h"
 
 namespace fxenv {
 
-struct SoundCall {
-    std::string name;
-    bool positioned;
-    Vector3 origin;
-    int entity, channel;
-    float volume, attenuation, offset;
-};
+// A sound start as the sound system holds it, waiting to play.
+using SoundCall = sndwatch::Queued;
 
 struct EffectCall {
     int kind, flags;
@@ -39,24 +35,8 @@ struct EffectCall {
     float life, alpha_start, alpha_end, growth, w0, w1, h0, h1;
 };
 
-inline std::deque<std::string> sound_names;   // a registered sound is its name's address
-inline std::vector<SoundCall> sounds;
 inline std::vector<EffectCall> effects;
 inline std::vector<std::pair<Vector3, float>> world_effects;
-
-inline Sfx* Register(const char* name) {
-    for (std::string& s : sound_names)
-        if (s == name) return reinterpret_cast<Sfx*>(&s);
-    sound_names.emplace_back(name);
-    return reinterpret_cast<Sfx*>(&sound_names.back());
-}
-
-inline void StartSound(const Vector3* origin, int entity, int channel, Sfx* sfx, float volume, float attenuation,
-                       float offset) {
-    SoundCall c{sfx ? *reinterpret_cast<std::string*>(sfx) : std::string("(none)"), origin != nullptr,
-                origin ? *origin : Vector3{0, 0, 0}, entity, channel, volume, attenuation, offset};
-    sounds.push_back(c);
-}
 
 inline void Spawn(int kind, int flags, const Vector3& o, const Vector3& d, int, float life, float a0, float a1,
                   float g, float w0, float w1, float h0, float h1) {
@@ -64,10 +44,13 @@ inline void Spawn(int kind, int flags, const Vector3& o, const Vector3& d, int, 
 }
 inline void PlaceWorld(const Vector3& o, float v) { world_effects.emplace_back(o, v); }
 
-// Names of the recorded sounds joined by ';'.
+// The sounds waiting in the sound system, in the order they will play.
+inline std::vector<SoundCall> Sounds() { return sndwatch::Waiting(); }
+
+// Names of the waiting sounds joined by ';'.
 inline std::string SoundNames() {
     std::string out;
-    for (const SoundCall& c : sounds) out += (out.empty() ? "" : ";") + c.name;
+    for (const SoundCall& c : Sounds()) out += (out.empty() ? "" : ";") + c.name;
     return out;
 }
 // Effect kinds of the recorded effects joined by ' '.
@@ -78,7 +61,7 @@ inline std::string EffectKinds() {
 }
 
 inline void ClearRecords() {
-    sounds.clear();
+    sndwatch::Clear();
     effects.clear();
     world_effects.clear();
 }
@@ -90,15 +73,13 @@ inline void Start() {
     CL_RegisterVariables();
     View_Init();
     View_ResetHooks();
-    CL_ResetSeams();
     CL_ResetEntityHooks();
     CL_ResetEntityView();
     memset(&cl, 0, sizeof(cl));
     memset(cl_entities, 0, sizeof(cl_entities));
     View_ClearScene();
     CL_InstallEffects();
-    CL_Seams().s_register = Register;
-    CL_Seams().s_start_sound = StartSound;
+    if (!sndwatch::Start()) ADD_FAILURE() << "the sound system did not start";
     ref = RefExports{};
     ref.SpawnParticleEffect = Spawn;
     ref.PlaceWorldEffect = PlaceWorld;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cl_test_env.h"
+#include "engine/client/console.h"
 #include "engine/client/menu.h"
 
 namespace {
@@ -20,12 +21,6 @@ void Recorder() {
     ran.push_back(line);
 }
 
-struct Seen {
-    int toggles = 0;
-    std::vector<int> scrolls;
-};
-Seen seen;
-
 class ClKeys : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,9 +32,6 @@ protected:
             registered = true;
         }
         ran.clear();
-        seen = Seen{};
-        CL_Seams().con_toggle = [] { ++seen.toggles; };
-        CL_Seams().con_scroll = [](int n) { seen.scrolls.push_back(n); };
         cls.state = CONN_ACTIVE;
         cls.key_dest = KEYDEST_GAME;
     }
@@ -197,10 +189,13 @@ TEST_F(ClKeys, EscapeConsoleKeyArrowsAndMouseKeys) {
     EXPECT_EQ(Menu_Depth(), 0);
     cl.frame.player_state.stats[13] = 0;
 
+    // Either console key opens the console in a game and closes it again.
     Press('`');
     Release('`');
+    EXPECT_EQ(cls.key_dest, KEYDEST_CONSOLE);
     Press('~');
-    EXPECT_EQ(seen.toggles, 2);
+    Release('~');
+    EXPECT_EQ(cls.key_dest, KEYDEST_GAME);
 
     // The arrows tell the server on their first down only.
     Key_SetBinding(K_LEFTARROW, "rec left");
@@ -318,12 +313,23 @@ TEST_F(ClKeys, ConsoleLineEditor) {
     Run();
     EXPECT_EQ(ran, std::vector<std::string>{"clear"});
 
-    // Paging scrolls the console two lines at a time.
+    // Paging scrolls the console two lines at a time; End goes back to the newest line.
+    con_state.row_width = -1;
+    Con_FitToScreen();
+    con_state.initialized = 1;
+    for (int i = 0; i < 20; ++i) Con_AddText("scroll-back\n");
+    Con_ScrollEnd();
+    const int newest = con_state.write_line;
     Press(K_PGUP);
     Press(K_PGUP);   // auto-repeats
     Release(K_PGUP);
+    EXPECT_EQ(con_state.bottom_line, newest - 4);
     Press(K_PGDN);
-    EXPECT_EQ(seen.scrolls, (std::vector<int>{-2, -2, 2}));
+    Release(K_PGDN);
+    EXPECT_EQ(con_state.bottom_line, newest - 2);
+    Press(K_END);
+    Release(K_END);
+    EXPECT_EQ(con_state.bottom_line, newest);
 
     // The line holds at most 255 characters.
     Key_ResetInputLine();

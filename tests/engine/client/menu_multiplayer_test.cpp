@@ -66,6 +66,39 @@ TEST_F(MultiplayerTest, FoundServersAreListedOncePerNameUpToEight) {
     EXPECT_EQ(text.find(std::string(80, 'x')), std::string::npos);
 }
 
+TEST_F(MultiplayerTest, TheJoinListSizeIsARunTimeLimit) {
+    EXPECT_EQ(Menu_FoundServerLimit(), MAX_FOUND_SERVERS);
+    struct Case {
+        int set, limit;
+    };
+    const Case cases[] = {{20, 20}, {1000, FOUND_SERVERS_ROOM}, {0, 1}, {-5, 1}, {MAX_FOUND_SERVERS, MAX_FOUND_SERVERS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        Menu_SetFoundServerLimit(c.set);
+        EXPECT_EQ(Menu_FoundServerLimit(), c.limit);
+        M_CloseAllMenus();
+        M_Menu_JoinServer();
+        for (int i = 100; i < 170; ++i) Menu_AddFoundServer(Address(i), ("server " + std::to_string(i)).c_str());
+        EXPECT_EQ(Menu_FoundServerCount(), c.limit);
+        // The screen has a row for each.
+        TakeLog();
+        Menu_DrawActive();
+        std::string text;
+        for (const std::string& line : TakeLog()) {
+            int x = 0, y = 0, ch = 0;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &ch) == 3) text += char(ch & 127);
+        }
+        EXPECT_NE(text.find("server " + std::to_string(99 + c.limit)), std::string::npos);
+        EXPECT_EQ(text.find("server " + std::to_string(100 + c.limit)), std::string::npos);
+    }
+    // A smaller limit drops the servers past it.
+    Menu_SetFoundServerLimit(20);
+    M_Menu_JoinServer();
+    for (int i = 0; i < 20; ++i) Menu_AddFoundServer(Address(i), ("server " + std::to_string(i)).c_str());
+    Menu_SetFoundServerLimit(5);
+    EXPECT_EQ(Menu_FoundServerCount(), 5);
+}
+
 TEST_F(MultiplayerTest, MapListLinesAndTheirNames) {
     struct Case {
         std::string text;

@@ -7,6 +7,7 @@
 #include "engine/server/server.h"
 #include "platform/sys.h"
 #include "tests/engine/client/scr_test_env.h"
+#include "tests/engine/client/snd_watch.h"
 
 namespace {
 
@@ -15,20 +16,23 @@ using scrtest::Lines;
 uint32_t g_clock = 1000000;
 uint32_t TestClock() { return g_clock; }
 
-int g_sound_stops = 0;
-
 class ScreenFrame : public scrtest::ClientScreen {
 protected:
     void SetUp() override {
         ClientScreen::SetUp();
         g_clock = 1000000;
         Sys_SetClock(TestClock);
-        g_sound_stops = 0;
-        CL_Seams().s_stop_all = [] { ++g_sound_stops; };
+        ASSERT_TRUE(sndwatch::Start());
     }
     void TearDown() override {
         Sys_SetClock(nullptr);
         ClientScreen::TearDown();
+    }
+    // A sound waiting to play, for the checks that the plaque silences it.
+    static void QueueASound() {
+        sndwatch::Clear();
+        S_QueueSound(nullptr, 1, 0, S_RegisterSfx("misc/tele1.wav"), 1, 1, 0);
+        ASSERT_EQ(sndwatch::Waiting().size(), 1u);
     }
     Lines Frame() {
         TakeLog();
@@ -86,10 +90,11 @@ TEST_F(ScreenFrame, ServerPlaqueFlagDrawsOnlyThePlaque) {
 TEST_F(ScreenFrame, LoadingPlaqueStopsUpdatesUntilHiddenOrTimedOut) {
     MakeActive();
     cl.server_count = 7;
+    QueueASound();
     TakeLog();
     Scr_ShowLoadingPlaque();
     const Lines shown = TakeLog();
-    EXPECT_EQ(g_sound_stops, 1);
+    EXPECT_TRUE(sndwatch::Waiting().empty());
     EXPECT_GE(Find(shown, "DrawPic 288 232 /pics/processing.tga"), 0);
     EXPECT_NE(cls.disable_screen, 0);
     EXPECT_EQ(cls.disable_server_count, 7);
@@ -131,14 +136,14 @@ TEST_F(ScreenFrame, LoadingPlaqueIsNotShownInTheseCases) {
         cls.state = c.state;
         cls.key_dest = c.dest;
         cls.disable_screen = c.disabled;
-        g_sound_stops = 0;
+        QueueASound();
         TakeLog();
         Scr_ShowLoadingPlaque();
         EXPECT_TRUE(TakeLog().empty());
         EXPECT_EQ(cls.disable_screen, c.disabled);
         EXPECT_EQ(scr_state.plaque_state, PLAQUE_NONE);
         // Sounds stop whatever happens.
-        EXPECT_EQ(g_sound_stops, 1);
+        EXPECT_TRUE(sndwatch::Waiting().empty());
     }
 }
 

@@ -99,8 +99,10 @@ TEST(InventoryProgram, InvenDrawsOneLinePerOwnedItemOverTheBackground) {
 
     // The sky commands leave marker lines in the renderer's log.
     std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
-    script += Waits(30) + "sky first_open\ninven\n" + Waits(10) + "sky first_close\ninven\n";
-    script += "give all\n" + Waits(10) + "sky second_open\ninven\n" + Waits(10) + "sky second_close\n";
+    // Each step waits long enough for the server's answer (a tick or more
+    // on a busy machine) to reach the screen.
+    script += Waits(30) + "sky first_open\ninven\n" + Waits(40) + "sky first_close\ninven\n";
+    script += "give all\n" + Waits(40) + "sky second_open\ninven\n" + Waits(40) + "sky second_close\n";
     script += "quit\n";
     base.Write("main/play.cfg", script);
     const fs::path log_path = base.root / "ref.log";

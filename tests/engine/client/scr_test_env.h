@@ -47,7 +47,6 @@ protected:
         // The client records start zeroed (each test runs in its own process).
         for (auto& line : keys.lines) strcpy(line, "]");
         keys.line_pos = 1;
-        CL_ResetSeams();
         Con_InstallSeams();
         Scr_InstallSeams();
         // Printed text reaches both the console and the test's capture.

@@ -10,8 +10,9 @@
 #include "tests/engine/client/cd_test_env.h"
 #include "support/command_layers.h"
 #include "support/ref_handles.h"
-#include "engine/client/cl_seams.h"
 #include "engine/client/client.h"
+#include "engine/client/console.h"
+#include "engine/client/scr.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
@@ -54,6 +55,8 @@ void InstallFakeRenderer() {
         return reinterpret_cast<RefImage*>(Model(name));
     };
     ref.EndLevelLoad = [] { g_calls.push_back("end"); };
+    // Each screen update the level preparation asks for begins a frame.
+    ref.BeginDisplayFrame = [](float) { g_calls.push_back("update"); };
 }
 
 class ViewLevelTest : public ::testing::Test {
@@ -62,16 +65,18 @@ protected:
         StartCommandLayers();
         View_Init();
         View_ResetHooks();
-        CL_ResetSeams();
         InstallFakeRenderer();
         ViewHooks& h = View_Hooks();
         h.register_hud_pics = [] { g_calls.push_back("hud pics"); };
         h.register_tent_models = [] { g_calls.push_back("tent models"); };
         h.pump_messages = [] {};
         h.con_clear_notify = [] { g_calls.push_back("notify reset"); };
-        ClientSeams& s = CL_Seams();
-        s.scr_update_screen = [] { g_calls.push_back("update"); };
-        s.scr_dirty_all = [] { g_calls.push_back("dirty"); };
+        // The screen and the console are up, so screen updates draw.
+        Scr_Startup();
+        con_state.row_width = -1;
+        Con_FitToScreen();
+        con_state.initialized = 1;
+        cls.disable_screen = 0;
         memset(&cl, 0, sizeof(cl));
         g_calls.clear();
         g_console.clear();
@@ -111,7 +116,6 @@ TEST_F(ViewLevelTest, RegistersTheLevelInOrderAndMarksItPrepared) {
     ASSERT_EQ(CDAudio_Init(), 0);
     View_PrepareLevel();
     const std::vector<std::string> expected = {
-        "dirty",
         "update",
         "begin tiny",
         "update",
@@ -228,12 +232,6 @@ TEST_F(ViewLevelTest, ModelsNamedLaterAreRegisteredOnFirstUseWithTheirSkins) {
                                                  "skin models/late.mdx 010p1", "skin models/late.mdx 010p2"}));
     // No name, a weapon name, or an index outside the table: no model.
     for (int index : {0, 6, 7, 256, -1, 1 << 30}) EXPECT_EQ(View_RegisterModel(index), nullptr) << index;
-}
-
-TEST_F(ViewLevelTest, InstallPutsTheViewIntoTheClientSeams) {
-    View_InstallSeams();
-    EXPECT_EQ(CL_Seams().view_init, View_Init);
-    EXPECT_EQ(CL_Seams().view_prepare_level, View_PrepareLevel);
 }
 
 // ---- Debugging commands ---------------------------------------------------------------

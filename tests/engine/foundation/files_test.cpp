@@ -548,6 +548,42 @@ TEST_F(FilesTest, FindAllListsLowerCaseFullPaths) {
     EXPECT_EQ(FS_FindAll((Base() + "/main/maps/*.wav").c_str(), &count, 0, 0), nullptr);
 }
 
+TEST_F(FilesTest, LooseFilesAreFoundIgnoringTheCaseOfTheirName) {
+    WriteText(root / "main/maps/Sample.bsp", "");
+    WriteText(root / "main/maps/SAMPLE.bsp", "");
+    WriteText(root / "main/maps/beta.bsp", "");
+    WriteText(root / "main/Maps/other.bsp", "");
+    WriteText(root / "main/maps/upper/Gamma.bsp", "");
+    WriteText(root / "mod/maps/BETA.bsp", "");
+    WriteFile(root / "main/pak0.pak", PackImage({{"maps/packed.bsp", {}}}));
+    Cvar_SetForced("game", "mod");
+    FS_Init();
+    struct Case {
+        const char* path;
+        const char* found;   // nullptr: none
+    };
+    const Case cases[] = {
+        {"maps/sample.bsp", "maps/SAMPLE.bsp"},   // the lowest of two spellings
+        {"maps/BETA.BSP", "maps/BETA.bsp"},       // the game folder before the base
+        {"MAPS/beta.bsp", nullptr},               // folders match exactly
+        {"maps/OTHER.bsp", nullptr},
+        {"maps/upper/gamma.BSP", "maps/upper/Gamma.bsp"},
+        {"maps/PACKED.bsp", nullptr},             // packs ignore case already
+        {"maps/upper", nullptr},                  // a folder is not a file
+        {"maps/s*.bsp", nullptr},                 // no patterns
+        {"../main/maps/sample.bsp", nullptr},
+        {"maps/", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char found[MAX_OSPATH] = "untouched";
+        EXPECT_EQ(FS_FindLooseIgnoringCase(c.path, found, sizeof(found)), c.found != nullptr);
+        EXPECT_STREQ(found, c.found ? c.found : "untouched");
+    }
+    char small[10];
+    EXPECT_FALSE(FS_FindLooseIgnoringCase("maps/sample.bsp", small, sizeof(small)));
+}
+
 TEST_F(FilesTest, NextSearchDirVisitsTheGameFolderThenEveryFolder) {
     fs::create_directories(root / "mod");
     WriteFile(root / "main/pak0.pak", PackImage({{"a", {}}}));

@@ -132,6 +132,17 @@ protected:
         return all;
     }
 
+    // Lets time pass without a request and collects what the server sends.
+    std::vector<Download> Wait(int ms) {
+        svs.real_time += ms;
+        SV_ReadPackets();
+        SV_SendClientMessages();
+        std::vector<Download> all;
+        for (const auto& body : client.Receive())
+            for (const Download& d : ParseDownloads(body, &stuffed)) all.push_back(d);
+        return all;
+    }
+
     fs::path root;
     fs::path outside;
     const std::string map = Bytes(2500, 1);
@@ -257,24 +268,43 @@ TEST_F(SvDownload, AStartAtTheVeryEndGetsTheLastChunk) {
     EXPECT_EQ(got[0].length, -1);
 }
 
-TEST_F(SvDownload, AClientOpensOneNewFilePerTick) {
+TEST_F(SvDownload, AClientOpensOneNewFilePerTickAndTheNextWaitsItsTurn) {
+    // A file asked for too soon is neither sent nor refused (a refusal reads
+    // as "no such file" to the client): it goes out a tick later. A file the
+    // server lacks counts as a file opened.
     struct Step {
         const char* request;
         int ticks;       // before the request
-        bool served;
+        int served;      // chunk length; -1 refused, -2 nothing yet
+        const char* later;   // what the next tick sends, nullptr: nothing
     };
     const Step steps[] = {
-        {"download5 models/box.mdx 1", 1, true},
-        {"download5 sound/x.wav 2", 0, false},       // another file in the same tick
-        {"download5 models/box.mdx 3", 0, true},     // the open file again: repositioned
-        {"download5 sound/x.wav 4", 1, true},        // the next tick
+        {"download5 models/box.mdx 1", 1, 100, nullptr},
+        {"download5 sound/x.wav 2", 0, -2, "sound/x.wav"},   // another file in the same tick
+        {"download5 models/none.mdx 3", 1, -1, nullptr},      // missing: refused at once
+        {"download5 sound/x.wav 4", 0, -2, "sound/x.wav"},   // right after the refusal: waits
+        {"download5 models/box.mdx 5", 1, 100, nullptr},
+        {"download5 sound/x.wav 6", 0, -2, nullptr},         // replaced by the next request...
+        {"download5 models/box.mdx 7", 0, 100, nullptr},     // ...for the open file
+        {"download maps/dl.bsp", 0, -2, "maps/dl.bsp"},      // the old protocol waits as well
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.request);
         svs.real_time += step.ticks * SERVER_FRAME_MSEC - SERVER_FRAME_MSEC;   // Ask adds one tick
-        const std::vector<Download> got = Ask(step.request);
+        std::vector<Download> got = Ask(step.request);
+        if (step.served == -2) {
+            EXPECT_TRUE(got.empty());
+        } else {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].length, step.served);
+        }
+        if (!step.later) continue;
+        // Half a tick on nothing happens; a tick on the file goes out.
+        EXPECT_TRUE(Wait(SERVER_FRAME_MSEC / 2).empty());
+        got = Wait(SERVER_FRAME_MSEC / 2);
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].length >= 0, step.served);
+        EXPECT_GT(got[0].length, 0);
+        EXPECT_STREQ(sv_client->download_name, step.later);
     }
 }
 

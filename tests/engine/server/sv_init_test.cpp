@@ -1,12 +1,17 @@
 // Server and level start, level strings, configstring registries, baselines
 // and shutdown.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/foundation/netchan.h"
 #include "engine/server/sv_query.h"
 #include "fake_game.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class SvInit : public ::testing::Test {
 protected:
@@ -154,6 +159,46 @@ TEST_F(SvInit, MapLevelStart) {
     fake::Run("map no_such_map");
     EXPECT_NE(fake::console.find("Can't find maps/no_such_map.bsp\n"), std::string::npos);
     EXPECT_EQ(sv.state, SERVER_GAME);
+}
+
+TEST_F(SvInit, ALevelNamedInAnotherCaseFindsItsLooseMap) {
+    // The disk tells letter cases apart; the level takes the file's spelling,
+    // so its clients are sent a name that they find as well.
+    const fs::path root = fs::temp_directory_path() / ("bv_map_case_" + std::to_string(getpid()));
+    fs::create_directories(root / "maps");
+    fs::copy_file(fs::path(BV_FIXTURE_DIR) / "maps/box_room.bsp", root / "maps/Box_Case.bsp",
+                  fs::copy_options::overwrite_existing);
+    FS_AddSearchDir(root.c_str());
+    Cvar_SetString("showclamp", "0");
+    struct Case {
+        const char* command;
+        const char* level;   // nullptr: refused
+        const char* next;   // the level after it
+    };
+    const Case cases[] = {
+        {"map BOX_CASE", "Box_Case", ""},
+        {"gamemap *box_case+BOX_CASE", "Box_Case", "gamemap \"BOX_CASE\""},
+        {"map box_room", "box_room", ""},   // an exact name is taken as it is
+        {"map BOX_ROOM", "box_room", ""},   // also when it lies in another folder
+        {"map box_cases", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        fake::console.clear();
+        fake::calls = fake::Calls{};
+        fake::Run(c.command);
+        if (!c.level) {
+            EXPECT_NE(fake::console.find("Can't find maps/box_cases.bsp\n"), std::string::npos) << fake::console;
+            EXPECT_EQ(fake::calls.spawns, 0);
+            continue;
+        }
+        ASSERT_EQ(sv.state, SERVER_GAME) << fake::console;
+        EXPECT_STREQ(sv.name, c.level);
+        EXPECT_EQ(std::string(sv.config_strings[CONFIG_MODELS + 1]), std::string("maps/") + c.level + ".bsp");
+        EXPECT_EQ(fake::calls.map_name, c.level);
+        EXPECT_STREQ(Cvar_String("nextserver"), c.next);
+    }
+    fs::remove_all(root);
 }
 
 TEST_F(SvInit, SpecialLevelsRunOverAnEmptyMap) {

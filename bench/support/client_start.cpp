@@ -1,0 +1,55 @@
+// The client benchmarks' start-up.
+#include "bench/support/client_start.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "engine/client/vid.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/seams.h"
+#include "engine/foundation/zone.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Quiet(const char*) {}
+
+// The renderers are built into <build>/out; benchmarks live in <build>/bench.
+std::string RendererDir() {
+    if (const char* dir = getenv("BV_OUT_DIR")) return dir;
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n <= 0) return ".";
+    return (fs::path(std::string(exe, size_t(n))).parent_path().parent_path() / "out").string();
+}
+
+}  // namespace
+
+bool BenchClient_Start(const char* name) {
+    static bool started = false;
+    static bool ok = false;
+    if (started) return ok;
+    started = true;
+    const fs::path root = fs::temp_directory_path() / ("bv_" + std::string(name) + "_" + std::to_string(getpid()));
+    fs::create_directories(root / "main");
+    unsetenv("REF_NULL_LOG");
+    Z_Init();
+    Cbuf_Create();
+    Cmd_RegisterBuiltins();
+    Cvar_RegisterCommands();
+    Com_Seams().con_add_text = Quiet;
+    Cvar_SetForced("basedir", root.c_str());
+    FS_Init();
+    Vid_SetRendererDir(RendererDir().c_str());
+    Cvar_SetString("null_width", "1920");
+    Cvar_SetString("null_height", "1080");
+    ok = Vid_LoadRenderer("ref_null.so") == 1 && video.width == 1920;
+    return ok;
+}

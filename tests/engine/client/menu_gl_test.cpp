@@ -1,0 +1,191 @@
+// The options screen on a real screen: the program runs the sample level
+// through the OpenGL renderer under a virtual X display, opens the options
+// and dumps the next frame it shows; the test finds a label in the picture
+// glyph by glyph, in the font's second colour, against the console font of
+// the sample game's pack. The program is stopped once the frame is written,
+// however many frames it drew before.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/zone.h"
+#include "support/environment.h"
+#include "support/program.h"
+#include "support/xvfb_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kGlyph = 8;
+constexpr int kFontSide = 128;
+constexpr int kSeeThrough = 255;
+
+// The console font: the palette index of every pixel, and the palette.
+struct Font {
+    std::vector<uint8_t> pixels;   // kFontSide x kFontSide
+    uint8_t palette[768] = {};
+    int Index(int c, int x, int y) const {
+        return pixels[size_t(((c >> 4) * kGlyph + y) * kFontSide + (c & 15) * kGlyph + x)];
+    }
+};
+
+bool DecodeFont(const std::vector<uint8_t>& pcx, Font* font) {
+    if (pcx.size() < 128 + 769 || pcx[0] != 0x0A || pcx[3] != 8) return false;
+    const int width = (pcx[8] | pcx[9] << 8) - (pcx[4] | pcx[5] << 8) + 1;
+    const int height = (pcx[10] | pcx[11] << 8) - (pcx[6] | pcx[7] << 8) + 1;
+    const int stride = pcx[66] | pcx[67] << 8;
+    if (width != kFontSide || height != kFontSide || stride != kFontSide) return false;
+    font->pixels.resize(size_t(kFontSide) * kFontSide);
+    size_t in = 128, out = 0;
+    const size_t end = pcx.size() - 769;
+    while (out < font->pixels.size() && in < end) {
+        uint8_t b = pcx[in++];
+        int run = 1;
+        if ((b & 0xC0) == 0xC0) {
+            run = b & 0x3F;
+            b = pcx[in++];
+        }
+        while (run-- > 0 && out < font->pixels.size()) font->pixels[out++] = b;
+    }
+    if (out != font->pixels.size() || pcx[end] != 0x0C) return false;
+    std::copy(pcx.begin() + long(end) + 1, pcx.end(), font->palette);
+    return true;
+}
+
+// The share of the text's drawn font pixels found in their colour with the
+// first character cell at (x, y); the weakest glyph's share when `weakest`.
+double MatchAt(const Picture& pic, const Font& font, const std::string& text, int x, int y, bool weakest) {
+    int good_all = 0, total_all = 0;
+    double worst = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int c = uint8_t(text[i]);
+        int good = 0, total = 0;
+        for (int gy = 0; gy < kGlyph; ++gy)
+            for (int gx = 0; gx < kGlyph; ++gx) {
+                const int index = font.Index(c, gx, gy);
+                if (index == kSeeThrough) continue;
+                const int px = x + int(i) * kGlyph + gx, py = y + gy;
+                if (px >= pic.width || py >= pic.height) return 0;
+                const uint8_t* got = &pic.rgb[(size_t(py) * size_t(pic.width) + size_t(px)) * 3];
+                const uint8_t* want = &font.palette[index * 3];
+                bool same = true;
+                for (int k = 0; k < 3; ++k) same = same && std::abs(int(got[k]) - int(want[k])) <= 40;
+                good += same;
+                ++total;
+            }
+        if (total) worst = std::min(worst, double(good) / total);
+        good_all += good;
+        total_all += total;
+    }
+    if (weakest) return worst;
+    return total_all ? double(good_all) / total_all : 0;
+}
+
+struct Found {
+    double match = 0;
+    int x = -1, y = -1;
+};
+
+// The best place for the text anywhere in the picture (places where more
+// than a tenth of the pixels are wrong are given up early).
+Found Search(const Picture& pic, const Font& font, const std::string& text) {
+    struct Pixel {
+        int dx, dy;
+        const uint8_t* want;
+    };
+    std::vector<Pixel> drawn;
+    for (size_t i = 0; i < text.size(); ++i)
+        for (int gy = 0; gy < kGlyph; ++gy)
+            for (int gx = 0; gx < kGlyph; ++gx) {
+                const int index = font.Index(uint8_t(text[i]), gx, gy);
+                if (index != kSeeThrough) drawn.push_back({int(i) * kGlyph + gx, gy, &font.palette[index * 3]});
+            }
+    Found best;
+    if (drawn.empty()) return best;
+    const int allowed = int(drawn.size()) / 10;
+    for (int y = 0; y + kGlyph <= pic.height; ++y)
+        for (int x = 0; x + kGlyph * int(text.size()) <= pic.width; ++x) {
+            int wrong = 0;
+            for (const Pixel& d : drawn) {
+                const uint8_t* got = &pic.rgb[(size_t(y + d.dy) * size_t(pic.width) + size_t(x + d.dx)) * 3];
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(int(got[k]) - int(d.want[k])) > 40) {
+                        ++wrong;
+                        break;
+                    }
+                if (wrong > allowed) break;
+            }
+            const double m = 1.0 - double(wrong) / double(drawn.size());
+            if (wrong <= allowed && m > best.match) best = {m, x, y};
+        }
+    return best;
+}
+
+// Menu labels are drawn in the font's second colour.
+std::string Highlighted(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = char(uint8_t(c) | 128);
+    return out;
+}
+
+TEST(MenuGl, AnOptionsLabelIsDrawnGlyphByGlyph) {
+    if (!HaveXvfb()) BV_SKIP_FOR_MACHINE("xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)");
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
+    fs::create_symlink(library, base.root / "playrules.so");
+
+    // The console font from the sample game's pack, through the file system.
+    Z_Init();
+    Cbuf_Create();
+    Cmd_RegisterBuiltins();
+    Cvar_RegisterCommands();
+    Cvar_SetForced("basedir", base.root.c_str());
+    FS_Init();
+    void* data = nullptr;
+    const int length = FS_ReadWhole("pics/confont.pcx", &data);
+    ASSERT_GT(length, 0) << "the sample game has no console font";
+    const std::vector<uint8_t> pcx(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + length);
+    FS_Release(data);
+    Font font;
+    ASSERT_TRUE(DecodeFont(pcx, &font));
+
+    // The map command holds the rest of the script until the level has begun;
+    // the first frames after it may still show the loading plaque, so the
+    // frame is dumped again every few frames until the options are in it.
+    base.Write("main/options.cfg",
+               "map sample\nmenu_options\nalias dump \"framedump optshot; wait; wait; wait; wait; wait; dump\"\ndump\n");
+    const fs::path shot = base.Main() / "optshot.tga";
+    const std::string label = Highlighted("mouse speed");
+    const std::string output = RunUnderXvfbUntilDump(
+        base.root,
+        {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "vid_gamma", "0.6",
+         "+set", "developer", "0", "+exec", "options.cfg"},
+        shot, 120, [&](const Picture& p) { return p.width == 640 && Search(p, font, label).match > 0.95; });
+    ASSERT_NE(output.find("GL_RENDERER"), std::string::npos) << "the OpenGL renderer did not start:\n" << output;
+    Picture pic;
+    ASSERT_TRUE(ReadDump(shot, pic)) << "no frame was written to " << shot << "; output:\n" << output;
+    ASSERT_EQ(pic.width, 640);
+    ASSERT_EQ(pic.height, 480);
+
+    // A label of the screen, every glyph in place and in the second colour.
+    const Found found = Search(pic, font, label);
+    EXPECT_GT(found.match, 0.95) << "best at " << found.x << "," << found.y << "; output:\n" << output;
+    EXPECT_GT(MatchAt(pic, font, label, found.x, found.y, true), 0.9);
+    // Not a uniform picture: one row lower or one cell to the side the label
+    // is not there, and the row that developer 0 leaves out is not drawn.
+    EXPECT_LT(MatchAt(pic, font, label, found.x, found.y + kGlyph, false), 0.8);
+    EXPECT_LT(MatchAt(pic, font, label, found.x + kGlyph, found.y, false), 0.8);
+    EXPECT_LT(Search(pic, font, Highlighted("abrir consola")).match, 0.8);
+}
+
+}  // namespace
