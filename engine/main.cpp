@@ -7,7 +7,6 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
-#include "engine/client/cl_download.h"
 #include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
@@ -23,7 +22,6 @@ int main(int argc, char** argv) {
     Con_InstallSeams();
     Scr_InstallSeams();
     CL_InstallEffects();
-    CL_InstallDownloads();
 
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";

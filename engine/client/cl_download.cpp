@@ -408,9 +408,7 @@ bool CL_ChunkedDownloadActive() { return dl.name[0] && dl.request_tag != -1; }
 
 // ---- The console's download bar ----------------------------------------------------------------
 
-namespace {
-
-int Status(ConsoleDownload* out) {
+int CL_DownloadStatus(ConsoleDownload* out) {
     if (!dl.file) return 0;
     Str_Copy(out->name, dl.name, sizeof(out->name));
     out->percent = dl.percent;
@@ -423,10 +421,4 @@ int Status(ConsoleDownload* out) {
         out->total_kb = 0;
     }
     return 1;
-}
-
-}  // namespace
-
-void CL_InstallDownloads() {
-    Con_Hooks().download_status = Status;
 }

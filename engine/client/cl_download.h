@@ -57,5 +57,7 @@ bool CL_DownloadTempName(const char* name, bool chunked, char* out, size_t size)
 bool CL_PrecacheSoundFile(const char* name, char* out, size_t size);
 bool CL_PrecachePictureFile(const char* name, char* out, size_t size);
 
-// Puts the download's state into the console's download bar.
-void CL_InstallDownloads();
+// 1 and the state the console's download bar shows while a download file is
+// open; 0 otherwise.
+struct ConsoleDownload;
+int CL_DownloadStatus(ConsoleDownload* out);

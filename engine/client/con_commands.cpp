@@ -20,15 +20,6 @@ namespace {
 
 constexpr size_t kMaxDumpName = 64;
 
-int NoDownload(ConsoleDownload*) { return 0; }
-
-ConsoleHooks MakeDefaultHooks() {
-    ConsoleHooks h{};
-    h.download_status = NoDownload;
-    return h;
-}
-
-ConsoleHooks g_hooks = MakeDefaultHooks();
 
 bool LocalServerRunning() { return Com_ReadServerState() != 0; }
 
@@ -47,10 +38,6 @@ void RegisterVariables() {
 }
 
 }  // namespace
-
-ConsoleHooks& Con_Hooks() { return g_hooks; }
-
-void Con_ResetHooks() { g_hooks = MakeDefaultHooks(); }
 
 void Con_Startup() {
     con_state.row_width = -1;

@@ -42,7 +42,7 @@ void DrawVersion(int width, int lines) {
 
 void DrawDownloadBar() {
     ConsoleDownload dl{};
-    if (!CL_DownloadFileOpen() || !Con_Hooks().download_status(&dl)) return;
+    if (!CL_DownloadStatus(&dl)) return;
     dl.name[sizeof(dl.name) - 1] = 0;
     const char* slash = strrchr(dl.name, '/');
     const char* name = slash ? slash + 1 : dl.name;

@@ -41,15 +41,6 @@ struct ConsoleDownload {
     int total_kb;
 };
 
-// Parts built elsewhere that the console reads. Every slot always holds a
-// callable function; the default reports no download.
-struct ConsoleHooks {
-    // 1 and the download's state while a download file is open.
-    int (*download_status)(ConsoleDownload* out);
-};
-ConsoleHooks& Con_Hooks();
-void Con_ResetHooks();
-
 // ---- Start-up and text ------------------------------------------------------------
 void Con_Startup();
 void Con_FitToScreen();

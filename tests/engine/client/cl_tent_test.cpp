@@ -504,10 +504,7 @@ TEST_F(TentTest, ThePackHoldsEverySoundModelAndPictureTheEffectsName) {
         CL_ResetParticlePool();
         CL_ResetTempEntities();
     }
-    // Every sound the sound system was asked to register.
-    std::set<std::string> sound_names;
-    for (int i = 0; i < snd.known_count; ++i)
-        if (snd.known[i].name[0]) sound_names.insert(snd.known[i].name);
+    const std::vector<std::string> sound_names = sndwatch::RegisteredNames();
     ASSERT_GT(sound_names.size(), 40u);
     for (const std::string& sound : sound_names)
         for (const std::string& path : SoundPackPaths(sound))

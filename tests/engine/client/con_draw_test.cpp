@@ -137,20 +137,16 @@ TEST_F(ConsoleDraw, InputLineOnlyWhileTheConsoleHasTheKeys) {
     }
 }
 
-int g_percent = 50;
-int FakeDownload(ConsoleDownload* out) {
-    snprintf(out->name, sizeof(out->name), "%s", "maps/averyveryverylongmapname.bsp");
-    out->percent = g_percent;
-    out->received_kb = 12;
-    out->total_kb = 24;
-    return 1;
-}
-
 TEST_F(ConsoleDraw, DownloadBarShowsTheNameProgressAndSizes) {
-    // A download file is open; the download's state comes from the console's hook.
+    // A chunked download half way through: 12 of 24 chunks in.
+    CL_AbandonDownload();
     cl_download.file = tmpfile();
     ASSERT_NE(cl_download.file, nullptr);
-    Con_Hooks().download_status = FakeDownload;
+    Str_Copy(cl_download.name, "maps/averyveryverylongmapname.bsp", sizeof(cl_download.name));
+    cl_download.percent = 50;
+    cl_download.chunk_count = 24;
+    cl_download.chunks_received = 12;
+    cl_download.received.assign(24, 0);
     TakeLog();
     Con_DrawPanel(0.5f);
     // The version text is drawn on the same row first.

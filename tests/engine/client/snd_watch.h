@@ -69,6 +69,14 @@ inline std::vector<Queued> Waiting() {
     return out;
 }
 
+// The names of every sound registered with the sound system.
+inline std::vector<std::string> RegisteredNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < snd.known_count; ++i)
+        if (snd.known[i].name[0] && snd.known[i].pitch == 0) names.emplace_back(snd.known[i].name);
+    return names;
+}
+
 // True when the name was registered with the sound system.
 inline bool Registered(const char* name) { return S_FindName(name, 0) != nullptr; }
 
