@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/client/cl_ents.h"
+#include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/view.h"
 #include "engine/foundation/cvar.h"
@@ -116,7 +117,7 @@ void CL_ComputeViewOrigin() {
     ComputeVectors();
 
     if (cl_ent_view.flame_note && move_type < PMT_CORPSE)
-        CL_EntityHooks().add_flame_stream(cl_ent_view.flame_entity, cl_ent_view.flame_state, 1);
+        CL_AddFlameStream(cl_ent_view.flame_entity, cl_ent_view.flame_state, 1);
 
     if (!chase) {
         if (Driving(move_type)) {

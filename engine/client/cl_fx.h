@@ -311,7 +311,7 @@ TraceResult CL_FxTrace(const Vector3& start, const Vector3& mins, const Vector3&
 TraceResult CL_FxPointTrace(const Vector3& start, const Vector3& end);
 
 // ---- Installing ---------------------------------------------------------------------------
-// Puts the effects into the view's and the entity step's hooks (program
+// Puts the effects into the view's hooks (program
 // start; tests that want the real effects).
 void CL_InstallEffects();
 // Clears particles, lights, light styles, temporary entities and flames.

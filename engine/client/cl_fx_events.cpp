@@ -73,21 +73,5 @@ void CL_InstallEffects() {
     v.add_dynamic_lights = CL_AddDynamicLights;
     v.add_light_styles = CL_AddLightStyles;
 
-    EntityHooks& e = CL_EntityHooks();
-    e.blood_trail = CL_BloodTrail;
-    e.flame_trail = CL_FlameTrail;
-    e.smoke_trail = CL_SmokeTrail;
-    e.smoke_puff = CL_SmokePuff;
-    e.colour_trail = CL_ColourTrail;
-    e.alternating_trail = CL_AlternatingTrail;
-    e.fly_swarm = CL_FlySwarm;
-    e.energy_ball = CL_EnergyBall;
-    e.trap_particles = CL_TrapParticles;
-    e.fire_column = CL_FireColumn;
-    e.flame_stream_active = CL_FlameStreamActive;
-    e.burning_active = CL_BurningActive;
-    e.add_flame_stream = CL_AddFlameStream;
-    e.add_burning_flames = CL_AddBurningFlames;
-
     CL_ClearAllEffects();
 }

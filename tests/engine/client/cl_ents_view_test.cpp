@@ -11,6 +11,7 @@
 
 #include "support/ref_handles.h"
 #include "engine/client/cl_ents.h"
+#include "engine/client/cl_input.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
@@ -44,7 +45,7 @@ protected:
         Cvar_RegisterCommands();
         View_Init();
         View_ResetHooks();
-        CL_ResetEntityHooks();
+        in_moveleft.state = in_moveright.state = 0;
         CL_ResetEntityView();
         ref.LoadModel = [](const char* name) { return Model(name); };
         View_Hooks().trace_world = [](const Vector3&, const Vector3&, const Vector3&, const Vector3& end) {
@@ -295,11 +296,7 @@ TEST_F(ClEntsViewTest, ThrusterLeansIntoItsSideKeys) {
     ps->move.velocity[0] = 600 * 8;   // full lean limit: 56
     cls.frame_time = 0.1f;
     cl.predicted_angles = {12, 0, 0};
-    static int left, right;
-    left = 1;
-    right = 0;
-    CL_EntityHooks().move_left_down = [] { return left; };
-    CL_EntityHooks().move_right_down = [] { return right; };
+    in_moveleft.state = 1;   // the side keys as the input layer holds them
 
     RefEntity e{};
     CL_ApplyDriveLean(e, PMT_TEST_THRUSTER);   // the first call only starts the timer
@@ -315,8 +312,8 @@ TEST_F(ClEntsViewTest, ThrusterLeansIntoItsSideKeys) {
     EXPECT_EQ(cl_ent_view.model_angles, e.angles);
 
     // The other key leans the other way.
-    left = 0;
-    right = 1;
+    in_moveleft.state = 0;
+    in_moveright.state = 1;
     float before = cl_ent_view.lean_current[ROLL];
     for (int i = 0; i < 10; ++i) {
         e = RefEntity{};

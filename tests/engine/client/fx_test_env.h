@@ -73,7 +73,6 @@ inline void Start() {
     CL_RegisterVariables();
     View_Init();
     View_ResetHooks();
-    CL_ResetEntityHooks();
     CL_ResetEntityView();
     memset(&cl, 0, sizeof(cl));
     memset(cl_entities, 0, sizeof(cl_entities));

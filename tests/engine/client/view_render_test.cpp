@@ -57,7 +57,6 @@ protected:
         StartCommandLayers();
         View_Init();
         View_ResetHooks();
-        CL_ResetEntityHooks();
         CL_ResetEntityView();
         ViewHooks& h = View_Hooks();
         h.view_rect = [](int* x, int* y, int* w, int* hh) {
