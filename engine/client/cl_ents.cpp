@@ -198,13 +198,12 @@ void CL_AddEntities() {
     }
     if (v.timedemo->value != 0) cl_ent_view.lerp_fraction = 1;
 
-    ViewHooks& h = View_Hooks();
     CL_AddFrameEntities(cl.frame);
-    h.add_temp_entities();
-    h.add_particles();
-    h.add_weather_particles();
-    h.add_dynamic_lights();
-    h.add_light_styles();
+    CL_AddTempEntities();
+    CL_AddParticles();
+    CL_AddWeatherParticles();
+    CL_AddDynamicLights();
+    CL_AddLightStyles();
     CL_ComputeViewOrigin();
 }
 

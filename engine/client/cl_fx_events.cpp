@@ -3,7 +3,6 @@
 #include "engine/client/cl_ents.h"
 #include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
-#include "engine/client/view.h"
 #include "engine/client/snd.h"
 #include "engine/foundation/cvar.h"
 
@@ -62,16 +61,4 @@ void CL_EntityEvent(const EntityState* state) {
     } else if (event == EVENT_TELEPORT) {
         EntitySound(entity, kChannelWeapon, S_RegisterSfx("misc/tele1.wav"), 2);
     }
-}
-
-void CL_InstallEffects() {
-    ViewHooks& v = View_Hooks();
-    v.register_tent_models = CL_RegisterTEntModels;
-    v.add_temp_entities = CL_AddTempEntities;
-    v.add_particles = CL_AddParticles;
-    v.add_weather_particles = CL_AddWeatherParticles;
-    v.add_dynamic_lights = CL_AddDynamicLights;
-    v.add_light_styles = CL_AddLightStyles;
-
-    CL_ClearAllEffects();
 }
