@@ -450,6 +450,15 @@ TEST_F(VehiclePoolTest, SixtyFourCarsAndTheNextDriverGetsNone) {
     ASSERT_NE(Vehicle_Of(last), nullptr);
     EXPECT_EQ(Vehicle_Of(last)->origin, last->s.origin);
     EXPECT_EQ(WheelCount(), 4 * MAX_VEHICLES);
+
+    // So does a driver that is no player any more; the one who came back
+    // finds his old slot taken and gets that one.
+    Ent(7)->client = nullptr;
+    Ent(3)->in_use = 1;
+    Drive(Ent(3));
+    EXPECT_EQ(Ent(3)->vehicle_index, 7);
+    EXPECT_EQ(Ent(DRIVERS)->vehicle_index, 3);
+    EXPECT_EQ(WheelCount(), 4 * MAX_VEHICLES);
 }
 
 TEST_F(VehiclePoolTest, AnIndexNamingNothingOrAnotherCarTakesAFreshSlot) {

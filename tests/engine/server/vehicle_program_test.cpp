@@ -45,11 +45,13 @@ TEST(VehicleProgram, TheCarOnTheTestLotAcceleratesShiftsAndSteers) {
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
     fs::create_symlink(library, base.root / "playrules.so");
-    // The map command holds the rest of the script until the level has begun.
+    // The map command holds the rest of the script until the level has
+    // begun; the client's sign-on takes some frames more before it passes
+    // commands to the server.
     base.Write("main/car.cfg",
                "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
                "alias w50 \"w10;w10;w10;w10;w10\"\n"
-               "map cartest\nw50\ngear_up\n+forward\nw50\nw50\n+moveright\nw50\nw50\nw50\n-moveright\n-forward\n"
+               "map cartest\nw50\nw50\nw50\nw50\nw50\nw50\ngear_up\n+forward\nw50\nw50\n+moveright\nw50\nw50\nw50\n-moveright\n-forward\n"
                "gear_down\nw50\nw50\nquit\n");
 
     const ProgramResult r = RunProgram(
