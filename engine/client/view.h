@@ -129,10 +129,9 @@ ViewVars& View_Vars();
 // ---- Traces of the view ----------------------------------------------------------------
 // Slots so that tests can stand in for the collision world.
 struct ViewHooks {
-    // Traces: the client trace (world and the frame's solid entities) and a
-    // world-only trace; potential visibility between two points.
+    // The client trace (world and the frame's solid entities); potential
+    // visibility between two points.
     TraceResult (*trace)(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);
-    TraceResult (*trace_world)(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);
     int (*in_pvs)(const Vector3& a, const Vector3& b);
 };
 ViewHooks& View_Hooks();

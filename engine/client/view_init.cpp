@@ -102,17 +102,11 @@ void CamPosCommand() {
 TraceResult ClientTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end) {
     return CL_PredictTrace(start, mins, maxs, end);
 }
-// The world alone, with the mask the client trace uses.
-TraceResult WorldTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end) {
-    constexpr int kPlayerSolid = 0x2010003;
-    return CM_TraceBox(start, end, mins, maxs, 0, kPlayerSolid);
-}
 int InPvs(const Vector3& a, const Vector3& b) { return CM_PointsInSet(a, b, 0); }
 
 ViewHooks MakeDefaults() {
     ViewHooks h{};
     h.trace = ClientTrace;
-    h.trace_world = WorldTrace;
     h.in_pvs = InPvs;
     return h;
 }
