@@ -40,7 +40,7 @@ bool Start() {
         Com_RegisterHostVariables();
         CL_RegisterVariables();
         View_Init();
-        CL_InstallEffects();
+        CL_ClearAllEffects();
         ref = RefExports{};
         ref.SpawnParticleEffect = CountEffect;
         ref.PlaceWorldEffect = NoWorldEffect;

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     CL_InstallSeams();
     Con_InstallSeams();
     Scr_InstallSeams();
-    CL_InstallEffects();
+    CL_ClearAllEffects();
 
     // The shell has already split the command line; entry 0 is the program.
     static char exe[] = "exe";

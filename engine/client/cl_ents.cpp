@@ -6,7 +6,7 @@
 
 #include "engine/client/cl_players.h"
 #include "engine/client/cl_ents.h"
-#include "engine/client/cl_input.h"
+#include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
@@ -50,43 +50,6 @@ static_assert(CLIENT_MODEL_PARTS <= MAX_MODEL_PARTS);
 
 constexpr const char* kMoneyBagModel = "models/pu_icon/money/money_lg.md2";
 constexpr float kEnergyRamp[6] = {300, 400, 600, 300, 150, 75};
-
-// ---- Hook defaults ----------------------------------------------------------------
-
-void NoTrail(const Vector3&, const Vector3&) {}
-void NoEntityTrail(const Vector3&, const Vector3&, ClientEntity*) {}
-void NoPoint(const Vector3&) {}
-void NoColourTrail(const Vector3&, const Vector3&, int) {}
-void NoEntityPoint(ClientEntity*, const Vector3&) {}
-void NoRecord(const RefEntity&) {}
-int NoList(int) { return 0; }
-void NoFlameStream(RefEntity&, const EntityState&, int) {}
-void NoBurning(RefEntity&, const EntityState&, const Vector3&) {}
-int MoveLeftDown() { return in_moveleft.state & 1; }
-int MoveRightDown() { return in_moveright.state & 1; }
-
-EntityHooks MakeDefaults() {
-    EntityHooks h{};
-    h.blood_trail = NoEntityTrail;
-    h.flame_trail = NoTrail;
-    h.smoke_trail = NoTrail;
-    h.smoke_puff = NoPoint;
-    h.colour_trail = NoColourTrail;
-    h.alternating_trail = NoTrail;
-    h.fly_swarm = NoEntityPoint;
-    h.energy_ball = NoRecord;
-    h.trap_particles = NoRecord;
-    h.fire_column = NoEntityPoint;
-    h.flame_stream_active = NoList;
-    h.burning_active = NoList;
-    h.add_flame_stream = NoFlameStream;
-    h.add_burning_flames = NoBurning;
-    h.move_left_down = MoveLeftDown;
-    h.move_right_down = MoveRightDown;
-    return h;
-}
-
-EntityHooks g_hooks = MakeDefaults();
 
 bool ParentalHidden() {
     ViewVars& v = View_Vars();
@@ -159,28 +122,27 @@ void AddPlayerModel(RefEntity& ent, const EntityState& s) {
 
 // Trails and lights of the effect bits: only the first matching row acts.
 void AddEffects(int effects, RefEntity& ent, const EntityState& s, ClientEntity& ce) {
-    EntityHooks& h = g_hooks;
     const Vector3& from = ce.lerp_origin;
     const Vector3& to = ent.origin;
     if (effects & EFX_SMOKE) {
-        h.smoke_trail(from, to);
+        CL_SmokeTrail(from, to);
     } else if (effects & EFX_FLAME) {
-        h.flame_trail(from, to);
+        CL_FlameTrail(from, to);
         View_AddDynamicLight(to, 200, 1, 1, 0);
     } else if (effects & EFX_FIRE_COLUMN) {
-        h.fire_column(&ce, to);
+        CL_FireColumn(&ce, to);
     } else if (effects & EFX_YELLOW_LIGHT) {
         View_AddDynamicLight(to, 200, 1, 1, 0);
     } else if (effects & EFX_BLOOD) {
-        h.blood_trail(from, to, &ce);
+        CL_BloodTrail(from, to, &ce);
     } else if (effects & EFX_SMOKE_PUFF) {
-        h.smoke_puff(to);
+        CL_SmokePuff(to);
         View_AddDynamicLight(to, 64, 0.9f, 0.8f, 0.8f);
     } else if (effects & EFX_SWARM) {
-        h.fly_swarm(&ce, to);
+        CL_FlySwarm(&ce, to);
     } else if (effects & EFX_ENERGY) {
         if (effects & EFX_ANIM_FAST) {
-            h.energy_ball(ent);
+            CL_EnergyBall(ent);
             View_AddDynamicLight(to, 200, 0, 1, 0);
         } else {
             const int i = s.frame < 0 ? 0 : (s.frame > 5 ? 5 : s.frame);
@@ -188,29 +150,26 @@ void AddEffects(int effects, RefEntity& ent, const EntityState& s, ClientEntity&
         }
     } else if (effects & EFX_TRAP) {
         ent.origin[2] += 32;
-        h.trap_particles(ent);
+        CL_TrapParticles(ent);
         View_AddDynamicLight(ent.origin, float(100 + Com_Random15() % 100), 1, 0.8f, 0.1f);
     } else if (effects & EFX_RED_TRAIL) {
-        h.colour_trail(from, to, 242);
+        CL_ColourTrail(from, to, 242);
         View_AddDynamicLight(to, 225, 1, 0.1f, 0.1f);
     } else if (effects & EFX_BLUE_TRAIL) {
-        h.colour_trail(from, to, 115);
+        CL_ColourTrail(from, to, 115);
         View_AddDynamicLight(to, 225, 0.1f, 0.1f, 1);
     } else if (effects & EFX_ALTERNATING) {
-        h.alternating_trail(from, to);
+        CL_AlternatingTrail(from, to);
         View_AddDynamicLight(to, 100, 1, 0.5f, 0.5f);
     } else if (effects & EFX_GREY_LIGHT) {
         View_AddDynamicLight(to, 255, 0.5f, 0.5f, 0.5f);
     } else if (effects & EFX_TRANSLUCENT_GLOW) {
-        if (effects & EFX_ANIM_FAST) h.flame_trail(from, to);
+        if (effects & EFX_ANIM_FAST) CL_FlameTrail(from, to);
         View_AddDynamicLight(to, 130, 1, 0.5f, 0.5f);
     }
 }
 
 }  // namespace
-
-EntityHooks& CL_EntityHooks() { return g_hooks; }
-void CL_ResetEntityHooks() { g_hooks = MakeDefaults(); }
 
 void CL_ResetEntityView() { cl_ent_view = EntityViewState{}; }
 
@@ -239,18 +198,16 @@ void CL_AddEntities() {
     }
     if (v.timedemo->value != 0) cl_ent_view.lerp_fraction = 1;
 
-    ViewHooks& h = View_Hooks();
     CL_AddFrameEntities(cl.frame);
-    h.add_temp_entities();
-    h.add_particles();
-    h.add_weather_particles();
-    h.add_dynamic_lights();
-    h.add_light_styles();
+    CL_AddTempEntities();
+    CL_AddParticles();
+    CL_AddWeatherParticles();
+    CL_AddDynamicLights();
+    CL_AddLightStyles();
     CL_ComputeViewOrigin();
 }
 
 void CL_AddFrameEntities(const ClientFrame& frame) {
-    EntityHooks& h = g_hooks;
     const float lerp = cl_ent_view.lerp_fraction;
     const float spin = Ang_Quantize(float(cl.time) / 10);
     const int autoanim = cl.time * 2 / 1000;
@@ -329,7 +286,7 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
         }
 
         if (s.number == local_number) {
-            if ((s.light_flags & ELF_FLAME_STREAM) || h.flame_stream_active(s.number)) {
+            if ((s.light_flags & ELF_FLAME_STREAM) || CL_FlameStreamActive(s.number)) {
                 cl_ent_view.flame_note = true;
                 cl_ent_view.flame_entity = ent;
                 cl_ent_view.flame_state = s;
@@ -349,12 +306,12 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
                 continue;
             }
         } else {
-            if ((s.light_flags & ELF_FLAME_STREAM) || h.flame_stream_active(s.number))
-                h.add_flame_stream(ent, s, 0);
-            if (((s.light_flags & ELF_BURNING) && !(s.light_flags & ELF_NOT_BURNING)) || h.burning_active(s.number)) {
+            if ((s.light_flags & ELF_FLAME_STREAM) || CL_FlameStreamActive(s.number))
+                CL_AddFlameStream(ent, s, 0);
+            if (((s.light_flags & ELF_BURNING) && !(s.light_flags & ELF_NOT_BURNING)) || CL_BurningActive(s.number)) {
                 Vector3 at = ent.origin;
                 if (!(s.light_flags & ELF_BURN_AT_ORIGIN)) at[2] += 20;
-                h.add_burning_flames(ent, s, at);
+                CL_AddBurningFlames(ent, s, at);
             }
         }
 

@@ -11,7 +11,6 @@
 #include "shared/entity_state.h"
 #include "shared/shared.h"
 
-struct ClientEntity;
 struct ClientFrame;
 
 // Render-flag bits acted on here.
@@ -88,28 +87,3 @@ RefModel* CL_ResolveModel(int model_index);
 // Where the sound system places an entity's sounds: the current state's
 // origin. Numbers outside 0..2047 raise "CL_GetEntitySoundOrigin: bad ent".
 void CL_GetEntitySoundOrigin(int number, Vector3& origin);
-
-// ---- What this step asks of the effects and player-model code ------------------------
-struct EntityHooks {
-    // Trails and particle effects (from = the client entity's lerp origin).
-    void (*blood_trail)(const Vector3& from, const Vector3& to, ClientEntity* ce);
-    void (*flame_trail)(const Vector3& from, const Vector3& to);
-    void (*smoke_trail)(const Vector3& from, const Vector3& to);
-    void (*smoke_puff)(const Vector3& origin);
-    void (*colour_trail)(const Vector3& from, const Vector3& to, int colour);
-    void (*alternating_trail)(const Vector3& from, const Vector3& to);
-    void (*fly_swarm)(ClientEntity* ce, const Vector3& origin);
-    void (*energy_ball)(const RefEntity& ent);
-    void (*trap_particles)(const RefEntity& ent);
-    void (*fire_column)(ClientEntity* ce, const Vector3& origin);
-    // Flame stream and burning flames.
-    int (*flame_stream_active)(int number);   // the entity's flame-stream list is not empty
-    int (*burning_active)(int number);        // its burning-flame list is not empty
-    void (*add_flame_stream)(RefEntity& ent, const EntityState& state, int local);
-    void (*add_burning_flames)(RefEntity& ent, const EntityState& state, const Vector3& position);
-    // The move-left and move-right keys are down (the thruster's lean).
-    int (*move_left_down)();
-    int (*move_right_down)();
-};
-EntityHooks& CL_EntityHooks();
-void CL_ResetEntityHooks();

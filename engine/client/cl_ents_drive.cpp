@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/client/cl_ents.h"
+#include "engine/client/cl_input.h"
 #include "engine/client/client.h"
 #include "engine/foundation/common.h"
 
@@ -57,8 +58,8 @@ void CL_ApplyDriveLean(RefEntity& ent, int move_type) {
     if (st.lean_timer <= -999) {
         st.lean_timer = cl.time;
     } else if (move_type == PMT_TEST_THRUSTER) {
-        const int left = CL_EntityHooks().move_left_down();
-        const int right = CL_EntityHooks().move_right_down();
+        const int left = in_moveleft.state & 1;
+        const int right = in_moveright.state & 1;
         st.lean_target[ROLL] = (left && !right) ? limit : (right && !left) ? -limit : 0;
         st.lean_timer = 0;
     } else if (f > 0) {

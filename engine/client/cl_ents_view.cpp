@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "engine/client/cl_ents.h"
+#include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/view.h"
+#include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
 
 namespace {
@@ -69,7 +71,9 @@ void ChaseCamera(const PlayerState& ps) {
     end[2] += v.cam_zofs->value - 12;
 
     const Vector3 box_min{-8, -8, -8}, box_max{8, 8, 8};
-    const TraceResult tr = View_Hooks().trace_world(d.view_origin, box_min, box_max, end);
+    // The world alone stops the camera, with the mask the client trace uses.
+    constexpr int kPlayerSolid = 0x2010003;
+    const TraceResult tr = CM_TraceBox(d.view_origin, end, box_min, box_max, 0, kPlayerSolid);
     Vector3 aim;
     for (int i = 0; i < 3; ++i) aim[i] = d.view_origin[i] + 64 * forward[i] - 12 * up[i];
     const Vector3 to_aim{aim[0] - tr.end[0], aim[1] - tr.end[1], aim[2] - tr.end[2]};
@@ -116,7 +120,7 @@ void CL_ComputeViewOrigin() {
     ComputeVectors();
 
     if (cl_ent_view.flame_note && move_type < PMT_CORPSE)
-        CL_EntityHooks().add_flame_stream(cl_ent_view.flame_entity, cl_ent_view.flame_state, 1);
+        CL_AddFlameStream(cl_ent_view.flame_entity, cl_ent_view.flame_state, 1);
 
     if (!chase) {
         if (Driving(move_type)) {

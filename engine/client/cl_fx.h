@@ -310,10 +310,7 @@ enum FX_TRACE : int {
 TraceResult CL_FxTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end, int flags);
 TraceResult CL_FxPointTrace(const Vector3& start, const Vector3& end);
 
-// ---- Installing ---------------------------------------------------------------------------
-// Puts the effects into the view's and the entity step's hooks (program
-// start; tests that want the real effects).
-void CL_InstallEffects();
+// ---- Clearing and variables ---------------------------------------------------------------
 // Clears particles, lights, light styles, temporary entities and flames.
 void CL_ClearAllEffects();
 // Registers cl_footsteps, cl_fireworks and cl_bloodtime.

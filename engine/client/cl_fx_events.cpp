@@ -3,7 +3,6 @@
 #include "engine/client/cl_ents.h"
 #include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
-#include "engine/client/view.h"
 #include "engine/client/snd.h"
 #include "engine/foundation/cvar.h"
 
@@ -62,32 +61,4 @@ void CL_EntityEvent(const EntityState* state) {
     } else if (event == EVENT_TELEPORT) {
         EntitySound(entity, kChannelWeapon, S_RegisterSfx("misc/tele1.wav"), 2);
     }
-}
-
-void CL_InstallEffects() {
-    ViewHooks& v = View_Hooks();
-    v.register_tent_models = CL_RegisterTEntModels;
-    v.add_temp_entities = CL_AddTempEntities;
-    v.add_particles = CL_AddParticles;
-    v.add_weather_particles = CL_AddWeatherParticles;
-    v.add_dynamic_lights = CL_AddDynamicLights;
-    v.add_light_styles = CL_AddLightStyles;
-
-    EntityHooks& e = CL_EntityHooks();
-    e.blood_trail = CL_BloodTrail;
-    e.flame_trail = CL_FlameTrail;
-    e.smoke_trail = CL_SmokeTrail;
-    e.smoke_puff = CL_SmokePuff;
-    e.colour_trail = CL_ColourTrail;
-    e.alternating_trail = CL_AlternatingTrail;
-    e.fly_swarm = CL_FlySwarm;
-    e.energy_ball = CL_EnergyBall;
-    e.trap_particles = CL_TrapParticles;
-    e.fire_column = CL_FireColumn;
-    e.flame_stream_active = CL_FlameStreamActive;
-    e.burning_active = CL_BurningActive;
-    e.add_flame_stream = CL_AddFlameStream;
-    e.add_burning_flames = CL_AddBurningFlames;
-
-    CL_ClearAllEffects();
 }

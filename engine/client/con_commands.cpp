@@ -8,7 +8,6 @@
 #include "engine/client/console.h"
 #include "engine/client/keys.h"
 #include "engine/client/scr.h"
-#include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -149,6 +148,5 @@ void Con_DumpToFile() {
 }
 
 void Con_InstallSeams() {
-    View_Hooks().con_clear_notify = Con_ResetNotifyTimes;
     Com_Seams().con_add_text = Con_AddText;
 }

@@ -113,29 +113,7 @@ void Scr_StepHud() {
     Cvar_SetNumber("scr_hud", level);
 }
 
-namespace {
-
-void ViewRect(int* x, int* y, int* width, int* height) {
-    *x = scr_state.view_rect.x;
-    *y = scr_state.view_rect.y;
-    *width = scr_state.view_rect.width;
-    *height = scr_state.view_rect.height;
-}
-
-void CrosshairPic(const char** name, int* width, int* height) {
-    *name = scr_state.crosshair_pic;
-    *width = scr_state.crosshair_width;
-    *height = scr_state.crosshair_height;
-}
-
-}  // namespace
-
 void Scr_InstallSeams() {
-    ViewHooks& v = View_Hooks();
-    v.view_rect = ViewRect;
-    v.mark_dirty = Scr_MarkDirtyPoint;
-    v.register_hud_pics = Scr_RegisterHudPics;
-    v.crosshair_pic = CrosshairPic;
     Com_Seams().scr_hide_loading_plaque = Scr_HideLoadingPlaque;
     // The file snapshot walk keeps the screen alive while it runs.
     FS_SetPatchScreenUpdate(Scr_UpdateScreen);

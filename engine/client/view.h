@@ -126,33 +126,12 @@ struct ViewVars {
 // Registers the variables on first use.
 ViewVars& View_Vars();
 
-// ---- What the view asks of other parts of the client --------------------------------
-// Every slot always holds a callable function. The defaults reach the screen,
-// the console, the window and the traces directly; the effects and the
-// player-model code, built later, install theirs (until then nothing is added).
+// ---- Traces of the view ----------------------------------------------------------------
+// Slots so that tests can stand in for the collision world.
 struct ViewHooks {
-    // Screen.
-    void (*view_rect)(int* x, int* y, int* width, int* height);   // the 3-D view's rectangle
-    void (*mark_dirty)(int x, int y);
-    void (*register_hud_pics)();                                   // also looks up the crosshair picture
-    // The crosshair picture: name (nullptr or "" = none) and its size.
-    void (*crosshair_pic)(const char** name, int* width, int* height);
-    // Console.
-    void (*con_clear_notify)();
-    // Window.
-    void (*pump_messages)();
-    // Effects: registration and the per-frame adds.
-    void (*register_tent_models)();
-    void (*add_temp_entities)();
-    void (*add_particles)();
-    void (*add_weather_particles)();
-    void (*add_dynamic_lights)();
-    void (*add_light_styles)();
-    // Player models: the base client information from a player text.
-    // Traces: the client trace (world and the frame's solid entities) and a
-    // world-only trace; potential visibility between two points.
+    // The client trace (world and the frame's solid entities); potential
+    // visibility between two points.
     TraceResult (*trace)(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);
-    TraceResult (*trace_world)(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);
     int (*in_pvs)(const Vector3& a, const Vector3& b);
 };
 ViewHooks& View_Hooks();

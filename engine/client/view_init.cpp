@@ -1,11 +1,9 @@
-// The view's variables and debugging commands, its outward hooks with their
-// defaults, and its place in the client's seam table.
+// The view's variables and debugging commands, and its trace slots with
+// their defaults.
 #include <climits>
 #include <cmath>
 
 #include "engine/client/client.h"
-#include "engine/client/console.h"
-#include "engine/client/scr.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
@@ -101,45 +99,14 @@ void CamPosCommand() {
 
 // ---- Hook defaults ----------------------------------------------------------------------
 
-// The screen computes the 3-D view's rectangle before it renders the view.
-void ScreenViewRect(int* x, int* y, int* w, int* h) {
-    *x = scr_state.view_rect.x;
-    *y = scr_state.view_rect.y;
-    *w = scr_state.view_rect.width;
-    *h = scr_state.view_rect.height;
-}
-void ScreenCrosshair(const char** name, int* w, int* h) {
-    *name = scr_state.crosshair_pic;
-    *w = scr_state.crosshair_width;
-    *h = scr_state.crosshair_height;
-}
-void NoVoid() {}
 TraceResult ClientTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end) {
     return CL_PredictTrace(start, mins, maxs, end);
-}
-// The world alone, with the mask the client trace uses.
-TraceResult WorldTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end) {
-    constexpr int kPlayerSolid = 0x2010003;
-    return CM_TraceBox(start, end, mins, maxs, 0, kPlayerSolid);
 }
 int InPvs(const Vector3& a, const Vector3& b) { return CM_PointsInSet(a, b, 0); }
 
 ViewHooks MakeDefaults() {
     ViewHooks h{};
-    h.view_rect = ScreenViewRect;
-    h.mark_dirty = Scr_MarkDirtyPoint;
-    h.register_hud_pics = Scr_RegisterHudPics;
-    h.crosshair_pic = ScreenCrosshair;
-    h.con_clear_notify = Con_ResetNotifyTimes;
-    h.pump_messages = Sys_PumpMessages;
-    h.register_tent_models = NoVoid;
-    h.add_temp_entities = NoVoid;
-    h.add_particles = NoVoid;
-    h.add_weather_particles = NoVoid;
-    h.add_dynamic_lights = NoVoid;
-    h.add_light_styles = NoVoid;
     h.trace = ClientTrace;
-    h.trace_world = WorldTrace;
     h.in_pvs = InPvs;
     return h;
 }

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "engine/client/cd_audio.h"
+#include "engine/client/cl_fx.h"
 #include "engine/client/cl_players.h"
 #include "engine/client/client.h"
+#include "engine/client/console.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/client/scr.h"
@@ -95,7 +97,6 @@ RefModel* View_RegisterModel(int index) {
 void View_PrepareLevel() {
     const char* world = cl.config_strings[CONFIG_MODELS + 1];
     if (!world[0]) return;   // the client frame retries later
-    ViewHooks& hooks = View_Hooks();
     const bool developer = View_Vars().developer->value != 0;
 
     Scr_MarkAllDirty();
@@ -108,9 +109,9 @@ void View_PrepareLevel() {
     PrintBlankLine();
     Com_Print("pics\r");
     UpdateScreen();
-    hooks.register_hud_pics();
+    Scr_RegisterHudPics();
     PrintBlankLine();
-    hooks.register_tent_models();
+    CL_RegisterTEntModels();
 
     cl_view.weapon_model_count = 0;
     AddWeaponModel(kFirstWeaponModel);
@@ -120,7 +121,7 @@ void View_PrepareLevel() {
         if (!name[0]) break;
         if (name[0] != '*') Com_Print("%.*s\r", kProgressWidth, name);
         if (developer) UpdateScreen();
-        hooks.pump_messages();
+        Sys_PumpMessages();
         if (name[0] == '#') {
             AddWeaponModel(name + 1);
             cl.model_draw[i] = nullptr;
@@ -138,7 +139,7 @@ void View_PrepareLevel() {
         const char* name = cl.config_strings[CONFIG_IMAGES + i];
         if (!name[0]) break;
         cl.image_precache[i] = ref.LoadPic(name);
-        hooks.pump_messages();
+        Sys_PumpMessages();
     }
     PrintBlankLine();
 
@@ -148,7 +149,7 @@ void View_PrepareLevel() {
         if (!cl.config_strings[CONFIG_PLAYERSKINS + i][0]) continue;
         Com_Print("client %i\r", i);
         UpdateScreen();
-        hooks.pump_messages();
+        Sys_PumpMessages();
         CL_ParsePlayerConfig(i);
         PrintBlankLine();
     }
@@ -175,7 +176,7 @@ void View_PrepareLevel() {
     PrintBlankLine();
 
     ref.EndLevelLoad();
-    hooks.con_clear_notify();
+    Con_ResetNotifyTimes();
     UpdateScreen();
     cl.refresh_prepared = 1;
     cl.force_view = 1;

@@ -6,6 +6,7 @@
 #include "engine/client/menu.h"
 #include "engine/client/cl_ents.h"
 #include "engine/client/client.h"
+#include "engine/client/scr.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/foundation/common.h"
@@ -36,7 +37,10 @@ void RebuildScene(float stereo_separation) {
     // A sixteenth off the grid keeps the eye out of the planes of axial walls.
     for (int i = 0; i < 3; ++i) d.view_origin[i] += 0.0625f;
 
-    View_Hooks().view_rect(&d.x, &d.y, &d.width, &d.height);
+    d.x = scr_state.view_rect.x;
+    d.y = scr_state.view_rect.y;
+    d.width = scr_state.view_rect.width;
+    d.height = scr_state.view_rect.height;
     d.fov_y = View_ComputeFovY(d.fov_x, float(d.width), float(d.height));
     d.time = float(cl.time) * 0.001f;
     d.area_bits = cl.frame.area_bits;
@@ -92,8 +96,8 @@ void View_RenderFrame(float stereo_separation) {
         if (FILE* f = Com_StatsFile()) fprintf(f, "%i,%i,%i,", d.entity_count, d.light_count, d.particle_count);
     }
 
-    View_Hooks().mark_dirty(d.x, d.y);
-    View_Hooks().mark_dirty(d.x + d.width - 1, d.y + d.height - 1);
+    Scr_MarkDirtyPoint(d.x, d.y);
+    Scr_MarkDirtyPoint(d.x + d.width - 1, d.y + d.height - 1);
     View_DrawCrosshair();
 }
 
@@ -102,12 +106,11 @@ void View_DrawCrosshair() {
     if (crosshair->value == 0 || cl.frame.player_state.stats[30] != 0) return;
     if (crosshair->modified) {
         crosshair->modified = 0;
-        View_Hooks().register_hud_pics();
+        Scr_RegisterHudPics();
     }
-    const char* name = nullptr;
-    int w = 0, h = 0;
-    View_Hooks().crosshair_pic(&name, &w, &h);
-    if (!name || !name[0]) return;
+    const char* name = scr_state.crosshair_pic;
+    const int w = scr_state.crosshair_width, h = scr_state.crosshair_height;
+    if (!name[0]) return;
     const RefDefinition& d = cl_view.def;
     ref.DrawPic(d.x + (d.width - w) / 2, d.y + (d.height - h) / 2, name);
 }

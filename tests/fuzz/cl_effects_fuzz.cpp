@@ -40,7 +40,7 @@ void Setup() {
     Com_RegisterHostVariables();
     CL_RegisterVariables();
     View_Init();
-    CL_InstallEffects();
+    CL_ClearAllEffects();
     ref = RefExports{};
     ref.SpawnParticleEffect = NoEffect;
     ref.PlaceWorldEffect = NoWorldEffect;

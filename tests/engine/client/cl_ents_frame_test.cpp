@@ -11,6 +11,7 @@
 #include "support/command_layers.h"
 #include "support/ref_handles.h"
 #include "engine/client/cl_ents.h"
+#include "engine/client/cl_fx.h"
 #include "engine/client/cl_players.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
@@ -29,12 +30,37 @@ RefModel* Model(const std::string& name) { return FakeModelHandle(name); }
 RefImage* Skin(const std::string& name) { return reinterpret_cast<RefImage*>(Model("skin:" + name)); }
 std::string NameOf(const void* m) { return FakeHandleName(m); }
 
-struct Trail {
-    std::string kind;
-    Vector3 from, to;
-    int colour;
+// Effects handed to the renderer.
+struct Spawned {
+    int kind, flags;
+    Vector3 origin;
 };
-std::vector<Trail> g_trails;
+std::vector<Spawned> g_spawned;
+
+// The trail the effects drew, read from what they left: smoke and blood are
+// renderer effects (kind 110 with flags 0x500; kinds 71 to 79), flame and
+// colour trails are particles in the effects pool (palette 224; "colour N").
+struct Trail {
+    std::string kind;              // "" when nothing was drawn
+    std::vector<Vector3> points;   // in the order drawn
+};
+Trail DrawnTrail() {
+    Trail t;
+    for (const Spawned& e : g_spawned) {
+        if (e.kind == 110 && e.flags == 0x500)
+            t.kind = "smoke";
+        else if (e.kind >= 71 && e.kind <= 79)
+            t.kind = "blood";
+        else
+            continue;
+        t.points.push_back(e.origin);
+    }
+    for (const Particle* p = cl_particles.active; p; p = p->next) {   // newest first
+        t.kind = p->colour == 224 ? "flame" : "colour " + std::to_string(int(p->colour));
+        t.points.insert(t.points.begin(), p->origin);
+    }
+    return t;
+}
 
 // Slot 0's models and those of the base information.
 ClientModelSet& ModelsOf(int which) { return which == 0 ? CL_ClientInfo(0)->parts : CL_BaseClientInfo()->parts; }
@@ -45,22 +71,19 @@ protected:
         StartCommandLayers();
         View_Init();
         View_ResetHooks();
-        CL_ResetEntityHooks();
         CL_ResetEntityView();
         ref.LoadModel = [](const char* name) { return Model(name); };
-        EntityHooks& h = CL_EntityHooks();
-        h.smoke_trail = [](const Vector3& a, const Vector3& b) { g_trails.push_back({"smoke", a, b, 0}); };
-        h.flame_trail = [](const Vector3& a, const Vector3& b) { g_trails.push_back({"flame", a, b, 0}); };
-        h.colour_trail = [](const Vector3& a, const Vector3& b, int c) { g_trails.push_back({"colour", a, b, c}); };
-        h.blood_trail = [](const Vector3& a, const Vector3& b, ClientEntity*) {
-            g_trails.push_back({"blood", a, b, 0});
+        ref.SpawnParticleEffect = [](int kind, int flags, const Vector3& origin, const Vector3&, int, float, float,
+                                     float, float, float, float, float, float) {
+            g_spawned.push_back({kind, flags, origin});
         };
-        g_trails.clear();
+        g_spawned.clear();
         g_console.clear();
         CL_ClearClientInfos();
 
         memset(&cl, 0, sizeof(cl));
         memset(cl_entities, 0, sizeof(cl_entities));
+        CL_ResetParticlePool();
         cls.state = CONN_ACTIVE;
         cl.frame.valid = 1;
         cl.frame.server_frame = 10;
@@ -246,7 +269,7 @@ TEST_F(ClEntsFrameTest, EntityWithoutModelOrPartsAddsNothingAndKeepsItsTrailPoin
     CL_AddEntities();
     EXPECT_EQ(view_scene.entity_count, 0);
     EXPECT_EQ(view_scene.light_count, 0);
-    EXPECT_TRUE(g_trails.empty());
+    EXPECT_EQ(DrawnTrail().kind, "");
     EXPECT_EQ(cl_entities[5].lerp_origin, (Vector3{1, 2, 3}));
 }
 
@@ -364,15 +387,14 @@ TEST_F(ClEntsFrameTest, LocalPlayerIsNotDrawnInFirstPersonButKeepsItsColourLight
     EXPECT_EQ(view_scene.lights[0].intensity, 225);
     EXPECT_EQ(view_scene.lights[0].red, 1);
     EXPECT_FLOAT_EQ(view_scene.lights[0].blue, 0.1f);
-    EXPECT_TRUE(g_trails.empty());
+    EXPECT_EQ(DrawnTrail().kind, "");
 
     // The chase camera shows the body, with its trail.
     View_ClearScene();
     cl.frame.player_state.move.move_flags = MOVE_CHASE_VIEW;
     CL_AddEntities();
     EXPECT_EQ(Models(), (std::vector<std::string>{"models/m2"}));
-    ASSERT_EQ(g_trails.size(), 1u);
-    EXPECT_EQ(g_trails[0].colour, 242);
+    EXPECT_EQ(DrawnTrail().kind, "colour 242");
 }
 
 TEST_F(ClEntsFrameTest, ShellsAreExtraTranslucentCopies) {
@@ -408,7 +430,7 @@ TEST_F(ClEntsFrameTest, AlphaCodeIsRememberedUntilTheNextCode) {
     ASSERT_EQ(view_scene.entity_count, 1);
     EXPECT_FLOAT_EQ(view_scene.entities[0].alpha, float(1 - (136.0 - 1) / 254));
     EXPECT_EQ(stored.effects, 0);
-    EXPECT_TRUE(g_trails.empty());
+    EXPECT_EQ(DrawnTrail().kind, "");
 
     // The next render (or a frame without a new code) keeps that alpha.
     View_ClearScene();
@@ -421,40 +443,50 @@ TEST_F(ClEntsFrameTest, OnlyTheFirstMatchingEffectRowActs) {
         int effects;
         const char* trail;
         float light;
+        bool from_the_end;           // drawn from the entity back to its last point
+        float spread;                // how far a point may stray from the line
     } cases[] = {
-        {0x10 | 0x8, "smoke", 0},    // smoke wins over flame
-        {0x8 | 0x40, "flame", 200},
-        {0x40 | 0x2, "", 200},
-        {0x2 | 0x40000, "blood", 0},
-        {0x40000 | 0x80000, "colour", 225},
-        {0x400000, "", 255},
-        {0x1, "", 0},                // spinning alone: no effect row
+        {0x10 | 0x8, "smoke", 0, true, 0},    // smoke wins over flame
+        {0x8 | 0x40, "flame", 200, false, 1},
+        {0x40 | 0x2, "", 200, false, 0},
+        {0x2 | 0x40000, "blood", 0, false, 0},
+        {0x40000 | 0x80000, "colour 242", 225, false, 16},
+        {0x400000, "", 255, false, 0},
+        {0x1, "", 0, false, 0},                // spinning alone: no effect row
     };
+    // Far enough from the view for the smoke to show: y = 200.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.effects);
         View_ClearScene();
         memset(cl_entities, 0, sizeof(cl_entities));
         cl.frame.entity_count = 0;
-        g_trails.clear();
-        EntityState a = Simple(2, {0, 0, 0});
-        EntityState b = Simple(2, {100, 0, 0});
+        g_spawned.clear();
+        CL_ResetParticlePool();
+        EntityState a = Simple(2, {0, 200, 0});
+        EntityState b = Simple(2, {100, 200, 0});
         b.effects = c.effects;
         Add(5, a, b);
-        cl_entities[5].lerp_origin = {-10, 0, 0};
+        cl_entities[5].lerp_origin = {-10, 200, 0};
         CL_AddEntities();
+        // The trail runs from the last drawn point (-10) to this frame's (50).
+        const Trail t = DrawnTrail();
+        EXPECT_EQ(t.kind, c.trail);
         if (c.trail[0]) {
-            ASSERT_EQ(g_trails.size(), 1u);
-            EXPECT_EQ(g_trails[0].kind, c.trail);
-            EXPECT_EQ(g_trails[0].from, (Vector3{-10, 0, 0}));
-            EXPECT_EQ(g_trails[0].to, (Vector3{50, 0, 0}));
-        } else {
-            EXPECT_TRUE(g_trails.empty());
+            ASSERT_FALSE(t.points.empty());
+            const Vector3 start = c.from_the_end ? Vector3{50, 200, 0} : Vector3{-10, 200, 0};
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(t.points.front()[i], start[i], c.spread) << "axis " << i;
+            for (const Vector3& at : t.points) {
+                EXPECT_GE(at[0], -10 - c.spread);
+                EXPECT_LE(at[0], 50 + c.spread);
+                EXPECT_NEAR(at[1], 200, c.spread);
+                EXPECT_NEAR(at[2], 0, c.spread);
+            }
         }
         EXPECT_EQ(view_scene.light_count, c.light > 0 ? 1 : 0);
         if (c.light > 0) {
             EXPECT_EQ(view_scene.lights[0].intensity, c.light);
         }
-        EXPECT_EQ(cl_entities[5].lerp_origin, (Vector3{50, 0, 0}));
+        EXPECT_EQ(cl_entities[5].lerp_origin, (Vector3{50, 200, 0}));
     }
 }
 

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/pm_fixture.h"
 #include "support/ref_handles.h"
 #include "engine/client/cl_ents.h"
+#include "engine/client/cl_input.h"
 #include "engine/client/client.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
@@ -28,9 +30,6 @@ void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-4f) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tolerance) << "axis " << i;
 }
 
-std::vector<Vector3> g_trace_ends;
-TraceResult g_trace_answer;
-bool g_trace_hits = false;
 
 class ClEntsViewTest : public ::testing::Test {
 protected:
@@ -44,19 +43,9 @@ protected:
         Cvar_RegisterCommands();
         View_Init();
         View_ResetHooks();
-        CL_ResetEntityHooks();
+        in_moveleft.state = in_moveright.state = 0;
         CL_ResetEntityView();
         ref.LoadModel = [](const char* name) { return Model(name); };
-        View_Hooks().trace_world = [](const Vector3&, const Vector3&, const Vector3&, const Vector3& end) {
-            g_trace_ends.push_back(end);
-            if (g_trace_hits) return g_trace_answer;
-            TraceResult t{};
-            t.fraction = 1;
-            t.end = end;
-            return t;
-        };
-        g_trace_ends.clear();
-        g_trace_hits = false;
 
         memset(&cl, 0, sizeof(cl));
         memset(cl_entities, 0, sizeof(cl_entities));
@@ -243,9 +232,7 @@ TEST_F(ClEntsViewTest, ChaseCameraSitsBehindAndLooksAtTheAimPoint) {
     cl.predicted_angles = {0, 0, 0};   // looking along +x
     CL_AddEntities();
 
-    // First use: straight behind, cam_dist 45, raised by cam_zofs - 12.
-    ASSERT_EQ(g_trace_ends.size(), 1u);
-    ExpectNear(g_trace_ends[0], {-45, 0, 18});
+    // First use (no walls): straight behind, cam_dist 45, raised by cam_zofs - 12.
     ExpectNear(Def().view_origin, {-45, 0, 18});
     Vector3 expected_angles;
     Vec_ToAngles({64 + 45, 0, -12 - 18}, expected_angles);
@@ -262,16 +249,23 @@ TEST_F(ClEntsViewTest, ChaseCameraSitsBehindAndLooksAtTheAimPoint) {
     CL_AddEntities();
     ExpectNear(cl_ent_view.camera_dir, {-36, -9, 0}, 1e-3f);
 
-    // A wall stops the camera where the trace ends.
-    g_trace_hits = true;
-    g_trace_answer = TraceResult{};
-    g_trace_answer.fraction = 0.5f;
-    g_trace_answer.end = {-20, 0, 8};
+    // A wall stops the camera's box (8 units) where it touches: the room's
+    // west wall at x = -128, the player 28 units from it at height 64.
+    std::string error;
+    ASSERT_TRUE(PmFixture_LoadMap("box_room", &error)) << error;
+    for (PlayerState* p : {ps, ops}) {
+        p->move.origin[0] = -100 * 8;   // eighths of a unit
+        p->move.origin[1] = 0;
+        p->move.origin[2] = 64 * 8;
+    }
+    cl.predicted_origin = {-100, 0, 64};
+    cl.predicted_angles = {0, 0, 0};
     cl.time = 5000;   // over a second later: placed behind again
     cl.frame.server_time = 5000;
     cl.frame.server_frame = 50;
     CL_AddEntities();
-    ExpectNear(Def().view_origin, {-20, 0, 8});
+    // From (-100, 0, 64) toward (-145, 0, 82): stopped at x = -120, 20/45 of the way.
+    ExpectNear(Def().view_origin, {-120, 0, 64 + 18 * 20.0f / 45}, 0.1f);
 }
 
 TEST_F(ClEntsViewTest, DrivingFirstPersonViewFollowsTheLeaningModel) {
@@ -295,11 +289,7 @@ TEST_F(ClEntsViewTest, ThrusterLeansIntoItsSideKeys) {
     ps->move.velocity[0] = 600 * 8;   // full lean limit: 56
     cls.frame_time = 0.1f;
     cl.predicted_angles = {12, 0, 0};
-    static int left, right;
-    left = 1;
-    right = 0;
-    CL_EntityHooks().move_left_down = [] { return left; };
-    CL_EntityHooks().move_right_down = [] { return right; };
+    in_moveleft.state = 1;   // the side keys as the input layer holds them
 
     RefEntity e{};
     CL_ApplyDriveLean(e, PMT_TEST_THRUSTER);   // the first call only starts the timer
@@ -315,8 +305,8 @@ TEST_F(ClEntsViewTest, ThrusterLeansIntoItsSideKeys) {
     EXPECT_EQ(cl_ent_view.model_angles, e.angles);
 
     // The other key leans the other way.
-    left = 0;
-    right = 1;
+    in_moveleft.state = 0;
+    in_moveright.state = 1;
     float before = cl_ent_view.lean_current[ROLL];
     for (int i = 0; i < 10; ++i) {
         e = RefEntity{};

@@ -368,7 +368,7 @@ TEST_F(ClFrame, OldProtocolFramesHaveNoSuppressedCount) {
 
 TEST_F(ClFrame, FirstValidFrameActivatesTheConnection) {
     // The effects and the sound system show the frame's events and bursts.
-    CL_InstallEffects();
+    CL_ClearAllEffects();
     ASSERT_TRUE(sndwatch::Start());
     sndwatch::Clear();
     PlayerState ps{};

@@ -393,7 +393,7 @@ TEST_F(FxWorldTest, BurningFlamesRaiseThePitchAndAreFreedWithTheLevel) {
     ent.angles = {5, 0, 0};
     const EntityState s = StreamState(30, ELF_BURNING);
     cl.time += 11;
-    CL_EntityHooks().add_burning_flames(ent, s, ent.origin);
+    CL_AddBurningFlames(ent, s, ent.origin);
     EXPECT_FLOAT_EQ(ent.angles[0], 15);
     EXPECT_TRUE(CL_BurningActive(30));
     // Not while paused; not at all once 0x8000 says the fire is out.

@@ -3,6 +3,7 @@
 // baselines, sounds and the precache sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/engine/client/cd_test_env.h"
@@ -480,8 +481,12 @@ TEST_F(ClParse, PrecacheEndsWithBeginAndChecksTheMap) {
     EXPECT_EQ(sent.back(), "begin 9\n");
     // The view prepared the level: the map went to the renderer.
     EXPECT_TRUE(cl.refresh_prepared);
-    ASSERT_FALSE(seen.models.empty());
-    EXPECT_EQ(seen.models[0], "maps/box_room.bsp");
+    // The map is the first model after the effects' own (the gibs).
+    const auto first = std::find_if(seen.models.begin(), seen.models.end(), [](const std::string& m) {
+        return m.rfind("models/props/gibs/", 0) != 0;
+    });
+    ASSERT_NE(first, seen.models.end());
+    EXPECT_EQ(*first, "maps/box_room.bsp");
 
     // Another build of the map is refused.
     clenv::ResetClient();

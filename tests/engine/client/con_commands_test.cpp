@@ -140,8 +140,8 @@ TEST_F(ConsoleCommands, PrintsAndTheViewReachTheConsole) {
     Con_ScrollEnd();
     EXPECT_EQ(con_state.bottom_line, con_state.write_line);
 
-    // The view clears the notify lines at level start through its hook.
-    View_Hooks().con_clear_notify();
+    // Clearing the notify lines (the view does at level start) zeroes every row's time.
+    Con_ResetNotifyTimes();
     for (float t : con_state.row_times) ASSERT_EQ(t, 0);
     // The common layer ends the loading plaque through its seam.
     cls.disable_screen = 5;

@@ -73,12 +73,11 @@ inline void Start() {
     CL_RegisterVariables();
     View_Init();
     View_ResetHooks();
-    CL_ResetEntityHooks();
     CL_ResetEntityView();
     memset(&cl, 0, sizeof(cl));
     memset(cl_entities, 0, sizeof(cl_entities));
     View_ClearScene();
-    CL_InstallEffects();
+    CL_ClearAllEffects();
     if (!sndwatch::Start()) ADD_FAILURE() << "the sound system did not start";
     ref = RefExports{};
     ref.SpawnParticleEffect = Spawn;

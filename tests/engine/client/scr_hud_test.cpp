@@ -54,14 +54,19 @@ TEST_F(Hud, DigitPicturesAndTheCrosshairPicture) {
         EXPECT_STREQ(scr_state.crosshair_pic, "");
     }
 
-    // The view finds the picture through its hook.
+    // The view draws that picture (9 x 7) centred in its rectangle.
     Cvar_SetString("crosshair", "2");
     Scr_RegisterHudPics();
-    const char* name = nullptr;
-    int w = 0, h = 0;
-    View_Hooks().crosshair_pic(&name, &w, &h);
-    EXPECT_STREQ(name, "ch2");
-    EXPECT_EQ(w, 9);
+    cl.frame.player_state.stats[30] = 0;
+    cl_view.def.x = 10;
+    cl_view.def.y = 20;
+    cl_view.def.width = 100;
+    cl_view.def.height = 80;
+    TakeLog();
+    View_DrawCrosshair();
+    const Lines drawn = TakeLog();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back(), "DrawPic 55 56 ch2");
 }
 
 TEST_F(Hud, NameUnderTheCrosshairWithTeamColours) {

@@ -3,6 +3,7 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,14 +31,33 @@ std::string& g_console = CapturedText();
 RefModel* Model(const std::string& name) { return FakeModelHandle(name); }
 std::string NameOf(const void* m) { return FakeHandleName(m); }
 
+// Notes a step once, however many renderer calls it takes.
+void NoteOnce(const char* step) {
+    if (std::find(g_calls.begin(), g_calls.end(), step) == g_calls.end()) g_calls.push_back(step);
+}
+bool IsHudDigitPic(const char* name) {
+    for (const auto& row : scr_hud_digit_pics)
+        for (const char* pic : row)
+            if (strcmp(pic, name) == 0) return true;
+    return false;
+}
+
 void InstallFakeRenderer() {
     ref.BeginLevelLoad = [](const char* map) { g_calls.push_back(std::string("begin ") + map); };
+    // The effects' gib models and the hud's digit pictures each show as one
+    // step ("tent models", "hud pics").
     ref.LoadModel = [](const char* name) {
-        g_calls.push_back(std::string("model ") + name);
+        if (std::string(name).rfind("models/props/gibs/", 0) == 0)
+            NoteOnce("tent models");
+        else
+            g_calls.push_back(std::string("model ") + name);
         return Model(name);
     };
     ref.LoadPic = [](const char* name) {
-        g_calls.push_back(std::string("pic ") + name);
+        if (IsHudDigitPic(name))
+            NoteOnce("hud pics");
+        else
+            g_calls.push_back(std::string("pic ") + name);
         return reinterpret_cast<RefImage*>(Model(name));
     };
     ref.LoadModelSkin = [](RefModel* m, const char* code) {
@@ -56,7 +76,13 @@ void InstallFakeRenderer() {
     };
     ref.EndLevelLoad = [] { g_calls.push_back("end"); };
     // Each screen update the level preparation asks for begins a frame.
-    ref.BeginDisplayFrame = [](float) { g_calls.push_back("update"); };
+    // The console's notify times are cleared before the last update.
+    ref.BeginDisplayFrame = [](float) {
+        bool cleared = true;
+        for (float t : con_state.row_times) cleared = cleared && t == 0;
+        if (cleared) NoteOnce("notify reset");
+        g_calls.push_back("update");
+    };
 }
 
 class ViewLevelTest : public ::testing::Test {
@@ -66,16 +92,12 @@ protected:
         View_Init();
         View_ResetHooks();
         InstallFakeRenderer();
-        ViewHooks& h = View_Hooks();
-        h.register_hud_pics = [] { g_calls.push_back("hud pics"); };
-        h.register_tent_models = [] { g_calls.push_back("tent models"); };
-        h.pump_messages = [] {};
-        h.con_clear_notify = [] { g_calls.push_back("notify reset"); };
         // The screen and the console are up, so screen updates draw.
         Scr_Startup();
         con_state.row_width = -1;
         Con_FitToScreen();
         con_state.initialized = 1;
+        con_state.row_times.fill(-7);   // no print writes this time
         cls.disable_screen = 0;
         memset(&cl, 0, sizeof(cl));
         g_calls.clear();

@@ -14,8 +14,10 @@
 
 #include "support/command_layers.h"
 #include "engine/client/cl_ents.h"
+#include "engine/client/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/menu.h"
+#include "engine/client/scr.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/foundation/cmd.h"
@@ -38,8 +40,25 @@ struct Rendered {
 };
 std::vector<Rendered> g_scenes;
 std::vector<std::string> g_pics;
-std::vector<std::pair<int, int>> g_dirty;
-int g_entity_adds = 0;   // calls of the temporary-entity hook: one per rebuilt scene
+
+// The models "models/m1" to "models/m3" are the renderer handles &g_models[0..2].
+char g_models[3];
+RefModel* FakeLoadModel(const char* name) {
+    const size_t n = strlen(name);
+    const int i = n ? name[n - 1] - '1' : -1;
+    return i >= 0 && i < 3 ? reinterpret_cast<RefModel*>(&g_models[i]) : nullptr;
+}
+
+// An entity of the current frame drawing model `model_index` at `frame`.
+void AddFrameEntity(int number, int model_index, int frame) {
+    EntityState s{};
+    s.number = number;
+    s.model_index = model_index;
+    s.frame = frame;
+    cl_entities[number].current = cl_entities[number].previous = s;
+    cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count) & PARSE_ENTITIES_MASK] = s;
+    ++cl.frame.entity_count;
+}
 
 void FakeRenderScene(const RefDefinition* d) {
     Rendered r{*d, {}, {}};
@@ -57,35 +76,28 @@ protected:
         StartCommandLayers();
         View_Init();
         View_ResetHooks();
-        CL_ResetEntityHooks();
         CL_ResetEntityView();
-        ViewHooks& h = View_Hooks();
-        h.view_rect = [](int* x, int* y, int* w, int* hh) {
-            *x = 16;
-            *y = 8;
-            *w = 640;
-            *hh = 480;
-        };
-        h.mark_dirty = [](int x, int y) { g_dirty.emplace_back(x, y); };
-        h.add_temp_entities = [] { ++g_entity_adds; };
-        // One dynamic light per rebuild, so the tests can see re-adds.
-        h.add_dynamic_lights = [] { View_AddDynamicLight({1, 2, 3}, 100, 1, 1, 1); };
-        h.register_hud_pics = [] {};
-        h.crosshair_pic = [](const char** name, int* w, int* hh) {
-            *name = "ch1";
-            *w = 15;
-            *hh = 11;
-        };
+        // The screen's rectangle for the view this frame, nothing marked yet.
+        scr_state.view_rect = {16, 8, 640, 480};
+        scr_state.dirty = SCR_DIRTY_EMPTY;
         ref.RenderScene = FakeRenderScene;
         ref.DrawPic = FakeDrawPic;
+        ref.LoadModel = FakeLoadModel;
         g_scenes.clear();
         g_pics.clear();
-        g_dirty.clear();
         g_console.clear();
-        g_entity_adds = 0;
 
         memset(&cl, 0, sizeof(cl));
         memset(cl_entities, 0, sizeof(cl_entities));
+        for (int i = 1; i <= 3; ++i)
+            Str_Copy(cl.config_strings[CONFIG_MODELS + i], ("models/m" + std::to_string(i)).c_str(),
+                     CONFIGSTRING_SIZE);
+        // One lasting dynamic light in the effects, so the tests can see re-adds.
+        CL_ClearAllEffects();
+        DynamicLight* light = CL_AllocDynamicLight(0);
+        light->origin = {1, 2, 3};
+        light->radius = 100;
+        light->colour = {1, 1, 1};
         cls.state = CONN_ACTIVE;
         cls.real_time = 100000;
         cl.refresh_prepared = 1;
@@ -147,7 +159,10 @@ TEST_F(ViewRenderTest, TheViewDefinitionComesFromThePlayerStateAndTheScreen) {
     EXPECT_FALSE(cl.force_view);
     // The corners of the view are marked for the screen, then the crosshair
     // (off by default) is skipped.
-    EXPECT_EQ(g_dirty, (std::vector<std::pair<int, int>>{{16, 8}, {655, 487}}));
+    EXPECT_EQ(scr_state.dirty.x1, 16);
+    EXPECT_EQ(scr_state.dirty.y1, 8);
+    EXPECT_EQ(scr_state.dirty.x2, 655);
+    EXPECT_EQ(scr_state.dirty.y2, 487);
     EXPECT_TRUE(g_pics.empty());
 }
 
@@ -167,7 +182,6 @@ TEST_F(ViewRenderTest, PausedRendersTheLastSceneAgainWithoutReAdding) {
     View_RenderFrame(0);
     View_RenderFrame(0);
     ASSERT_EQ(g_scenes.size(), 3u);
-    EXPECT_EQ(g_entity_adds, 1);
     EXPECT_EQ(g_scenes[2].def.fov_x, 90);
     EXPECT_EQ(g_scenes[2].def.light_count, 1);
     EXPECT_EQ(view_scene.light_count, 1);
@@ -178,7 +192,7 @@ TEST_F(ViewRenderTest, PausedRendersTheLastSceneAgainWithoutReAdding) {
     // force_view rebuilds once even while paused, marking the view paused.
     cl.force_view = 1;
     View_RenderFrame(0);
-    EXPECT_EQ(g_entity_adds, 2);
+    ASSERT_EQ(g_scenes.size(), 4u);
     EXPECT_EQ(g_scenes[3].def.fov_x, 60);
     EXPECT_EQ(g_scenes[3].def.render_flags, 2 | 4);
     EXPECT_EQ(g_scenes[3].def.light_count, 1);
@@ -187,17 +201,19 @@ TEST_F(ViewRenderTest, PausedRendersTheLastSceneAgainWithoutReAdding) {
     // An invalid frame is not rebuilt either.
     Cvar_SetString("paused", "0");
     cl.frame.valid = 0;
+    cl.frame.player_state.fov = 45;
     View_RenderFrame(0);
-    EXPECT_EQ(g_entity_adds, 2);
-    EXPECT_EQ(g_scenes.size(), 5u);
+    ASSERT_EQ(g_scenes.size(), 5u);
+    EXPECT_EQ(g_scenes[4].def.fov_x, 60);
+    EXPECT_EQ(view_scene.light_count, 1);
 }
 
 TEST_F(ViewRenderTest, SwitchesEmptyListsAndTheBlendColourButKeepItsAlpha) {
-    View_Hooks().add_particles = [] { View_AddParticle({0, 0, 0}, 1, 1, 0, 0); };
-    View_Hooks().add_temp_entities = [] {
-        RefEntity e{};
-        View_AddRenderEntity(e);
-    };
+    Particle* p = CL_NewParticle();
+    ASSERT_NE(p, nullptr);
+    p->time = float(cl.time);
+    p->accel = {0, 0, 0};
+    AddFrameEntity(5, 1, 0);
     View_RenderFrame(0);
     ASSERT_EQ(g_scenes.size(), 1u);
     EXPECT_EQ(g_scenes[0].def.entity_count, 1);
@@ -229,15 +245,10 @@ TEST_F(ViewRenderTest, TestSwitchesReplaceBlendAndLights) {
 }
 
 TEST_F(ViewRenderTest, EntitiesReachTheRendererSortedByModel) {
-    static char store[4];
-    View_Hooks().add_temp_entities = [] {
-        for (int m : {2, 0, 1}) {
-            RefEntity e{};
-            e.model = reinterpret_cast<RefModel*>(&store[m]);
-            e.frame = m;
-            View_AddRenderEntity(e);
-        }
-    };
+    // Models m3, m1, m2: the handles &g_models[2], [0], [1]; the frame tells them apart.
+    AddFrameEntity(5, 3, 2);
+    AddFrameEntity(6, 1, 0);
+    AddFrameEntity(7, 2, 1);
     View_RenderFrame(0);
     ASSERT_EQ(g_scenes[0].entities.size(), 3u);
     EXPECT_EQ(g_scenes[0].entities[0].frame, 0);
@@ -270,10 +281,17 @@ TEST_F(ViewRenderTest, StatisticsGoToTheConsoleAndTheStatsFile) {
 }
 
 TEST_F(ViewRenderTest, CrosshairIsCentredInTheViewUnlessHidden) {
-    int registered = 0;
-    static int* counter;
-    counter = &registered;
-    View_Hooks().register_hud_pics = [] { ++*counter; };
+    // The screen is up; the renderer knows "ch1" (15 x 11) and counts look-ups.
+    Scr_Startup();
+    static int lookups;
+    lookups = 0;
+    ref.LoadPic = [](const char*) -> RefImage* { return nullptr; };
+    ref.GetPicSize = [](int* w, int* h, const char* name) {
+        ++lookups;
+        const bool known = strcmp(name, "ch1") == 0;
+        *w = known ? 15 : 0;
+        *h = known ? 11 : 0;
+    };
 
     Cvar_SetString("crosshair", "1");
     View_RenderFrame(0);
@@ -281,7 +299,7 @@ TEST_F(ViewRenderTest, CrosshairIsCentredInTheViewUnlessHidden) {
     // (640 - 15) / 2 and (480 - 11) / 2 in integers, inside the view at (16, 8).
     EXPECT_EQ(g_pics, (std::vector<std::string>{"328 242 ch1", "328 242 ch1"}));
     // The picture is looked up again only after the variable changed.
-    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(lookups, 1);
 
     g_pics.clear();
     cl.frame.player_state.stats[30] = 1;
@@ -289,10 +307,7 @@ TEST_F(ViewRenderTest, CrosshairIsCentredInTheViewUnlessHidden) {
     EXPECT_TRUE(g_pics.empty());
 
     cl.frame.player_state.stats[30] = 0;
-    View_Hooks().crosshair_pic = [](const char** name, int* w, int* h) {
-        *name = "";
-        *w = *h = 0;
-    };
+    scr_state.crosshair_pic[0] = 0;   // the screen has no crosshair picture
     View_RenderFrame(0);
     EXPECT_TRUE(g_pics.empty());
 }
@@ -327,20 +342,10 @@ TEST(ViewNullRenderer, LevelAndFramesReachTheRendererInOrder) {
 
     View_Init();
     View_ResetHooks();
-    View_Hooks().view_rect = [](int* x, int* y, int* w, int* h) {
-        *x = *y = 0;
-        *w = video.width;
-        *h = video.height;
-    };
-    View_Hooks().pump_messages = [] {};
-    View_Hooks().register_hud_pics = [] {};
-    View_Hooks().con_clear_notify = [] {};
-    View_Hooks().mark_dirty = [](int, int) {};
-    View_Hooks().add_temp_entities = [] {
-        RefEntity e{};
-        View_AddRenderEntity(e);
-    };
+    CL_ClearAllEffects();
+    scr_state.view_rect = {0, 0, video.width, video.height};
     memset(&cl, 0, sizeof(cl));
+    memset(cl_entities, 0, sizeof(cl_entities));
     Str_Copy(cl.config_strings[CONFIG_MODELS + 1], "maps/tiny.bsp", CONFIGSTRING_SIZE);
     Str_Copy(cl.config_strings[CONFIG_MODELS + 2], "models/box/tris.md2", CONFIGSTRING_SIZE);
     Str_Copy(cl.config_strings[CONFIG_SKY], "space", CONFIGSTRING_SIZE);
@@ -351,6 +356,7 @@ TEST(ViewNullRenderer, LevelAndFramesReachTheRendererInOrder) {
     cl.frame.server_time = 300;
     cl.time = 300;
     cl.frame.player_state.fov = 90;
+    AddFrameEntity(5, 2, 0);   // the box
     Cvar_SetString("cl_gun", "0");
     View_RenderFrame(0);
     View_RenderFrame(0);
