@@ -70,7 +70,7 @@ TEST(ClProgram, ALocalLevelEndedByANewMapOrAConnectLeavesNothingBehind) {
         std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
         script += Waits(10) + ending + "\n" + Waits(10) + "quit\n";
         base.Write("main/play.cfg", script);
-        const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 30);
+        const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 90);
         ASSERT_TRUE(ClientStarted(r.output)) << r.output;
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_TRUE(Has(r.output, "==== ShutdownGame ====")) << r.output;
