@@ -87,17 +87,6 @@ struct ScreenVars {
 };
 extern ScreenVars scr_vars;
 
-// What the screen draws through parts that are built elsewhere (the HUD
-// layout programs, the inventory). Every slot always
-// holds a callable function; the defaults draw nothing.
-struct ScreenHooks {
-    void (*draw_status_bar)();         // the status-bar layout program
-    void (*draw_server_layout)();      // the layout text the server sent
-    void (*draw_inventory)();
-};
-ScreenHooks& Scr_Hooks();
-void Scr_ResetHooks();
-
 // ---- Start-up and the frame -------------------------------------------------------
 void Scr_Startup();
 void Scr_UpdateScreen();

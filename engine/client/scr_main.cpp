@@ -22,16 +22,6 @@ ScreenVars scr_vars;
 
 namespace {
 
-ScreenHooks MakeDefaultHooks() {
-    ScreenHooks h{};
-    h.draw_status_bar = Scr_DrawStatusBarLayout;
-    h.draw_server_layout = Scr_DrawServerLayout;
-    h.draw_inventory = Scr_DrawInventoryScreen;
-    return h;
-}
-
-ScreenHooks g_hooks = MakeDefaultHooks();
-
 void SizeUpCommand() { Cvar_SetNumber("viewsize", scr_vars.viewsize->value + 10); }
 
 void SizeDownCommand() { Cvar_SetNumber("viewsize", scr_vars.viewsize->value - 10); }
@@ -65,10 +55,6 @@ void TimeRefreshCommand() {
 }
 
 }  // namespace
-
-ScreenHooks& Scr_Hooks() { return g_hooks; }
-
-void Scr_ResetHooks() { g_hooks = MakeDefaultHooks(); }
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
+#include "engine/client/scr_hud.h"
+#include "engine/client/scr_inventory.h"
 #include "engine/client/vid.h"
 #include "engine/client/view.h"
 #include "engine/foundation/common.h"
@@ -28,15 +30,14 @@ DirtyRect Union(const DirtyRect& a, const DirtyRect& b) {
 // The normal frame: view, HUD, icons, centre print, graphs, console, menus,
 // and the loading picture last.
 void DrawGameFrame(float separation) {
-    const ScreenHooks& hooks = Scr_Hooks();
     Cin_RestorePalette();
     Scr_ComputeViewRect();
     Scr_FillBorderTiles();
     View_RenderFrame(separation);
-    hooks.draw_status_bar();
+    Scr_DrawStatusBarLayout();
     const int layouts = cl.frame.player_state.stats[kLayoutStat];
-    if (layouts & 1) hooks.draw_server_layout();
-    if (layouts & 2) hooks.draw_inventory();
+    if (layouts & 1) Scr_DrawServerLayout();
+    if (layouts & 2) Scr_DrawInventoryScreen();
     Scr_DrawLagIcon();
     Scr_CheckCenterText();
     if (!LocalServerRunning() || Cvar_Value("deathmatch") != 0) Scr_DrawCrosshairName();

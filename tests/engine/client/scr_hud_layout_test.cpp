@@ -328,10 +328,6 @@ TEST_F(Layout, GatingAndTheTwoPrograms) {
     SetStats({{13, 1}});
     Scr_DrawServerLayout();
     EXPECT_EQ(Draws(TakeLog()), (Lines{"DrawChar 0 0 'lay'"}));
-
-    // Through the screen's frame: the hooks are the interpreter's.
-    EXPECT_EQ(Scr_Hooks().draw_status_bar, &Scr_DrawStatusBarLayout);
-    EXPECT_EQ(Scr_Hooks().draw_server_layout, &Scr_DrawServerLayout);
 }
 
 // Layouts come from any server: status indices outside 0..31 do nothing,
