@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/client_start.h"
 #include "engine/client/cl_players.h"
 #include "engine/client/client.h"
 #include "engine/client/console.h"
@@ -31,48 +32,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Quiet(const char*) {}
-
-// The build's output folder (<build>/out; benchmarks live in <build>/bench).
-fs::path OutDir() {
-    if (const char* dir = getenv("BV_OUT_DIR")) return dir;
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) return ".";
-    return fs::path(std::string(exe, size_t(n))).parent_path().parent_path() / "out";
-}
-
 void Touch(const fs::path& path) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << 'x';
 }
 
-// The scratch folder goes when the program ends.
-struct Scratch {
-    fs::path root;
-    ~Scratch() {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
-    }
-};
-Scratch g_scratch;
-
-// The client over a scratch folder holding the sample game's pack and 128
-// player folders of 3 x 40 skins, with the null renderer at 1920 x 1080.
-bool StartClient() {
-    static bool started = false;
-    static bool ok = false;
-    if (started) return ok;
-    started = true;
-    const fs::path root = fs::temp_directory_path() / ("bv_menu_bench_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    g_scratch.root = root;
-    fs::create_directories(root / "main");
-    const fs::path pak = OutDir() / "main" / "pak0.pak";
+// The sample game's pack and 128 player folders of 3 x 40 skins.
+bool FillGame(const fs::path& main) {
+    const fs::path pak = BenchClient_OutDir() / "main" / "pak0.pak";
     if (!fs::exists(pak)) return false;
-    fs::create_symlink(pak, root / "main" / "pak0.pak");
+    fs::create_symlink(pak, main / "pak0.pak");
     for (int m = 0; m < 128; ++m) {
-        const fs::path folder = root / "main" / "players" / ("model" + std::to_string(m));
+        const fs::path folder = main / "players" / ("model" + std::to_string(m));
         Touch(folder / "body.mdx");
         for (int k = 1; k <= 40; ++k) {
             char code[8];
@@ -80,18 +51,17 @@ bool StartClient() {
             for (const char* part : {"head", "body", "legs"}) Touch(folder / (std::string(part) + "_" + code + ".tga"));
         }
     }
-    unsetenv("REF_NULL_LOG");
-    Z_Init();
-    Cbuf_Create();
-    Cmd_RegisterBuiltins();
-    Cvar_RegisterCommands();
-    Com_Seams().con_add_text = Quiet;
-    Cvar_SetForced("basedir", root.c_str());
-    FS_Init();
-    Vid_SetRendererDir(OutDir().c_str());
-    Cvar_SetString("null_width", "1920");
-    Cvar_SetString("null_height", "1080");
-    ok = Vid_LoadRenderer("ref_null.so") == 1 && video.width == 1920;
+    return true;
+}
+
+// The client over that game folder, with the null renderer at 1920 x 1080.
+bool StartClient() {
+    static bool started = false;
+    static bool ok = false;
+    if (started) return ok;
+    started = true;
+    ok = BenchClient_Start("menu_bench", FillGame);
+    if (!ok) return false;
     for (auto& line : keys.lines) strcpy(line, "]");
     keys.line_pos = 1;
     Con_InstallSeams();

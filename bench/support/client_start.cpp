@@ -21,24 +21,36 @@ namespace fs = std::filesystem;
 
 void Quiet(const char*) {}
 
-// The renderers are built into <build>/out; benchmarks live in <build>/bench.
-std::string RendererDir() {
+// The scratch folder goes when the program ends.
+struct Scratch {
+    fs::path root;
+    ~Scratch() {
+        std::error_code ec;
+        if (!root.empty()) fs::remove_all(root, ec);
+    }
+};
+Scratch g_scratch;
+
+}  // namespace
+
+fs::path BenchClient_OutDir() {
     if (const char* dir = getenv("BV_OUT_DIR")) return dir;
     char exe[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
     if (n <= 0) return ".";
-    return (fs::path(std::string(exe, size_t(n))).parent_path().parent_path() / "out").string();
+    return fs::path(std::string(exe, size_t(n))).parent_path().parent_path() / "out";
 }
 
-}  // namespace
-
-bool BenchClient_Start(const char* name) {
+bool BenchClient_Start(const char* name, bool (*fill)(const fs::path& main)) {
     static bool started = false;
     static bool ok = false;
     if (started) return ok;
     started = true;
     const fs::path root = fs::temp_directory_path() / ("bv_" + std::string(name) + "_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    g_scratch.root = root;
     fs::create_directories(root / "main");
+    if (fill && !fill(root / "main")) return false;
     unsetenv("REF_NULL_LOG");
     Z_Init();
     Cbuf_Create();
@@ -47,7 +59,7 @@ bool BenchClient_Start(const char* name) {
     Com_Seams().con_add_text = Quiet;
     Cvar_SetForced("basedir", root.c_str());
     FS_Init();
-    Vid_SetRendererDir(RendererDir().c_str());
+    Vid_SetRendererDir(BenchClient_OutDir().c_str());
     Cvar_SetString("null_width", "1920");
     Cvar_SetString("null_height", "1080");
     ok = Vid_LoadRenderer("ref_null.so") == 1 && video.width == 1920;
