@@ -2,7 +2,7 @@
 // over the whole table at 65,536 chunks (a 64 MiB file).
 #include <benchmark/benchmark.h>
 
-#include "engine/client/cl_download.h"
+#include "engine/client/net/cl_download.h"
 #include "engine/client/client.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/client/cl_ents.h"
-#include "engine/client/cl_fx.h"
+#include "engine/client/entities/cl_ents.h"
+#include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
-#include "engine/client/vid.h"
-#include "engine/client/view.h"
+#include "engine/client/video/vid.h"
+#include "engine/client/view/view.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/client/client.h"
-#include "engine/client/keys.h"
+#include "engine/client/input/keys.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/client/client.h"
-#include "engine/client/snd_local.h"
+#include "engine/client/sound/snd_local.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"

@@ -7,10 +7,10 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
-#include "engine/client/cl_fx.h"
+#include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
-#include "engine/client/console.h"
-#include "engine/client/scr.h"
+#include "engine/client/console/console.h"
+#include "engine/client/screen/scr.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/client/vid.h"
+#include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"

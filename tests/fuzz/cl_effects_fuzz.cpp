@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/client/cl_fx.h"
+#include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
-#include "engine/client/vid.h"
-#include "engine/client/view.h"
+#include "engine/client/video/vid.h"
+#include "engine/client/view/view.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/client/snd_local.h"
+#include "engine/client/sound/snd_local.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/zone.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/client/vid.h"
+#include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "renderer/ref_test_env.h"

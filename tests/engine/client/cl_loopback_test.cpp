@@ -5,7 +5,7 @@
 // small stand-in with its client entries.
 #include <gtest/gtest.h>
 
-#include "cl_test_env.h"
+#include "tests/engine/client/cl_test_env.h"
 #include "engine/server/fake_clients.h"
 #include "platform/sys.h"
 

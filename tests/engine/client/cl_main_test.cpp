@@ -2,8 +2,8 @@
 // remote server, time demos), the frame clock, and the seams it fills.
 #include <gtest/gtest.h>
 
-#include "cl_test_env.h"
-#include "engine/client/console.h"
+#include "tests/engine/client/cl_test_env.h"
+#include "engine/client/console/console.h"
 #include "platform/sys.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/client/cl_input.h"
+#include "engine/client/input/cl_input.h"
 #include "engine/client/client.h"
-#include "engine/client/keys.h"
-#include "engine/client/vid.h"
+#include "engine/client/input/keys.h"
+#include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"

@@ -1,0 +1,64 @@
+// Entity events (footsteps, landings, falls, teleports) and the effects'
+// variables; installing the effects into the client's seams and hooks.
+#include "engine/client/entities/cl_ents.h"
+#include "engine/client/effects/cl_fx.h"
+#include "engine/client/client.h"
+#include "engine/client/sound/snd.h"
+#include "engine/foundation/cvar.h"
+
+namespace {
+
+constexpr int kChannelAuto = 0;
+constexpr int kChannelWeapon = 1;
+constexpr int kChannelBody = 4;
+
+enum ENTITY_EVENT : int {
+    EVENT_FOOTSTEP_FIRST = 2,
+    EVENT_FOOTSTEP_LAST = 10,
+    EVENT_LANDING_FIRST = 11,
+    EVENT_LANDING_LAST = 19,
+    EVENT_FALL_FAR = 20,
+    EVENT_FALL = 21,
+    EVENT_TELEPORT = 22,
+};
+
+void EntitySound(int entity, int channel, Sfx* sfx, float attenuation) {
+    S_QueueSound(nullptr, entity, channel, sfx, 1, attenuation, 0);
+}
+
+}  // namespace
+
+void CL_ClearAllEffects() {
+    CL_ClearEffects();
+    CL_ResetTempEntities();
+    CL_FreeFlames();
+}
+
+FxVars& CL_FxVars() {
+    static FxVars v{};
+    if (!v.footsteps) {
+        v.footsteps = Cvar_FindOrCreate("cl_footsteps", "1", 0);
+        v.fireworks = Cvar_FindOrCreate("cl_fireworks", "1", CVAR_ARCHIVE);
+        v.bloodtime = Cvar_FindOrCreate("cl_bloodtime", "1", CVAR_ARCHIVE);
+        v.hand = Cvar_FindOrCreate("hand", "0", CVAR_ARCHIVE | CVAR_USERINFO);
+    }
+    return v;
+}
+
+void CL_EntityEvent(const EntityState* state) {
+    const int event = state->event;
+    const int entity = state->number;
+    if (event >= EVENT_FOOTSTEP_FIRST && event <= EVENT_FOOTSTEP_LAST) {
+        if (CL_FxVars().footsteps->value != 0)
+            EntitySound(entity, kChannelBody,
+                        cl_tent_sounds.footsteps[event - EVENT_FOOTSTEP_FIRST][Com_Random15() & 3], 2);
+    } else if (event >= EVENT_LANDING_FIRST && event <= EVENT_LANDING_LAST) {
+        EntitySound(entity, kChannelBody, cl_tent_sounds.landing[event - EVENT_LANDING_FIRST], 1);
+    } else if (event == EVENT_FALL_FAR) {
+        EntitySound(entity, kChannelAuto, S_RegisterSfx("*fall2.wav"), 1);
+    } else if (event == EVENT_FALL) {
+        EntitySound(entity, kChannelAuto, S_RegisterSfx("*fall1.wav"), 1);
+    } else if (event == EVENT_TELEPORT) {
+        EntitySound(entity, kChannelWeapon, S_RegisterSfx("misc/tele1.wav"), 2);
+    }
+}

@@ -1,0 +1,177 @@
+// The view origin and angles of a rendered frame (first person, driving or the
+// chase camera), its field of view and blend, and the view weapon.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/client/entities/cl_ents.h"
+#include "engine/client/effects/cl_fx.h"
+#include "engine/client/client.h"
+#include "engine/client/view/view.h"
+#include "engine/foundation/cm.h"
+#include "engine/foundation/cvar.h"
+
+namespace {
+
+// More than this between two frames' origins (1/8 units) is a teleport.
+constexpr int kTeleportDistance = 2048;
+constexpr int kStatNoLerp = 31;
+constexpr int kRenderFlagGlow = 8;
+
+bool Driving(int move_type) { return move_type == PMT_TEST_BIKE || move_type == PMT_TEST_THRUSTER; }
+
+void ComputeVectors() {
+    Ang_ToVectors(cl_view.def.view_angles, &cl_view.forward, &cl_view.right, &cl_view.up);
+}
+
+// The player state of the frame before the current one, when that frame
+// arrived and no teleport lies between them; else the current one.
+const PlayerState& PreviousPlayerState(const PlayerState& ps) {
+    const ClientFrame& old = cl.frames[(cl.frame.server_frame - 1) & CL_FRAME_MASK];
+    if (!old.valid || old.server_frame != cl.frame.server_frame - 1) return ps;
+    const PlayerState& ops = old.player_state;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(ops.move.origin[i]) - int(ps.move.origin[i])) > kTeleportDistance) return ps;
+    if (ps.stats[kStatNoLerp] != 0) return ps;
+    return ops;
+}
+
+void ChaseCamera(const PlayerState& ps) {
+    ViewVars& v = View_Vars();
+    RefDefinition& d = cl_view.def;
+    const int move_type = ps.move.move_type;
+    const float distance = v.cam_dist->value;
+
+    Vector3 forward, up;
+    if (Driving(move_type)) {
+        Ang_ToVectors(cl_ent_view.model_angles, &forward, nullptr, &up);
+    } else {
+        forward = cl_view.forward;
+        up = cl_view.up;
+    }
+
+    Vector3& dir = cl_ent_view.camera_dir;
+    Vector3 look;
+    const int last = cl_ent_view.camera_time;
+    if (last < 0 || last > cl.time || cl.time - last > 1000) {
+        for (int i = 0; i < 3; ++i) {
+            dir[i] = -distance * forward[i];
+            look[i] = -forward[i];
+        }
+    } else {
+        const float k = float(cl.time - last) * 0.001f * v.cam_speed->value;
+        for (int i = 0; i < 3; ++i) dir[i] += (-std::fabs(distance) * forward[i] - dir[i]) * k;
+        look = dir;
+        Vec_Normalize(look);
+    }
+
+    if (move_type == PMT_TEST_THRUSTER) d.view_origin[2] += 8;
+    Vector3 end;
+    Vec_MultiplyAdd(d.view_origin, distance, look, end);
+    end[2] += v.cam_zofs->value - 12;
+
+    const Vector3 box_min{-8, -8, -8}, box_max{8, 8, 8};
+    // The world alone stops the camera, with the mask the client trace uses.
+    constexpr int kPlayerSolid = 0x2010003;
+    const TraceResult tr = CM_TraceBox(d.view_origin, end, box_min, box_max, 0, kPlayerSolid);
+    Vector3 aim;
+    for (int i = 0; i < 3; ++i) aim[i] = d.view_origin[i] + 64 * forward[i] - 12 * up[i];
+    const Vector3 to_aim{aim[0] - tr.end[0], aim[1] - tr.end[1], aim[2] - tr.end[2]};
+    Vec_ToAngles(to_aim, d.view_angles);
+    d.view_origin = tr.end;
+    cl_ent_view.camera_time = cl.time;
+    ComputeVectors();
+}
+
+}  // namespace
+
+void CL_ComputeViewOrigin() {
+    ViewVars& v = View_Vars();
+    RefDefinition& d = cl_view.def;
+    const float lerp = cl_ent_view.lerp_fraction;
+    const PlayerState& ps = cl.frame.player_state;
+    const PlayerState& ops = PreviousPlayerState(ps);
+    const int move_type = ps.move.move_type;
+    const int move_flags = ps.move.move_flags;
+    const bool chase = (move_flags & MOVE_CHASE_VIEW) != 0;
+
+    if (v.predict->value == 0 || (move_flags & (MOVE_NOT_PREDICTED | MOVE_CHASE_VIEW))) {
+        for (int i = 0; i < 3; ++i) {
+            const float from = float(ops.move.origin[i]) * 0.125f + ops.view_offset[i];
+            const float to = float(ps.move.origin[i]) * 0.125f + ps.view_offset[i];
+            d.view_origin[i] = from + lerp * (to - from);
+        }
+    } else {
+        for (int i = 0; i < 3; ++i)
+            d.view_origin[i] = cl.predicted_origin[i] + ops.view_offset[i] +
+                               lerp * (ps.view_offset[i] - ops.view_offset[i]) -
+                               (1 - lerp) * cl.prediction_error[i];
+        // Smooth out a stair step over a tenth of a second.
+        const int elapsed = cls.real_time - cl.predicted_step_time;
+        if (elapsed < 100) d.view_origin[2] -= cl.predicted_step * float(100 - elapsed) * 0.01f;
+    }
+
+    if (move_type < PMT_CORPSE) {
+        d.view_angles = cl.predicted_angles;
+    } else {
+        for (int i = 0; i < 3; ++i) d.view_angles[i] = Ang_Lerp(ops.view_angles[i], ps.view_angles[i], lerp);
+    }
+    for (int i = 0; i < 3; ++i) d.view_angles[i] += Ang_Lerp(ops.kick_angles[i], ps.kick_angles[i], lerp);
+    ComputeVectors();
+
+    if (cl_ent_view.flame_note && move_type < PMT_CORPSE)
+        CL_AddFlameStream(cl_ent_view.flame_entity, cl_ent_view.flame_state, 1);
+
+    if (!chase) {
+        if (Driving(move_type)) {
+            for (int i = 0; i < 3; ++i) d.view_angles[i] = ps.kick_angles[i] + cl_ent_view.model_angles[i];
+            d.view_angles[ROLL] = ps.kick_angles[ROLL] - cl_ent_view.model_angles[ROLL];
+            ComputeVectors();
+            d.view_origin[2] -= ps.view_offset[2];
+            for (int i = 0; i < 3; ++i) d.view_origin[i] += ps.view_offset[2] * cl_view.up[i];
+        }
+    } else {
+        ChaseCamera(ps);
+    }
+
+    d.fov_x = ops.fov + lerp * (ps.fov - ops.fov);
+    for (int i = 0; i < 4; ++i) d.blend[i] = ps.blend[i];
+
+    if (!chase) CL_AddViewWeapon(ps, ops);
+}
+
+void CL_AddViewWeapon(const PlayerState& ps, const PlayerState& ops) {
+    if (View_Vars().gun->value == 0 || ps.fov > 90) return;   // zoomed views hide the weapon
+    const RefDefinition& d = cl_view.def;
+    const float lerp = cl_ent_view.lerp_fraction;
+
+    RefEntity gun{};
+    gun.model = cl_view.gun_model ? cl_view.gun_model : CL_ResolveModel(ps.weapon_model);
+    if (!gun.model) return;
+    gun.light_refs = cl_ent_view.local_light_refs;
+    for (int i = 0; i < 3; ++i) {
+        gun.origin[i] = d.view_origin[i] + ops.weapon_offset[i] + lerp * (ps.weapon_offset[i] - ops.weapon_offset[i]);
+        gun.angles[i] = d.view_angles[i] + Ang_Lerp(ops.weapon_angles[i], ps.weapon_angles[i], lerp);
+    }
+    if (cl_view.gun_frame) {
+        gun.frame = gun.old_frame = cl_view.gun_frame;
+    } else {
+        gun.frame = ps.weapon_frame;
+        gun.old_frame = gun.frame == 0 ? 0 : ops.weapon_frame;
+    }
+    gun.flags = ERF_WEAPON_VIEW;
+    gun.light_flags |= ELF_VIEW_WEAPON;
+    if (ps.render_flags & kRenderFlagGlow) gun.light_flags |= kRenderFlagGlow;
+    gun.back_lerp = 1 - lerp;
+    gun.old_origin = gun.origin;
+
+    // The weapon is drawn from its parts; the main model itself is not added.
+    for (const ModelPart& part : ps.weapon_parts) {
+        if (!part.model_index) continue;
+        gun.part_flag = part.flags;
+        gun.model = CL_ResolveModel(part.model_index);
+        memcpy(gun.part_skins, part.skins, sizeof(gun.part_skins));
+        gun.part_skins_valid = 1;
+        View_AddRenderEntity(gun);
+    }
+}

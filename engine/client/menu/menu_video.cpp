@@ -1,0 +1,210 @@
+// The video settings screen: one menu for the software renderer and one for
+// OpenGL, kept in step; "aplicar cambios" writes the video variables and
+// closes the menus, Escape leaves without applying.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/client/input/keys.h"
+#include "engine/client/menu/menu.h"
+#include "engine/client/video/vid.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "shared/shared.h"
+
+namespace {
+
+enum VIDEO_MENU : int { SOFTWARE_MENU = 0, OPENGL_MENU = 1 };
+
+constexpr const char* kDrivers[] = {"[software      ]", "[default OpenGL]", "[3Dfx OpenGL   ]", nullptr};
+constexpr const char* kYesNo[] = {"no", "s~", nullptr};
+constexpr const char* kShadows[] = {"no", "s~", "auto", nullptr};
+
+char g_mode_names[VID_MODE_COUNT][24];
+const char* g_modes[VID_MODE_COUNT + 1];
+
+struct VideoMenu {
+    MenuFramework menu;
+    MenuSpinControl driver, mode, fullscreen;
+    MenuSlider size, brightness;
+    MenuAction reset, apply;
+};
+
+struct OpenGlExtras {
+    MenuSlider texture_quality, pain_skins;
+    MenuSpinControl palette, finish, shadows, fog;
+};
+
+VideoMenu g_menus[2];
+OpenGlExtras g_gl;
+int g_current = OPENGL_MENU;
+
+void DriverChanged(MenuItemCommon* item) {
+    MenuSpinControl* driver = reinterpret_cast<MenuSpinControl*>(item);
+    // The software renderer cannot be chosen.
+    if (driver->current == 0) driver->current = 1;
+    g_menus[SOFTWARE_MENU].driver.current = driver->current;
+    g_menus[OPENGL_MENU].driver.current = driver->current;
+    g_current = OPENGL_MENU;
+}
+
+void SizeChanged(MenuItemCommon* item) {
+    Cvar_SetNumber("viewsize", reinterpret_cast<MenuSlider*>(item)->current_value * 10);
+}
+
+bool SoftwareRef() { return !Str_ICompareFull(Cvar_String("vid_ref"), "soft"); }
+
+float GammaOf(float brightness) { return (0.8f - (brightness * 0.1f - 0.5f)) + 0.5f; }
+
+void BrightnessChanged(MenuItemCommon* item) {
+    const float value = reinterpret_cast<MenuSlider*>(item)->current_value;
+    g_menus[SOFTWARE_MENU].brightness.current_value = value;
+    g_menus[OPENGL_MENU].brightness.current_value = value;
+    if (SoftwareRef()) Cvar_SetNumber("vid_gamma", GammaOf(value));
+}
+
+void Apply(MenuItemCommon*) {
+    VideoMenu& m = g_menus[g_current];
+    VideoMenu& other = g_menus[1 - g_current];
+    other.fullscreen.current = m.fullscreen.current;
+    other.driver.current = m.driver.current;
+    other.brightness.current_value = m.brightness.current_value;
+
+    Cvar_SetNumber("vid_gamma", GammaOf(m.brightness.current_value));
+    Cvar_SetNumber("gl_maxtexsize", float(256 >> (1 - int(g_gl.texture_quality.current_value))));
+    Cvar_SetNumber("vid_fullscreen", float(m.fullscreen.current));
+    Cvar_SetNumber("gl_ext_palettedtexture", float(g_gl.palette.current));
+    Cvar_SetNumber("gl_finish", float(g_gl.finish.current));
+    Cvar_SetNumber("gl_shadows", float(g_gl.shadows.current));
+    Cvar_SetNumber("gl_fog", float(g_gl.fog.current));
+    Cvar_SetNumber("r_painskins", g_gl.pain_skins.current_value);
+    Cvar_SetNumber("sw_mode", float(g_menus[SOFTWARE_MENU].mode.current));
+    Cvar_SetNumber("gl_mode", float(g_menus[OPENGL_MENU].mode.current));
+    switch (m.driver.current) {
+        case 0: Cvar_SetString("vid_ref", "soft"); break;
+        case 1:
+            Cvar_SetString("vid_ref", "gl");
+            Cvar_SetString("gl_driver", "opengl32");
+            break;
+        default:
+            Cvar_SetString("vid_ref", "gl");
+            Cvar_SetString("gl_driver", "3dfxgl");
+            break;
+    }
+    if (!Str_ICompareFull(Cvar_String("vid_ref"), "gl")) {
+        ConsoleVariable* ref_var = Cvar_Find("vid_ref");
+        ConsoleVariable* gamma = Cvar_Find("vid_gamma");
+        if (gamma && gamma->modified && ref_var) {
+            ref_var->modified = 1;
+            if (!Str_ICompareFull(Cvar_String("gl_driver"), "3dfxgl")) {
+                char text[64];
+                const float g = 2.0f * (0.8f - (gamma->value - 0.5f)) + 1.0f;
+                snprintf(text, sizeof text, "%f", double(g));
+                setenv("SSTV2_GAMMA", text, 1);
+                setenv("SST_GAMMA", text, 1);
+                gamma->modified = 0;
+            }
+        }
+        ConsoleVariable* driver = Cvar_Find("gl_driver");
+        if (driver && driver->modified && ref_var) ref_var->modified = 1;
+    }
+    M_CloseAllMenus();
+}
+
+void Spin(MenuSpinControl* s, const char* name, int y, const char* const* entries, int current, MenuItemFn callback) {
+    *s = {};
+    s->generic.kind = MENUITEM_SPINCONTROL;
+    s->generic.name = name;
+    s->generic.y = y;
+    s->generic.callback = callback;
+    s->entries = const_cast<const char**>(entries);
+    const int count = Menu_CountEntries(entries);
+    s->current = current < 0 ? 0 : current >= count ? count - 1 : current;
+}
+
+void Slider(MenuSlider* s, const char* name, int y, float lo, float hi, float value, MenuItemFn callback) {
+    *s = {};
+    s->generic.kind = MENUITEM_SLIDER;
+    s->generic.name = name;
+    s->generic.y = y;
+    s->generic.callback = callback;
+    s->min_value = lo;
+    s->max_value = hi;
+    s->current_value = value;
+}
+
+void Action(MenuAction* a, const char* name, int y, MenuItemFn callback) {
+    *a = {};
+    a->generic.kind = MENUITEM_ACTION;
+    a->generic.name = name;
+    a->generic.y = y;
+    a->generic.callback = callback;
+}
+
+void Build();
+
+void VideoDraw() {
+    Menu_SkipSeparators(&g_menus[g_current].menu, 1);
+    Menu_DrawItems(&g_menus[g_current].menu);
+}
+
+const char* VideoKey(int key) {
+    // Escape leaves without applying.
+    return Menu_StandardKey(&g_menus[g_current].menu, key);
+}
+
+void Build() {
+    for (int i = 0; i < VID_MODE_COUNT; ++i) {
+        snprintf(g_mode_names[i], sizeof g_mode_names[i], "[%d %d]", vid_modes[i].width, vid_modes[i].height);
+        g_modes[i] = g_mode_names[i];
+    }
+    g_modes[VID_MODE_COUNT] = nullptr;
+
+    const bool soft = SoftwareRef();
+    g_current = soft ? SOFTWARE_MENU : OPENGL_MENU;
+    const float brightness = (1.3f - Cvar_Value("vid_gamma") + 0.5f) * 10.0f;
+    for (int which = 0; which < 2; ++which) {
+        VideoMenu& m = g_menus[which];
+        m.menu = {};
+        m.menu.x = video.width / 2;
+        int driver = 0;
+        if (!soft) driver = which == OPENGL_MENU && !Str_ICompareFull(Cvar_String("gl_driver"), "3dfxgl") ? 2 : 1;
+        Spin(&m.driver, "driver", 0, kDrivers, driver, DriverChanged);
+        Spin(&m.mode, "resoluci^n", 10, g_modes, int(Cvar_Value(which == SOFTWARE_MENU ? "sw_mode" : "gl_mode")),
+             nullptr);
+        Slider(&m.size, "tama~o pantalla", 20, 3, 12, Cvar_Value("viewsize") / 10, SizeChanged);
+        Slider(&m.brightness, "brillo", 30, 5, 13, brightness, BrightnessChanged);
+        Spin(&m.fullscreen, "pantalla completa", 40, kYesNo, int(Cvar_Value("vid_fullscreen")), nullptr);
+        Action(&m.reset, "reiniciar valores", 240, [](MenuItemCommon*) { Build(); });
+        Action(&m.apply, "aplicar cambios", 250, Apply);
+    }
+    int quality = 1;
+    for (int size = 256; quality > 0 && Cvar_Value("gl_maxtexsize") < float(size); size >>= 1) --quality;
+    Slider(&g_gl.texture_quality, "calidad texturas", 120, 0, 1, float(quality), nullptr);
+    Spin(&g_gl.palette, "texturas 8-bit", 140, kYesNo, int(Cvar_Value("gl_ext_palettedtexture")), nullptr);
+    Spin(&g_gl.finish, "sincronizar", 150, kYesNo, int(Cvar_Value("gl_finish")), nullptr);
+    Spin(&g_gl.shadows, "sombras", 200, kShadows, int(Cvar_Value("gl_shadows")), nullptr);
+    Spin(&g_gl.fog, "niebla", 210, kYesNo, int(Cvar_Value("gl_fog")), nullptr);
+    Slider(&g_gl.pain_skins, "heridas", 220, 0, 2, Cvar_Value("r_painskins"), nullptr);
+
+    VideoMenu& s = g_menus[SOFTWARE_MENU];
+    for (MenuItemCommon* item : {&s.driver.generic, &s.mode.generic, &s.size.generic, &s.brightness.generic,
+                                 &s.fullscreen.generic, &s.reset.generic, &s.apply.generic})
+        Menu_AppendItem(&s.menu, item);
+    VideoMenu& g = g_menus[OPENGL_MENU];
+    for (MenuItemCommon* item :
+         {&g.driver.generic, &g.mode.generic, &g.size.generic, &g.brightness.generic, &g.fullscreen.generic,
+          &g_gl.texture_quality.generic, &g_gl.palette.generic, &g_gl.finish.generic, &g_gl.shadows.generic,
+          &g_gl.fog.generic, &g_gl.pain_skins.generic, &g.reset.generic, &g.apply.generic})
+        Menu_AppendItem(&g.menu, item);
+    for (VideoMenu& m : g_menus) Menu_PlaceVertically(&m.menu);
+}
+
+}  // namespace
+
+void M_VideoMenuInit() { Build(); }
+
+void M_Menu_Video() {
+    Vid_VideoMenuInit();
+    M_PushMenu(VideoDraw, VideoKey);
+}

@@ -1,0 +1,193 @@
+// Client demos: "record" writes a sign-on that recreates the level (server
+// data, configstrings, baselines, "precache") and then every server message
+// the client receives; "stop" ends the file. The server plays such a file
+// back as a demo level, one block per packet, so no block is longer than a
+// packet less the channel's header.
+//
+// File layout: blocks of a 32-bit little-endian length and that many bytes of
+// one server message; a length of -1 ends the file.
+#include "engine/client/net/cl_demo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/client/client.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/delta.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/netchan.h"
+#include "shared/bytes.h"
+#include "shared/message_kinds.h"
+
+namespace {
+
+// A configstring message around its text: kind, 16-bit index, terminator.
+constexpr int kConfigStringOverhead = 4;
+constexpr int kDemoEnd = -1;
+constexpr int kServerCountMark = 0x10000;   // a demo's server count is never a live one
+
+char g_path[1024];   // the file being recorded, for messages
+
+bool WriteLength(int32_t value) {
+    uint8_t header[4];
+    Le_PutU32(header, static_cast<uint32_t>(value));
+    return fwrite(header, 1, sizeof(header), cls.demo_file) == sizeof(header);
+}
+
+bool WriteBlock(const uint8_t* data, int length) {
+    if (!WriteLength(length)) return false;
+    return length <= 0 || fwrite(data, 1, static_cast<size_t>(length), cls.demo_file) == static_cast<size_t>(length);
+}
+
+// Ends a recording whose file could not be written: nothing claims a demo
+// that is not on disk.
+void Abandon() {
+    if (cls.demo_file) fclose(cls.demo_file);
+    cls.demo_file = nullptr;
+    cls.demo_recording = 0;
+    cls.demo_waiting = 0;
+    Com_Print("ERROR: couldn't write %s; recording stopped.\n", g_path);
+}
+
+struct SignonWriter {
+    uint8_t storage[DEMO_BLOCK_LIMIT];
+    SizeBuffer msg;
+    bool ok = true;
+    SignonWriter() { SZ_Setup(&msg, storage, sizeof(storage)); }
+    void Flush() {
+        if (msg.cur_size > 0 && ok) ok = WriteBlock(msg.data, msg.cur_size);
+        SZ_Reset(&msg);
+    }
+    // Starts a new block when `length` more bytes would not fit.
+    void Room(int length) {
+        if (msg.cur_size + length > msg.max_size) Flush();
+    }
+};
+
+void WriteSignon() {
+    SignonWriter w;
+    SizeBuffer& msg = w.msg;
+    Msg_WriteByte(&msg, svc_serverdata);
+    Msg_WriteLong(&msg, PROTOCOL_VERSION);
+    Msg_WriteLong(&msg, cl.server_count + kServerCountMark);
+    Msg_WriteByte(&msg, 1);   // attract loop
+    Msg_WriteString(&msg, cl.game_dir);
+    Msg_WriteShort(&msg, cl.player_number);
+    Msg_WriteString(&msg, cl.config_strings[CONFIG_LEVEL_NAME]);
+
+    for (int i = 0; i < MAX_CONFIGSTRINGS; ++i) {
+        const char* row = cl.config_strings[i];
+        if (!row[0]) continue;
+        // A text may run on over the following rows, never past the table;
+        // one too long for any block is cut, as the live sign-on does.
+        const size_t room = static_cast<size_t>(MAX_CONFIGSTRINGS - i) * CONFIGSTRING_SIZE;
+        int length = static_cast<int>(strnlen(row, room - 1));
+        w.Room(kConfigStringOverhead + length);
+        length = std::min(length, msg.max_size - kConfigStringOverhead);
+        Msg_WriteByte(&msg, svc_configstring);
+        Msg_WriteShort(&msg, i);
+        SZ_Append(&msg, row, length);
+        Msg_WriteByte(&msg, 0);
+    }
+
+    // Entity 0 (the world) has no baseline to send; each delta is measured
+    // before it is appended.
+    static const EntityState kZero{};
+    uint8_t one_storage[MAX_MSGLEN];
+    SizeBuffer one;
+    SZ_Setup(&one, one_storage, sizeof(one_storage));
+    for (int e = 1; e < MAX_EDICTS; ++e) {
+        const EntityState& base = cl_entities[e].baseline;
+        if (!base.model_index) continue;
+        EntityState state = base;
+        state.number = e;
+        SZ_Reset(&one);
+        Msg_WriteByte(&one, svc_spawnbaseline);
+        Msg_WriteDeltaEntity(&kZero, &state, &one, true, true, false, DELTA_REVISION_BASELINE);
+        w.Room(one.cur_size);
+        SZ_Append(&msg, one.data, one.cur_size);
+    }
+    w.Room(1 + static_cast<int>(sizeof("precache\n")));
+    Msg_WriteByte(&msg, svc_stufftext);
+    Msg_WriteString(&msg, "precache\n");
+    w.Flush();
+    if (!w.ok) Abandon();
+}
+
+}  // namespace
+
+bool CL_DemoNameSafe(const char* name) {
+    if (!name || !name[0] || name[0] == '.' || strstr(name, "..")) return false;
+    for (const char* p = name; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (!isalnum(c) && c != '_' && c != '-' && c != '.') return false;
+    }
+    return strlen(name) < 64;
+}
+
+void CL_Record_f() {
+    if (Cmd_ArgCount() != 2) {
+        Com_Print("record <demoname>\n");
+        return;
+    }
+    if (cls.demo_recording) {
+        Com_Print("Already recording.\n");
+        return;
+    }
+    if (cls.state != CONN_ACTIVE) {
+        Com_Print("You must be in a level to record.\n");
+        return;
+    }
+    const char* name = Cmd_Arg(1);
+    if (!CL_DemoNameSafe(name)) {
+        Com_Print("Bad demo name: letters, digits and _-. only\n");
+        return;
+    }
+    snprintf(g_path, sizeof(g_path), "%s/demos/%s.rcd", FS_GameDir(), name);
+    Com_Print("recording to %s.\n", g_path);
+    FS_MakePath(g_path);
+    cls.demo_file = fopen(g_path, "wb");
+    if (!cls.demo_file) {
+        Com_Print("ERROR: couldn't open.\n");
+        return;
+    }
+    cls.demo_recording = 1;
+    // Nothing is recorded until a frame that is not delta-coded arrives.
+    cls.demo_waiting = 1;
+    WriteSignon();
+}
+
+void CL_RecordNetMessage(const SizeBuffer* msg) {
+    if (!cls.demo_recording || !cls.demo_file) return;
+    const int length = msg->cur_size - NETCHAN_HEADER;
+    if (length <= 0) return;
+    if (length > DEMO_BLOCK_LIMIT) {
+        Com_DevPrint("CL_RecordNetMessage: a %i-byte message is left out of the demo\n", length);
+        return;
+    }
+    if (!WriteBlock(msg->data + NETCHAN_HEADER, length)) Abandon();
+}
+
+void CL_StopRecording() {
+    if (!cls.demo_recording) return;
+    const bool ended = cls.demo_file && WriteLength(kDemoEnd);
+    const bool closed = cls.demo_file && fclose(cls.demo_file) == 0;
+    cls.demo_file = nullptr;
+    cls.demo_recording = 0;
+    cls.demo_waiting = 0;
+    if (ended && closed)
+        Com_Print("Stopped demo.\n");
+    else
+        Com_Print("ERROR: couldn't write %s; the demo is lost.\n", g_path);
+}
+
+void CL_Stop_f() {
+    if (!cls.demo_recording) {
+        Com_Print("Not recording a demo.\n");
+        return;
+    }
+    CL_StopRecording();
+}

@@ -1,0 +1,261 @@
+// Start-up and shut-down of the sound system, registration of sounds by name,
+// the sound commands and the seam slots the client calls.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/client/client.h"
+#include "engine/client/sound/snd_local.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/zone.h"
+#include "platform/snd_device.h"
+
+SoundState snd;
+SoundVars snd_vars;
+
+namespace {
+
+float Clamped(const ConsoleVariable* v, float lo, float hi, float fallback) {
+    const float value = v ? v->value : fallback;
+    if (!(value >= lo)) return lo;   // NaN included
+    return value > hi ? hi : value;
+}
+
+bool Held(const Sfx* sfx) {
+    for (const SoundChannel& ch : snd.channels)
+        if (ch.sfx == sfx) return true;
+    for (const PendingSound* ps = snd.pending_list.next; ps && ps != &snd.pending_list; ps = ps->next)
+        if (ps->sfx == sfx) return true;
+    return false;
+}
+
+void RegisterVariables() {
+    // Machines with less memory run at 11 kHz with 8-bit caches; an unknown
+    // amount of memory counts as plenty.
+    const ConsoleVariable* memory = Cvar_Find("cl_physical_memory");
+    const bool plenty = !memory || memory->value >= 128;
+    snd_vars.volume = Cvar_FindOrCreate("s_volume", "0.7", CVAR_ARCHIVE);
+    snd_vars.loadas8bit = Cvar_FindOrCreate("s_loadas8bit", plenty ? "0" : "1", CVAR_ARCHIVE);
+    snd_vars.khz = Cvar_FindOrCreate("s_khz", plenty ? "22" : "11", CVAR_ARCHIVE);
+    if (!plenty) {
+        Cvar_SetForced("s_loadas8bit", "1");
+        Cvar_SetForced("s_khz", "11");
+    }
+    snd_vars.mixahead = Cvar_FindOrCreate("s_mixahead", "0.2", CVAR_ARCHIVE);
+    snd_vars.show = Cvar_FindOrCreate("s_show", "0", 0);
+    snd_vars.testsound = Cvar_FindOrCreate("s_testsound", "0", 0);
+    snd_vars.primary = Cvar_FindOrCreate("s_primary", "0", CVAR_ARCHIVE);
+    snd_vars.reverb_delay = Cvar_FindOrCreate("s_reverb_delay", "1500", 0);
+    snd_vars.reverb_count = Cvar_FindOrCreate("s_reverb_count", "4", 0);
+    snd_vars.reverb_volscale = Cvar_FindOrCreate("s_reverb_volscale", "0.4", 0);
+    snd_vars.reverb_test = Cvar_FindOrCreate("s_reverb_test", "0", 0);
+}
+
+// ---- Commands ----------------------------------------------------------------------
+
+void PlayCommand() {
+    for (int i = 1; i < Cmd_ArgCount(); ++i) {
+        char name[SFX_NAME_SIZE + 8];
+        const char* arg = Cmd_Arg(unsigned(i));
+        snprintf(name, sizeof(name), strchr(arg, '.') ? "%s" : "%s.wav", arg);
+        if (strlen(arg) >= SFX_NAME_SIZE) {
+            Com_Print("Sound name too long: %s\n", arg);
+            continue;
+        }
+        Sfx* sfx = S_RegisterSfx(name);
+        if (sfx) S_QueueSound(nullptr, cl.player_number + 1, 0, sfx, 1.0f, 1.0f, 0.0f);
+    }
+}
+
+void SoundListCommand() {
+    int total = 0;
+    for (int i = 0; i < snd.known_count; ++i) {
+        const Sfx& sfx = snd.known[i];
+        if (!sfx.name[0]) continue;
+        if (sfx.name[0] == '*') {
+            Com_Print("  placeholder : %s\n", sfx.name);
+        } else if (!sfx.cache) {
+            Com_Print("  not loaded  : %s\n", sfx.name);
+        } else {
+            const int size = sfx.cache->length * sfx.cache->width;
+            total += size;
+            Com_Print(sfx.cache->loop_start >= 0 ? "L" : " ");
+            Com_Print("(%2db) %6i : %s\n", sfx.cache->width * 8, size, sfx.name);
+        }
+    }
+    Com_Print("Total resident: %i\n", total);
+}
+
+void SoundListOutCommand() {
+    char path[256];
+    snprintf(path, sizeof(path), "%s/sound.log", FS_GameDir());
+    FILE* f = fopen(path, "w");
+    if (!f) {
+        Com_Print("Couldn't write %s\n", path);
+        return;
+    }
+    for (int i = 0; i < snd.known_count; ++i) {
+        const Sfx& sfx = snd.known[i];
+        if (!sfx.name[0] || (sfx.pitch != 0 && sfx.pitch != 1)) continue;
+        fprintf(f, "gi.soundindex (\"%s\");\n", sfx.name[0] == '*' ? sfx.name + 1 : sfx.name);
+    }
+    fclose(f);
+}
+
+void SoundInfoCommand() {
+    if (!snd.started) {
+        Com_Print("sound system not started\n");
+        return;
+    }
+    Com_Print("%5d stereo\n", dma.channels - 1);
+    Com_Print("%5d samples\n", dma.samples);
+    Com_Print("%5d samplepos\n", dma.sample_position);
+    Com_Print("%5d samplebits\n", dma.sample_bits);
+    Com_Print("%5d submission_chunk\n", dma.submission_chunk);
+    Com_Print("%5d speed\n", dma.speed);
+    Com_Print("0x%x dma buffer\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(dma.buffer)));
+}
+
+}  // namespace
+
+float S_Volume() { return Clamped(snd_vars.volume, 0, 1, 0.7f); }
+int S_ReverbCount() { return int(Clamped(snd_vars.reverb_count, 1, 4, 4)); }
+int S_ReverbDelay() { return int(Clamped(snd_vars.reverb_delay, 0, 22050, 1500)); }
+float S_ReverbVolscale() { return Clamped(snd_vars.reverb_volscale, 0, 1, 0.4f); }
+
+int S_ReverbEligible(const SoundChannel* ch) {
+    return snd_vars.reverb_test && snd_vars.reverb_test->value != 0 && snd_vars.khz && snd_vars.khz->value == 22 &&
+           ch->entity == 1;
+}
+
+void S_Startup() {
+    Com_Print("\n------- sound initialization -------\n");
+    const ConsoleVariable* init = Cvar_FindOrCreate("s_initsound", "1", 0);
+    if (init->value == 0) {
+        Com_Print("not initializing.\n");
+    } else {
+        RegisterVariables();
+        Cmd_AddCommand("play", PlayCommand);
+        Cmd_AddCommand("stopsound", S_StopAllSounds);
+        Cmd_AddCommand("soundlist", SoundListCommand);
+        Cmd_AddCommand("soundinfo", SoundInfoCommand);
+        if (!Cmd_Exists("soundlistout")) Cmd_AddCommand("soundlistout", SoundListOutCommand);
+        const char* error = nullptr;
+        const char* renderer = Cvar_String("vid_ref");
+        if (!SndDev_Select(renderer && strcmp(renderer, "null") == 0, &error)) Com_Print("%s\n", error);
+        if (Snd_InitOutput()) {
+            S_BuildVolumeTable();
+            snd.started = 1;
+            snd.known_count = 0;
+            snd.sound_time = 0;
+            snd.painted = 0;
+            snd.buffers = 0;
+            snd.old_sample_position = 0;
+            Com_Print("sound sampling rate: %i\n", dma.speed);
+            S_StopAllSounds();
+        }
+    }
+    Com_Print("------------------------------------\n");
+}
+
+void S_StopSystem() {
+    if (!snd.started) return;
+    Snd_ShutdownOutput();
+    snd.started = 0;
+    Cmd_RemoveCommand("play");
+    Cmd_RemoveCommand("stopsound");
+    Cmd_RemoveCommand("soundlist");
+    Cmd_RemoveCommand("soundinfo");
+    for (SoundChannel& ch : snd.channels) ch = SoundChannel{};
+    snd.pending_list.next = snd.pending_list.prev = nullptr;
+    for (int i = 0; i < snd.known_count; ++i) S_FreeSfx(&snd.known[i]);
+    snd.known_count = 0;
+}
+
+// ---- Records ---------------------------------------------------------------------------
+
+void S_FreeSfx(Sfx* sfx) {
+    if (sfx->cache) Z_Free(sfx->cache);
+    *sfx = Sfx{};
+}
+
+void S_ReleasePitched(Sfx* sfx) {
+    if (sfx && sfx->pitch != 0 && sfx->pitch != 1) S_FreeSfx(sfx);
+}
+
+Sfx* S_FindName(const char* name, int create) {
+    if (!name) {
+        Com_Print("S_FindName: NULL\n");
+        return nullptr;
+    }
+    if (!name[0]) {
+        Com_Print("S_FindName: empty name\n");
+        return nullptr;
+    }
+    if (strlen(name) >= SFX_NAME_SIZE) {
+        Com_Print("Sound name too long: %s\n", name);
+        return nullptr;
+    }
+    for (int i = 0; i < snd.known_count; ++i) {
+        Sfx& sfx = snd.known[i];
+        if (sfx.pitch == 0 && strcmp(sfx.name, name) == 0) return &sfx;
+    }
+    if (!create) return nullptr;
+    int slot = 0;
+    while (slot < snd.known_count && snd.known[slot].name[0]) ++slot;
+    if (slot == snd.known_count) {
+        if (snd.known_count == MAX_SFX) {
+            Com_Print("S_FindName: out of sfx_t\n");
+            return nullptr;
+        }
+        snd.known_count++;
+    }
+    Sfx* sfx = &snd.known[slot];
+    *sfx = Sfx{};
+    memcpy(sfx->name, name, strlen(name) + 1);
+    sfx->registration_sequence = snd.registration_sequence;
+    return sfx;
+}
+
+void S_OpenRegistration() {
+    snd.registration_sequence++;
+    snd.registering = 1;
+}
+
+Sfx* S_RegisterSfx(const char* name) {
+    if (!snd.started) return nullptr;
+    Sfx* sfx = S_FindName(name, 1);
+    if (!sfx) return nullptr;
+    sfx->registration_sequence = snd.registration_sequence;
+    if (!snd.registering) S_LoadSfx(sfx);
+    return sfx;
+}
+
+void S_CloseRegistration() {
+    // Records this level did not name go, unless a channel or a pending start
+    // still plays them; so do pitched copies nothing plays any more.
+    for (int i = 0; i < snd.known_count; ++i) {
+        Sfx& sfx = snd.known[i];
+        if (!sfx.name[0] || Held(&sfx)) continue;
+        const bool pitched = sfx.pitch != 0 && sfx.pitch != 1;
+        if (pitched || sfx.registration_sequence != snd.registration_sequence) S_FreeSfx(&sfx);
+    }
+    for (int i = 0; i < snd.known_count; ++i) {
+        Sfx& sfx = snd.known[i];
+        if (sfx.name[0] && sfx.pitch == 0) S_LoadSfx(&sfx);
+    }
+    snd.registering = 0;
+}
+
+void S_StartLocalSound(const char* name) {
+    if (!snd.started) return;
+    Sfx* sfx = S_RegisterSfx(name);
+    if (!sfx) {
+        Com_Print("S_StartLocalSound: can't cache %s\n", name ? name : "");
+        return;
+    }
+    S_QueueSound(nullptr, cl.player_number + 1, 0, sfx, 1.0f, 1.0f, 0.0f);
+}
+
+void S_StopAllSounds() { S_SilenceAll(); }

@@ -1,0 +1,223 @@
+// The multiplayer screens: the found-server list, the map list files, the
+// start-server and address-book screens and the deathmatch flags.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/client/menu/menu.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/cvar.h"
+#include "tests/engine/client/screen/scr_test_env.h"
+
+namespace {
+
+class MultiplayerTest : public scrtest::ClientScreen {
+protected:
+    void SetUp() override {
+        ClientScreen::SetUp();
+        for (const char* name : {"maxclients", "paused", "dmflags", "teamplay", "timelimit", "fraglimit", "cashlimit",
+                                 "deathmatch", "coop", "dm_realmode", "hostname"})
+            Cvar_FindOrCreate(name, "0", 0);
+        Cvar_SetString("maxclients", "1");
+        Menu_RegisterCommands();
+        Cmd_AddCommand("map", [] { reftest::RecordConsole((std::string("ran map ") + Cmd_Arg(1) + "\n").c_str()); });
+        MakeActive();
+    }
+    void TearDown() override {
+        M_CloseAllMenus();
+        ClientScreen::TearDown();
+    }
+    void Write(const std::string& path, const std::string& text) {
+        reftest::WriteFile(Game() / path, reftest::Bytes(text.begin(), text.end()));
+    }
+    static NetAddress Address(int last) {
+        NetAddress a{};
+        a.kind = NETADR_IP;
+        a.ip[0] = 10;
+        a.ip[3] = uint8_t(last);
+        a.port = 27910;
+        return a;
+    }
+};
+
+TEST_F(MultiplayerTest, FoundServersAreListedOncePerNameUpToEight) {
+    M_Menu_JoinServer();   // empties the list
+    EXPECT_EQ(Menu_FoundServerCount(), 0);
+    Menu_AddFoundServer(Address(1), "  Box 1/8");
+    Menu_AddFoundServer(Address(2), "Box 1/8");   // the same name from elsewhere
+    EXPECT_EQ(Menu_FoundServerCount(), 1);
+    Menu_AddFoundServer(Address(1), "Box 2/8");   // the same server under another name
+    EXPECT_EQ(Menu_FoundServerCount(), 2);
+    Menu_AddFoundServer(Address(3), std::string(100, 'x').c_str());
+    for (int i = 4; i < 20; ++i) Menu_AddFoundServer(Address(i), ("server " + std::to_string(i)).c_str());
+    EXPECT_EQ(Menu_FoundServerCount(), MAX_FOUND_SERVERS);
+    // The long name is drawn cut to 79 characters.
+    TakeLog();
+    Menu_DrawActive();
+    std::string text;
+    for (const std::string& line : TakeLog()) {
+        int x = 0, y = 0, c = 0;
+        if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3) text += char(c & 127);
+    }
+    EXPECT_NE(text.find(std::string(79, 'x')), std::string::npos);
+    EXPECT_EQ(text.find(std::string(80, 'x')), std::string::npos);
+}
+
+TEST_F(MultiplayerTest, TheJoinListSizeIsARunTimeLimit) {
+    EXPECT_EQ(Menu_FoundServerLimit(), MAX_FOUND_SERVERS);
+    struct Case {
+        int set, limit;
+    };
+    const Case cases[] = {{20, 20}, {1000, FOUND_SERVERS_ROOM}, {0, 1}, {-5, 1}, {MAX_FOUND_SERVERS, MAX_FOUND_SERVERS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        Menu_SetFoundServerLimit(c.set);
+        EXPECT_EQ(Menu_FoundServerLimit(), c.limit);
+        M_CloseAllMenus();
+        M_Menu_JoinServer();
+        for (int i = 100; i < 170; ++i) Menu_AddFoundServer(Address(i), ("server " + std::to_string(i)).c_str());
+        EXPECT_EQ(Menu_FoundServerCount(), c.limit);
+        // The screen has a row for each.
+        TakeLog();
+        Menu_DrawActive();
+        std::string text;
+        for (const std::string& line : TakeLog()) {
+            int x = 0, y = 0, ch = 0;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &ch) == 3) text += char(ch & 127);
+        }
+        EXPECT_NE(text.find("server " + std::to_string(99 + c.limit)), std::string::npos);
+        EXPECT_EQ(text.find("server " + std::to_string(100 + c.limit)), std::string::npos);
+    }
+    // A smaller limit drops the servers past it.
+    Menu_SetFoundServerLimit(20);
+    M_Menu_JoinServer();
+    for (int i = 0; i < 20; ++i) Menu_AddFoundServer(Address(i), ("server " + std::to_string(i)).c_str());
+    Menu_SetFoundServerLimit(5);
+    EXPECT_EQ(Menu_FoundServerCount(), 5);
+}
+
+TEST_F(MultiplayerTest, MapListLinesAndTheirNames) {
+    struct Case {
+        std::string text;
+        int counted;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"sample \"The Sample Level\"\n", 1, {"The Sample Level\nSAMPLE"}},
+        {"a1 one\r\nb2 two\r\n", 2, {"one\nA1", "two\nB2"}},
+        {"a1 one\rb2 two", 2, {"one\nA1", "two\nB2"}},      // CR ends a line; the last needs none
+        {"123 456\n   \n\n", 0, {}},                         // digits and blanks count nothing
+        {"lonely\n", 1, {"\nLONELY"}},                       // a missing long name is empty
+        {"evil;quit x\nbad\"q x\n../up x\nok/sub-1.x_2 fine\n", 4, {"fine\nOK/SUB-1.X_2"}},
+        {"", 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> out;
+        EXPECT_EQ(Menu_ParseMapList(c.text.data(), int(c.text.size()), &out), c.counted) << c.text;
+        EXPECT_EQ(out, c.entries) << c.text;
+    }
+}
+
+TEST_F(MultiplayerTest, BeginStartsTheChosenMapAsADeathmatch) {
+    Write("maps.lst", "sample \"The Sample Level\"\nother \"Another\"\n");
+    Cvar_SetString("hostname", "my host");
+    Cbuf_AddText("menu_startserver\n");
+    Cbuf_ExecuteAll();
+    ASSERT_EQ(Menu_Depth(), 1);
+    TakeLog();
+    Menu_DrawActive();
+    std::string text;
+    for (const std::string& line : TakeLog()) {
+        int x = 0, y = 0, c = 0;
+        if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3 && c < 128) text += char(c);
+    }
+    EXPECT_NE(text.find("The Sample Level"), std::string::npos) << text;
+    EXPECT_NE(text.find("8"), std::string::npos) << "max players shows 8 for one client";
+    // Down to " begin": rules, four fields, hostname, real-mode, flags, begin.
+    for (int i = 0; i < 9; ++i) Menu_KeyEvent(K_DOWNARROW);
+    TakeConsole();
+    Menu_KeyEvent(K_ENTER);
+    Cbuf_ExecuteAll();
+    EXPECT_NE(TakeConsole().find("ran map SAMPLE"), std::string::npos);
+    EXPECT_STREQ(Cvar_String("deathmatch"), "1");
+    EXPECT_STREQ(Cvar_String("maxclients"), "8");
+    EXPECT_STREQ(Cvar_String("hostname"), "my host");
+    EXPECT_EQ(Menu_Depth(), 0);
+}
+
+TEST_F(MultiplayerTest, MaxPlayersOfZeroIsKept) {
+    Write("maps.lst", "sample x\n");
+    M_Menu_StartServer();
+    for (int i = 0; i < 5; ++i) Menu_KeyEvent(K_DOWNARROW);   // max players
+    Menu_KeyEvent(K_BACKSPACE);
+    Menu_KeyEvent('0');
+    for (int i = 0; i < 4; ++i) Menu_KeyEvent(K_DOWNARROW);
+    Menu_KeyEvent(K_ENTER);
+    EXPECT_STREQ(Cvar_String("maxclients"), "0");
+}
+
+TEST_F(MultiplayerTest, DeathmatchFlagsAgreeWithTheirRows) {
+    struct Row {
+        int bit;
+        bool yes_when_set;
+    } rows[] = {{0x8, false},   {0x4, true},    {0x1, false},   {0x800, false}, {0x200, true},
+                {0x20, true},   {0x400, true},  {0x80, true},   {0x1000, true}, {0x2000, true},
+                {0x8000, true}, {0x100, false}, {0x2, true}};
+    for (int k = 0; k < 13; ++k) {
+        Cvar_SetString("dmflags", "0");
+        M_Menu_DMOptions();
+        for (int i = 0; i < k; ++i) Menu_KeyEvent(K_DOWNARROW);
+        const bool starts_yes = !rows[k].yes_when_set;   // with no bits set
+        Menu_KeyEvent(starts_yes ? K_LEFTARROW : K_RIGHTARROW);
+        const int flags = int(Cvar_Value("dmflags"));
+        // Away from its start the row's bit is set ("no" of a clear row, "s~" of a set one)...
+        EXPECT_EQ(flags, rows[k].bit) << k;
+        Menu_KeyEvent(starts_yes ? K_RIGHTARROW : K_LEFTARROW);
+        // ... and back it is clear again.
+        EXPECT_EQ(int(Cvar_Value("dmflags")), 0) << k;
+        TakeLog();
+        Menu_DrawActive();
+        std::string status;
+        for (const std::string& line : TakeLog()) {
+            int x = 0, y = 0, c = 0;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3 && y == 472) status += char(c);
+        }
+        EXPECT_EQ(status, "dmflags = " + std::to_string(int(Cvar_Value("dmflags")))) << k;
+        M_CloseAllMenus();
+    }
+}
+
+TEST_F(MultiplayerTest, AddressBookWritesItsVariablesOnEscape) {
+    M_Menu_AddressBook();
+    for (char c : std::string("127.0.0.1")) Menu_KeyEvent(c);
+    EXPECT_STREQ(Cvar_String("adr0"), "");
+    Menu_KeyEvent(K_ESCAPE);
+    EXPECT_STREQ(Cvar_String("adr0"), "127.0.0.1");
+    EXPECT_NE(Cvar_Find("adr8"), nullptr);
+}
+
+TEST_F(MultiplayerTest, TheOnlineItemFollowsTheSubLanguage) {
+    struct Case {
+        const char* lang;
+        int items;
+    } cases[] = {{"C", 3}, {"en_US.UTF-8", 4}, {"en_GB.UTF-8", 3}};
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.lang, 1);
+        M_Menu_Multiplayer();
+        TakeLog();
+        Menu_DrawActive();
+        // Each item's label starts a row of menu text.
+        std::set<int> rows;
+        for (const std::string& line : TakeLog()) {
+            int x = 0, y = 0, ch = 0;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &ch) == 3 && ch >= 32) rows.insert(y);
+        }
+        EXPECT_EQ(int(rows.size()), c.items) << c.lang;
+        M_CloseAllMenus();
+    }
+    unsetenv("LC_ALL");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The program recording a demo in a level and playing it back to its end.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "engine/client/net/cl_demo.h"
+#include "shared/bytes.h"
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Waits a hundred frames a line, so that the script stays small.
+std::string Waits(int hundreds) {
+    std::string text;
+    for (int i = 0; i < hundreds; ++i) text += "w100\n";
+    return text;
+}
+
+// Plays the sample level with the game library beside the program and
+// records main/demos/t1.rcd while walking.
+ProgramResult RecordDemo(const ScratchBase& base) {
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    EXPECT_TRUE(fs::exists(library)) << "the game library is not built";
+    fs::create_symlink(library, base.root / "playrules.so");
+    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n";
+    script += "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\nmap sample\n";
+    // The level is active once its first frame has come.
+    script += Waits(1) + "record t1\n+forward\n" + Waits(15) + "-forward\nstop\nquit\n";
+    base.Write("main/play.cfg", script);
+    const ProgramResult r = RunProgram(
+        base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+exec", "play.cfg"}, 40);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(Has(r.output, "recording to ")) << r.output;
+    EXPECT_TRUE(Has(r.output, "Stopped demo.")) << r.output;
+    EXPECT_FALSE(Has(r.output, "ERROR")) << r.output;
+    return r;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(ClDemoProgram, ARecordedDemoPlaysBackToItsEnd) {
+    ScratchBase base;
+    const ProgramResult r = RecordDemo(base);
+    ASSERT_FALSE(HasFailure());
+
+    // The file: blocks no longer than a packet's data, and the end marker.
+    const std::string demo = base.Read("main/demos/t1.rcd");
+    ASSERT_GT(demo.size(), 100u);
+    size_t at = 0;
+    int blocks = 0;
+    int32_t length = 0;
+    while (at + 4 <= demo.size()) {
+        length = Le_I32(reinterpret_cast<const uint8_t*>(demo.data() + at));
+        at += 4;
+        if (length < 0) break;
+        EXPECT_LE(length, DEMO_BLOCK_LIMIT);
+        at += static_cast<size_t>(length);
+        ++blocks;
+    }
+    EXPECT_EQ(length, -1);
+    EXPECT_EQ(at, demo.size());
+    EXPECT_GT(blocks, 10) << r.output;
+
+    // Played back, the demo signs on to its level and runs out: its end
+    // stops the server. The program runs on until the time limit.
+    const ProgramResult play = RunProgram(base.root, {"+set", "vid_ref", "null", "+demomap", "t1.rcd"}, 10);
+    EXPECT_TRUE(Has(play.output, "Sample rooms")) << play.output;
+    EXPECT_TRUE(Has(play.output, "Server was killed.")) << play.output;
+    EXPECT_FALSE(Has(play.output, "ERROR")) << play.output;
+}
+
+TEST(ClDemoProgram, ADemoMapTypedWhileALevelRunsSignsOnToTheDemo) {
+    // Typed at the console, as a player does: a command script would hold
+    // the server's "changing" and "reconnect" behind its own waiting lines.
+    ScratchBase base;
+    RecordDemo(base);
+    ASSERT_FALSE(HasFailure());
+    base.Write("keys.txt",
+               "wait 3000\nframes 10\npress `\nframes 3\ntype demomap t1.rcd\npress Return\nwait 6000\nframes 10\n"
+               "type quit\npress Return\nframes 5\n");
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    const ProgramResult play = RunProgram(base.root, {"+set", "vid_ref", "null", "+map", "sample"}, 30);
+    unsetenv("WIN_KEY_SCRIPT");
+    EXPECT_EQ(play.status, 0) << play.output;
+    const size_t typed = play.output.find("demomap t1.rcd");
+    ASSERT_NE(typed, std::string::npos) << play.output;
+    const std::string after = play.output.substr(typed);
+    EXPECT_TRUE(Has(after, "Changing map...")) << after;
+    EXPECT_TRUE(Has(after, "reconnecting...")) << after;
+    // The demo's own sign-on names its level; its end stops the server.
+    EXPECT_EQ(Count(after, "Sample rooms"), 1u) << after;
+    EXPECT_TRUE(Has(after, "Server was killed.")) << after;
+    EXPECT_FALSE(Has(play.output, "ERROR")) << play.output;
+}
+
+}  // namespace

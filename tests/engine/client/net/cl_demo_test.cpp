@@ -1,0 +1,226 @@
+// Client demo recording: the sign-on blocks, the message blocks, the end, and
+// what a bad name or a file that cannot be written does.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/client/net/cl_demo.h"
+#include "engine/foundation/delta.h"
+#include "shared/bytes.h"
+#include "shared/config_strings.h"
+#include "shared/message_kinds.h"
+#include "tests/engine/client/cl_test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Block {
+    int32_t length;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<Block> Blocks(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string all = ss.str();
+    std::vector<Block> out;
+    size_t at = 0;
+    while (at + 4 <= all.size()) {
+        const int32_t length = Le_I32(reinterpret_cast<const uint8_t*>(all.data() + at));
+        at += 4;
+        Block b{length, {}};
+        if (length > 0) {
+            EXPECT_LE(at + static_cast<size_t>(length), all.size());
+            b.bytes.assign(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + static_cast<size_t>(length)));
+            at += static_cast<size_t>(length);
+        }
+        out.push_back(b);
+        if (length < 0) break;
+    }
+    EXPECT_EQ(at, all.size());
+    return out;
+}
+
+class ClDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clenv::Start();
+        root = fs::temp_directory_path() / ("bramvel_cldemo_" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "main");
+        Cvar_SetForced("basedir", root.c_str());
+        Cvar_SetForced("dedicated", "1");
+        FS_ChangeGameDir("main");
+        cls.state = CONN_ACTIVE;
+        cl.server_count = 7;
+        cl.player_number = 2;
+        Str_Copy(cl.game_dir, "main", sizeof(cl.game_dir));
+        Str_Copy(cl.config_strings[CONFIG_LEVEL_NAME], "Sample rooms", CONFIGSTRING_SIZE);
+    }
+    void TearDown() override {
+        if (cls.demo_recording) CL_StopRecording();
+        fs::remove_all(root);
+    }
+    void Run(const std::string& line) {
+        Cmd_Tokenize(line.c_str(), 0);
+        if (Cmd_Arg(0) == std::string("record"))
+            CL_Record_f();
+        else
+            CL_Stop_f();
+    }
+    fs::path Demo(const char* name) const { return root / "main/demos" / name; }
+    fs::path root;
+};
+
+TEST_F(ClDemo, SignOnRecreatesTheLevelInBlocksThatFitAPacket) {
+    // Long texts, a text too long for any block, and baselines near the
+    // block limit; entity 0's baseline is never written.
+    for (int i = 0; i < 200; ++i) snprintf(cl.config_strings[CONFIG_MODELS + 1 + i], CONFIGSTRING_SIZE, "models/m%03d/%040d.md2", i, i);
+    memset(cl.config_strings[CONFIG_IMAGES + 1], 'x', 30 * CONFIGSTRING_SIZE - 1);
+    cl_entities[0].baseline.model_index = 1;
+    for (int e = 1; e < 300; ++e) {
+        EntityState& b = cl_entities[e].baseline;
+        b.model_index = 1 + e % 200;
+        b.origin = {float(e), float(-e), 12.5f};
+        b.angles = {1, 2, 3};
+        b.frame = e;
+        b.skin = e;
+        b.effects = 0x12345;
+        b.render_flags = 0x8000;
+        b.sound = 3;
+        b.part_count = 3;
+        for (int p = 0; p < 3; ++p) {
+            b.parts[p].model_index = 10 + p;
+            for (uint8_t& k : b.parts[p].skins) k = static_cast<uint8_t>(p + 1);
+        }
+    }
+    Run("record t1");
+    ASSERT_TRUE(cls.demo_recording);
+    EXPECT_TRUE(cls.demo_waiting);
+    Run("stop");
+    EXPECT_TRUE(clenv::Has(clenv::console, "Stopped demo."));
+
+    const std::vector<Block> blocks = Blocks(Demo("t1.rcd"));
+    ASSERT_GE(blocks.size(), 3u);
+    EXPECT_EQ(blocks.back().length, -1);
+    int configstrings = 0, baselines = 0;
+    bool precache = false;
+    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+        const Block& b = blocks[i];
+        ASSERT_GT(b.length, 0);
+        EXPECT_LE(b.length, DEMO_BLOCK_LIMIT);
+        std::vector<uint8_t> copy(b.bytes);
+        SizeBuffer msg;
+        SZ_Setup(&msg, copy.data(), static_cast<int>(copy.size()));
+        msg.cur_size = static_cast<int>(copy.size());
+        Msg_BeginReading(&msg);
+        while (msg.read_pos < msg.cur_size) {
+            const int kind = Msg_ReadByte(&msg);
+            if (kind == svc_serverdata) {
+                EXPECT_EQ(i, 0u);
+                EXPECT_EQ(Msg_ReadLong(&msg), PROTOCOL_VERSION);
+                EXPECT_EQ(Msg_ReadLong(&msg), 7 + 0x10000);
+                EXPECT_EQ(Msg_ReadByte(&msg), 1);
+                EXPECT_STREQ(Msg_ReadString(&msg), "main");
+                EXPECT_EQ(Msg_ReadShort(&msg), 2);
+                EXPECT_STREQ(Msg_ReadString(&msg), "Sample rooms");
+            } else if (kind == svc_configstring) {
+                Msg_ReadShort(&msg);
+                Msg_ReadString(&msg);
+                ++configstrings;
+            } else if (kind == svc_spawnbaseline) {
+                uint32_t bits = 0;
+                const int number = Msg_ReadEntityBits(&msg, &bits);
+                EXPECT_GE(number, 1);
+                EntityState state{};
+                Msg_ReadDeltaEntity(&msg, &state, &state, number, bits);
+                EXPECT_EQ(state.frame, number);
+                ++baselines;
+            } else {
+                ASSERT_EQ(kind, svc_stufftext);
+                EXPECT_STREQ(Msg_ReadString(&msg), "precache\n");
+                EXPECT_EQ(i + 2, blocks.size());   // the last sign-on message
+                precache = true;
+            }
+            ASSERT_FALSE(Msg_ReadPastEnd(&msg));
+        }
+    }
+    EXPECT_EQ(configstrings, 1 + 200 + 30);   // the long text's rows count on their own
+    EXPECT_EQ(baselines, 299);
+    EXPECT_TRUE(precache);
+}
+
+TEST_F(ClDemo, MessagesFollowWithoutTheChannelHeader) {
+    Run("record t2");
+    uint8_t packet[20];
+    for (int i = 0; i < 20; ++i) packet[i] = static_cast<uint8_t>(i);
+    SizeBuffer msg;
+    SZ_Setup(&msg, packet, sizeof(packet));
+    msg.cur_size = 20;
+    CL_RecordNetMessage(&msg);
+    CL_StopRecording();
+    const std::vector<Block> blocks = Blocks(Demo("t2.rcd"));
+    ASSERT_GE(blocks.size(), 3u);
+    const Block& last = blocks[blocks.size() - 2];
+    ASSERT_EQ(last.length, 12);
+    EXPECT_EQ(last.bytes[0], 8);
+}
+
+TEST_F(ClDemo, CommandsRefuseWhatCannotBeRecorded) {
+    struct Case {
+        const char* line;
+        int state;
+        const char* says;
+    } cases[] = {
+        {"record", CONN_ACTIVE, "record <demoname>"},
+        {"record t3", CONN_CONNECTED, "You must be in a level to record."},
+        {"record ../t3", CONN_ACTIVE, "Bad demo name"},
+        {"record a/b", CONN_ACTIVE, "Bad demo name"},
+        {"record .hidden", CONN_ACTIVE, "Bad demo name"},
+        {"stop", CONN_ACTIVE, "Not recording a demo."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        clenv::console.clear();
+        cls.state = static_cast<CONNECTION_STATE>(c.state);
+        Run(c.line);
+        EXPECT_TRUE(clenv::Has(clenv::console, c.says)) << clenv::console;
+        EXPECT_FALSE(cls.demo_recording);
+    }
+    EXPECT_FALSE(fs::exists(root / "main/demos"));
+    EXPECT_FALSE(fs::exists(root / "t3.rcd"));
+
+    // A demos folder that cannot be written: no recording, no "Stopped demo.".
+    std::ofstream(root / "main/demos") << "a file";
+    cls.state = CONN_ACTIVE;
+    clenv::console.clear();
+    Run("record t4");
+    EXPECT_TRUE(clenv::Has(clenv::console, "ERROR: couldn't open.")) << clenv::console;
+    EXPECT_FALSE(cls.demo_recording);
+    Run("stop");
+    EXPECT_FALSE(clenv::Has(clenv::console, "Stopped demo.")) << clenv::console;
+}
+
+TEST_F(ClDemo, AFullDiskLosesTheDemoLoudly) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    Run("record t5");
+    ASSERT_TRUE(cls.demo_recording);
+    // The file is swapped for one every write to fails.
+    fclose(cls.demo_file);
+    cls.demo_file = fopen("/dev/full", "wb");
+    setvbuf(cls.demo_file, nullptr, _IONBF, 0);
+    uint8_t packet[40] = {};
+    SizeBuffer msg;
+    SZ_Setup(&msg, packet, sizeof(packet));
+    msg.cur_size = 40;
+    clenv::console.clear();
+    CL_RecordNetMessage(&msg);
+    EXPECT_FALSE(cls.demo_recording);
+    EXPECT_TRUE(clenv::Has(clenv::console, "recording stopped")) << clenv::console;
+    EXPECT_FALSE(clenv::Has(clenv::console, "Stopped demo.")) << clenv::console;
+}
+
+}  // namespace
