@@ -9,8 +9,6 @@
 #include "engine/foundation/system.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
-#include "engine/client/console/console.h"
-#include "engine/client/screen/scr.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
 
@@ -19,8 +17,6 @@ int main(int argc, char** argv) {
     Sys_SetFatalHandler(Sys_FatalErrorText);
     SV_InstallSeams();
     CL_InstallSeams();
-    Con_InstallSeams();
-    Scr_InstallSeams();
     CL_ClearAllEffects();
 
     // The shell has already split the command line; entry 0 is the program.

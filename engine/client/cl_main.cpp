@@ -208,37 +208,6 @@ void LocalActivate(int down) {
     else
         CL_ActivateRelease();
 }
-void AllowAltTab(int allow) {
-    if (allow)
-        Vid_AllowAltTab();
-    else
-        Vid_CaptureAltTab();
-}
-
-// ---- Video layer hooks ------------------------------------------------------------
-
-void KeyEventHook(int key, int down, uint32_t time) { Key_HandleEvent(key, down, time); }
-void ForceViewHook() { cl.force_view = 1; }
-void UnprepareHook() { cl.refresh_prepared = 0; }
-void DisableScreenHook(float value) { cls.disable_screen = value; }
-int ConsoleHasKeysHook() { return cls.key_dest == KEYDEST_CONSOLE ? 1 : 0; }
-
-void InstallVidHooks() {
-    VidClientHooks& h = Vid_Hooks();
-    h.key_event = KeyEventHook;
-    h.key_release_all = Key_ReleaseAll;
-    h.mouse_buttons = In_MouseButtons;
-    h.mouse_activate = In_SetAppActive;
-    h.mouse_recapture = In_Recapture;
-    h.sound_activate = Snd_Activate;
-    h.screen_dirty_all = Scr_MarkAllDirty;
-    h.force_view = ForceViewHook;
-    h.stop_sounds = S_StopAllSounds;
-    h.level_unprepare = UnprepareHook;
-    h.set_disable_screen = DisableScreenHook;
-    h.console_has_keys = ConsoleHasKeysHook;
-    h.open_console = Con_Toggle;
-}
 
 int WaitLimit(float divisor) {
     // Rates come from the user: a nonsense value must not divide by zero.
@@ -304,20 +273,20 @@ void CL_InstallSeams() {
     s.cl_frame = CL_RunFrame;
     s.cl_shutdown = CL_ShutdownClient;
     s.cl_drop_to_console = CL_DropToConsole;
-    s.con_add_text = Con_AddText;
     s.key_setup = Key_Setup;
-    s.scr_hide_loading_plaque = Scr_HideLoadingPlaque;
-    s.vid_allow_alt_tab = AllowAltTab;
     s.render_frame_ms = RenderFrameMs;
     // The server presses our activate button for "+activate" (same process).
     s.cl_local_activate = LocalActivate;
+    // The console, the screen and the video layer fill their own slots (the
+    // video layer when its window starts).
+    Con_InstallSeams();
+    Scr_InstallSeams();
 }
 
 // ---- Start-up and shut-down ------------------------------------------------------------
 
 void CL_Startup() {
     if (Com_IsDedicated()) return;
-    InstallVidHooks();
     Con_Startup();
     CL_CheckSystem();
     Vid_Startup();

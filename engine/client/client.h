@@ -207,6 +207,8 @@ struct ClientVars {
 extern ClientVars cl_vars;
 
 // ---- Frame, state and connection (cl_main.cpp, cl_connect.cpp) -------------------
+// Fills the client's slots of the engine's seam table, the console's and the
+// screen's among them.
 void CL_InstallSeams();
 void CL_Startup();
 void CL_RunFrame(int msec);

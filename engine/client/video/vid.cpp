@@ -1,7 +1,11 @@
 // Binding the renderer library: the video variables and commands, loading
 // ref_<name>.so with its fall-backs, the engine services handed to it and the
 // video mode table.
+#include "engine/client/client.h"
+#include "engine/client/console/console.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/screen/scr.h"
+#include "engine/client/sound/snd.h"
 #include "engine/client/video/vid.h"
 
 #include <unistd.h>
@@ -110,17 +114,6 @@ void FillEmptySlots(RefExports& r) {
     FillSlot(r.PlaceWorldEffect, n.PlaceWorldEffect);
 }
 
-// ---- Client hooks until the client installs its own. -------------------------------
-void NoKey(int, int, uint32_t) {}
-void NoInt(int) {}
-void NoFloat(float) {}
-int NoKeys() { return 0; }
-
-VidClientHooks g_hooks = {
-    NoKey, NoVoid, NoInt, NoInt, NoVoid, NoInt, NoVoid, NoVoid, NoVoid, NoVoid, NoFloat, NoKeys,
-    NoVoid,
-};
-
 // ---- State ---------------------------------------------------------------------
 struct VideoVars {
     ConsoleVariable* ref;
@@ -186,13 +179,13 @@ void AllowAltTabSeam(int allow) {
 
 void CheckRenderer() {
     if (!g_vars.ref->modified) return;
-    g_hooks.force_view();
-    g_hooks.stop_sounds();
+    cl.force_view = 1;
+    S_StopAllSounds();
     while (g_vars.ref->modified) {
         g_vars.ref->modified = 0;
         g_vars.fullscreen->modified = 1;
-        g_hooks.level_unprepare();
-        g_hooks.set_disable_screen(1);
+        cl.refresh_prepared = 0;
+        cls.disable_screen = 1;
 
         // The software renderer cannot be chosen (the video menu may still
         // store it); it and names that are not plain become the default.
@@ -214,7 +207,7 @@ void CheckRenderer() {
         if (!loaded) {
             Cvar_FindOrCreate("gl_mode", "0", CVAR_ARCHIVE);
             if (g_tried_first_fallback && g_tried_second_fallback) {
-                g_hooks.set_disable_screen(0);
+                cls.disable_screen = 0;
                 Com_RaiseError(ERROR_FATAL,
                                "Hardware Device not found.\n\nAn OpenGL supported video card is required\nto "
                                "run Bramvel.\n\nPlease make sure you have an OpenGL\nsupported card installed, "
@@ -231,17 +224,15 @@ void CheckRenderer() {
             // The fall-backs retry the default renderer.
             Cvar_SetString("vid_ref", "gl");
             g_vars.ref->modified = 1;
-            if (!g_hooks.console_has_keys()) g_hooks.open_console();
+            if (cls.key_dest != KEYDEST_CONSOLE) Con_Toggle();
         }
-        g_hooks.set_disable_screen(0);
+        cls.disable_screen = 0;
     }
 }
 
 }  // namespace
 
 RefExports ref = kNoRenderer;
-
-VidClientHooks& Vid_Hooks() { return g_hooks; }
 
 const VideoMode vid_modes[VID_MODE_COUNT] = {
     {"Mode 0: 1280x720", 1280, 720, 0},  {"Mode 1: 1366x768", 1366, 768, 1},
@@ -297,7 +288,7 @@ void Vid_WindowResized(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
     video.width = width;
     video.height = height;
-    g_hooks.screen_dirty_all();
+    Scr_MarkAllDirty();
 }
 
 void Vid_VideoMenuInit() {

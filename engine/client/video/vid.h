@@ -26,25 +26,6 @@ extern VideoRecord video;
 // at all times: without a renderer the slots are harmless no-ops.
 extern RefExports ref;
 
-// What the video layer asks of the rest of the client. The client installs its
-// routines at start-up; until then every slot is a no-op.
-struct VidClientHooks {
-    void (*key_event)(int key, int down, uint32_t time);   // key layer
-    void (*key_release_all)();
-    void (*mouse_buttons)(int bits);                       // 1 left, 2 right, 4 middle
-    void (*mouse_activate)(int active);                    // mouse layer follows activation
-    void (*mouse_recapture)();                             // re-apply the capture after a move
-    void (*sound_activate)(int active);
-    void (*screen_dirty_all)();                            // the whole screen needs drawing
-    void (*force_view)();                                  // rebuild the view next frame
-    void (*stop_sounds)();
-    void (*level_unprepare)();                             // renderer data of the level is gone
-    void (*set_disable_screen)(float value);
-    int (*console_has_keys)();                             // keys go to the console
-    void (*open_console)();
-};
-VidClientHooks& Vid_Hooks();
-
 // ---- Start-up, the frame check, shut-down --------------------------------------
 // Registers the variables and commands, then loads the first renderer.
 void Vid_Startup();

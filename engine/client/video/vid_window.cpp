@@ -3,8 +3,12 @@
 // pump that feeds the procedure from the window and input stand-in.
 #include <array>
 
-#include "engine/client/sound/cd_audio.h"
+#include "engine/client/client.h"
+#include "engine/client/input/in_input.h"
 #include "engine/client/input/keys.h"
+#include "engine/client/screen/scr.h"
+#include "engine/client/sound/cd_audio.h"
+#include "engine/client/sound/snd.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -97,8 +101,8 @@ bool AltTabAllowed() {
 
 void WheelStep(int delta) {
     const int key = delta > 0 ? K_MWHEELUP : K_MWHEELDOWN;
-    Vid_Hooks().key_event(key, 1, video.message_time);
-    Vid_Hooks().key_event(key, 0, video.message_time);
+    Key_HandleEvent(key, 1, video.message_time);
+    Key_HandleEvent(key, 0, video.message_time);
 }
 
 intptr_t Pack16(int low, int high) { return intptr_t((uint32_t(uint16_t(low))) | (uint32_t(uint16_t(high)) << 16)); }
@@ -129,12 +133,12 @@ void Vid_AllowAltTab() {
 
 void Vid_OnAppActivation(int active, int minimised) {
     video.minimised = minimised;
-    Vid_Hooks().key_release_all();
+    Key_ReleaseAll();
     const int now_active = active && !minimised ? 1 : 0;
     video.active = now_active;
-    Vid_Hooks().mouse_activate(now_active);
+    In_SetAppActive(now_active);
     CDAudio_Activate(now_active);
-    Vid_Hooks().sound_activate(now_active);
+    Snd_Activate(now_active);
     if (!AltTabAllowed()) {
         if (now_active)
             Vid_CaptureAltTab();
@@ -144,7 +148,6 @@ void Vid_OnAppActivation(int active, int minimised) {
 }
 
 intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    VidClientHooks& hooks = Vid_Hooks();
     if (video.wheel_message && message == video.wheel_message) {
         WheelStep(intptr_t(wparam) > 0 ? 1 : -1);
         return 0;
@@ -173,7 +176,7 @@ intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr
             Cvar_SetNumber("vid_ypos", float(High16(lparam)));
             x->modified = 0;
             y->modified = 0;
-            if (video.active) hooks.mouse_recapture();
+            if (video.active) In_Recapture();
             break;
         }
         case WIN_MSG_ACTIVATE: {
@@ -184,7 +187,7 @@ intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr
             break;
         }
         case WIN_MSG_PAINT:
-            hooks.screen_dirty_all();
+            Scr_MarkAllDirty();
             break;
         case WIN_MSG_SYSCOMMAND:
             if (wparam == WIN_SYSCMD_SCREENSAVE) return 0;
@@ -197,14 +200,14 @@ intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr
                     Cvar_SetNumber("vid_fullscreen", fullscreen->value == 0 ? 1.0f : 0.0f);
                 return 0;
             }
-            hooks.key_event(Vid_ScanToKey(lparam), 1, video.message_time);
+            Key_HandleEvent(Vid_ScanToKey(lparam), 1, video.message_time);
             break;
         case WIN_MSG_KEYDOWN:
-            hooks.key_event(Vid_ScanToKey(lparam), 1, video.message_time);
+            Key_HandleEvent(Vid_ScanToKey(lparam), 1, video.message_time);
             break;
         case WIN_MSG_KEYUP:
         case WIN_MSG_SYSKEYUP:
-            hooks.key_event(Vid_ScanToKey(lparam), 0, video.message_time);
+            Key_HandleEvent(Vid_ScanToKey(lparam), 0, video.message_time);
             break;
         case WIN_MSG_MOUSEMOVE:
         case WIN_MSG_LBUTTONDOWN:
@@ -213,7 +216,7 @@ intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr
         case WIN_MSG_RBUTTONUP:
         case WIN_MSG_MBUTTONDOWN:
         case WIN_MSG_MBUTTONUP:
-            hooks.mouse_buttons(int(wparam & 7));
+            In_MouseButtons(int(wparam & 7));
             break;
         case WIN_MSG_CD_NOTIFY:
             CDAudio_MessageHandler(window, message, wparam, lparam);

@@ -12,10 +12,17 @@
 #include <vector>
 
 #include "tests/engine/client/sound/cd_test_env.h"
+#include "engine/client/client.h"
+#include "engine/client/input/in_input.h"
+#include "engine/client/input/keys.h"
+#include "engine/client/screen/scr.h"
+#include "engine/client/sound/snd_local.h"
 #include "engine/client/video/vid.h"
+#include "engine/foundation/cmd.h"
 #include "engine/foundation/system.h"
 #include "platform/sdl_joystick.h"
 #include "platform/sdl_window.h"
+#include "platform/snd_device.h"
 #include "platform/sys.h"
 #include "renderer/ref_test_env.h"
 
@@ -31,33 +38,50 @@ struct KeyEvent {
     bool operator==(const KeyEvent&) const = default;
 };
 
-// What the video layer asked of the rest of the client.
+// What reached the rest of the client from the video layer. Key events are
+// seen through a binding on every key, whose "+" command carries the key
+// number and time; the sound device's pause slot records activation.
 struct HookRecord {
     std::vector<KeyEvent> keys;
-    std::vector<int> buttons;
-    std::vector<int> mouse_active;
     std::vector<int> sound_active;
-    std::vector<float> disable_screen;
-    int release_all = 0, recapture = 0, dirty = 0, force_view = 0, stop_sounds = 0, unprepare = 0, open_console = 0;
+    std::vector<float> screen_while_loading;   // cls.disable_screen as each load starts
 };
 HookRecord g_rec;
 
+void RecordKey(int down) {
+    g_rec.keys.push_back({atoi(Cmd_Arg(1)), down, uint32_t(strtoul(Cmd_Arg(2), nullptr, 10))});
+}
+
+// Console text, with the state of the screen at each renderer load.
+void WatchConsole(const char* text) {
+    if (strstr(text, "------- Loading ")) g_rec.screen_while_loading.push_back(cls.disable_screen);
+    reftest::RecordConsole(text);
+}
+
 void InstallHooks() {
     g_rec = HookRecord{};
-    VidClientHooks& h = Vid_Hooks();
-    h.key_event = [](int key, int down, uint32_t time) { g_rec.keys.push_back({key, down, time}); };
-    h.key_release_all = [] { ++g_rec.release_all; };
-    h.mouse_buttons = [](int bits) { g_rec.buttons.push_back(bits); };
-    h.mouse_activate = [](int a) { g_rec.mouse_active.push_back(a); };
-    h.mouse_recapture = [] { ++g_rec.recapture; };
-    h.sound_activate = [](int a) { g_rec.sound_active.push_back(a); };
-    h.screen_dirty_all = [] { ++g_rec.dirty; };
-    h.force_view = [] { ++g_rec.force_view; };
-    h.stop_sounds = [] { ++g_rec.stop_sounds; };
-    h.level_unprepare = [] { ++g_rec.unprepare; };
-    h.set_disable_screen = [](float v) { g_rec.disable_screen.push_back(v); };
-    h.console_has_keys = [] { return 0; };
-    h.open_console = [] { ++g_rec.open_console; };
+    Com_Seams().con_add_text = WatchConsole;
+    // Bound keys run their "+" commands in the game, so every key reaches one.
+    cls.state = CONN_ACTIVE;
+    cls.key_dest = KEYDEST_GAME;
+    Cmd_AddCommand("+vidrec", [] { RecordKey(1); });
+    Cmd_AddCommand("-vidrec", [] { RecordKey(0); });
+    for (int key = 1; key < KEY_COUNT; ++key) Key_SetBinding(key, "+vidrec");
+}
+
+// Runs the commands the key layer queued and gives the key events seen.
+std::vector<KeyEvent> TakeKeys() {
+    Cbuf_ExecuteAll();
+    std::vector<KeyEvent> out;
+    out.swap(g_rec.keys);
+    return out;
+}
+
+// Starts the sound system on the null device, its pause slot recorded.
+void StartSound() {
+    S_Startup();
+    ASSERT_EQ(snd.started, 1);
+    SndDev_Current().pause = [](int paused) { g_rec.sound_active.push_back(paused ? 0 : 1); };
 }
 
 std::string g_error_box;
@@ -75,12 +99,14 @@ protected:
         log_file = root / "ref.log";
         setenv("REF_NULL_LOG", log_file.c_str(), 1);
         Vid_SetRendererDir(libs.c_str());
+        Cvar_SetString("vid_ref", "null");
         InstallHooks();
         g_error_box.clear();
         Sys_SetErrorBox(RecordErrorBox);
         Sys_SetExitThrows(true);
     }
     void TearDown() override {
+        S_StopSystem();
         Vid_Shutdown();
         EngineScratch::TearDown();
     }
@@ -99,6 +125,10 @@ protected:
 TEST_F(VidTest, FirstStartLoadsTheRendererTwiceToApplyTheChosenGamma) {
     AddRenderer("ref_null.so");
     Cvar_SetString("vid_ref", "null");
+    StartSound();
+    TakeConsole();
+    snd.raw_end = 99;
+    cl.force_view = 0;
     Vid_Startup();
 
     ASSERT_TRUE(video.renderer_loaded);
@@ -112,10 +142,12 @@ TEST_F(VidTest, FirstStartLoadsTheRendererTwiceToApplyTheChosenGamma) {
     // The null renderer reports the size of gl_mode 0.
     EXPECT_EQ(video.width, 1280);
     EXPECT_EQ(video.height, 720);
-    // The screen is off while the renderer loads.
-    EXPECT_EQ(g_rec.disable_screen, (std::vector<float>{1, 0}));
-    EXPECT_EQ(g_rec.force_view, 1);
-    EXPECT_EQ(g_rec.stop_sounds, 1);
+    // The screen is off while the renderer loads, on again after; the view
+    // is rebuilt and the sounds are stopped.
+    EXPECT_EQ(g_rec.screen_while_loading, (std::vector<float>{1, 1}));
+    EXPECT_EQ(cls.disable_screen, 0);
+    EXPECT_EQ(cl.force_view, 1);
+    EXPECT_EQ(snd.raw_end, 0);
 }
 
 TEST_F(VidTest, ChosenGammaLoadsOnce) {
@@ -137,7 +169,7 @@ TEST_F(VidTest, MissingRendererFallsBackToTheDefaultWithTheFirstDriver) {
     EXPECT_STREQ(Cvar_String("gl_driver"), "3dfxgl");
     EXPECT_STREQ(Cvar_String("gl_mode"), "0");
     EXPECT_STREQ(Cvar_String("vid_gamma"), "1.2");   // gamma of the first fall-back driver
-    EXPECT_EQ(g_rec.open_console, 1);
+    EXPECT_EQ(cls.key_dest, KEYDEST_CONSOLE);   // the console opened
     const std::string console = TakeConsole();
     EXPECT_NE(console.find("------- Loading ref_nosuch.so -------\nLoadLibrary(\"ref_nosuch.so\") failed\n"),
               std::string::npos);
@@ -152,7 +184,8 @@ TEST_F(VidTest, ThirdFailureStopsTheProgram) {
               std::string::npos);
     EXPECT_EQ(Count(TakeConsole(), "LoadLibrary(\"ref_gl.so\") failed\n"), 3);
     EXPECT_STREQ(Cvar_String("gl_driver"), "opengl32");
-    EXPECT_EQ(g_rec.open_console, 2);
+    // The console opened at the first failure and the later ones left it open.
+    EXPECT_EQ(cls.key_dest, KEYDEST_CONSOLE);
     EXPECT_FALSE(video.renderer_loaded);
 }
 
@@ -206,16 +239,19 @@ TEST_F(VidTest, RestartReloadsTheRendererOnTheNextCheck) {
     Cvar_SetString("vid_gamma", "1");
     Vid_Startup();
     ASSERT_EQ(Log(), "Init\n");
-    g_rec = HookRecord{};
+    StartSound();
+    snd.raw_end = 99;
+    cl.force_view = 0;
+    cl.refresh_prepared = 1;
 
     Cmd_ExecuteLine("vid_restart");
     EXPECT_EQ(Log(), "Init\n");   // nothing until the frame's check
     Vid_CheckChanges();
     EXPECT_EQ(Log(), "Init\nShutdown\nInit\n");
     EXPECT_TRUE(video.renderer_loaded);
-    EXPECT_EQ(g_rec.force_view, 1);
-    EXPECT_EQ(g_rec.stop_sounds, 1);
-    EXPECT_EQ(g_rec.unprepare, 1);
+    EXPECT_EQ(cl.force_view, 1);
+    EXPECT_EQ(snd.raw_end, 0);
+    EXPECT_EQ(cl.refresh_prepared, 0);
     // A check without a change does nothing.
     Vid_CheckChanges();
     EXPECT_EQ(Log(), "Init\nShutdown\nInit\n");
@@ -290,7 +326,10 @@ protected:
         Vid_Startup();
         ASSERT_TRUE(video.renderer_loaded);
         ASSERT_TRUE(SdlWin_Headless());
+        In_Startup();
+        StartSound();
         SdlWin_ClearEvents();
+        TakeKeys();
         g_rec = HookRecord{};
     }
     static void PostKey(int scan, int extended, int down, int system = 0, uint32_t time = 5) {
@@ -347,11 +386,19 @@ TEST_F(VidWindowTest, KeysFromTheWindowSystemReachTheKeyLayer) {
         int extended = 0;
         const int scan = SdlWin_ScanCode(sdl, &extended);
         ASSERT_NE(scan, 0) << sdl;
-        g_rec.keys.clear();
+        // The key number of a press, whatever the key layer does with it.
+        keys.waiting_key = -1;
+        PostKey(scan, extended, 1, 0, 40);
+        Sys_PumpMessages();
+        EXPECT_EQ(keys.waiting_key, key) << "sdl scancode " << sdl;
+        // Press and release with their times; the console and menu keys are
+        // taken by the key layer itself and run no binding.
+        if (key == '`' || key == K_ESCAPE) continue;
+        TakeKeys();
         PostKey(scan, extended, 1, 0, 40);
         PostKey(scan, extended, 0, 0, 41);
         Sys_PumpMessages();
-        EXPECT_EQ(g_rec.keys, (std::vector<KeyEvent>{{key, 1, 40}, {key, 0, 41}})) << "sdl scancode " << sdl;
+        EXPECT_EQ(TakeKeys(), (std::vector<KeyEvent>{{key, 1, 40}, {key, 0, 41}})) << "sdl scancode " << sdl;
     }
     int extended = 7;
     EXPECT_EQ(SdlWin_ScanCode(SDL_SCANCODE_LGUI, &extended), 0);   // no key number for it
@@ -365,31 +412,31 @@ TEST_F(VidWindowTest, AltEnterTogglesFullScreenAndIsNotAKey) {
     PostKey(28, 1, 1, 1);   // the keypad's Enter too
     Sys_PumpMessages();
     EXPECT_STREQ(Cvar_String("vid_fullscreen"), "0");
-    EXPECT_TRUE(g_rec.keys.empty());
+    EXPECT_TRUE(TakeKeys().empty());
     // Other keys with Alt held, and the release of Enter, are ordinary keys.
     PostKey(30, 0, 1, 1, 9);
     PostKey(28, 0, 0, 1, 10);
     Sys_PumpMessages();
-    EXPECT_EQ(g_rec.keys, (std::vector<KeyEvent>{{'a', 1, 9}, {13, 0, 10}}));
+    EXPECT_EQ(TakeKeys(), (std::vector<KeyEvent>{{'a', 1, 9}, {13, 0, 10}}));
 }
 
 TEST_F(VidWindowTest, WheelNotchesBecomeKeyPresses) {
     Post(WIN_EVENT_WHEEL, 2, 0, 30);
     Post(WIN_EVENT_WHEEL, -1, 0, 31);
     Sys_PumpMessages();
-    EXPECT_EQ(g_rec.keys, (std::vector<KeyEvent>{
+    EXPECT_EQ(TakeKeys(), (std::vector<KeyEvent>{
                               {240, 1, 30}, {240, 0, 30}, {240, 1, 30}, {240, 0, 30}, {239, 1, 31}, {239, 0, 31}}));
     // The wheel message registered when the window is made.
-    g_rec.keys.clear();
     Vid_WindowProc(video.window, WIN_MSG_WHEEL_ROLL, uintptr_t(-120), 0);
-    EXPECT_TRUE(g_rec.keys.empty());
+    EXPECT_TRUE(TakeKeys().empty());
     Vid_WindowProc(video.window, WIN_MSG_CREATE, 0, 0);
     ASSERT_EQ(video.wheel_message, uint32_t(WIN_MSG_WHEEL_ROLL));
     Vid_WindowProc(video.window, video.wheel_message, uintptr_t(-120), 0);
     Vid_WindowProc(video.window, WIN_MSG_MOUSEWHEEL, uintptr_t(120) << 16, 0);
-    ASSERT_EQ(g_rec.keys.size(), 4u);
-    EXPECT_EQ(g_rec.keys[0].key, 239);
-    EXPECT_EQ(g_rec.keys[2].key, 240);
+    const std::vector<KeyEvent> wheel = TakeKeys();
+    ASSERT_EQ(wheel.size(), 4u);
+    EXPECT_EQ(wheel[0].key, 239);
+    EXPECT_EQ(wheel[2].key, 240);
 }
 
 TEST_F(VidWindowTest, ActivationReachesEveryDeviceAndTheRenderer) {
@@ -405,26 +452,29 @@ TEST_F(VidWindowTest, ActivationReachesEveryDeviceAndTheRenderer) {
     CDAudio_Pause();
     ASSERT_EQ(cdaudio.playing, 0);
 
+    // A key held at the change is released (at time 0).
+    keys.down['w'] = 1;
     Post(WIN_EVENT_ACTIVATE, 1, 0);
     Sys_PumpMessages();
     EXPECT_EQ(video.active, 1);
     EXPECT_EQ(video.minimised, 0);
     EXPECT_TRUE(video.alt_tab_captured);
-    EXPECT_EQ(g_rec.release_all, 1);
-    EXPECT_EQ(g_rec.mouse_active, std::vector<int>{1});
+    EXPECT_EQ(TakeKeys(), (std::vector<KeyEvent>{{'w', 0, 0}}));
+    EXPECT_TRUE(in_mouse.app_active);
     EXPECT_EQ(cdaudio.playing, 1);
     EXPECT_EQ(g_rec.sound_active, std::vector<int>{1});
 
     // Minimised counts as inactive, whatever the active flag says.
+    keys.down['w'] = 1;
     Post(WIN_EVENT_ACTIVATE, 1, 1);
     Sys_PumpMessages();
     EXPECT_EQ(video.active, 0);
     EXPECT_EQ(video.minimised, 1);
     EXPECT_FALSE(video.alt_tab_captured);
-    EXPECT_EQ(g_rec.mouse_active, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(in_mouse.app_active);
     EXPECT_EQ(cdaudio.playing, 0);
     EXPECT_EQ(cdaudio.was_playing, 1);
-    EXPECT_EQ(g_rec.release_all, 2);
+    EXPECT_EQ(TakeKeys(), (std::vector<KeyEvent>{{'w', 0, 0}}));
     EXPECT_STREQ(test_log(1), "ActivateApp 1\nActivateApp 1\n");
 
     // With Alt-Tab allowed the system keys are never taken.
@@ -445,12 +495,19 @@ TEST_F(VidWindowTest, MovesUpdateThePositionUnlessFullScreen) {
     EXPECT_STREQ(Cvar_String("vid_xpos"), "120");
     EXPECT_STREQ(Cvar_String("vid_ypos"), "-30");
     EXPECT_EQ(Cvar_Find("vid_xpos")->modified, 0);   // not moved back by the next check
-    EXPECT_EQ(g_rec.recapture, 0);                   // inactive: the mouse is left alone
+    EXPECT_FALSE(in_mouse.active);                   // inactive: the mouse is left alone
 
+    // Active with the game in front: a move takes the mouse again (its
+    // capture is set up anew).
+    cl.refresh_prepared = 1;
     Post(WIN_EVENT_ACTIVATE, 1, 0);
+    Sys_PumpMessages();
+    ASSERT_TRUE(in_mouse.active);
+    in_mouse.params_changed = false;
     Post(WIN_EVENT_MOVE, 10, 20);
     Sys_PumpMessages();
-    EXPECT_EQ(g_rec.recapture, 1);
+    EXPECT_TRUE(in_mouse.active);
+    EXPECT_TRUE(in_mouse.params_changed);
 
     Cvar_SetString("vid_fullscreen", "1");
     Post(WIN_EVENT_MOVE, 0, 0);
@@ -465,24 +522,35 @@ TEST_F(VidWindowTest, ButtonsPaintAndTimes) {
     Post(WIN_EVENT_MOUSE_BUTTONS, 3, 0, 51);
     Post(WIN_EVENT_MOUSE_BUTTONS, 2, 0, 52);
     Post(WIN_EVENT_PAINT, 0, 0, 53);
+    scr_state.dirty = SCR_DIRTY_EMPTY;
     static uint32_t clock_value;
     clock_value = now;
     Sys_SetClock([] { return clock_value; });
     Sys_PumpMessages();
     Sys_SetClock(nullptr);
-    EXPECT_EQ(g_rec.buttons, (std::vector<int>{1, 3, 2}));
-    EXPECT_EQ(g_rec.dirty, 1);
+    // Button bits 1, 3, 2: the left pressed, the right pressed, the left released.
+    EXPECT_EQ(TakeKeys(), (std::vector<KeyEvent>{{K_MOUSE1, 1, 50}, {K_MOUSE2, 1, 51}, {K_MOUSE1, 0, 52}}));
+    // A paint marks the whole screen for drawing.
+    EXPECT_EQ(scr_state.dirty.x1, 0);
+    EXPECT_EQ(scr_state.dirty.y1, 0);
+    EXPECT_EQ(scr_state.dirty.x2, video.width - 1);
+    EXPECT_EQ(scr_state.dirty.y2, video.height - 1);
     EXPECT_EQ(video.message_time, 53u);
     EXPECT_EQ(video.frame_time, now);
 }
 
 TEST_F(VidWindowTest, TheQueueHasAHardLimitAndQuitEndsTheProgram) {
+    // Presses and releases of one key fill the queue; each one arrives.
     WinEvent e{};
-    e.kind = WIN_EVENT_PAINT;
-    for (int i = 0; i < WIN_EVENT_QUEUE; ++i) ASSERT_TRUE(SdlWin_PostEvent(e));
+    e.kind = WIN_EVENT_KEY;
+    e.a = 30;
+    for (int i = 0; i < WIN_EVENT_QUEUE; ++i) {
+        e.down = i % 2 == 0;
+        ASSERT_TRUE(SdlWin_PostEvent(e));
+    }
     EXPECT_FALSE(SdlWin_PostEvent(e));
     Sys_PumpMessages();
-    EXPECT_EQ(g_rec.dirty, WIN_EVENT_QUEUE);
+    EXPECT_EQ(TakeKeys().size(), size_t(WIN_EVENT_QUEUE));
 
     Post(WIN_EVENT_QUIT, 0);
     EXPECT_THROW(Sys_PumpMessages(), SysExitRequest);
