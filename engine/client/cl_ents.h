@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/client/ref_api.h"
+#include "shared/ref_api.h"
 #include "shared/entity_state.h"
 #include "shared/shared.h"
 

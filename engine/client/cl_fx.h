@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "engine/client/cl_tent_payload.h"
-#include "engine/client/ref_api.h"
+#include "shared/temp_entity_payload.h"
+#include "shared/ref_api.h"
 #include "engine/foundation/cm.h"
 #include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
