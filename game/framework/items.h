@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "game/framework/records.h"
+#include "shared/item_flags.h"
 
 // Pickup rule: non-zero when the player took the item.
 using ItemPickupFn = int (*)(Edict* item_ent, Edict* player);
@@ -18,17 +19,6 @@ using ItemPickupFn = int (*)(Edict* item_ent, Edict* player);
 using ItemUseFn = void (*)(Edict* player, ItemDef* item);
 // The per-command think of the weapon in hand.
 using WeaponThinkFn = void (*)(Edict* player);
-
-enum ITEM_FLAG : int32_t {
-    ITEM_WEAPON = 0x1,
-    ITEM_AMMO = 0x2,
-    ITEM_ARMOUR = 0x4,
-    ITEM_STAY_COOP = 0x8,
-    ITEM_UNIT_LOST = 0x10,      // taken away when an intermission leads into a new unit ...
-    ITEM_UNIT_KEPT = 0x40,      // ... unless this bit is set too
-    ITEM_SILENCED = 0x80,
-    ITEM_MARKED = 0x100,        // set on some records, read by nothing
-};
 
 // Body part an armour record covers.
 enum ARMOUR_PART : int32_t {
