@@ -50,24 +50,24 @@ struct ArmourDef {
 };
 
 struct ItemDef {
-    const char* classname;          // null for records 0 and 52
-    ItemPickupFn on_pickup;
-    ItemUseFn on_use;
-    ItemUseFn on_drop;
-    WeaponThinkFn on_weapon_think;
-    const char* pickup_sound;
-    const char* world_model;
-    int32_t world_effects;
-    const char* view_model;
-    const char* icon;
-    const char* pickup_name;        // key of every name lookup
-    int32_t count_digits;
-    int32_t quantity;               // per pickup / respawn seconds / rounds per shot
-    const char* ammo_name;          // pickup name of a weapon's ammunition
-    int32_t flags;                  // ITEM_FLAG bits
-    const ArmourDef* armour;
-    int32_t kind;                   // ARMOUR_PART or AMMO_KIND
-    const char* precache;           // blank-separated extra assets; "" for none
+    const char* classname = nullptr;        // null for records 0 and 52
+    ItemPickupFn on_pickup = nullptr;
+    ItemUseFn on_use = nullptr;
+    ItemUseFn on_drop = nullptr;
+    WeaponThinkFn on_weapon_think = nullptr;
+    const char* pickup_sound = nullptr;
+    const char* world_model = nullptr;
+    int32_t world_effects = 0;
+    const char* view_model = nullptr;
+    const char* icon = nullptr;
+    const char* pickup_name = nullptr;      // key of every name lookup
+    int32_t count_digits = 0;
+    int32_t quantity = 0;                   // per pickup / respawn seconds / rounds per shot
+    const char* ammo_name = nullptr;        // pickup name of a weapon's ammunition
+    int32_t flags = 0;                      // ITEM_FLAG bits
+    const ArmourDef* armour = nullptr;
+    int32_t kind = 0;                       // ARMOUR_PART or AMMO_KIND
+    const char* precache = nullptr;         // blank-separated extra assets; "" for none
 };
 
 // Indices of the records other code names directly.
