@@ -166,7 +166,9 @@ void BigExplosion(TEMP_ENTITY_KIND kind, const Payload& p) {
             ref.SpawnParticleEffect(20, 0x40c, at, kZero, 0, 0.3f, 1, 0, 0.05f, 200, 500, 200, 500);
     }
     BigFire(at, p.dir, size);
-    Sound(at, kind == TE_ROCKET_EXPLOSION ? Snd().explosion1[0] : kind == TE_WATER_EXPLOSION ? Snd().explosion1[1] : Snd().explosion2);
+    Sound(at, kind == TE_ROCKET_EXPLOSION  ? Snd().explosion1[0]
+              : kind == TE_WATER_EXPLOSION ? Snd().explosion1[1]
+                                           : Snd().explosion2);
 }
 
 void Weather(const Payload& p, bool rain) {
@@ -370,6 +372,8 @@ void Laser(const Payload& p, uint32_t colours) {
     }
 }
 
+// Every named kind has its case (the compiler checks), so a new kind cannot
+// go unhandled.
 void Act(TEMP_ENTITY_KIND kind, Payload& p) {
     const Vector3& at = p.pos[0];
     switch (kind) {
