@@ -5,16 +5,16 @@
 // The surfaces of the step and landing sounds.
 constexpr int FOOTSTEP_SURFACES = 9;
 
-enum ENTITY_EVENT : int {
-    EVENT_NONE = 0,
-    EVENT_ITEM_RESPAWN = 1,         // the client shows nothing for it
-    EVENT_FOOTSTEP = 2,             // + surface
-    EVENT_LADDER_STEP = EVENT_FOOTSTEP + 4,
-    EVENT_WATER_FOOTSTEP = EVENT_FOOTSTEP + 8,
-    EVENT_FOOTSTEP_LAST = EVENT_FOOTSTEP + FOOTSTEP_SURFACES - 1,
-    EVENT_SHORT_FALL = 11,          // + surface: a landing
-    EVENT_SHORT_FALL_LAST = EVENT_SHORT_FALL + FOOTSTEP_SURFACES - 1,
-    EVENT_FALL = 20,
-    EVENT_FAR_FALL = 21,
-    EVENT_TELEPORT = 22,
-};
+// Plain numbers, not an enum: a step or landing event is the base plus a
+// surface kind.
+constexpr int EVENT_NONE = 0;
+constexpr int EVENT_ITEM_RESPAWN = 1;       // the client shows nothing for it
+constexpr int EVENT_FOOTSTEP = 2;           // + surface
+constexpr int EVENT_LADDER_STEP = EVENT_FOOTSTEP + 4;
+constexpr int EVENT_WATER_FOOTSTEP = EVENT_FOOTSTEP + 8;
+constexpr int EVENT_FOOTSTEP_LAST = EVENT_FOOTSTEP + FOOTSTEP_SURFACES - 1;
+constexpr int EVENT_SHORT_FALL = 11;        // + surface: a landing
+constexpr int EVENT_SHORT_FALL_LAST = EVENT_SHORT_FALL + FOOTSTEP_SURFACES - 1;
+constexpr int EVENT_FALL = 20;
+constexpr int EVENT_FAR_FALL = 21;
+constexpr int EVENT_TELEPORT = 22;
