@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "shared/player_state.h"
+#include "shared/render_flags.h"
 #include "shared/shared.h"
 
 constexpr int MAX_EDICTS = 2048;       // entity numbers are 1 .. MAX_EDICTS - 1
@@ -66,8 +67,6 @@ struct EntityState {
     EntityLightBlock lights;
     float scale;             // model scale minus 1 (0 = normal size), -1 .. 1
 };
-
-constexpr int RF_BEAM = 0x80;
 
 // The first 26 words of the light block: its word 25 is the count.
 static_assert(sizeof(EntityLightBlock) == 140);

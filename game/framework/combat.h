@@ -6,6 +6,7 @@
 #pragma once
 
 #include "shared/shared.h"
+#include "shared/temp_entity_kinds.h"
 
 struct Edict;
 
@@ -63,15 +64,6 @@ enum BODY_PART : int {
     BODY_TORSO = 2,
     BODY_HEADWEAR = 5,
     BODY_HAT = 6,
-};
-
-// Temporary-entity kinds the damage routines send.
-enum DAMAGE_EFFECT : int {
-    TE_BLOOD = 2,
-    TE_SPARKS = 11,
-    TE_BULLET_SPARKS = 16,
-    TE_MELEE_IMPACT = 52,
-    TE_GIB_BURST = 55,
 };
 
 // direction and normal may be null (none).

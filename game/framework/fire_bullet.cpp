@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int TE_SPLASH = 12;
-constexpr int TE_BUBBLE_TRAIL = 13;
-constexpr int TE_RICOCHET = 10;
-constexpr int TE_GUNSHOT_SPARKS = 1;
 constexpr int SURF_RICOCHET = SURF_METAL | SURF_METAL_LIGHT;
 constexpr int SURFACE_MARK_HOLE = 1;
 constexpr int SURFACE_MARK_RIPPLE = 2;

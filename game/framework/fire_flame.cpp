@@ -15,7 +15,6 @@ constexpr float FLAME_SPEED = 750.0f;
 constexpr float FLAME_RANGE = 600.0f;
 constexpr float FLAME_LIFETIME = 0.8f;
 constexpr float FLAME_BURN_RADIUS = 128.0f;
-constexpr int TE_DUST_PUFF = 33;
 constexpr Vector3 PUFF_MINS = {-16, -16, 0};
 constexpr Vector3 PUFF_MAXS = {16, 16, 24};
 constexpr Vector3 NOZZLE_MINS = {-2, -2, -4};

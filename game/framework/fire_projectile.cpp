@@ -14,10 +14,6 @@ namespace {
 constexpr int EFFECT_GRENADE = 0x20;
 constexpr int EFFECT_ROCKET = 0x10;
 constexpr int RENDER_SHADOW = 0x2000;
-constexpr int TE_BOLT_SPARKS = 3;
-constexpr int TE_ROCKET_EXPLOSION = 45;
-constexpr int TE_WATER_EXPLOSION = 46;
-constexpr int TE_GRENADE_EXPLOSION = 56;
 constexpr int SURF_GRENADE_STOP = 0x1000;
 constexpr int BOLT_SECOND_KIND = 1;
 

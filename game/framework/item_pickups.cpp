@@ -336,7 +336,7 @@ void Item_Respawn(Edict* ent) {
     ent->server_flags &= ~SERVER_FLAG_NOT_SENT;
     ent->solid = SOLID_TRIGGER;
     g_engine.link_entity(ent);
-    ent->s.event = 1;
+    ent->s.event = EVENT_ITEM_RESPAWN;
 }
 
 Edict* Item_Drop(Edict* ent, ItemDef* item) {

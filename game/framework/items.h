@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "game/framework/records.h"
+#include "shared/item_flags.h"
 
 // Pickup rule: non-zero when the player took the item.
 using ItemPickupFn = int (*)(Edict* item_ent, Edict* player);
@@ -18,17 +19,6 @@ using ItemPickupFn = int (*)(Edict* item_ent, Edict* player);
 using ItemUseFn = void (*)(Edict* player, ItemDef* item);
 // The per-command think of the weapon in hand.
 using WeaponThinkFn = void (*)(Edict* player);
-
-enum ITEM_FLAG : int32_t {
-    ITEM_WEAPON = 0x1,
-    ITEM_AMMO = 0x2,
-    ITEM_ARMOUR = 0x4,
-    ITEM_STAY_COOP = 0x8,
-    ITEM_UNIT_LOST = 0x10,      // taken away when an intermission leads into a new unit ...
-    ITEM_UNIT_KEPT = 0x40,      // ... unless this bit is set too
-    ITEM_SILENCED = 0x80,
-    ITEM_MARKED = 0x100,        // set on some records, read by nothing
-};
 
 // Body part an armour record covers.
 enum ARMOUR_PART : int32_t {
@@ -60,24 +50,24 @@ struct ArmourDef {
 };
 
 struct ItemDef {
-    const char* classname;          // null for records 0 and 52
-    ItemPickupFn on_pickup;
-    ItemUseFn on_use;
-    ItemUseFn on_drop;
-    WeaponThinkFn on_weapon_think;
-    const char* pickup_sound;
-    const char* world_model;
-    int32_t world_effects;
-    const char* view_model;
-    const char* icon;
-    const char* pickup_name;        // key of every name lookup
-    int32_t count_digits;
-    int32_t quantity;               // per pickup / respawn seconds / rounds per shot
-    const char* ammo_name;          // pickup name of a weapon's ammunition
-    int32_t flags;                  // ITEM_FLAG bits
-    const ArmourDef* armour;
-    int32_t kind;                   // ARMOUR_PART or AMMO_KIND
-    const char* precache;           // blank-separated extra assets; "" for none
+    const char* classname = nullptr;        // null for records 0 and 52
+    ItemPickupFn on_pickup = nullptr;
+    ItemUseFn on_use = nullptr;
+    ItemUseFn on_drop = nullptr;
+    WeaponThinkFn on_weapon_think = nullptr;
+    const char* pickup_sound = nullptr;
+    const char* world_model = nullptr;
+    int32_t world_effects = 0;
+    const char* view_model = nullptr;
+    const char* icon = nullptr;
+    const char* pickup_name = nullptr;      // key of every name lookup
+    int32_t count_digits = 0;
+    int32_t quantity = 0;                   // per pickup / respawn seconds / rounds per shot
+    const char* ammo_name = nullptr;        // pickup name of a weapon's ammunition
+    int32_t flags = 0;                      // ITEM_FLAG bits
+    const ArmourDef* armour = nullptr;
+    int32_t kind = 0;                       // ARMOUR_PART or AMMO_KIND
+    const char* precache = nullptr;         // blank-separated extra assets; "" for none
 };
 
 // Indices of the records other code names directly.

@@ -127,8 +127,8 @@ void G_ExitLevel() {
 
     level.camera_active = 0.0f;
     level.notice_countdown = 0;
-    level.reserved_31888 = 0.0f;
-    level.reserved_31912 = 0;
+    level.notice_time = 0.0f;
+    level.unit_flags = 0;
     level.fade[0] = 0.0f;
     level.fade[1] = 0.0f;
 

@@ -553,7 +553,7 @@ struct GameClient {
     int32_t reserved_4532[2];
     float powerup_timer;
     int32_t reserved_4544[2];
-    int32_t reserved_4552;
+    int32_t cleared_on_death;   // set back to 0 when the player dies
     // The HUD's pickup and talk displays, and the view's feedback.
     float pickup_msg_time;      // the pickup display ends
     float pickup_flash;         // bonus flash alpha (0.25 on a pickup)
@@ -665,12 +665,12 @@ struct LevelLocals {
     Vector3 reserved_31868;
     int32_t reserved_31880;
     int32_t weapons_holstered;
-    float reserved_31888;
+    float notice_time;          // cleared with the notice state and at a single-player spawn
     int32_t notice_active;
     int32_t notice_countdown;
     float fade[2];              // cut-scene fade: end time (the HUD hides until then), length
     int32_t fade_out;           // the fade goes to black (and stays black after its end)
-    int32_t reserved_31912;
+    int32_t unit_flags;         // cleared at a cut-scene's end and on entering a new unit
 };
 
 // Spawn-only keys of the entity being parsed; cleared before every block.

@@ -21,9 +21,6 @@ constexpr int BLEED_MASK = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLI
 constexpr float BLEED_TRACE_DEPTH = 256.0f;
 constexpr int HEAL_INTERVAL = 30;
 constexpr int DOUBLE_PASS_DISTANCE = 20;
-constexpr int TE_FLAME = 34;
-constexpr int TE_FLAME_SMOKE = 33;
-constexpr int TE_BURNT_OUT = 44;
 constexpr int MAX_BURNING_CORPSE_FRAMES = 20;
 constexpr float FLAME_FULL_DISTANCE = 256.0f;
 constexpr float LIGHT_MOVE_SINGLE = 64.0f;
@@ -69,7 +66,7 @@ void SendFlameEffects(Edict* ent) {
         if (ent->onfire_frames == 1 && (Com_Random15() & 1)) {
             const Vector3 at = {centre[0], centre[1], centre[2] + 20.0f};
             g_engine.write_byte(SVC_TEMP_ENTITY);
-            g_engine.write_byte(TE_FLAME_SMOKE);
+            g_engine.write_byte(TE_DUST_PUFF);
             g_engine.write_position(at);
             g_engine.write_byte(RandomBetween(16, 39));
             g_engine.write_byte(0);

@@ -168,7 +168,7 @@ constexpr LayoutPart LEVEL_PARTS[] = {
     RAW(LevelLocals, num_characters),
     PTR(LevelLocals, characters),
     PTR(LevelLocals, sighting_matrix),
-    RUN(LevelLocals, episode, reserved_31912),
+    RUN(LevelLocals, episode, unit_flags),
 };
 constexpr RecordLayout LEVEL_LAYOUT = Describe<LevelLocals>(LEVEL_PARTS);
 

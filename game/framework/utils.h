@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shared/shared.h"
+#include "shared/temp_entity_kinds.h"
 #include "game/framework/records.h"
 
 void ED_Init(Edict* ent);
@@ -41,5 +42,4 @@ int G_IsFemale(const Edict* ent);
 
 // Surface-mark temporary entity and its message kind.
 constexpr int SVC_TEMP_ENTITY = 4;
-constexpr int TE_SURFACE_MARK = 43;
 constexpr int SURFACE_MARK_BLOOD = 0;

@@ -16,7 +16,6 @@ constexpr float SINK_STEP = 0.5f;
 constexpr float SINK_DEPTH = 24.0f;
 constexpr int BODY_GIB_DAMAGE = 51;
 constexpr float BODY_GIB_DROP = 48.0f;
-constexpr int TE_BLOOD_BURST = 55;
 constexpr int TELEPORT_TIMER = 14;
 
 Edict* BodySlot(int index) {
@@ -97,7 +96,7 @@ void Player_BodyDie(Edict* body, Edict* /*inflictor*/, Edict* /*attacker*/, int 
         return;
     }
     g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_BLOOD_BURST);
+    g_engine.write_byte(TE_GIB_BURST);
     g_engine.write_position(body->s.origin);
     g_engine.write_dir(nullptr);
     g_engine.write_byte(20);

@@ -184,7 +184,7 @@ void Player_Begin(Edict* ent) {
 
     ent->cast_group = 1;
     ent->episode_flags = client->pers.episode_flags;
-    level.reserved_31888 = 0;
+    level.notice_time = 0;
 
     if (ent->in_use) {
         // A loaded game: the body is there, only the view needs its offsets.

@@ -233,7 +233,7 @@ void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, cons
     self->movetype = MOVETYPE_TOSS;
     self->s.parts[PLAYER_MODEL_PART].model_index = 0;
     self->s.sound = 0;
-    client->reserved_4552 = 0;
+    client->cleared_on_death = 0;
     self->maxs[2] = DEAD_BOX_TOP;
     self->server_flags |= SERVER_FLAG_DEAD_CHARACTER;
 

@@ -96,7 +96,7 @@ void Player_BeginIntermission(Edict* target) {
                 ClearUnitItems(ent);
             }
         }
-        level.reserved_31912 = 0;
+        level.unit_flags = 0;
     }
 
     if (!G_IsDeathmatch()) {

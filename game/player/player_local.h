@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "game/framework/records.h"
+#include "shared/entity_events.h"
+#include "shared/muzzle_flashes.h"
 
 // Causes of death the player code names (the damage routine stores them in
 // g_means_of_death).
@@ -26,16 +28,13 @@ constexpr int DF_SPAWN_FARTHEST = 0x200;
 constexpr int DF_FORCE_RESPAWN = 0x400;
 constexpr int DF_FIXED_FOV = 0x8000;
 
-// svc_muzzleflash and its login / logout kinds.
+// svc_muzzleflash.
 constexpr int SVC_MUZZLEFLASH = 1;
-constexpr int MZ_LOGIN = 9;
-constexpr int MZ_LOGOUT = 10;
 
 constexpr float ATTN_NORM = 1.0f;
 // Sound channels of the player's own sounds.
 constexpr int CHAN_PLAYER_ITEM = 3;
 constexpr int CHAN_PLAYER_BODY = 4;
-constexpr int EVENT_TELEPORT = 22;
 
 // The player's box and what stops it.
 constexpr Vector3 PLAYER_MINS = {-16.0f, -16.0f, -24.0f};

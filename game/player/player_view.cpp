@@ -32,7 +32,6 @@ constexpr uint32_t FL_THRUSTER = 0x8000;
 constexpr uint32_t FL_IN_WATER = 0x8;
 constexpr int RENDER_UNDERWATER = 1;
 constexpr int MASK_SPLASH = CONTENTS_LIQUID;
-constexpr int TE_SPLASH = 12;
 constexpr int SURFACE_MARK_RIPPLE = 2;
 constexpr float RIPPLE_INTERVAL = 0.75f;
 constexpr int DEATH_DROWNING = 17;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/framework/records.h"
+#include "shared/entity_events.h"
 
 // Power-up timers of the client record, in the order the view tries them.
 enum POWERUP : int {
@@ -12,14 +13,6 @@ enum POWERUP : int {
     POWERUP_REBREATHER = 4,     // powerup_timer
     POWERUP_COUNT = 5,
 };
-
-// Entity events of the player's body.
-constexpr int EVENT_FOOTSTEP = 2;         // + footstep kind
-constexpr int EVENT_LADDER_STEP = 6;
-constexpr int EVENT_WATER_FOOTSTEP = 10;
-constexpr int EVENT_SHORT_FALL = 11;      // + footstep kind
-constexpr int EVENT_FALL = 20;
-constexpr int EVENT_FAR_FALL = 21;
 
 struct AnimRange {
     int first;

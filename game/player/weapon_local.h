@@ -4,6 +4,7 @@
 
 #include "game/framework/items.h"
 #include "game/player/weapon.h"
+#include "shared/muzzle_flashes.h"
 
 constexpr int CHAN_AUTO = 0;
 constexpr float ATTN_NORMAL = 1.0f;
@@ -18,21 +19,6 @@ constexpr int LIGHTFLAG_FLAME = 0x800;
 constexpr int VIEW_RF_ZOOM = 0x8;
 constexpr int VIEW_RF_MELEE_1 = 0x10;
 constexpr int VIEW_RF_MELEE_2 = 0x20;
-
-// Muzzle-flash kinds.
-enum MUZZLE_FLASH : int {
-    MZ_TOMMYGUN = 1,
-    MZ_SHOTGUN = 2,
-    MZ_BAZOOKA = 7,
-    MZ_GRENADE_LAUNCHER = 8,
-    MZ_PISTOL = 19,
-    MZ_PIPE = 20,
-    MZ_SPISTOL = 22,
-    MZ_MAGNUM = 23,
-    MZ_CROWBAR = 24,
-    MZ_HMG_FIRST = 26,
-    MZ_HMG = 27,
-};
 
 // Causes of death of the player weapons.
 enum WEAPON_CAUSE : int {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/client/ref_api.h"
+#include "shared/ref_api.h"
 #include "shared/cvar_record.h"
 #include "renderer/common/ref_pic.h"
 #include "renderer/gl/gl_fx_kinds.h"

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/client/ref_api.h"
+#include "shared/ref_api.h"
 #include "shared/cvar_record.h"
 #include "renderer/common/ref_pic.h"
 

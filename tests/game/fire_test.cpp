@@ -12,20 +12,38 @@
 #include "game/framework/fire_lists.h"
 #include "game/framework/hit_boxes.h"
 #include "game/framework/utils.h"
+#include "shared/temp_entity_payload.h"
 #include "support/world_fixture.h"
 
 namespace {
 
-constexpr int TE_KIND_GUNSHOT = 0;
-constexpr int TE_KIND_GUNSHOT_DM = 1;
-constexpr int TE_KIND_RICOCHET = 10;
-constexpr int TE_KIND_SPLASH = 12;
-constexpr int TE_KIND_BUBBLES = 13;
-constexpr int TE_KIND_MARK = 43;
-constexpr int TE_KIND_ROCKET = 45;
+constexpr int TE_KIND_GUNSHOT = TE_GUNSHOT;
+constexpr int TE_KIND_GUNSHOT_DM = TE_GUNSHOT_SPARKS;
+constexpr int TE_KIND_RICOCHET = TE_RICOCHET;
+constexpr int TE_KIND_SPLASH = TE_SPLASH;
+constexpr int TE_KIND_BUBBLES = TE_BUBBLE_TRAIL;
+constexpr int TE_KIND_MARK = TE_SURFACE_MARK;
+constexpr int TE_KIND_ROCKET = TE_ROCKET_EXPLOSION;
 
 class FireTest : public WorldTest {
 protected:
+    // Every temporary entity a case sent is laid out field for field as the
+    // client reads its kind.
+    void TearDown() override {
+        for (const FakeMulticast& m : Fake().multicasts) {
+            if (m.writes.empty() || m.writes[0] != "b 4") continue;
+            const int kind = m.writes.size() > 1 ? std::stoi(m.writes[1].substr(2)) : -1;
+            if (kind < 0 || kind >= TENT_KINDS || !TENT_PAYLOAD[size_t(kind)]) {
+                ADD_FAILURE() << "no temporary entity of kind " << kind;
+                continue;
+            }
+            std::string sent;
+            for (size_t i = 2; i < m.writes.size(); ++i) sent += m.writes[i][0];
+            EXPECT_EQ(sent, TENT_PAYLOAD[size_t(kind)]) << "kind " << kind;
+        }
+        WorldTest::TearDown();
+    }
+
     void Start(const CvarList& vars = {}) {
         Restart(vars);
         LoadGameMap("range");

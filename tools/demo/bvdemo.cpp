@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/client/cl_tent_payload.h"
+#include "shared/temp_entity_payload.h"
 #include "engine/foundation/delta.h"
 #include "shared/entity_state.h"
 #include "engine/foundation/msg.h"

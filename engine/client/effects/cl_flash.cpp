@@ -6,10 +6,10 @@
 #include "engine/client/client.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/common.h"
+#include "shared/muzzle_flashes.h"
 
 namespace {
 
-constexpr int kSilenced = 0x80;
 constexpr int kChannelWeapon = 1;
 constexpr int kChannelAuto = 0;
 
@@ -40,39 +40,39 @@ constexpr FlashSound Teleport() { return {"misc/tele1.wav", 0, 0, kChannelWeapon
 constexpr float kDefault = -1;
 
 constexpr FlashRow kFlashes[] = {
-    /* 0 */ {1, 1, 0, 0, 0, {Plain("weapons/blastf1a.wav"), kNone, kNone}},
-    /* 1 */ {1, 0.6f, 0.23f, 0, 0, {MachineGun(0), kNone, kNone}},
-    /* 2 */ {1, 0.6f, 0.23f, 0, 0,
+    /* MZ_BLAST */ {1, 1, 0, 0, 0, {Plain("weapons/blastf1a.wav"), kNone, kNone}},
+    /* MZ_TOMMYGUN */ {1, 0.6f, 0.23f, 0, 0, {MachineGun(0), kNone, kNone}},
+    /* MZ_SHOTGUN */ {1, 0.6f, 0.23f, 0, 0,
              {Plain("weapons/shotgun/shotgf1b.wav"),
               {"weapons/shotgun/shotgr1b.wav", 0, 0, kChannelAuto, 1, 0.1f, false}, kNone}},
-    /* 3 */ {1, 0.25f, 0, 200, 0, {MachineGun(0), kNone, kNone}},
-    /* 4 */ {1, 0.5f, 0, 225, 100, {MachineGun(0), MachineGun(0.05f), kNone}},
-    /* 5 */ {1, 1, 0, 250, 100, {MachineGun(0), MachineGun(0.033f), MachineGun(0.066f)}},
-    /* 6 */ {0.5f, 0.5f, 1, 0, 0, {Plain("weapons/railgf1a.wav"), kNone, kNone}},
-    /* 7 */ {1, 0.5f, 0.2f, 0, 0, {Plain("weapons/rocket_launcher/rl_fire.wav"), kNone, kNone}},
-    /* 8 */ {1, 0.5f, 0, 0, 0, {Plain("weapons/grenade_launcher/gl_fire.wav"), kNone, kNone}},
-    /* 9 */ {kDefault, 0, 0, 0, 0, {Teleport(), kNone, kNone}},
-    /* 10 */ {1, 0, 0, 0, 1000, {Teleport(), kNone, kNone}},
-    /* 11 */ {1, 1, 0, 0, 1000, {Teleport(), kNone, kNone}},
-    /* 12 */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
-    /* 13 */ {1, 1, 0, 0, 0, {Plain("weapons/shotgun/sshotf1b.wav"), kNone, kNone}},
-    /* 14 */ {1, 1, 0, 0, 0, {Plain("weapons/hyprbf1a.wav"), kNone, kNone}},
-    /* 15 */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
-    /* 16 */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
-    /* 17 */ {0, 0, 1, 0, 0, {Plain("weapons/hyprbf1a.wav"), kNone, kNone}},
-    /* 18 */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
-    /* 19 */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/pistola%i.wav", 1, 4, kChannelWeapon, 1, 0, false}, kNone, kNone}},
-    /* 20 */ {kDefault, 0, 0, 1, 0, {Plain("weapons/melee/swing.wav"), kNone, kNone}},
-    /* 21 */ {kDefault, 0, 0, 1, 0, {kNone, kNone, kNone}},
-    /* 22 */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/silencer.wav", 0, 0, kChannelWeapon, 3, 0, false}, kNone, kNone}},
-    /* 23 */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/pistolf%i.wav", 1, 4, kChannelWeapon, 1, 0, false}, kNone, kNone}},
-    /* 24 */ {kDefault, 0, 0, 1, 0, {Plain("weapons/melee/swing.wav"), kNone, kNone}},
-    /* 25 */ {kDefault, 0, 0, 1, 0, {kNone, kNone, kNone}},
-    /* 26 */ {1, 0.6f, 0.23f, 0, 0, {Plain("weapons/hmg/hmg.wav"), kNone, kNone}},
-    /* 27 */ {1, 0.6f, 0.23f, 0, 0, {kNone, kNone, kNone}},
+    /* MZ_MACHINEGUN_ONE */ {1, 0.25f, 0, 200, 0, {MachineGun(0), kNone, kNone}},
+    /* MZ_MACHINEGUN_TWO */ {1, 0.5f, 0, 225, 100, {MachineGun(0), MachineGun(0.05f), kNone}},
+    /* MZ_MACHINEGUN_THREE */ {1, 1, 0, 250, 100, {MachineGun(0), MachineGun(0.033f), MachineGun(0.066f)}},
+    /* MZ_SLUG */ {0.5f, 0.5f, 1, 0, 0, {Plain("weapons/railgf1a.wav"), kNone, kNone}},
+    /* MZ_BAZOOKA */ {1, 0.5f, 0.2f, 0, 0, {Plain("weapons/rocket_launcher/rl_fire.wav"), kNone, kNone}},
+    /* MZ_GRENADE_LAUNCHER */ {1, 0.5f, 0, 0, 0, {Plain("weapons/grenade_launcher/gl_fire.wav"), kNone, kNone}},
+    /* MZ_LOGIN */ {kDefault, 0, 0, 0, 0, {Teleport(), kNone, kNone}},
+    /* MZ_LOGOUT */ {1, 0, 0, 0, 1000, {Teleport(), kNone, kNone}},
+    /* MZ_RESPAWN */ {1, 1, 0, 0, 1000, {Teleport(), kNone, kNone}},
+    /* MZ_DARK */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
+    /* MZ_DOUBLE_SHOTGUN */ {1, 1, 0, 0, 0, {Plain("weapons/shotgun/sshotf1b.wav"), kNone, kNone}},
+    /* MZ_HYPER_BLAST */ {1, 1, 0, 0, 0, {Plain("weapons/hyprbf1a.wav"), kNone, kNone}},
+    /* MZ_UNUSED_FIRST */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
+    /* MZ_UNUSED_SECOND */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
+    /* MZ_HYPER_BLAST_BLUE */ {0, 0, 1, 0, 0, {Plain("weapons/hyprbf1a.wav"), kNone, kNone}},
+    /* MZ_UNUSED_THIRD */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
+    /* MZ_PISTOL */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/pistola%i.wav", 1, 4, kChannelWeapon, 1, 0, false}, kNone, kNone}},
+    /* MZ_PIPE */ {kDefault, 0, 0, 1, 0, {Plain("weapons/melee/swing.wav"), kNone, kNone}},
+    /* MZ_PIPE_QUIET */ {kDefault, 0, 0, 1, 0, {kNone, kNone, kNone}},
+    /* MZ_SPISTOL */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/silencer.wav", 0, 0, kChannelWeapon, 3, 0, false}, kNone, kNone}},
+    /* MZ_MAGNUM */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/pistolf%i.wav", 1, 4, kChannelWeapon, 1, 0, false}, kNone, kNone}},
+    /* MZ_CROWBAR */ {kDefault, 0, 0, 1, 0, {Plain("weapons/melee/swing.wav"), kNone, kNone}},
+    /* MZ_CROWBAR_QUIET */ {kDefault, 0, 0, 1, 0, {kNone, kNone, kNone}},
+    /* MZ_HMG_FIRST */ {1, 0.6f, 0.23f, 0, 0, {Plain("weapons/hmg/hmg.wav"), kNone, kNone}},
+    /* MZ_HMG */ {1, 0.6f, 0.23f, 0, 0, {kNone, kNone, kNone}},
 };
 constexpr int kFlashRows = int(sizeof(kFlashes) / sizeof(kFlashes[0]));
-static_assert(kFlashRows == 28);
+static_assert(kFlashRows == MUZZLE_FLASH_KINDS);
 
 int RandomIn(int first, int last) { return first + Com_Random15() % (last - first + 1); }
 
@@ -108,8 +108,8 @@ void PlayFlashSound(const FlashSound& s, int entity, float volume) {
 void CL_ParseMuzzleFlash(SizeBuffer* msg) {
     int entity = 0, value = 0;
     if (!ReadFlash(msg, "CL_ParseMuzzleFlash: bad entity", &entity, &value)) return;
-    const bool silenced = (value & kSilenced) != 0;
-    const int kind = value & 0x7f;
+    const bool silenced = (value & MZ_SILENCED) != 0;
+    const int kind = value & ~MZ_SILENCED;
     const ClientEntity& ce = cl_entities[entity];
 
     DynamicLight* dl = CL_AllocDynamicLight(entity);
@@ -122,13 +122,13 @@ void CL_ParseMuzzleFlash(SizeBuffer* msg) {
     DefaultColour(dl);
     const float volume = silenced ? 0.2f : 1;
 
-    const FlashRow& row = kFlashes[kind < kFlashRows ? kind : 12];
+    const FlashRow& row = kFlashes[kind < kFlashRows ? kind : MZ_DARK];
     if (row.red >= 0) dl->colour = {row.red, row.green, row.blue};
     if (row.radius > 0) dl->radius = row.radius == 1 ? 1 : row.radius + float(Com_Random15() & 31);
     dl->die_time += row.extra_die;
     for (const FlashSound& s : row.sounds)
         if (s.name) PlayFlashSound(s, entity, volume);
-    if (kind == 10 || kind == 11) CL_SpawnBurst(ce.current.origin, kind);
+    if (kind == MZ_LOGOUT || kind == MZ_RESPAWN) CL_SpawnBurst(ce.current.origin, kind);
 
     if (Com_ReadServerState() == 0) dl->radius *= 0.3f;
 }

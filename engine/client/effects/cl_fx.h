@@ -9,8 +9,9 @@
 
 #include <cstdint>
 
-#include "engine/client/cl_tent_payload.h"
-#include "engine/client/ref_api.h"
+#include "shared/temp_entity_payload.h"
+#include "shared/entity_events.h"
+#include "shared/ref_api.h"
 #include "engine/foundation/cm.h"
 #include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
@@ -184,7 +185,7 @@ void CL_TrapParticles(const RefEntity& ent);
 void CL_EntityEvent(const EntityState* state);
 
 // ---- Temporary entities (cl_tent.cpp, cl_tent_tables.cpp) ------------------------------
-constexpr int TENT_SURFACES = 9;
+constexpr int TENT_SURFACES = FOOTSTEP_SURFACES;
 
 enum EXPLOSION_KIND : int {
     EXPLOSION_FREE = 0,

@@ -5,22 +5,13 @@
 #include "engine/client/client.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/cvar.h"
+#include "shared/entity_events.h"
 
 namespace {
 
 constexpr int kChannelAuto = 0;
 constexpr int kChannelWeapon = 1;
 constexpr int kChannelBody = 4;
-
-enum ENTITY_EVENT : int {
-    EVENT_FOOTSTEP_FIRST = 2,
-    EVENT_FOOTSTEP_LAST = 10,
-    EVENT_LANDING_FIRST = 11,
-    EVENT_LANDING_LAST = 19,
-    EVENT_FALL_FAR = 20,
-    EVENT_FALL = 21,
-    EVENT_TELEPORT = 22,
-};
 
 void EntitySound(int entity, int channel, Sfx* sfx, float attenuation) {
     S_QueueSound(nullptr, entity, channel, sfx, 1, attenuation, 0);
@@ -48,15 +39,15 @@ FxVars& CL_FxVars() {
 void CL_EntityEvent(const EntityState* state) {
     const int event = state->event;
     const int entity = state->number;
-    if (event >= EVENT_FOOTSTEP_FIRST && event <= EVENT_FOOTSTEP_LAST) {
+    if (event >= EVENT_FOOTSTEP && event <= EVENT_FOOTSTEP_LAST) {
         if (CL_FxVars().footsteps->value != 0)
             EntitySound(entity, kChannelBody,
-                        cl_tent_sounds.footsteps[event - EVENT_FOOTSTEP_FIRST][Com_Random15() & 3], 2);
-    } else if (event >= EVENT_LANDING_FIRST && event <= EVENT_LANDING_LAST) {
-        EntitySound(entity, kChannelBody, cl_tent_sounds.landing[event - EVENT_LANDING_FIRST], 1);
-    } else if (event == EVENT_FALL_FAR) {
-        EntitySound(entity, kChannelAuto, S_RegisterSfx("*fall2.wav"), 1);
+                        cl_tent_sounds.footsteps[event - EVENT_FOOTSTEP][Com_Random15() & 3], 2);
+    } else if (event >= EVENT_SHORT_FALL && event <= EVENT_SHORT_FALL_LAST) {
+        EntitySound(entity, kChannelBody, cl_tent_sounds.landing[event - EVENT_SHORT_FALL], 1);
     } else if (event == EVENT_FALL) {
+        EntitySound(entity, kChannelAuto, S_RegisterSfx("*fall2.wav"), 1);
+    } else if (event == EVENT_FAR_FALL) {
         EntitySound(entity, kChannelAuto, S_RegisterSfx("*fall1.wav"), 1);
     } else if (event == EVENT_TELEPORT) {
         EntitySound(entity, kChannelWeapon, S_RegisterSfx("misc/tele1.wav"), 2);

@@ -87,7 +87,7 @@ ExplosionSlot* Slot(int kind, const Vector3& origin, int frames, float light, fl
 
 float ServerStart() { return float(cl.frame.server_time - 100); }
 
-// The big blast slot of kinds 6, 47, 45, 46 and 56.
+// The big blast slot of the explosions.
 void BlastSlot(const Vector3& at) {
     ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 6, 300, 1, 0.8f, 0.5f, 0);
     ex->start = ServerStart();
@@ -135,28 +135,28 @@ void Debris(const Vector3& at, const Vector3& dir, int count, float f) {
     CL_DebrisBurst(at, dir, count, speed, 1.5f, 1, gravity);
 }
 
-// Kinds 6, 47 and 49: position, direction, size, density.
-void SmallExplosion(int kind, const Payload& p) {
+// Position, direction, size, density.
+void SmallExplosion(TEMP_ENTITY_KIND kind, const Payload& p) {
     Vector3 at;
     Vec_MultiplyAdd(p.pos[0], 5, p.dir, at);
     const int size = std::min(p.bytes[0], kMaxFireSize);
     const int density = p.bytes[1];
     const float scale = (density >= 1 && density <= 100) ? float(density) * 0.1f : 1;
-    if (kind != 47) Debris(at, p.dir, Fireworks(float(size)), scale * 0.2f);
-    if (kind == 49) return;
+    if (kind != TE_EXPLOSION_NO_DEBRIS) Debris(at, p.dir, Fireworks(float(size)), scale * 0.2f);
+    if (kind == TE_DEBRIS) return;
     BlastSlot(at);
     Vec_MultiplyAdd(at, 40, p.dir, at);
     SmallFire(at, p.dir, size);
     Sound(at, Snd().explosion1[0]);
 }
 
-// Kinds 45, 46 and 56.
-void BigExplosion(int kind, const Payload& p) {
+// The rocket, underwater and grenade explosions.
+void BigExplosion(TEMP_ENTITY_KIND kind, const Payload& p) {
     Vector3 at = p.pos[0];
     const int size = std::min(p.bytes[0], kMaxFireSize);
     const float distance = Vec_Distance(at, cl_view.def.view_origin);
     float f = distance >= 1024 ? 1 : distance / 1024 * 0.8f + 0.2f;
-    if (kind == 56) f *= 2;
+    if (kind == TE_GRENADE_EXPLOSION) f *= 2;
     Debris(at, p.dir, Fireworks(float(size / 3) * f), f);
     BlastSlot(at);
     Vec_MultiplyAdd(at, 16, p.dir, at);
@@ -166,7 +166,9 @@ void BigExplosion(int kind, const Payload& p) {
             ref.SpawnParticleEffect(20, 0x40c, at, kZero, 0, 0.3f, 1, 0, 0.05f, 200, 500, 200, 500);
     }
     BigFire(at, p.dir, size);
-    Sound(at, kind == 45 ? Snd().explosion1[0] : kind == 46 ? Snd().explosion1[1] : Snd().explosion2);
+    Sound(at, kind == TE_ROCKET_EXPLOSION  ? Snd().explosion1[0]
+              : kind == TE_WATER_EXPLOSION ? Snd().explosion1[1]
+                                           : Snd().explosion2);
 }
 
 void Weather(const Payload& p, bool rain) {
@@ -325,7 +327,7 @@ void Splash(const Payload& p) {
     }
 }
 
-// Beams: 18 and 21 without, 26 with an offset; the client has no beam model.
+// Beams with and without an offset; the client has no beam model.
 void Beam(const Payload& p, bool with_offset) {
     const int entity = p.shorts[0];
     BeamSlot* slot = nullptr;
@@ -370,14 +372,16 @@ void Laser(const Payload& p, uint32_t colours) {
     }
 }
 
-void Act(int kind, Payload& p) {
+// Every named kind has its case (the compiler checks), so a new kind cannot
+// go unhandled.
+void Act(TEMP_ENTITY_KIND kind, Payload& p) {
     const Vector3& at = p.pos[0];
     switch (kind) {
-        case 0:
-        case 1:
+        case TE_GUNSHOT:
+        case TE_GUNSHOT_SPARKS:
             ImpactPuffs(at, p.dir, 0.2f);
             RandomRicochet(at);
-            if (kind == 1) {
+            if (kind == TE_GUNSHOT_SPARKS) {
                 const int n = 3 + RandomMod(6);
                 for (int i = 0; i < n; ++i) {
                     Vector3 v;
@@ -386,8 +390,8 @@ void Act(int kind, Payload& p) {
                 }
             }
             break;
-        case 2: CL_BloodEffect(at, kZero, PARTICLE_BLOOD, p.bytes[0]); break;
-        case 3: {
+        case TE_BLOOD: CL_BloodEffect(at, kZero, PARTICLE_BLOOD, p.bytes[0]); break;
+        case TE_BOLT_SPARKS: {
             CL_ImpactSparks(at, p.dir);
             ExplosionSlot* ex = Slot(EXPLOSION_FADE, at, 4, 150, 1, 1, 0, 0x28);
             ex->ent.angles = {std::acos(std::clamp(p.dir[2], -1.0f, 1.0f)) * float(180 / M_PI),
@@ -395,107 +399,106 @@ void Act(int kind, Payload& p) {
             ex->start = ServerStart();
             break;
         }
-        case 4: PiercingBeam(p); break;
-        case 5:
-        case 11:
-        case 40:
-        case 41: break;
-        case 6:
-        case 47:
-        case 49: SmallExplosion(kind, p); break;
-        case 7:
-        case 9:
-        case 20: {
+        case TE_PIERCING_BEAM: PiercingBeam(p); break;
+        case TE_SILENT_IMPACT:
+        case TE_SPARKS:
+        case TE_EMPTY_FIRST:
+        case TE_EMPTY_SECOND: break;
+        case TE_EXPLOSION:
+        case TE_EXPLOSION_NO_DEBRIS:
+        case TE_DEBRIS: SmallExplosion(kind, p); break;
+        case TE_FIREBALL:
+        case TE_FIREBALL_ALT:
+        case TE_FIREBALL_LOUD: {
             ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 19, 350, 1, 0.5f, 0.5f, 8);
             ex->base_frame = 30;
             ex->ent.angles[1] = float(RandomMod(360));
             CL_ExplosionParticles(at);
-            Sound(at, Snd().explosion1[kind == 20 ? 1 : 0]);
+            Sound(at, Snd().explosion1[kind == TE_FIREBALL_LOUD ? 1 : 0]);
             break;
         }
-        case 8:
-        case 19: {
+        case TE_FLASH_BURST:
+        case TE_FLASH_BURST_LOUD: {
             ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 4, 100, 1, 1, 0.6f, 8);
             ex->ent.angles[1] = float(RandomMod(360));
             ex->start = ServerStart();
-            if (kind == 19) Sound(at, Snd().explosion1[1]);
+            if (kind == TE_FLASH_BURST_LOUD) Sound(at, Snd().explosion1[1]);
             break;
         }
-        case 10: {
+        case TE_RICOCHET: {
             CL_Debris(at, p.dir, 1 + RandomMod(6));
             if (Com_Random15() & 1) Sound(at, Snd().ricochet[0]);
             break;
         }
-        case 12: Splash(p); break;
-        case 13: CL_LineParticles(at, p.pos[1]); break;
-        case 14: CL_ParticleBurst(at, p.dir, 0xd0, 40); break;
-        case 15: CL_ParticleBurst(at, p.dir, 0xb0, 40); break;
-        case 16: RandomRicochet(at); break;
-        case 17: CL_ParticleSpray(at, p.dir, p.bytes[1], p.bytes[0]); break;
-        case 18:
-        case 21: Beam(p, false); break;
-        case 22: {
+        case TE_SPLASH: Splash(p); break;
+        case TE_BUBBLE_TRAIL: CL_LineParticles(at, p.pos[1]); break;
+        case TE_BURST_HOT: CL_ParticleBurst(at, p.dir, 0xd0, 40); break;
+        case TE_BURST_COLD: CL_ParticleBurst(at, p.dir, 0xb0, 40); break;
+        case TE_BULLET_SPARKS: RandomRicochet(at); break;
+        case TE_PARTICLE_SPRAY: CL_ParticleSpray(at, p.dir, p.bytes[1], p.bytes[0]); break;
+        case TE_BEAM:
+        case TE_BEAM_ALT: Beam(p, false); break;
+        case TE_GREEN_FLASH: {
             ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 4, 350, 0, 1, 0, 0x28);
             ex->ent.alpha = 0.3f;
             break;
         }
-        case 23: CL_ExplosionParticlesAlt(at); break;
-        case 24:
+        case TE_PARTICLE_EXPLOSION: CL_ExplosionParticlesAlt(at); break;
+        case TE_TELEPORT_RING:
             CL_TeleportRing(at);
             Sound(at, S_RegisterSfx("misc/bigtele.wav"), 0);
             break;
-        case 25: Laser(p, 0xd0d1d2d3u); break;
-        case 26: Beam(p, true); break;
-        case 27: {
+        case TE_LASER: Laser(p, 0xd0d1d2d3u); break;
+        case TE_BEAM_OFFSET: Beam(p, true); break;
+        case TE_SPRAY_FLASH: {
             CL_ParticleSpray(at, p.dir, p.bytes[1], p.bytes[0]);
             ExplosionSlot* ex = Slot(EXPLOSION_FLASH, at, 2, float(100 + RandomMod(75)), 1, 1, 0.3f, 0x80);
             ex->start = float(cl.frame.server_time) - 0.1f;
             break;
         }
-        case 28: CL_ParticleSpray(at, p.dir, 0xdf, 30); break;
-        case 29: CL_ImpactSparks(at, p.dir); break;
-        case 30: {
+        case TE_SPARK_SPRAY: CL_ParticleSpray(at, p.dir, 0xdf, 30); break;
+        case TE_IMPACT_SPARKS: CL_ImpactSparks(at, p.dir); break;
+        case TE_FIREBALL_SHORT: {
             ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 15, 350, 1, 0.5f, 0.5f, 8);
             if (Com_Random15() & 1) ex->base_frame = 15;
             ex->ent.angles[1] = float(RandomMod(360));
             CL_ExplosionParticles(at);
             break;
         }
-        case 31: CL_ParticleSprayRising(at, p.dir, p.bytes[1], p.bytes[0]); break;
-        case 32: SmokePuff(9, p); break;
-        case 58: SmokePuff(128, p); break;
-        case 33: DustPuff(at, nullptr, p.bytes[0], 0, 4.5f, AlphaByte(p.bytes[1], 0.4f)); break;
-        case 51:
+        case TE_RISING_SPRAY: CL_ParticleSprayRising(at, p.dir, p.bytes[1], p.bytes[0]); break;
+        case TE_SMOKE_PUFF: SmokePuff(9, p); break;
+        case TE_DARK_SMOKE_PUFF: SmokePuff(128, p); break;
+        case TE_DUST_PUFF: DustPuff(at, nullptr, p.bytes[0], 0, 4.5f, AlphaByte(p.bytes[1], 0.4f)); break;
+        case TE_DUST_CLOUD:
             DustPuff(at, &p.pos[1], p.bytes[0], float(p.bytes[2]), float(p.bytes[1]), AlphaByte(p.bytes[3], 0.4f));
             break;
-        case 34: {
+        case TE_FLAME: {
             const int z = 20 + RandomMod(10);
             const float a = float(p.bytes[0]) * 0.1f;
             ref.SpawnParticleEffect((Com_Random15() & 1) ? 111 : 110, 0, at, kZero, 0, a, 1, 0, a * 0.25f, float(z),
                                     float(z + z / 4 + RandomMod(20)), float(z + z / 2), float(2 * z + RandomMod(25)));
             break;
         }
-        case 37: Weather(p, false); break;
-        case 38: Weather(p, true); break;
-        case 42: CL_BloodEffect(at, p.dir, PARTICLE_LASTING_BLOOD, 1); break;
-        case 43: Decal(p); break;
-        case 44: CL_QueueSurfaceMark(at, 96, -1, 1, 1, 1); break;
-        case 45:
-        case 46:
-        case 56: BigExplosion(kind, p); break;
-        case 48:
+        case TE_SNOW: Weather(p, false); break;
+        case TE_RAIN: Weather(p, true); break;
+        case TE_LASTING_BLOOD: CL_BloodEffect(at, p.dir, PARTICLE_LASTING_BLOOD, 1); break;
+        case TE_SURFACE_MARK: Decal(p); break;
+        case TE_BURNT_OUT: CL_QueueSurfaceMark(at, 96, -1, 1, 1, 1); break;
+        case TE_ROCKET_EXPLOSION:
+        case TE_WATER_EXPLOSION:
+        case TE_GRENADE_EXPLOSION: BigExplosion(kind, p); break;
+        case TE_SOFT_IMPACT:
             ImpactPuffs(at, p.dir, 0.05f);
             RandomRicochet(at);
             break;
-        case 52: ImpactPuffs(at, p.dir, 0.2f); break;
-        case 50: Steam(p); break;
-        case 53:
+        case TE_MELEE_IMPACT: ImpactPuffs(at, p.dir, 0.2f); break;
+        case TE_STEAM: Steam(p); break;
+        case TE_COLOURED_MARK:
             CL_QueueSurfaceMark(at, float(p.shorts[0]), float(p.bytes[3] - 127) / 127, float(p.bytes[0]) / 255,
                                 float(p.bytes[1]) / 255, float(p.bytes[2]) / 255);
             break;
-        case 54: ref.PlaceWorldEffect(at, p.pos[1][0]); break;
-        case 55: Gibs(p); break;
-        default: break;
+        case TE_WORLD_EFFECT: ref.PlaceWorldEffect(at, p.pos[1][0]); break;
+        case TE_GIB_BURST: Gibs(p); break;
     }
 }
 
@@ -511,5 +514,5 @@ void CL_ParseTEnt(SizeBuffer* msg) {
     if (kind >= TENT_KINDS || !TENT_PAYLOAD[kind]) Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseTEnt: bad type");
     Payload p{};
     if (!ReadPayload(msg, TENT_PAYLOAD[kind], p)) return;
-    Act(kind, p);
+    Act(TEMP_ENTITY_KIND(kind), p);
 }

@@ -7,37 +7,12 @@
 
 #include <cstdint>
 
-#include "engine/client/ref_api.h"
+#include "shared/ref_api.h"
 #include "shared/entity_state.h"
+#include "shared/render_flags.h"
 #include "shared/shared.h"
 
 struct ClientFrame;
-
-// Render-flag bits acted on here.
-enum ENTITY_RENDER_FLAG : int {
-    ERF_SPIN = 0x1,
-    ERF_WEAPON_VIEW = 0x15,          // min light, depth hack, weapon model
-    ERF_TRANSLUCENT = 0x20,
-    ERF_FRAMELERP = 0x40,
-    ERF_BEAM = 0x80,
-    ERF_SHELL_BLUE = 0x400,
-    ERF_SHELL_RED = 0x1000,
-    ERF_OVERLAY = 0x820,
-    ERF_TWO_LIGHTS = 0x200000,
-    ERF_BEACON = 0x800000,
-};
-
-// Light-flag bits acted on here.
-enum ENTITY_LIGHT_FLAG : int {
-    ELF_BURNING = 0x1,
-    ELF_BURN_AT_ORIGIN = 0x2,
-    ELF_PARENTAL_ONLY = 0x20,
-    ELF_MONEY_BAG = 0x100,
-    ELF_VIEW_WEAPON = 0x400,
-    ELF_FLAME_STREAM = 0x800,
-    ELF_ALPHA_CODE = 0x1000,
-    ELF_NOT_BURNING = 0x8000,
-};
 
 // A player's renderer handles (filled by the player-model code): head, legs,
 // body and up to four extra models with their skins, and the carried-weapon

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/client/ref_api.h"
+#include "shared/ref_api.h"
 
 struct ScreenRect {
     int x, y, width, height;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/client/ref_api.h"
+#include "shared/ref_api.h"
 
 // ---- Layout programs ------------------------------------------------------------
 // Runs one program against the current frame's status values. Bad client and

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/client/ref_api.h"
+#include "shared/ref_api.h"
 
 // The video record.
 struct VideoRecord {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/client/ref_api.h"
+#include "shared/ref_api.h"
 #include "engine/foundation/cm.h"
 #include "shared/shared.h"
 
