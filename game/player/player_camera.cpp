@@ -4,11 +4,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "game/framework/game.h"
-#include "game/framework/items.h"
+#include "game/base/game.h"
+#include "game/items/items.h"
 #include "game/player/player_intermission.h"
 #include "game/player/player_local.h"
-#include "game/player/weapon.h"
+#include "game/services/weapon_services.h"
 #include "shared/player_state.h"
 #include "shared/shared.h"
 

@@ -3,8 +3,8 @@
 // the bazooka.
 #include <algorithm>
 
-#include "game/framework/fire.h"
-#include "game/framework/game.h"
+#include "game/combat/fire.h"
+#include "game/base/game.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "game/framework/game.h"
-#include "game/framework/item_pickups.h"
-#include "game/framework/utils.h"
+#include "game/base/game.h"
+#include "game/items/item_pickups.h"
+#include "game/base/utils.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
 
