@@ -50,15 +50,16 @@ void Weapon_RefillClip(GameClient* client, const ItemDef* weapon, const ItemDef*
 void Weapon_Change(Edict* player);
 void Weapon_ThinkCurrent(Edict* player);
 
-// The extra parts of a first-person weapon model (parts 1..5), by the
-// weapon's pickup name.
-struct ViewWeaponParts {
-    const char* weapon;
-    const char* parts[5];
+// When a first-person weapon is built: drawn from the holster, or rebuilt
+// when a camera gives the view back (the older parts set).
+enum VIEW_PARTS_USE : uint8_t {
+    VIEW_PARTS_DRAWN = 1,
+    VIEW_PARTS_CAMERA_END = 2,
 };
-// Puts the first-person model `gun` (null: none) and the parts `table` gives
-// for the weapon in hand into the client's view weapon, registering each.
-void Weapon_SetViewParts(GameClient* client, const char* gun, const ViewWeaponParts* table, int rows);
+// Puts the first-person model `gun` (null: none) and the extra parts (1..5)
+// the weapon in hand has for `use` into the client's view weapon,
+// registering each.
+void Weapon_SetViewParts(GameClient* client, const char* gun, VIEW_PARTS_USE use);
 Vector3 Weapon_ProjectSource(const GameClient* client, const Vector3& origin, const Vector3& offset,
                              const Vector3& forward, const Vector3& right);
 void Player_FlashlightThink(Edict* player);

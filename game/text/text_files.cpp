@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -108,16 +109,17 @@ bool PlainFolder(const char* name) {
     return true;
 }
 
-char* LoadFromFolder(const char* base, const char* folder, const char* name, char* path, size_t path_size) {
+char* LoadFromFolder(const char* base, const char* folder, const char* name, const TextSearchRules& rules,
+                     char* path, size_t path_size) {
     for (int n = 9; n >= 0; --n) {
         if (MakePath(path, path_size, "%s/%s/pak%i.pak", base, folder, n)) {
-            if (char* text = Text_ReadFromPack(name, path)) {
+            if (char* text = Text_ReadFromPack(name, path, rules)) {
                 return text;
             }
         }
     }
     if (MakePath(path, path_size, "%s/%s/%s", base, folder, name)) {
-        return Text_ReadLoose(path);
+        return Text_ReadLoose(path, rules);
     }
     return nullptr;
 }
@@ -168,7 +170,7 @@ char LowerAscii(unsigned char c) {
 
 }  // namespace
 
-char* Text_ReadFromPack(const char* name, const char* pack_path) {
+char* Text_ReadFromPack(const char* name, const char* pack_path, const TextSearchRules& rules) {
     File file(pack_path);
     if (!file.f) {
         return nullptr;
@@ -193,12 +195,14 @@ char* Text_ReadFromPack(const char* name, const char* pack_path) {
             return nullptr;
         }
         const char* entry_name = reinterpret_cast<const char*>(entry);
-        if (!std::memchr(entry_name, 0, PACK_NAME_SIZE) || Str_ICompare(entry_name, name) != 0) {
+        if (!std::memchr(entry_name, 0, PACK_NAME_SIZE) ||
+            (rules.exact_name ? std::strcmp(entry_name, name) : Str_ICompare(entry_name, name)) != 0) {
             continue;
         }
         const int64_t offset = static_cast<int32_t>(LittleLong(entry + 56));
         const int64_t length = static_cast<int32_t>(LittleLong(entry + 60));
-        if (length <= 0 || offset < 0 || offset + length > file_size) {
+        if (length < 0 || (length == 0 && !rules.keep_empty) || length > rules.max_length || offset < 0 ||
+            offset + length > file_size) {
             return nullptr;
         }
         return ReadBlock(file.f, offset, length);
@@ -206,19 +210,23 @@ char* Text_ReadFromPack(const char* name, const char* pack_path) {
     return nullptr;
 }
 
-char* Text_ReadLoose(const char* path) {
+char* Text_ReadLoose(const char* path, const TextSearchRules& rules) {
     File file(path);
     if (!file.f) {
         return nullptr;
     }
     const int64_t length = RegularFileSize(file.f);
-    if (length < 1) {
+    if (length < 0 || (length == 0 && !rules.keep_empty)) {
         return nullptr;
     }
-    return ReadBlock(file.f, 0, length);
+    return ReadBlock(file.f, 0, std::min(length, rules.max_length));
 }
 
 char* Text_LoadFile(const char* name, char* path_out, size_t path_size) {
+    return Text_LoadFileWith(name, TextSearchRules{}, path_out, path_size);
+}
+
+char* Text_LoadFileWith(const char* name, const TextSearchRules& rules, char* path_out, size_t path_size) {
     if (!name || !name[0]) {
         return nullptr;
     }
@@ -234,7 +242,7 @@ char* Text_LoadFile(const char* name, char* path_out, size_t path_size) {
     char path[TEXT_MAX_PATH + 1] = "";
     char* text = nullptr;
     for (const char* f : folders) {
-        if (f && (text = LoadFromFolder(base, f, name, path, sizeof(path)))) {
+        if (f && (text = LoadFromFolder(base, f, name, rules, path, sizeof(path)))) {
             break;
         }
     }

@@ -17,8 +17,17 @@ constexpr const char* CHARMAP_FILE = "charmap.txt";
 // caller frees with std::free, or null. When `path_out` is given, the path
 // tried last (the one that succeeded) is copied there.
 char* Text_LoadFile(const char* name, char* path_out, size_t path_size);
-char* Text_ReadFromPack(const char* name, const char* pack_path);
-char* Text_ReadLoose(const char* path);
+
+// How a search matches pack entries and how long a text may be. The default
+// matches names in any case and takes any length.
+struct TextSearchRules {
+    bool exact_name = false;                // pack entry names compared case for case
+    int64_t max_length = INT32_MAX;         // longer pack entries are skipped, loose files cut
+    bool keep_empty = false;                // an empty entry or file ends the search as ""
+};
+char* Text_LoadFileWith(const char* name, const TextSearchRules& rules, char* path_out, size_t path_size);
+char* Text_ReadFromPack(const char* name, const char* pack_path, const TextSearchRules& rules = {});
+char* Text_ReadLoose(const char* path, const TextSearchRules& rules = {});
 // Skips leading blanks and tabs; cuts trailing blanks, tabs and returns in place.
 char* Text_Trim(char* text);
 // Decodes one character (1 to 3 bytes; stray bytes 0x80-0x9F as their
