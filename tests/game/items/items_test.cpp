@@ -400,6 +400,8 @@ TEST_F(ItemNamesTest, SearchOrder) {
         {"higher pack first", {{"main/pak0.pak", pack("Zero")}, {"main/pak9.pak", pack("Nine")}}, "", "Nine"},
         {"game folder first", {{"main/pak0.pak", pack("Main")}, {"mine/items.txt", "Shotgun=Mine"}}, "mine", "Mine"},
         {"main named in any case", {{"main/items.txt", "Shotgun=Main"}}, "MAIN", "Main"},
+        {"game folder that leaves its folder skipped",
+         {{"mine/items.txt", "Shotgun=Mine"}, {"main/items.txt", "Shotgun=Main"}}, "mine/../mine", "Main"},
         {"pack without the entry", {{"main/pak1.pak", PackBytes({{"other.txt", "x"}})},
                                     {"main/items.txt", "Shotgun=Loose"}}, "", "Loose"},
         {"entry name compared exactly", {{"main/pak0.pak", PackBytes({{"ITEMS.TXT", "Shotgun=Upper"}})}}, "",
