@@ -6,7 +6,7 @@
 // 1 pleased, 2 annoyed, 3 angry, 4 asking.
 #pragma once
 
-#include "game/services/character_services.h"
+#include "game/base/voice_line.h"
 
 enum VOICE_MOOD : int {
     VOICE_MOOD_NONE = 0,

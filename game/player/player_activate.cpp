@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/base/voice_tables.h"
+#include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/base/game.h"
 #include "game/items/items.h"

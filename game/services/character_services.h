@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/base/records.h"
+#include "game/base/voice_line.h"
 
 // The level's route-node set; the route code fills it.
 struct NavNodeSet {
@@ -82,13 +83,6 @@ constexpr uint32_t SIGHT_FLAG_HIRED = 0x800;
 constexpr uint32_t SIGHT_FLAG_ATTACKED = 0x2000;
 
 // --- voices ---
-// One line a character can say: its text (caption), its sound file (null
-// while it has none) and the kind shown to the listener.
-struct VoiceLine {
-    const char* text;
-    const char* sound;
-    int32_t kind;
-};
 // The lines hurt characters say: complaints when their own player hurts
 // them, and the pain lines (entries 6 to 8 and 10 to 12 when set alight).
 extern const VoiceLine VOICE_MALE_COMPLAINT[2];
