@@ -2,6 +2,6 @@
 // else in the library stays hidden.
 #include <type_traits>
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 
 static_assert(std::is_same_v<decltype(&GetGameAPI), GetGameApiFn>);

@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
-#include "game/framework/combat.h"
-#include "game/framework/fire.h"
-#include "game/framework/game.h"
-#include "game/framework/utils.h"
+#include "game/combat/combat.h"
+#include "game/combat/fire.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "game/framework/game.h"
-#include "game/framework/physics.h"
-#include "game/framework/utils.h"
+#include "game/base/game.h"
+#include "game/physics/physics.h"
+#include "game/base/utils.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
 

@@ -12,8 +12,8 @@
 #include "engine/foundation/pmove.cpp"
 
 #include "bench/support/game_hall.h"
-#include "game/framework/game.h"
-#include "game/player/player_services.h"
+#include "game/base/game.h"
+#include "game/services/player_services.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "game/framework/game.h"
-#include "game/framework/save.h"
+#include "game/base/game.h"
+#include "game/level/save.h"
 #include "support/fake_engine.h"
 
 namespace {

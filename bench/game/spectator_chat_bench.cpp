@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 #include "game/player/player_chase.h"
 #include "game/player/player_local.h"
 #include "support/cm_world.h"

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/framework/game.h"
-#include "game/framework/translate.h"
+#include "game/base/game.h"
+#include "game/level/translate.h"
 #include "support/fake_engine.h"
 
 namespace {

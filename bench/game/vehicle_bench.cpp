@@ -12,8 +12,8 @@
 // The shared movement is the engine's; the benchmark links it directly.
 #include "engine/foundation/pmove.cpp"
 
-#include "game/framework/game.h"
-#include "game/player/player_services.h"
+#include "game/base/game.h"
+#include "game/services/player_services.h"
 #include "game/player/vehicle.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"

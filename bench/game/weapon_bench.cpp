@@ -9,9 +9,9 @@
 #include "engine/foundation/pmove.cpp"
 
 #include "bench/support/game_hall.h"
-#include "game/framework/game.h"
-#include "game/framework/items.h"
-#include "game/player/weapon.h"
+#include "game/base/game.h"
+#include "game/items/items.h"
+#include "game/services/weapon_services.h"
 #include "support/fake_engine.h"
 
 namespace {

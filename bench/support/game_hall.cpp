@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
 

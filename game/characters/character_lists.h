@@ -7,9 +7,9 @@
 
 #include <array>
 
-#include "game/framework/callbacks.h"
-#include "game/framework/spawn_table.h"
-#include "game/characters/character_services.h"
+#include "game/base/callbacks.h"
+#include "game/base/spawn_table.h"
+#include "game/services/character_services.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"cast_punk", Cast_SpawnStandIn},

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "game/characters/character_services.h"
-#include "game/framework/combat.h"
-#include "game/framework/game.h"
-#include "game/framework/utils.h"
+#include "game/services/character_services.h"
+#include "game/combat/combat.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "game/characters/character_services.h"
+#include "game/services/character_services.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "game/episodes/episode_services.h"
-#include "game/framework/combat.h"
-#include "game/framework/game.h"
-#include "game/framework/items.h"
-#include "game/framework/utils.h"
-#include "game/player/player_hud.h"
+#include "game/services/episode_services.h"
+#include "game/combat/combat.h"
+#include "game/base/game.h"
+#include "game/items/items.h"
+#include "game/base/utils.h"
+#include "game/base/player_stats.h"
 
 namespace {
 int level_serial;

@@ -7,9 +7,9 @@
 
 #include <array>
 
-#include "game/framework/callbacks.h"
-#include "game/framework/spawn_table.h"
-#include "game/episodes/episode_services.h"
+#include "game/base/callbacks.h"
+#include "game/base/spawn_table.h"
+#include "game/services/episode_services.h"
 
 inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"misc_skidrow_radio", EP_SpawnStandIn},

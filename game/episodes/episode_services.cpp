@@ -1,6 +1,6 @@
-#include "game/episodes/episode_services.h"
+#include "game/services/episode_services.h"
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 
 void EP_LoadJournal() {}
 

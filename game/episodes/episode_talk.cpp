@@ -2,10 +2,10 @@
 // talk count of a character the player keeps talking to. No episode has a
 // story body yet: hiring runs the common dialogue and no follower has a
 // special job.
-#include "game/episodes/episode_services.h"
+#include "game/services/episode_services.h"
 
-#include "game/characters/sighting_record.h"
-#include "game/framework/game.h"
+#include "game/base/sighting_record.h"
+#include "game/base/game.h"
 
 namespace {
 

@@ -3,16 +3,17 @@
 // allows it.
 #include <cstring>
 
-#include "game/characters/voice_tables.h"
-#include "game/episodes/episode_services.h"
-#include "game/framework/game.h"
-#include "game/framework/items.h"
-#include "game/framework/utils.h"
+#include "game/base/voice_tables.h"
+#include "game/services/character_services.h"
+#include "game/services/episode_services.h"
+#include "game/base/game.h"
+#include "game/items/items.h"
+#include "game/base/utils.h"
 #include "game/player/player_chase.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ bool Player_KeyAllows(Edict* player, Edict* e) {
 void Player_Activate(Edict* ent) {
     GameClient* client = ent->client;
     if (ent->movetype == MOVETYPE_NOCLIP) {
-        if (Player_IntegerOf(gv.maxclients) <= 1) {
+        if (G_IntegerOf(gv.maxclients) <= 1) {
             return;
         }
         if (client->chase_target) {

@@ -1,9 +1,9 @@
 // The corpse queue: eight bodies, reused round-robin, that a respawning
 // player leaves behind and that sink into the floor; and the respawn itself.
-#include "game/framework/game.h"
-#include "game/framework/utils.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 
 namespace {
 

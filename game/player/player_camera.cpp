@@ -4,11 +4,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "game/framework/game.h"
-#include "game/framework/items.h"
+#include "game/base/game.h"
+#include "game/items/items.h"
 #include "game/player/player_intermission.h"
 #include "game/player/player_local.h"
-#include "game/player/weapon.h"
+#include "game/services/weapon_services.h"
 #include "shared/player_state.h"
 #include "shared/shared.h"
 
@@ -61,25 +61,6 @@ void ViewFirstPlayer(Edict* camera) {
     }
 }
 
-// The view weapon rebuilt at the camera's end: the gun and the parts after it.
-constexpr ViewWeaponParts CAMERA_END_PARTS[] = {
-    {"Shotgun", {"models/weapons/shotgun/shell.mdx", "models/weapons/shotgun/hand.mdx"}},
-    {"Pipe", {nullptr, "models/weapons/blakjak/hand.mdx"}},
-    {"Crowbar", {nullptr, "models/weapons/crowbar/hand.mdx"}},
-    {"FlameThrower", {nullptr, "models/weapons/v_flamegun/hand.mdx"}},
-    {"Bazooka",
-     {"models/weapons/v_rocket_launcher/shell_a.mdx", "models/weapons/v_rocket_launcher/hand.mdx", nullptr,
-      "models/weapons/v_rocket_launcher/clip.mdx"}},
-    {"SPistol",
-     {"models/weapons/silencer_mdx/handr.mdx", "models/weapons/silencer_mdx/handl.mdx",
-      "models/weapons/silencer_mdx/clip.mdx"}},
-    {"Pistol",
-     {"models/weapons/v_colt/handr.mdx", "models/weapons/v_colt/handl.mdx", "models/weapons/v_colt/clip.mdx"}},
-    {"Heavy machinegun", {"models/weapons/v_hmg/lhand.mdx", "models/weapons/v_hmg/clip.mdx"}},
-    {"Grenade Launcher",
-     {"models/weapons/v_grenade_launcher/lhand.mdx", "models/weapons/v_grenade_launcher/clip.mdx"}},
-};
-
 const char* CameraEndGun(const GameClient* client, const ItemDef* weapon) {
     const char* name = weapon->pickup_name ? weapon->pickup_name : "";
     const int mods = client->pers.pistol_mods;
@@ -98,8 +79,7 @@ const char* CameraEndGun(const GameClient* client, const ItemDef* weapon) {
 }
 
 void RebuildViewWeapon(GameClient* client) {
-    Weapon_SetViewParts(client, CameraEndGun(client, client->pers.weapon), CAMERA_END_PARTS,
-                        int(std::size(CAMERA_END_PARTS)));
+    Weapon_SetViewParts(client, CameraEndGun(client, client->pers.weapon), VIEW_PARTS_CAMERA_END);
 }
 
 }  // namespace

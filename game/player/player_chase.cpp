@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "shared/shared.h"

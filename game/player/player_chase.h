@@ -2,7 +2,7 @@
 // that player looks.
 #pragma once
 
-#include "game/framework/records.h"
+#include "game/base/records.h"
 
 // Moves the spectator to the next or previous player in the game (in client
 // order); chasing stops when the search finds only the spectator himself.

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/framework/game.h"
-#include "game/framework/limits.h"
+#include "game/base/game.h"
+#include "game/base/limits.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 #include "shared/shared.h"
 
 namespace {
@@ -39,7 +39,7 @@ ChatState* StateOf(const Edict* ent) {
             t = 0.0f;
         }
     }
-    if (state->locked_until > level.time + static_cast<float>(Player_IntegerOf(gv.flood_waitdelay))) {
+    if (state->locked_until > level.time + static_cast<float>(G_IntegerOf(gv.flood_waitdelay))) {
         state->locked_until = 0.0f;
     }
     return state;
@@ -47,7 +47,7 @@ ChatState* StateOf(const Edict* ent) {
 
 // Flood protection; true when the text may be said.
 bool FloodAllows(Edict* ent, ChatState* state, const char* text) {
-    const int flood_msgs = Player_IntegerOf(gv.flood_msgs);
+    const int flood_msgs = G_IntegerOf(gv.flood_msgs);
     if (flood_msgs == 0) {
         return true;
     }
@@ -67,7 +67,7 @@ bool FloodAllows(Edict* ent, ChatState* state, const char* text) {
     const bool too_fast = state->when[i] != 0.0f && level.time - state->when[i] < per_second;
     const bool repeated = newest != 0.0f && level.time - newest < 1.0f && std::strcmp(text, state->last_text) == 0;
     if (too_fast || repeated) {
-        const int wait = Player_IntegerOf(gv.flood_waitdelay);
+        const int wait = G_IntegerOf(gv.flood_waitdelay);
         state->locked_until = level.time + static_cast<float>(wait);
         g_engine.client_print(ent, PRINT_CHAT, "Flood protection:  You can't talk for %d seconds.\n", wait);
         return false;

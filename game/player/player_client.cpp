@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "shared/config_strings.h"
-#include "game/framework/combat.h"
-#include "game/framework/game.h"
-#include "game/framework/items.h"
-#include "game/framework/server_commands.h"
-#include "game/framework/utils.h"
+#include "game/combat/combat.h"
+#include "game/base/game.h"
+#include "game/items/items.h"
+#include "game/base/server_commands.h"
+#include "game/base/utils.h"
 #include "game/player/player_intermission.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
-#include "game/player/weapon.h"
+#include "game/services/player_services.h"
+#include "game/services/weapon_services.h"
 
 int g_game_begun;
 
@@ -99,7 +99,7 @@ void SetLocatedParts(Edict* ent) {
 }
 
 void SetModelParts(Edict* ent) {
-    const int vehicle_test = Player_IntegerOf(gv.g_vehicle_test);
+    const int vehicle_test = G_IntegerOf(gv.g_vehicle_test);
     if (vehicle_test) {
         StartVehicleTestModel(ent, vehicle_test);
         return;

@@ -8,22 +8,22 @@
 #include <cctype>
 #include <cstring>
 
-#include "game/characters/character_services.h"
-#include "game/framework/combat.h"
-#include "game/framework/game.h"
-#include "game/framework/item_pickups.h"
-#include "game/framework/items.h"
-#include "game/framework/spawn.h"
-#include "game/framework/utils.h"
+#include "game/services/character_services.h"
+#include "game/combat/combat.h"
+#include "game/base/game.h"
+#include "game/items/item_pickups.h"
+#include "game/items/items.h"
+#include "game/base/spawn.h"
+#include "game/base/utils.h"
 #include "game/player/player_chat.h"
 #include "game/player/player_chase.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 #include "game/player/vehicle.h"
 #include "game/player/player_talk.h"
-#include "game/player/weapon.h"
+#include "game/services/weapon_services.h"
 #include "shared/message_kinds.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // of the activate key and the player list.
 #pragma once
 
-#include "game/framework/records.h"
+#include "game/base/records.h"
 
 // Longest chat text kept.
 constexpr int MAX_SAY_TEXT = 150;

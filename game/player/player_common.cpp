@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 #include "game/player/player_local.h"
 #include "shared/names.h"
 
@@ -16,35 +16,6 @@ constexpr float DEFAULT_FOV = 90.0f;
 constexpr float MAX_FOV = 160.0f;
 
 }  // namespace
-
-bool Player_IsSet(const ConsoleVariable* v) {
-    return v && v->value != 0.0f;
-}
-
-int Player_IntegerOf(const ConsoleVariable* v) {
-    if (!v || !(v->value == v->value)) {
-        return 0;
-    }
-    if (v->value >= 1.0e9f) {
-        return 1000000000;
-    }
-    if (v->value <= -1.0e9f) {
-        return -1000000000;
-    }
-    return static_cast<int>(v->value);
-}
-
-bool Player_IsCoop() {
-    return !G_IsDeathmatch() && Player_IsSet(gv.coop);
-}
-
-bool Player_IsTeamplay() {
-    return Player_IsSet(gv.teamplay);
-}
-
-int Player_DmFlags() {
-    return Player_IntegerOf(gv.dmflags);
-}
 
 int Player_InfoNumber(const char* text, int low, int high, int fallback) {
     return Text_ToInt(text, low, high, fallback);

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <numbers>
 
-#include "game/framework/combat.h"
-#include "game/framework/item_pickups.h"
-#include "game/framework/items.h"
-#include "game/framework/game.h"
-#include "game/framework/spawn.h"
-#include "game/framework/utils.h"
+#include "game/combat/combat.h"
+#include "game/items/item_pickups.h"
+#include "game/items/items.h"
+#include "game/base/game.h"
+#include "game/base/spawn.h"
+#include "game/base/utils.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
-#include "game/world/world_services.h"
+#include "game/services/player_services.h"
+#include "game/services/world_services.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ const char* SelfInflictedText(const Edict* self, int cause) {
 }
 
 void AddTeamScore(const Edict* ent, int amount) {
-    if (Player_IntegerOf(gv.teamplay) != TEAMPLAY_SCORED_TEAMS || !ent->client) {
+    if (G_IntegerOf(gv.teamplay) != TEAMPLAY_SCORED_TEAMS || !ent->client) {
         return;
     }
     const int team = ent->client->pers.team;

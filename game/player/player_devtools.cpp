@@ -5,12 +5,12 @@
 #include <cstring>
 #include <cstdio>
 
-#include "game/characters/character_services.h"
-#include "game/framework/game.h"
-#include "game/framework/utils.h"
+#include "game/services/character_services.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 
 int g_nav_show_path = 0;
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/characters/character_services.h"
-#include "game/framework/game.h"
-#include "game/framework/items.h"
+#include "game/services/character_services.h"
+#include "game/base/game.h"
+#include "game/items/items.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
-#include "game/player/weapon.h"
-#include "game/world/world_services.h"
+#include "game/services/weapon_services.h"
+#include "game/services/world_services.h"
 
 namespace {
 
@@ -145,10 +145,6 @@ void SetWeaponStats(Edict* ent, GameClient* client) {
 }
 
 }  // namespace
-
-int16_t Hud_StatValue(int value) {
-    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
-}
 
 void Hud_SetStats(Edict* ent) {
     GameClient* client = ent->client;

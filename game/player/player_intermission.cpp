@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "game/framework/game.h"
-#include "game/framework/items.h"
-#include "game/framework/utils.h"
+#include "game/base/game.h"
+#include "game/items/items.h"
+#include "game/base/utils.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 #include "shared/player_state.h"
 #include "shared/shared.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/framework/records.h"
+#include "game/base/records.h"
 
 void Player_BeginIntermission(Edict* target);
 void Player_MoveToIntermission(Edict* ent);

@@ -4,13 +4,13 @@
 
 #include <array>
 
-#include "game/framework/callbacks.h"
-#include "game/framework/spawn_table.h"
+#include "game/base/callbacks.h"
+#include "game/base/spawn_table.h"
 #include "game/player/player_chat.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 #include "game/player/player_talk.h"
-#include "game/player/weapon.h"
+#include "game/services/weapon_services.h"
 
 inline constexpr std::array<SpawnEntry, 4> PLAYER_SPAWNS = {{
     {"info_player_start", Spawn_info_player_start},

@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-#include "game/framework/records.h"
+#include "game/base/match_rules.h"
+#include "game/base/records.h"
 #include "shared/entity_events.h"
 #include "shared/muzzle_flashes.h"
 
@@ -31,7 +32,6 @@ constexpr int DF_FIXED_FOV = 0x8000;
 // svc_muzzleflash.
 constexpr int SVC_MUZZLEFLASH = 1;
 
-constexpr float ATTN_NORM = 1.0f;
 // Sound channels of the player's own sounds.
 constexpr int CHAN_PLAYER_ITEM = 3;
 constexpr int CHAN_PLAYER_BODY = 4;
@@ -49,11 +49,6 @@ constexpr int PLAYER_MODEL_PART = 3;
 // The team names by team number.
 inline constexpr std::string_view TEAM_NAMES[] = {"(spectator)", "Zavodoz", "Zorod'u Rude"};
 
-bool Player_IsSet(const ConsoleVariable* v);
-int Player_IntegerOf(const ConsoleVariable* v);
-bool Player_IsCoop();
-bool Player_IsTeamplay();
-int Player_DmFlags();
 // A bounded whole number from a user-info value: blanks and signs as the C
 // library reads them, clamped to [low, high]; `fallback` when no digits.
 int Player_InfoNumber(const char* text, int low, int high, int fallback);

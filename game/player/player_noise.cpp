@@ -1,7 +1,7 @@
 // The noise record the characters hear: where and when the player last made
 // a sound worth turning toward.
-#include "game/framework/game.h"
-#include "game/player/player_services.h"
+#include "game/base/game.h"
+#include "game/services/player_services.h"
 
 void Player_MakeNoise(Edict* player, const Vector3& /*point*/, int kind) {
     if (!player || (G_IsDeathmatch() && kind != NOISE_GUNSHOT)) {

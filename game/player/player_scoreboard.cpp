@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/episodes/episode_services.h"
-#include "game/framework/game.h"
+#include "game/services/episode_services.h"
+#include "game/base/game.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
-#include "game/world/world_services.h"
+#include "game/services/world_services.h"
 #include "shared/message_kinds.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/framework/game.h"
-#include "game/framework/spawn.h"
-#include "game/framework/utils.h"
+#include "game/base/game.h"
+#include "game/base/spawn.h"
+#include "game/base/utils.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/characters/character_services.h"
-#include "game/characters/voice_tables.h"
-#include "game/episodes/episode_services.h"
-#include "game/framework/game.h"
-#include "game/framework/utils.h"
+#include "game/services/character_services.h"
+#include "game/base/voice_tables.h"
+#include "game/services/episode_services.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 

@@ -3,7 +3,7 @@
 // between players in deathmatch.
 #pragma once
 
-#include "game/framework/records.h"
+#include "game/base/records.h"
 
 // The talk-key commands (words starting with "key"); words other than
 // "key1" to "key3" do nothing.

@@ -3,10 +3,10 @@
 // gesture.
 #include <cstring>
 
-#include "game/characters/character_services.h"
-#include "game/characters/voice_tables.h"
-#include "game/framework/game.h"
-#include "game/framework/limits.h"
+#include "game/services/character_services.h"
+#include "game/base/voice_tables.h"
+#include "game/base/game.h"
+#include "game/base/limits.h"
 #include "game/player/player_local.h"
 #include "game/player/player_talk.h"
 

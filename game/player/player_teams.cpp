@@ -2,9 +2,9 @@
 // solid body of that team and enters the level anew.
 #include <string>
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 
 int Team_JoinTeam(Edict* ent, int team) {
     if (!ent->client || (team != 1 && team != 2)) {

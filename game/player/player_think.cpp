@@ -4,14 +4,14 @@
 // jet pack).
 #include <algorithm>
 
-#include "game/characters/character_services.h"
-#include "game/framework/game.h"
-#include "game/framework/utils.h"
+#include "game/services/character_services.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/player/player_chase.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 #include "game/player/vehicle.h"
-#include "game/player/weapon.h"
+#include "game/services/weapon_services.h"
 
 namespace {
 
@@ -269,7 +269,7 @@ void Player_Think(Edict* ent, UserCommand* cmd) {
     }
 
     // The move.
-    client->ps.move.gravity = static_cast<int16_t>(Player_IntegerOf(gv.sv_gravity));
+    client->ps.move.gravity = static_cast<int16_t>(G_IntegerOf(gv.sv_gravity));
     pm.state = client->ps.move;
     for (int i = 0; i < 3; ++i) {
         pm.state.origin[i] = Player_ToEighths(ent->s.origin[i]);

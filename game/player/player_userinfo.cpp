@@ -15,10 +15,10 @@
 #include <cstring>
 
 #include "shared/config_strings.h"
-#include "game/framework/game.h"
-#include "game/framework/utils.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 #include "shared/names.h"
 
 namespace {
@@ -185,7 +185,7 @@ void Player_UserinfoChanged(Edict* ent, char* userinfo) {
 
     CopyName(client->pers.netname, Info_GetValue(userinfo, "name"));
 
-    const int maxrate = Player_IntegerOf(gv.maxrate);
+    const int maxrate = G_IntegerOf(gv.maxrate);
     const int rate = Player_InfoNumber(Info_GetValue(userinfo, "rate"), INT_MIN, INT_MAX, 0);
     if (rate > maxrate) {
         ScheduleRateNotice(ent);
@@ -242,7 +242,7 @@ void Player_RateNoticeThink(Edict* notice) {
     Edict* player = notice->owner;
     if (player && player->client && player->client->pers.connected) {
         g_engine.client_print(player, PRINT_HIGH, "Server restricting rate to %i\n",
-                              Player_IntegerOf(gv.maxrate));
+                              G_IntegerOf(gv.maxrate));
     }
     ED_Free(notice);
 }

@@ -9,14 +9,14 @@
 #include <cstring>
 #include <numbers>
 
-#include "game/framework/combat.h"
-#include "game/framework/game.h"
-#include "game/framework/item_pickups.h"
-#include "game/framework/items.h"
-#include "game/framework/utils.h"
+#include "game/combat/combat.h"
+#include "game/base/game.h"
+#include "game/items/item_pickups.h"
+#include "game/items/items.h"
+#include "game/base/utils.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
-#include "game/player/player_services.h"
+#include "game/services/player_services.h"
 #include "game/player/player_view_local.h"
 #include "shared/message_kinds.h"
 

@@ -1,7 +1,7 @@
 // The per-frame view's pieces that tests and other player files use.
 #pragma once
 
-#include "game/framework/records.h"
+#include "game/base/records.h"
 #include "shared/entity_events.h"
 
 // Power-up timers of the client record, in the order the view tries them.

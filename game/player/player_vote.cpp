@@ -6,8 +6,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/framework/game.h"
-#include "game/framework/utils.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/player/player_chat.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_local.h"

@@ -11,7 +11,7 @@
 
 #include "shared/player_move.h"
 #include "shared/user_command.h"
-#include "game/framework/records.h"
+#include "game/base/records.h"
 
 struct VehicleGear {
     const char* name;

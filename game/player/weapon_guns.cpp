@@ -3,8 +3,8 @@
 // the bazooka.
 #include <algorithm>
 
-#include "game/framework/fire.h"
-#include "game/framework/game.h"
+#include "game/combat/fire.h"
+#include "game/base/game.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
 
@@ -61,6 +61,34 @@ void GunThink(Edict* player, const ReloadRule& reload) {
     }
 }
 
+// What a gun does once its shot is out, and what sets the guns apart there.
+struct AfterShotRule {
+    int first_idle;           // frame to go to when the gun is spent or must reload; -1: the gun sees to it
+    bool reload_empty_clip;   // an empty clip with rounds left asks for a reload
+    const char* casing;       // model of the thrown case; null for none
+};
+
+// The noise of the shot, the round used, a spent gun changed for the best
+// one left (or an empty clip reloaded), the case thrown and the shot counted.
+void AfterShot(Edict* player, const Vector3& start, const AfterShotRule& rule) {
+    GameClient* client = player->client;
+    Player_MakeNoise(player, start, NOISE_GUNSHOT);
+    Weapon_UseRound(client);
+    if (rule.first_idle >= 0) {
+        if (AllSpent(client)) {
+            Weapon_SelectBest(player);
+            WeaponFrame(player) = rule.first_idle;
+        } else if (rule.reload_empty_clip && Weapon_Clip(client) == 0) {
+            client->reload_requested = 1;
+            WeaponFrame(player) = rule.first_idle;
+        }
+    }
+    if (rule.casing) {
+        Weapon_ThrowCasing(player, rule.casing);
+    }
+    client->weapon_fired = 1;
+}
+
 // --- Tommygun ---
 
 void Weapon_TommygunFire(Edict* player) {
@@ -93,17 +121,7 @@ void Weapon_TommygunFire(Edict* player) {
     const Vector3 start = Muzzle(player, EyeOffset(0, 0, 1, player), angles, forward);
     Fire_Bullet(player, start, forward, damage, 2, 300, 500, CAUSE_TOMMYGUN);
     Weapon_MuzzleFlash(player, MZ_TOMMYGUN);
-    Player_MakeNoise(player, start, NOISE_GUNSHOT);
-    Weapon_UseRound(client);
-    if (AllSpent(client)) {
-        Weapon_SelectBest(player);
-        frame = TOMMYGUN_FIRST_IDLE;
-    } else if (Weapon_Clip(client) == 0) {
-        client->reload_requested = 1;
-        frame = TOMMYGUN_FIRST_IDLE;
-    }
-    Weapon_ThrowCasing(player, "models/weapons/shell_md2/tris.md2");
-    client->weapon_fired = 1;
+    AfterShot(player, start, {TOMMYGUN_FIRST_IDLE, true, "models/weapons/shell_md2/tris.md2"});
 }
 
 // --- FlameThrower ---
@@ -175,10 +193,8 @@ void Weapon_ShotgunFire(Edict* player) {
     Vec_Scale(forward, -2.0f, client->kick_origin);
     Weapon_MuzzleFlash(player, MZ_SHOTGUN);
     ++WeaponFrame(player);
-    Player_MakeNoise(player, start, NOISE_GUNSHOT);
-    Weapon_UseRound(client);
-    Weapon_ThrowCasing(player, "models/weapons/sshell_md2/tris.md2");
-    client->weapon_fired = 1;
+    // The shell reload sees to an empty gun.
+    AfterShot(player, start, {-1, false, "models/weapons/sshell_md2/tris.md2"});
 }
 
 void Weapon_ShotgunFrame(Edict* player) {
@@ -264,17 +280,7 @@ void Weapon_HeavyMachinegunFire(Edict* player) {
     client->kick_angles[PITCH] = -3.0f;
     Fire_Bullet(player, start, forward, Weapon_IsDeathmatch() ? 50 : 25, 50, 0, 0, CAUSE_HMG);
     Weapon_MuzzleFlash(player, frame == 5 ? MZ_HMG_FIRST : MZ_HMG);
-    Player_MakeNoise(player, start, NOISE_GUNSHOT);
-    Weapon_UseRound(client);
-    if (AllSpent(client)) {
-        Weapon_SelectBest(player);
-        frame = HMG_FIRST_IDLE;
-    } else if (Weapon_Clip(client) == 0) {
-        client->reload_requested = 1;
-        frame = HMG_FIRST_IDLE;
-    }
-    Weapon_ThrowCasing(player, "models/weapons/shell_md2/tris.md2");
-    client->weapon_fired = 1;
+    AfterShot(player, start, {HMG_FIRST_IDLE, true, "models/weapons/shell_md2/tris.md2"});
 }
 
 void Weapon_HeavyMachinegunFrame(Edict* player) {
@@ -321,16 +327,9 @@ void Weapon_GrenadeLauncherFire(Edict* player) {
     client->kick_angles[PITCH] = -1.0f;
     Fire_Grenade(player, start, forward, 240, 750, 2.0f, 360.0f);
     Weapon_MuzzleFlash(player, MZ_GRENADE_LAUNCHER);
-    int& frame = WeaponFrame(player);
-    ++frame;
-    Player_MakeNoise(player, start, NOISE_GUNSHOT);
-    Weapon_UseRound(client);
-    if (AllSpent(client)) {
-        Weapon_SelectBest(player);
-        frame = LAUNCHER_FIRST_IDLE;
-    }
-    Weapon_ThrowCasing(player, "models/weapons/grenade_shell/tris.md2");
-    client->weapon_fired = 1;
+    ++WeaponFrame(player);
+    // The frame after the shot reloads an empty clip.
+    AfterShot(player, start, {LAUNCHER_FIRST_IDLE, false, "models/weapons/grenade_shell/tris.md2"});
 }
 
 // The frame after the shot: an empty clip with rounds left asks for a
@@ -366,15 +365,8 @@ void Weapon_BazookaFire(Edict* player) {
     client->kick_angles[PITCH] = -4.0f;
     Fire_Rocket(player, start, forward, damage, 900, 180.0f, 120);
     Weapon_MuzzleFlash(player, MZ_BAZOOKA);
-    int& frame = WeaponFrame(player);
-    ++frame;
-    Player_MakeNoise(player, start, NOISE_GUNSHOT);
-    Weapon_UseRound(client);
-    if (AllSpent(client)) {
-        Weapon_SelectBest(player);
-        frame = BAZOOKA_FIRST_IDLE;
-    }
-    client->weapon_fired = 1;
+    ++WeaponFrame(player);
+    AfterShot(player, start, {BAZOOKA_FIRST_IDLE, false, nullptr});
 }
 
 void Weapon_BazookaFrame(Edict* player) {

@@ -2,8 +2,8 @@
 // muzzle flash, the no-ammunition step, clips and the reload window.
 #pragma once
 
-#include "game/framework/items.h"
-#include "game/player/weapon.h"
+#include "game/items/items.h"
+#include "game/services/weapon_services.h"
 #include "shared/muzzle_flashes.h"
 
 constexpr int CHAN_AUTO = 0;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/framework/game.h"
-#include "game/framework/utils.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
 

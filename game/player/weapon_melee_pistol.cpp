@@ -2,8 +2,8 @@
 // pistol (SPistol), whose silencer runs out after its shots.
 #include <algorithm>
 
-#include "game/framework/fire.h"
-#include "game/framework/game.h"
+#include "game/combat/fire.h"
+#include "game/base/game.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
 

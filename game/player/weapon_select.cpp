@@ -5,9 +5,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "game/framework/game.h"
-#include "game/framework/item_pickups.h"
-#include "game/framework/utils.h"
+#include "game/base/game.h"
+#include "game/items/item_pickups.h"
+#include "game/base/utils.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
 
@@ -65,22 +65,32 @@ bool RefuseEmpty(Edict* player, const ItemDef* weapon) {
     return true;
 }
 
+// The extra parts of each first-person weapon model (parts 1..5), by the
+// weapon's pickup name and when they are used.
+struct ViewWeaponParts {
+    const char* weapon;
+    uint8_t uses;   // VIEW_PARTS_USE bits
+    const char* parts[5];
+};
+constexpr uint8_t ANY_VIEW = VIEW_PARTS_DRAWN | VIEW_PARTS_CAMERA_END;
 constexpr ViewWeaponParts VIEW_PARTS[] = {
-    {"Shotgun", {"models/weapons/shotgun/hand.mdx"}},
-    {"Pipe", {nullptr, "models/weapons/blakjak/hand.mdx"}},
-    {"Crowbar", {nullptr, "models/weapons/crowbar/hand.mdx"}},
-    {"FlameThrower", {nullptr, "models/weapons/v_flamegun/hand.mdx"}},
-    {"Bazooka",
+    {"Shotgun", VIEW_PARTS_DRAWN, {"models/weapons/shotgun/hand.mdx"}},
+    {"Shotgun", VIEW_PARTS_CAMERA_END, {"models/weapons/shotgun/shell.mdx", "models/weapons/shotgun/hand.mdx"}},
+    {"Pipe", ANY_VIEW, {nullptr, "models/weapons/blakjak/hand.mdx"}},
+    {"Crowbar", ANY_VIEW, {nullptr, "models/weapons/crowbar/hand.mdx"}},
+    {"FlameThrower", ANY_VIEW, {nullptr, "models/weapons/v_flamegun/hand.mdx"}},
+    {"Bazooka", ANY_VIEW,
      {"models/weapons/v_rocket_launcher/shell_a.mdx", "models/weapons/v_rocket_launcher/hand.mdx", nullptr,
       "models/weapons/v_rocket_launcher/clip.mdx"}},
-    {"SPistol",
+    {"SPistol", ANY_VIEW,
      {"models/weapons/silencer_mdx/handr.mdx", "models/weapons/silencer_mdx/handl.mdx",
       "models/weapons/silencer_mdx/clip.mdx"}},
-    {"Pistol",
+    {"Pistol", ANY_VIEW,
      {"models/weapons/v_colt/handr.mdx", "models/weapons/v_colt/handl.mdx", "models/weapons/v_colt/clip.mdx"}},
-    {"Tommygun", {"models/weapons/v_tomgun/rhand.mdx", nullptr, nullptr, nullptr, "models/weapons/v_tomgun/lhand.mdx"}},
-    {"Heavy machinegun", {"models/weapons/v_hmg/lhand.mdx", "models/weapons/v_hmg/clip.mdx"}},
-    {"Grenade Launcher",
+    {"Tommygun", VIEW_PARTS_DRAWN,
+     {"models/weapons/v_tomgun/rhand.mdx", nullptr, nullptr, nullptr, "models/weapons/v_tomgun/lhand.mdx"}},
+    {"Heavy machinegun", ANY_VIEW, {"models/weapons/v_hmg/lhand.mdx", "models/weapons/v_hmg/clip.mdx"}},
+    {"Grenade Launcher", ANY_VIEW,
      {"models/weapons/v_grenade_launcher/lhand.mdx", "models/weapons/v_grenade_launcher/clip.mdx"}},
 };
 
@@ -104,7 +114,7 @@ const char* GunModel(const GameClient* client, const ItemDef* weapon) {
 
 void SetViewModel(GameClient* client, const ItemDef* weapon) {
     PlayerState& ps = client->ps;
-    Weapon_SetViewParts(client, GunModel(client, weapon), VIEW_PARTS, int(std::size(VIEW_PARTS)));
+    Weapon_SetViewParts(client, GunModel(client, weapon), VIEW_PARTS_DRAWN);
     if (weapon->pickup_name && std::strcmp(weapon->pickup_name, "SPistol") == 0) {
         ps.weapon_parts[3].skins[0] = 3;
     }
@@ -112,7 +122,7 @@ void SetViewModel(GameClient* client, const ItemDef* weapon) {
 
 }  // namespace
 
-void Weapon_SetViewParts(GameClient* client, const char* gun, const ViewWeaponParts* table, int rows) {
+void Weapon_SetViewParts(GameClient* client, const char* gun, VIEW_PARTS_USE use) {
     const ItemDef* weapon = client->pers.weapon;
     PlayerState& ps = client->ps;
     // A weapon without a view model registers nothing.
@@ -122,9 +132,8 @@ void Weapon_SetViewParts(GameClient* client, const char* gun, const ViewWeaponPa
     }
     ps.unsent = 1;   // the part count
     ps.weapon_parts[0].model_index = ps.weapon_model;
-    for (int row = 0; row < rows; ++row) {
-        const ViewWeaponParts& v = table[row];
-        if (!weapon || !weapon->pickup_name || std::strcmp(v.weapon, weapon->pickup_name) != 0) {
+    for (const ViewWeaponParts& v : VIEW_PARTS) {
+        if (!(v.uses & use) || !weapon || !weapon->pickup_name || std::strcmp(v.weapon, weapon->pickup_name) != 0) {
             continue;
         }
         for (int i = 0; i < 5; ++i) {

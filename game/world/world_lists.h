@@ -7,9 +7,9 @@
 
 #include <array>
 
-#include "game/framework/callbacks.h"
-#include "game/framework/spawn_table.h"
-#include "game/world/world_services.h"
+#include "game/base/callbacks.h"
+#include "game/base/spawn_table.h"
+#include "game/services/world_services.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"func_plat", World_SpawnStandIn},

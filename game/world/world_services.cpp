@@ -1,8 +1,8 @@
-#include "game/world/world_services.h"
+#include "game/services/world_services.h"
 
 #include <cstring>
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 
 TeamCash team_cash;
 

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "game/framework/game.h"
-#include "game/framework/save.h"
+#include "game/base/game.h"
+#include "game/level/save.h"
 #include "support/fake_engine.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 #include "support/fake_engine.h"
 
 #ifndef BV_FIXTURE_DIR

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/framework/records.h"
+#include "game/base/records.h"
 
 namespace {
 

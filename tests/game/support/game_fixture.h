@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/framework/game.h"
+#include "game/base/game.h"
 #include "support/fake_engine.h"
 
 using CvarList = std::vector<std::pair<const char*, const char*>>;

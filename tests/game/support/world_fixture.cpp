@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/framework/physics.h"
-#include "game/framework/utils.h"
+#include "game/physics/physics.h"
+#include "game/base/utils.h"
 
 void WorldTest::Load(const std::string& path, const char* name, const std::string& entities) {
     CmWorld_Load(path);

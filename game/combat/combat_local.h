@@ -1,0 +1,72 @@
+// Helpers shared by the damage, bullet, projectile and melee files.
+#pragma once
+
+#include <cstring>
+
+#include "game/combat/combat.h"
+#include "game/base/game.h"
+
+inline Vector3 V_Add(const Vector3& a, const Vector3& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+inline Vector3 V_Sub(const Vector3& a, const Vector3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+inline Vector3 V_Scale(const Vector3& a, float s) {
+    return {a[0] * s, a[1] * s, a[2] * s};
+}
+// a + b * s
+inline Vector3 V_MA(const Vector3& a, float s, const Vector3& b) {
+    return {a[0] + b[0] * s, a[1] + b[1] * s, a[2] + b[2] * s};
+}
+inline Vector3 V_Centre(const Edict* ent) {
+    return V_MA(ent->s.origin, 0.5f, V_Add(ent->mins, ent->maxs));
+}
+
+// Characters are the non-player bodies with the character server flag.
+inline bool G_IsCharacter(const Edict* ent) {
+    return ent && !ent->client && (ent->server_flags & SERVER_FLAG_CHARACTER);
+}
+inline bool G_IsCharacterOrClient(const Edict* ent) {
+    return ent && (ent->client || (ent->server_flags & SERVER_FLAG_CHARACTER));
+}
+inline bool G_VarSet(const ConsoleVariable* v) {
+    return v && v->value != 0.0f;
+}
+inline int G_Skill() {
+    return gv.skill ? static_cast<int>(gv.skill->value) : 1;
+}
+inline int G_DmFlags() {
+    return gv.dmflags ? static_cast<int>(gv.dmflags->value) : 0;
+}
+inline bool G_SurfaceIsSky(const SurfaceInfo* surface) {
+    return surface && std::strncmp(surface->name, "sky", 3) == 0;
+}
+
+// Trace masks of shots and projectiles.
+constexpr int MASK_SHOT_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_MONSTER | CONTENTS_DEADMONSTER;
+constexpr int MASK_BULLET = MASK_SHOT_SOLID | CONTENTS_LIQUID | CONTENTS_SHOOT_THROUGH;
+constexpr int MASK_BULLET_IN_WATER = MASK_SHOT_SOLID | CONTENTS_SHOOT_THROUGH;
+constexpr int MASK_OPAQUE = CONTENTS_SOLID | CONTENTS_WINDOW;
+
+// Light-flag bits.
+constexpr int LIGHTFLAG_SEE_THROUGH = 0x200;
+constexpr int LIGHTFLAG_FADING = 0x1000;
+constexpr int LIGHTFLAG_FLAMING = 0x800;
+
+constexpr int SVC_MUZZLE_FLASH = 1;
+constexpr int SVC_MUZZLE_FLASH_OTHER = 3;
+
+// The sound channels the fire code uses.
+constexpr int CHAN_AUTO = 0;
+constexpr int CHAN_WEAPON = 1;
+constexpr int CHAN_ITEM = 4;
+constexpr int CHAN_BURN_VOICE = 21;
+constexpr float ATTN_NORMAL = 1.0f;
+
+inline void G_Sound(Edict* ent, int channel, const char* name, float volume = 1.0f) {
+    g_engine.entity_sound(ent, channel, g_engine.register_sound(name), volume, ATTN_NORMAL, 0.0f);
+}
+
+// Forgets the last wood smoke a flame raised (a new level starts).
+void Fire_ClearSmokeTime();

@@ -1,0 +1,135 @@
+#include "game/base/callbacks.h"
+
+#include <cstring>
+
+#include "game/characters/character_lists.h"
+#include "game/episodes/episode_lists.h"
+#include "game/combat/fire_lists.h"
+#include "game/level/framework_lists.h"
+#include "game/player/player_lists.h"
+#include "game/world/world_lists.h"
+
+namespace {
+
+constexpr auto CALLBACK_TABLE = Table_Concat(FRAMEWORK_CALLBACKS, FIRE_CALLBACKS, PLAYER_CALLBACKS, WORLD_CALLBACKS,
+                                             CHARACTER_CALLBACKS, EPISODE_CALLBACKS);
+static_assert(Table_NamesUnique(CALLBACK_TABLE), "a callback name is listed twice");
+
+// The bits of an entry's function, whatever its kind.
+const void* EntryBits(const CallbackEntry& e) {
+    const void* bits = nullptr;
+    std::memcpy(&bits, &e.fn, sizeof(bits));
+    return bits;
+}
+
+template <typename Fn, typename Get>
+int NumberOf(Fn fn, CALLBACK_KIND kind, Get get) {
+    if (!fn) {
+        return CALLBACK_NONE;
+    }
+    for (size_t i = 0; i < CALLBACK_TABLE.size(); ++i) {
+        if (CALLBACK_TABLE[i].kind == kind && get(CALLBACK_TABLE[i].fn) == fn) {
+            return static_cast<int>(i);
+        }
+    }
+    return CALLBACK_UNREGISTERED;
+}
+
+}  // namespace
+
+std::span<const CallbackEntry> Callback_Table() {
+    return CALLBACK_TABLE;
+}
+
+int Callback_Number(SelfFn fn) {
+    return NumberOf(fn, CALLBACK_SELF, [](const CallbackEntry::Function& f) { return f.self; });
+}
+int Callback_Number(PairFn fn) {
+    return NumberOf(fn, CALLBACK_PAIR, [](const CallbackEntry::Function& f) { return f.pair; });
+}
+int Callback_Number(TouchFn fn) {
+    return NumberOf(fn, CALLBACK_TOUCH, [](const CallbackEntry::Function& f) { return f.touch; });
+}
+int Callback_Number(UseFn fn) {
+    return NumberOf(fn, CALLBACK_USE, [](const CallbackEntry::Function& f) { return f.use; });
+}
+int Callback_Number(PainFn fn) {
+    return NumberOf(fn, CALLBACK_PAIN, [](const CallbackEntry::Function& f) { return f.pain; });
+}
+int Callback_Number(DieFn fn) {
+    return NumberOf(fn, CALLBACK_DIE, [](const CallbackEntry::Function& f) { return f.die; });
+}
+int Callback_Number(DodgeFn fn) {
+    return NumberOf(fn, CALLBACK_DODGE, [](const CallbackEntry::Function& f) { return f.dodge; });
+}
+int Callback_Number(DecideFn fn) {
+    return NumberOf(fn, CALLBACK_DECIDE, [](const CallbackEntry::Function& f) { return f.decide; });
+}
+int Callback_Number(PairIntFn fn) {
+    return NumberOf(fn, CALLBACK_PAIR_INT, [](const CallbackEntry::Function& f) { return f.pair_int; });
+}
+
+int Callback_NumberOfSlot(const void* slot) {
+    const void* bits = nullptr;
+    std::memcpy(&bits, slot, sizeof(bits));
+    if (!bits) {
+        return CALLBACK_NONE;
+    }
+    for (size_t i = 0; i < CALLBACK_TABLE.size(); ++i) {
+        if (EntryBits(CALLBACK_TABLE[i]) == bits) {
+            return static_cast<int>(i);
+        }
+    }
+    return CALLBACK_UNREGISTERED;
+}
+
+bool Callback_StoreInSlot(void* slot, int number, CALLBACK_KIND kind) {
+    if (number == CALLBACK_NONE) {
+        const void* none = nullptr;
+        std::memcpy(slot, &none, sizeof(none));
+        return true;
+    }
+    const CallbackEntry* e = Callback_ByNumber(number);
+    if (!e || e->kind != kind) {
+        return false;
+    }
+    std::memcpy(slot, &e->fn, sizeof(void*));
+    return true;
+}
+
+const CallbackEntry* Callback_ByNumber(int number) {
+    if (number < 0 || static_cast<size_t>(number) >= CALLBACK_TABLE.size()) {
+        return nullptr;
+    }
+    return &CALLBACK_TABLE[static_cast<size_t>(number)];
+}
+
+int Callback_NumberByName(std::string_view name) {
+    for (size_t i = 0; i < CALLBACK_TABLE.size(); ++i) {
+        if (CALLBACK_TABLE[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return CALLBACK_UNREGISTERED;
+}
+
+const CallbackEntry* Callback_ByName(std::string_view name) {
+    return Callback_ByNumber(Callback_NumberByName(name));
+}
+
+uint32_t Callback_RegistryHash() {
+    // FNV-1a over "name\0kind" of every entry in order.
+    uint32_t h = 2166136261u;
+    auto mix = [&h](uint8_t byte) {
+        h ^= byte;
+        h *= 16777619u;
+    };
+    for (const auto& e : CALLBACK_TABLE) {
+        for (char c : e.name) {
+            mix(static_cast<uint8_t>(c));
+        }
+        mix(0);
+        mix(static_cast<uint8_t>(e.kind));
+    }
+    return h;
+}

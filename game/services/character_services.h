@@ -1,0 +1,98 @@
+// What the framework calls of the characters, their sighting memory and the
+// route nodes. Until the character code is built, these keep the least
+// behaviour the framework relies on: no characters sight anything, the
+// route-node set stays empty, and character classnames spawn as markers.
+#pragma once
+
+#include <cstdint>
+
+#include "game/base/records.h"
+#include "game/base/voice_line.h"
+
+// The level's route-node set; the route code fills it.
+struct NavNodeSet {
+    int32_t node_count;
+    int32_t modified;      // set when dynamic node dropping changed it
+    const Vector3* node_origins;   // node_count positions, by node number; null while empty
+};
+
+void AI_SightingSweep(int budget);
+void AI_UpdateEnemySightings();
+// Non-zero when `other` lies in front of `self` (within about 72 degrees of its facing).
+int AI_InFront(const Edict* self, const Edict* other);
+// Think of a temporary goal marker: clears its owner's goal and frees it.
+void AI_GoalMarkerFree(Edict* marker);
+// Ground check of a character or prop: a short trace down.
+void Cast_CheckGround(Edict* ent);
+// 1 when the box has floor under it (no drop deeper than the step limit).
+int M_CheckFooting(Edict* ent);
+// Tilts a prop to the floor under it; 0 when it rests steadily.
+int M_AlignToSlope(Edict* ent);
+
+// The closest route node to the entity (its number), or -1 when there is
+// none; also remembered in the entity's nav_node.
+int NAV_ClosestNode(Edict* ent, int box_kind, int refresh, int avoid_enemy);
+// The position of route node `node` of the level's set; false when the set
+// has no such node.
+bool NAV_NodeOrigin(int node, Vector3& origin);
+
+void NAV_LoadNodes(NavNodeSet* set, const char* map_name);
+// Frees the set (null allowed); the caller forgets its pointer.
+void NAV_FreeNodeSet(NavNodeSet* set);
+// Empties a freshly allocated set.
+void NAV_InitNodeSet(NavNodeSet* set);
+// Writes the set's route-node file for the map.
+void NAV_SaveNodes(NavNodeSet* set, const char* map_name);
+// Rebuilds every node's route table from the links.
+void NAV_RebuildRoutes(NavNodeSet* set);
+// Raised at every world spawn; the route code compares it.
+void NAV_NextLevelSerial();
+int NAV_LevelSerial();
+
+void Cast_SpawnStandIn(Edict* ent);
+
+// --- sighting memory ---
+// self's record of other, or null.
+SightingRecord* AI_GetSighting(const Edict* self, const Edict* other);
+// Creates or refreshes self's record of other.
+void AI_RecordSighting(Edict* self, Edict* other, float distance);
+// Makes self hostile to other; returns flags | 4.
+int AI_MakeEnemy(Edict* self, Edict* other, int flags);
+void AI_SetEnemy(Edict* self, Edict* enemy);
+// Forgets everything the entity knew and everything known about it.
+void AI_ForgetCharacter(Edict* ent);
+// Gives friend every enemy of source.
+void AI_ShareEnemies(Edict* source, Edict* friend_ent);
+// Characters that hear a shot fired by source turn toward it.
+void AI_AlertToShot(Edict* source);
+// Walks to the character's combat target path; 1 when it took a corner.
+int AI_FollowCombatTarget(Edict* ent);
+void AI_UnlinkMemory(Edict* self, SightingRecord* record);
+// The character looks for someone to talk to, its remembered talk partner
+// (talk_ent) first, and answers it.
+void AI_FindTalkPartner(Edict* ent);
+void AI_LinkMemory(Edict* self, SightingRecord* record, int relation);
+
+constexpr uint32_t SIGHT_FLAG_NOT_SHARED = 0x1;
+constexpr uint32_t SIGHT_FLAG_HOSTILE = 0x4;
+constexpr uint32_t SIGHT_FLAG_TALKED = 0x8;
+constexpr uint32_t SIGHT_FLAG_STORY = 0x20;   // the episodes' mark on a story character's record
+constexpr uint32_t SIGHT_FLAG_HIRE_ASKED = 0x200;
+constexpr uint32_t SIGHT_FLAG_HIRE_OFFERED = 0x400;
+constexpr uint32_t SIGHT_FLAG_HIRED = 0x800;
+constexpr uint32_t SIGHT_FLAG_ATTACKED = 0x2000;
+
+// --- voices ---
+// The lines hurt characters say: complaints when their own player hurts
+// them, and the pain lines (entries 6 to 8 and 10 to 12 when set alight).
+extern const VoiceLine VOICE_MALE_COMPLAINT[2];
+extern const VoiceLine VOICE_FEMALE_COMPLAINT[4];
+extern const VoiceLine VOICE_MALE_PAIN[13];
+extern const VoiceLine VOICE_FEMALE_PAIN[9];
+// The speaker says a line of the table (count lines) to the listener; a
+// listening player's HUD shows the line's kind for 2 s.
+void Voice_Random(Edict* speaker, Edict* listener, const VoiceLine* table, int count);
+void Voice_Specific(Edict* speaker, Edict* listener, const VoiceLine* table, int index);
+
+// A dying character drops what it carries and fires its death target.
+void Cast_DeathDrop(Edict* ent);

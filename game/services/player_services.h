@@ -1,0 +1,59 @@
+// What the framework calls of the player code: the client entries of the
+// entry table, the per-frame player steps, the corpse queue, the spots and
+// the player's callbacks.
+#pragma once
+
+#include "shared/user_command.h"
+#include "game/base/records.h"
+
+// Client entries (GameExports).
+int Player_Connect(Edict* ent, char* userinfo);
+void Player_Begin(Edict* ent);
+void Player_UserinfoChanged(Edict* ent, char* userinfo);
+void Player_Disconnect(Edict* ent);
+void Player_Command(Edict* ent);
+void Player_Think(Edict* ent, UserCommand* cmd);
+
+// Entering the level, and the parts of the client record that outlive it.
+void Player_BeginDeathmatch(Edict* ent);
+void Player_PutInServer(Edict* ent);
+void Player_InitPersistent(GameClient* client);
+void Player_InitRespawnData(GameClient* client);
+void Player_SaveClientData();
+void Player_RestoreClientData(Edict* ent);
+
+// The game frame: before physics and after everything else.
+void Player_BeginServerFrame(Edict* ent);
+void Player_EndServerFrame(Edict* ent);
+
+// Spawn points, death and the corpse queue.
+void Player_SelectSpawnPoint(Edict* ent, Vector3& origin, Vector3& angles);
+void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& point, int part,
+                int object);
+void Player_Obituary(Edict* self, Edict* inflictor, Edict* attacker);
+// The corpse queue: the 8 entities after the players (called by worldspawn).
+void Player_InitBodyQueue();
+void Player_CopyToBodyQueue(Edict* ent);
+void Player_Respawn(Edict* ent);
+
+// The selected item is checked after an item use or drop (a chasing
+// spectator moves on when it runs out); the level's no-weapons rule is
+// applied to the weapon in hand at begin and on rule changes.
+void Player_CheckSelectedItem(Edict* ent);
+void Player_ApplyHolster(Edict* ent);
+
+// Frees the recorded light-paint entries.
+void Player_ClearLightPaint();
+// Frees every vehicle slot: a new level (or a level read from a file) holds
+// none of the old drivers or wheels.
+void Vehicle_ClearPool();
+
+// Set once a player has begun in this level; cleared at every world spawn.
+extern int g_game_begun;
+
+// Records a noise the characters hear (kind 1: a gunshot) at the player.
+constexpr int NOISE_GUNSHOT = 1;
+constexpr int NOISE_IMPACT = 2;
+void Player_MakeNoise(Edict* player, const Vector3& point, int kind);
+// True when a and b play on the same team (teamplay, or skin teams).
+bool Player_AreTeammates(const Edict* a, const Edict* b);
