@@ -13,6 +13,7 @@
 #include "game/services/player_services.h"
 #include "game/services/weapon_services.h"
 #include "game/services/world_services.h"
+#include "shared/entity_events.h"
 
 namespace {
 
