@@ -115,13 +115,14 @@ TEST_F(ClLoopback, AMapCommandRunByTheClientsFrameAsksNothingOfTheOldLevel) {
     // follows, while the client still walks the first level.
     fake::on_spawn = [] {
         if (fake::calls.map_name != "door_rooms") return;
-        Edict* door = fake::Spawn(5, {0, 0, 0}, {-8, -32, 0}, {8, 32, 96}, SOLID_BSP);
-        door->head.s.model_index = 3;   // "*2"
+        // The door model moved from its doorway into the first room.
+        Edict* door = fake::Spawn(5, {-64, 0, 0}, {-8, -32, 0}, {8, 32, 96}, SOLID_BSP);
+        door->head.s.model_index = 2;   // "*1"
         SV_LinkEntity(door);
     };
     Cmd_ExecuteLine("map door_rooms");
     ASSERT_EQ(sv.state, SERVER_GAME) << fake::console;
-    ASSERT_STREQ(sv.config_strings[CONFIG_MODELS + 3], "*2");
+    ASSERT_STREQ(sv.config_strings[CONFIG_MODELS + 2], "*1");
     for (int i = 0; i < 400 && cls.state != CONN_ACTIVE; ++i) Frame(10);
     ASSERT_EQ(cls.state, CONN_ACTIVE) << fake::console;
     const int first_count = cl.server_count;
@@ -135,7 +136,7 @@ TEST_F(ClLoopback, AMapCommandRunByTheClientsFrameAsksNothingOfTheOldLevel) {
     for (int i = 0; i < cl.frame.entity_count; ++i)
         door |= cl.parse_ring[(cl.frame.first_entity + i) & PARSE_ENTITIES_MASK].number == 5;
     ASSERT_TRUE(door) << "the door is in the client's frame";
-    ASSERT_NE(cl.model_clip[3], nullptr);
+    ASSERT_NE(cl.model_clip[2], nullptr);
 
     // Long enough that the client's frame runs whatever its rate limit.
     Cbuf_AddText("map box_room\n");

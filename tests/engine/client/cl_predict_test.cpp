@@ -192,16 +192,16 @@ TEST_F(ClPredict, SolidEntitiesOfTheFrameBlockButNotThePlayersOwn) {
 }
 
 TEST_F(ClPredict, ALevelsClipsAreNotAskedOfTheNextLevelsWorld) {
-    // The level registers its door ("*2", model slot 3) under the world it
+    // The level registers its door ("*1", model slot 2) under the world it
     // loaded; the door stands in the doorway ahead of the player.
     clenv::Developer(true);
     unsigned checksum = 0;
     CMod_LoadBrushModel("maps/door_rooms.bsp", 1, &checksum);
     cl.clip_world = CM_WorldSerial();
-    cl.model_clip[3] = CM_InlineModel("*2");
-    snprintf(cl.config_strings[CONFIG_MODELS + 3], CONFIGSTRING_SIZE, "*2");
+    cl.model_clip[2] = CM_InlineModel("*1");
+    snprintf(cl.config_strings[CONFIG_MODELS + 2], CONFIGSTRING_SIZE, "*1");
     AddSolidEntity(5, {0, 0, 0}, 31);
-    cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count - 1) & PARSE_ENTITIES_MASK].model_index = 3;
+    cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count - 1) & PARSE_ENTITIES_MASK].model_index = 2;
     auto walk = [&]() {
         cls.channel.incoming_acknowledged = 10;
         cls.channel.outgoing_sequence = 11;
@@ -230,8 +230,8 @@ TEST_F(ClPredict, ALevelsClipsAreNotAskedOfTheNextLevelsWorld) {
     // A late row of the old level names a model the new world lacks.
     ref.LoadModel = [](const char*) -> RefModel* { return nullptr; };
     cl.refresh_prepared = 1;
-    EXPECT_NO_THROW(CL_ApplyConfigString("*2", CONFIG_MODELS + 3, nullptr));
-    EXPECT_EQ(cl.model_clip[3], nullptr);
+    EXPECT_NO_THROW(CL_ApplyConfigString("*1", CONFIG_MODELS + 2, nullptr));
+    EXPECT_EQ(cl.model_clip[2], nullptr);
     EXPECT_FALSE(Has(clenv::console, "bad node")) << clenv::console;
 }
 
