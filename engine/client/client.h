@@ -149,6 +149,7 @@ struct ClientLevelState {
     char config_strings[MAX_CONFIGSTRINGS][CONFIGSTRING_SIZE];
     RefModel* model_draw[MAX_MODELS];
     InlineModel* model_clip[MAX_MODELS];
+    unsigned clip_world;      // collision world the clips were taken under (0: none yet)
     Sfx* sound_precache[MAX_SOUNDS];
     RefImage* image_precache[MAX_IMAGES];
     LightFlare flares[MAX_CLIENT_FLARES];
@@ -269,6 +270,10 @@ void CL_RunEntityEvents(const ClientFrame* frame);
 // ---- Prediction (cl_predict.cpp) ---------------------------------------------------
 void CL_MeasurePredictionMiss();
 void CL_PredictPlayerMove();
+// False from the moment another collision world is loaded under this level
+// (a local server's next map) until the level is registered again: nothing
+// of this level may be asked of that world.
+bool CL_ClipWorldCurrent();
 TraceResult CL_PredictTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);
 int CL_PredictContents(const Vector3& point);
 void CL_ClipToFrameEntities(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end,

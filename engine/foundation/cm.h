@@ -43,6 +43,11 @@ InlineModel* CMod_LoadBrushModel(const char* name, int client_load, unsigned* ch
 InlineModel* CMod_LoadFromBuffer(const char* name, const uint8_t* data, int length, unsigned* checksum);
 // Forgets the loaded map (all counts 0, name empty).
 void CM_ClearMap();
+// Names the collision world now loaded: it changes whenever a map is loaded
+// or cleared (not when a load keeps the cached map), and is never 0 once
+// anything was loaded. Node, leaf and model numbers taken under one world
+// mean nothing under another: a holder keeps the number it took them under.
+unsigned CM_WorldSerial();
 
 InlineModel* CM_InlineModel(const char* name);   // "*n"
 int CM_InlineModelCount();
@@ -56,7 +61,8 @@ int CM_LeafCluster(int leaf);
 int CM_LeafArea(int leaf);
 
 // ---------------------------------------------------------------------------
-// Queries.
+// Queries. A query started from a node the loaded world does not have answers
+// as if the point or box lay outside the world (leaf 0).
 
 int CM_SetBoxTree(const Vector3& mins, const Vector3& maxs);
 int CM_LeafAtPoint(const Vector3& point);

@@ -23,6 +23,10 @@ CmCounters cm_counters;
 
 namespace {
 
+// Changes with every map loaded or cleared (never 0 after the first).
+unsigned g_world_serial;
+bool g_bad_node_reported;
+
 enum LUMP : int {
     LUMP_ENTITIES = 0,
     LUMP_PLANES = 1,
@@ -469,7 +473,11 @@ void CM_ClearMap() {
     cm_map.models[0] = {};
     cm_map.areas[0] = {};
     cm_box_head_node = 0;
+    if (++g_world_serial == 0) g_world_serial = 1;
+    g_bad_node_reported = false;
 }
+
+unsigned CM_WorldSerial() { return g_world_serial; }
 
 InlineModel* CMod_LoadFromBuffer(const char* name, const uint8_t* data, int length, unsigned* checksum) {
     cm_noareas = Cvar_FindOrCreate("map_noareas", "0", 0);
@@ -589,6 +597,11 @@ void CM_BuildBoxTree() {
     }
 }
 
-void CM_CheckNode(int node, const char* caller) {
-    if (!CM_ValidNode(node)) Com_RaiseError(ERROR_ABORT_GAME, "%s: bad node %i", caller, node);
+int CM_UsableNode(int node, const char* caller) {
+    if (CM_ValidNode(node)) return node;
+    if (!g_bad_node_reported) {
+        g_bad_node_reported = true;
+        Com_DevPrint("warning: %s: bad node %i in %s, answered as outside the world\n", caller, node, cm_map.name);
+    }
+    return -1;
 }

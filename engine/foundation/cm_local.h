@@ -103,6 +103,9 @@ inline bool CM_ValidNode(int node) {
 
 inline float CM_Dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// Refuses a node number no query may start from (abort-game error).
-void CM_CheckNode(int node, const char* caller);
+// The node a query starts from: `node` itself when the loaded world has it,
+// otherwise the outside leaf (-1, leaf 0). A node number from elsewhere (an
+// earlier world, a damaged save, a demo) is then answered as outside the
+// world instead of ending the game; the first one per world is reported.
+int CM_UsableNode(int node, const char* caller);
 void CM_BuildBoxTree();

@@ -129,7 +129,7 @@ int CM_SetBoxTree(const Vector3& mins, const Vector3& maxs) {
 
 int CM_LeafAtPointFrom(const Vector3& point, int node) {
     if (!cm_map.node_count) return 0;
-    CM_CheckNode(node, "CM_LeafAtPointFrom");
+    node = CM_UsableNode(node, "CM_LeafAtPointFrom");
     while (node >= 0) {
         const CmNode& n = cm_map.nodes[static_cast<size_t>(node)];
         const MapPlane& plane = cm_map.planes[static_cast<size_t>(n.plane)];
@@ -148,8 +148,7 @@ int CM_LeafAtPoint(const Vector3& point) {
 int CM_BoxLeafsFrom(const Vector3& mins, const Vector3& maxs, int* list, int maximum, int* top_node, int head_node) {
     LeafList ll{mins, maxs, list, 0, maximum, -1};
     if (cm_map.node_count) {
-        CM_CheckNode(head_node, "CM_BoxLeafsFrom");
-        BoxLeafs_r(ll, head_node);
+        BoxLeafs_r(ll, CM_UsableNode(head_node, "CM_BoxLeafsFrom"));
     } else if (maximum > 0) {
         list[ll.count++] = 0;   // the empty world's one leaf
     }
@@ -193,6 +192,5 @@ const uint8_t* CM_ClusterHearableSet(int cluster) {
 
 int CM_NodeVisible(int node, const uint8_t* row) {
     if (!cm_map.node_count) return row[0] & 1;   // the empty world's one leaf is cluster 0
-    CM_CheckNode(node, "CM_NodeVisible");
-    return NodeVisible_r(node, row) ? 1 : 0;
+    return NodeVisible_r(CM_UsableNode(node, "CM_NodeVisible"), row) ? 1 : 0;
 }

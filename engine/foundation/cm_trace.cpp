@@ -219,7 +219,7 @@ TraceResult CM_TraceBox(const Vector3& start, const Vector3& end, const Vector3&
     tw.result.surface = &cm_null_surface.c;
     tw.result.end = end;
     if (!cm_map.node_count) return tw.result;
-    CM_CheckNode(head_node, "CM_TraceBox");
+    head_node = CM_UsableNode(head_node, "CM_TraceBox");
 
     tw.mask = mask;
     tw.start = start;

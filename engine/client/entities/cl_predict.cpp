@@ -18,6 +18,9 @@ constexpr int kPlayerSolidMask = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLA
 constexpr int kTeleportMiss = 640;   // 80 units in 1/8 units
 constexpr int kBrushModelSolid = 31;
 
+// What a clear trace reports as its surface while no world may be asked.
+SurfaceInfo g_no_surface;
+
 // Markers the traces report as the entity they hit: only compared, never read.
 char g_markers[MAX_EDICTS];
 
@@ -100,8 +103,11 @@ void CL_MeasurePredictionMiss() {
     }
 }
 
+bool CL_ClipWorldCurrent() { return !cl.clip_world || cl.clip_world == CM_WorldSerial(); }
+
 void CL_ClipToFrameEntities(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end,
                             TraceResult* tr) {
+    if (!CL_ClipWorldCurrent()) return;
     const SweptBounds swept = Sweep(start, mins, maxs, end);
     for (int i = 0; i < cl.frame.entity_count; ++i) {
         const EntityState* ent = FrameEntity(i);
@@ -146,6 +152,14 @@ void CL_ClipToFrameEntities(const Vector3& start, const Vector3& mins, const Vec
 }
 
 TraceResult CL_PredictTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end) {
+    if (!CL_ClipWorldCurrent()) {
+        // The level is on its way out: nothing is in the way.
+        TraceResult clear{};
+        clear.fraction = 1;
+        clear.end = end;
+        clear.surface = &g_no_surface;
+        return clear;
+    }
     int mask = kPlayerSolidMask;
     if (cl_trace_liquids) mask |= CONTENTS_LAVA | CONTENTS_SLIME | CONTENTS_WATER;
     TraceResult tr = CM_TraceBox(start, end, mins, maxs, 0, mask);
@@ -155,6 +169,7 @@ TraceResult CL_PredictTrace(const Vector3& start, const Vector3& mins, const Vec
 }
 
 int CL_PredictContents(const Vector3& point) {
+    if (!CL_ClipWorldCurrent()) return 0;
     int contents = CM_ContentsAtPoint(point, 0);
     for (int i = 0; i < cl.frame.entity_count; ++i) {
         const EntityState* ent = FrameEntity(i);
@@ -168,6 +183,10 @@ int CL_PredictContents(const Vector3& point) {
 
 void CL_PredictPlayerMove() {
     if (cls.state != CONN_ACTIVE || Value(cl_vars.paused) != 0) return;
+    // A local server loaded its next map into the shared collision world
+    // before this client heard of the change: the old frame is not moved
+    // through the new world.
+    if (!CL_ClipWorldCurrent()) return;
 
     const PlayerMoveState& frame_move = cl.frame.player_state.move;
     if (Value(cl_vars.predict) == 0 || (frame_move.move_flags & MOVE_NOT_PREDICTED)) {

@@ -406,7 +406,8 @@ void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg) {
         if (cl.refresh_prepared) {
             const int i = index - CONFIG_MODELS;
             cl.model_draw[i] = ref.LoadModel(stored);
-            cl.model_clip[i] = stored[0] == '*' ? CM_InlineModel(stored) : nullptr;
+            // A late row of a level whose world is already gone gets no clip.
+            cl.model_clip[i] = stored[0] == '*' && CL_ClipWorldCurrent() ? CM_InlineModel(stored) : nullptr;
         }
     } else if (index >= CONFIG_SOUNDS && index < CONFIG_SOUNDS + MAX_SOUNDS) {
         if (cl.refresh_prepared) cl.sound_precache[index - CONFIG_SOUNDS] = S_RegisterSfx(stored);

@@ -116,6 +116,8 @@ void View_PrepareLevel() {
     cl_view.weapon_model_count = 0;
     AddWeaponModel(kFirstWeaponModel);
 
+    // The clips are taken under the collision world loaded now.
+    cl.clip_world = CM_WorldSerial();
     for (int i = 1; i < MAX_MODELS; ++i) {
         const char* name = cl.config_strings[CONFIG_MODELS + i];
         if (!name[0]) break;

@@ -106,6 +106,54 @@ TEST_F(ClLoopback, LevelChangeSignsOnAgain) {
     EXPECT_EQ(fake::client_calls.begins, 2);
 }
 
+TEST_F(ClLoopback, AMapCommandRunByTheClientsFrameAsksNothingOfTheOldLevel) {
+    // Server and client share one collision world. The first level's frames
+    // carry its door (an inline model); the next level's world has one room
+    // and no inline model. The map command is left to the client's own
+    // command pass, so the server loads the next world in the middle of the
+    // client's frame, between the packets it read and the prediction that
+    // follows, while the client still walks the first level.
+    fake::on_spawn = [] {
+        if (fake::calls.map_name != "door_rooms") return;
+        // The door model moved from its doorway into the first room.
+        Edict* door = fake::Spawn(5, {-64, 0, 0}, {-8, -32, 0}, {8, 32, 96}, SOLID_BSP);
+        door->head.s.model_index = 2;   // "*1"
+        SV_LinkEntity(door);
+    };
+    Cmd_ExecuteLine("map door_rooms");
+    ASSERT_EQ(sv.state, SERVER_GAME) << fake::console;
+    ASSERT_STREQ(sv.config_strings[CONFIG_MODELS + 2], "*1");
+    for (int i = 0; i < 400 && cls.state != CONN_ACTIVE; ++i) Frame(10);
+    ASSERT_EQ(cls.state, CONN_ACTIVE) << fake::console;
+    const int first_count = cl.server_count;
+
+    fake::clients[0].head.ps.move.origin[0] = -128 * 8;
+    fake::clients[0].head.ps.move.origin[2] = 24 * 8;
+    fake::clients[0].head.ps.move.gravity = 800;
+    Cmd_ExecuteLine("+forward 1 1");
+    for (int i = 0; i < 30; ++i) Frame(10);
+    bool door = false;
+    for (int i = 0; i < cl.frame.entity_count; ++i)
+        door |= cl.parse_ring[(cl.frame.first_entity + i) & PARSE_ENTITIES_MASK].number == 5;
+    ASSERT_TRUE(door) << "the door is in the client's frame";
+    ASSERT_NE(cl.model_clip[2], nullptr);
+
+    // Long enough that the client's frame runs whatever its rate limit.
+    Cbuf_AddText("map box_room\n");
+    g_clock += 20;
+    EXPECT_NO_THROW(CL_RunFrame(20)) << fake::console;
+    ASSERT_STREQ(sv.name, "box_room") << "the client's frame ran the map command";
+
+    for (int i = 0; i < 400 && !(cls.state == CONN_ACTIVE && cl.server_count != first_count); ++i) Frame(10);
+    EXPECT_EQ(cls.state, CONN_ACTIVE) << fake::console;
+    EXPECT_NE(cl.server_count, first_count);
+    EXPECT_STREQ(cl.config_strings[CONFIG_MODELS + 1], "maps/box_room.bsp");
+    EXPECT_TRUE(CL_ClipWorldCurrent());
+    EXPECT_FALSE(Has(fake::console, "bad node")) << fake::console;
+    EXPECT_FALSE(Has(fake::console, "ERROR")) << fake::console;
+    Cmd_ExecuteLine("-forward 1 1");
+}
+
 TEST_F(ClLoopback, RemoteServerOverUdp) {
     // The same process plays both ends, but the client reaches the server
     // through sockets on the machine's loopback interface, as a remote one.

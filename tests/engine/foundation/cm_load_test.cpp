@@ -339,11 +339,29 @@ TEST(CmLoad, NamesAndNumbersAreChecked) {
         EXPECT_THROW(CM_LeafCluster(leaf), ComError);
         EXPECT_THROW(CM_LeafArea(leaf), ComError);
     }
-    for (const int node : {1 + 6, -5, 1 << 30}) {
+    // A node the world lacks (one node past the box hull's, a leaf past the
+    // box hull's leaf, far off) starts the query in the outside leaf: solid
+    // to a point, in no cluster, with no brush for a trace to hit.
+    for (const int node : {1 + 6, -5, 1 << 30, -(1 << 30)}) {
         SCOPED_TRACE(node);
-        EXPECT_THROW(CM_TraceBox({0, 0, 0}, {1, 1, 1}, {}, {}, node, -1), ComError);
-        EXPECT_THROW(CM_ContentsAtPoint({0, 0, 0}, node), ComError);
+        EXPECT_EQ(CM_LeafAtPointFrom({-32, 0, 0}, node), 0);
+        EXPECT_EQ(CM_ContentsAtPoint({-32, 0, 0}, node), CONTENTS_SOLID);
+        EXPECT_EQ(CM_ContentsAtPointRotated({-32, 0, 0}, node, {0, 0, 0}, {0, 90, 0}), CONTENTS_SOLID);
+        const TraceResult tr = CM_TraceBox({-100, 0, 0}, {100, 0, 0}, {}, {}, node, -1);
+        EXPECT_EQ(tr.fraction, 1.0f);
+        EXPECT_EQ(tr.start_solid, 0);
+        EXPECT_EQ(CM_TraceBox({-32, 0, 0}, {-32, 0, 0}, {-4, -4, -4}, {4, 4, 4}, node, -1).all_solid, 0);
+        int list[4] = {-7, -7, -7, -7};
+        int top = 99;
+        EXPECT_EQ(CM_BoxLeafsFrom({-100, -8, -8}, {100, 8, 8}, list, 4, &top, node), 1);
+        EXPECT_EQ(list[0], 0);
+        EXPECT_EQ(top, -1);
+        EXPECT_EQ(CM_NodeVisible(node, CM_ClusterVisibleSet(0)), 0);
     }
+    // The same queries from the world's own nodes still see the wall.
+    EXPECT_EQ(CM_ContentsAtPoint({-32, 0, 0}, 0), CONTENTS_SOLID);
+    EXPECT_EQ(CM_ContentsAtPoint({32, 0, 0}, 0), 0);
+    EXPECT_LT(CM_TraceBox({-100, 0, 0}, {100, 0, 0}, {}, {}, 0, -1).fraction, 1.0f);
 }
 
 // Loading through the file system: the cache, flushmap and the portal reset.
@@ -384,11 +402,15 @@ TEST_F(CmLoadFile, ServerReloadKeepsTheMapAndClosesPortals) {
     CM_SetAreaPortalOpen(1, 1);
     ASSERT_EQ(CM_AreasLinked(1, 2), 1);
 
+    const unsigned world = CM_WorldSerial();
+    EXPECT_NE(world, 0u);
+
     // The client's load of the same map changes nothing.
     unsigned again = 0;
     CMod_LoadBrushModel("maps/two.bsp", 1, &again);
     EXPECT_EQ(again, first);
     EXPECT_EQ(CM_AreasLinked(1, 2), 1);
+    EXPECT_EQ(CM_WorldSerial(), world);
 
     // A file changed on disk is not read again while flushmap is 0 ...
     TestMap changed = TwoAreaWallMap();
@@ -398,6 +420,7 @@ TEST_F(CmLoadFile, ServerReloadKeepsTheMapAndClosesPortals) {
     EXPECT_EQ(again, first);
     EXPECT_EQ(CM_AreasLinked(1, 2), 0) << "the server's reload closes every portal";
     EXPECT_EQ(std::string(CM_EntityText()).find("new"), std::string::npos);
+    EXPECT_EQ(CM_WorldSerial(), world) << "the cached world keeps its numbers";
 
     // ... and is with flushmap set (server side only).
     Cvar_SetString("flushmap", "1");
@@ -406,6 +429,7 @@ TEST_F(CmLoadFile, ServerReloadKeepsTheMapAndClosesPortals) {
     CMod_LoadBrushModel("maps/two.bsp", 0, &again);
     EXPECT_NE(again, first);
     EXPECT_NE(std::string(CM_EntityText()).find("new"), std::string::npos);
+    EXPECT_NE(CM_WorldSerial(), world) << "a world read again is another world";
 }
 
 TEST_F(CmLoadFile, MissingAndBadFiles) {

@@ -7,6 +7,8 @@
 
 #include "engine/foundation/cm.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/seams.h"
 #include "tests/engine/foundation/cm_test_map.h"
 
 using namespace cmtest;
@@ -104,7 +106,30 @@ TEST(CmQuery, ClusterNumbersAreChecked) {
         EXPECT_THROW(CM_ClusterHearableSet(cluster), ComError);
     }
     EXPECT_NO_THROW(CM_ClusterVisibleSet(CM_ClusterCount() - 1));
-    EXPECT_THROW(CM_NodeVisible(1 << 20, CM_ClusterVisibleSet(0)), ComError);
+}
+
+namespace {
+std::string g_console;
+void RecordConsole(const char* text) { g_console += text; }
+}  // namespace
+
+TEST(CmQuery, ANodeTheWorldLacksIsReportedOncePerWorld) {
+    Com_Seams().con_add_text = RecordConsole;
+    Cvar_SetForced("developer", "1");
+    Cvar_SetForced("verbose", "1");
+    LoadFixtureMap("three_rooms");
+    g_console.clear();
+    // Seen from nowhere: no cluster is visible.
+    EXPECT_EQ(CM_NodeVisible(1 << 20, CM_ClusterVisibleSet(0)), 0);
+    EXPECT_EQ(CM_ContentsAtPoint({-256, 0, 64}, 1 << 20), CONTENTS_SOLID);
+    EXPECT_EQ(g_console,
+              "warning: CM_NodeVisible: bad node 1048576 in maps/three_rooms.bsp, answered as outside the world\n");
+    // Another world reports its own first one.
+    LoadFixtureMap("box_room");
+    g_console.clear();
+    CM_LeafAtPointFrom({0, 0, 0}, -(1 << 20));
+    EXPECT_NE(g_console.find("CM_LeafAtPointFrom: bad node -1048576 in maps/box_room.bsp"), std::string::npos)
+        << g_console;
 }
 
 TEST(CmQuery, RowDecodingStaysInTheRow) {

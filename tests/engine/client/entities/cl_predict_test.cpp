@@ -191,6 +191,50 @@ TEST_F(ClPredict, SolidEntitiesOfTheFrameBlockButNotThePlayersOwn) {
     cl_trace_entities = 1;
 }
 
+TEST_F(ClPredict, ALevelsClipsAreNotAskedOfTheNextLevelsWorld) {
+    // The level registers its door ("*1", model slot 2) under the world it
+    // loaded; the door stands in the doorway ahead of the player.
+    clenv::Developer(true);
+    unsigned checksum = 0;
+    CMod_LoadBrushModel("maps/door_rooms.bsp", 1, &checksum);
+    cl.clip_world = CM_WorldSerial();
+    cl.model_clip[2] = CM_InlineModel("*1");
+    snprintf(cl.config_strings[CONFIG_MODELS + 2], CONFIGSTRING_SIZE, "*1");
+    AddSolidEntity(5, {0, 0, 0}, 31);
+    cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count - 1) & PARSE_ENTITIES_MASK].model_index = 2;
+    auto walk = [&]() {
+        cls.channel.incoming_acknowledged = 10;
+        cls.channel.outgoing_sequence = 11;
+        for (int i = 0; i < 20; ++i) Queue(PmFixture_Command(50, 400, 0, 0));
+        CL_PredictPlayerMove();
+        return cl.predicted_origin[0];
+    };
+    EXPECT_LE(walk(), -8.0f - 16.0f + 0.125f) << "the door stops the player";
+    // The client's own load of the same map keeps the world and its clips.
+    CMod_LoadBrushModel("maps/door_rooms.bsp", 1, &checksum);
+    EXPECT_TRUE(CL_ClipWorldCurrent());
+    EXPECT_LE(walk(), -8.0f - 16.0f + 0.125f);
+
+    // A local server loads its next map: until this client registers a
+    // level again, nothing of this one is asked of the new world.
+    CMod_LoadBrushModel("maps/box_room.bsp", 0, &checksum);
+    EXPECT_FALSE(CL_ClipWorldCurrent());
+    cl.predicted_origin = {1, 2, 3};
+    EXPECT_NO_THROW(walk());
+    EXPECT_EQ(cl.predicted_origin, (Vector3{1, 2, 3}));
+    EXPECT_EQ(CL_PredictContents({0, 0, 48}), 0);
+    const TraceResult tr = CL_PredictTrace({-64, 0, 32}, {-16, -16, -24}, {16, 16, 32}, {64, 0, 32});
+    EXPECT_EQ(tr.fraction, 1.0f);
+    EXPECT_EQ(tr.end, (Vector3{64, 0, 32}));
+    ASSERT_NE(tr.surface, nullptr);
+    // A late row of the old level names a model the new world lacks.
+    ref.LoadModel = [](const char*) -> RefModel* { return nullptr; };
+    cl.refresh_prepared = 1;
+    EXPECT_NO_THROW(CL_ApplyConfigString("*1", CONFIG_MODELS + 2, nullptr));
+    EXPECT_EQ(cl.model_clip[2], nullptr);
+    EXPECT_FALSE(Has(clenv::console, "bad node")) << clenv::console;
+}
+
 TEST_F(ClPredict, WithoutPredictionTheViewFollowsTheServersAngles) {
     Cvar_SetForced("cl_predict", "0");
     cl.view_angles = {10, 20, 0};
