@@ -72,8 +72,14 @@ TEST(ClDemoProgram, ARecordedDemoPlaysBackToItsEnd) {
     EXPECT_GT(blocks, 10) << r.output;
 
     // Played back, the demo signs on to its level and runs out: its end
-    // stops the server. The program runs on until the time limit.
-    const ProgramResult play = RunProgram(base.root, {"+set", "vid_ref", "null", "+demomap", "t1.rcd"}, 10);
+    // stops the server. Then the keys quit at the console.
+    base.Write("keys.txt",
+               "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\nframes 5\n");
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    const ProgramResult play =
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+demomap", "t1.rcd"}, 100);
+    unsetenv("WIN_KEY_SCRIPT");
+    EXPECT_EQ(play.status, 0) << play.output;
     EXPECT_TRUE(Has(play.output, "Sample rooms")) << play.output;
     EXPECT_TRUE(Has(play.output, "Server was killed.")) << play.output;
     EXPECT_FALSE(Has(play.output, "ERROR")) << play.output;

@@ -310,9 +310,10 @@ TEST_F(HostileClients, ChallengeFloodsPushNobodyOut) {
 }
 
 TEST_F(HostileClients, OneHostHoldsAFewSlotsAndSilentSlotsAreFreed) {
-    // Silent slots are freed after two seconds here (fifteen by default).
+    // Silent slots are freed after eight seconds here (fifteen by default):
+    // time enough for the sign-ons below on a busy machine.
     auto server = Start({"+set", "maxclients", "6", "+set", "sv_clients_per_address", "4", "+set",
-                         "sv_connect_silence", "2"});
+                         "sv_connect_silence", "8"});
     ASSERT_TRUE(server->Ready());
     const int port = server->Port();
 
