@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/server_start.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -45,8 +46,6 @@ std::vector<Edict> g_edicts(MAX_EDICTS);
 std::vector<GameClient> g_clients(kMaxClients);
 GameExports g_exports;
 int g_entities = 0;
-
-fs::path BuildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
 
 std::string MapSource() {
     const std::string h = std::to_string(kHall), w = std::to_string(kHall + 16);
@@ -92,36 +91,12 @@ bool Setup() {
     static int ready = -1;
     if (ready >= 0) return ready == 1;
     ready = 0;
-    const fs::path compiler = BuildDir() / "bin" / "bvmapc";
-    if (!fs::exists(compiler)) return false;
-    const fs::path scratch = fs::temp_directory_path() / ("bramvel_sv_frame_bench_" + std::to_string(getpid()));
-    fs::remove_all(scratch);
-    fs::create_directories(scratch / "maps");
-    std::ofstream(scratch / "hall.map") << MapSource();
-    const std::string command = compiler.string() + " --quiet -o " + (scratch / "maps" / "hall.bsp").string() + " " +
-                                (scratch / "hall.map").string();
-    if (std::system(command.c_str()) != 0) return false;
-
-    Z_Init();
-    Cbuf_Create();
-    Com_RegisterHostVariables();
-    Cvar_FindOrCreate("noudp", "1", 0);
-    Cvar_FindOrCreate("noipx", "1", 0);
-    NET_Startup();
-    SV_InitServerVars();
-    SV_InstallSeams();
-    FS_AddSearchDir(scratch.c_str());
-    SV_SetGameApiSource(GetApi);
+    const fs::path scratch = BenchServer_Scratch("sv_frame_bench");
+    if (!BenchServer_CompileMap(scratch, "hall", MapSource())) return false;
+    BenchServer_Start(scratch, GetApi);
     Cvar_SetForced("deathmatch", "1");
     Cvar_SetForced("maxclients", std::to_string(kMaxClients).c_str());
-    try {
-        SV_StartLevel(0, "hall", 0);
-    } catch (const ComError& e) {
-        std::fprintf(stderr, "level start failed: %s\n", e.what());
-        return false;
-    }
-    fs::remove_all(scratch);
-    ready = sv.state == SERVER_GAME ? 1 : 0;
+    ready = BenchServer_StartLevel("hall") ? 1 : 0;
     return ready == 1;
 }
 

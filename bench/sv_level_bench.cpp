@@ -13,12 +13,11 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/server_start.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/net.h"
-#include "engine/foundation/zone.h"
 #include "engine/server/server.h"
 
 namespace {
@@ -26,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMapEntities = 2000;
-
-fs::path BuildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
 
 std::string MapSource() {
     std::string text = "entity {\n  \"classname\" \"worldspawn\"\n";
@@ -50,38 +47,16 @@ bool Setup() {
     static int ready = -1;
     if (ready >= 0) return ready == 1;
     ready = 0;
-    const fs::path build = BuildDir();
-    const fs::path library = build / "out" / GAME_LIBRARY_NAME;
-    const fs::path compiler = build / "bin" / "bvmapc";
-    if (!fs::exists(library) || !fs::exists(compiler)) return false;
-
-    const fs::path scratch = fs::temp_directory_path() / ("bramvel_sv_level_bench_" + std::to_string(getpid()));
-    fs::remove_all(scratch);
-    fs::create_directories(scratch / "maps");
-    std::ofstream(scratch / "bench_entities.map") << MapSource();
-    const std::string command = compiler.string() + " --quiet -o " + (scratch / "maps" / "bench_entities.bsp").string() +
-                                " " + (scratch / "bench_entities.map").string();
-    if (std::system(command.c_str()) != 0) return false;
+    const fs::path library = BenchServer_BuildDir() / "out" / GAME_LIBRARY_NAME;
+    if (!fs::exists(library)) return false;
+    const fs::path scratch = BenchServer_Scratch("sv_level_bench");
+    if (!BenchServer_CompileMap(scratch, "bench_entities", MapSource())) return false;
+    // The server loads the game library from the working folder.
     fs::create_symlink(library, scratch / GAME_LIBRARY_NAME);
     fs::current_path(scratch);
-
-    Z_Init();
-    Cbuf_Create();
-    Com_RegisterHostVariables();
-    Cvar_FindOrCreate("noudp", "1", 0);
-    Cvar_FindOrCreate("noipx", "1", 0);
-    NET_Startup();
-    SV_InitServerVars();
-    SV_InstallSeams();
-    FS_AddSearchDir(scratch.c_str());
+    BenchServer_Start(scratch, nullptr);
     Cvar_SetString("flushmap", "1");   // every start reads the map again
-    try {
-        SV_StartLevel(0, "bench_entities", 0);
-    } catch (const ComError& e) {
-        fprintf(stderr, "level start failed: %s\n", e.what());
-        return false;
-    }
-    if (sv.state != SERVER_GAME || !ge) return false;
+    if (!BenchServer_StartLevel("bench_entities") || !ge) return false;
     ready = 1;
     return true;
 }

@@ -9,12 +9,11 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/server_start.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/net.h"
-#include "engine/foundation/zone.h"
 #include "engine/server/server.h"
 
 // The smallest entity record the engine can work with.
@@ -49,9 +48,6 @@ GameExports* FakeApi(EngineServices*) {
     return &g_exports;
 }
 
-// The build folder: the benchmark lives in <build>/bench.
-fs::path BuildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
-
 Vector3 g_min, g_max;   // the world box
 std::mt19937 g_random(12345);
 
@@ -64,20 +60,10 @@ Vector3 RandomPoint() {
 bool Setup() {
     static bool ready = false;
     if (ready) return true;
-    Z_Init();
-    Cbuf_Create();
-    Com_RegisterHostVariables();
-    Cvar_FindOrCreate("noudp", "1", 0);
-    Cvar_FindOrCreate("noipx", "1", 0);
-    NET_Startup();
-    SV_InitServerVars();
-    SV_InstallSeams();
-    const fs::path fixtures = BuildDir() / "fixtures";
+    const fs::path fixtures = BenchServer_BuildDir() / "fixtures";
     if (!fs::exists(fixtures / "maps" / "bench2000.bsp")) return false;
-    FS_AddSearchDir(fixtures.c_str());
-    SV_SetGameApiSource(FakeApi);
-    SV_StartLevel(0, "bench2000", 0);
-    if (sv.state != SERVER_GAME) return false;
+    BenchServer_Start(fixtures, FakeApi);
+    if (!BenchServer_StartLevel("bench2000")) return false;
     g_min = sv.models[1]->mins;
     g_max = sv.models[1]->maxs;
     // Players and missiles: 32 x 56 and 8 x 8 boxes, a few triggers.

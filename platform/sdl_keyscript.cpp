@@ -6,6 +6,9 @@
 //
 //   wait MS        post nothing more until MS milliseconds have passed
 //   frames N       post nothing more for N event pumps (about N frames)
+//   until FILE TEXT  post nothing more until FILE (from the working folder)
+//                  holds TEXT, a readiness signal such as a log line; after
+//                  90 seconds it gives up with a note on standard error
 //   press KEY      the key down, then up
 //   down KEY       the key down
 //   up KEY         the key up
@@ -30,6 +33,8 @@
 
 namespace {
 
+constexpr unsigned kUntilGiveUpMs = 90000;
+
 struct KeyScript {
     bool loaded = false;
     std::vector<std::string> lines;
@@ -37,6 +42,14 @@ struct KeyScript {
     unsigned wait_until = 0;
     bool waiting_time = false;
     int frames_left = 0;
+    // "until": the file and text awaited, how far the file was read, and the
+    // end of what was read (a text may straddle two reads).
+    bool waiting_text = false;
+    std::string until_file;
+    std::string until_text;
+    long until_read = 0;
+    std::string until_tail;
+    unsigned until_give_up = 0;
 };
 
 KeyScript g_script;
@@ -94,6 +107,21 @@ bool RunLine(const std::string& text) {
         g_script.waiting_time = true;
         return false;
     }
+    if (verb == "until") {
+        const size_t split = rest.find_first_of(" \t");
+        const size_t from = split == std::string::npos ? std::string::npos : rest.find_first_not_of(" \t", split);
+        if (from == std::string::npos) {
+            fprintf(stderr, "key script: \"until\" needs a file and a text\n");
+            return true;
+        }
+        g_script.until_file = rest.substr(0, split);
+        g_script.until_text = rest.substr(from);
+        g_script.until_read = 0;
+        g_script.until_tail.clear();
+        g_script.until_give_up = Sys_RawMilliseconds() + kUntilGiveUpMs;
+        g_script.waiting_text = true;
+        return false;
+    }
     if (verb == "frames") {
         g_script.frames_left = atoi(rest.c_str());
         return false;
@@ -117,10 +145,40 @@ bool RunLine(const std::string& text) {
     return true;
 }
 
+// Reads what the awaited file gained since the last look; true once it
+// holds the text.
+bool UntilReached() {
+    FILE* file = fopen(g_script.until_file.c_str(), "rb");
+    if (!file) return false;
+    bool found = false;
+    if (fseek(file, g_script.until_read, SEEK_SET) == 0) {
+        char piece[4096];
+        size_t n;
+        while (!found && (n = fread(piece, 1, sizeof piece, file)) > 0) {
+            g_script.until_read += long(n);
+            std::string seen = g_script.until_tail;
+            seen.append(piece, n);
+            found = seen.find(g_script.until_text) != std::string::npos;
+            const size_t keep = g_script.until_text.size() - 1;
+            g_script.until_tail = seen.size() > keep ? seen.substr(seen.size() - keep) : seen;
+        }
+    }
+    fclose(file);
+    return found;
+}
+
 }  // namespace
 
 void SdlWin_RunKeyScript() {
     if (!g_script.loaded) Load();
+    if (g_script.waiting_text) {
+        if (!UntilReached()) {
+            if (int(Sys_RawMilliseconds() - g_script.until_give_up) < 0) return;
+            fprintf(stderr, "key script: gave up waiting for \"%s\" in %s\n", g_script.until_text.c_str(),
+                    g_script.until_file.c_str());
+        }
+        g_script.waiting_text = false;
+    }
     if (g_script.waiting_time) {
         if (int(Sys_RawMilliseconds() - g_script.wait_until) < 0) return;
         g_script.waiting_time = false;

@@ -179,8 +179,7 @@ void FS_SnapshotTree(const char* root, FILE* out) {
         if (stat(walked, &st) != 0) return;
         int32_t checksum = 0;   // a file that cannot be read is recorded with 0
         if (!FileChecksum(walked, &checksum)) checksum = 0;
-        std::fprintf(out, "\"%s\" %ld %lld %i\n", path.c_str(), long(st.st_mtime), static_cast<long long>(st.st_size),
-                     int(checksum));
+        std::fputs(FS_SnapshotLine(path, long(st.st_mtime), int64_t(st.st_size), checksum).c_str(), out);
     });
 }
 
@@ -255,6 +254,22 @@ bool ReadSnapshot(FILE* f, std::vector<SnapshotRecord>* records) {
 }
 
 }  // namespace
+
+std::string FS_SnapshotLine(const std::string& path, long time, int64_t size, int32_t checksum) {
+    char numbers[80];
+    std::snprintf(numbers, sizeof numbers, " %ld %lld %i\n", time, static_cast<long long>(size), int(checksum));
+    return "\"" + path + "\"" + numbers;
+}
+
+bool FS_ReadSnapshotLine(const char* line, std::string* path, long* time, int64_t* size, int32_t* checksum) {
+    SnapshotRecord record;
+    if (!ParseSnapshotLine(line, &record)) return false;
+    *path = record.path;
+    *time = record.time;
+    *size = record.size;
+    *checksum = record.checksum;
+    return true;
+}
 
 void FS_SetPatchScreenUpdate(PatchScreenUpdateFn fn) { patch_update_screen = fn; }
 

@@ -47,7 +47,7 @@ constexpr int RCON_LINE_SIZE = 1024;           // remote command line, terminato
 constexpr int DOWNLOAD_BLOCK = 1024;           // bytes per download block or chunk
 constexpr int USERINFO_INTERVAL_MS = 1000;     // userinfo changes applied per slot at most this often
 constexpr int DOWNLOAD_INTERVAL_MS = 100;      // a client opens at most one new download per tick
-constexpr int CONNECT_SILENCE_MS = 15000;      // a new slot that sends nothing is freed after this
+constexpr const char* CONNECT_SILENCE_DEFAULT = "15";   // seconds a new slot may send nothing (`sv_connect_silence`)
 constexpr int LOG_LINES_BURST = 5;             // console lines a host's packets may print at once...
 constexpr int LOG_LINES_REFILL_MS = 1000;      // ...and one more each second
 constexpr int QUERY_REPLIES_BURST = 5;         // status and info replies to a host at once...
@@ -187,6 +187,7 @@ struct ServerVars {
     ConsoleVariable* host_speeds;
     ConsoleVariable* maxentities;
     ConsoleVariable* clients_per_address;   // slots one remote host may hold
+    ConsoleVariable* connect_silence;       // seconds before a silent new slot is freed
 };
 
 extern ServerGlobals svs;

@@ -1,5 +1,6 @@
 // The server frame: fixed 100 ms ticks whatever rate the common frame calls
 // us at, the server's console variables, and the seam the common layer calls.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,9 @@ bool Timing() { return sv_vars.host_speeds && sv_vars.host_speeds->value != 0; }
 void SV_ExpireClients() {
     const int drop_point = svs.real_time - static_cast<int>(sv_vars.timeout->value * 1000.0f);
     const int zombie_point = svs.real_time - static_cast<int>(sv_vars.zombietime->value * 1000.0f);
+    // Between a second (a connect's first packet may be that late) and an hour.
+    const float silence = std::clamp(sv_vars.connect_silence->value, 1.0f, 3600.0f);
+    const int silence_point = svs.real_time - static_cast<int>(silence * 1000.0f);
     for (int i = 0; i < svs.max_clients; ++i) {
         ClientSlot* slot = &svs.clients[i];
         // A level start resets real_time; keep the slot from timing out at once.
@@ -41,7 +45,7 @@ void SV_ExpireClients() {
         // A slot taken by a connect that was never followed by a packet on
         // its channel holds a place nobody plays in.
         if (slot->state == SLOT_CONNECTED && !slot->channel_heard &&
-            slot->last_message < svs.real_time - CONNECT_SILENCE_MS) {
+            slot->last_message < silence_point) {
             Com_Print("%s sent nothing after connecting, slot freed\n", NET_AddressText(slot->channel.remote));
             SV_DisconnectClient(slot);
             slot->state = SLOT_FREE;
@@ -163,6 +167,7 @@ void SV_InitServerVars() {
     sv_vars.host_speeds = Cvar_FindOrCreate("host_speeds", "0", 0);
     sv_vars.maxentities = Cvar_FindOrCreate("maxentities", "2048", CVAR_LATCHED);
     sv_vars.clients_per_address = Cvar_FindOrCreate("sv_clients_per_address", "4", CVAR_ARCHIVE);
+    sv_vars.connect_silence = Cvar_FindOrCreate("sv_connect_silence", CONNECT_SILENCE_DEFAULT, 0);
 
     SZ_Setup(&sv_incoming, g_incoming_buffer, MAX_MSGLEN);
 }

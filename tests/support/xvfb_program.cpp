@@ -23,23 +23,6 @@ std::string Quote(const std::string& s) {
 
 }  // namespace
 
-std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& args) {
-    std::string cmd = "cd " + Quote(cwd.string()) +
-                      " && LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
-                      " timeout 150 xvfb-run -a -s '-screen 0 1024x768x24' " +
-                      Quote(std::string(BV_OUT_DIR) + "/bramvel");
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " </dev/null 2>&1";
-    std::string out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
-
 bool HaveXvfb() { return system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 namespace {
@@ -59,19 +42,22 @@ void StopProgram(pid_t group) {
     }
 }
 
-}  // namespace
-
-std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
-                                  int timeout_seconds, const std::function<bool(const Picture&)>& done) {
+// The command that runs the program under xvfb-run from `cwd`, ended by
+// `timeout` after the given seconds. The software driver keeps allocations
+// the leak check would report.
+std::string XvfbCommand(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
     std::string cmd = "cd " + Quote(cwd.string()) +
                       " && LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
-                      " exec timeout " + std::to_string(timeout_seconds + 30) +
+                      " exec timeout " + std::to_string(timeout_seconds) +
                       " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(std::string(BV_OUT_DIR) + "/bramvel");
     for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " </dev/null 2>&1";
-    std::string out;
+    return cmd + " </dev/null 2>&1";
+}
+
+// Starts the command in a process group of its own; its output on `*out_fd`.
+pid_t StartGroup(const std::string& cmd, int* out_fd) {
     int fds[2];
-    if (pipe(fds) != 0) return out;
+    if (pipe(fds) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -85,17 +71,51 @@ std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::st
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
-        return out;
+        return -1;
     }
     setpgid(pid, pid);
+    *out_fd = fds[0];
+    return pid;
+}
+
+}  // namespace
+
+std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
+    std::string out;
+    int fd = -1;
+    const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds), &fd);
+    if (pid < 0) return out;
+    char buf[4096];
+    ssize_t n;
+    bool stopped = false;
+    while ((n = read(fd, buf, sizeof(buf))) > 0) {
+        out.append(buf, size_t(n));
+        // Started without its client, the program would run on as a server.
+        if (!stopped && out.find("Console initialized.") == std::string::npos &&
+            out.find("Bramvel Initialized") != std::string::npos) {
+            stopped = true;
+            StopProgram(pid);
+        }
+    }
+    close(fd);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
+std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
+                                  int timeout_seconds, const std::function<bool(const Picture&)>& done) {
+    std::string out;
+    int fd = -1;
+    const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds + 30), &fd);
+    if (pid < 0) return out;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     bool stopped = false;
     fs::file_time_type seen{};
     for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) > 0) {
             char buf[4096];
-            const ssize_t n = read(fds[0], buf, sizeof(buf));
+            const ssize_t n = read(fd, buf, sizeof(buf));
             if (n <= 0) break;
             out.append(buf, size_t(n));
         }
@@ -113,7 +133,7 @@ std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::st
             StopProgram(pid);
         }
     }
-    close(fds[0]);
+    close(fd);
     waitpid(pid, nullptr, 0);
     return out;
 }

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-// Runs bramvel from `cwd` under xvfb-run until it quits; its output.
-std::string RunUnderXvfb(const std::filesystem::path& cwd, const std::vector<std::string>& args);
+// Runs bramvel from `cwd` under xvfb-run until it quits (or the seconds
+// pass); its output. A program that finishes its start-up without the
+// client's console is stopped at once rather than left to the time limit.
+std::string RunUnderXvfb(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                         int timeout_seconds = 150);
 
 struct Picture {
     int width = 0, height = 0;

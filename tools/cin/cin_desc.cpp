@@ -4,27 +4,7 @@
 #include <sstream>
 
 #include "tools/cin/cin.h"
-
-namespace {
-
-bool Number(const std::string& text, double lo, double hi, double* out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !(v >= lo && v <= hi)) return false;
-    *out = v;
-    return true;
-}
-
-bool Whole(const std::string& text, int lo, int hi, int* out) {
-    double v = 0;
-    if (!Number(text, lo, hi, &v) || v != double(int(v))) return false;
-    *out = int(v);
-    return true;
-}
-
-}  // namespace
+#include "tools/common/numbers.h"
 
 bool CinDesc_Parse(const std::string& text, CinDesc* out, std::string* error) {
     *out = CinDesc{};
@@ -47,19 +27,19 @@ bool CinDesc_Parse(const std::string& text, CinDesc* out, std::string* error) {
         if (w.empty()) continue;
         const std::string& key = w[0];
         if (key == "size") {
-            if (w.size() != 3 || !Whole(w[1], 1, CIN_MAX_SIDE, &out->header.width) ||
-                !Whole(w[2], 1, CIN_MAX_SIDE, &out->header.height))
+            if (w.size() != 3 || !Tool_Whole(w[1], 1, CIN_MAX_SIDE, &out->header.width) ||
+                !Tool_Whole(w[2], 1, CIN_MAX_SIDE, &out->header.height))
                 return fail("size takes a width and a height of 1..1024");
             sized = true;
         } else if (key == "sound") {
             CinHeader& h = out->header;
-            if (w.size() != 4 || !Whole(w[1], 0, CIN_MAX_RATE, &h.sound_rate) || !Whole(w[2], 1, 2, &h.sound_width) ||
-                !Whole(w[3], 1, 2, &h.sound_channels) || (h.sound_rate != 0 && h.sound_rate < CIN_MIN_RATE))
+            if (w.size() != 4 || !Tool_Whole(w[1], 0, CIN_MAX_RATE, &h.sound_rate) || !Tool_Whole(w[2], 1, 2, &h.sound_width) ||
+                !Tool_Whole(w[3], 1, 2, &h.sound_channels) || (h.sound_rate != 0 && h.sound_rate < CIN_MIN_RATE))
                 return fail("sound takes a rate (0 or 8000..48000), a width (1, 2) and channels (1, 2)");
         } else if (key == "palette") {
             int r = 0, g = 0, b = 0;
-            if (w.size() != 5 || w[1] != "ramp" || !Whole(w[2], 0, 255, &r) || !Whole(w[3], 0, 255, &g) ||
-                !Whole(w[4], 0, 255, &b))
+            if (w.size() != 5 || w[1] != "ramp" || !Tool_Whole(w[2], 0, 255, &r) || !Tool_Whole(w[3], 0, 255, &g) ||
+                !Tool_Whole(w[4], 0, 255, &b))
                 return fail("palette takes: ramp <red> <green> <blue>");
             for (int i = 0; i < 256; ++i) {
                 state.palette[size_t(i * 3)] = uint8_t(r * i / 255);
@@ -68,16 +48,16 @@ bool CinDesc_Parse(const std::string& text, CinDesc* out, std::string* error) {
             }
             state.new_palette = true;
         } else if (key == "tone") {
-            if (w.size() != 3 || !Number(w[1], 0, 20000, &state.tone) || !Number(w[2], 0, 1, &state.amp))
+            if (w.size() != 3 || !Tool_Number(w[1], 0, 20000, &state.tone) || !Tool_Number(w[2], 0, 1, &state.amp))
                 return fail("tone takes a frequency (0..20000 Hz) and an amplitude (0..1)");
         } else if (key == "frames") {
             CinScene scene = state;
-            if (w.size() < 3 || !Whole(w[1], 1, 10000, &scene.frames)) return fail("frames takes a count and a pattern");
+            if (w.size() < 3 || !Tool_Whole(w[1], 1, 10000, &scene.frames)) return fail("frames takes a count and a pattern");
             scene.pattern = w[2];
             const bool coloured = scene.pattern == "fill" || scene.pattern == "box";
             if (!coloured && scene.pattern != "gradient") return fail("unknown pattern " + scene.pattern);
             if (coloured != (w.size() == 4) || (!coloured && w.size() != 3) ||
-                (coloured && !Whole(w[3], 0, 255, &scene.colour)))
+                (coloured && !Tool_Whole(w[3], 0, 255, &scene.colour)))
                 return fail(scene.pattern + (coloured ? " takes a colour index" : " takes nothing"));
             out->scenes.push_back(scene);
             state.new_palette = false;

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tools/common/numbers.h"
 #include "tools/pic/pic.h"
 
 namespace {
@@ -58,14 +59,6 @@ bool Split(const std::string& text, Line* line, std::string* error) {
         line->words.push_back(text.substr(i, end - i));
         i = end;
     }
-    return true;
-}
-
-bool Number(const std::string& word, int lo, int hi, int* out) {
-    char* end = nullptr;
-    const long v = strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end || v < lo || v > hi) return false;
-    *out = int(v);
     return true;
 }
 
@@ -118,7 +111,8 @@ public:
         const std::string& cmd = w[0];
         if (cmd == "size") {
             int width, height;
-            if (w.size() != 3 || !Number(w[1], 1, PIC_MAX_SIDE, &width) || !Number(w[2], 1, PIC_MAX_SIDE, &height))
+            if (w.size() != 3 || !Tool_Whole(w[1], 1, PIC_MAX_SIDE, &width) ||
+                !Tool_Whole(w[2], 1, PIC_MAX_SIDE, &height))
                 return Fail(error, "size W H (1..4096)");
             c_->Resize(width, height);
             return true;
@@ -129,16 +123,16 @@ public:
             if (w.size() != 7 || !l.has_quoted) return Fail(error, "text X Y S R G B \"TEXT\"");
             int scale;
             Colour col{};
-            if (!Number(w[3], 1, 64, &scale) || !Number(w[4], 0, 255, &col.r) || !Number(w[5], 0, 255, &col.g) ||
-                !Number(w[6], 0, 255, &col.b))
+            if (!Tool_Whole(w[3], 1, 64, &scale) || !Tool_Whole(w[4], 0, 255, &col.r) ||
+                !Tool_Whole(w[5], 0, 255, &col.g) || !Tool_Whole(w[6], 0, 255, &col.b))
                 return Fail(error, "bad text numbers");
             col.a = 255;
             const int tw = int(l.quoted.size()) * FONT_GLYPH * scale, th = FONT_GLYPH * scale;
             int x, y;
             if (w[1] == "center") x = (c_->width - tw) / 2;
-            else if (!Number(w[1], -PIC_MAX_SIDE, PIC_MAX_SIDE, &x)) return Fail(error, "bad text x");
+            else if (!Tool_Whole(w[1], -PIC_MAX_SIDE, PIC_MAX_SIDE, &x)) return Fail(error, "bad text x");
             if (w[2] == "middle") y = (c_->height - th) / 2;
-            else if (!Number(w[2], -PIC_MAX_SIDE, PIC_MAX_SIDE, &y)) return Fail(error, "bad text y");
+            else if (!Tool_Whole(w[2], -PIC_MAX_SIDE, PIC_MAX_SIDE, &y)) return Fail(error, "bad text y");
             for (size_t k = 0; k < l.quoted.size(); ++k) {
                 const auto rows = Font_Glyph(static_cast<unsigned char>(l.quoted[k]));
                 for (int gy = 0; gy < FONT_GLYPH; ++gy)
@@ -150,7 +144,7 @@ public:
         }
         for (size_t i = 1; i < w.size(); ++i) {
             int n;
-            if (!Number(w[i], -PIC_MAX_SIDE, PIC_MAX_SIDE, &n)) return Fail(error, "bad number " + w[i]);
+            if (!Tool_Whole(w[i], -PIC_MAX_SIDE, PIC_MAX_SIDE, &n)) return Fail(error, "bad number " + w[i]);
             v.push_back(n);
         }
         auto colour = [&](size_t at, bool alpha) {

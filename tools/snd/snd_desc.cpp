@@ -3,29 +3,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/common/numbers.h"
 #include "tools/snd/snd.h"
 
 namespace {
-
-bool ParseNumber(const std::string& text, double lo, double hi, double* out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !(v >= lo && v <= hi)) return false;
-    *out = v;
-    return true;
-}
 
 // "a" or "a:b"; a single value gives b = a.
 bool ParsePair(const std::string& text, double lo, double hi, double* a, double* b) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos) {
-        if (!ParseNumber(text, lo, hi, a)) return false;
+        if (!Tool_Number(text, lo, hi, a)) return false;
         *b = *a;
         return true;
     }
-    return ParseNumber(text.substr(0, colon), lo, hi, a) && ParseNumber(text.substr(colon + 1), lo, hi, b);
+    return Tool_Number(text.substr(0, colon), lo, hi, a) && Tool_Number(text.substr(colon + 1), lo, hi, b);
 }
 
 bool SafeName(const std::string& name) {
@@ -80,8 +71,7 @@ bool Snd_ParseLine(std::string_view line, SndDesc* out, std::string* error) {
         double a = 0, b = 0;
         bool ok = true;
         if (key == "rate") {
-            ok = ParseNumber(value, 1000, 192000, &a) && a == double(int(a));
-            out->rate = int(a);
+            ok = Tool_Whole(value, 1000, 192000, &out->rate);
         } else if (key == "bits") {
             ok = value == "8" || value == "16";
             out->bits = ok ? std::atoi(value.c_str()) : 16;
@@ -89,30 +79,29 @@ bool Snd_ParseLine(std::string_view line, SndDesc* out, std::string* error) {
             ok = value == "1" || value == "2";
             out->channels = ok ? std::atoi(value.c_str()) : 1;
         } else if (key == "len") {
-            ok = ParseNumber(value, 0, 60, &a);
+            ok = Tool_Number(value, 0, 60, &a);
             out->seconds = a;
             have_length = ok;
         } else if (key == "tone") {
             ok = ParsePair(value, 0, 96000, &a, &b);
             out->tones.push_back({a, b});
         } else if (key == "noise") {
-            ok = ParseNumber(value, 0, 4294967295.0, &a) && a == double(uint32_t(a));
+            ok = Tool_Number(value, 0, 4294967295.0, &a) && a == double(uint32_t(a));
             out->noise.push_back(uint32_t(a));
         } else if (key == "amp") {
-            ok = ParseNumber(value, 0, 1, &out->amp);
+            ok = Tool_Number(value, 0, 1, &out->amp);
         } else if (key == "env") {
             ok = ParsePair(value, 0, 60, &out->attack, &out->release);
             if (ok && value.find(':') == std::string::npos) out->release = 0;
         } else if (key == "dc") {
-            ok = ParseNumber(value, -32768, 32767, &a) && a == double(int(a));
-            out->dc = int(a);
+            ok = Tool_Whole(value, -32768, 32767, &out->dc);
         } else if (key == "loop") {
             const size_t colon = value.find(':');
             if (colon == std::string::npos) {
-                ok = ParseNumber(value, 0, 60, &out->loop);
+                ok = Tool_Number(value, 0, 60, &out->loop);
             } else {
-                ok = ParseNumber(value.substr(0, colon), 0, 60, &out->loop) &&
-                     ParseNumber(value.substr(colon + 1), 0, 60, &out->loop_length);
+                ok = Tool_Number(value.substr(0, colon), 0, 60, &out->loop) &&
+                     Tool_Number(value.substr(colon + 1), 0, 60, &out->loop_length);
             }
         } else {
             *error = "unknown key \"" + key + "\"";

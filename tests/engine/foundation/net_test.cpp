@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/foundation/common.h"
@@ -20,6 +21,7 @@
 #include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
+#include "support/environment.h"
 
 namespace {
 
@@ -337,12 +339,16 @@ TEST_F(NetTest, ClientAndServerSocketsExchangeDatagramsOverLocalhost) {
 }
 
 TEST_F(NetTest, DefaultPortsAndTheClientFallbackToAnyPort) {
-    RawSocket probe_server(PORT_SERVER, true), probe_client(PORT_CLIENT, true);
-    if (!probe_server.bound || !probe_client.bound) GTEST_SKIP() << "the default game ports are in use on this machine";
-    ::close(probe_server.fd);
-    probe_server.fd = -1;
-    ::close(probe_client.fd);
-    probe_client.fd = -1;
+    // Another program on this machine (a server, another run of this test)
+    // may hold the default ports for a while: wait until both are free.
+    bool free_ports = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!free_ports && std::chrono::steady_clock::now() < end) {
+        RawSocket probe_server(PORT_SERVER, true), probe_client(PORT_CLIENT, true);
+        free_ports = probe_server.bound && probe_client.bound;
+        if (!free_ports) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!free_ports) BV_SKIP_FOR_MACHINE("the default game ports stayed in use for a minute on this machine");
 
     NET_Enable(1);
     EXPECT_EQ(Cvar_Value("port"), PORT_SERVER);

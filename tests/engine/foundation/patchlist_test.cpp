@@ -225,19 +225,35 @@ TEST_F(PatchListTest, AFailedWriteKeepsTheOldFilesAndReportsIt) {
     EXPECT_FALSE(fs::exists(root / "patch.txt.tmp"));
 }
 
-TEST_F(PatchListTest, AFileOverTwoGigabytesKeepsItsSizeAndStaysUnlisted) {
-    // Sparse: the size of a large file without the disk space.
-    const int64_t size = (int64_t(2) << 30) + 4096;
-    Write("main/big.pak", "");
-    fs::resize_file(root / "install/main/big.pak", uint64_t(size));
-    Write("main/small.txt", "hello");
-    FS_SnapshotCommand();
-    EXPECT_NE(Read("snapshot.txt").find("\"main/big.pak\" "), std::string::npos);
-    EXPECT_NE(Read("snapshot.txt").find(" " + std::to_string(size) + " "), std::string::npos) << Read("snapshot.txt");
-    Take();
-    FS_PatchCommand();
-    EXPECT_EQ(Read("patch.txt"), "leave_this_line\n");
-    EXPECT_EQ(Read("deleted.bat"), "");
+// A file past 2 GiB keeps its size through the snapshot line, both ways,
+// so that the patch step finds it unchanged. The line is tested on its own:
+// a real file that size costs minutes of checksumming.
+TEST(SnapshotLine, SizesPastTwoGigabytesSurviveTheRoundTrip) {
+    const int64_t sizes[] = {0, 5, (int64_t(1) << 31) - 1, (int64_t(2) << 30) + 4096, (int64_t(1) << 32) + 5,
+                             (int64_t(1) << 40) + 1};
+    for (const int64_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string line = FS_SnapshotLine("main/big.pak", 1700000000L, size, -123456);
+        EXPECT_EQ(line, "\"main/big.pak\" 1700000000 " + std::to_string(size) + " -123456\n");
+        std::string path;
+        long time = 0;
+        int64_t read_size = -1;
+        int32_t checksum = 0;
+        ASSERT_TRUE(FS_ReadSnapshotLine(line.c_str(), &path, &time, &read_size, &checksum));
+        EXPECT_EQ(path, "main/big.pak");
+        EXPECT_EQ(time, 1700000000L);
+        EXPECT_EQ(read_size, size);
+        EXPECT_EQ(checksum, -123456);
+    }
+    // Numbers out of their ranges are refused, not wrapped.
+    for (const char* bad : {"\"main/a.pak\" 1 -1 0\n", "\"main/a.pak\" 1 5 2147483648\n",
+                            "\"main/a.pak\" 1 99999999999999999999 0\n", "\"../a.pak\" 1 5 0\n"}) {
+        std::string path;
+        long time;
+        int64_t size;
+        int32_t checksum;
+        EXPECT_FALSE(FS_ReadSnapshotLine(bad, &path, &time, &size, &checksum)) << bad;
+    }
 }
 
 }  // namespace

@@ -310,7 +310,10 @@ TEST_F(HostileClients, ChallengeFloodsPushNobodyOut) {
 }
 
 TEST_F(HostileClients, OneHostHoldsAFewSlotsAndSilentSlotsAreFreed) {
-    auto server = Start({"+set", "maxclients", "6", "+set", "sv_clients_per_address", "4"});
+    // Silent slots are freed after eight seconds here (fifteen by default):
+    // time enough for the sign-ons below on a busy machine.
+    auto server = Start({"+set", "maxclients", "6", "+set", "sv_clients_per_address", "4", "+set",
+                         "sv_connect_silence", "8"});
     ASSERT_TRUE(server->Ready());
     const int port = server->Port();
 
@@ -331,9 +334,14 @@ TEST_F(HostileClients, OneHostHoldsAFewSlotsAndSilentSlotsAreFreed) {
     EXPECT_FALSE(later.Open(port, Userinfo("later")));
     EXPECT_EQ(later.Error(), "connect answered \"print\nServer is full.\n\"");
 
-    // The squatters never send on their channels: their slots are freed
-    // after 15 seconds, while the players who play keep theirs.
-    Play({&player, &late}, 16500);
+    // The squatters never send on their channels: their slots are freed,
+    // while the players who play keep theirs.
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (Count(server->Output(), "sent nothing after connecting, slot freed") < 4 && Clock::now() < end) {
+        Play({&player, &late}, 200);
+        server->Pump();
+    }
+    EXPECT_EQ(Count(server->Output(), "sent nothing after connecting, slot freed"), 4u) << server->Output();
     EXPECT_FALSE(player.Disconnected());
     EXPECT_FALSE(late.Disconnected());
     EXPECT_TRUE(later.Connect(port, Userinfo("later"), kTimeoutMs)) << later.Error();

@@ -32,8 +32,6 @@ constexpr int kCalmDump = 30;       // drawn frames after the start: before the 
 constexpr int kBoomDump = 110;      // while they go off (the sign-on takes a few frames)
 constexpr int kWaitsPerFrame = 2;
 
-bool HaveXvfb() { return system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
 // The listing: the viewer in the sample level's west room looking east at a
 // spot 200 units ahead, where the explosions (kind 6, size 30) go off.
 std::string Listing() {

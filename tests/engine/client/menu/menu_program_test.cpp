@@ -34,7 +34,7 @@ struct MenuRun {
 
 // Runs the program over the sample game with the key script and the call log.
 MenuRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
-                    int seconds = 40) {
+                    int seconds = 100) {
     EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     EXPECT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
     const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
@@ -53,14 +53,15 @@ MenuRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std:
     return r;
 }
 
-// Waits in the key script until the level has been playing for a while.
-constexpr const char* kLevelWait = "wait 6000\nframes 20\n";
+// Waits in the key script until the level is drawn (the renderer's call
+// log, beside the program, names its first scene).
+constexpr const char* kLevelWait = "until ref.log RenderScene \nframes 20\n";
 
 TEST(MenuProgram, EscapeInALevelOpensTheMainMenuAndQuitWithYExits) {
     ScratchBase base;
     const std::string keys = std::string(kLevelWait) +
                              "press Escape\nframes 10\n"
-                             "press Up\nwait 500\nframes 5\n"   // wraps to the quit item, which glows
+                             "press Up\nuntil ref.log /pics/m_exit3.tga\nframes 5\n"   // wraps to the quit item, which glows
                              "press Return\nframes 10\n"
                              "type y\n";
     const MenuRun r = RunWithKeys(base, keys, {"+map", "sample"});
@@ -137,7 +138,8 @@ void PlacePlayers(const ScratchBase& base) {
     fs::copy(staged, base.Main() / "players", fs::copy_options::recursive);
 }
 
-constexpr const char* kStartWait = "wait 2500\nframes 10\n";
+// Waits in the key script until the first frame is drawn.
+constexpr const char* kStartWait = "until ref.log EndDisplayFrame\nframes 10\n";
 
 TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
     ScratchBase base;
@@ -169,7 +171,7 @@ TEST(MenuProgram, StartServerRunsADeathmatchLevel) {
                              "press Down\npress Return\nframes 5\n"    // start server
                              "press Down\npress Down\npress Down\npress Down\npress Down\n"
                              "press Down\npress Down\npress Down\npress Down\n"   // " begin"
-                             "press Return\nwait 6000\nframes 20\n"
+                             "press Return\nuntil ref.log RenderScene \nframes 20\n"
                              "press Escape\nframes 5\npress Up\npress Up\npress Return\nframes 5\ntype y\n";
     // A command on the command line: the program starts at the console, not in the sample level.
     const MenuRun r = RunWithKeys(base, keys, {"+set", "developer", "1", "+echo", "menus"});
@@ -193,15 +195,15 @@ TEST(MenuProgram, TheJoinScreenFindsAServerOfTheAddressBookAndJoinsIt) {
     const std::string keys = std::string(kStartWait) +
                              "press Escape\nframes 5\n"
                              "press Down\npress Return\nframes 5\n"      // multiplayer
-                             "press Return\nwait 1500\nframes 10\n"     // join: the search runs
+                             "press Return\nuntil main/jconsole.log menuhost\nframes 10\n"   // join: the server answers
                              "press Down\npress Down\nframes 5\n"        // over the title to the first server
-                             "press Return\nwait 5000\nframes 10\n"
+                             "press Return\nuntil ref.log RenderScene \nframes 10\n"
                              "press Escape\nframes 5\npress Up\npress Up\npress Return\nframes 5\ntype y\n";
     MenuRun client;
     std::atomic<bool> done{false};
     std::thread run([&] {
-        client = RunWithKeys(client_base, keys, {"+set", "clientport", "-1", "+set", "adr0", address, "+echo", "menus"},
-                             40);
+        client = RunWithKeys(client_base, keys, {"+set", "clientport", "-1", "+set", "adr0", address, "+set", "logfile", "2",
+                                                  "+echo", "menus"});
         done = true;
     });
     while (!done) server.Pump(100);

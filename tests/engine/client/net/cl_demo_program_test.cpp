@@ -72,8 +72,14 @@ TEST(ClDemoProgram, ARecordedDemoPlaysBackToItsEnd) {
     EXPECT_GT(blocks, 10) << r.output;
 
     // Played back, the demo signs on to its level and runs out: its end
-    // stops the server. The program runs on until the time limit.
-    const ProgramResult play = RunProgram(base.root, {"+set", "vid_ref", "null", "+demomap", "t1.rcd"}, 10);
+    // stops the server. Then the keys quit at the console.
+    base.Write("keys.txt",
+               "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\nframes 5\n");
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    const ProgramResult play =
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+demomap", "t1.rcd"}, 100);
+    unsetenv("WIN_KEY_SCRIPT");
+    EXPECT_EQ(play.status, 0) << play.output;
     EXPECT_TRUE(Has(play.output, "Sample rooms")) << play.output;
     EXPECT_TRUE(Has(play.output, "Server was killed.")) << play.output;
     EXPECT_FALSE(Has(play.output, "ERROR")) << play.output;
@@ -85,12 +91,17 @@ TEST(ClDemoProgram, ADemoMapTypedWhileALevelRunsSignsOnToTheDemo) {
     ScratchBase base;
     RecordDemo(base);
     ASSERT_FALSE(HasFailure());
+    // The keys wait for the level's first scene in the renderer's log, then
+    // for the demo's end in the console log.
     base.Write("keys.txt",
-               "wait 3000\nframes 10\npress `\nframes 3\ntype demomap t1.rcd\npress Return\nwait 6000\nframes 10\n"
-               "type quit\npress Return\nframes 5\n");
+               "until ref.log RenderScene \nframes 10\npress `\nframes 3\ntype demomap t1.rcd\npress Return\n"
+               "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\nframes 5\n");
     setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
-    const ProgramResult play = RunProgram(base.root, {"+set", "vid_ref", "null", "+map", "sample"}, 30);
+    setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
+    const ProgramResult play =
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+map", "sample"}, 100);
     unsetenv("WIN_KEY_SCRIPT");
+    unsetenv("REF_NULL_LOG");
     EXPECT_EQ(play.status, 0) << play.output;
     const size_t typed = play.output.find("demomap t1.rcd");
     ASSERT_NE(typed, std::string::npos) << play.output;

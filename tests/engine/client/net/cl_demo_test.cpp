@@ -10,6 +10,7 @@
 #include "shared/bytes.h"
 #include "shared/config_strings.h"
 #include "shared/message_kinds.h"
+#include "support/environment.h"
 #include "tests/engine/client/cl_test_env.h"
 
 namespace fs = std::filesystem;
@@ -205,7 +206,7 @@ TEST_F(ClDemo, CommandsRefuseWhatCannotBeRecorded) {
 }
 
 TEST_F(ClDemo, AFullDiskLosesTheDemoLoudly) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!fs::exists("/dev/full")) BV_SKIP_FOR_MACHINE("no /dev/full on this machine");
     Run("record t5");
     ASSERT_TRUE(cls.demo_recording);
     // The file is swapped for one every write to fails.
