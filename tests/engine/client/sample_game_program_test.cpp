@@ -1,0 +1,166 @@
+// The sample game as a new player meets it: the real program over the built
+// pack with the null renderer (its call log shows what was drawn), keys from
+// the window stand-in's key script, and dedicated servers in other processes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/program.h"
+#include "support/server_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct Run {
+    ProgramResult result;
+    std::string log;   // the renderer's calls
+};
+
+// The sample game's library beside the scratch folder.
+void PlaceLibrary(const ScratchBase& base) {
+    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
+    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
+    if (!fs::exists(base.root / "playrules.so")) fs::create_symlink(library, base.root / "playrules.so");
+}
+
+// Runs the program with the null renderer at 1280x720, the key script and
+// the renderer's call log (named by the environment: one run at a time).
+Run RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
+                int seconds = 60) {
+    EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    EXPECT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
+    PlaceLibrary(base);
+    base.Write("keys.txt", key_script);
+    const fs::path log = base.root / "ref.log";
+    args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "null_width", "1280", "+set", "null_height", "720"});
+    Run r;
+    setenv("REF_NULL_LOG", log.c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    r.result = RunProgram(base.root, args, seconds);
+    unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
+    r.log = ReadFile(log);
+    return r;
+}
+
+// Leaves a running level through the main menu's quit item.
+constexpr const char* kQuit = "press Escape\nframes 5\npress Up\npress Return\nframes 5\ntype y\n";
+
+TEST(SampleGameProgram, NewGameFromTheGameMenuStartsTheFirstLevel) {
+    ScratchBase base;
+    // Started at the console (a command on the command line), so the only
+    // level is the one New Game starts.
+    const std::string keys = "wait 2500\nframes 10\n"
+                             "press Escape\nframes 5\n"   // the main menu, on "game"
+                             "press Return\nframes 5\n"   // the game menu, on "medio"
+                             "press Return\nwait 8000\nframes 20\n" +
+                             std::string(kQuit);
+    const Run r = RunWithKeys(base, keys, {"+echo", "menus"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    EXPECT_FALSE(Has(r.result.output, "Unknown command \"newgame\"")) << r.result.output;
+    const size_t load = r.log.find("BeginLevelLoad sample");
+    ASSERT_NE(load, std::string::npos) << r.result.output;
+    EXPECT_NE(r.log.find("RenderScene ", load), std::string::npos) << "the level is drawn";
+}
+
+// A team-play spectator joins team 1 with key 1 and team 2 with key 2 (the
+// sample game's bindings reach the game's exact team words).
+TEST(SampleGameProgram, TheDigitKeysJoinTheTeamsOfATeamMatch) {
+    ScratchBase server_base;
+    PlaceLibrary(server_base);
+    ServerProcess server(server_base.root, {"+set", "deathmatch", "1", "+set", "teamplay", "1", "+map", "sample"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    const struct {
+        const char* name;
+        const char* key;
+        const char* team;
+    } players[] = {{"Alice", "1", "Zavodoz"}, {"Bob", "2", "Zorod'u Rude"}};
+    for (const auto& p : players) {
+        SCOPED_TRACE(p.name);
+        ScratchBase base;
+        // The key goes on being pressed until the player has surely entered;
+        // once on a team it only selects a weapon.
+        std::string keys = "wait 5000\nframes 20\n";
+        for (int i = 0; i < 10; ++i) keys += std::string("press ") + p.key + "\nwait 1000\nframes 5\n";
+        keys += kQuit;
+        Run client;
+        std::atomic<bool> done{false};
+        std::thread run([&] {
+            client = RunWithKeys(base, keys, {"+set", "clientport", "-1", "+set", "name", p.name, "+connect", address});
+            done = true;
+        });
+        while (!done) server.Pump(100);
+        run.join();
+        const std::string joined = std::string(p.name) + " joined " + p.team;
+        EXPECT_TRUE(server.WaitFor(joined, 10)) << server.Output() << "\nclient:\n" << client.result.output;
+    }
+    EXPECT_FALSE(Has(server.Output(), "not a valid item")) << server.Output();
+}
+
+// Player setup lists the model folders it finds on disk: the build installs
+// every player file of the pack loose in main/ as well.
+TEST(SampleGameProgram, PlayerSetupFindsTheModelsInstalledBesideThePack) {
+    const fs::path packed = fs::path(BV_BINARY_DIR) / "content" / "pak0" / "players";
+    const fs::path loose = fs::path(BV_OUT_DIR) / "main" / "players";
+    ASSERT_TRUE(fs::is_directory(packed)) << "the sample game is not built";
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(packed)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const fs::path rel = fs::relative(entry.path(), packed);
+        EXPECT_TRUE(fs::is_regular_file(loose / rel)) << "main/players/" << rel.string() << " is not installed";
+    }
+    EXPECT_GT(files, 0);
+    ASSERT_TRUE(fs::is_directory(loose));
+
+    ScratchBase base;
+    fs::copy(loose, base.Main() / "players", fs::copy_options::recursive);
+    const std::string keys = "wait 2500\nframes 10\n"
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Return\nframes 5\n"                  // multiplayer
+                             "press Down\npress Down\npress Return\nframes 10\n"    // player setup
+                             "press Escape\nframes 5\npress Escape\nframes 5\n"
+                             "press Up\npress Up\npress Return\nframes 5\ntype y\n";
+    const Run r = RunWithKeys(base, keys, {"+echo", "menus"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    EXPECT_FALSE(Has(r.result.output, "No valid player models found")) << r.result.output;
+    for (const char* part : {"legs.mdx ok", "body.mdx ok", "head.mdx ok"})
+        EXPECT_TRUE(Has(r.log, std::string("LoadModel players/male_thug/") + part)) << part;
+}
+
+// What the player reads about the game: the cheat commands the README names
+// exist under those names.
+TEST(SampleGameProgram, TheCheatsTheReadmeNamesAreCommandsOfTheGame) {
+    const std::string readme = ReadFile(fs::path(BV_SOURCE_DIR) / "README.md");
+    ASSERT_TRUE(Has(readme, "`immortal`")) << "the README names the cheat that takes no damage";
+    EXPECT_FALSE(Has(readme, "`god`"));
+    EXPECT_TRUE(Has(readme, "opens a 1280 x 720 window"));
+    ScratchBase base;
+    PlaceLibrary(base);
+    base.Write("main/play.cfg",
+               "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\nw10\n"
+               "immortal\nnotarget\nnoclip\ngive all\nw10\nw10\nquit\n");
+    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 60);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(Has(r.output, "Unknown command")) << r.output;
+    EXPECT_FALSE(Has(r.output, "not a valid item")) << r.output;
+    EXPECT_TRUE(Has(r.output, "Immortal ON")) << r.output;
+}
+
+}  // namespace
