@@ -163,4 +163,25 @@ TEST(SampleGameProgram, TheCheatsTheReadmeNamesAreCommandsOfTheGame) {
     EXPECT_TRUE(Has(r.output, "Immortal ON")) << r.output;
 }
 
+// A fresh start checks no parental password (none was typed); a password
+// given at start is checked in the first frame.
+TEST(SampleGameProgram, OnlyAGivenParentalPasswordIsChecked) {
+    const struct {
+        std::vector<std::string> args;
+        bool checked;
+    } cases[] = {{{}, false}, {{"+set", "parental_password", "guess"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checked);
+        ScratchBase base;
+        base.Write("main/frames.cfg", "wait\nwait\nwait\nwait\nwait\nquit\n");
+        std::vector<std::string> args = {"+set", "vid_ref", "null"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"+exec", "frames.cfg"});
+        const ProgramResult r = RunProgram(base.root, args, 60);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(Has(r.output, "Loading ref_null.so")) << r.output;
+        EXPECT_EQ(Has(r.output, "Password incorrect, parental lock un-changed."), c.checked) << r.output;
+    }
+}
+
 }  // namespace
