@@ -161,6 +161,9 @@ TEST(SampleGameProgram, TheCheatsTheReadmeNamesAreCommandsOfTheGame) {
     EXPECT_FALSE(Has(r.output, "Unknown command")) << r.output;
     EXPECT_FALSE(Has(r.output, "not a valid item")) << r.output;
     EXPECT_TRUE(Has(r.output, "Immortal ON")) << r.output;
+    // The level start's rule line reads as a line on the terminal.
+    EXPECT_TRUE(Has(r.output, "\n" + std::string(37, '-') + "\n")) << r.output;
+    EXPECT_FALSE(Has(r.output, "???")) << r.output;
 }
 
 // A fresh start checks no parental password (none was typed); a password
