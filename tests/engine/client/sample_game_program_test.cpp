@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "support/program.h"
 #include "support/server_process.h"
+#include "support/xvfb_program.h"
 
 namespace {
 
@@ -185,6 +187,42 @@ TEST(SampleGameProgram, OnlyAGivenParentalPasswordIsChecked) {
         EXPECT_TRUE(Has(r.output, "Loading ref_null.so")) << r.output;
         EXPECT_EQ(Has(r.output, "Password incorrect, parental lock un-changed."), c.checked) << r.output;
     }
+}
+
+// The deathmatch scoreboard draws the leader's portrait over the game view:
+// a model view with no world of its own. Beside the figure, the screen's
+// left part is the game view it was before the scoreboard opened.
+TEST(SampleGameProgram, TheScoreboardPortraitDrawsNoWorldOfItsOwn) {
+    ASSERT_TRUE(HaveXvfb()) << "xvfb-run is not installed";
+    ScratchBase base;
+    PlaceLibrary(base);
+    std::string script = "map sample\n";
+    for (int i = 0; i < 300; ++i) script += "wait\n";
+    script += "framedump plain\nscore\n";
+    for (int i = 0; i < 300; ++i) script += "wait\n";
+    script += "framedump scores\n";
+    for (int i = 0; i < 100; ++i) script += "wait\n";
+    script += "quit\n";
+    base.Write("main/view.cfg", script);
+    const std::string out = RunUnderXvfb(base.root, {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set",
+                                                     "vid_fullscreen", "0", "+set", "deathmatch", "1", "+exec",
+                                                     "view.cfg"});
+    Picture plain, scores;
+    ASSERT_TRUE(ReadDump(base.Main() / "plain.tga", plain)) << out;
+    ASSERT_TRUE(ReadDump(base.Main() / "scores.tga", scores)) << out;
+    ASSERT_EQ(plain.width, scores.width);
+    ASSERT_EQ(plain.height, scores.height);
+    // A strip down the left edge, below the title and above the name (the
+    // figure stands in the middle of the left two thirds).
+    double diff = 0;
+    int n = 0;
+    for (int y = 60; y < plain.height - 100; ++y)
+        for (int x = 0; x < plain.width / 8; ++x)
+            for (int k = 0; k < 3; ++k, ++n) {
+                const size_t at = (size_t(y) * size_t(plain.width) + size_t(x)) * 3 + size_t(k);
+                diff += std::abs(int(plain.rgb[at]) - int(scores.rgb[at]));
+            }
+    EXPECT_LT(diff / n, 4.0) << "the portrait drew a world view over the game view";
 }
 
 }  // namespace
