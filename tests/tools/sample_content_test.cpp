@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/pack_names.h"
 
 namespace {
 
@@ -57,6 +61,98 @@ double WavPeak(const std::string& b) {
         at = body + size + (size & 1);
     }
     return -1;
+}
+
+// The key/value pairs of each entity of an entity text.
+std::vector<std::vector<std::pair<std::string, std::string>>> Entities(const std::string& text) {
+    std::vector<std::vector<std::pair<std::string, std::string>>> out;
+    std::vector<std::string> quoted;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '{') {
+            out.emplace_back();
+            quoted.clear();
+        } else if (text[at] == '"') {
+            const size_t end = text.find('"', at + 1);
+            if (end == std::string::npos) break;
+            quoted.push_back(text.substr(at + 1, end - at - 1));
+            at = end;
+            if (quoted.size() == 2 && !out.empty()) {
+                out.back().emplace_back(quoted[0], quoted[1]);
+                quoted.clear();
+            }
+        }
+    }
+    return out;
+}
+
+struct MapNames {
+    std::vector<std::string> files;   // pack paths the map needs
+    bool readable = false;
+};
+
+// The files a compiled map names: its wall textures, its sky, and the
+// models and sounds its entities name.
+MapNames NamesOfMap(const std::string& b) {
+    MapNames m;
+    if (b.size() < 8 + 19 * 8 || b.compare(0, 4, "IBSP") != 0 || Le32(b, 4) != 38) return m;
+    auto lump = [&](int i) {
+        const size_t offset = Le32(b, 8 + size_t(i) * 8), length = Le32(b, 12 + size_t(i) * 8);
+        return offset + length <= b.size() ? b.substr(offset, length) : std::string();
+    };
+    const std::string texinfo = lump(5);
+    for (size_t at = 0; at + 76 <= texinfo.size(); at += 76) {
+        const std::string name(texinfo.c_str() + at + 40, strnlen(texinfo.c_str() + at + 40, 32));
+        m.files.push_back("textures/" + name + ".tga");
+    }
+    for (const auto& entity : Entities(lump(0))) {
+        for (const auto& [key, value] : entity) {
+            if (value.empty()) continue;
+            if (key == "sky") m.files.push_back("env/" + value + ".tga");
+            if (key == "model" && value[0] != '*') m.files.push_back(value);
+            if (key == "noise" && value[0] != '*') m.files.push_back("sound/" + value);
+        }
+    }
+    m.readable = true;
+    return m;
+}
+
+// Every file a map of the pack, or a player model folder, names is in the
+// pack. A player model folder whole (head, body and legs) also holds the
+// weapon model of each weapon, which a client fetches for every player it
+// sees.
+TEST(SampleContent, ThePackHoldsEveryFileItsMapsAndPlayerFoldersName) {
+    const std::set<std::string> pack = PackNames(BV_OUT_DIR "/main/pak0.pak");
+    ASSERT_FALSE(pack.empty()) << "the sample game is not built";
+    std::set<std::string> checked;
+    int maps = 0;
+    for (const std::string& entry : pack) {
+        if (entry.compare(0, 5, "maps/") != 0 || entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".bsp") != 0)
+            continue;
+        ++maps;
+        const MapNames names = NamesOfMap(ReadBytes(kStage / entry));
+        EXPECT_TRUE(names.readable) << entry;
+        for (const std::string& file : names.files) {
+            checked.insert(file);
+            EXPECT_TRUE(pack.count(file)) << entry << " names " << file << ", which the pack lacks";
+        }
+    }
+    EXPECT_GE(maps, 3);
+    static const char* const kWeapons[] = {"w_pipe.mdx",     "w_pistol.mdx",           "w_shotgun.mdx",
+                                           "w_tommygun.mdx", "w_heavy machinegun.mdx", "w_grenade launcher.mdx",
+                                           "w_bazooka.mdx",  "w_flamethrower.mdx"};
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(kStage / "players")) {
+        const std::string folder = "players/" + entry.path().filename().string() + "/";
+        if (!pack.count(folder + "head.mdx") || !pack.count(folder + "body.mdx") || !pack.count(folder + "legs.mdx"))
+            continue;
+        ++folders;
+        for (const char* weapon : kWeapons) {
+            checked.insert(folder + weapon);
+            EXPECT_TRUE(pack.count(folder + weapon)) << "the pack lacks " << folder << weapon;
+        }
+    }
+    EXPECT_GE(folders, 2);
+    RecordProperty("files_checked", int(checked.size()));
 }
 
 // Each sound peaks at no more than 0.3 of full scale, so that the sounds of

@@ -28,7 +28,7 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
-struct Run {
+struct KeyRun {
     ProgramResult result;
     std::string log;   // the renderer's calls
 };
@@ -42,7 +42,7 @@ void PlaceLibrary(const ScratchBase& base) {
 
 // Runs the program with the null renderer at 1280x720, the key script and
 // the renderer's call log (named by the environment: one run at a time).
-Run RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
+KeyRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
                 int seconds = 60) {
     EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     EXPECT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
@@ -50,7 +50,7 @@ Run RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vec
     base.Write("keys.txt", key_script);
     const fs::path log = base.root / "ref.log";
     args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "null_width", "1280", "+set", "null_height", "720"});
-    Run r;
+    KeyRun r;
     setenv("REF_NULL_LOG", log.c_str(), 1);
     setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
     r.result = RunProgram(base.root, args, seconds);
@@ -72,7 +72,7 @@ TEST(SampleGameProgram, NewGameFromTheGameMenuStartsTheFirstLevel) {
                              "press Return\nframes 5\n"   // the game menu, on "medio"
                              "press Return\nwait 8000\nframes 20\n" +
                              std::string(kQuit);
-    const Run r = RunWithKeys(base, keys, {"+echo", "menus"});
+    const KeyRun r = RunWithKeys(base, keys, {"+echo", "menus"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     EXPECT_FALSE(Has(r.result.output, "Unknown command \"newgame\"")) << r.result.output;
     const size_t load = r.log.find("BeginLevelLoad sample");
@@ -101,7 +101,7 @@ TEST(SampleGameProgram, TheDigitKeysJoinTheTeamsOfATeamMatch) {
         std::string keys = "wait 5000\nframes 20\n";
         for (int i = 0; i < 10; ++i) keys += std::string("press ") + p.key + "\nwait 1000\nframes 5\n";
         keys += kQuit;
-        Run client;
+        KeyRun client;
         std::atomic<bool> done{false};
         std::thread run([&] {
             client = RunWithKeys(base, keys, {"+set", "clientport", "-1", "+set", "name", p.name, "+connect", address});
@@ -139,7 +139,7 @@ TEST(SampleGameProgram, PlayerSetupFindsTheModelsInstalledBesideThePack) {
                              "press Down\npress Down\npress Return\nframes 10\n"    // player setup
                              "press Escape\nframes 5\npress Escape\nframes 5\n"
                              "press Up\npress Up\npress Return\nframes 5\ntype y\n";
-    const Run r = RunWithKeys(base, keys, {"+echo", "menus"});
+    const KeyRun r = RunWithKeys(base, keys, {"+echo", "menus"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     EXPECT_FALSE(Has(r.result.output, "No valid player models found")) << r.result.output;
     for (const char* part : {"legs.mdx ok", "body.mdx ok", "head.mdx ok"})
