@@ -13,6 +13,7 @@
 
 #include "support/program.h"
 #include "support/server_process.h"
+#include "support/test_client.h"
 #include "support/xvfb_program.h"
 
 namespace {
@@ -223,6 +224,35 @@ TEST(SampleGameProgram, TheScoreboardPortraitDrawsNoWorldOfItsOwn) {
                 diff += std::abs(int(plain.rgb[at]) - int(scores.rgb[at]));
             }
     EXPECT_LT(diff / n, 4.0) << "the portrait drew a world view over the game view";
+}
+
+// The sample game speaks English; the game folder es/ beside main/ plays
+// it with the messages translated into Spanish.
+TEST(SampleGameProgram, EnglishByDefaultAndSpanishInItsOwnGameFolder) {
+    const struct {
+        const char* game;   // "" : the sample game itself
+        const char* entered;
+        const char* other_language;
+    } cases[] = {{"", " entered the game", "ha entrado"}, {"es", " ha entrado en la partida", "entered the game"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        ScratchBase base;
+        PlaceLibrary(base);
+        std::vector<std::string> args = {"+set", "deathmatch", "1", "+map", "sample"};
+        if (c.game[0]) {
+            const fs::path folder = fs::path(BV_OUT_DIR) / c.game;
+            ASSERT_TRUE(fs::is_regular_file(folder / "messages.txt")) << "the game folder is not built";
+            fs::copy(folder, base.root / c.game, fs::copy_options::recursive);
+            args.insert(args.begin(), {"+set", "game", c.game});
+        }
+        ServerProcess server(base.root, args);
+        ASSERT_TRUE(server.Ready()) << server.Output();
+        TestClient ann("Ann");
+        ASSERT_TRUE(ann.Connect(server.Port(), "\\name\\Ann\\skin\\male_thug/001 001 001", 20000)) << ann.Error();
+        EXPECT_TRUE(ann.PumpUntil([&] { return Has(ann.AllPrints(), std::string("Ann") + c.entered); }, 20000))
+            << ann.AllPrints();
+        EXPECT_FALSE(Has(ann.AllPrints(), c.other_language)) << ann.AllPrints();
+    }
 }
 
 }  // namespace
