@@ -247,11 +247,14 @@ TEST(SampleGameProgram, EnglishByDefaultAndSpanishInItsOwnGameFolder) {
         }
         ServerProcess server(base.root, args);
         ASSERT_TRUE(server.Ready()) << server.Output();
-        TestClient ann("Ann");
+        // A watcher in the game reads the line the next player's entry prints.
+        TestClient watcher("Wat"), ann("Ann");
+        ASSERT_TRUE(watcher.Connect(server.Port(), "\\name\\Wat\\skin\\male_thug/001 001 001", 20000))
+            << watcher.Error();
         ASSERT_TRUE(ann.Connect(server.Port(), "\\name\\Ann\\skin\\male_thug/001 001 001", 20000)) << ann.Error();
-        EXPECT_TRUE(ann.PumpUntil([&] { return Has(ann.AllPrints(), std::string("Ann") + c.entered); }, 20000))
-            << ann.AllPrints();
-        EXPECT_FALSE(Has(ann.AllPrints(), c.other_language)) << ann.AllPrints();
+        EXPECT_TRUE(watcher.PumpUntil([&] { return Has(watcher.AllPrints(), std::string("Ann") + c.entered); }, 20000))
+            << watcher.AllPrints();
+        EXPECT_FALSE(Has(watcher.AllPrints(), c.other_language)) << watcher.AllPrints();
     }
 }
 
