@@ -153,8 +153,11 @@ TEST(ClDownloadProgram, EachMissingFileIsAskedForOnceAndLeavesNoEmptyFolder) {
     }
     EXPECT_GE(asked.size(), 4u) << client;
     for (const auto& [name, times] : asked) EXPECT_EQ(times, 1) << name;
-    for (const auto& entry : fs::recursive_directory_iterator(game.client_base.root))
-        if (entry.is_directory()) EXPECT_FALSE(fs::is_empty(entry.path())) << entry.path();
+    for (const auto& entry : fs::recursive_directory_iterator(game.client_base.root)) {
+        if (entry.is_directory()) {
+            EXPECT_FALSE(fs::is_empty(entry.path())) << entry.path();
+        }
+    }
 }
 
 TEST(ClDownloadProgram, AHalfDoneMapResumes) {

@@ -258,4 +258,17 @@ TEST(SampleGameProgram, EnglishByDefaultAndSpanishInItsOwnGameFolder) {
     }
 }
 
+// "map end.tga" typed at the console during a level shows the picture as
+// it does from the command line.
+TEST(SampleGameProgram, APictureMapTypedDuringALevelIsShown) {
+    ScratchBase base;
+    const std::string keys = "wait 8000\nframes 20\n"
+                             "press `\nframes 5\ntype map end.tga\npress Return\nframes 5\n"
+                             "wait 3000\nframes 20\n";
+    const KeyRun r = RunWithKeys(base, keys, {"+set", "developer", "1", "+map", "sample"}, 25);
+    const size_t load = r.log.find("BeginLevelLoad sample");
+    ASSERT_NE(load, std::string::npos) << r.result.output;
+    EXPECT_NE(r.log.find("/pics/end.tga", load), std::string::npos) << r.result.output;
+}
+
 }  // namespace
