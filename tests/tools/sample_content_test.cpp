@@ -94,7 +94,7 @@ struct MapNames {
 // models and sounds its entities name.
 MapNames NamesOfMap(const std::string& b) {
     MapNames m;
-    if (b.size() < 8 + 19 * 8 || b.compare(0, 4, "IBSP") != 0 || Le32(b, 4) != 38) return m;
+    if (b.size() < 8 + 19 * 8 || b.compare(0, 4, "BVMP") != 0 || Le32(b, 4) != 38) return m;
     auto lump = [&](int i) {
         const size_t offset = Le32(b, 8 + size_t(i) * 8), length = Le32(b, 12 + size_t(i) * 8);
         return offset + length <= b.size() ? b.substr(offset, length) : std::string();
