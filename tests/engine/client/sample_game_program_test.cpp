@@ -156,9 +156,13 @@ TEST(SampleGameProgram, TheCheatsTheReadmeNamesAreCommandsOfTheGame) {
     EXPECT_TRUE(Has(readme, "opens a 1280 x 720 window"));
     ScratchBase base;
     PlaceLibrary(base);
-    base.Write("main/play.cfg",
-               "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\nw10\n"
-               "immortal\nnotarget\nnoclip\ngive all\nw10\nw10\nquit\n");
+    // The map command holds the rest of the script until the level has
+    // begun; the waits leave the client frames to take part in it.
+    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
+    for (int i = 0; i < 40; ++i) script += "w10\n";
+    script += "immortal\nnotarget\nnoclip\ngive all\n";
+    for (int i = 0; i < 20; ++i) script += "w10\n";
+    base.Write("main/play.cfg", script + "quit\n");
     const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 60);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(Has(r.output, "Unknown command")) << r.output;
@@ -179,7 +183,11 @@ TEST(SampleGameProgram, OnlyAGivenParentalPasswordIsChecked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.checked);
         ScratchBase base;
-        base.Write("main/frames.cfg", "wait\nwait\nwait\nwait\nwait\nquit\n");
+        // "wait" counts host frames, which run faster than client frames:
+        // room for many client frames before the end.
+        std::string frames;
+        for (int i = 0; i < 300; ++i) frames += "wait\n";
+        base.Write("main/frames.cfg", frames + "quit\n");
         std::vector<std::string> args = {"+set", "vid_ref", "null"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {"+exec", "frames.cfg"});
