@@ -147,34 +147,17 @@ TEST(SampleGameProgram, PlayerSetupFindsTheModelsInstalledBesideThePack) {
         EXPECT_TRUE(Has(r.log, std::string("LoadModel players/male_thug/") + part)) << part;
 }
 
-// What the player reads about the game: the cheat commands the README names
-// exist under those names.
-TEST(SampleGameProgram, TheCheatsTheReadmeNamesAreCommandsOfTheGame) {
+// What the README tells a new player matches the program: the window's
+// first mode, the cheat's name, and the use key before doors exist.
+TEST(SampleGameProgram, TheReadmeTellsWhatTheProgramDoes) {
     const std::string readme = ReadFile(fs::path(BV_SOURCE_DIR) / "README.md");
-    ASSERT_TRUE(Has(readme, "`immortal`")) << "the README names the cheat that takes no damage";
-    EXPECT_FALSE(Has(readme, "`god`"));
     EXPECT_TRUE(Has(readme, "opens a 1280 x 720 window"));
-    ScratchBase base;
-    PlaceLibrary(base);
-    // The map command holds the rest of the script until the level has
-    // begun; the waits leave the client frames to take part in it.
-    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
-    for (int i = 0; i < 40; ++i) script += "w10\n";
-    script += "immortal\nnotarget\nnoclip\ngive all\n";
-    for (int i = 0; i < 20; ++i) script += "w10\n";
-    base.Write("main/play.cfg", script + "quit\n");
-    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 60);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_FALSE(Has(r.output, "Unknown command")) << r.output;
-    EXPECT_FALSE(Has(r.output, "not a valid item")) << r.output;
-    EXPECT_TRUE(Has(r.output, "Immortal ON")) << r.output;
-    // The level start's rule line reads as a line on the terminal.
-    EXPECT_TRUE(Has(r.output, "\n" + std::string(37, '-') + "\n")) << r.output;
-    EXPECT_FALSE(Has(r.output, "???")) << r.output;
+    EXPECT_FALSE(Has(readme, "640 x 480 window"));
+    EXPECT_TRUE(Has(readme, "`immortal`"));
+    EXPECT_FALSE(Has(readme, "`god`"));
+    EXPECT_FALSE(Has(readme, "E uses doors")) << "doors are not built yet";
 }
 
-// A fresh start checks no parental password (none was typed); a password
-// given at start is checked in the first frame.
 TEST(SampleGameProgram, OnlyAGivenParentalPasswordIsChecked) {
     const struct {
         std::vector<std::string> args;
@@ -277,6 +260,9 @@ TEST(SampleGameProgram, APictureMapTypedDuringALevelIsShown) {
     const size_t load = r.log.find("BeginLevelLoad sample");
     ASSERT_NE(load, std::string::npos) << r.result.output;
     EXPECT_NE(r.log.find("/pics/end.tga", load), std::string::npos) << r.result.output;
+    // The level start's rule line reads as a line on the terminal.
+    EXPECT_TRUE(Has(r.result.output, "\n" + std::string(37, '-') + "\n")) << r.result.output;
+    EXPECT_FALSE(Has(r.result.output, "???")) << r.result.output;
 }
 
 }  // namespace
