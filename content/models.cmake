@@ -5,9 +5,9 @@
 if(COMMAND bv_make_model)
   set(model_src ${CMAKE_CURRENT_SOURCE_DIR}/models)
   function(bv_content_models desc)
-    foreach(path ${ARGN})
-      bv_make_model(${stage}/${path} ${model_src}/${desc})
-      list(APPEND staged ${stage}/${path})
+    foreach(path IN LISTS ARGN)
+      bv_make_model("${stage}/${path}" "${model_src}/${desc}")
+      list(APPEND staged "${stage}/${path}")
     endforeach()
     set(staged ${staged} PARENT_SCOPE)
   endfunction()
@@ -71,8 +71,14 @@ if(COMMAND bv_make_model)
   bv_content_models(thug_body.model players/female_chick/body.mdx players/male_tailor/body.mdx)
   bv_content_models(thug_legs.model players/female_chick/legs.mdx players/male_tailor/legs.mdx
     players/male_torso/legs.mdx)
-  bv_content_models(view_gun.model players/male_thug/gun.mdx players/male_thug/w_shotgun.mdx
-    players/female_chick/gun.mdx players/female_chick/w_shotgun.mdx)
+  bv_content_models(view_gun.model players/male_thug/gun.mdx players/female_chick/gun.mdx)
+  # The weapon each player model holds, one per weapon of the game (the
+  # names the client fetches for every player it sees).
+  foreach(folder male_thug female_chick male_tailor)
+    foreach(weapon pipe pistol shotgun tommygun "heavy machinegun" "grenade launcher" bazooka flamethrower)
+      bv_content_models(view_gun.model "players/${folder}/w_${weapon}.mdx")
+    endforeach()
+  endforeach()
   bv_content_models(pickup.model players/male_thug/hat.mdx players/male_thug/bag.mdx)
 
   # The driven car's body and its wheels.
@@ -84,4 +90,12 @@ if(COMMAND bv_make_model)
   endforeach()
   bv_make_pic(${stage}/models/props/gibs/gib.tga draw ${model_src}/gib_skin.pic)
   list(APPEND staged ${stage}/models/props/gibs/gib.tga)
+  # The skins the gun, hand and item models name.
+  foreach(pair weapons/gun_skin:gun_skin weapons/hand_skin:hand_skin pu_icon/item_skin:item_skin)
+    string(REPLACE ":" ";" parts ${pair})
+    list(GET parts 0 path)
+    list(GET parts 1 desc)
+    bv_make_pic(${stage}/models/${path}.tga draw ${model_src}/${desc}.pic)
+    list(APPEND staged ${stage}/models/${path}.tga)
+  endforeach()
 endif()

@@ -124,6 +124,11 @@ struct SceneLightStyle {
 
 constexpr int MAX_LIGHT_STYLES = 256;
 
+// View render flag: the view draws no world, only its entities over what
+// the screen holds (the player setup preview, model icons, the leader's
+// portrait on the scoreboard).
+constexpr int32_t VIEW_NO_WORLD_MODEL = 0x40;
+
 // The view definition. Fields in this order.
 struct RefDefinition {
     int32_t x, y, width, height;        // screen rectangle of the 3-D view

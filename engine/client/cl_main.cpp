@@ -312,8 +312,9 @@ void CL_RegisterVariables() {
 
     Cvar_RegisterRows(kVariables, Cvar_FindOrCreate);
     CL_ReadParentalLock();
-    // A password kept from the last run is checked again.
-    if (ConsoleVariable* v = Cvar_Find("parental_password"); v && v->text[0]) v->modified = 1;
+    // A password kept from the last run is checked again in the first
+    // frame; an empty one, just created, was never typed and is not.
+    if (ConsoleVariable* v = Cvar_Find("parental_password")) v->modified = v->text[0] ? 1 : 0;
 
     Cmd_AddCommand("cmd", CmdCommand);
     Cmd_AddCommand("pause", PauseCommand);

@@ -67,16 +67,20 @@ void WriteLog(const char* text) {
 // The terminal and the log get no control characters but line ends,
 // carriage returns (progress lines) and tabs: text from the network (a player's chat, a packet's words) could
 // otherwise carry escape sequences that retitle or clear the operator's
-// terminal. The in-game console draws every character as a glyph and gets
-// the text as it is.
+// terminal. The font's rule-line pieces (29-31, the bar printed at every
+// level start) become '-'; the other control characters '?'. The in-game
+// console draws every character as a glyph and gets the text as it is.
+char TerminalCharacter(unsigned char c) {
+    if (c >= 29 && c <= 31) return '-';
+    if ((c < 32 && c != '\n' && c != '\r' && c != '\t') || c == 127) return '?';
+    return static_cast<char>(c);
+}
+
 void WriteOut(const char* text) {
     char piece[kPrintBuffer];
     while (*text) {
         size_t n = 0;
-        for (; text[n] && n + 1 < sizeof(piece); ++n) {
-            const unsigned char c = static_cast<unsigned char>(text[n]);
-            piece[n] = (c < 32 && c != '\n' && c != '\r' && c != '\t') || c == 127 ? '?' : static_cast<char>(c);
-        }
+        for (; text[n] && n + 1 < sizeof(piece); ++n) piece[n] = TerminalCharacter(static_cast<unsigned char>(text[n]));
         piece[n] = 0;
         Sys_WriteConsole(piece);
         WriteLog(piece);

@@ -360,4 +360,3 @@ enum RENDER_FLAG : int {
     RENDER_TRANSLUCENT = 0x20,
     RENDER_BEAM = 0x80,
 };
-constexpr int VIEW_NO_WORLD = 0x2;   // view render flag: draw no world (menu model views)

@@ -483,7 +483,7 @@ void Gl_DrawWorld() {
     g_sky.clear();
     g_warp.clear();
     gl.translucent.clear();
-    if (!gl.world || (gl.cv.drawworld && gl.cv.drawworld->value == 0) || (gl.view.render_flags & VIEW_NO_WORLD))
+    if (!gl.world || (gl.cv.drawworld && gl.cv.drawworld->value == 0) || (gl.view.render_flags & VIEW_NO_WORLD_MODEL))
         return;
     Gl_MarkLeaves();
     WalkNode(gl.world->submodels[0].head);

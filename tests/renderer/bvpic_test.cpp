@@ -90,6 +90,24 @@ TEST_F(BvpicTest, FontHasTwoColoursAndTheSpecialGlyphs) {
             EXPECT_FALSE(same) << char(a) << " and " << char(b);
         }
 
+    // The marks the menu texts use for accented letters ("f{cil", "dif~cil",
+    // "resoluci^n", "m`sica") draw the letter below an accent: the lower
+    // five rows are the plain letter's, the two top rows hold the accent.
+    const struct {
+        char mark, letter;
+    } accents[] = {{'{', 'a'}, {'}', 'e'}, {'~', 'i'}, {'^', 'o'}, {'`', 'u'}};
+    for (const auto& a : accents) {
+        SCOPED_TRACE(std::string(1, a.mark) + " " + a.letter);
+        bool accent = false;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int mark = At(font, (a.mark & 15) * 8 + x, (a.mark >> 4) * 8 + y);
+                if (y < 2) accent = accent || mark != 255;
+                else EXPECT_EQ(mark, At(font, (a.letter & 15) * 8 + x, (a.letter >> 4) * 8 + y)) << x << "," << y;
+            }
+        EXPECT_TRUE(accent);
+    }
+
     // The palette picture carries the same palette.
     ASSERT_EQ(Bvpic("palette " + Path("palette.pcx")).status, 0);
     const PicImage palette = Load(dir / "palette.pcx");

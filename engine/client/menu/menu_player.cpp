@@ -15,6 +15,7 @@
 #include "engine/client/menu/menu.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
+#include "shared/ref_api.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
@@ -525,7 +526,7 @@ void SetupDraw() {
     def.fov_y = View_ComputeFovY(40, float(def.width), float(def.height));
     def.time = float(cls.real_time) * 0.001f;
     def.view_angles = Vector3{20, 0, 0};
-    def.render_flags = 0x40;
+    def.render_flags = VIEW_NO_WORLD_MODEL;
 
     Animate();
     const float back_lerp = 1.0f - (float(cls.real_time) * 0.005f - float(cls.real_time / 200));

@@ -4,6 +4,7 @@
 // tables before anything is touched.
 #include "engine/client/net/cl_download.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <unistd.h>
@@ -24,6 +25,31 @@ namespace {
 constexpr size_t kPathSize = 1024;   // a disk path: the folder and a game path
 
 ClientDownload& dl = cl_download;
+
+// The names asked for since the level's precache began, by a 64-bit hash of
+// the name: a file named by several surfaces, skins or players is asked for
+// once per level. Past the limit names are asked for again.
+constexpr int kAskedLimit = 2048;
+struct AskedNames {
+    std::array<uint64_t, kAskedLimit> hashes;
+    int count;
+};
+AskedNames g_asked{};
+
+uint64_t NameHash(const char* name) {
+    uint64_t h = 1469598103934665603ull;
+    for (const char* p = name; *p; ++p) h = (h ^ uint8_t(*p)) * 1099511628211ull;
+    return h;
+}
+
+// True when the name was asked for already; otherwise notes it.
+bool AskedBefore(const char* name) {
+    const uint64_t h = NameHash(name);
+    for (int i = 0; i < g_asked.count; ++i)
+        if (g_asked.hashes[size_t(i)] == h) return true;
+    if (g_asked.count < kAskedLimit) g_asked.hashes[size_t(g_asked.count++)] = h;
+    return false;
+}
 
 int Now() { return cls.real_time ? cls.real_time : 1; }
 
@@ -185,6 +211,13 @@ bool CL_PrecachePictureFile(const char* name, char* out, size_t size) {
 
 // ---- Requests -------------------------------------------------------------------------------
 
+void CL_ForgetAskedDownloads() { g_asked.count = 0; }
+
+int CL_RequireFileOnce(const char* name) {
+    if (CL_LocalServerRunning()) return 1;
+    return AskedBefore(name) ? 1 : CL_RequireFile(name);
+}
+
 int CL_RequireFile(const char* name) {
     if (CL_LocalServerRunning()) return 1;
     if (Cvar_Value("allow_download_players") == 0 &&
@@ -211,10 +244,8 @@ int CL_RequireFile(const char* name) {
     CL_DownloadTempName(name, chunked, dl.temp_name, sizeof(dl.temp_name));
     char path[kPathSize];
     char command[DL_NAME_SIZE + 64];
-    if (DiskPath(dl.temp_name, path, sizeof(path))) {
-        FS_MakePath(path);
-        dl.file = fopen(path, "r+b");
-    }
+    // A half-done file to resume; its folder is made only when data comes.
+    if (DiskPath(dl.temp_name, path, sizeof(path))) dl.file = fopen(path, "r+b");
     if (dl.file) {
         fseek(dl.file, 0, SEEK_END);
         const long length = ftell(dl.file);

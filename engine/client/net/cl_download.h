@@ -35,6 +35,11 @@ extern ClientDownload cl_download;
 
 // 1 when nothing needs downloading, 0 when a request went out.
 int CL_RequireFile(const char* name);
+// The same for a level's precache: a name is asked for once (a file several
+// surfaces, skins or players name, or one the server lacks) until
+// CL_ForgetAskedDownloads, which the precache start runs.
+int CL_RequireFileOnce(const char* name);
+void CL_ForgetAskedDownloads();
 void CL_ParseDownload(SizeBuffer* msg);          // svc_download
 void CL_ParseChunkedDownload(SizeBuffer* msg);   // svc_pushdownload
 // The chunk to ask for now (>= 0), -1 none now, -2 none left.

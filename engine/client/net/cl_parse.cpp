@@ -224,7 +224,7 @@ bool RequirePlayerStep(int client, int step) {
         snprintf(name, sizeof(name), "%s%s_%c%c%c.tga", part_folder, part, SkinChar(skin, first),
                  SkinChar(skin, first + 1), SkinChar(skin, first + 2));
     }
-    return CL_RequireFile(name) != 0;
+    return CL_RequireFileOnce(name) != 0;
 }
 
 }  // namespace
@@ -480,6 +480,7 @@ void CL_PrecacheCommand() {
         return;
     }
     cl.precache_check = PRECACHE_MAP;
+    CL_ForgetAskedDownloads();
     cl.precache_spawn_count = CL_TextToInt(Cmd_Arg(1));
     cl.precache_texture = 0;
     CL_RequestNextDownload();
@@ -490,7 +491,7 @@ void CL_RequestNextDownload() {
 
     if (cl.precache_check == PRECACHE_MAP) {
         cl.precache_check = PRECACHE_MODELS;
-        if (cl.config_strings[CONFIG_MODELS + 1][0] && !CL_RequireFile(cl.config_strings[CONFIG_MODELS + 1]))
+        if (cl.config_strings[CONFIG_MODELS + 1][0] && !CL_RequireFileOnce(cl.config_strings[CONFIG_MODELS + 1]))
             return;
     }
     while (cl.precache_check >= PRECACHE_MODELS && cl.precache_check < CONFIG_SOUNDS) {
@@ -502,7 +503,7 @@ void CL_RequestNextDownload() {
         }
         cl.precache_check = index + 1;
         if (name[0] == '*' || name[0] == '#') continue;
-        if (!CL_RequireFile(name)) return;
+        if (!CL_RequireFileOnce(name)) return;
     }
     // Sounds, then images, share one walk: stop each at its first empty slot.
     while (cl.precache_check >= CONFIG_SOUNDS && cl.precache_check < CONFIG_STRINGPOOLS) {
@@ -524,7 +525,7 @@ void CL_RequestNextDownload() {
         char file[MAX_OSPATH];
         const bool fetch = index < CONFIG_IMAGES ? CL_PrecacheSoundFile(name, file, sizeof(file))
                                                  : CL_PrecachePictureFile(name, file, sizeof(file));
-        if (fetch && !CL_RequireFile(file)) return;
+        if (fetch && !CL_RequireFileOnce(file)) return;
     }
     if (cl.precache_check >= CONFIG_STRINGPOOLS && cl.precache_check < PRECACHE_PLAYERS)
         cl.precache_check = PRECACHE_PLAYERS;
@@ -556,7 +557,7 @@ void CL_RequestNextDownload() {
             const char* texture = surface.full_name[0] ? surface.full_name : surface.c.name;
             char name[MAX_OSPATH];
             snprintf(name, sizeof(name), "textures/%.*s.tga", static_cast<int>(sizeof(surface.full_name)), texture);
-            if (!CL_RequireFile(name)) return;
+            if (!CL_RequireFileOnce(name)) return;
         }
         cl.precache_check = PRECACHE_DONE;
     }

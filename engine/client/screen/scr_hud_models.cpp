@@ -9,11 +9,11 @@
 #include "engine/client/screen/scr_hud.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
+#include "shared/ref_api.h"
 
 namespace {
 
 constexpr float kIconFov = 40;
-constexpr int kNoWorldModel = 64;          // render flag: the view has no world
 constexpr int kIconEntityFlags = 0x10010;
 constexpr float kIconTurnPerSecond = 22.5f;
 constexpr Vector3 kIconOrigin{61, 10, 5};
@@ -72,7 +72,7 @@ RefDefinition SmallView(int x, int y, int w, int h) {
     def.fov_x = kIconFov;
     def.fov_y = View_ComputeFovY(kIconFov, float(w), float(h));
     def.time = float(cls.real_time) * 0.001f;
-    def.render_flags = kNoWorldModel;
+    def.render_flags = VIEW_NO_WORLD_MODEL;
     return def;
 }
 

@@ -56,6 +56,8 @@ void DrawCinematicFrame() {
         Menu_DrawActive();
     } else if (cls.key_dest == KEYDEST_CONSOLE) {
         Cin_RestorePalette();
+        // A picture level typed at the console shows under it.
+        if (Cin_ShowsStill()) Cin_DrawStill();
         Scr_DrawConsoleLayer();
     } else {
         Cin_DrawFrame();

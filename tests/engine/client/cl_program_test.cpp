@@ -122,7 +122,7 @@ TEST(ClProgram, DefaultBindingsAreListedAndAChangedOneIsKept) {
         "w \"+forward\"",      "s \"+back\"",         "a \"+moveleft\"",  "d \"+moveright\"",
         "U_ARROW \"+forward\"", "D_ARROW \"+back\"",   "L_ARROW \"+left\"", "R_ARROW \"+right\"",
         "MOUSE1 \"+attack\"",   "CTRL \"+attack\"",    "SPACE \"+moveup\"", "c \"+movedown\"",
-        "e \"+activate\"",      "1 \"use Pipe\"",      "2 \"use Pistol\"",  "TAB \"score\"",
+        "e \"+activate\"",      "1 \"use pipe\"",      "2 \"use pistol\"",  "TAB \"score\"",
     };
     for (const char* line : expected) EXPECT_TRUE(Has(r.output, std::string("\n") + line + "\n")) << line;
     EXPECT_FALSE(Has(r.output, "isn't a valid key")) << r.output;

@@ -26,9 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The entry line as players of the sample game read it: its messages.txt
-// translates "%s entered the game".
-const std::string kEnteredTheGame = " ha entrado en la partida";
+// The entry line as players of the sample game (in English) read it.
+const std::string kEnteredTheGame = " entered the game";
 
 const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 10000;

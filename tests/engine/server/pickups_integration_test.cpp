@@ -180,4 +180,29 @@ TEST_F(PickupsIntegration, ItemsAreTakenShownHiddenAndBackAndDropsVanish) {
     EXPECT_EQ(ann.LastFrame().ps.stats[kStatPickupAlpha], 0);
 }
 
+// The sample map's cash bags hold money: walking over them takes them
+// without the counterfeit-money message a bag of no amount gives.
+TEST_F(PickupsIntegration, TheSampleMapsCashBagsHoldMoney) {
+    ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "developer", "1", "+set", "cheats", "1",
+                                     "+set", "maxclients", "2", "+map", "sample"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    Wait(ann, 500);
+    ann.SendString("noclip");
+    Wait(ann, 200);
+    ASSERT_TRUE(WalkTo(ann, 64.0f, -128.0f)) << Origin(ann)[0] << " " << Origin(ann)[1];
+    ann.SendString("noclip");
+    Wait(ann, 800);
+    ASSERT_LT(Origin(ann)[2], 40.0f);
+    for (const float x : {208.0f, 256.0f}) {
+        SCOPED_TRACE(x);
+        ASSERT_NE(ItemNear(ann, x, -80.0f), nullptr) << "the bag lies in the row";
+        ASSERT_TRUE(WalkTo(ann, x, -80.0f, 4.0f));
+        Wait(ann, 200);
+        EXPECT_EQ(ItemNear(ann, x, -80.0f), nullptr) << "the bag is taken";
+    }
+    EXPECT_EQ(ann.AllPrints().find("Counterfeit"), std::string::npos) << ann.AllPrints();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -133,6 +134,30 @@ TEST(ClDownloadProgram, AMissingLoadedMapModelSoundAndPicturesAreFetchedInChunks
         EXPECT_TRUE(got == data);
     }
     EXPECT_TRUE(Has(server, "Begin() from ")) << server;
+}
+
+// The level's textures, the player's model and its weapons name files the
+// server lacks, several of them more than once: each is asked for once, and
+// no folder is left behind for a file that never came.
+TEST(ClDownloadProgram, EachMissingFileIsAskedForOnceAndLeavesNoEmptyFolder) {
+    DownloadGame game;
+    ASSERT_GT(game.map.size(), 5000u) << "the sample level is not built";
+    std::string server;
+    const std::string client = game.Connect(&server);
+    ASSERT_TRUE(Has(server, "Begin() from ")) << server;
+    std::map<std::string, int> asked;
+    std::istringstream lines(client);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string prefix = "Requesting Download: ";
+        if (line.compare(0, prefix.size(), prefix) == 0) ++asked[line.substr(prefix.size())];
+    }
+    EXPECT_GE(asked.size(), 4u) << client;
+    for (const auto& [name, times] : asked) EXPECT_EQ(times, 1) << name;
+    for (const auto& entry : fs::recursive_directory_iterator(game.client_base.root)) {
+        if (entry.is_directory()) {
+            EXPECT_FALSE(fs::is_empty(entry.path())) << entry.path();
+        }
+    }
 }
 
 TEST(ClDownloadProgram, AHalfDoneMapResumes) {

@@ -232,7 +232,8 @@ TEST_F(ClDownload, FirstChunksOfNoFileAreIgnored) {
     Feed(Message().Short(5).Byte(50).String("abcd"), CL_ParseDownload);
     EXPECT_TRUE(cl_download.received.empty());
     EXPECT_FALSE(cl_download.file);
-    EXPECT_TRUE(fs::is_empty(Game("maps")));
+    // No data was written: no folder was made for it either.
+    EXPECT_FALSE(fs::exists(Game("maps")));
 }
 
 TEST_F(ClDownload, OnlyALevelsFilesAreAskedForAndWritten) {

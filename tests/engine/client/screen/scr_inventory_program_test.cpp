@@ -125,7 +125,7 @@ TEST(InventoryProgram, InvenDrawsOneLinePerOwnedItemOverTheBackground) {
     ASSERT_EQ(first.lines.size(), 3u) << "the inventory was never drawn";
     EXPECT_EQ(first.lines.at(Y), "tecla  ### item");
     EXPECT_EQ(first.lines.at(Y + 8), "------ --- ----");
-    EXPECT_EQ(first.lines.at(Y + 16), "     1   1 Pipe");   // default.cfg binds 1 to "use Pipe"
+    EXPECT_EQ(first.lines.at(Y + 16), "     1   1 Pipe");   // default.cfg binds 1 to "use pipe"
     for (const auto& [y, x] : first.first_x) EXPECT_EQ(x, X) << y;
 
     // "give all": one line per owned item in item order, the selected pipe

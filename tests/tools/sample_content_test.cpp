@@ -1,0 +1,177 @@
+// The sample game's built content as a player meets it: the files the build
+// staged into the pack are read back and checked against what the game
+// needs of them. A fault names each file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/pack_names.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kStage = fs::path(BV_BINARY_DIR) / "content" / "pak0";
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t Le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// The peak of a PCM WAV file as a fraction of full scale, or -1 when the
+// file is not one.
+double WavPeak(const std::string& b) {
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return -1;
+    int bits = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        const size_t size = Le32(b, at + 4);
+        const size_t body = at + 8;
+        if (body + size > b.size()) return -1;
+        if (id == "fmt " && size >= 16) bits = uint8_t(b[body + 14]) | uint8_t(b[body + 15]) << 8;
+        if (id == "data") {
+            double peak = 0;
+            if (bits == 16) {
+                for (size_t i = body; i + 1 < body + size; i += 2) {
+                    const int16_t v = int16_t(uint16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
+                    peak = std::max(peak, std::abs(double(v)) / 32768.0);
+                }
+            } else if (bits == 8) {
+                for (size_t i = body; i < body + size; ++i)
+                    peak = std::max(peak, std::abs(int(uint8_t(b[i])) - 128) / 128.0);
+            } else {
+                return -1;
+            }
+            return peak;
+        }
+        at = body + size + (size & 1);
+    }
+    return -1;
+}
+
+// The key/value pairs of each entity of an entity text.
+std::vector<std::vector<std::pair<std::string, std::string>>> Entities(const std::string& text) {
+    std::vector<std::vector<std::pair<std::string, std::string>>> out;
+    std::vector<std::string> quoted;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '{') {
+            out.emplace_back();
+            quoted.clear();
+        } else if (text[at] == '"') {
+            const size_t end = text.find('"', at + 1);
+            if (end == std::string::npos) break;
+            quoted.push_back(text.substr(at + 1, end - at - 1));
+            at = end;
+            if (quoted.size() == 2 && !out.empty()) {
+                out.back().emplace_back(quoted[0], quoted[1]);
+                quoted.clear();
+            }
+        }
+    }
+    return out;
+}
+
+struct MapNames {
+    std::vector<std::string> files;   // pack paths the map needs
+    bool readable = false;
+};
+
+// The files a compiled map names: its wall textures, its sky, and the
+// models and sounds its entities name.
+MapNames NamesOfMap(const std::string& b) {
+    MapNames m;
+    if (b.size() < 8 + 19 * 8 || b.compare(0, 4, "BVMP") != 0 || Le32(b, 4) != 38) return m;
+    auto lump = [&](int i) {
+        const size_t offset = Le32(b, 8 + size_t(i) * 8), length = Le32(b, 12 + size_t(i) * 8);
+        return offset + length <= b.size() ? b.substr(offset, length) : std::string();
+    };
+    const std::string texinfo = lump(5);
+    for (size_t at = 0; at + 76 <= texinfo.size(); at += 76) {
+        const std::string name(texinfo.c_str() + at + 40, strnlen(texinfo.c_str() + at + 40, 32));
+        m.files.push_back("textures/" + name + ".tga");
+    }
+    for (const auto& entity : Entities(lump(0))) {
+        for (const auto& [key, value] : entity) {
+            if (value.empty()) continue;
+            if (key == "sky") m.files.push_back("env/" + value + ".tga");
+            if (key == "model" && value[0] != '*') m.files.push_back(value);
+            if (key == "noise" && value[0] != '*') m.files.push_back("sound/" + value);
+        }
+    }
+    m.readable = true;
+    return m;
+}
+
+// Every file a map of the pack, or a player model folder, names is in the
+// pack. A player model folder whole (head, body and legs) also holds the
+// weapon model of each weapon, which a client fetches for every player it
+// sees.
+TEST(SampleContent, ThePackHoldsEveryFileItsMapsAndPlayerFoldersName) {
+    const std::set<std::string> pack = PackNames(BV_OUT_DIR "/main/pak0.pak");
+    ASSERT_FALSE(pack.empty()) << "the sample game is not built";
+    std::set<std::string> checked;
+    int maps = 0;
+    for (const std::string& entry : pack) {
+        if (entry.compare(0, 5, "maps/") != 0 || entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".bsp") != 0)
+            continue;
+        ++maps;
+        const MapNames names = NamesOfMap(ReadBytes(kStage / entry));
+        EXPECT_TRUE(names.readable) << entry;
+        for (const std::string& file : names.files) {
+            checked.insert(file);
+            EXPECT_TRUE(pack.count(file)) << entry << " names " << file << ", which the pack lacks";
+        }
+    }
+    EXPECT_GE(maps, 3);
+    static const char* const kWeapons[] = {"w_pipe.mdx",     "w_pistol.mdx",           "w_shotgun.mdx",
+                                           "w_tommygun.mdx", "w_heavy machinegun.mdx", "w_grenade launcher.mdx",
+                                           "w_bazooka.mdx",  "w_flamethrower.mdx"};
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(kStage / "players")) {
+        const std::string folder = "players/" + entry.path().filename().string() + "/";
+        if (!pack.count(folder + "head.mdx") || !pack.count(folder + "body.mdx") || !pack.count(folder + "legs.mdx"))
+            continue;
+        ++folders;
+        for (const char* weapon : kWeapons) {
+            checked.insert(folder + weapon);
+            EXPECT_TRUE(pack.count(folder + weapon)) << "the pack lacks " << folder << weapon;
+        }
+    }
+    EXPECT_GE(folders, 2);
+    RecordProperty("files_checked", int(checked.size()));
+}
+
+// Each sound peaks at no more than 0.3 of full scale, so that the sounds of
+// a burst of fire (shot, casing, impacts and their echoes) mix at full
+// volume without clipping.
+TEST(SampleContent, SoundsLeaveRoomToMixWithoutClipping) {
+    ASSERT_TRUE(fs::is_directory(kStage / "sound")) << "the sample game is not built";
+    int checked = 0;
+    for (const char* folder : {"sound", "music"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(kStage / folder)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".wav") continue;
+            ++checked;
+            const double peak = WavPeak(ReadBytes(entry.path()));
+            const std::string name = fs::relative(entry.path(), kStage).string();
+            EXPECT_GE(peak, 0.0) << name << " is not a PCM WAV file";
+            EXPECT_LE(peak, 0.301) << name << " peaks at " << peak << " of full scale";
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+}  // namespace
