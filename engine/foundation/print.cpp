@@ -64,19 +64,24 @@ void WriteLog(const char* text) {
     if (logfile->value > 1) fflush(g_log);
 }
 
-// The terminal and the log get no control characters but line ends,
-// carriage returns (progress lines) and tabs: text from the network (a player's chat, a packet's words) could
-// otherwise carry escape sequences that retitle or clear the operator's
-// terminal. The in-game console draws every character as a glyph and gets
+// The terminal and the log get no control characters but line ends, tabs
+// and the carriage return that ends a progress line (last in its print, or
+// before a line end): text from the network (a player's chat, a packet's
+// words) could otherwise carry escape sequences that retitle or clear the
+// operator's terminal, or a carriage return that writes over the start of
+// the line. The in-game console draws every character as a glyph and gets
 // the text as it is.
+bool Shown(const char* at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c == '\r') return at[1] == 0 || at[1] == '\n';
+    return (c >= 32 || c == '\n' || c == '\t') && c != 127;
+}
+
 void WriteOut(const char* text) {
     char piece[kPrintBuffer];
     while (*text) {
         size_t n = 0;
-        for (; text[n] && n + 1 < sizeof(piece); ++n) {
-            const unsigned char c = static_cast<unsigned char>(text[n]);
-            piece[n] = (c < 32 && c != '\n' && c != '\r' && c != '\t') || c == 127 ? '?' : static_cast<char>(c);
-        }
+        for (; text[n] && n + 1 < sizeof(piece); ++n) piece[n] = Shown(text + n) ? text[n] : '?';
         piece[n] = 0;
         Sys_WriteConsole(piece);
         WriteLog(piece);
