@@ -43,18 +43,25 @@ TEST(SavedGameLoad, FromTheCommandLineAsFromTheConsole) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* console;   // typed once the server runs, before the checks, or null
+        const char* console;   // typed once the server runs, or null
     };
     const Case cases[] = {
         {"command line", {"+load", "keep"}, nullptr},
-        {"console", {"+set", "coop", "1", "+map", "sample"}, "load keep; "},
+        {"console", {"+set", "coop", "1", "+map", "sample"}, "load keep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ServerProcess server(base.root, c.args);
         ASSERT_TRUE(server.Ready()) << server.Output();
         const size_t from = server.Output().size();
-        server.Send(std::string(c.console ? c.console : "") + "dm_realmode; coop\n");
+        if (c.console) {
+            // The rest of the console's text waits for the loaded level.
+            server.Send(std::string(c.console) + "\n");
+            ASSERT_TRUE(server.WaitFor("Loading game...", kWaitSeconds, from)) << server.Output();
+            const size_t loading = server.Output().rfind("Loading game...");
+            ASSERT_TRUE(server.WaitFor("----------\n", kWaitSeconds, loading)) << server.Output();
+        }
+        server.Send("dm_realmode; coop\n");
         EXPECT_TRUE(server.WaitFor("\"dm_realmode\" is \"1\"", kWaitSeconds, from)) << server.Output();
         EXPECT_TRUE(server.WaitFor("\"coop\" is \"1\"", kWaitSeconds, from)) << server.Output();
         EXPECT_EQ(server.Output().find("refused"), std::string::npos) << server.Output();
