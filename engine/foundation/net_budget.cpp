@@ -25,29 +25,38 @@ void Claim(const BudgetTable* table, AddressBudget* e, NetAddress from, uint32_t
     e->last = now;
 }
 
-AddressBudget* FindOrTake(BudgetTable* table, NetAddress from, uint32_t now) {
+// The entry a newcomer would take: a free one, or the quietest when that
+// host has been quiet long enough to have its whole budget back; null when
+// the newcomer must share the overflow entry.
+AddressBudget* Takeable(BudgetTable* table, uint32_t now) {
     AddressBudget* quietest = nullptr;
     for (AddressBudget& e : table->entries) {
-        if (!e.used) {
-            Claim(table, &e, from, now);
-            return &e;
-        }
-        if (NET_SameHost(e.host, from)) return &e;
+        if (!e.used) return &e;
         if (!quietest || Since(now, e.last) > Since(now, quietest->last)) quietest = &e;
     }
-    // Every entry is in use. A newcomer takes the quietest one only when that
-    // host has been quiet long enough to have its whole budget back;
-    // otherwise all newcomers share one budget, so a sender with many
-    // addresses gets no more than one host.
-    if (Since(now, quietest->last) >= table->burst * table->refill_ms) {
-        if (quietest->suppressed > 0 && table->on_suppressed)
-            table->on_suppressed(quietest->host, quietest->suppressed);
-        Claim(table, quietest, from, now);
-        return quietest;
+    return Since(now, quietest->last) >= table->burst * table->refill_ms ? quietest : nullptr;
+}
+
+AddressBudget* Own(BudgetTable* table, NetAddress from) {
+    for (AddressBudget& e : table->entries)
+        if (e.used && NET_SameHost(e.host, from)) return &e;
+    return nullptr;
+}
+
+AddressBudget* FindOrTake(BudgetTable* table, NetAddress from, uint32_t now) {
+    if (AddressBudget* own = Own(table, from)) return own;
+    // Every entry is in use and none has its whole budget back: all
+    // newcomers share one budget, so a sender with many addresses gets no
+    // more than one host.
+    AddressBudget* e = Takeable(table, now);
+    if (!e) {
+        if (!table->overflow.used) Claim(table, &table->overflow, from, now);
+        table->overflow.host = from;
+        return &table->overflow;
     }
-    if (!table->overflow.used) Claim(table, &table->overflow, from, now);
-    table->overflow.host = from;
-    return &table->overflow;
+    if (e->used && e->suppressed > 0 && table->on_suppressed) table->on_suppressed(e->host, e->suppressed);
+    Claim(table, e, from, now);
+    return e;
 }
 
 void Refill(const BudgetTable* table, AddressBudget* e, uint32_t now) {
@@ -80,12 +89,14 @@ bool NET_BudgetTake(BudgetTable* table, NetAddress from) {
 
 bool NET_BudgetLeft(BudgetTable* table, NetAddress from) {
     const uint32_t now = static_cast<uint32_t>(Sys_ElapsedMs());
-    for (AddressBudget& e : table->entries) {
-        if (!e.used || !NET_SameHost(e.host, from)) continue;
-        Refill(table, &e, now);
-        return e.units >= kUnit;
-    }
-    return true;
+    AddressBudget* e = Own(table, from);
+    // A newcomer that would get an entry of its own starts with a whole
+    // budget; one that would share the overflow has what is left of it.
+    if (!e && Takeable(table, now)) return true;
+    if (!e) e = &table->overflow;
+    if (!e->used) return true;
+    Refill(table, e, now);
+    return e->units >= kUnit;
 }
 
 void NET_BudgetFlush(BudgetTable* table) {

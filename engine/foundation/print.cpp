@@ -64,15 +64,19 @@ void WriteLog(const char* text) {
     if (logfile->value > 1) fflush(g_log);
 }
 
-// The terminal and the log get no control characters but line ends,
-// carriage returns (progress lines) and tabs: text from the network (a player's chat, a packet's words) could
-// otherwise carry escape sequences that retitle or clear the operator's
-// terminal. The font's rule-line pieces (29-31, the bar printed at every
+// The terminal and the log get no control characters but line ends, tabs
+// and the carriage return that ends a progress line (last in its print, or
+// before a line end): text from the network (a player's chat, a packet's
+// words) could otherwise carry escape sequences that retitle or clear the
+// operator's terminal, or a carriage return that writes over the start of
+// the line. The font's rule-line pieces (29-31, the bar printed at every
 // level start) become '-'; the other control characters '?'. The in-game
 // console draws every character as a glyph and gets the text as it is.
-char TerminalCharacter(unsigned char c) {
+char TerminalCharacter(const char* at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
     if (c >= 29 && c <= 31) return '-';
-    if ((c < 32 && c != '\n' && c != '\r' && c != '\t') || c == 127) return '?';
+    if (c == '\r') return (at[1] == 0 || at[1] == '\n') ? '\r' : '?';
+    if ((c < 32 && c != '\n' && c != '\t') || c == 127) return '?';
     return static_cast<char>(c);
 }
 
@@ -80,7 +84,7 @@ void WriteOut(const char* text) {
     char piece[kPrintBuffer];
     while (*text) {
         size_t n = 0;
-        for (; text[n] && n + 1 < sizeof(piece); ++n) piece[n] = TerminalCharacter(static_cast<unsigned char>(text[n]));
+        for (; text[n] && n + 1 < sizeof(piece); ++n) piece[n] = TerminalCharacter(text + n);
         piece[n] = 0;
         Sys_WriteConsole(piece);
         WriteLog(piece);

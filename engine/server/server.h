@@ -108,6 +108,11 @@ struct ClientSlot {
     int pending_download_tag;
     int64_t pending_download_start;     // bytes (old) or kilobytes (chunked)
     int channel_heard;                  // a channel packet arrived since the connect
+    // The sign-on clock: a slot that has not sent a move by `timeout`
+    // seconds after its first connect is freed. Sending "connect" again
+    // from a slot that has not played does not set it back.
+    int signon_time;                    // real_time the sign-on began
+    int played;                         // a move was run since the sign-on
 };
 
 // From server start to shutdown.

@@ -75,6 +75,7 @@ bool ReadMove(ClientSlot* slot, SizeBuffer* msg) {
         SV_RunClientMove(slot, &newest);
     }
     slot->last_cmd = newest;
+    slot->played = 1;
     return true;
 }
 

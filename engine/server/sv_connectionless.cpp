@@ -237,6 +237,12 @@ void SVC_DirectConnect() {
         return;
     }
 
+    // A slot that has not played since it signed on keeps its clocks: a
+    // connect sent again and again holds no place longer than one.
+    const bool resumed = slot->state != SLOT_FREE && !slot->played;
+    const int signon_time = slot->signon_time;
+    const int last_message = slot->last_message;
+
     const int index = static_cast<int>(slot - svs.clients);
     memset(static_cast<void*>(slot), 0, sizeof(*slot));
     slot->last_frame = -1;
@@ -262,7 +268,8 @@ void SVC_DirectConnect() {
     slot->state = SLOT_CONNECTED;
     SZ_Setup(&slot->datagram, slot->datagram_buffer, sizeof(slot->datagram_buffer));
     slot->datagram.allow_overflow = 1;
-    slot->last_message = svs.real_time;
+    slot->last_message = resumed ? last_message : svs.real_time;
+    slot->signon_time = resumed ? signon_time : svs.real_time;
     slot->last_connect = svs.real_time;
 }
 

@@ -38,6 +38,7 @@ void SV_ExpireClients() {
         ClientSlot* slot = &svs.clients[i];
         // A level start resets real_time; keep the slot from timing out at once.
         if (slot->last_message > svs.real_time) slot->last_message = svs.real_time;
+        if (slot->signon_time > svs.real_time) slot->signon_time = svs.real_time;
         if (slot->state == SLOT_ZOMBIE && slot->last_message < zombie_point) {
             slot->state = SLOT_FREE;
             continue;
@@ -47,6 +48,16 @@ void SV_ExpireClients() {
         if (slot->state == SLOT_CONNECTED && !slot->channel_heard &&
             slot->last_message < silence_point) {
             Com_Print("%s sent nothing after connecting, slot freed\n", NET_AddressText(slot->channel.remote));
+            SV_DisconnectClient(slot);
+            slot->state = SLOT_FREE;
+            continue;
+        }
+        // A slot that never finishes its sign-on (no move by now) holds a
+        // place nobody plays in; a download in progress is a sign-on still
+        // under way. The local machine's own client is not held to it.
+        if ((slot->state == SLOT_CONNECTED || slot->state == SLOT_SPAWNED) && !slot->played && !slot->download &&
+            slot->signon_time < drop_point && !NET_IsLoopback(slot->channel.remote)) {
+            Com_Print("%s did not finish signing on, slot freed\n", NET_AddressText(slot->channel.remote));
             SV_DisconnectClient(slot);
             slot->state = SLOT_FREE;
             continue;

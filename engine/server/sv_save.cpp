@@ -174,8 +174,11 @@ bool SV_WriteServerFile(int autosave) {
 
 // Reads a server file and checks it whole: size, terminated fields, a
 // level command that passes the level-string rules, and only existing
-// latched variables (a "game" that is a plain folder name).
-bool LoadServerFile(const std::string& path, std::vector<uint8_t>& bytes) {
+// latched variables (a "game" that is a plain folder name). With `unknown`
+// given, a variable that does not exist or is not latched yet is not
+// refused but reported there: the game's own variables exist, and are
+// latched, only once its library has been loaded.
+bool LoadServerFile(const std::string& path, std::vector<uint8_t>& bytes, bool* unknown = nullptr) {
     if (!ReadWhole(path, MAX_SERVER_FILE, bytes)) {
         Com_Print("Couldn't read %s\n", path.c_str());
         return false;
@@ -195,7 +198,9 @@ bool LoadServerFile(const std::string& path, std::vector<uint8_t>& bytes) {
         }
         // Only what a saved game keeps: the existing latched variables.
         const ConsoleVariable* var = Cvar_Find(name);
-        if (!var || !(var->flags & CVAR_LATCHED)) {
+        if ((!var || !(var->flags & CVAR_LATCHED)) && unknown) {
+            *unknown = true;
+        } else if (!var || !(var->flags & CVAR_LATCHED)) {
             Com_Print("%s refused: %s is not a latched variable\n", path.c_str(), name);
             ok = false;
         } else if (strcmp(name, "game") == 0 && !PlainFolderName(value)) {
@@ -438,7 +443,16 @@ void SV_Load_f() {
         return;
     }
     std::vector<uint8_t> checked;
-    if (!LoadServerFile(SavePath(folder, "server.ssv"), checked)) return;
+    bool unknown = false;
+    if (!LoadServerFile(SavePath(folder, "server.ssv"), checked, ge ? nullptr : &unknown)) return;
+    if (unknown) {
+        // No game runs (a load from the command line): the game library is
+        // loaded once so that it makes its variables, then the file is
+        // checked again, as it is when a level runs.
+        SV_LoadGameLibrary();
+        SV_ShutdownGameLibrary();
+        if (!LoadServerFile(SavePath(folder, "server.ssv"), checked)) return;
+    }
     if (!SV_CopySaveGame(folder, CURRENT)) return;
     if (!SV_ReadServerFile()) return;
     sv.state = SERVER_DEAD;

@@ -133,7 +133,10 @@ TEST_F(CommonTest, TerminalAndLogGetNoControlCharacters) {
         {"title\x1b]0;owned\x07 clear\x1b[2J\n", "title?]0;owned? clear?[2J\n"},
         {"bell\x07 nul-free \x01\x1c del\x7f\n", "bell? nul-free ?? del?\n"},
         {"\x1d\x1e\x1e\x1f rule line\n", "---- rule line\n"},
-        {"tab\tand return\r kept\n", "tab\tand return\r kept\n"},
+        {"tab\tkept\n", "tab\tkept\n"},
+        {"chat\rwritten over the line\n", "chat?written over the line\n"},
+        {"progress line\r", "progress line\r"},
+        {"line end\r\n", "line end\r\n"},
         {"high \xc3\xa9 kept\n", "high \xc3\xa9 kept\n"},
     };
     std::string all_printed, all_shown;

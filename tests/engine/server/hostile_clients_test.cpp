@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -369,6 +370,167 @@ TEST_F(HostileClients, PasswordGuessesAndQueryFloodsAreHeldBack) {
     EXPECT_EQ(browser.Ask(port, "info 32").rfind("info\n", 0), 0u);
     // Another host is not affected.
     EXPECT_EQ(Host("127.0.0.23").Ask(port, "status").rfind("print\n", 0), 0u);
+}
+
+// Floods wrong passwords for the given time, each followed by the right one
+// with a numbered command: a right password that is let through shows that
+// the guess in its place would have been checked. The number let through.
+int GuessesLetThrough(ServerProcess& server, const Host& guesser, int ms) {
+    const int port = server.Port();
+    int through = 0;
+    auto count = [&](const std::vector<std::string>& replies) {
+        for (const std::string& r : replies)
+            if (r.rfind("print\nthrough", 0) == 0) ++through;
+    };
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (int n = 0; Clock::now() < end; ++n) {
+        guesser.Send(port, "rcon wrong" + std::to_string(n) + " echo x");
+        guesser.Send(port, "rcon opensesame echo through" + std::to_string(n));
+        count(guesser.Replies(1));
+        server.Pump(0);   // a full output pipe would stop the server
+    }
+    count(guesser.Replies(500));
+    return through;
+}
+
+TEST_F(HostileClients, PasswordGuessesAreHeldBackForHostsInAndOutsideTheTable) {
+    struct Case {
+        const char* name;
+        int hosts_before;   // hosts that each guess wrong once first (the table holds 64)
+    };
+    const Case cases[] = {{"one host", 0}, {"a host outside the table", 64}};
+    constexpr int kFloodMs = 2000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = Start({"+set", "maxclients", "4", "+set", "rcon_password", "opensesame"});
+        ASSERT_TRUE(server->Ready());
+        const int port = server->Port();
+        for (int n = 1; n <= c.hosts_before; ++n) {
+            Host other("127.1.0." + std::to_string(n));
+            ASSERT_TRUE(other.Ok());
+            ASSERT_EQ(other.Ask(port, "rcon guess echo x"), "print\nBad rcon_password.\n") << n;
+        }
+        Host guesser("127.1.1.1");
+        ASSERT_TRUE(guesser.Ok());
+        const int through = GuessesLetThrough(*server, guesser, kFloodMs);
+        std::printf("[ figures  ] %s: %d guesses checked in %d ms (%.1f a second)\n", c.name, through, kFloodMs,
+                    through * 1000.0 / kFloodMs);
+        // Three at once, then one every ten seconds.
+        EXPECT_LE(through, 3);
+        EXPECT_EQ(guesser.Ask(port, "rcon opensesame echo hi"), "print\nBad rcon_password.\n");
+        if (c.hosts_before > 0) {
+            // Newcomers share one budget: another new address is held back
+            // too, while a host in the table keeps its own.
+            EXPECT_EQ(Host("127.1.1.2").Ask(port, "rcon opensesame echo hi"), "print\nBad rcon_password.\n");
+            EXPECT_EQ(Host("127.1.0.1").Ask(port, "rcon opensesame echo hi"), "print\nhi \n");
+        }
+    }
+}
+
+TEST_F(HostileClients, ALockedOutOperatorGetsInAfterTenSecondsAndTheConsoleAlwaysWorks) {
+    auto server = Start({"+set", "maxclients", "4", "+set", "rcon_password", "opensesame"});
+    ASSERT_TRUE(server->Ready());
+    const int port = server->Port();
+    // Three forged wrong guesses carrying the operator's address.
+    Host operator_host("127.0.0.21");
+    for (int n = 0; n < 3; ++n) operator_host.Send(port, "rcon guess" + std::to_string(n) + " echo x");
+    ASSERT_EQ(operator_host.Replies(1000).size(), 3u);
+    const auto locked = Clock::now();
+    EXPECT_EQ(operator_host.Ask(port, "rcon opensesame echo hi"), "print\nBad rcon_password.\n");
+    server->Send("echo console-still-works\n");
+    EXPECT_TRUE(server->WaitFor("console-still-works", 30));
+
+    // Asking again while locked out does not lengthen the wait.
+    bool in = false;
+    while (!in && Clock::now() - locked < std::chrono::seconds(40)) {
+        in = operator_host.Ask(port, "rcon opensesame echo hi", 500) == "print\nhi \n";
+        if (!in) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    const double waited = std::chrono::duration<double>(Clock::now() - locked).count();
+    EXPECT_TRUE(in);
+    EXPECT_GE(waited, 9.0);
+}
+
+// Two hosts take the eight slots (four each) and send the same "connect"
+// again every ten seconds; a real player keeps trying.
+void SquattersGiveWay(ServerProcess& server, bool keep_channel_alive) {
+    const int port = server.Port();
+    std::vector<std::unique_ptr<TestClient>> squatters;
+    for (int n = 0; n < 8; ++n) {
+        squatters.push_back(std::make_unique<TestClient>("s" + std::to_string(n), n < 4 ? "127.0.0.41" : "127.0.0.42"));
+        TestClient& s = *squatters.back();
+        s.HoldBegin(true);
+        ASSERT_TRUE(s.Open(port, Userinfo(s.Name()))) << s.Error();
+        if (keep_channel_alive) {
+            // The sign-on up to the last step, never the "begin".
+            s.SendString("new");
+            ASSERT_TRUE(s.PumpUntil([&] { return s.PrecacheCount() >= 0; }, kTimeoutMs)) << s.Name();
+        }
+    }
+    TestClient player("player", "127.0.0.43");
+    EXPECT_FALSE(player.Open(port, Userinfo("player")));
+    EXPECT_EQ(player.Error(), "connect answered \"print\nServer is full.\n\"");
+
+    const auto start = Clock::now();
+    auto last_connect = start;
+    bool in = false;
+    while (!in && Clock::now() - start < std::chrono::seconds(45)) {
+        if (Clock::now() - last_connect >= std::chrono::seconds(10)) {
+            for (auto& s : squatters) s->Open(port, Userinfo(s->Name()));
+            last_connect = Clock::now();
+        }
+        if (keep_channel_alive)
+            for (auto& s : squatters) {
+                s->SendNothing();
+                s->Pump(0);
+            }
+        in = player.Open(port, Userinfo("player"));
+        if (!in) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(in) << player.Error();
+    if (in) {
+        player.SendString("new");
+        EXPECT_TRUE(player.PumpUntil([&] { return player.Spawned(); }, kTimeoutMs));
+    }
+}
+
+TEST_F(HostileClients, SlotsHeldByRepeatedConnectsAreFreed) {
+    auto server = Start({"+set", "maxclients", "8"});
+    ASSERT_TRUE(server->Ready());
+    SquattersGiveWay(*server, false);
+    EXPECT_TRUE(server->WaitFor("sent nothing after connecting", 30));
+}
+
+TEST_F(HostileClients, SlotsThatNeverFinishTheSignOnAreFreed) {
+    auto server = Start({"+set", "maxclients", "8", "+set", "timeout", "15"});
+    ASSERT_TRUE(server->Ready());
+    SquattersGiveWay(*server, true);
+    EXPECT_TRUE(server->WaitFor("did not finish signing on", 30));
+}
+
+TEST_F(HostileClients, ControlCharactersInChatNeverReachTheTerminal) {
+    auto server = Start({"+set", "maxclients", "4"});
+    ASSERT_TRUE(server->Ready());
+    TestClient talker("talker");
+    ASSERT_TRUE(talker.Connect(server->Port(), Userinfo("talker"), kTimeoutMs)) << talker.Error();
+    struct Case {
+        const char* sent;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"say hidden\rSHOWN1", "hidden?SHOWN1"},
+        {"say_team hidden\rSHOWN2", "hidden?SHOWN2"},
+        {"shout hidden\rSHOWN3", "shout hidden?SHOWN3"},   // an unknown command is said as it is
+        {"say bell\x07 escape\x1b[2J SHOWN4", "bell? escape?[2J SHOWN4"},
+    };
+    const size_t from = server->Output().size();
+    for (const Case& c : cases) {
+        talker.SendString(c.sent);
+        Play({&talker}, 300);
+        EXPECT_TRUE(server->WaitFor(c.shown, 30, from)) << c.sent;
+    }
+    const std::string output = server->Output().substr(from);
+    EXPECT_EQ(output.find('\r'), std::string::npos) << output;
 }
 
 }  // namespace

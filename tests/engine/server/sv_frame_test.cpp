@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "engine/foundation/netchan.h"
 #include "fake_game.h"
@@ -226,6 +227,55 @@ TEST_F(SvFrame, QuietSlotsTimeOutAndZombiesAreFreed) {
     EXPECT_EQ(talking->state, SLOT_SPAWNED);
     EXPECT_EQ(zombie->state, SLOT_FREE);
     EXPECT_EQ(future->state, SLOT_FREE);   // its time was pulled back, then ran out
+}
+
+TEST_F(SvFrame, SlotsThatNeverPlayAreFreedOnTheSignOnClock) {
+    Cvar_SetForced("dedicated", "1");
+    Cvar_SetString("timeout", "2");
+    Level();
+    WarmUp();
+    struct Case {
+        const char* name;
+        bool remote;
+        bool played;
+        bool downloading;
+        bool freed;
+    };
+    const Case cases[] = {
+        {"remote, never played", true, false, false, true},
+        {"remote, playing", true, true, false, false},
+        {"remote, downloading", true, false, true, false},
+        {"the local client", false, false, false, false},
+    };
+    ClientSlot* slots[4];
+    FILE* download = tmpfile();
+    ASSERT_NE(download, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        ClientSlot* slot = slots[i] = Slot(i, SLOT_CONNECTED);
+        if (c.remote) {
+            NetAddress remote{};
+            remote.kind = NETADR_IP;
+            remote.ip[0] = 10;
+            remote.ip[3] = static_cast<uint8_t>(i + 1);
+            slot->channel.remote = remote;
+        }
+        slot->channel_heard = 1;
+        slot->signon_time = svs.real_time;
+        slot->played = c.played;
+        if (c.downloading) slot->download = download;
+    }
+    // Every slot keeps talking; only the sign-on clock can free one.
+    for (int ms = 0; ms < 2500; ms += 50) {
+        for (ClientSlot* slot : slots) slot->last_message = svs.real_time;
+        SV_ServerFrame(50);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(slots[i]->state == SLOT_FREE, cases[i].freed) << cases[i].name;
+    EXPECT_NE(fake::console.find("did not finish signing on"), std::string::npos);
+    if (slots[2]->download) {
+        slots[2]->download = nullptr;
+        fclose(download);
+    }
 }
 
 TEST_F(SvFrame, DedicatedServerWaitsForTheNextTick) {
