@@ -307,6 +307,7 @@ void CL_InstallSeams() {
     s.con_add_text = Con_AddText;
     s.key_setup = Key_Setup;
     s.scr_hide_loading_plaque = Scr_HideLoadingPlaque;
+    s.scr_add_graph_sample = Scr_AddGraphSample;
     s.vid_allow_alt_tab = AllowAltTab;
     s.render_frame_ms = RenderFrameMs;
     // The server presses our activate button for "+activate" (same process).
