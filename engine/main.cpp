@@ -11,6 +11,7 @@
 #include "engine/client/client.h"
 #include "engine/client/console.h"
 #include "engine/client/scr.h"
+#include "engine/client/vid.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
             Com_Print("%s: quitting.\n", Sys_SignalName(Sys_QuitSignal()));
             Cbuf_PrependText("quit\n");
         }
-        if (Com_IsDedicated()) Sys_Sleep(1);
+        if (Com_IsDedicated() || Vid_LoopRestMs() > 0) Sys_Sleep(1);
         int now = 0;
         int elapsed = 0;
         do {

@@ -409,6 +409,7 @@ TEST_F(VidWindowTest, ActivationReachesEveryDeviceAndTheRenderer) {
     Sys_PumpMessages();
     EXPECT_EQ(video.active, 1);
     EXPECT_EQ(video.minimised, 0);
+    EXPECT_EQ(Vid_LoopRestMs(), 0);
     EXPECT_TRUE(video.alt_tab_captured);
     EXPECT_EQ(g_rec.release_all, 1);
     EXPECT_EQ(g_rec.mouse_active, std::vector<int>{1});
@@ -420,6 +421,7 @@ TEST_F(VidWindowTest, ActivationReachesEveryDeviceAndTheRenderer) {
     Sys_PumpMessages();
     EXPECT_EQ(video.active, 0);
     EXPECT_EQ(video.minimised, 1);
+    EXPECT_EQ(Vid_LoopRestMs(), 1);   // the main loop rests 1 ms a pass
     EXPECT_FALSE(video.alt_tab_captured);
     EXPECT_EQ(g_rec.mouse_active, (std::vector<int>{1, 0}));
     EXPECT_EQ(cdaudio.playing, 0);
