@@ -9,6 +9,7 @@
 #include "engine/foundation/system.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
+#include "engine/client/video/vid.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
             Com_Print("%s: quitting.\n", Sys_SignalName(Sys_QuitSignal()));
             Cbuf_PrependText("quit\n");
         }
-        if (Com_IsDedicated()) Sys_Sleep(1);
+        if (Com_IsDedicated() || Vid_LoopRestMs() > 0) Sys_Sleep(1);
         int now = 0;
         int elapsed = 0;
         do {

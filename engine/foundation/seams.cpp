@@ -8,6 +8,7 @@ void NoShutdown(const char*, int) {}
 void NoText(const char*) {}
 void NoAllow(int) {}
 int NoTime() { return 0; }
+void NoSample(float, int) {}
 
 EngineSeams g_seams = {
     NoVars,           // sv_init_vars
@@ -24,6 +25,7 @@ EngineSeams g_seams = {
     NoTime,           // game_frame_ms
     NoTime,           // render_frame_ms
     NoAllow,          // cl_local_activate
+    NoSample,         // scr_add_graph_sample: no screen, no graph
 };
 
 }  // namespace

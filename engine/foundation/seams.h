@@ -20,6 +20,7 @@ struct EngineSeams {
     int  (*render_frame_ms)();                                // time of the last scene draw
     void (*cl_local_activate)(int down);                      // the server presses (1) or releases (0)
                                                               // the activate button of the local client
+    void (*scr_add_graph_sample)(float value, int colour);    // the game's debug samples on the local graph
 };
 
 // The live table. Every slot always holds a callable function (a no-op until

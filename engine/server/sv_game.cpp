@@ -9,6 +9,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/pmove.h"
+#include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
@@ -149,9 +150,9 @@ void PF_AddCommandText(const char* text) {
     if (text) Cbuf_AddText(text);
 }
 
-// The graph belongs to the local client's screen; a server without one
-// ignores the samples.
-void PF_DebugGraph(float, int) {}
+// The graph belongs to the local client's screen (drawn with `debuggraph`);
+// a dedicated server has no screen and its seam drops the samples.
+void PF_DebugGraph(float value, int colour) { Com_Seams().scr_add_graph_sample(value, colour); }
 
 // The game's request for an automatic save (to save0).
 void PF_AutoSave() {

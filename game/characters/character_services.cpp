@@ -165,12 +165,64 @@ void NAV_SaveNodes(NavNodeSet* /*set*/, const char* /*map_name*/) {}
 
 void NAV_RebuildRoutes(NavNodeSet* /*set*/) {}
 
+void NAV_DropNodes(Edict* /*player*/) {
+    // No dynamic nodes yet: the set stays as loaded.
+}
+
+int NAV_OptimizeStep(NavNodeSet* /*set*/) {
+    return 0;   // nothing waits to be tidied
+}
+
+NavRoute* NAV_StartPlayerTrack(Edict* player) {
+    constexpr int TRACK_SIZE = 48;
+    auto* track = static_cast<NavRoute*>(g_engine.tag_alloc(TRACK_SIZE, ZONE_TAG_LEVEL));
+    Edict* marker = ED_Alloc();
+    marker->classname = "nav_jump_marker";
+    marker->owner = player;
+    marker->mins = player->mins;
+    marker->maxs = player->maxs;
+    marker->solid = SOLID_NOT;
+    marker->server_flags |= SERVER_FLAG_NOT_SENT;
+    return track;
+}
+
+int NAV_Debug_DrawPath(Edict* /*from*/, Edict* /*to*/) {
+    return -1;   // an empty set has no path to draw
+}
+
 void NAV_NextLevelSerial() {
     ++level_serial;
 }
 
 int NAV_LevelSerial() {
     return level_serial;
+}
+
+int AI_RegisterCharacter(Edict* ent) {
+    if (G_EntityNumber(ent) == 1) {
+        level.characters[0] = ent;
+        ent->character_index = 0;
+        level.num_characters = std::max(level.num_characters, 1);
+        return 1;
+    }
+    if (ent->client) {
+        return 1;
+    }
+    const int held = std::clamp(level.num_characters, 1, MAX_CHARACTERS);
+    for (int i = 1; i < held; ++i) {
+        if (level.characters[i] == ent) {
+            ent->character_index = i;
+            return 1;
+        }
+    }
+    if (held >= MAX_CHARACTERS) {
+        g_engine.debug_print("\nMAX_CHARACTERS exceeded, new character rejected.\n\n");
+        return 0;
+    }
+    level.characters[held] = ent;
+    ent->character_index = held;
+    level.num_characters = held + 1;
+    return 1;
 }
 
 void Cast_SpawnStandIn(Edict* ent) {

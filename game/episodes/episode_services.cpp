@@ -4,6 +4,10 @@
 
 void EP_LoadJournal() {}
 
+void EP_ShowHelp() {
+    // No episode body yet: no help indicator.
+}
+
 void EP_SpawnStandIn(Edict* ent) {
     // Story markers wait in the level, invisible and not solid.
     ent->solid = SOLID_NOT;

@@ -4,6 +4,8 @@
 #include "game/base/utils.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
+#include "game/items/items.h"
+#include "game/services/world_services.h"
 
 namespace {
 
@@ -104,9 +106,9 @@ void Player_BodyDie(Edict* body, Edict* /*inflictor*/, Edict* /*attacker*/, int 
     g_engine.write_byte(16);
     g_engine.write_byte(200);
     g_engine.send_multicast(body->s.origin, MC_VISIBLE);
-    // The flying head comes with the world entities' gibs.
     body->s.origin[2] -= BODY_GIB_DROP;
     g_engine.link_entity(body);
+    Misc_TossHead(body, damage);
     body->damage_mode = 0;
 }
 
@@ -116,8 +118,19 @@ void Player_Respawn(Edict* ent) {
         g_engine.add_command_text("menu_loadgame\n");
         return;
     }
+    // The coop keepsakes the death put aside come back with the new body.
+    const ClientPersistent kept = ent->client->resp.coop_respawn;
     Player_CopyToBodyQueue(ent);
     Player_PutInServer(ent);
+    if (Player_IsCoop()) {
+        GameClient* client = ent->client;
+        for (int i = 0; i < PLAYER_ITEM_SLOTS; ++i) {
+            if ((g_items[i].flags & ITEM_UNIT_LOST) && kept.inventory[i] > client->pers.inventory[i]) {
+                client->pers.inventory[i] = kept.inventory[i];
+            }
+        }
+        client->resp.coop_respawn = kept;
+    }
     ent->s.event = EVENT_TELEPORT;
     ent->client->ps.move.move_flags = MOVE_TELEPORTED;
     ent->client->ps.move.move_timer = TELEPORT_TIMER;

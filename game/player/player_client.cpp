@@ -14,6 +14,7 @@
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 #include "game/services/weapon_services.h"
+#include "game/services/world_services.h"
 
 int g_game_begun;
 
@@ -224,7 +225,16 @@ void Player_Begin(Edict* ent) {
         g_engine.broadcast_print(PRINT_HIGH, "%s entered the game\n", client->pers.netname);
     }
 
+    if (travel_follower_count > 0) {
+        Player_BringFollowers(ent);
+    }
     Player_EndServerFrame(ent);
+
+    if (level_change_pending) {
+        // The first begin after a level change keeps the game in save0.
+        g_engine.auto_save();
+        level_change_pending = 0;
+    }
 }
 
 void Player_BeginDeathmatch(Edict* ent) {

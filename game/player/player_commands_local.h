@@ -30,4 +30,7 @@ extern int g_nav_show_path;
 // One light-paint record (collected by the light-paint mode of the think).
 constexpr int MAX_LIGHT_PAINT = 65535;
 void Player_AddLightPaint(const Vector3& origin);
+// The light-paint mode of the think (single player with burn_enabled): while
+// attack is held, paints where the view meets a wall.
+void Player_LightPaintThink(Edict* ent);
 int Player_LightPaintCount();

@@ -248,7 +248,14 @@ void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, cons
             Hud_DeathmatchScoreboard(self, attacker);
             g_engine.send_unicast(self, 0);
         }
-        // The coop keepsakes come with the level-change code; the inventory is lost.
+        // A coop player keeps his unit's items for the respawn; the rest is lost.
+        if (Player_IsCoop()) {
+            for (int i = 0; i < PLAYER_ITEM_SLOTS; ++i) {
+                if (g_items[i].flags & ITEM_UNIT_LOST) {
+                    client->resp.coop_respawn.inventory[i] = client->pers.inventory[i];
+                }
+            }
+        }
         std::memset(client->pers.inventory, 0, sizeof(client->pers.inventory));
         if (G_IsDeathmatch()) {
             DropTeamCash(self, attacker);
@@ -265,6 +272,7 @@ void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, cons
     self->s.light_flags = 0;
 
     if (damage >= 50 && self->health < -30 && !(inflictor && inflictor->client)) {
+        Misc_GibBurst(self, inflictor, damage);
         self->s.light_flags |= LIGHTFLAG_GIBBED;
     }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "game/services/character_services.h"
 #include "game/base/game.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr int MARKER_MODEL = 255;
 constexpr const char* MARKER_CLASS = "nav_debug_dest";
 constexpr int RECORD_SIZE = 18;
+constexpr int TE_LIGHT_PAINT = 53;
+constexpr float PAINT_REACH = 4000.0f;
+constexpr int PAINT_MASK = CONTENTS_SOLID | CONTENTS_LAVA | CONTENTS_SLIME;
+constexpr Vector3 NO_PAINT_YET = {-9999.0f, -9999.0f, -9999.0f};
 
 struct LightPaint {
     Vector3 origin;
@@ -31,6 +36,8 @@ struct LightPaint {
 
 LightPaint paints[MAX_LIGHT_PAINT];
 int paint_count = 0;
+// Where the last stroke left paint; the next needs half a brush of distance.
+Vector3 last_paint = NO_PAINT_YET;
 
 float Value(const ConsoleVariable* v) {
     return v ? v->value : 0.0f;
@@ -118,6 +125,44 @@ void Player_AddLightPaint(const Vector3& origin) {
     p.intensity = Byte(Value(gv.burn_intensity) * 127.0f + 127.0f);
 }
 
+void Player_LightPaintThink(Edict* ent) {
+    if (game.maxclients != 1 || !Player_IsSet(gv.burn_enabled)) {
+        return;
+    }
+    if (!(ent->client->buttons & BUTTON_ATTACK)) {
+        last_paint = NO_PAINT_YET;
+        return;
+    }
+    if (paint_count >= MAX_LIGHT_PAINT) {
+        g_engine.debug_print("LightPaint buffers are full, you must save to continue painting.\n");
+        return;
+    }
+    Vector3 eye = ent->s.origin;
+    eye[2] += static_cast<float>(ent->view_height);
+    Vector3 forward;
+    Ang_ToVectors(ent->client->ps.view_angles, &forward, nullptr, nullptr);
+    Vector3 end;
+    Vec_MultiplyAdd(eye, PAINT_REACH, forward, end);
+    const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, ent, PAINT_MASK);
+    if (tr.fraction >= 1.0f || Vec_Distance(tr.end, last_paint) <= Value(gv.burn_size) * 0.5f) {
+        return;
+    }
+    Vector3 spot;
+    Vec_MultiplyAdd(tr.end, 1.0f, tr.plane.normal, spot);
+    last_paint = spot;
+    Player_AddLightPaint(spot);
+    const LightPaint& p = paints[paint_count - 1];
+    g_engine.write_byte(SVC_TEMP_ENTITY);
+    g_engine.write_byte(TE_LIGHT_PAINT);
+    g_engine.write_position(spot);
+    g_engine.write_short(p.size);
+    g_engine.write_byte(p.red);
+    g_engine.write_byte(p.green);
+    g_engine.write_byte(p.blue);
+    g_engine.write_byte(p.intensity);
+    g_engine.send_multicast(spot, MC_ALL);
+}
+
 int Player_LightPaintCount() {
     return paint_count;
 }
@@ -136,7 +181,15 @@ void Player_BurnSave(Edict* ent) {
     const char* dir_text = dir && dir->text && dir->text[0] ? dir->text : "main";
     char path[256];
     const int length = std::snprintf(path, sizeof(path), "%s/%s/maps/%s.pnt", base_text, dir_text, level.mapname);
-    FILE* f = length > 0 && length < static_cast<int>(sizeof(path)) ? std::fopen(path, "ab") : nullptr;
+    const bool fits = length > 0 && length < static_cast<int>(sizeof(path));
+    if (fits) {
+        // The maps folder of the game folder is made on the first save (the
+        // maps themselves usually live in a pack).
+        char folder[sizeof(path)];
+        std::snprintf(folder, sizeof(folder), "%s/%s/maps", base_text, dir_text);
+        mkdir(folder, 0755);
+    }
+    FILE* f = fits ? std::fopen(path, "ab") : nullptr;
     if (!f) {
         g_engine.client_print(ent, PRINT_HIGH, "Couldn't open %s for writing.\n", path);
         return;

@@ -43,6 +43,16 @@ constexpr int MASK_PLAYER_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PL
 constexpr int MASK_DEAD_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP;
 constexpr int MASK_NAV_SOLID = MASK_PLAYER_SOLID | CONTENTS_MONSTERCLIP;
 
+// Entity flags of the test rides (g_vehicle_test) and the driven car.
+constexpr uint32_t FL_TEST_CAR = 0x2000;
+constexpr uint32_t FL_TEST_BIKE = 0x4000;
+constexpr uint32_t FL_TEST_THRUSTER = 0x8000;
+constexpr uint32_t FL_VEHICLE = 0x10000;
+constexpr uint32_t FL_TEST_RIDES = FL_TEST_CAR | FL_TEST_BIKE;
+
+// Inventory slots that hold an item of the item table.
+constexpr int PLAYER_ITEM_SLOTS = GAME_ITEM_COUNT < MAX_INVENTORY ? GAME_ITEM_COUNT : MAX_INVENTORY;
+
 // The part of the entity state holding the player's own model.
 constexpr int PLAYER_MODEL_PART = 3;
 
@@ -91,6 +101,16 @@ void Player_RateNoticeThink(Edict* notice);
 // Team matches (joining puts the player into the level again).
 int Team_JoinTeam(Edict* ent, int team);
 int Team_AutoJoin(Edict* ent);
+
+// The engine sounds of a test ride after its move: gears by speed, and the
+// thruster's crash (a speed change of 300 or more) and wall scrape.
+void Player_RideSounds(Edict* ent, const UserCommand& cmd, const Vector3& velocity_before, int steep_hit);
+
+// Brings the followers kept by the last level change in beside the player.
+void Player_BringFollowers(Edict* player);
+
+// How busy the route builder is (0..1), as the route debugging shows it.
+float Player_RouteLoad();
 
 // The user command's "kill" and "+activate".
 void Player_Kill(Edict* ent);

@@ -7,10 +7,13 @@
 #include "game/base/game.h"
 #include "game/base/spawn.h"
 #include "game/base/utils.h"
+#include "game/services/episode_services.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 
 namespace {
+
+constexpr const char* EPISODE_FIRST_MAPS[] = {"sr1", "pv_h", "sy_h", "steel1", "ty1", "rc1"};
 
 constexpr float NO_PLAYER_RANGE = 9999.0f;
 constexpr float FAR_RANGE = 99999.0f;
@@ -186,9 +189,17 @@ void Player_SelectSpawnPoint(Edict* ent, Vector3& origin, Vector3& angles) {
 // The spot classnames.
 
 void Spawn_info_player_start(Edict* ent) {
-    // The episode's help indicator on its first map comes with the episode
-    // code. The prison map gets three more coop cells.
+    // An episode's first map starts its flashing help indicator; the prison
+    // map gets three more coop cells.
     KeepAsMarker(ent);
+    if (!G_IsDeathmatch()) {
+        for (const char* first : EPISODE_FIRST_MAPS) {
+            if (Str_ICompare(level.mapname, first) == 0) {
+                EP_ShowHelp();
+                break;
+            }
+        }
+    }
     if (Player_IsCoop() && Str_ICompare(level.mapname, "security") == 0) {
         ent->think = Player_SecurityCoopSpotsThink;
         ent->next_think = level.time + 0.1f;

@@ -7,7 +7,9 @@
 #include "game/services/character_services.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
+#include "game/items/items.h"
 #include "game/player/player_chase.h"
+#include "game/player/player_commands_local.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 #include "game/player/vehicle.h"
@@ -28,17 +30,20 @@ constexpr float DEAD_VIEW_PITCH = -15.0f;
 constexpr float DEAD_VIEW_ROLL = 40.0f;
 constexpr int SIGHTING_BUDGET = 16;
 
-constexpr uint32_t FL_TEST_CAR = 0x2000;
-constexpr uint32_t FL_TEST_BIKE = 0x4000;
-constexpr uint32_t FL_TEST_THRUSTER = 0x8000;
-constexpr uint32_t FL_VEHICLE = 0x10000;
-constexpr uint32_t FL_TEST_RIDES = FL_TEST_CAR | FL_TEST_BIKE;
 constexpr int RENDER_VEHICLE_VIEW = 0x2000;
+constexpr float THRUST_KICK_PITCH = -20.0f;
+constexpr float THRUST_HOLD = 4.0f;
+constexpr uint32_t FL_NO_ROUTE_DROPS = FL_TEST_RIDES | FL_TEST_THRUSTER | FL_VEHICLE;
+constexpr int ROUTE_BUSY_OPTIMISE = 50;
+constexpr float ROUTE_LOAD_STEP = 0.05f;
 
 constexpr float JETPACK_DRAIN = 0.1f;
 constexpr float JETPACK_RECOVER = 0.05f;
 constexpr float JETPACK_FULL = 15.0f;
 constexpr float JETPACK_LOW = 5.0f;
+
+// How busy the route builder is (0..1), shared by all players.
+float route_load;
 
 // The player whose command is running: the movement's trace ignores him.
 Edict* move_player;
@@ -183,6 +188,7 @@ void PushNearbyProp(Edict* ent) {
 bool MoveAndTouch(Edict* ent, const UserCommand* cmd, PlayerMove& pm) {
     GameClient* client = ent->client;
     Edict* ground_before = ent->groundentity;
+    const Vector3 velocity_before = ent->velocity;
     g_engine.player_move(&pm);
     client->ps.move = pm.state;
     client->old_move_state = pm.state;
@@ -198,6 +204,9 @@ bool MoveAndTouch(Edict* ent, const UserCommand* cmd, PlayerMove& pm) {
     if (!(ent->flags & FL_TEST_RIDES) && ground_before && !pm.ground && cmd->up_move >= JUMP_UP_MOVE &&
         pm.water_depth == 0) {
         PlayJumpSound(ent);
+    }
+    if (ent->flags & (FL_TEST_THRUSTER | FL_TEST_RIDES)) {
+        Player_RideSounds(ent, *cmd, velocity_before, pm.steep_hit);
     }
 
     ent->view_height = static_cast<int>(pm.view_height);
@@ -223,7 +232,32 @@ bool MoveAndTouch(Edict* ent, const UserCommand* cmd, PlayerMove& pm) {
     return ent->in_use != 0;
 }
 
+// The route builder follows the player: nodes dropped behind him, and one
+// step of tidying the level's set, whose load shows with nav_debug.
+void FeedRouteNodes(Edict* ent) {
+    NAV_DropNodes(ent);
+    if (NAV_OptimizeStep(level.node_set) > ROUTE_BUSY_OPTIMISE) {
+        route_load = std::min(route_load + ROUTE_LOAD_STEP, 1.0f);
+    } else if (route_load > 0.0f) {
+        route_load = std::max(route_load - ROUTE_LOAD_STEP, 0.0f);
+    }
+}
+
+// The player's route state for the builder, made on the first frame that
+// needs one.
+void StartRouteTrack(Edict* ent) {
+    if (game.maxclients != 1 || G_IsDeathmatch() || ent->nav_route ||
+        !Player_IsSet(g_engine.cvar_get("nav_dynamic", "0", 0))) {
+        return;
+    }
+    ent->nav_route = NAV_StartPlayerTrack(ent);
+}
+
 }  // namespace
+
+float Player_RouteLoad() {
+    return route_load;
+}
 
 void Player_Think(Edict* ent, UserCommand* cmd) {
     if (!ent || !cmd || !ent->client || !ent->in_use) {
@@ -264,7 +298,8 @@ void Player_Think(Edict* ent, UserCommand* cmd) {
         ent->velocity[0] *= 2.0f;
         ent->velocity[1] *= 2.0f;
         ent->velocity[2] *= 2.0f;
-        ent->duration = level.time + 4.0f;
+        ent->duration = level.time + THRUST_HOLD;
+        client->thrust_kick_pitch = THRUST_KICK_PITCH;
         g_engine.client_print(ent, PRINT_HIGH, "Sound Todo: Thruster\n");
     }
 
@@ -303,9 +338,14 @@ void Player_Think(Edict* ent, UserCommand* cmd) {
     }
     Player_FlashlightThink(ent);
 
+    if (!G_IsDeathmatch() && Player_IsSet(g_engine.cvar_get("nav_dynamic", "0", 0)) &&
+        !(ent->flags & FL_NO_ROUTE_DROPS)) {
+        FeedRouteNodes(ent);
+    }
     if (game.maxclients == 1) {
         AI_SightingSweep(SIGHTING_BUDGET);
     }
+    Player_LightPaintThink(ent);
     Player_UpdateChasers(ent);
 }
 
@@ -345,12 +385,25 @@ void Player_BeginServerFrame(Edict* ent) {
         return;
     }
 
+    StartRouteTrack(ent);
+    if (g_nav_show_path) {
+        // The route to the marker the route commands placed.
+        if (Edict* dest = G_FindByField(nullptr, &Edict::classname, "nav_debug_dest")) {
+            NAV_Debug_DrawPath(ent, dest);
+        }
+    }
     client->latched_buttons = 0;
 
     if (ent->flags & FL_JETPACK) {
         client->jetpack_power -= JETPACK_DRAIN;
         if (client->jetpack_power <= 0.0f) {
-            ent->flags &= ~FL_JETPACK;   // out of power: the pack switches off
+            // Out of power: the pack's own use switches it off, with its sound.
+            ItemDef* pack = Item_FindByName("Jet Pack");
+            if (pack && pack->on_use) {
+                pack->on_use(ent, pack);
+            } else {
+                ent->flags &= ~FL_JETPACK;
+            }
         } else if (client->jetpack_power < JETPACK_LOW && !client->jetpack_warned) {
             client->jetpack_warned = 1;
             g_engine.client_print(ent, PRINT_HIGH, "SOUND TODO: WARNING: Jet Pack power is LOW\n");

@@ -45,11 +45,25 @@ void NAV_InitNodeSet(NavNodeSet* set);
 void NAV_SaveNodes(NavNodeSet* set, const char* map_name);
 // Rebuilds every node's route table from the links.
 void NAV_RebuildRoutes(NavNodeSet* set);
+// Drops route nodes behind a moving player (nav_dynamic on, no deathmatch).
+void NAV_DropNodes(Edict* player);
+// One step of tidying the set; the amount of work still waiting (above 50
+// the route builder counts as busy).
+int NAV_OptimizeStep(NavNodeSet* set);
+// The route state a node-dropping player keeps (48 bytes of level memory)
+// with its jump marker, an entity carrying the player's box and owned by him.
+NavRoute* NAV_StartPlayerTrack(Edict* player);
+// Draws the route from one entity to another with debug lines; the path
+// length, or -1 without a path.
+int NAV_Debug_DrawPath(Edict* from, Edict* to);
 // Raised at every world spawn; the route code compares it.
 void NAV_NextLevelSerial();
 int NAV_LevelSerial();
 
 void Cast_SpawnStandIn(Edict* ent);
+// Enters the entity into the level's character table (slot 0 is always the
+// first player; other players get no slot); 0 when the table is full.
+int AI_RegisterCharacter(Edict* ent);
 
 // --- sighting memory ---
 // self's record of other, or null.

@@ -7,6 +7,8 @@
 #include "game/base/records.h"
 
 void EP_LoadJournal();
+// Starts the flashing help indicator afresh (on an episode's first map).
+void EP_ShowHelp();
 void EP_SpawnStandIn(Edict* ent);
 // The running episode's reaction to a character's death.
 void EP_OnCharacterKilled(Edict* ent);

@@ -26,6 +26,36 @@ void Light_SendSources();
 void Light_ResetFlares();
 void Team_ResetScores();
 
+// A blood burst around a body torn apart by a heavy hit (the burst, marks on
+// the faces nearby; a non-client body then becomes a flying head).
+void Misc_GibBurst(Edict* body, Edict* inflictor, int damage);
+// Turns the entity into a flying head gib thrown by the damage.
+void Misc_TossHead(Edict* ent, int damage);
+
+// Set by the level-change target outside deathmatch; the player's next
+// begin saves the game automatically and clears it.
+extern int level_change_pending;
+
+// A hired follower that travels with the player through a level change.
+constexpr int MAX_TRAVEL_FOLLOWERS = 2;
+constexpr int FOLLOWER_MODEL_PARTS = 8;
+struct FollowerRecord {
+    char classname[64];
+    char name[64];
+    char art_skins[64];
+    int32_t health;
+    int32_t health_max;
+    int32_t skin_offsets[FOLLOWER_MODEL_PARTS][8];   // added to the spawned follower's skin bytes
+    uint8_t head;
+    float scale;
+    int32_t spawnflags;
+    int32_t count;
+};
+// Filled by the level-change target; the player's begin brings them in and
+// clears the count.
+extern FollowerRecord travel_followers[MAX_TRAVEL_FOLLOWERS];
+extern int travel_follower_count;
+
 // The map left through the last level change (empty when none).
 const char* World_PreviousMapName();
 void World_ClearPreviousMapName();

@@ -5,6 +5,9 @@
 #include "game/base/game.h"
 
 TeamCash team_cash;
+int level_change_pending;
+FollowerRecord travel_followers[MAX_TRAVEL_FOLLOWERS];
+int travel_follower_count;
 
 namespace {
 char previous_map_name[64];
@@ -19,6 +22,14 @@ void Light_PickNearestForEntity(Edict* ent) {
 void Light_SendSources() {}
 
 void Mover_DoorBlocked(Edict* /*self*/, Edict* /*other*/) {}
+
+void Misc_GibBurst(Edict* /*body*/, Edict* /*inflictor*/, int /*damage*/) {
+    // No gibs yet: the body stays whole.
+}
+
+void Misc_TossHead(Edict* /*ent*/, int /*damage*/) {
+    // No gibs yet: the body stays where it fell.
+}
 
 void Light_ResetFlares() {
     flare_count = 0;

@@ -101,6 +101,7 @@ void Scr_StepHud() {
 
 void Scr_InstallSeams() {
     Com_Seams().scr_hide_loading_plaque = Scr_HideLoadingPlaque;
+    Com_Seams().scr_add_graph_sample = Scr_AddGraphSample;
     // The file snapshot walk keeps the screen alive while it runs.
     FS_SetPatchScreenUpdate(Scr_UpdateScreen);
 }

@@ -64,6 +64,9 @@ extern const VideoMode vid_modes[VID_MODE_COUNT];
 // ---- The window ---------------------------------------------------------------
 intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 void Vid_OnAppActivation(int active, int minimised);
+// Milliseconds the main loop rests before each pass for the window's sake:
+// 1 while it is minimised, so a game left in the task bar does not spin.
+int Vid_LoopRestMs();
 // Key number of a key message's lparam (scan code and extended bit).
 int Vid_ScanToKey(intptr_t lparam);
 void Vid_CaptureAltTab();

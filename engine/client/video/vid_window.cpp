@@ -147,6 +147,8 @@ void Vid_OnAppActivation(int active, int minimised) {
     }
 }
 
+int Vid_LoopRestMs() { return video.minimised ? 1 : 0; }
+
 intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (video.wheel_message && message == video.wheel_message) {
         WheelStep(intptr_t(wparam) > 0 ? 1 : -1);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "engine/client/screen/scr.h"
 #include "engine/foundation/netchan.h"
 #include "engine/foundation/system.h"
 #include "fake_game.h"
@@ -144,6 +145,25 @@ TEST_F(SvGame, BindingCallsInitAndShutdownOnce) {
     SV_ShutdownServer("bye\n", 0);
     EXPECT_EQ(fake::calls.shutdown, 1);
     EXPECT_EQ(ge, nullptr);
+}
+
+TEST_F(SvGame, DebugGraphSamplesReachTheLocalClientsGraph) {
+    StartLevel();
+    // Without a client (a dedicated server) the samples go nowhere.
+    const uint32_t before = scr_graph.counter;
+    fake::services.debug_graph(12.5f, 0xD0);
+    EXPECT_EQ(scr_graph.counter, before);
+
+    Scr_InstallSeams();
+    fake::services.debug_graph(12.5f, 0xD0);
+    fake::services.debug_graph(-3.0f, 4);
+    ASSERT_EQ(scr_graph.counter, before + 2);
+    const GraphSample& first = scr_graph.samples[before % SCR_GRAPH_SAMPLES];
+    const GraphSample& second = scr_graph.samples[(before + 1) % SCR_GRAPH_SAMPLES];
+    EXPECT_EQ(first.value, 12.5f);
+    EXPECT_EQ(first.colour, 0xD0);
+    EXPECT_EQ(second.value, -3.0f);
+    EXPECT_EQ(second.colour, 4);
 }
 
 TEST_F(SvGame, PrintServicesToPlayersAndOthers) {

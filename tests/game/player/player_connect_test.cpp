@@ -9,6 +9,8 @@
 
 #include "shared/config_strings.h"
 #include "game/services/player_services.h"
+#include "game/services/character_services.h"
+#include "game/services/world_services.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -286,6 +288,101 @@ TEST_F(PlayerConnectTest, SinglePlayerBeginIsQuietAndMapsChangeTheStart) {
     Join(0, GOOD_INFO);
     EXPECT_NE(level.freeze_time, 0.0f);
     EXPECT_EQ(game.clients[0].ps.move.move_type, PMT_FROZEN);
+}
+
+// The first begin after a level change saves the game, with the player's
+// body already in the level; later begins do not.
+int saved_with_body = -1;
+void RecordAutoSave() {
+    saved_with_body = g_edicts[1].in_use;
+}
+
+TEST_F(PlayerConnectTest, FirstBeginAfterALevelChangeSavesOnce) {
+    Start({});
+    g_engine.auto_save = RecordAutoSave;
+    Join(0, GOOD_INFO);
+    EXPECT_EQ(saved_with_body, -1);   // no level change, no save
+
+    level_change_pending = 1;
+    exports->client_begin(Ent(1));
+    EXPECT_EQ(saved_with_body, 1);
+    EXPECT_EQ(level_change_pending, 0);
+    saved_with_body = -1;
+    exports->client_begin(Ent(1));
+    EXPECT_EQ(saved_with_body, -1);
+}
+
+// Followers kept by a level change come back beside the player: at a free
+// coop spot within 384 units (one each), else just behind him, with what
+// the record kept.
+FollowerRecord Follower(const char* name, int health) {
+    FollowerRecord r{};
+    std::strcpy(r.classname, "cast_punk");
+    std::strcpy(r.name, name);
+    std::strcpy(r.art_skins, "001 002 003");
+    r.health = health;
+    r.health_max = 80;
+    r.skin_offsets[0][0] = 3;
+    r.skin_offsets[2][1] = 5;
+    r.head = 2;
+    r.scale = 1.25f;
+    r.spawnflags = 4;
+    r.count = 7;
+    return r;
+}
+
+TEST_F(PlayerConnectTest, FollowersComeBackAtCoopSpotsOrBehindThePlayer) {
+    Restart({{"developer", "1"}});
+    Spawn(WORLD_BLOCK + EntityBlock("info_player_start", {{"origin", "0 0 24"}}) +
+          EntityBlock("info_player_coop", {{"origin", "100 0 24"}, {"angle", "90"}}) +
+          EntityBlock("info_player_coop", {{"origin", "150 0 24"}}) +   // in a wall
+          EntityBlock("info_player_coop", {{"origin", "1000 0 24"}}));   // too far
+    Fake().trace = [](const Vector3& start, const Vector3*, const Vector3*, const Vector3&, Edict*, int) {
+        TraceResult tr{};
+        tr.fraction = 1.0f;
+        tr.start_solid = start[0] == 150.0f ? 1 : 0;
+        tr.entity = g_edicts;
+        return tr;
+    };
+    travel_followers[0] = Follower("Lefty", 60);
+    travel_followers[1] = Follower("Moe", 70);
+    travel_follower_count = 3;   // only two travel
+    Edict* player = Join(0, GOOD_INFO);
+
+    ASSERT_EQ(CountClass("cast_punk"), 2);
+    Edict* lefty = FindClass("cast_punk");
+    Edict* moe = FindClass("cast_punk", lefty);
+    EXPECT_STREQ(lefty->name, "Lefty");
+    EXPECT_EQ(lefty->s.origin, (Vector3{100, 0, 25}));
+    EXPECT_EQ(lefty->s.angles[YAW], 90.0f);
+    // The second finds the near spot taken and the other in a wall: two
+    // steps of 48 behind the player, facing his way.
+    EXPECT_STREQ(moe->name, "Moe");
+    EXPECT_EQ(moe->s.origin, (Vector3{player->s.origin[0] - 96, player->s.origin[1], player->s.origin[2] + 1}));
+    EXPECT_TRUE(Fake().Printed("WARNING: coop spawn in solid at: 150, 0, 24\n"));
+    EXPECT_TRUE(Fake().Printed("** WARNING: Unable to find a coop spawn for cast_punk. Hacking a spawn spot.\n"));
+
+    for (Edict* f : {lefty, moe}) {
+        EXPECT_EQ(f->leader, player);
+        EXPECT_EQ(f->cast_group, 1);
+        EXPECT_EQ(f->health_max, 80);
+        EXPECT_EQ(f->s.parts[0].skins[0], 3);
+        EXPECT_EQ(f->s.parts[2].skins[1], 5);
+        EXPECT_EQ(f->head, 2);
+        EXPECT_EQ(f->scale, 1.25f);
+        EXPECT_EQ(f->count, 7);
+        EXPECT_GT(f->character_index, 0);
+        const SightingRecord* seen = AI_GetSighting(f, player);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(seen->flags & 0xe00u, 0xe00u);
+    }
+    EXPECT_EQ(lefty->health, 60);
+    EXPECT_EQ(moe->health, 70);
+    EXPECT_NE(lefty->character_index, moe->character_index);
+    EXPECT_EQ(travel_follower_count, 0);
+    for (Edict* spot = FindClass("info_player_coop"); spot; spot = FindClass("info_player_coop", spot)) {
+        EXPECT_EQ(spot->spawnflags & 0x10000000, 0);
+    }
 }
 
 TEST_F(PlayerConnectTest, TeamplayPlayerWithoutTeamWatchesUnlessAutoJoin) {

@@ -10,6 +10,7 @@
 
 #include "game/combat/combat.h"
 #include "game/base/utils.h"
+#include "game/items/items.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 #include "support/game_fixture.h"
@@ -126,6 +127,49 @@ TEST_F(PlayerDeathTest, CoopKillByATeamMateIsFriendlyFire) {
     Edict* bob = Join(1, "Bob");
     Kill(alice, bob, 41);
     EXPECT_EQ(g_means_of_death, 41 | DEATH_FRIENDLY_FIRE);
+}
+
+// A coop player's unit items (flag 0x10) survive his death: they are put
+// aside in the respawn record and handed back with the new body; anything
+// else he carried is lost, and his team mate keeps everything.
+TEST_F(PlayerDeathTest, CoopRespawnGivesBackTheUnitItems) {
+    Start({{"coop", "1"}, {"maxclients", "2"}});
+    Edict* alice = Join(0, "Alice");
+    Edict* bob = Join(1, "Bob");
+    int keepsake = -1;
+    for (int i = 0; i < GAME_ITEM_COUNT && keepsake < 0; ++i) {
+        if (g_items[i].flags & ITEM_UNIT_LOST) {
+            keepsake = i;
+        }
+    }
+    ASSERT_GE(keepsake, 0);
+    const int jetpack = Item_Index(Item_FindByName("Jet Pack"));
+    ASSERT_FALSE(g_items[jetpack].flags & ITEM_UNIT_LOST);
+    for (Edict* ent : {alice, bob}) {
+        ent->client->pers.inventory[keepsake] = 2;
+        ent->client->pers.inventory[jetpack] = 1;
+    }
+    RunFrames(50);
+
+    const auto die_and_respawn = [&] {
+        Kill(bob, Ent(0), 20);
+        ASSERT_EQ(bob->dead_state, DEAD_DEAD);
+        EXPECT_EQ(bob->client->pers.inventory[keepsake], 0);
+        RunFrames(11);
+        Think(bob, 1);
+        RunFrames(1);
+        ASSERT_EQ(bob->dead_state, DEAD_NO);
+    };
+    die_and_respawn();
+    EXPECT_EQ(bob->client->pers.inventory[keepsake], 2);
+    EXPECT_EQ(bob->client->pers.inventory[jetpack], 0);
+    EXPECT_EQ(alice->client->pers.inventory[keepsake], 2);
+    EXPECT_EQ(alice->client->pers.inventory[jetpack], 1);
+
+    // What he holds at the next death is what comes back: given away, gone.
+    bob->client->pers.inventory[keepsake] = 0;
+    die_and_respawn();
+    EXPECT_EQ(bob->client->pers.inventory[keepsake], 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/foundation/pmove.cpp"
 
 #include "game/base/utils.h"
+#include "game/player/player_commands_local.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 #include "support/world_fixture.h"
@@ -282,6 +283,200 @@ TEST_F(PlayerThinkTest, MovementTracesIgnoreThePlayerAndTheDeadPassCharacters) {
     ASSERT_FALSE(traces.empty());
     EXPECT_EQ(traces[0].second, CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP);
     Fake().trace = world_trace;
+}
+
+// ---------------------------------------------------------------------------
+// Light paint (single player with burn_enabled): holding attack paints where
+// the view meets a wall, at least half a brush from the last stroke.
+
+const CvarList PAINT_VARS = {{"burn_enabled", "1"}, {"burn_size", "20"}, {"burn_r", "0.5"},
+                             {"burn_g", "1"},       {"burn_b", "0"},     {"burn_intensity", "0.5"}};
+
+// The light-paint messages sent, as their writes.
+std::vector<std::vector<std::string>> PaintMessages() {
+    std::vector<std::vector<std::string>> found;
+    for (const FakeMulticast& m : Fake().multicasts) {
+        if (m.writes.size() > 1 && m.writes[0] == "b 4" && m.writes[1] == "b 53") {
+            EXPECT_EQ(m.kind, MC_ALL);
+            found.push_back(m.writes);
+        }
+    }
+    return found;
+}
+
+TEST_F(PlayerThinkTest, HeldAttackPaintsLightOnTheWallInView) {
+    Edict* ent = EnterBoxRoom(PAINT_VARS);
+    Settle(ent);
+    Fake().multicasts.clear();
+    Step(ent, Command(0, 0, 0, BUTTON_ATTACK));
+    // The east wall at 128 (the trace stops just short), one unit out along
+    // its normal, at eye height.
+    const std::vector<std::string> first = {"b 4", "b 53", "p 126 0 60", "s 20", "b 127", "b 255", "b 0", "b 190"};
+    ASSERT_EQ(PaintMessages(), std::vector<std::vector<std::string>>{first});
+    EXPECT_EQ(Player_LightPaintCount(), 1);
+
+    Step(ent, Command(0, 0, 0, BUTTON_ATTACK));   // the same spot: too near the last stroke
+    EXPECT_EQ(Player_LightPaintCount(), 1);
+    Step(ent, Command(0, 0, 0, BUTTON_ATTACK, 90.0f));   // the north wall
+    EXPECT_EQ(Player_LightPaintCount(), 2);
+    Step(ent, Command(0, 0, 0, 0, 90.0f));   // letting go forgets the last stroke
+    Step(ent, Command(0, 0, 0, BUTTON_ATTACK, 90.0f));
+    EXPECT_EQ(Player_LightPaintCount(), 3);
+    EXPECT_EQ(PaintMessages().size(), 3u);
+}
+
+TEST_F(PlayerThinkTest, LightPaintNeedsTheSwitchASinglePlayerAndRoom) {
+    struct Case {
+        const char* enabled;
+        const char* maxclients;
+    };
+    for (const Case c : {Case{"0", "1"}, Case{"1", "2"}}) {
+        SCOPED_TRACE(std::string(c.enabled) + " " + c.maxclients);
+        CvarList vars = PAINT_VARS;
+        vars.emplace_back("burn_enabled", c.enabled);
+        vars.emplace_back("maxclients", c.maxclients);
+        Edict* ent = EnterBoxRoom(vars);
+        Settle(ent);
+        Fake().multicasts.clear();
+        Step(ent, Command(0, 0, 0, BUTTON_ATTACK));
+        EXPECT_TRUE(PaintMessages().empty());
+        EXPECT_EQ(Player_LightPaintCount(), 0);
+    }
+
+    // A full buffer refuses the stroke until the paint is saved.
+    Edict* ent = EnterBoxRoom(PAINT_VARS);
+    Settle(ent);
+    for (int i = 0; i < MAX_LIGHT_PAINT; ++i) {
+        Player_AddLightPaint({0, 0, 0});
+    }
+    Fake().multicasts.clear();
+    Step(ent, Command(0, 0, 0, BUTTON_ATTACK));
+    EXPECT_TRUE(PaintMessages().empty());
+    EXPECT_EQ(Player_LightPaintCount(), MAX_LIGHT_PAINT);
+    EXPECT_TRUE(Fake().Printed("LightPaint buffers are full, you must save to continue painting.\n"));
+}
+
+// ---------------------------------------------------------------------------
+// The test rides.
+
+TEST_F(PlayerThinkTest, ThrusterKicksTheViewAndTellsOfCrashesAndScrapes) {
+    Edict* ent = EnterBoxRoom();
+    Settle(ent);
+    ent->flags |= FL_TEST_THRUSTER;
+    ent->velocity = {50, 0, 0};
+    UserCommand use = Command(0, 0, 0, BUTTON_USE);
+    exports->client_think(ent, &use);   // pressed: latched at once
+    exports->client_think(ent, &use);   // the thrust goes with the next command
+    EXPECT_EQ(ent->client->thrust_kick_pitch, -20.0f);
+    EXPECT_EQ(ent->duration, level.time + 4.0f);
+    EXPECT_EQ(Fake().client_prints.back().second, "Sound Todo: Thruster\n");
+
+    struct Case {
+        Vector3 before;
+        Vector3 after;
+        int steep_hit;
+        const char* told;   // nullptr: nothing
+    };
+    const Case cases[] = {
+        {{400, 0, 0}, {100, 0, 0}, 0, "SOUND TODO: CRASH!\n"},
+        {{400, 0, 0}, {100, 0, 0}, 1, "SOUND TODO: CRASH!\n"},     // the crash wins
+        {{400, 0, 0}, {150, 0, 0}, 0, nullptr},                    // slowed by less than 300
+        {{300, 0, 0}, {0, 0, 0}, 0, nullptr},                      // not above 300 before
+        {{250, 250, 0}, {0, 0, 0}, 0, "SOUND TODO: CRASH!\n"},     // speed over all axes
+        {{100, 0, 0}, {100, 0, 0}, 1, "SOUND TODO: Scraped wall\n"},
+    };
+    UserCommand cmd = Command(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before[0]);
+        Fake().dev_prints.clear();
+        ent->velocity = c.after;
+        Player_RideSounds(ent, cmd, c.before, c.steep_hit);
+        const bool crash = Fake().Printed("SOUND TODO: CRASH!\n");
+        const bool scrape = Fake().Printed("SOUND TODO: Scraped wall\n");
+        EXPECT_EQ(crash || scrape, c.told != nullptr);
+        if (c.told) {
+            EXPECT_TRUE(Fake().Printed(c.told));
+            EXPECT_FALSE(crash && scrape);
+        }
+    }
+    // The bike makes no thruster notes.
+    ent->flags = FL_TEST_BIKE;
+    Fake().dev_prints.clear();
+    ent->velocity = {0, 0, 0};
+    Player_RideSounds(ent, cmd, {400, 0, 0}, 1);
+    EXPECT_FALSE(Fake().Printed("SOUND TODO: CRASH!\n"));
+    EXPECT_FALSE(Fake().Printed("SOUND TODO: Scraped wall\n"));
+}
+
+// The motorcycle's engine through one ride: each command's sound, the
+// looping sound, the ride state and when the next sound may come.
+TEST_F(PlayerThinkTest, MotorcycleShiftsUpCruisesAndSlowsDown) {
+    Edict* ent = EnterBoxRoom();
+    Settle(ent);
+    ent->flags |= FL_TEST_BIKE;
+    ent->biketime = 0.0f;
+    ent->bikestate = 0;
+    level.time = 10.0f;
+    struct Step {
+        int forward;
+        float speed;
+        float time;
+        const char* sound;   // "" none
+        const char* loop;    // "" none
+        int state;
+        float next;          // biketime afterwards
+    };
+    const Step ride[] = {
+        {100, 20, 10.0f, "motorcycle/accel1.wav", "", 2, 11.8f},      // pulling away: first gear
+        {100, 100, 10.5f, "", "", 2, 11.8f},                          // still first gear
+        {100, 250, 11.9f, "motorcycle/accel2.wav", "", 2, 14.3f},     // (250 + 100) / 280: gear 1
+        {100, 500, 14.4f, "motorcycle/accel3.wav", "", 2, 16.8f},     // gear 2
+        {0, 350, 15.0f, "", "", 1, 16.8f},                            // letting go while the shift plays
+        {100, 500, 15.1f, "motorcycle/accel3.wav", "", 2, 17.5f},     // back on the throttle
+        {100, 800, 17.6f, "", "motorcycle/running.wav", 2, 10016.6f},  // gear 3: cruising
+        {0, 700, 17.7f, "motorcycle/decel.wav", "", 1, 18.0f},        // letting go at speed in gear 3
+        {0, 300, 17.8f, "", "", 1, 18.0f},                            // coasting, nothing due
+        {0, 90, 19.5f, "motorcycle/idle.wav", "", 0, 21.9f},          // at rest: idling
+        {0, 0, 22.0f, "motorcycle/idle.wav", "", 0, 24.4f},
+    };
+    for (const Step& s : ride) {
+        SCOPED_TRACE(s.time);
+        level.time = s.time;
+        Fake().sounds.clear();
+        ent->velocity = {s.speed, 0, 0};
+        UserCommand cmd = Command(s.forward);
+        Player_RideSounds(ent, cmd, ent->velocity, 0);
+        if (s.sound[0]) {
+            ASSERT_EQ(Fake().sounds.size(), 1u);
+            EXPECT_EQ(Fake().sounds[0].channel, 2);
+            EXPECT_EQ(Fake().sound_names[static_cast<size_t>(Fake().sounds[0].index - 1)], s.sound);
+            EXPECT_EQ(Fake().sounds[0].volume, std::string(s.sound) == "motorcycle/idle.wav" ? 0.5f : 1.0f);
+        } else {
+            EXPECT_TRUE(Fake().sounds.empty());
+        }
+        const std::string loop = ent->s.sound ? Fake().sound_names[static_cast<size_t>(ent->s.sound - 1)] : "";
+        EXPECT_EQ(loop, s.loop);
+        EXPECT_EQ(ent->bikestate, s.state);
+        EXPECT_NEAR(ent->biketime, s.next, 0.01f);
+    }
+}
+
+TEST_F(PlayerThinkTest, EmptyJetPackSwitchesOffThroughItsUse) {
+    Edict* ent = EnterBoxRoom();
+    Settle(ent);
+    ent->flags |= FL_JETPACK;
+    ent->client->jetpack_power = 0.15f;
+    Fake().sounds.clear();
+    RunFrames(1);
+    EXPECT_TRUE(ent->flags & FL_JETPACK);
+    RunFrames(1);
+    EXPECT_FALSE(ent->flags & FL_JETPACK);
+    EXPECT_TRUE(Fake().Printed("SOUND TODO: JetPack disabled\n"));
+    bool off_sound = false;
+    for (const FakeSound& s : Fake().sounds) {
+        off_sound |= Fake().sound_names[static_cast<size_t>(s.index - 1)] == "misc/jetpack_off.wav";
+    }
+    EXPECT_TRUE(off_sound);
 }
 
 // ---------------------------------------------------------------------------

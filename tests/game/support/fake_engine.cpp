@@ -285,7 +285,9 @@ void DebugGraph(float /*value*/, int /*colour*/) {}
 
 void GetObjectBounds(const char* /*file*/, ModelPart* /*part*/) {}
 
-void AutoSave() {}
+void AutoSave() {
+    fake.auto_saves++;
+}
 
 void FreeCvars() {
     for (auto& [name, v] : fake.cvars) {
@@ -355,6 +357,7 @@ EngineServices* Fake_Reset() {
     fake.multicasts.clear();
     fake.unicasts.clear();
     fake.freed_tags.clear();
+    fake.auto_saves = 0;
     fake.clear_object_bounds_calls = 0;
     fake.args.clear();
     fake.command_texts.clear();

@@ -62,6 +62,7 @@ struct FakeEngine {
     int clear_object_bounds_calls = 0;
     std::vector<std::string> args;            // arg_value words
     std::vector<std::string> command_texts;   // add_command_text calls in order
+    int auto_saves = 0;                       // auto_save calls
 
     FakeTraceFn trace;                        // default: nothing hit
     FakeBoxFn entities_in_box;                // default: nothing found

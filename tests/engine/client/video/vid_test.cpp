@@ -458,6 +458,7 @@ TEST_F(VidWindowTest, ActivationReachesEveryDeviceAndTheRenderer) {
     Sys_PumpMessages();
     EXPECT_EQ(video.active, 1);
     EXPECT_EQ(video.minimised, 0);
+    EXPECT_EQ(Vid_LoopRestMs(), 0);
     EXPECT_TRUE(video.alt_tab_captured);
     EXPECT_EQ(TakeKeys(), (std::vector<KeyEvent>{{'w', 0, 0}}));
     EXPECT_TRUE(in_mouse.app_active);
@@ -470,6 +471,7 @@ TEST_F(VidWindowTest, ActivationReachesEveryDeviceAndTheRenderer) {
     Sys_PumpMessages();
     EXPECT_EQ(video.active, 0);
     EXPECT_EQ(video.minimised, 1);
+    EXPECT_EQ(Vid_LoopRestMs(), 1);   // the main loop rests 1 ms a pass
     EXPECT_FALSE(video.alt_tab_captured);
     EXPECT_FALSE(in_mouse.app_active);
     EXPECT_EQ(cdaudio.playing, 0);
