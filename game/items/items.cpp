@@ -644,6 +644,13 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .count_digits = 2,
      .flags = ITEM_STAY_COOP | ITEM_UNIT_LOST | ITEM_MARKED,
      .precache = ""},
+    // 52
+    {.on_pickup = Item_PickupPistolMod,
+     .pickup_sound = "misc/w_pkup.wav",
+     .pickup_name = "Pistol_Mods",
+     .count_digits = 3,
+     .flags = ITEM_MARKED,
+     .precache = ""},
 };
 // clang-format on
 
