@@ -125,6 +125,9 @@ void Con_FitToScreen() {
         }
         Con_ResetNotifyTimes();
     }
+    // A line cut shorter than the text already written on it goes on in the
+    // next row.
+    if (con_state.column >= con_state.row_width) con_state.column = 0;
     con_state.write_line = con_state.row_count - 1;
     con_state.bottom_line = con_state.write_line;
 }

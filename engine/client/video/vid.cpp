@@ -288,6 +288,10 @@ void Vid_WindowResized(int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
     video.width = width;
     video.height = height;
+    // The console's rows follow the new width at once: text printed before
+    // the next drawn frame (a level load keeps the screen off) must not wrap
+    // at the width of the mode before.
+    if (con_state.initialized) Con_FitToScreen();
     Scr_MarkAllDirty();
 }
 

@@ -108,6 +108,45 @@ TEST_F(ConsoleText, ResizingKeepsTheNewestLinesCutToTheNarrowerWidth) {
     EXPECT_EQ(Line(207), "");
 }
 
+TEST_F(ConsoleText, FollowsTheRendererSizeBeforeAnyFrameIsDrawn) {
+    // Started before the video mode is known, with the screen held off as
+    // during a level load: the renderer's size report alone re-wraps the ring.
+    video.width = 0;
+    Con_FitToScreen();
+    ASSERT_EQ(con_state.row_width, CON_NARROW_WIDTH);
+    cls.disable_screen = 1;
+    Con_AddText("early line\n");
+
+    Vid_WindowResized(1280, 720);
+    EXPECT_EQ(con_state.row_width, 158);
+    EXPECT_EQ(con_state.row_count, 207);
+    const std::string sixty(60, 'q');
+    Con_AddText((sixty + " " + sixty + "\n").c_str());
+    EXPECT_EQ(Line(0), sixty + " " + sixty);
+    EXPECT_EQ(Line(1), "early line");   // text of the narrow ring comes along
+
+    // A nonsense report keeps the size and the rows; a smaller mode narrows them.
+    Vid_WindowResized(0, 720);
+    EXPECT_EQ(con_state.row_width, 158);
+    Vid_WindowResized(800, 600);
+    EXPECT_EQ(con_state.row_width, 98);
+    EXPECT_EQ(Line(0), sixty + " " + std::string(37, 'q'));
+
+    // A line still being written that reaches the new width goes on in a new
+    // row, as a full row does; nothing is written past the row's end.
+    const std::string cases[] = {std::string(90, 'p'), std::string(78, 'p')};
+    for (const std::string& partial : cases) {
+        SCOPED_TRACE(partial.size());
+        Vid_WindowResized(800, 600);
+        Con_AddText(("\n" + partial).c_str());
+        Vid_WindowResized(640, 480);
+        ASSERT_EQ(con_state.row_width, 78);
+        Con_AddText(" zz\n");
+        EXPECT_EQ(Line(0), " zz");
+        EXPECT_EQ(Line(1), std::string(78, 'p'));
+    }
+}
+
 TEST_F(ConsoleText, LineTimesFollowRowsAfterTheRingWraps) {
     // More than 32768 lines through a 420-row ring: the newest rows carry
     // the newest times.
