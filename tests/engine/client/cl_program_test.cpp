@@ -3,11 +3,13 @@
 // loopback queues and plays; "connect" reaches a dedicated server in another
 // process over UDP.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "support/program.h"
 #include "support/server_process.h"
@@ -27,24 +29,35 @@ void PlaceGame(const ScratchBase& base) {
 // True when the program started its client (it loads a renderer then).
 bool ClientStarted(const std::string& output) { return Has(output, "Loading ref_null.so"); }
 
-std::string Waits(int tens) {
-    std::string text;
-    for (int i = 0; i < tens; ++i) text += "w10\n";
-    return text;
+// Runs the program over `base` with play.cfg and a key script. The script
+// presses the keys play.cfg binds once the program is ready for each step: a
+// line in the renderer's call log (ref.log) or in the console log
+// (main/jconsole.log).
+ProgramResult RunWithKeys(const ScratchBase& base, const std::string& config, const std::string& keys,
+                          std::vector<std::string> args) {
+    base.Write("main/play.cfg", config);
+    base.Write("keys.txt", keys);
+    setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "logfile", "2"});
+    args.insert(args.end(), {"+exec", "play.cfg"});
+    ProgramResult r = RunProgram(base.root, args, 100);
+    unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
+    return r;
 }
 
 TEST(ClProgram, MapRunsServerAndClientInOneProcess) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     PlaceGame(base);
-    // The map command holds the rest of the script until the level has begun.
-    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
-    script += "+forward\n" + Waits(40) + "-forward\ncl_shownet 3\n" + Waits(20) + "cl_shownet 0\nquit\n";
-    base.Write("main/play.cfg", script);
-
-    const ProgramResult r = RunProgram(
-        base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+set", "verbose", "1", "+exec", "play.cfg"},
-        20);
+    // Once the level is drawn the player walks a little, then the client
+    // shows what it reads until a delta-coded frame has been listed.
+    const ProgramResult r = RunWithKeys(
+        base, "bind F9 +forward\nbind F10 \"cl_shownet 3\"\nbind F11 \"cl_shownet 0;quit\"\nmap sample\n",
+        "until ref.log RenderScene \ndown F9\nframes 100\nup F9\npress F10\n"
+        "until main/jconsole.log delta: \nframes 10\npress F11\n",
+        {"+set", "developer", "1", "+set", "verbose", "1"});
     ASSERT_TRUE(ClientStarted(r.output)) << "the program starts without its client; output:\n" << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(Has(r.output, "stufftext: precache ")) << r.output;
@@ -67,10 +80,11 @@ TEST(ClProgram, ALocalLevelEndedByANewMapOrAConnectLeavesNothingBehind) {
         ScratchBase base;
         ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
         PlaceGame(base);
-        std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
-        script += Waits(10) + ending + "\n" + Waits(10) + "quit\n";
-        base.Write("main/play.cfg", script);
-        const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 90);
+        const ProgramResult r = RunWithKeys(base,
+                                            "bind F9 \"" + std::string(ending) + "\"\nbind F10 quit\nmap sample\n",
+                                            "until ref.log RenderScene \nframes 10\npress F9\n"
+                                            "until main/jconsole.log ==== ShutdownGame ====\nframes 10\npress F10\n",
+                                            {});
         ASSERT_TRUE(ClientStarted(r.output)) << r.output;
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_TRUE(Has(r.output, "==== ShutdownGame ====")) << r.output;

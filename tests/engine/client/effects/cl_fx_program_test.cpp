@@ -54,12 +54,19 @@ struct LoggedRun {
     std::string log;
 };
 
-LoggedRun RunWithLog(const ScratchBase& base, const std::vector<std::string>& args, int seconds) {
+// Runs the program with the renderer's call log and the console log
+// (main/jconsole.log) beside it, and the key script `keys`, which waits on
+// either for the moment to quit.
+LoggedRun RunWithLog(const ScratchBase& base, const std::string& keys, std::vector<std::string> args) {
     const fs::path log = base.root / "ref.log";
+    base.Write("keys.txt", keys);
     setenv("REF_NULL_LOG", log.c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "developer", "1"});
     LoggedRun r;
-    r.result = RunProgram(base.root, args, seconds);
+    r.result = RunProgram(base.root, args, 100);
     unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
     r.log = ReadFile(log);
     return r;
 }
@@ -74,15 +81,16 @@ TEST(FxProgram, TheTourDemoPlaysEveryEffect) {
     const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
     ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
     fs::create_symlink(library, base.root / "playrules.so");
-    const LoggedRun r =
-        RunWithLog(base, {"+set", "vid_ref", "null", "+set", "developer", "1", "+demomap", "effects.rcd"}, 45);
+    const LoggedRun r = RunWithLog(
+        base, "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\n",
+        {"+demomap", "effects.rcd"});
     const std::string& out = r.result.output;
     ASSERT_TRUE(Has(out, "Loading ref_null.so")) << out;
     EXPECT_FALSE(Has(out, "ERROR")) << out;
     EXPECT_FALSE(Has(out, "Error")) << out;
     EXPECT_FALSE(Has(out, "bad type")) << out;
     // The demo ran to its end (about 14 s): the server stopped after its
-    // last block. The program itself runs on until the time limit.
+    // last block; then the player quits at the console.
     EXPECT_TRUE(Has(out, "Server was killed.")) << out;
 
     // Renderer effects of every family the tour shows.
@@ -120,13 +128,10 @@ TEST(FxProgram, ADeathmatchLevelShowsTheLoginFlash) {
     // The message trace is on before the level starts: the flash can come in
     // the first frame after the player begins.
     base.Write("main/play.cfg",
-               "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
-               "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\n"
-               "cl_shownet 2\nmap sample\nw100\nw100\nw100\nw100\ncl_shownet 0\nquit\n");
-    const LoggedRun r = RunWithLog(base,
-                             {"+set", "vid_ref", "null", "+set", "deathmatch", "1", "+set", "developer", "1",
-                              "+exec", "play.cfg"},
-                             30);
+               "cl_shownet 2\nbind F12 \"cl_shownet 0;quit\"\nmap sample\n");
+    // Quits a little after the flash has come.
+    const LoggedRun r = RunWithLog(base, "until main/jconsole.log svc_muzzleflash\nframes 20\npress F12\n",
+                                   {"+set", "deathmatch", "1", "+exec", "play.cfg"});
     const std::string& out = r.result.output;
     ASSERT_TRUE(Has(out, "Loading ref_null.so")) << out;
     EXPECT_TRUE(Has(out, "svc_muzzleflash")) << out;

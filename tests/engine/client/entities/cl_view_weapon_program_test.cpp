@@ -26,12 +26,6 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
-std::string Waits(int tens) {
-    std::string text;
-    for (int i = 0; i < tens; ++i) text += "w10\n";
-    return text;
-}
-
 struct EntityLine {
     std::string model;
     int frame = 0, flags = 0;
@@ -67,15 +61,20 @@ TEST(ViewWeaponProgram, TheDeathmatchPistolIsDrawnWithItsPartsAndFireFrames) {
     ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
     fs::create_symlink(library, base.root / "playrules.so");
     // The sky commands leave marker lines in the log around the frames with
-    // attack held.
-    base.Write("main/play.cfg", "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n" + Waits(60) +
-                                    "sky fire_on\n+attack\n" + Waits(150) + "-attack\nsky fire_off\n" + Waits(5) +
-                                    "quit\n");
+    // attack held. The key script presses the keys once the log shows the
+    // Pistol's clip drawn, and lets go once a fire frame has been drawn.
+    base.Write("main/play.cfg",
+               "bind F9 \"sky fire_on\"\nbind F10 +attack\nbind F11 \"sky fire_off\"\nbind F12 quit\n");
+    base.Write("keys.txt",
+               "until ref.log v_colt/clip.mdx frame \nframes 20\npress F9\ndown F10\n"
+               "until ref.log v_colt/pistol.mdx frame 8 old \nframes 20\nup F10\npress F11\nframes 10\npress F12\n");
     const fs::path log = base.root / "ref.log";
     setenv("REF_NULL_LOG", log.c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
     const ProgramResult r = RunProgram(
-        base.root, {"+set", "vid_ref", "null", "+set", "deathmatch", "1", "+map", "sample", "+exec", "play.cfg"}, 60);
+        base.root, {"+set", "vid_ref", "null", "+set", "deathmatch", "1", "+map", "sample", "+exec", "play.cfg"}, 100);
     unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
     const std::string text = ReadFile(log);
     ASSERT_TRUE(Has(r.output, "Loading ref_null.so")) << r.output;
     EXPECT_FALSE(Has(r.output, "ERROR")) << r.output;

@@ -23,12 +23,6 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
-std::string Waits(int tens) {
-    std::string text;
-    for (int i = 0; i < tens; ++i) text += "w10\n";
-    return text;
-}
-
 // Lines of `log` that start with `prefix`, counted between two marker lines
 // ("" = the start or the end of the log).
 int CountBetween(const std::string& log, const std::string& prefix, const std::string& from, const std::string& to) {
@@ -56,16 +50,23 @@ HudRun PlaySample(int width, int height) {
     EXPECT_TRUE(fs::exists(library)) << "the game library is not built";
     if (!fs::exists(library)) return run;
     fs::create_symlink(library, base.root / "playrules.so");
-    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
-    script += Waits(30) + "sky hud_off\nscr_hud 0\n" + Waits(10) + "sky hud_on\nscr_hud 2\n" + Waits(10) + "quit\n";
-    base.Write("main/play.cfg", script);
+    // The level's commands sit on keys the key script presses once the
+    // renderer's log shows what each step waits for: the status bar drawn,
+    // then the frames without it.
+    base.Write("main/play.cfg", "bind F9 \"sky hud_off;scr_hud 0\"\nbind F10 \"sky hud_on;scr_hud 2\"\n"
+                                "bind F11 quit\nmap sample\n");
+    base.Write("keys.txt", "until ref.log /pics/hud_1.tga 0.75\nframes 20\npress F9\n"
+                           "until ref.log SetSkyName hud_off\nframes 20\npress F10\n"
+                           "until ref.log SetSkyName hud_on\nframes 20\npress F11\n");
     const fs::path log = base.root / "ref.log";
     setenv("REF_NULL_LOG", log.c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
     run.result = RunProgram(base.root,
                             {"+set", "vid_ref", "null", "+set", "null_width", std::to_string(width), "+set",
                              "null_height", std::to_string(height), "+exec", "play.cfg"},
-                            60);
+                            100);
     unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
     run.log = ReadFile(log);
     return run;
 }

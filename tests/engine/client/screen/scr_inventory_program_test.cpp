@@ -29,12 +29,6 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
-std::string Waits(int tens) {
-    std::string text;
-    for (int i = 0; i < tens; ++i) text += "w10\n";
-    return text;
-}
-
 // One drawn frame of the screen: the pictures drawn stretched and the menu
 // text lines by height (characters as drawn, bit 7 included).
 struct Frame {
@@ -97,22 +91,28 @@ TEST(InventoryProgram, InvenDrawsOneLinePerOwnedItemOverTheBackground) {
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "ref_null.so")) << "the null renderer is not built";
     fs::create_symlink(library, base.root / "playrules.so");
 
-    // The sky commands leave marker lines in the renderer's log.
-    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
-    // Each step waits long enough for the server's answer (a tick or more
-    // on a busy machine) to reach the screen.
-    script += Waits(30) + "sky first_open\ninven\n" + Waits(40) + "sky first_close\ninven\n";
-    script += "give all\n" + Waits(40) + "sky second_open\ninven\n" + Waits(40) + "sky second_close\n";
-    script += "quit\n";
-    base.Write("main/play.cfg", script);
+    // The sky commands leave marker lines in the renderer's log. The steps
+    // sit on keys the key script presses once the screen shows the server's
+    // answer: the pipe's line (the third at x 384, y 76) of the first
+    // inventory, the last line (y 204) of the one after "give all". The
+    // server takes the commands in order, so "give all" is done before the
+    // second "inven" is.
+    base.Write("main/play.cfg",
+               "bind F9 \"sky first_open;inven\"\nbind F10 \"sky first_close;inven;give all\"\n"
+               "bind F11 \"sky second_open;inven\"\nbind F12 \"sky second_close;quit\"\nmap sample\n");
+    base.Write("keys.txt",
+               "until ref.log RenderScene \nframes 10\npress F9\nuntil ref.log DrawCharMenu 384 76 \nframes 20\n"
+               "press F10\nframes 10\npress F11\nuntil ref.log DrawCharMenu 384 204 \nframes 20\npress F12\n");
     const fs::path log_path = base.root / "ref.log";
     setenv("REF_NULL_LOG", log_path.c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
     const ProgramResult result =
         RunProgram(base.root,
                    {"+set", "vid_ref", "null", "+set", "null_width", "640", "+set", "null_height", "480", "+set",
                     "developer", "1", "+exec", "play.cfg"},
-                   90);
+                   100);
     unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
     const std::string log = ReadFile(log_path);
     ASSERT_TRUE(Has(result.output, "Loading ref_null.so")) << result.output;
     EXPECT_EQ(result.status, 0) << result.output;

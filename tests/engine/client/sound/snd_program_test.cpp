@@ -17,25 +17,29 @@ namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string Waits(int tens) {
-    std::string text;
-    for (int i = 0; i < tens; ++i) text += "w10\n";
-    return text;
-}
-
 TEST(SndProgram, JumpIsHeardInTheCapture) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
     ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
     fs::create_symlink(library, base.root / "playrules.so");
-    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\nmap sample\n";
-    script += Waits(30) + "soundlist\n+moveup\n" + Waits(10) + "-moveup\n" + Waits(30) + "soundlist\nquit\n";
-    base.Write("main/play.cfg", script);
+    // The steps sit on keys the key script presses as the program gets
+    // there: the level drawn (the renderer's log), then the jump's sound
+    // playing (listed by s_show in the console log). A second more lets the
+    // quarter-second sound reach the capture.
+    base.Write("main/play.cfg", "bind F8 \"s_show 1\"\nbind F9 soundlist\nbind F10 +moveup\n"
+                                "bind F11 \"s_show 0;soundlist;quit\"\nmap sample\n");
+    base.Write("keys.txt", "until ref.log RenderScene \nframes 20\npress F9\npress F8\ndown F10\n"
+                           "until main/jconsole.log actors/player/male/jump\nup F10\nwait 1000\npress F11\n");
     const fs::path capture = base.root / "capture.wav";
     setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
-    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 40);
+    setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    const ProgramResult r =
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+exec", "play.cfg"}, 100);
     unsetenv("BRAMVEL_SOUND");
+    unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(Has(r.output, "sound sampling rate: 22050")) << r.output;
     // The jump resolved to the male folder and was loaded.
