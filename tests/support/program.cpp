@@ -80,3 +80,31 @@ ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     return result;
 }
+
+void PlaceGameLibrary(const ScratchBase& base) {
+    const std::filesystem::path library = std::filesystem::path(BV_OUT_DIR) / "playrules.so";
+    EXPECT_TRUE(std::filesystem::exists(library)) << "the game library is not built";
+    if (!std::filesystem::exists(base.root / "playrules.so"))
+        std::filesystem::create_symlink(library, base.root / "playrules.so");
+}
+
+KeyRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
+                   int timeout_seconds) {
+    EXPECT_TRUE(std::filesystem::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
+    PlaceGameLibrary(base);
+    base.Write("keys.txt", key_script);
+    const std::filesystem::path log = base.root / "ref.log";
+    setenv("REF_NULL_LOG", log.c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "null_width", "1280", "+set", "null_height", "720"});
+    KeyRun r;
+    r.result = RunProgram(base.root, args, timeout_seconds);
+    unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
+    std::ifstream f(log);
+    std::stringstream s;
+    s << f.rdbuf();
+    r.log = s.str();
+    return r;
+}

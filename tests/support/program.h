@@ -23,3 +23,16 @@ struct ScratchBase {
 // Runs bramvel with the arguments from the given folder, with a time limit.
 ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                          int timeout_seconds = 30, const std::string& stdin_text = "");
+
+// A run of the program with the null renderer at 1280x720 driven by a key
+// script, and the renderer's call log ("ref.log" in the scratch folder, which
+// the script's "until ref.log ..." steps wait on). The sample game's library
+// is placed beside the scratch folder. One run at a time: the script and the
+// log are named by the environment.
+struct KeyRun {
+    ProgramResult result;
+    std::string log;   // the renderer's calls
+};
+void PlaceGameLibrary(const ScratchBase& base);
+KeyRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
+                   int timeout_seconds = 100);

@@ -29,37 +29,8 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
-struct KeyRun {
-    ProgramResult result;
-    std::string log;   // the renderer's calls
-};
-
-// The sample game's library beside the scratch folder.
-void PlaceLibrary(const ScratchBase& base) {
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    if (!fs::exists(base.root / "playrules.so")) fs::create_symlink(library, base.root / "playrules.so");
-}
-
-// Runs the program with the null renderer at 1280x720, the key script and
-// the renderer's call log (named by the environment: one run at a time).
-KeyRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
-                int seconds = 60) {
-    EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    EXPECT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-    PlaceLibrary(base);
-    base.Write("keys.txt", key_script);
-    const fs::path log = base.root / "ref.log";
-    args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "null_width", "1280", "+set", "null_height", "720"});
-    KeyRun r;
-    setenv("REF_NULL_LOG", log.c_str(), 1);
-    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
-    r.result = RunProgram(base.root, args, seconds);
-    unsetenv("REF_NULL_LOG");
-    unsetenv("WIN_KEY_SCRIPT");
-    r.log = ReadFile(log);
-    return r;
-}
+// Waits in the key script until the first frame is drawn.
+constexpr const char* kStartWait = "until ref.log EndDisplayFrame\nframes 10\n";
 
 // Leaves a running level through the main menu's quit item.
 constexpr const char* kQuit = "press Escape\nframes 5\npress Up\npress Return\nframes 5\ntype y\n";
@@ -68,10 +39,10 @@ TEST(SampleGameProgram, NewGameFromTheGameMenuStartsTheFirstLevel) {
     ScratchBase base;
     // Started at the console (a command on the command line), so the only
     // level is the one New Game starts.
-    const std::string keys = "wait 2500\nframes 10\n"
+    const std::string keys = std::string(kStartWait) +
                              "press Escape\nframes 5\n"   // the main menu, on "game"
                              "press Return\nframes 5\n"   // the game menu, on "medio"
-                             "press Return\nwait 8000\nframes 20\n" +
+                             "press Return\nuntil ref.log RenderScene \nframes 20\n" +
                              std::string(kQuit);
     const KeyRun r = RunWithKeys(base, keys, {"+echo", "menus"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
@@ -85,7 +56,7 @@ TEST(SampleGameProgram, NewGameFromTheGameMenuStartsTheFirstLevel) {
 // sample game's bindings reach the game's exact team words).
 TEST(SampleGameProgram, TheDigitKeysJoinTheTeamsOfATeamMatch) {
     ScratchBase server_base;
-    PlaceLibrary(server_base);
+    PlaceGameLibrary(server_base);
     ServerProcess server(server_base.root, {"+set", "deathmatch", "1", "+set", "teamplay", "1", "+map", "sample"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());
@@ -99,8 +70,8 @@ TEST(SampleGameProgram, TheDigitKeysJoinTheTeamsOfATeamMatch) {
         ScratchBase base;
         // The key goes on being pressed until the player has surely entered;
         // once on a team it only selects a weapon.
-        std::string keys = "wait 5000\nframes 20\n";
-        for (int i = 0; i < 10; ++i) keys += std::string("press ") + p.key + "\nwait 1000\nframes 5\n";
+        std::string keys = "until ref.log RenderScene \nframes 20\n";
+        for (int i = 0; i < 10; ++i) keys += std::string("press ") + p.key + "\nframes 30\n";
         keys += kQuit;
         KeyRun client;
         std::atomic<bool> done{false};
@@ -134,7 +105,7 @@ TEST(SampleGameProgram, PlayerSetupFindsTheModelsInstalledBesideThePack) {
 
     ScratchBase base;
     fs::copy(loose, base.Main() / "players", fs::copy_options::recursive);
-    const std::string keys = "wait 2500\nframes 10\n"
+    const std::string keys = std::string(kStartWait) +
                              "press Escape\nframes 5\n"
                              "press Down\npress Return\nframes 5\n"                  // multiplayer
                              "press Down\npress Down\npress Return\nframes 10\n"    // player setup
@@ -187,7 +158,7 @@ TEST(SampleGameProgram, OnlyAGivenParentalPasswordIsChecked) {
 TEST(SampleGameProgram, TheScoreboardPortraitDrawsNoWorldOfItsOwn) {
     ASSERT_TRUE(HaveXvfb()) << "xvfb-run is not installed";
     ScratchBase base;
-    PlaceLibrary(base);
+    PlaceGameLibrary(base);
     std::string script = "map sample\n";
     for (int i = 0; i < 300; ++i) script += "wait\n";
     script += "framedump plain\nscore\n";
@@ -228,7 +199,7 @@ TEST(SampleGameProgram, EnglishByDefaultAndSpanishInItsOwnGameFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.game);
         ScratchBase base;
-        PlaceLibrary(base);
+        PlaceGameLibrary(base);
         std::vector<std::string> args = {"+set", "deathmatch", "1", "+map", "sample"};
         if (c.game[0]) {
             const fs::path folder = fs::path(BV_OUT_DIR) / c.game;
@@ -253,10 +224,11 @@ TEST(SampleGameProgram, EnglishByDefaultAndSpanishInItsOwnGameFolder) {
 // it does from the command line.
 TEST(SampleGameProgram, APictureMapTypedDuringALevelIsShown) {
     ScratchBase base;
-    const std::string keys = "wait 8000\nframes 20\n"
+    const std::string keys = "until ref.log RenderScene \nframes 20\n"
                              "press `\nframes 5\ntype map end.tga\npress Return\nframes 5\n"
-                             "wait 3000\nframes 20\n";
-    const KeyRun r = RunWithKeys(base, keys, {"+set", "developer", "1", "+map", "sample"}, 25);
+                             "until ref.log /pics/end.tga\nframes 20\n"
+                             "press `\nframes 5\ntype quit\npress Return\n";
+    const KeyRun r = RunWithKeys(base, keys, {"+set", "developer", "1", "+map", "sample"});
     const size_t load = r.log.find("BeginLevelLoad sample");
     ASSERT_NE(load, std::string::npos) << r.result.output;
     EXPECT_NE(r.log.find("/pics/end.tga", load), std::string::npos) << r.result.output;

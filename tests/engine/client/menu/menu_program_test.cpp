@@ -20,39 +20,6 @@ namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-struct MenuRun {
-    ProgramResult result;
-    std::string log;   // the renderer's calls
-};
-
-// Runs the program over the sample game with the key script and the call log.
-MenuRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
-                    int seconds = 100) {
-    EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    EXPECT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    EXPECT_TRUE(fs::exists(library)) << "the game library is not built";
-    if (!fs::exists(base.root / "playrules.so")) fs::create_symlink(library, base.root / "playrules.so");
-    base.Write("keys.txt", key_script);
-    const fs::path log = base.root / "ref.log";
-    setenv("REF_NULL_LOG", log.c_str(), 1);
-    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
-    args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "null_width", "1280", "+set", "null_height", "720"});
-    MenuRun r;
-    r.result = RunProgram(base.root, args, seconds);
-    unsetenv("REF_NULL_LOG");
-    unsetenv("WIN_KEY_SCRIPT");
-    r.log = ReadFile(log);
-    return r;
-}
-
 // Waits in the key script until the level is drawn (the renderer's call
 // log, beside the program, names its first scene).
 constexpr const char* kLevelWait = "until ref.log RenderScene \nframes 20\n";
@@ -64,7 +31,7 @@ TEST(MenuProgram, EscapeInALevelOpensTheMainMenuAndQuitWithYExits) {
                              "press Up\nuntil ref.log /pics/m_exit3.tga\nframes 5\n"   // wraps to the quit item, which glows
                              "press Return\nframes 10\n"
                              "type y\n";
-    const MenuRun r = RunWithKeys(base, keys, {"+map", "sample"});
+    const KeyRun r = RunWithKeys(base, keys, {"+map", "sample"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     // The level was drawn, then the main menu over a screen without the 3-D view.
     const size_t scene = r.log.find("RenderScene ");
@@ -95,7 +62,7 @@ TEST(MenuProgram, TheGameMenuListsTheSlotsOfLoadAndSave) {
                              "press Down\npress Return\nframes 10\n"             // save game
                              "press Escape\npress Escape\nframes 5\n"
                              "press Up\npress Return\nframes 5\ntype y\n";
-    const MenuRun r = RunWithKeys(base, keys, {"+map", "sample"});
+    const KeyRun r = RunWithKeys(base, keys, {"+map", "sample"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     // The menu text in the order drawn, second colour taken off.
     std::string text;
@@ -123,7 +90,7 @@ TEST(MenuProgram, OptionsAndAKeyBindingReachTheConfiguration) {
                              "press Return\nframes 3\npress K\nframes 5\n"        // "attack": Enter, then K
                              "press Escape\nframes 3\npress Escape\nframes 5\n"   // leaving options writes the file
                              "press Up\npress Up\npress Up\npress Return\nframes 5\ntype y\n";   // quit
-    const MenuRun r = RunWithKeys(base, keys, {"+map", "sample", "+set", "s_volume", "0.7"});
+    const KeyRun r = RunWithKeys(base, keys, {"+map", "sample", "+set", "s_volume", "0.7"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     const std::string config = base.Read("main/config.cfg");
     EXPECT_TRUE(Has(config, "bind k \"+attack\"")) << config;
@@ -151,7 +118,7 @@ TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
                              "press Down\npress Down\npress Right\nframes 10\n"    // the next head skin
                              "press Escape\nframes 5\npress Escape\nframes 5\n"
                              "press Up\npress Up\npress Return\nframes 5\ntype y\n";
-    const MenuRun r = RunWithKeys(base, keys, {"+echo", "menus"});
+    const KeyRun r = RunWithKeys(base, keys, {"+echo", "menus"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     EXPECT_TRUE(Has(r.log, "RenderScene 800 144 440 529 fov 40 ")) << "the preview at its rectangle";
     for (const char* part : {"legs.mdx ok", "body.mdx ok", "head.mdx ok", "w_shotgun.mdx ok"})
@@ -174,7 +141,7 @@ TEST(MenuProgram, StartServerRunsADeathmatchLevel) {
                              "press Return\nuntil ref.log RenderScene \nframes 20\n"
                              "press Escape\nframes 5\npress Up\npress Up\npress Return\nframes 5\ntype y\n";
     // A command on the command line: the program starts at the console, not in the sample level.
-    const MenuRun r = RunWithKeys(base, keys, {"+set", "developer", "1", "+echo", "menus"});
+    const KeyRun r = RunWithKeys(base, keys, {"+set", "developer", "1", "+echo", "menus"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     EXPECT_FALSE(Has(r.result.output, "couldn't find")) << r.result.output;
     EXPECT_TRUE(Has(r.log, "BeginLevelLoad SAMPLE")) << r.result.output;   // the list upper-cases
@@ -199,7 +166,7 @@ TEST(MenuProgram, TheJoinScreenFindsAServerOfTheAddressBookAndJoinsIt) {
                              "press Down\npress Down\nframes 5\n"        // over the title to the first server
                              "press Return\nuntil ref.log RenderScene \nframes 10\n"
                              "press Escape\nframes 5\npress Up\npress Up\npress Return\nframes 5\ntype y\n";
-    MenuRun client;
+    KeyRun client;
     std::atomic<bool> done{false};
     std::thread run([&] {
         client = RunWithKeys(client_base, keys, {"+set", "clientport", "-1", "+set", "adr0", address, "+set", "logfile", "2",
