@@ -100,6 +100,16 @@ protected:
         return nullptr;
     }
 
+    // Through the walls to the east room's free west strip, then down.
+    static void EnterEastRoom(TestClient& ann) {
+        ann.SendString("noclip");
+        Wait(ann, 200);
+        ASSERT_TRUE(WalkTo(ann, 64.0f, -128.0f)) << Origin(ann)[0] << " " << Origin(ann)[1];
+        ann.SendString("noclip");
+        Wait(ann, 800);
+        ASSERT_LT(Origin(ann)[2], 40.0f);
+    }
+
     ScratchBase base;
 };
 
@@ -110,14 +120,7 @@ TEST_F(PickupsIntegration, ItemsAreTakenShownHiddenAndBackAndDropsVanish) {
     TestClient ann("ann");
     ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     Wait(ann, 500);
-
-    // Through the walls to the east room's free west strip, then down.
-    ann.SendString("noclip");
-    Wait(ann, 200);
-    ASSERT_TRUE(WalkTo(ann, 64.0f, -128.0f)) << Origin(ann)[0] << " " << Origin(ann)[1];
-    ann.SendString("noclip");
-    Wait(ann, 800);
-    ASSERT_LT(Origin(ann)[2], 40.0f);
+    ASSERT_NO_FATAL_FAILURE(EnterEastRoom(ann));
     ASSERT_NE(ann.AllPrints().find("noclip ON"), std::string::npos) << ann.AllPrints();
     ASSERT_NE(ItemNear(ann, 160.0f, -128.0f), nullptr) << "the shells lie in the row";
 
@@ -189,12 +192,7 @@ TEST_F(PickupsIntegration, TheSampleMapsCashBagsHoldMoney) {
     TestClient ann("ann");
     ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     Wait(ann, 500);
-    ann.SendString("noclip");
-    Wait(ann, 200);
-    ASSERT_TRUE(WalkTo(ann, 64.0f, -128.0f)) << Origin(ann)[0] << " " << Origin(ann)[1];
-    ann.SendString("noclip");
-    Wait(ann, 800);
-    ASSERT_LT(Origin(ann)[2], 40.0f);
+    ASSERT_NO_FATAL_FAILURE(EnterEastRoom(ann));
     for (const float x : {208.0f, 256.0f}) {
         SCOPED_TRACE(x);
         ASSERT_NE(ItemNear(ann, x, -80.0f), nullptr) << "the bag lies in the row";
