@@ -11,11 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/cmd.h"
-#include "engine/foundation/common.h"
-#include "engine/foundation/cvar.h"
-#include "engine/foundation/files.h"
-#include "engine/foundation/zone.h"
+#include "support/console_font.h"
 #include "support/environment.h"
 #include "support/program.h"
 #include "support/xvfb_program.h"
@@ -24,41 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kGlyph = 8;
-constexpr int kFontSide = 128;
-constexpr int kSeeThrough = 255;
-
-// The console font: the palette index of every pixel, and the palette.
-struct Font {
-    std::vector<uint8_t> pixels;   // kFontSide x kFontSide
-    uint8_t palette[768] = {};
-    int Index(int c, int x, int y) const {
-        return pixels[size_t(((c >> 4) * kGlyph + y) * kFontSide + (c & 15) * kGlyph + x)];
-    }
-};
-
-bool DecodeFont(const std::vector<uint8_t>& pcx, Font* font) {
-    if (pcx.size() < 128 + 769 || pcx[0] != 0x0A || pcx[3] != 8) return false;
-    const int width = (pcx[8] | pcx[9] << 8) - (pcx[4] | pcx[5] << 8) + 1;
-    const int height = (pcx[10] | pcx[11] << 8) - (pcx[6] | pcx[7] << 8) + 1;
-    const int stride = pcx[66] | pcx[67] << 8;
-    if (width != kFontSide || height != kFontSide || stride != kFontSide) return false;
-    font->pixels.resize(size_t(kFontSide) * kFontSide);
-    size_t in = 128, out = 0;
-    const size_t end = pcx.size() - 769;
-    while (out < font->pixels.size() && in < end) {
-        uint8_t b = pcx[in++];
-        int run = 1;
-        if ((b & 0xC0) == 0xC0) {
-            run = b & 0x3F;
-            b = pcx[in++];
-        }
-        while (run-- > 0 && out < font->pixels.size()) font->pixels[out++] = b;
-    }
-    if (out != font->pixels.size() || pcx[end] != 0x0C) return false;
-    std::copy(pcx.begin() + long(end) + 1, pcx.end(), font->palette);
-    return true;
-}
+constexpr int kGlyph = kFontGlyph;
+constexpr int kSeeThrough = kFontSeeThrough;
+using Font = ConsoleFont;
 
 // The share of the text's drawn font pixels found in their colour with the
 // first character cell at (x, y); the weakest glyph's share when `weakest`.
@@ -145,19 +109,9 @@ TEST(MenuGl, AnOptionsLabelIsDrawnGlyphByGlyph) {
     fs::create_symlink(library, base.root / "playrules.so");
 
     // The console font from the sample game's pack, through the file system.
-    Z_Init();
-    Cbuf_Create();
-    Cmd_RegisterBuiltins();
-    Cvar_RegisterCommands();
-    Cvar_SetForced("basedir", base.root.c_str());
-    FS_Init();
-    void* data = nullptr;
-    const int length = FS_ReadWhole("pics/confont.pcx", &data);
-    ASSERT_GT(length, 0) << "the sample game has no console font";
-    const std::vector<uint8_t> pcx(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + length);
-    FS_Release(data);
     Font font;
-    ASSERT_TRUE(DecodeFont(pcx, &font));
+    ASSERT_TRUE(LoadConsoleFont(base.root, &font)) << "the sample game has no readable console font";
+    ASSERT_TRUE(font.has_palette);
 
     // The map command holds the rest of the script until the level has begun;
     // the first frames after it may still show the loading plaque, so the
