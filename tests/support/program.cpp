@@ -83,7 +83,7 @@ ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std
 
 void PlaceGameLibrary(const ScratchBase& base) {
     const std::filesystem::path library = std::filesystem::path(BV_OUT_DIR) / "playrules.so";
-    EXPECT_TRUE(std::filesystem::exists(library)) << "the game library is not built";
+    ASSERT_TRUE(std::filesystem::exists(library)) << "the game library is not built";
     if (!std::filesystem::exists(base.root / "playrules.so"))
         std::filesystem::create_symlink(library, base.root / "playrules.so");
 }

@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The sample game and its library beside the working folder.
-void PlaceGame(const ScratchBase& base) {
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    if (fs::exists(library)) fs::create_symlink(library, base.root / "playrules.so");
-}
-
 // True when the program started its client (it loads a renderer then).
 bool ClientStarted(const std::string& output) { return Has(output, "Loading ref_null.so"); }
 
@@ -36,21 +30,15 @@ bool ClientStarted(const std::string& output) { return Has(output, "Loading ref_
 ProgramResult RunWithKeys(const ScratchBase& base, const std::string& config, const std::string& keys,
                           std::vector<std::string> args) {
     base.Write("main/play.cfg", config);
-    base.Write("keys.txt", keys);
-    setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
-    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
-    args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "logfile", "2"});
+    args.insert(args.begin(), {"+set", "logfile", "2"});
     args.insert(args.end(), {"+exec", "play.cfg"});
-    ProgramResult r = RunProgram(base.root, args, 100);
-    unsetenv("REF_NULL_LOG");
-    unsetenv("WIN_KEY_SCRIPT");
-    return r;
+    return RunWithKeys(base, keys, std::move(args)).result;
 }
 
 TEST(ClProgram, MapRunsServerAndClientInOneProcess) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    PlaceGame(base);
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     // Once the level is drawn the player walks a little, then the client
     // shows what it reads until a delta-coded frame has been listed.
     const ProgramResult r = RunWithKeys(
@@ -79,7 +67,7 @@ TEST(ClProgram, ALocalLevelEndedByANewMapOrAConnectLeavesNothingBehind) {
         SCOPED_TRACE(ending);
         ScratchBase base;
         ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-        PlaceGame(base);
+        ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
         const ProgramResult r = RunWithKeys(base,
                                             "bind F9 \"" + std::string(ending) + "\"\nbind F10 quit\nmap sample\n",
                                             "until ref.log RenderScene \nframes 10\npress F9\n"
@@ -96,7 +84,7 @@ TEST(ClProgram, ConnectReachesADedicatedServerOverUdp) {
     ScratchBase server_base;
     ScratchBase client_base;
     ASSERT_TRUE(fs::exists(server_base.Main() / "pak0.pak")) << "the sample game is not built";
-    PlaceGame(server_base);
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(server_base));
     // The server answers before the client starts.
     ServerProcess server(server_base.root, {"+set", "developer", "1", "+set", "verbose", "1", "+map", "sample"});
     ASSERT_TRUE(server.Ready()) << server.Output();

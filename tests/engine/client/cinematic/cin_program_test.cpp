@@ -28,10 +28,8 @@ int Count(const std::string& text, const std::string& part) {
 TEST(CinProgram, IntroPlaysToItsEndThenTheSampleMapStarts) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "ref_null.so")) << "the null renderer is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     const fs::path log = base.root / "ref.log";
     setenv("REF_NULL_LOG", log.c_str(), 1);
     setenv("BRAMVEL_SOUND", "null", 1);
@@ -66,9 +64,7 @@ TEST(CinProgram, IntroPlaysToItsEndThenTheSampleMapStarts) {
 TEST(CinProgram, EndPictureFadesInAndOutIntoTheMainMenu) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     const fs::path log = base.root / "ref.log";
     setenv("REF_NULL_LOG", log.c_str(), 1);
     const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+map", "end.tga"}, 26);
@@ -96,9 +92,7 @@ TEST(CinProgram, EndPictureFadesInAndOutIntoTheMainMenu) {
 TEST(CinProgram, MissingVideoGoesStraightOn) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     const fs::path log = base.root / "ref.log";
     setenv("REF_NULL_LOG", log.c_str(), 1);
     base.Write("main/play.cfg", "map none.cin+sample\n");

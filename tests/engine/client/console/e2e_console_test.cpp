@@ -74,9 +74,7 @@ TEST(EndToEnd, ConsoleLineIsDrawnInTheFrame) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     // The game library is found beside the working folder.
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     ConsoleFont font;
     ASSERT_TRUE(LoadConsoleFont(base.root, &font)) << "the sample game has no readable console font";
 

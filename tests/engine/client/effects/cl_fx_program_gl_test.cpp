@@ -80,9 +80,7 @@ TEST(FxProgramGl, AnExplosionIsDrawnWithItsFirePictures) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     const fs::path tool = fs::path(BV_BINARY_DIR) / "bin/bvdemo";
     ASSERT_TRUE(fs::exists(tool)) << "the demo writer is not built";
 

@@ -78,9 +78,7 @@ TEST(FxProgram, TheTourDemoPlaysEveryEffect) {
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
     // A demo level starts a server, which loads the game library.
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     const LoggedRun r = RunWithLog(
         base, "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\n",
         {"+demomap", "effects.rcd"});
@@ -122,9 +120,7 @@ TEST(FxProgram, TheTourDemoPlaysEveryEffect) {
 TEST(FxProgram, ADeathmatchLevelShowsTheLoginFlash) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     // The message trace is on before the level starts: the flash can come in
     // the first frame after the player begins.
     base.Write("main/play.cfg",

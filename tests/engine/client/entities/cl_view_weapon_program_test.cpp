@@ -57,9 +57,7 @@ TEST(ViewWeaponProgram, TheDeathmatchPistolIsDrawnWithItsPartsAndFireFrames) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     // The sky commands leave marker lines in the log around the frames with
     // attack held. The key script presses the keys once the log shows the
     // Pistol's clip drawn, and lets go once a fire frame has been drawn.

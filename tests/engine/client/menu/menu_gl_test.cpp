@@ -104,9 +104,7 @@ TEST(MenuGl, AnOptionsLabelIsDrawnGlyphByGlyph) {
     if (!HaveXvfb()) BV_SKIP_FOR_MACHINE("xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)");
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
 
     // The console font from the sample game's pack, through the file system.
     Font font;

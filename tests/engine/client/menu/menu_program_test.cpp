@@ -152,9 +152,7 @@ TEST(MenuProgram, StartServerRunsADeathmatchLevel) {
 TEST(MenuProgram, TheJoinScreenFindsAServerOfTheAddressBookAndJoinsIt) {
     ScratchBase server_base;
     ScratchBase client_base;
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, server_base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(server_base));
     ServerProcess server(server_base.root, {"+set", "developer", "1", "+set", "verbose", "1", "+set", "hostname", "menuhost",
                                           "+map", "sample"});
     ASSERT_TRUE(server.Ready()) << server.Output();

@@ -24,10 +24,8 @@ std::string Waits(int hundreds) {
 // Plays the sample level with the game library beside the program and
 // records main/demos/t1.rcd while walking.
 ProgramResult RecordDemo(const ScratchBase& base) {
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
     EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    EXPECT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    PlaceGameLibrary(base);
     std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n";
     script += "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\nmap sample\n";
     // The level is active once its first frame has come.

@@ -70,8 +70,7 @@ struct DownloadGame {
     static constexpr const char* kSound = "sound/world/trash1.wav";
     static constexpr const char* kTexture = "textures/wall/concrete.tga";
     DownloadGame() {
-        const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-        if (fs::exists(library)) fs::create_symlink(library, server_base.root / "playrules.so");
+        PlaceGameLibrary(server_base);
         const fs::path content = fs::path(BV_BINARY_DIR) / "content/pak0";
         map = ReadFile(content / "maps/sample.bsp");
         fs::create_directories(server_base.root / "dltest/maps");

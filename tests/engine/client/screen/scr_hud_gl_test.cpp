@@ -49,9 +49,7 @@ bool SameView(const Picture& a, const Picture& b) {
 TEST(HudGl, HealthDigitsAreInTheReadBackFrame) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     // Once the level has begun the script dumps a frame with the HUD and one
     // without, again and again, until a pair shows the digits in the first
     // and the same view in both.

@@ -46,10 +46,8 @@ HudRun PlaySample(int width, int height) {
     ScratchBase base;
     HudRun run;
     EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    EXPECT_TRUE(fs::exists(library)) << "the game library is not built";
-    if (!fs::exists(library)) return run;
-    fs::create_symlink(library, base.root / "playrules.so");
+    PlaceGameLibrary(base);
+    if (!fs::exists(base.root / "playrules.so")) return run;
     // The level's commands sit on keys the key script presses once the
     // renderer's log shows what each step waits for: the status bar drawn,
     // then the frames without it.

@@ -86,10 +86,8 @@ bool AllHigh(const std::string& text) {
 TEST(InventoryProgram, InvenDrawsOneLinePerOwnedItemOverTheBackground) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "ref_null.so")) << "the null renderer is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
 
     // The sky commands leave marker lines in the renderer's log. The steps
     // sit on keys the key script presses once the screen shows the server's

@@ -33,9 +33,7 @@ double Power(const std::vector<double>& s, size_t from, size_t count, double hz,
 TEST(CdProgram, SampleMapLoopsTrackOneThenTheFallbackTrack) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     const fs::path capture = base.root / "capture.wav";
     setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
     const ProgramResult r = RunProgram(

@@ -20,9 +20,7 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 TEST(SndProgram, JumpIsHeardInTheCapture) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    const fs::path library = fs::path(BV_OUT_DIR) / "playrules.so";
-    ASSERT_TRUE(fs::exists(library)) << "the game library is not built";
-    fs::create_symlink(library, base.root / "playrules.so");
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     // The steps sit on keys the key script presses as the program gets
     // there: the level drawn (the renderer's log), then the jump's sound
     // playing (listed by s_show in the console log). A second more lets the
