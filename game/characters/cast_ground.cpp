@@ -34,8 +34,10 @@ constexpr std::array<float, 3> UNSTICK_DISTANCES = {4.0f, 28.0f, 52.0f};
 constexpr std::array<int, 8> MATERIAL_BITS = {SURF_CONCRETE, SURF_FABRIC, SURF_GRAVEL, SURF_METAL,
                                               SURF_METAL_LIGHT, SURF_TIN, SURF_TILE, SURF_WOOD};
 
-int FootstepKind(const TraceResult& tr) {
-    if (tr.contents & CONTENTS_LIQUID) {
+int FootstepKind(const Edict* ent, const TraceResult& tr) {
+    Vector3 feet = ent->s.origin;
+    feet[2] += ent->mins[2] + 1.0f;
+    if ((tr.contents & CONTENTS_LIQUID) || (g_engine.contents_at_point(feet) & CONTENTS_LIQUID)) {
         return FOOTSTEP_IN_LIQUID;
     }
     const int flags = tr.surface ? tr.surface->flags : 0;
@@ -66,7 +68,7 @@ void Footstep(Edict* ent) {
     below[2] -= GROUND_PROBE;
     const TraceResult floor =
         g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, CAST_MASK_STEP_LIQUID);
-    ent->ground_footstep = FootstepKind(floor);
+    ent->ground_footstep = FootstepKind(ent, floor);
 }
 
 // Landed on another character: thrown off, and the one below ducks.
