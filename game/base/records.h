@@ -23,7 +23,7 @@
 struct ItemDef;      // the item table (items)
 struct VoiceLine;    // a character's voice line
 struct NavNodeSet;   // the level's route-node set
-struct NavRoute;     // a character's route state
+struct NavTrack;     // a node-dropping player's route state
 
 // ---------------------------------------------------------------------------
 // Kinds and bits.
@@ -299,7 +299,7 @@ struct Edict {
     int16_t nav_jump_node;
     int16_t reserved_1810;
     int32_t reserved_1812;
-    NavRoute* nav_route;
+    NavTrack* nav_route;
     NavNodeSet* nav_node_set;
     Vector3 _color;
     Vector3 path_angles;

@@ -11,7 +11,6 @@
 #include "game/base/player_stats.h"
 
 namespace {
-int level_serial;
 constexpr float VOICE_VOLUME_BETWEEN_CHARACTERS = 0.2f;
 constexpr float VOICE_HINT_TIME = 2.0f;
 }  // namespace
@@ -25,95 +24,6 @@ void AI_GoalMarkerFree(Edict* marker) {
         marker->owner->goal_ent = nullptr;
     }
     ED_Free(marker);
-}
-
-int NAV_ClosestNode(Edict* ent, int /*box_kind*/, int /*refresh*/, int /*avoid_enemy*/) {
-    // Without the route code: the nearest node of the set, reachable or not.
-    const NavNodeSet* set = level.node_set;
-    if (!set || !set->node_origins) {
-        return -1;
-    }
-    int best = -1;
-    float best_distance = 0.0f;
-    for (int n = 0; n < set->node_count && n <= INT16_MAX; ++n) {
-        const float d = Vec_Distance(set->node_origins[n], ent->s.origin);
-        if (best < 0 || d < best_distance) {
-            best = n;
-            best_distance = d;
-        }
-    }
-    if (best >= 0) {
-        ent->nav_node = static_cast<int16_t>(best);
-        ent->nav_node_time = level.time;
-    }
-    return best;
-}
-
-bool NAV_NodeOrigin(int node, Vector3& origin) {
-    const NavNodeSet* set = level.node_set;
-    if (!set || !set->node_origins || node < 0 || node >= set->node_count) {
-        return false;
-    }
-    origin = set->node_origins[node];
-    return true;
-}
-
-void NAV_LoadNodes(NavNodeSet* set, const char* /*map_name*/) {
-    if (set) {
-        set->node_count = 0;
-        set->modified = 0;
-        set->node_origins = nullptr;
-    }
-}
-
-void NAV_FreeNodeSet(NavNodeSet* set) {
-    if (set) {
-        g_engine.tag_free(set);
-    }
-}
-
-void NAV_InitNodeSet(NavNodeSet* set) {
-    if (set) {
-        *set = NavNodeSet{};
-    }
-}
-
-// An empty set has no file to write and no routes to build.
-void NAV_SaveNodes(NavNodeSet* /*set*/, const char* /*map_name*/) {}
-
-void NAV_RebuildRoutes(NavNodeSet* /*set*/) {}
-
-void NAV_DropNodes(Edict* /*player*/) {
-    // No dynamic nodes yet: the set stays as loaded.
-}
-
-int NAV_OptimizeStep(NavNodeSet* /*set*/) {
-    return 0;   // nothing waits to be tidied
-}
-
-NavRoute* NAV_StartPlayerTrack(Edict* player) {
-    constexpr int TRACK_SIZE = 48;
-    auto* track = static_cast<NavRoute*>(g_engine.tag_alloc(TRACK_SIZE, ZONE_TAG_LEVEL));
-    Edict* marker = ED_Alloc();
-    marker->classname = "nav_jump_marker";
-    marker->owner = player;
-    marker->mins = player->mins;
-    marker->maxs = player->maxs;
-    marker->solid = SOLID_NOT;
-    marker->server_flags |= SERVER_FLAG_NOT_SENT;
-    return track;
-}
-
-int NAV_Debug_DrawPath(Edict* /*from*/, Edict* /*to*/) {
-    return -1;   // an empty set has no path to draw
-}
-
-void NAV_NextLevelSerial() {
-    ++level_serial;
-}
-
-int NAV_LevelSerial() {
-    return level_serial;
 }
 
 int AI_RegisterCharacter(Edict* ent) {

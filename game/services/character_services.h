@@ -1,20 +1,14 @@
 // What the framework calls of the characters, their sighting memory and the
-// route nodes. Until the character code is built, these keep the least
-// behaviour the framework relies on: no characters sight anything, the
-// route-node set stays empty, and character classnames spawn as markers.
+// route nodes: movement, probes and body upkeep are built; sighting is not
+// yet (no character sights anything), and the character classnames spawn a
+// provisional walker while the AI map entities stay markers.
 #pragma once
 
 #include <cstdint>
 
 #include "game/base/records.h"
 #include "game/base/voice_line.h"
-
-// The level's route-node set; the route code fills it.
-struct NavNodeSet {
-    int32_t node_count;
-    int32_t modified;      // set when dynamic node dropping changed it
-    const Vector3* node_origins;   // node_count positions, by node number; null while empty
-};
+#include "game/services/nav_services.h"
 
 void AI_SightingSweep(int budget);
 void AI_UpdateEnemySightings();
@@ -30,37 +24,6 @@ int M_CheckFooting(Edict* ent);
 // Tilts a prop that tips over to the floor under it and slides it off an
 // edge; 0 when it rests steadily.
 int M_AlignToSlope(Edict* ent);
-
-// The closest route node to the entity (its number), or -1 when there is
-// none; also remembered in the entity's nav_node.
-int NAV_ClosestNode(Edict* ent, int box_kind, int refresh, int avoid_enemy);
-// The position of route node `node` of the level's set; false when the set
-// has no such node.
-bool NAV_NodeOrigin(int node, Vector3& origin);
-
-void NAV_LoadNodes(NavNodeSet* set, const char* map_name);
-// Frees the set (null allowed); the caller forgets its pointer.
-void NAV_FreeNodeSet(NavNodeSet* set);
-// Empties a freshly allocated set.
-void NAV_InitNodeSet(NavNodeSet* set);
-// Writes the set's route-node file for the map.
-void NAV_SaveNodes(NavNodeSet* set, const char* map_name);
-// Rebuilds every node's route table from the links.
-void NAV_RebuildRoutes(NavNodeSet* set);
-// Drops route nodes behind a moving player (nav_dynamic on, no deathmatch).
-void NAV_DropNodes(Edict* player);
-// One step of tidying the set; the amount of work still waiting (above 50
-// the route builder counts as busy).
-int NAV_OptimizeStep(NavNodeSet* set);
-// The route state a node-dropping player keeps (48 bytes of level memory)
-// with its jump marker, an entity carrying the player's box and owned by him.
-NavRoute* NAV_StartPlayerTrack(Edict* player);
-// Draws the route from one entity to another with debug lines; the path
-// length, or -1 without a path.
-int NAV_Debug_DrawPath(Edict* from, Edict* to);
-// Raised at every world spawn; the route code compares it.
-void NAV_NextLevelSerial();
-int NAV_LevelSerial();
 
 void Cast_SpawnStandIn(Edict* ent);
 // Enters the entity into the level's character table (slot 0 is always the

@@ -134,15 +134,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CastGroundTest, ARouteNodeBelowAlsoLetsItDrop) {
     Edict* e = Standing({530, 384, ON_PLATFORM});
-    Vector3 nodes[2] = {{450, 384, ON_FLOOR}, {900, 384, ON_PLATFORM}};
-    level.node_set->node_origins = nodes;
-    level.node_set->node_count = 2;
+    NavNodeSet* set = level.node_set;
+    for (const Vector3& origin : {Vector3{450, 384, ON_FLOOR}, Vector3{900, 384, ON_PLATFORM}}) {
+        auto* node = static_cast<NavNode*>(g_engine.tag_alloc(sizeof(NavNode), ZONE_TAG_GAME));
+        node->index = set->count;
+        node->origin = origin;
+        node->paired = -1;
+        set->nodes[set->count++] = node;
+        NAV_GridInsert(set, node);
+    }
     e->nav_goal_node = 2;   // node 1: level with it
     EXPECT_EQ(M_StepMove(e, {-50, 0, 0}, true), 0);
     e->nav_goal_node = 1;   // node 0: below
     EXPECT_EQ(M_StepMove(e, {-50, 0, 0}, true), 1);
-    level.node_set->node_origins = nullptr;
-    level.node_set->node_count = 0;
 }
 
 struct SlopeCase {
