@@ -51,15 +51,18 @@ bool FloorBelow(Edict* ent, const Vector3& start, float length, float& floor_z) 
 }
 
 // Bit c set for each corner c of `box` without floor within twice `drop`,
-// or whose floor lies more than `drop` below the highest floor found; -1
-// when not even the centre has floor.
-int UnsupportedCorners(Edict* ent, const Box& box, float drop) {
+// or whose floor lies more than `drop` below the highest floor found. With
+// `centre`, the floor under the middle counts too, and without it the
+// answer is -1.
+int UnsupportedCorners(Edict* ent, const Box& box, float drop, bool centre) {
     const float bottom = ent->s.origin[2] + box.mins[2];
-    const Vector3 centre = {ent->s.origin[0] + (box.mins[0] + box.maxs[0]) * 0.5f,
-                            ent->s.origin[1] + (box.mins[1] + box.maxs[1]) * 0.5f, bottom};
-    float highest = 0.0f;
-    if (!FloorBelow(ent, centre, drop * 2.0f, highest)) {
-        return -1;
+    float highest = -1e30f;
+    if (centre) {
+        const Vector3 middle = {ent->s.origin[0] + (box.mins[0] + box.maxs[0]) * 0.5f,
+                                ent->s.origin[1] + (box.mins[1] + box.maxs[1]) * 0.5f, bottom};
+        if (!FloorBelow(ent, middle, drop * 2.0f, highest)) {
+            return -1;
+        }
     }
     float corner_z[4];
     bool found[4];
@@ -111,7 +114,7 @@ int M_CheckFooting(Edict* ent) {
         return 1;
     }
     const float drop = ent->tips_over ? TIP_DROP : STEP_DROP;
-    return UnsupportedCorners(ent, box, drop) == 0 ? 1 : 0;
+    return UnsupportedCorners(ent, box, drop, true) == 0 ? 1 : 0;
 }
 
 void M_SetPartialGround(Edict* ent) {
@@ -130,13 +133,13 @@ int M_AlignToSlope(Edict* ent) {
     }
 
     const Box small = FootingBox(ent);
-    if (CornersInSolid(ent, small) || UnsupportedCorners(ent, small, TIP_DROP) == 0) {
+    if (CornersInSolid(ent, small) || UnsupportedCorners(ent, small, TIP_DROP, true) == 0) {
         return 0;
     }
-    const int hanging = UnsupportedCorners(ent, {ent->mins, ent->maxs}, TIP_DROP);
+    const int hanging = UnsupportedCorners(ent, {ent->mins, ent->maxs}, TIP_DROP, false);
     Vector3 slide = {0.0f, 0.0f, 0.0f};
     for (int c = 0; c < 4; ++c) {
-        if (hanging < 0 || (hanging & (1 << c))) {
+        if (hanging & (1 << c)) {
             slide[0] += (c & 1) ? 1.0f : -1.0f;
             slide[1] += (c & 2) ? 1.0f : -1.0f;
         }

@@ -314,6 +314,7 @@ TEST_F(CastGroundTest, ABodyUnderWaterDrownsAfter12Seconds) {
 }
 
 TEST_F(CastGroundTest, LavaBurnsAndWaterSplashes) {
+    level.time = 10.0f;
     Edict* hot = Standing({150, 100, ON_FLOOR});
     Cast_CheckWaterLevel(hot);
     ASSERT_EQ(hot->water_level, 1);
