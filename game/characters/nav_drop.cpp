@@ -74,6 +74,9 @@ void Landed(Edict* player, NavTrack* track, int crouched) {
     }
     NavNode* take = NAV_CreateNode(player, takeoff, jump.velocity, NAV_NODE_JUMP | duck, land->index, jump.water);
     Rejoin(land, take);
+    if (take) {
+        NAV_BuildRoutes(level.node_set, take);   // the jump up now costs its triple
+    }
     if (landing[2] + JUMP_BACK_RISE - straight * 0.5f > takeoff[2]) {
         Vector3 back = {player->velocity[0] * RETURN_SPEED_FACTOR, player->velocity[1] * RETURN_SPEED_FACTOR,
                         player->velocity[2] * RETURN_SPEED_FACTOR};
@@ -90,6 +93,9 @@ void Landed(Edict* player, NavTrack* track, int crouched) {
                 back_jump->time -= RETURN_STAMP_EARLIER;
             }
             Rejoin(back_land, back_jump);
+            if (back_jump) {
+                NAV_BuildRoutes(level.node_set, back_jump);
+            }
         }
     }
     // The player stands at the landing.

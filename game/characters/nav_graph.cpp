@@ -140,29 +140,26 @@ void NAV_GridLink(NavGridLink** head, NavNode* node) {
 
 void NAV_GridInsert(NavNodeSet* set, NavNode* node) {
     int cell[2];
-    int step[2];
+    int step[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         const float c = node->origin[k];
         cell[k] = NAV_GridIndex(c);
         const float p = c * GRID_SCALE + 16.0f;
-        if (!(static_cast<float>(cell[k]) < p)) {
-            step[k] = cell[k] - 1 >= 0 ? -1 : 0;
+        // Toward the nearer neighbour; at the grid's edge the block turns
+        // inward, so a node always sits in four cells.
+        const bool lower_half = !(static_cast<float>(cell[k]) < p);
+        if (lower_half) {
+            step[k] = cell[k] - 1 >= 0 ? -1 : 1;
         } else {
-            step[k] = cell[k] + 1 < NAV_GRID_CELLS ? 1 : 0;
+            step[k] = cell[k] + 1 < NAV_GRID_CELLS ? 1 : -1;
         }
     }
     const int a = cell[0];
     const int b = cell[1];
     NAV_GridLink(&set->grid[a * NAV_GRID_CELLS + b], node);
-    if (step[0]) {
-        NAV_GridLink(&set->grid[(a + step[0]) * NAV_GRID_CELLS + b], node);
-    }
-    if (step[1]) {
-        NAV_GridLink(&set->grid[a * NAV_GRID_CELLS + b + step[1]], node);
-    }
-    if (step[0] && step[1]) {
-        NAV_GridLink(&set->grid[(a + step[0]) * NAV_GRID_CELLS + b + step[1]], node);
-    }
+    NAV_GridLink(&set->grid[(a + step[0]) * NAV_GRID_CELLS + b], node);
+    NAV_GridLink(&set->grid[a * NAV_GRID_CELLS + b + step[1]], node);
+    NAV_GridLink(&set->grid[(a + step[0]) * NAV_GRID_CELLS + b + step[1]], node);
 }
 
 NavGridLink* Nav_CellList(NavNodeSet* set, const Vector3& at) {
@@ -413,7 +410,6 @@ void NAV_RebuildRoutes(NavNodeSet* set) {
         }
     }
     set->changed = 1;
-    opt.last_change = 0.0f;
 }
 
 int NAV_CalculateRouteDistance(NavNodeSet* set, int from, int to) {
