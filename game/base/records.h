@@ -432,6 +432,19 @@ struct Edict {
     int32_t health_threshold3;
     const char* health_target3;
     float hold_until;
+
+    // character upkeep that has no older name (appended: the saved record grows)
+    float goal_wait_time;       // the stand routine takes up goal_ent only after this
+    float evade_time;           // when the last evade move started
+    float air_time;             // last think spent in the air
+    float ground_time;          // last think spent on the ground
+    float missing_ticks;        // thinks the watched entity has stayed unseen
+    float cover_hold_time;      // cover is kept until this time
+    float stand_up_time;        // next stand-up attempt of a crouched character
+    int32_t tips_over;          // a prop that follows slopes and slides off edges
+    int32_t missing_found;      // the watched entity was found missing
+    int32_t tipping;            // set while a prop slides off an edge
+    int32_t being_pushed;       // set while a player pushes the prop
 };
 
 static_assert(std::is_standard_layout_v<Edict>);

@@ -11,8 +11,6 @@
 #include "game/base/player_stats.h"
 
 namespace {
-constexpr float IN_FRONT_DOT = 0.3f;
-constexpr int CHARACTER_MASK = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_MONSTERCLIP | CONTENTS_MONSTER;
 constexpr float VOICE_VOLUME_BETWEEN_CHARACTERS = 0.2f;
 constexpr float VOICE_HINT_TIME = 2.0f;
 }  // namespace
@@ -21,91 +19,11 @@ void AI_SightingSweep(int /*budget*/) {}
 
 void AI_UpdateEnemySightings() {}
 
-int AI_InFront(const Edict* self, const Edict* other) {
-    Vector3 forward;
-    Ang_ToVectors(self->s.angles, &forward, nullptr, nullptr);
-    Vector3 dir;
-    for (int j = 0; j < 3; ++j) {
-        dir[j] = other->s.origin[j] - self->s.origin[j];
-    }
-    Vec_Normalize(dir);
-    return Vec_Dot(dir, forward) > IN_FRONT_DOT ? 1 : 0;
-}
-
 void AI_GoalMarkerFree(Edict* marker) {
     if (marker->owner && marker->owner->goal_ent == marker) {
         marker->owner->goal_ent = nullptr;
     }
     ED_Free(marker);
-}
-
-void Cast_CheckGround(Edict* ent) {
-    // Flyers and swimmers keep no ground; neither does anything rising fast.
-    if ((ent->flags & (FL_FLY | FL_SWIM)) || ent->velocity[2] > 100.0f) {
-        ent->groundentity = nullptr;
-        return;
-    }
-    Vector3 below = ent->s.origin;
-    below[2] -= 0.25f;
-    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, CHARACTER_MASK);
-    if (tr.fraction == 1.0f || (tr.plane.normal[2] < 0.7f && !tr.start_solid) || !tr.entity) {
-        ent->groundentity = nullptr;
-        return;
-    }
-    ent->groundentity = tr.entity;
-    ent->groundentity_linkcount = tr.entity->link_count;
-}
-
-int M_CheckFooting(Edict* ent) {
-    // Floor right under all four bottom corners: standing.
-    Vector3 point;
-    point[2] = ent->s.origin[2] + ent->mins[2] - 1.0f;
-    bool all_solid = true;
-    for (int x = 0; x <= 1 && all_solid; ++x) {
-        for (int y = 0; y <= 1 && all_solid; ++y) {
-            point[0] = ent->s.origin[0] + (x ? ent->maxs[0] : ent->mins[0]);
-            point[1] = ent->s.origin[1] + (y ? ent->maxs[1] : ent->mins[1]);
-            all_solid = (g_engine.contents_at_point(point) & CONTENTS_SOLID) != 0;
-        }
-    }
-    if (all_solid) {
-        return 1;
-    }
-    // Otherwise no corner may hang over a drop deeper than a step.
-    constexpr float STEP_LIMIT = 28.0f;
-    const float bottom = ent->s.origin[2] + ent->mins[2];
-    const auto floor_below = [&](float x, float y, float& floor_z) {
-        const Vector3 start = {x, y, bottom};
-        const Vector3 end = {x, y, bottom - 2.0f * STEP_LIMIT};
-        const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, ent, CHARACTER_MASK);
-        floor_z = tr.end[2];
-        return tr.fraction < 1.0f;
-    };
-    float highest = 0.0f;
-    if (!floor_below(ent->s.origin[0] + (ent->mins[0] + ent->maxs[0]) * 0.5f,
-                     ent->s.origin[1] + (ent->mins[1] + ent->maxs[1]) * 0.5f, highest)) {
-        return 0;
-    }
-    float corner_z[4];
-    for (int c = 0; c < 4; ++c) {
-        const float x = ent->s.origin[0] + ((c & 1) ? ent->maxs[0] : ent->mins[0]);
-        const float y = ent->s.origin[1] + ((c & 2) ? ent->maxs[1] : ent->mins[1]);
-        if (!floor_below(x, y, corner_z[c])) {
-            return 0;
-        }
-        highest = std::max(highest, corner_z[c]);
-    }
-    for (float z : corner_z) {
-        if (highest - z > STEP_LIMIT) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
-int M_AlignToSlope(Edict* /*ent*/) {
-    // Props do not tip over until the props are built: they rest as they are.
-    return 0;
 }
 
 int AI_RegisterCharacter(Edict* ent) {

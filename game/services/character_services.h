@@ -1,7 +1,7 @@
 // What the framework calls of the characters, their sighting memory and the
-// route nodes. Until the character code is built, these keep the least
-// behaviour the framework relies on: no characters sight anything, the
-// route-node set stays empty, and character classnames spawn as markers.
+// route nodes: movement, probes and body upkeep are built; sighting is not
+// yet (no character sights anything), and the character classnames spawn a
+// provisional walker while the AI map entities stay markers.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,17 @@
 
 void AI_SightingSweep(int budget);
 void AI_UpdateEnemySightings();
-// Non-zero when `other` lies in front of `self` (within about 72 degrees of its facing).
+// Non-zero when `other` lies in front of `self` (facing with pitch, dot above 0.2).
 int AI_InFront(const Edict* self, const Edict* other);
 // Think of a temporary goal marker: clears its owner's goal and frees it.
 void AI_GoalMarkerFree(Edict* marker);
-// Ground check of a character or prop: a short trace down.
+// Ground check of a character or prop: floor, slope slide, footsteps, the
+// bounce off a head, slope body and the way out of solid.
 void Cast_CheckGround(Edict* ent);
 // 1 when the box has floor under it (no drop deeper than the step limit).
 int M_CheckFooting(Edict* ent);
-// Tilts a prop to the floor under it; 0 when it rests steadily.
+// Tilts a prop that tips over to the floor under it and slides it off an
+// edge; 0 when it rests steadily.
 int M_AlignToSlope(Edict* ent);
 
 void Cast_SpawnStandIn(Edict* ent);
@@ -73,3 +75,55 @@ void Voice_Specific(Edict* speaker, Edict* listener, const VoiceLine* table, int
 
 // A dying character drops what it carries and fires its death target.
 void Cast_DeathDrop(Edict* ent);
+
+// --- character movement ---------------------------------------------------
+// Plays one frame of the current move (next think in 0.1 s).
+void M_MoveFrame(Edict* ent);
+// The think of every started character.
+void Cast_Think(Edict* ent);
+// Clears the per-frame effect and render bits.
+void Cast_ClearFrameEffects(Edict* ent);
+
+int M_StepMove(Edict* ent, const Vector3& move, bool relink);
+int M_WalkInDirection(Edict* ent, float yaw, float distance);
+int M_StepDirection(Edict* ent, float yaw, float distance);
+void M_TurnToIdealYaw(Edict* ent);
+void M_TurnToIdealYawFast(Edict* ent);
+void M_MoveToGoal(Edict* ent, float distance);
+void M_NewChaseDirection(Edict* ent, Edict* goal, float distance);
+int M_CloseToGoal(const Edict* ent, const Edict* goal, float distance);
+void M_SetPartialGround(Edict* ent);
+
+// Perception and movement probes.
+int AI_CanSee(const Edict* self, const Edict* other);
+int AI_FacesSquarely(const Edict* self, const Edict* other);
+int AI_AnglesPointAt(const Vector3& angles, const Vector3& from, const Vector3& to);
+int AI_SideOf(const Edict* self, const Edict* other);
+int AI_ClearShot(Edict* self, Edict* target, int aim);
+int AI_TraceClear(const Vector3& point, const Vector3& mins, const Vector3& maxs, Edict* ignore, int mask);
+int AI_ProbeSidestep(Edict* self, float distance, float angle, int side);
+int AI_StepBackFromLedge(Edict* self, const Vector3& previous_origin);
+void AI_Leap(Edict* self, float speed);
+void AI_TurnAwayFrom(Edict* self, Edict* other);
+void AI_FaceGroundNode(Edict* self, Edict* mover);
+int AI_NearMovingEntity(const Edict* self, const Edict* other);
+int AI_LeaderOutOfRange(const Edict* self, const Edict* leader);
+
+// Body upkeep: water level (returns the contents last tested), breath,
+// liquid damage and splashes, and the drop to the floor at start.
+int Cast_CheckWaterLevel(Edict* ent);
+void Cast_WaterEffects(Edict* ent);
+void Cast_DropToFloor(Edict* ent);
+
+// The characters' weapons: the shot and a muzzle flash for those who see it.
+void Cast_FireBullet(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int kick,
+                     int horizontal_spread, int vertical_spread, int flash);
+void Cast_FireShotgun(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int kick,
+                      int horizontal_spread, int vertical_spread, int count, int flash);
+void Cast_FireRocket(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int speed, int flash);
+
+// The walker every character classname spawns as until the character types
+// exist, and its two moves (stand, walk).
+void Cast_SpawnWalker(Edict* ent);
+extern const CastMove CAST_WALKER_STAND;
+extern const CastMove CAST_WALKER_WALK;

@@ -315,7 +315,10 @@ TEST_F(StepTest, StandingStillStillThinks) {
     e->next_think = 0.2f;
     RunFrames(3);
     EXPECT_EQ(thinks, 1);
-    EXPECT_EQ(e->s.origin, (Vector3{0, 0, 24.125f}));
+    // Not moved: only settled onto the floor by the ground check.
+    EXPECT_EQ(e->s.origin[0], 0.0f);
+    EXPECT_EQ(e->s.origin[1], 0.0f);
+    EXPECT_NEAR(e->s.origin[2], 24.03125f, 0.001f);
 }
 
 }  // namespace
