@@ -31,8 +31,11 @@ std::map<std::string, ConsoleVariable>& Vars() {
 
 ConsoleVariable* Var(const char* name, const char* text, bool replace) {
     auto [it, added] = Vars().try_emplace(name);
-    if (added || replace) {
+    if (added) {
         it->second.name = strdup(name);
+    }
+    if (added || replace) {
+        std::free(it->second.text);
         it->second.text = strdup(text);
         it->second.value = static_cast<float>(std::atof(text));
     }

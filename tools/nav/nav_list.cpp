@@ -133,7 +133,10 @@ bool NavList_Build(const std::string& text, NavNodeSet* set, std::string& error)
             }
         }
     }
-    // Every route grows to its best, a game frame between slices.
+    // Every route grows to its best: each slice a whole pass, a game frame
+    // apart, until more passes improve nothing than a repair holds the
+    // improving back (3 s).
+    g_engine.cvar_set("nav_optimize", "100000000");
     int quiet = 0;
     for (int slice = 0; slice < MAX_SLICES && quiet < QUIET_SLICES; ++slice) {
         level.time += 0.1f;
