@@ -254,8 +254,16 @@ void AI_TurnAwayFrom(Edict* self, Edict* other) {
     if (!self || !other) {
         return;
     }
-    // Away from the other, give or take 45 degrees.
     const Vector3 away = Between(other->s.origin, self->s.origin);
+    // A route node on the far side from the other, when the graph has one.
+    Vector3 flee_point;
+    Vec_MultiplyAdd(self->s.origin, 1.0f, away, flee_point);
+    Vector3 direction;
+    if (NAV_FindFleeSpot(self, flee_point, direction)) {
+        self->ideal_yaw = Cast_AngleMod(G_VectorToYaw(direction));
+        return;
+    }
+    // Else away from the other, give or take 45 degrees.
     const float spread = static_cast<float>(Com_Random15() % 90) - 45.0f;
     self->ideal_yaw = Cast_AngleMod(G_VectorToYaw(away) + spread);
 }

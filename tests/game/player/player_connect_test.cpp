@@ -353,12 +353,14 @@ TEST_F(PlayerConnectTest, FollowersComeBackAtCoopSpotsOrBehindThePlayer) {
     Edict* lefty = FindClass("cast_punk");
     Edict* moe = FindClass("cast_punk", lefty);
     EXPECT_STREQ(lefty->name, "Lefty");
-    EXPECT_EQ(lefty->s.origin, (Vector3{100, 0, 25}));
+    // One unit up, and one more from the character's drop to the floor,
+    // which finds no floor in this traceless level.
+    EXPECT_EQ(lefty->s.origin, (Vector3{100, 0, 26}));
     EXPECT_EQ(lefty->s.angles[YAW], 90.0f);
     // The second finds the near spot taken and the other in a wall: two
     // steps of 48 behind the player, facing his way.
     EXPECT_STREQ(moe->name, "Moe");
-    EXPECT_EQ(moe->s.origin, (Vector3{player->s.origin[0] - 96, player->s.origin[1], player->s.origin[2] + 1}));
+    EXPECT_EQ(moe->s.origin, (Vector3{player->s.origin[0] - 96, player->s.origin[1], player->s.origin[2] + 2}));
     EXPECT_TRUE(Fake().Printed("WARNING: coop spawn in solid at: 150, 0, 24\n"));
     EXPECT_TRUE(Fake().Printed("** WARNING: Unable to find a coop spawn for cast_punk. Hacking a spawn spot.\n"));
 
