@@ -134,7 +134,8 @@ void SetBody(Edict* ent) {
         g_engine.get_object_bounds(PART_MODELS[p], &part);
     }
     ent->s.part_count = 3;
-    ent->s.model_index = SEGMENTED_MODEL_INDEX;
+    // Drawn from its parts (model index 255 would draw a player model).
+    ent->s.model_index = 0;
 }
 
 }  // namespace

@@ -1,0 +1,375 @@
+// The route test level played by the real program and game library: a
+// walker east of the crate steps its frames once per server frame, walks
+// round the crate's north end to the player without setting foot in the lava
+// trench south of it, and a second character at the bottom of the deep pool
+// drowns once its breath runs out; a player walking the course with route
+// dropping on leaves the nodes of the crate, the vent, the ledge and the pit,
+// saves them, and the next start loads them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/program.h"
+#include "support/server_process.h"
+#include "support/test_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kConnectMs = 20000;
+
+// Places in the level (content/maps/navtest.map).
+struct Area {
+    float x0, y0, x1, y1;
+    bool Holds(float x, float y) const { return x > x0 && x < x1 && y > y0 && y < y1; }
+};
+constexpr float kPlayerStart[2] = {-704, 0};
+constexpr float kWalkerStart[2] = {-160, 0};
+constexpr float kDiverStart[2] = {-416, 480};
+constexpr Area kCrate = {-480, -96, -420, 96};
+constexpr Area kLavaTrench = {-500, -320, -400, -112};
+
+// The thug's looping moves: the stand and the walk.
+struct Loop {
+    int first, last;
+};
+constexpr Loop kLoops[] = {{0, 41}, {679, 688}};
+
+const Loop* LoopOf(int frame) {
+    for (const Loop& loop : kLoops) {
+        if (frame >= loop.first && frame <= loop.last) return &loop;
+    }
+    return nullptr;
+}
+
+// One step of a looping move from `from` to `to` (both in the same loop):
+// +1 for the next frame, 2 for the wrap from the last frame to the first,
+// 0 when it is no such step.
+int LoopStep(int from, int to) {
+    const Loop* loop = LoopOf(from);
+    if (!loop || LoopOf(to) != loop) return -1;   // another move
+    if (to == from + 1) return 1;
+    if (from == loop->last && to == loop->first) return 2;
+    return 0;
+}
+
+std::string Userinfo(const std::string& name) {
+    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
+}
+
+Vector3 PlayerOrigin(const TestClient& c) {
+    const auto& o = c.LastFrame().ps.move.origin;
+    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
+}
+
+// The character (an entity drawn from model parts, not a player) nearest
+// to (x, y) in the last frame, or null.
+const EntityState* CharacterNear(const TestClient& c, float x, float y, float within) {
+    const EntityState* best = nullptr;
+    float best_distance = within;
+    for (const EntityState& e : c.LastFrame().entities) {
+        if (e.part_count < 3 || e.number == c.PlayerNumber() + 1) continue;
+        const float d = std::hypot(e.origin[0] - x, e.origin[1] - y);
+        if (d < best_distance) {
+            best = &e;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+const EntityState* EntityNumbered(const TestClient& c, int number) {
+    for (const EntityState& e : c.LastFrame().entities) {
+        if (e.number == number) return &e;
+    }
+    return nullptr;
+}
+
+// The top of an entity's box from its packed solid (a character's box top
+// falls to 0 when it dies).
+int BoxTop(const EntityState& e) { return ((e.solid >> 10) & 63) * 8 - 32; }
+
+int Count(const std::string& text, const std::string& word, size_t from = 0) {
+    int n = 0;
+    for (size_t at = text.find(word, from); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+    return n;
+}
+
+UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0}; }
+
+class NavtestProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
+        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+        PlaceGameLibrary(base);
+    }
+
+    // A dedicated server on the level in co-operative play, so that no
+    // deathmatch rule stops the characters or the route dropping.
+    std::vector<std::string> ServerArgs(std::vector<std::string> extra) const {
+        std::vector<std::string> args = {"+set", "coop", "1", "+set", "maxclients", "2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"+map", "navtest"});
+        return args;
+    }
+
+    // Sends one move toward (x, y), pumps, and says whether it is still
+    // farther than `near`. up: jump (positive) or crouch (negative).
+    static bool Step(TestClient& c, float x, float y, float near, int16_t up) {
+        const Vector3 o = PlayerOrigin(c);
+        const float dx = x - o[0];
+        const float dy = y - o[1];
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        UserCommand cmd = Still();
+        cmd.up_move = up;
+        if (distance < near) {
+            c.SendMove(cmd);
+            c.Pump(50);
+            return false;
+        }
+        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
+        cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
+                                             c.LastFrame().ps.move.angle_offsets[1]);
+        cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 2.0f, 40.0f, 200.0f));
+        c.SendMove(cmd);
+        c.Pump(50);
+        return true;
+    }
+
+    static bool WalkTo(TestClient& c, float x, float y, int16_t up = 0, float near = 8.0f, int timeout_ms = 20000) {
+        for (int t = 0; t < timeout_ms; t += 50) {
+            if (!Step(c, x, y, near, up)) return true;
+        }
+        return false;
+    }
+
+    static void Wait(TestClient& c, int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            c.SendMove(Still());
+            c.Pump(50);
+        }
+    }
+
+    ScratchBase base;
+};
+
+// The renderer's log of a local game: the walker's parts are drawn with
+// frames that go one step at a time through its looping moves and wrap from
+// the last frame to the first.
+TEST_F(NavtestProgram, TheWalkersFramesStepAndWrapInTheRenderersLog) {
+    const std::string keys =
+        "until ref.log RenderScene \n"
+        "until ref.log models/actors/thug/legs.mdx frame 679 old 688\n"
+        "press Escape\nframes 5\npress Up\npress Return\nframes 5\ntype y\n";
+    const KeyRun r = RunWithKeys(base, keys, {"+map", "navtest"}, 150);
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    ASSERT_NE(r.log.find("BeginLevelLoad navtest"), std::string::npos) << r.result.output;
+    for (const char* part : {"head", "body", "legs"}) {
+        const std::string model = std::string("models/actors/thug/") + part + ".mdx";
+        EXPECT_NE(r.log.find("LoadModel " + model + " ok"), std::string::npos) << model;
+    }
+    int steps = 0, wraps = 0, bad = 0;
+    std::istringstream lines(r.log);
+    std::string line;
+    const std::string legs = " models/actors/thug/legs.mdx frame ";
+    while (std::getline(lines, line)) {
+        const size_t at = line.find(legs);
+        if (line.compare(0, 7, "Entity ") != 0 || at == std::string::npos) continue;
+        int frame = -1, old = -1;
+        if (std::sscanf(line.c_str() + at + legs.size(), "%d old %d", &frame, &old) != 2 || frame == old) continue;
+        const int step = LoopStep(old, frame);
+        if (step == 1) ++steps;
+        if (step == 2) ++wraps;
+        if (step == 0 && bad++ < 5) ADD_FAILURE() << "a jump within a looping move: " << line;
+    }
+    EXPECT_GT(steps, 9) << "the walk's frames are drawn";
+    EXPECT_GT(wraps, 0) << "the walk wraps from its last frame to its first";
+}
+
+// Watched from a client standing at the player start: the walker steps one
+// frame per server frame (0.1 s), goes round the crate's north end, keeps
+// out of the lava trench and comes to the player.
+TEST_F(NavtestProgram, TheWalkerGoesRoundTheCrateToThePlayerAndKeepsOutOfTheLava) {
+    ServerProcess server(base.root, ServerArgs({"+set", "developer", "1"}));
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.PumpUntil([&] { return CharacterNear(ann, kWalkerStart[0], kWalkerStart[1], 64) != nullptr; },
+                              kConnectMs))
+        << "the walker stands east of the crate\n" << server.Output();
+    const int walker = CharacterNear(ann, kWalkerStart[0], kWalkerStart[1], 64)->number;
+
+    int last_number = -1, last_frame = -1;
+    int steps = 0, wraps = 0, frames_seen = 0;
+    bool went_north = false, reached = false;
+    Vector3 where{};
+    for (int t = 0; t < 120000 && !reached; t += 20) {
+        ann.SendMove(Still());
+        ann.Pump(20);
+        const TestFrame& frame = ann.LastFrame();
+        if (frame.number == last_number) continue;
+        const EntityState* e = EntityNumbered(ann, walker);
+        ASSERT_NE(e, nullptr) << "the walker left the level at " << where[0] << " " << where[1];
+        where = e->origin;
+        ++frames_seen;
+        if (last_number >= 0 && frame.number == last_number + 1) {
+            const int step = LoopStep(last_frame, e->frame);
+            if (step == 1) ++steps;
+            if (step == 2) ++wraps;
+            EXPECT_NE(step, 0) << "frame " << last_frame << " then " << e->frame << " one server frame later";
+        }
+        last_number = frame.number;
+        last_frame = e->frame;
+        ASSERT_FALSE(kLavaTrench.Holds(where[0], where[1]) || where[2] < 0)
+            << "the walker went into the lava trench at " << where[0] << " " << where[1] << " " << where[2];
+        ASSERT_FALSE(kCrate.Holds(where[0], where[1])) << "the walker stood on the crate";
+        if (where[0] > kCrate.x0 - 16 && where[0] < kCrate.x1 + 16 && where[1] > kCrate.y1) went_north = true;
+        reached = std::hypot(where[0] - kPlayerStart[0], where[1] - kPlayerStart[1]) < 96;
+    }
+    EXPECT_TRUE(reached) << "the walker stopped at " << where[0] << " " << where[1] << " after " << frames_seen
+                         << " frames";
+    EXPECT_TRUE(went_north) << "the walker passed the crate at its north end";
+    EXPECT_GT(steps, 20);
+    EXPECT_GT(wraps, 1);
+}
+
+// The diver at the bottom of the deep pool keeps its breath for 12 s, then
+// drowns: its box top falls to the floor.
+TEST_F(NavtestProgram, TheDiverDrownsOnlyAfterTwelveSecondsUnderWater) {
+    ServerProcess server(base.root, ServerArgs({}));
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(
+        ann.PumpUntil([&] { return CharacterNear(ann, kDiverStart[0], kDiverStart[1], 64) != nullptr; }, kConnectMs))
+        << "the diver is in the pool\n" << server.Output();
+    const EntityState* first = CharacterNear(ann, kDiverStart[0], kDiverStart[1], 64);
+    const int diver = first->number;
+    EXPECT_LT(first->origin[2], -120.0f) << "the diver stands on the pool's bottom";
+    const int start_frame = ann.LastFrame().number;
+
+    // Server frames come ten a second from the level's start.
+    int died_at = -1;
+    for (int t = 0; t < 90000 && died_at < 0; t += 20) {
+        ann.SendMove(Still());
+        ann.Pump(20);
+        const EntityState* e = EntityNumbered(ann, diver);
+        if (!e || BoxTop(*e) <= 0) died_at = ann.LastFrame().number;
+    }
+    ASSERT_GE(died_at, 0) << "the diver is still alive after 90 s, from server frame " << start_frame;
+    EXPECT_GE(died_at, 120) << "the diver drowned before its 12 s of breath ran out";
+}
+
+// Route dropping on a dedicated server: a player walks over the crate,
+// through the vent, off the ledge and into the pit; then saves the nodes,
+// and the next start of the level loads them.
+TEST_F(NavtestProgram, WalkingTheCourseDropsNodesThatSaveAndLoad) {
+    std::string out;
+    int nodes = 0;
+    {
+        ServerProcess server(base.root,
+                             ServerArgs({"+set", "nav_dynamic", "1", "+set", "nav_debug", "1", "+set", "developer", "1"}));
+        ASSERT_TRUE(server.Ready()) << server.Output();
+        TestClient ann("ann");
+        ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n"
+                                                                            << server.Output();
+        // The route builder runs with the player's moves.
+        ASSERT_TRUE(ann.PumpUntil(
+            [&] {
+                ann.SendMove(Still());
+                server.Pump();
+                return server.Output().find("node #") != std::string::npos;
+            },
+            30000))
+            << "the first node where the player stands\n" << server.Output();
+
+        // Onto the crate: run at it from the west and jump at its edge.
+        ASSERT_TRUE(WalkTo(ann, -660, 0));
+        size_t mark = server.Output().size();
+        for (int t = 0; t < 5000 && PlayerOrigin(ann)[2] < 60; t += 50) {
+            Step(ann, -440, 0, 1, PlayerOrigin(ann)[0] > -565 ? 200 : 0);
+        }
+        ASSERT_GT(PlayerOrigin(ann)[2], 60) << "the player jumped onto the crate: " << PlayerOrigin(ann)[0];
+        ASSERT_TRUE(WalkTo(ann, -450, 0)) << "the player walks on the crate";
+        ASSERT_TRUE(server.WaitFor("LAND ", 20, mark)) << server.Output().substr(mark);
+        Wait(ann, 500);
+        server.Pump();
+        out = server.Output().substr(mark);
+        EXPECT_GE(Count(out, "JUMP "), 2) << "a jump node and its return\n" << out;
+        EXPECT_GE(Count(out, "LAND "), 2) << "a landing node and its return\n" << out;
+
+        // Off the crate, across the hall round the walker that follows the
+        // player, and through the vent, crouched.
+        for (const auto& [x, y] : {std::pair{-360.0f, 220.0f}, {-120.0f, 220.0f}, {-100.0f, 0.0f}, {20.0f, 0.0f}}) {
+            ASSERT_TRUE(WalkTo(ann, x, y, 0, 12)) << "toward " << x << " " << y << ", stopped at "
+                                                  << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
+        }
+        mark = server.Output().size();
+        ASSERT_TRUE(WalkTo(ann, 300, 0, -200)) << "the player crept through the vent, stopped at "
+                                               << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1] << " "
+                                               << PlayerOrigin(ann)[2];
+        Wait(ann, 300);
+        ASSERT_TRUE(WalkTo(ann, 310, 0)) << "and stood up";
+        Wait(ann, 300);
+        server.Pump();
+        EXPECT_NE(server.Output().find("(ducking)", mark), std::string::npos) << server.Output().substr(mark);
+
+        // Up the ramp, along the platform and off the ledge: nodes, and no
+        // jump back up.
+        ASSERT_TRUE(WalkTo(ann, 800, 0));
+        ASSERT_GT(PlayerOrigin(ann)[2], 110) << "the player is on the platform";
+        mark = server.Output().size();
+        ASSERT_TRUE(WalkTo(ann, 930, 0));
+        Wait(ann, 800);
+        ASSERT_LT(PlayerOrigin(ann)[2], 40) << "the player dropped off the ledge";
+        server.Pump();
+        out = server.Output().substr(mark);
+        EXPECT_GE(Count(out, "node #"), 2) << out;
+        EXPECT_LE(Count(out, "JUMP "), 1) << "no return pair up a 100-unit ledge\n" << out;
+
+        // Into the pit: a fall of 600 makes no jump nodes.
+        mark = server.Output().size();
+        ASSERT_TRUE(WalkTo(ann, 1120, 0, 0, 8, 10000) || PlayerOrigin(ann)[2] < -500);
+        ASSERT_TRUE(ann.PumpUntil([&] { return PlayerOrigin(ann)[2] < -500; }, 10000)) << "the player fell in";
+        Wait(ann, 1000);
+        server.Pump();
+        out = server.Output().substr(mark);
+        EXPECT_EQ(Count(out, "JUMP "), 0) << out;
+        EXPECT_EQ(Count(out, "LAND "), 0) << out;
+
+        ann.SendString("nav_save");
+        Wait(ann, 200);
+        ASSERT_TRUE(server.WaitFor("Saved nodes.", 30)) << server.Output();
+        server.Send("quit");
+        server.Wait(30);
+    }
+    // The file: version and count, then per node 68 bytes and half a byte
+    // per route entry.
+    const fs::path file = base.Main() / "navdata" / "navtest.nav";
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 6u);
+    nodes = uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8;
+    EXPECT_GE(nodes, 6);
+    EXPECT_EQ(bytes.size(), size_t(6 + nodes * (68 + (nodes + 1) / 2)));
+
+    ServerProcess again(base.root, ServerArgs({"+set", "nav_debug", "1", "+set", "developer", "1"}));
+    ASSERT_TRUE(again.Ready()) << again.Output();
+    const std::string loaded =
+        std::to_string(nodes) + " nodes loaded, " + std::to_string((nodes * 2928 + 4) / 1024) + "k used";
+    EXPECT_TRUE(again.WaitFor(loaded, 30)) << loaded << "\n" << again.Output();
+}
+
+}  // namespace
