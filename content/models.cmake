@@ -64,6 +64,11 @@ if(COMMAND bv_make_model)
   bv_make_model(${stage}/players/male_thug/legs.mdx ${model_src}/thug_legs.model)
   list(APPEND staged ${stage}/players/male_thug/head.mdx ${stage}/players/male_thug/body.mdx
        ${stage}/players/male_thug/legs.mdx)
+  # The characters' thug: the player's boxes over the 725 frames of the
+  # characters' moves.
+  bv_content_models(thug_cast_head.model models/actors/thug/head.mdx)
+  bv_content_models(thug_cast_body.model models/actors/thug/body.mdx)
+  bv_content_models(thug_cast_legs.model models/actors/thug/legs.mdx)
   # The other player folders share the thug's parts: female_chick whole,
   # male_tailor (skins from male_thug's folder) whole, male_torso without a
   # body (a folder the fallbacks must step over). male_thug also has an

@@ -185,3 +185,8 @@ foreach(pair
   bv_make_pic(${stage}/players/${name}.tga draw ${skin_src}/${desc}.pic)
   list(APPEND staged ${stage}/players/${name}.tga)
 endforeach()
+
+# The characters' skins (models/actors/<type>/<code>.tga: the renderer looks
+# for a part's skin code in its model's folder).
+bv_make_pic(${stage}/models/actors/thug/001.tga draw ${CMAKE_CURRENT_SOURCE_DIR}/pics/actors/thug_001.pic)
+list(APPEND staged ${stage}/models/actors/thug/001.tga)

@@ -23,7 +23,7 @@
 struct ItemDef;      // the item table (items)
 struct VoiceLine;    // a character's voice line
 struct NavNodeSet;   // the level's route-node set
-struct NavRoute;     // a character's route state
+struct NavTrack;     // a node-dropping player's route state
 
 // ---------------------------------------------------------------------------
 // Kinds and bits.
@@ -299,7 +299,7 @@ struct Edict {
     int16_t nav_jump_node;
     int16_t reserved_1810;
     int32_t reserved_1812;
-    NavRoute* nav_route;
+    NavTrack* nav_route;
     NavNodeSet* nav_node_set;
     Vector3 _color;
     Vector3 path_angles;
@@ -432,6 +432,19 @@ struct Edict {
     int32_t health_threshold3;
     const char* health_target3;
     float hold_until;
+
+    // character upkeep that has no older name (appended: the saved record grows)
+    float goal_wait_time;       // the stand routine takes up goal_ent only after this
+    float evade_time;           // when the last evade move started
+    float air_time;             // last think spent in the air
+    float ground_time;          // last think spent on the ground
+    float missing_ticks;        // thinks the watched entity has stayed unseen
+    float cover_hold_time;      // cover is kept until this time
+    float stand_up_time;        // next stand-up attempt of a crouched character
+    int32_t tips_over;          // a prop that follows slopes and slides off edges
+    int32_t missing_found;      // the watched entity was found missing
+    int32_t tipping;            // set while a prop slides off an edge
+    int32_t being_pushed;       // set while a player pushes the prop
 };
 
 static_assert(std::is_standard_layout_v<Edict>);

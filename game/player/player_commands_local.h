@@ -24,8 +24,6 @@ void Player_NavSave(Edict* ent);
 void Player_NavClear(Edict* ent);
 void Player_NavRebuild(Edict* ent);
 void Player_BurnSave(Edict* ent);
-// Set while the route is drawn (single player).
-extern int g_nav_show_path;
 
 // One light-paint record (collected by the light-paint mode of the think).
 constexpr int MAX_LIGHT_PAINT = 65535;

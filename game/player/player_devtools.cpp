@@ -13,8 +13,6 @@
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 
-int g_nav_show_path = 0;
-
 namespace {
 
 constexpr int MARKER_MODEL = 255;
@@ -79,29 +77,32 @@ void Player_NavShowPath(Edict* ent) {
     if (!Player_SinglePlayerOnly(ent)) {
         return;
     }
-    g_nav_show_path = !g_nav_show_path;
-    if (g_nav_show_path) {
+    // The first use marks the destination where the player stands; the
+    // next ones draw the route to it from wherever he is.
+    Edict* marker = Marker();
+    if (!marker) {
         PlaceMarker(ent);
-    } else if (Edict* marker = Marker()) {
-        ED_Free(marker);
+        return;
     }
+    NAV_Debug_DrawPath(ent, marker);
 }
 
 void Player_NavSave(Edict* ent) {
     if (!Player_CheatRuleOutsideSinglePlayer(ent)) {
         return;
     }
-    NAV_SaveNodes(level.node_set, level.mapname);
+    if (!NAV_SaveNodes(level.node_set, level.mapname)) {
+        g_engine.client_print(ent, PRINT_HIGH, "Couldn't save the route nodes of %s.\n", level.mapname);
+    }
 }
 
 void Player_NavClear(Edict* ent) {
     if (!Player_SinglePlayerOnly(ent)) {
         return;
     }
-    NAV_FreeNodeSet(level.node_set);
-    level.node_set = static_cast<NavNodeSet*>(g_engine.tag_alloc(static_cast<int>(sizeof(NavNodeSet)), ZONE_TAG_GAME));
-    NAV_InitNodeSet(level.node_set);
-    NAV_SaveNodes(level.node_set, level.mapname);
+    if (!NAV_ClearLevelNodes()) {
+        g_engine.client_print(ent, PRINT_HIGH, "Couldn't save the route nodes of %s.\n", level.mapname);
+    }
     g_engine.add_command_text("echo \necho Cleared Navigational Data, closing down server.\necho \ndisconnect\n");
 }
 

@@ -246,7 +246,7 @@ void FeedRouteNodes(Edict* ent) {
 // The player's route state for the builder, made on the first frame that
 // needs one.
 void StartRouteTrack(Edict* ent) {
-    if (game.maxclients != 1 || G_IsDeathmatch() || ent->nav_route ||
+    if (G_IsDeathmatch() || ent->nav_route ||
         !Player_IsSet(g_engine.cvar_get("nav_dynamic", "0", 0))) {
         return;
     }
@@ -386,12 +386,6 @@ void Player_BeginServerFrame(Edict* ent) {
     }
 
     StartRouteTrack(ent);
-    if (g_nav_show_path) {
-        // The route to the marker the route commands placed.
-        if (Edict* dest = G_FindByField(nullptr, &Edict::classname, "nav_debug_dest")) {
-            NAV_Debug_DrawPath(ent, dest);
-        }
-    }
     client->latched_buttons = 0;
 
     if (ent->flags & FL_JETPACK) {

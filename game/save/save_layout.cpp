@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/base/records.h"
+#include "game/services/character_services.h"
 
 namespace {
 
@@ -313,6 +314,7 @@ constexpr LayoutPart EDICT_PARTS[] = {
     RAW(Edict, health_threshold3),
     PTR(Edict, health_target3),
     RAW(Edict, hold_until),
+    RUN(Edict, goal_wait_time, being_pushed),
 };
 constexpr RecordLayout EDICT_LAYOUT = Describe<Edict>(EDICT_PARTS);
 
@@ -477,8 +479,8 @@ int Layout_FileOffset(const RecordPlan& plan, uint32_t offset) {
 // --- moves -----------------------------------------------------------------
 
 namespace {
-// The characters' move tables, once characters exist; none yet.
-constexpr std::array<const CastMove*, 0> MOVE_TABLE{};
+// The characters' move tables (new moves are appended: numbers stay).
+constexpr std::array<const CastMove*, 2> MOVE_TABLE{&CAST_WALKER_STAND, &CAST_WALKER_WALK};
 }  // namespace
 
 int Move_Number(const CastMove* move) {

@@ -1,64 +1,29 @@
 // What the framework calls of the characters, their sighting memory and the
-// route nodes. Until the character code is built, these keep the least
-// behaviour the framework relies on: no characters sight anything, the
-// route-node set stays empty, and character classnames spawn as markers.
+// route nodes: movement, probes and body upkeep are built; sighting is not
+// yet (no character sights anything), and the character classnames spawn a
+// provisional walker while the AI map entities stay markers.
 #pragma once
 
 #include <cstdint>
 
 #include "game/base/records.h"
 #include "game/base/voice_line.h"
-
-// The level's route-node set; the route code fills it.
-struct NavNodeSet {
-    int32_t node_count;
-    int32_t modified;      // set when dynamic node dropping changed it
-    const Vector3* node_origins;   // node_count positions, by node number; null while empty
-};
+#include "game/services/nav_services.h"
 
 void AI_SightingSweep(int budget);
 void AI_UpdateEnemySightings();
-// Non-zero when `other` lies in front of `self` (within about 72 degrees of its facing).
+// Non-zero when `other` lies in front of `self` (facing with pitch, dot above 0.2).
 int AI_InFront(const Edict* self, const Edict* other);
 // Think of a temporary goal marker: clears its owner's goal and frees it.
 void AI_GoalMarkerFree(Edict* marker);
-// Ground check of a character or prop: a short trace down.
+// Ground check of a character or prop: floor, slope slide, footsteps, the
+// bounce off a head, slope body and the way out of solid.
 void Cast_CheckGround(Edict* ent);
 // 1 when the box has floor under it (no drop deeper than the step limit).
 int M_CheckFooting(Edict* ent);
-// Tilts a prop to the floor under it; 0 when it rests steadily.
+// Tilts a prop that tips over to the floor under it and slides it off an
+// edge; 0 when it rests steadily.
 int M_AlignToSlope(Edict* ent);
-
-// The closest route node to the entity (its number), or -1 when there is
-// none; also remembered in the entity's nav_node.
-int NAV_ClosestNode(Edict* ent, int box_kind, int refresh, int avoid_enemy);
-// The position of route node `node` of the level's set; false when the set
-// has no such node.
-bool NAV_NodeOrigin(int node, Vector3& origin);
-
-void NAV_LoadNodes(NavNodeSet* set, const char* map_name);
-// Frees the set (null allowed); the caller forgets its pointer.
-void NAV_FreeNodeSet(NavNodeSet* set);
-// Empties a freshly allocated set.
-void NAV_InitNodeSet(NavNodeSet* set);
-// Writes the set's route-node file for the map.
-void NAV_SaveNodes(NavNodeSet* set, const char* map_name);
-// Rebuilds every node's route table from the links.
-void NAV_RebuildRoutes(NavNodeSet* set);
-// Drops route nodes behind a moving player (nav_dynamic on, no deathmatch).
-void NAV_DropNodes(Edict* player);
-// One step of tidying the set; the amount of work still waiting (above 50
-// the route builder counts as busy).
-int NAV_OptimizeStep(NavNodeSet* set);
-// The route state a node-dropping player keeps (48 bytes of level memory)
-// with its jump marker, an entity carrying the player's box and owned by him.
-NavRoute* NAV_StartPlayerTrack(Edict* player);
-// Draws the route from one entity to another with debug lines; the path
-// length, or -1 without a path.
-int NAV_Debug_DrawPath(Edict* from, Edict* to);
-// Raised at every world spawn; the route code compares it.
-void NAV_NextLevelSerial();
-int NAV_LevelSerial();
 
 void Cast_SpawnStandIn(Edict* ent);
 // Enters the entity into the level's character table (slot 0 is always the
@@ -110,3 +75,55 @@ void Voice_Specific(Edict* speaker, Edict* listener, const VoiceLine* table, int
 
 // A dying character drops what it carries and fires its death target.
 void Cast_DeathDrop(Edict* ent);
+
+// --- character movement ---------------------------------------------------
+// Plays one frame of the current move (next think in 0.1 s).
+void M_MoveFrame(Edict* ent);
+// The think of every started character.
+void Cast_Think(Edict* ent);
+// Clears the per-frame effect and render bits.
+void Cast_ClearFrameEffects(Edict* ent);
+
+int M_StepMove(Edict* ent, const Vector3& move, bool relink);
+int M_WalkInDirection(Edict* ent, float yaw, float distance);
+int M_StepDirection(Edict* ent, float yaw, float distance);
+void M_TurnToIdealYaw(Edict* ent);
+void M_TurnToIdealYawFast(Edict* ent);
+void M_MoveToGoal(Edict* ent, float distance);
+void M_NewChaseDirection(Edict* ent, Edict* goal, float distance);
+int M_CloseToGoal(const Edict* ent, const Edict* goal, float distance);
+void M_SetPartialGround(Edict* ent);
+
+// Perception and movement probes.
+int AI_CanSee(const Edict* self, const Edict* other);
+int AI_FacesSquarely(const Edict* self, const Edict* other);
+int AI_AnglesPointAt(const Vector3& angles, const Vector3& from, const Vector3& to);
+int AI_SideOf(const Edict* self, const Edict* other);
+int AI_ClearShot(Edict* self, Edict* target, int aim);
+int AI_TraceClear(const Vector3& point, const Vector3& mins, const Vector3& maxs, Edict* ignore, int mask);
+int AI_ProbeSidestep(Edict* self, float distance, float angle, int side);
+int AI_StepBackFromLedge(Edict* self, const Vector3& previous_origin);
+void AI_Leap(Edict* self, float speed);
+void AI_TurnAwayFrom(Edict* self, Edict* other);
+void AI_FaceGroundNode(Edict* self, Edict* mover);
+int AI_NearMovingEntity(const Edict* self, const Edict* other);
+int AI_LeaderOutOfRange(const Edict* self, const Edict* leader);
+
+// Body upkeep: water level (returns the contents last tested), breath,
+// liquid damage and splashes, and the drop to the floor at start.
+int Cast_CheckWaterLevel(Edict* ent);
+void Cast_WaterEffects(Edict* ent);
+void Cast_DropToFloor(Edict* ent);
+
+// The characters' weapons: the shot and a muzzle flash for those who see it.
+void Cast_FireBullet(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int kick,
+                     int horizontal_spread, int vertical_spread, int flash);
+void Cast_FireShotgun(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int kick,
+                      int horizontal_spread, int vertical_spread, int count, int flash);
+void Cast_FireRocket(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int speed, int flash);
+
+// The walker every character classname spawns as until the character types
+// exist, and its two moves (stand, walk).
+void Cast_SpawnWalker(Edict* ent);
+extern const CastMove CAST_WALKER_STAND;
+extern const CastMove CAST_WALKER_WALK;

@@ -135,6 +135,72 @@ TEST_F(ModelToolTest, Md2FramesDecodeToTheBoxes) {
     }
 }
 
+// A description split into a shared shape (in a sub-folder, included) and
+// its own frames writes the same bytes as the whole text in one file; select
+// sends later shifts to an earlier object; a swing moves by sin of the phase.
+TEST_F(ModelToolTest, IncludesSelectAndSwings) {
+    fs::create_directories(root / "parts");
+    std::ofstream(root / "parts" / "shape.model") << "object head\nbox -4 -4 40 4 4 48\n"
+                                                     "include legs.model\n";
+    std::ofstream(root / "parts" / "legs.model") << "object legs\nbox -8 -8 -24 8 8 0\n";
+    const char* whole =
+        "frames 8\n"
+        "object head\nbox -4 -4 40 4 4 48\n"
+        "object legs\nbox -8 -8 -24 8 8 0\n"
+        "shift 2 3 0 0 -10\n";
+    const char* split =
+        "frames 6\n"
+        "include parts/shape.model\n"
+        "frames 8\n"   // raised after the include
+        "select legs\n"
+        "shift 2 3 0 0 -10\n";
+    ASSERT_EQ(Run(whole, "whole.mdx"), 0);
+    ASSERT_EQ(Run(split, "split.mdx"), 0);
+    EXPECT_EQ(Read("whole.mdx"), Read("split.mdx"));
+
+    ASSERT_EQ(Run("frames 8\ninclude parts/shape.model\nselect head\nswing 2 7 4 0 0 10\n", "swing.mdx"), 0);
+    const std::vector<uint8_t> b = Read("swing.mdx");
+    ASSERT_GE(b.size(), 92u);
+    const size_t bounds = Word(b, 20 * 4);
+    ASSERT_EQ(bounds + 2 * 8 * 24, b.size());
+    const struct {
+        int object, frame;
+        float min_z;
+    } rows[] = {
+        {0, 0, 40}, {0, 2, 40},    // before the swing, and its first frame at rest
+        {0, 3, 50}, {0, 4, 40},    // a quarter period: the full swing; half: back
+        {0, 5, 30}, {0, 7, 50},    // three quarters: the other way; a new cycle
+        {1, 3, -24},               // the legs were not selected
+    };
+    for (const auto& r : rows) {
+        const size_t at = bounds + (static_cast<size_t>(r.object) * 8 + r.frame) * 24;
+        EXPECT_NEAR(Float(b, at + 8), r.min_z, 1e-4) << r.object << "/" << r.frame;
+    }
+    // The object table keeps the file order: head first, though the legs
+    // were selected last.
+    EXPECT_STREQ(reinterpret_cast<const char*>(&b[Word(b, 15 * 4) + 16]), "head");
+}
+
+TEST_F(ModelToolTest, BadIncludesSelectsAndSwingsWriteNothing) {
+    std::ofstream(root / "loop.model") << "include loop.model\n";
+    std::ofstream(root / "broken.model") << "box 0 0 0 1 1\n";
+    const char* bad[] = {
+        "include missing.model\n",
+        "include loop.model\n",                                  // includes itself forever
+        "include broken.model\n",                                // an error inside the included file
+        "include\n",
+        "box 0 0 0 1 1 1\nselect nobody\n",
+        "frames 4\nbox 0 0 0 1 1 1\nswing 0 3 1 0 0 1\n",        // period below 2
+        "frames 4\nbox 0 0 0 1 1 1\nswing 0 3 0 0 1\n",          // no period
+        "frames 4\nbox 0 0 0 1 1 1\nswing 0 4 4 0 0 1\n",        // past the last frame
+        "frames 4\nbox 0 0 0 1 1 1\nshift 0 3 0 0 1\nframes 3\n",  // drops a shifted frame
+    };
+    for (const char* text : bad) {
+        EXPECT_NE(Run(text, "bad.mdx"), 0) << text;
+        EXPECT_FALSE(fs::exists(root / "bad.mdx")) << text;
+    }
+}
+
 TEST_F(ModelToolTest, BadDescriptionsWriteNothing) {
     const char* bad[] = {
         "box 0 0 0 1 1\n",                 // five numbers

@@ -174,4 +174,61 @@ TEST(SampleContent, SoundsLeaveRoomToMixWithoutClipping) {
     EXPECT_GT(checked, 100);
 }
 
+// The characters' thug: three parts of 725 frames (the highest move frame is
+// 724) with per-object bounds for every frame; the legs step on the walk
+// frames and everything sits lower on the crouched ones. Its skin and the
+// route test level are in the pack.
+TEST(SampleContent, TheCharactersThugHasEveryMoveFrame) {
+    const std::set<std::string> pack = PackNames(BV_OUT_DIR "/main/pak0.pak");
+    ASSERT_FALSE(pack.empty()) << "the sample game is not built";
+    for (const char* file : {"models/actors/thug/head.mdx", "models/actors/thug/body.mdx",
+                             "models/actors/thug/legs.mdx", "models/actors/thug/001.tga", "maps/navtest.bsp"}) {
+        EXPECT_TRUE(pack.count(file)) << "the pack lacks " << file;
+    }
+    struct Part {
+        const char* file;
+        int objects;
+    };
+    auto bounds = [](const std::string& b, int object, int frame, int corner) {
+        // corner 0..2: mins, 3..5: maxs
+        const size_t at = Le32(b, 20 * 4) + (size_t(object) * 725 + size_t(frame)) * 24 + size_t(corner) * 4;
+        const uint32_t bits = Le32(b, at);
+        float f;
+        std::memcpy(&f, &bits, sizeof(f));
+        return f;
+    };
+    std::string parts[3];
+    const Part kParts[] = {{"head", 2}, {"body", 3}, {"legs", 3}};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = std::string("models/actors/thug/") + kParts[i].file + ".mdx";
+        parts[i] = ReadBytes(kStage / name);
+        const std::string& b = parts[i];
+        ASSERT_GE(b.size(), 92u) << name;
+        ASSERT_EQ(b.compare(0, 4, "BVMX"), 0) << name;
+        EXPECT_EQ(Le32(b, 9 * 4), 725u) << name;
+        EXPECT_EQ(Le32(b, 12 * 4), uint32_t(kParts[i].objects)) << name;
+        ASSERT_EQ(Le32(b, 21 * 4), b.size()) << name;
+        ASSERT_EQ(Le32(b, 20 * 4) + size_t(kParts[i].objects) * 725 * 24, b.size()) << name;
+        // The skin it names (drawn when the game registers none) is in the pack.
+        ASSERT_GE(Le32(b, 5 * 4), 1u) << name;
+        const std::string skin = b.c_str() + Le32(b, 10 * 4);
+        EXPECT_TRUE(pack.count(skin)) << name << " names " << skin << ", which the pack lacks";
+    }
+    const std::string& head = parts[0];
+    const std::string& legs = parts[2];
+    // Standing (frame 0) against crouched (the crouched stand, 580): the
+    // skull and the hips 22 lower.
+    EXPECT_FLOAT_EQ(bounds(head, 0, 580, 5), bounds(head, 0, 0, 5) - 22);
+    EXPECT_FLOAT_EQ(bounds(legs, 0, 580, 5), bounds(legs, 0, 0, 5) - 22);
+    // Walking (679..688): the legs part and cross; the feet stay on the floor.
+    const float left_ahead = bounds(legs, 1, 681, 3) - bounds(legs, 1, 679, 3);
+    const float right_ahead = bounds(legs, 2, 681, 3) - bounds(legs, 2, 679, 3);
+    EXPECT_GT(left_ahead, 3.0f);
+    EXPECT_LT(right_ahead, -3.0f);
+    EXPECT_LT(bounds(legs, 1, 686, 3) - bounds(legs, 1, 679, 3), -3.0f) << "the stride comes back";
+    for (int frame = 679; frame <= 688; ++frame) {
+        EXPECT_FLOAT_EQ(bounds(legs, 1, frame, 2), -24) << frame;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 //
 //   bvmodel <description.model> <out.md2|out.mdx>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,7 +53,11 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     bvmodel::Model model;
     std::string error;
-    if (!bvmodel::ParseModel(text.str(), model, error)) {
+    std::string folder = std::filesystem::path(source).parent_path().string();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    if (!bvmodel::ParseModel(text.str(), model, error, folder)) {
         std::fprintf(stderr, "bvmodel: %s: %s\n", source.c_str(), error.c_str());
         return 1;
     }

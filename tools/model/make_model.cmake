@@ -2,7 +2,9 @@
 #
 # Writes a model with bvmodel at build time. A relative output path is taken
 # under the current binary folder, a relative description under the current
-# source folder. List <out> as a dependency of whatever uses it.
+# source folder. List <out> as a dependency of whatever uses it. The model
+# also depends on the other descriptions in the description's folder (the
+# ones it may include).
 include_guard(GLOBAL)
 
 function(bv_make_model out desc)
@@ -13,11 +15,15 @@ function(bv_make_model out desc)
     set(desc "${CMAKE_CURRENT_SOURCE_DIR}/${desc}")
   endif()
   get_filename_component(outdir "${out}" DIRECTORY)
+  # A description may include others from its folder: any of them changing
+  # writes the model again.
+  get_filename_component(descdir "${desc}" DIRECTORY)
+  file(GLOB siblings CONFIGURE_DEPENDS "${descdir}/*.model")
   add_custom_command(
     OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
     COMMAND bvmodel "${desc}" "${out}"
-    DEPENDS bvmodel "${desc}"
+    DEPENDS bvmodel "${desc}" ${siblings}
     COMMENT "Writing model ${out}"
     VERBATIM)
 endfunction()

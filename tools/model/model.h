@@ -17,16 +17,21 @@ constexpr int MAX_VERTICES = 4096;
 constexpr int MAX_TRIANGLES = 8192;
 constexpr int MAX_SKINS = 32;
 constexpr int NAME_SIZE = 64;
+constexpr int MAX_INCLUDE_DEPTH = 4;
 
 struct Box {
     Vec3 mins;
     Vec3 maxs;
 };
 
+// A move of an object on frames first..last: by itself, or, with a period,
+// by sin(2 pi (frame - first) / period) times itself (a swing that starts at
+// rest and runs one cycle every `period` frames).
 struct Shift {
     int first;
     int last;
     Vec3 by;
+    int period = 0;
 };
 
 struct Object {
@@ -44,7 +49,8 @@ struct Model {
 };
 
 // Parses a description; on failure returns false with a message in `error`.
-bool ParseModel(const std::string& text, Model& model, std::string& error);
+// `include` names are taken relative to `folder` (no folder: none allowed).
+bool ParseModel(const std::string& text, Model& model, std::string& error, const std::string& folder = "");
 
 // Where an object lies on a frame: its boxes' corners moved by its shifts.
 Vec3 ObjectOffset(const Object& object, int frame);

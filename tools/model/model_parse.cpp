@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "tools/model/model.h"
@@ -16,29 +19,43 @@ bool ReadNumbers(std::istringstream& in, float* out, int count) {
     return true;
 }
 
-Object& Current(Model& model) {
+// What a description's lines carry over to the next, across includes.
+struct ParseState {
+    size_t vertices = 0;
+    size_t current = 0;   // the object that boxes and shifts go to
+};
+
+Object& Current(Model& model, ParseState& state) {
     if (model.objects.empty()) {
         model.objects.push_back({"main", {}, {}});
+        state.current = 0;
     }
-    return model.objects.back();
+    return model.objects[state.current];
 }
 
-bool ReadShift(std::istringstream& in, const Model& model, Shift& shift) {
+// "FIRST LAST DX DY DZ", or for a swing "FIRST LAST PERIOD DX DY DZ".
+bool ReadShift(std::istringstream& in, const Model& model, bool swing, Shift& shift) {
     float v[3];
-    if (!(in >> shift.first >> shift.last) || !ReadNumbers(in, v, 3)) {
+    if (!(in >> shift.first >> shift.last)) {
+        return false;
+    }
+    if (swing && (!(in >> shift.period) || shift.period < 2 || shift.period > MAX_FRAMES)) {
+        return false;
+    }
+    if (!ReadNumbers(in, v, 3)) {
         return false;
     }
     shift.by = {v[0], v[1], v[2]};
     return shift.first >= 0 && shift.first <= shift.last && shift.last < model.frames;
 }
 
-}  // namespace
-
-bool ParseModel(const std::string& text, Model& model, std::string& error) {
+// One description text; `include` recurses into another file's text with
+// the same model, vertex count and current object.
+bool ParseText(const std::string& text, Model& model, std::string& error, const std::string& folder, int depth,
+               ParseState& state) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    size_t vertices = 0;
     auto fail = [&](const std::string& what) {
         error = "line " + std::to_string(number) + ": " + what;
         return false;
@@ -55,9 +72,19 @@ bool ParseModel(const std::string& text, Model& model, std::string& error) {
             continue;
         }
         if (word == "frames") {
-            if (!(in >> model.frames) || model.frames < 1 || model.frames > MAX_FRAMES) {
+            int frames = 0;
+            if (!(in >> frames) || frames < 1 || frames > MAX_FRAMES) {
                 return fail("frames must be 1.." + std::to_string(MAX_FRAMES));
             }
+            for (const Object& object : model.objects) {
+                for (const Shift& shift : object.shifts) {
+                    if (shift.last >= frames) {
+                        return fail("frames " + std::to_string(frames) + " leaves out a shift up to frame " +
+                                    std::to_string(shift.last));
+                    }
+                }
+            }
+            model.frames = frames;
         } else if (word == "skin") {
             if (!(in >> model.skin_width >> model.skin_height) || model.skin_width < 1 || model.skin_height < 1 ||
                 model.skin_width > 4096 || model.skin_height > 4096) {
@@ -78,29 +105,66 @@ bool ParseModel(const std::string& text, Model& model, std::string& error) {
                 return fail("more than 8 objects");
             }
             model.objects.push_back({name, {}, {}});
+            state.current = model.objects.size() - 1;
+        } else if (word == "select") {
+            std::string name;
+            if (!(in >> name)) {
+                return fail("select needs an object name");
+            }
+            auto found = std::find_if(model.objects.begin(), model.objects.end(),
+                                      [&](const Object& object) { return object.name == name; });
+            if (found == model.objects.end()) {
+                return fail("no object \"" + name + "\" to select");
+            }
+            // Later boxes and shifts go to the selected object.
+            state.current = size_t(found - model.objects.begin());
         } else if (word == "box") {
             float v[6];
             if (!ReadNumbers(in, v, 6)) {
                 return fail("box needs six numbers");
             }
-            vertices += 8;
-            if (vertices > MAX_VERTICES) {
+            state.vertices += 8;
+            if (state.vertices > MAX_VERTICES) {
                 return fail("too many boxes");
             }
-            Current(model).boxes.push_back(
+            Current(model, state).boxes.push_back(
                 {{std::fmin(v[0], v[3]), std::fmin(v[1], v[4]), std::fmin(v[2], v[5])},
                  {std::fmax(v[0], v[3]), std::fmax(v[1], v[4]), std::fmax(v[2], v[5])}});
-        } else if (word == "shift" || word == "shiftall") {
+        } else if (word == "shift" || word == "shiftall" || word == "swing") {
             Shift shift;
-            if (!ReadShift(in, model, shift)) {
-                return fail(word + " needs frames within the model and three numbers");
+            const bool swing = word == "swing";
+            if (!ReadShift(in, model, swing, shift)) {
+                return fail(swing ? "swing needs frames within the model, a period of 2 or more and three numbers"
+                                  : word + " needs frames within the model and three numbers");
             }
-            if (word == "shift") {
-                Current(model).shifts.push_back(shift);
-            } else {
+            if (word == "shiftall") {
                 for (Object& object : model.objects) {
                     object.shifts.push_back(shift);
                 }
+            } else {
+                Current(model, state).shifts.push_back(shift);
+            }
+        } else if (word == "include") {
+            std::string name;
+            if (!(in >> name)) {
+                return fail("include needs a file name");
+            }
+            if (folder.empty()) {
+                return fail("include is only allowed in a description read from a file");
+            }
+            if (depth >= MAX_INCLUDE_DEPTH) {
+                return fail("includes nest deeper than " + std::to_string(MAX_INCLUDE_DEPTH));
+            }
+            const std::filesystem::path path = std::filesystem::path(folder) / name;
+            std::ifstream file(path, std::ios::binary);
+            if (!file) {
+                return fail("cannot read " + path.string());
+            }
+            std::stringstream included;
+            included << file.rdbuf();
+            std::string inner;
+            if (!ParseText(included.str(), model, inner, path.parent_path().string(), depth + 1, state)) {
+                return fail(path.string() + ": " + inner);
             }
         } else {
             return fail("unknown command \"" + word + "\"");
@@ -109,6 +173,16 @@ bool ParseModel(const std::string& text, Model& model, std::string& error) {
         if (in >> extra) {
             return fail("unexpected \"" + extra + "\"");
         }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseModel(const std::string& text, Model& model, std::string& error, const std::string& folder) {
+    ParseState state;
+    if (!ParseText(text, model, error, folder, 0, state)) {
+        return false;
     }
     for (const Object& object : model.objects) {
         if (object.boxes.empty()) {
@@ -127,8 +201,12 @@ Vec3 ObjectOffset(const Object& object, int frame) {
     Vec3 offset = {0, 0, 0};
     for (const Shift& shift : object.shifts) {
         if (frame >= shift.first && frame <= shift.last) {
+            const float amount =
+                shift.period > 0
+                    ? float(std::sin(2.0 * M_PI * double(frame - shift.first) / double(shift.period)))
+                    : 1.0f;
             for (int i = 0; i < 3; ++i) {
-                offset[i] += shift.by[i];
+                offset[i] += shift.by[i] * amount;
             }
         }
     }

@@ -296,8 +296,15 @@ CastMove runwalk = {0, 0, run_frames, nullptr};
 TEST_F(PushTest, ShovedCharacterHeadsForANearbyRouteNode) {
     LoadMap("door_rooms");
     static const Vector3 nodes[] = {{200, 0, 24}, {100, -80, 24}};
-    level.node_set->node_origins = nodes;
-    level.node_set->node_count = 2;
+    for (const Vector3& origin : nodes) {
+        NavNodeSet* set = level.node_set;
+        auto* node = static_cast<NavNode*>(g_engine.tag_alloc(sizeof(NavNode), ZONE_TAG_GAME));
+        node->index = set->count;
+        node->origin = origin;
+        node->paired = -1;
+        set->nodes[set->count++] = node;
+        NAV_GridInsert(set, node);
+    }
     Edict* door = FindClass("func_door");
     door->movetype = MOVETYPE_PUSH;
     door->blocked = Mover_DoorBlocked;

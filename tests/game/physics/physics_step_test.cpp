@@ -21,12 +21,16 @@ class StepTest : public WorldTest {
 protected:
     // Route nodes of the level (node 0 is never a jump node: 0 means none).
     void SetNodes(std::initializer_list<Vector3> origins) {
-        nodes.assign(origins);
-        level.node_set->node_origins = nodes.data();
-        level.node_set->node_count = static_cast<int>(nodes.size());
+        NavNodeSet* set = level.node_set;
+        for (const Vector3& origin : origins) {
+            auto* node = static_cast<NavNode*>(g_engine.tag_alloc(sizeof(NavNode), ZONE_TAG_GAME));
+            node->index = set->count;
+            node->origin = origin;
+            node->paired = -1;
+            set->nodes[set->count++] = node;
+            NAV_GridInsert(set, node);
+        }
     }
-
-    std::vector<Vector3> nodes;
 };
 
 struct FrictionCase {
@@ -311,7 +315,10 @@ TEST_F(StepTest, StandingStillStillThinks) {
     e->next_think = 0.2f;
     RunFrames(3);
     EXPECT_EQ(thinks, 1);
-    EXPECT_EQ(e->s.origin, (Vector3{0, 0, 24.125f}));
+    // Not moved: only settled onto the floor by the ground check.
+    EXPECT_EQ(e->s.origin[0], 0.0f);
+    EXPECT_EQ(e->s.origin[1], 0.0f);
+    EXPECT_NEAR(e->s.origin[2], 24.03125f, 0.001f);
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// What the character code shares inside its own folder: the bits of aiflags
+// and of the entity flags that movement and body upkeep use, the clip masks,
+// and the small helpers of more than one file.
+#pragma once
+
+#include <cstdint>
+
+#include "game/base/records.h"
+
+// Bits of aiflags the movement code reads or sets.
+constexpr int32_t CAST_AI_STAND_GROUND = 0x1;
+constexpr int32_t CAST_AI_NO_STEP_UP = 0x400;
+constexpr int32_t CAST_AI_SCARED = 0x1000;
+constexpr int32_t CAST_AI_PASSIVE = 0x8000;
+constexpr int32_t CAST_AI_GOING_TO_COVER = 0x80000;
+constexpr int32_t CAST_AI_SHOT_MASK_STEPS = 0x400000;
+constexpr int32_t CAST_AI_SLOPE_BODY = 0x1000000;
+constexpr int32_t CAST_AI_STEP_BLOCKED = 0x8000000;
+
+// Entity flags of the body upkeep.
+constexpr uint32_t CAST_FL_INWATER = 0x8;
+constexpr uint32_t CAST_FL_SLIME_PROOF = 0x40;
+constexpr uint32_t CAST_FL_LAVA_PROOF = 0x80;
+constexpr uint32_t CAST_FL_PARTIALGROUND = 0x100;
+
+// Clip masks of the characters.
+constexpr int CAST_MASK_OPAQUE = 0x19;          // solid, lava, slime
+constexpr int CAST_MASK_SHOT = 0x2010003;
+constexpr int CAST_MASK_CLIP = 0x2020003;
+constexpr int CAST_MASK_STEP = 0x2030003;
+constexpr int CAST_MASK_STEP_LIQUID = 0x203003B;
+
+constexpr int32_t CAST_AI_GOAL_MARKER = 0x8;
+
+// Yaw brought into 0..360.
+float Cast_AngleMod(float angle);
+// The entity's eye point (origin raised by view_height).
+Vector3 Cast_EyePoint(const Edict* ent);
+// The entity's yaw as its entity state carries it (the facing the probes read).
+inline float Cast_Yaw(const Edict* ent) { return ent->s.angles[1]; }
+// The frame routine of standing still: a character whose move starts with it
+// is idle (it walks home when far from its start).
+CastFrameAiFn Cast_StandRoutine();
+// The next route node the character heads for, when it has one.
+bool Cast_NextRouteNode(const Edict* ent, Vector3& origin);
+
+inline Vector3 Cast_Add(const Vector3& a, const Vector3& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+inline Vector3 Cast_Scaled(const Vector3& v, float s) {
+    return {v[0] * s, v[1] * s, v[2] * s};
+}
+// The next route node toward `target` (in `node`), when the route system
+// has one for the character; false to go straight.
+bool Cast_FindRouteStep(Edict* self, Edict* target, Vector3& node);

@@ -1,0 +1,184 @@
+// Route queries on the route course: the walk and line tests, the closest
+// node and its cache, routes toward players and characters, and the drawn
+// debug path.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "nav_test_support.h"
+
+namespace {
+
+struct WalkCase {
+    const char* name;
+    Vector3 from;
+    Vector3 to;
+    int water_from;
+    int water_to;
+    int ducking;
+    bool walkable;
+};
+
+class NavWalkTest : public NavTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(NavWalkTest, TheGroundDecides) {
+    const WalkCase& c = GetParam();
+    LoadCourse();
+    EXPECT_EQ(NAV_CanWalkBetween(c.from, c.to, c.water_from, c.water_to, c.ducking, 4), c.walkable) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NavWalkTest,
+    ::testing::Values(
+        WalkCase{"open_floor", {0, -100, 24.125f}, {700, -100, 24.125f}, 0, 0, 0, true},
+        WalkCase{"across_the_lava_trench", {1450, 0, 24.125f}, {1700, 0, 24.125f}, 0, 0, 0, false},
+        WalkCase{"along_the_lava_trench", {1568, -400, -39.875f}, {1568, 400, -39.875f}, 0, 0, 0, false},
+        WalkCase{"over_the_pit", {950, 384, 24.125f}, {1350, 384, 24.125f}, 0, 0, 0, false},
+        WalkCase{"through_the_vent_crouched", {300, -448, 24.125f}, {480, -448, 24.125f}, 0, 0, 1, true},
+        WalkCase{"through_the_vent_standing", {300, -448, 24.125f}, {480, -448, 24.125f}, 0, 0, 0, false},
+        WalkCase{"off_the_ledge", {480, 160, 124.125f}, {620, 160, 24.125f}, 0, 0, 0, false},
+        WalkCase{"both_under_water", {1150, 384, -615.875f}, {1150, 384, -300}, 3, 3, 0, true},
+        WalkCase{"into_water_not_much_higher", {950, 384, 24.125f}, {1150, 384, 39}, 0, 3, 0, true},
+        WalkCase{"into_water_higher_up", {950, 384, 24.125f}, {1150, 384, 41}, 0, 3, 0, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(NavTest, ALineEndingAtItsTargetIsClear) {
+    LoadCourse();
+    Fake_SetCvar("nav_dynamic", "0");   // characters block lines
+    Edict* target = SpawnCharacter({400, -100, 24.125f});
+    Edict* at_start = SpawnCharacter({100, -100, 24.125f});
+    EXPECT_TRUE(NAV_LineClear(at_start->s.origin, target->s.origin, NAV_BOX_STANDING, 0));
+    EXPECT_FALSE(NAV_LineClear(at_start->s.origin, {600, -100, 24.125f}, NAV_BOX_STANDING, 0));
+    EXPECT_FALSE(NAV_LineClear({0, -100, 24.125f}, {600, -100, 24.125f}, NAV_BOX_STANDING, 0));
+    // While nodes are dropped, characters do not block.
+    Fake_SetCvar("nav_dynamic", "1");
+    EXPECT_TRUE(NAV_LineClear({0, -100, 24.125f}, {600, -100, 24.125f}, NAV_BOX_STANDING, 0));
+    // Solid is solid either way.
+    EXPECT_FALSE(NAV_LineClear({700, -400, 24.125f}, {900, -400, 24.125f}, NAV_BOX_STANDING, 0));
+}
+
+class NavRouteTest : public NavTest {
+protected:
+    // Nodes every 100 units along y = -100 from x 0 to 1000 (node i at
+    // x = 100 i): each newer node finds the one before in its grid cell.
+    void Chain() {
+        LoadCourse();
+        level.time = 1.0f;
+        for (float x = 0.0f; x <= 1000.0f; x += 100.0f) {
+            ASSERT_NE(Create({x, -100, 24.125f}), nullptr);
+        }
+    }
+
+    Edict* PlayerAt(const Vector3& origin) {
+        Edict* p = SpawnBox(origin, {-16, -16, -24}, {16, 16, 48}, MOVETYPE_WALK);
+        p->nav_route = NAV_StartPlayerTrack(p);
+        return p;
+    }
+};
+
+TEST_F(NavRouteTest, TheClosestNodeIsCachedForHalfASecond) {
+    Chain();
+    Edict* walker = SpawnCharacter({390, -100, 24.125f});
+    EXPECT_EQ(NAV_ClosestNode(walker, NAV_BOX_STANDING, 0, 0), 4);   // (400, -100)
+    EXPECT_EQ(walker->nav_node, 4);
+    EXPECT_FLOAT_EQ(walker->nav_node_time, level.time);
+    walker->s.origin = {810, -100, 24.125f};
+    g_engine.link_entity(walker);
+    level.time += 0.4f;
+    EXPECT_EQ(NAV_ClosestNode(walker, NAV_BOX_STANDING, 0, 0), 4);   // cached
+    EXPECT_EQ(NAV_ClosestNode(walker, NAV_BOX_STANDING, 1, 0), 8);   // refreshed: (800, -100)
+    // An old cached node far away is searched again.
+    walker->s.origin = {210, -100, 24.125f};
+    g_engine.link_entity(walker);
+    level.time += 0.6f;
+    EXPECT_EQ(NAV_ClosestNode(walker, NAV_BOX_STANDING, 0, 0), 2);
+    // A character that found nothing does not look again for 0.2 s.
+    walker->s.origin = {1150, 384, -615.875f};   // down the pit
+    g_engine.link_entity(walker);
+    level.time += 0.6f;
+    EXPECT_EQ(NAV_ClosestNode(walker, NAV_BOX_STANDING, 0, 0), -1);
+    walker->s.origin = {210, -100, 24.125f};
+    g_engine.link_entity(walker);
+    level.time += 0.1f;
+    EXPECT_EQ(NAV_ClosestNode(walker, NAV_BOX_STANDING, 0, 0), -1);
+    level.time += 0.15f;
+    EXPECT_EQ(NAV_ClosestNode(walker, NAV_BOX_STANDING, 0, 0), 2);
+}
+
+TEST_F(NavRouteTest, ACharacterGoesStraightToANearPlayerAndByNodesToAFarCharacter) {
+    Chain();
+    Edict* walker = SpawnCharacter({0, -100, 24.125f});
+    Edict* player = PlayerAt({1000, -100, 24.125f});
+    NavHop hop{-5, -5};
+    EXPECT_EQ(NAV_RouteToEntity(walker, -1, player, NAV_BOX_STEP, 1, &hop), 2);
+    EXPECT_EQ(hop.next, -1);
+    EXPECT_EQ(hop.distance, 1000);
+
+    Edict* other = SpawnCharacter({1000, -100, 24.125f});
+    player->s.origin = {1000, 400, 24.125f};   // out of the way
+    g_engine.link_entity(player);
+    EXPECT_EQ(NAV_RouteToEntity(walker, -1, other, NAV_BOX_STEP, 1, &hop), 1);
+    // The look-ahead moves on to the hops the walker reaches directly; on
+    // this straight chain what is left is the rest of the way.
+    const NavNode* hop_node = NAV_Node(hop.next);
+    ASSERT_NE(hop_node, nullptr);
+    EXPECT_GT(hop.next, Set()->nodes[0]->routes[10].next);
+    EXPECT_EQ(hop.distance, hop_node->routes[10].distance);
+    EXPECT_EQ(hop_node->origin[0] + static_cast<float>(hop.distance), 1000.0f);
+
+    // A target without a node of its own: no route.
+    Edict* lost = SpawnCharacter({1150, 384, -615.875f});
+    EXPECT_EQ(NAV_RouteToEntity(walker, -1, lost, NAV_BOX_STEP, 1, &hop), 0);
+    EXPECT_EQ(hop.next, -1);
+}
+
+TEST_F(NavRouteTest, NodeReachesAnEntityStraightOrByRoute) {
+    Chain();
+    Edict* near = SpawnCharacter({30, -100, 24.125f});
+    NavHop hop{};
+    EXPECT_EQ(NAV_NodeReaches(0, near, NAV_BOX_STANDING, &hop), 2);
+    EXPECT_EQ(hop.distance, 30);
+    Edict* far = SpawnCharacter({990, -100, 24.125f});
+    EXPECT_EQ(NAV_NodeReaches(0, far, NAV_BOX_STANDING, &hop), 1);
+    EXPECT_EQ(hop.next, Set()->nodes[0]->routes[10].next);
+    EXPECT_GT(hop.next, 0);
+    EXPECT_EQ(hop.distance, 1000);
+    EXPECT_EQ(NAV_NodeReaches(-1, far, NAV_BOX_STANDING, &hop), 0);
+    EXPECT_EQ(NAV_NodeReaches(NAV_MAX_NODES + 5, far, NAV_BOX_STANDING, &hop), 0);
+}
+
+TEST_F(NavRouteTest, TheDebugPathIsDrawnHopByHopWithItsLength) {
+    Chain();
+    Edict* player = Ent(1);
+    ASSERT_NE(player->client, nullptr);
+    player->in_use = 1;
+    player->s.origin = {-20, -100, 24.125f};
+    Edict* dest = SpawnCharacter({1000, -100, 24.125f});
+    dest->classname = "nav_debug_dest";
+    Fake().multicasts.clear();
+    const int length = NAV_Debug_DrawPath(player, dest);
+    EXPECT_EQ(length, 20 + 1000);
+    ASSERT_FALSE(Fake().client_prints.empty());
+    EXPECT_EQ(Fake().client_prints.back().second, "Path distance = 1020\n");
+    // From the player to the node the route starts at, then hop by hop.
+    int hops = 0;
+    for (int at = NAV_Node(Set()->nodes[0]->routes[10].next) ? 0 : -1; at >= 0 && at != 10;
+         at = Set()->nodes[at]->routes[10].next) {
+        ++hops;
+    }
+    EXPECT_GE(Fake().multicasts.size(), 2u);
+    EXPECT_LE(Fake().multicasts.size(), static_cast<size_t>(hops + 1));
+    for (const FakeMulticast& m : Fake().multicasts) {
+        ASSERT_GE(m.writes.size(), 2u);
+        EXPECT_EQ(m.writes[1], "b 25");
+    }
+
+    // A broken hop stops the drawing.
+    for (int i = 1; i <= 9; ++i) {
+        Set()->nodes[i]->routes[10].next = -1;
+    }
+    EXPECT_EQ(NAV_Debug_DrawPath(player, dest), -1);
+    EXPECT_TRUE(Fake().Printed("NAV_Debug_DrawPath: broken link in route\n"));
+}
+
+}  // namespace
