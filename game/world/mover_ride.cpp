@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/base/game.h"
-#include "game/services/character_services.h"
+#include "game/services/nav_services.h"
 #include "game/world/mover.h"
 
 namespace {
@@ -23,7 +23,7 @@ bool NavDynamic() {
 }
 
 int NodeCount() {
-    return level.node_set ? level.node_set->node_count : 0;
+    return level.node_set ? level.node_set->count : 0;
 }
 
 bool IsRealStop(const Edict* corner) {
@@ -47,16 +47,62 @@ Edict* FirstRider(const Edict* mover) {
     return nullptr;
 }
 
+void Place(Edict* ent, const Vector3& origin) {
+    ent->s.origin = origin;
+    g_engine.link_entity(ent);
+}
+
+Vector3 Minus(const Vector3& a, const Vector3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
 }  // namespace
 
 void Mover_MakeRideNodes(Edict* ent) {
     if (!NavDynamic() || NodeCount() >= RIDE_NODE_LIMIT || !IsRealStop(ent->goalentity)) {
         return;
     }
-    ent->mover_last_origin = ent->s.origin;
+    const Vector3 from = ent->mover_rest_origin;   // where the trip started
+    const Vector3 to = ent->s.origin;
+    ent->mover_last_origin = to;
     Edict* rider = FirstRider(ent);
-    if (!rider) {
+    // A player without a track, or a set with no room for the pair: skip.
+    if (!rider || !rider->nav_route || !level.node_set || NodeCount() + 2 > NAV_MAX_NODES) {
         return;
     }
-    // The nodes themselves come with the route-node graph.
+    NavTrack* track = rider->nav_route;
+    const Vector3 delta = Minus(to, from);
+    const Vector3 landed = rider->s.origin;
+    const Vector3 boarded = Minus(landed, delta);
+
+    const int closest = NAV_ClosestNode(rider, NAV_BOX_STEP, 1, 0);
+    if (closest >= 0) {
+        // Is there a way from where the player boarded to that node already?
+        Place(ent, from);
+        Place(rider, boarded);
+        NavHop hop{-1, 0};
+        const int route = NAV_RouteVia(rider, -1, closest, NAV_BOX_STEP, 1, 0, &hop);
+        Place(ent, to);
+        Place(rider, landed);
+        if (route) {
+            return;
+        }
+    }
+
+    NavNode* land = NAV_CreateNode(rider, landed, {0, 0, 0}, NAV_NODE_LAND, -1, rider->water_level);
+    if (!land) {
+        return;
+    }
+    const int land_index = land->index;
+    Place(ent, from);
+    NAV_CreateNode(rider, boarded, {0, 0, 0}, NAV_NODE_PLAT, land_index, rider->water_level);
+    Place(ent, to);
+    if (ent->goalentity) {
+        ent->goalentity->nav_flags |= NAV_FLAG_RIDE_NODES_MADE;
+    }
+    if (NavNode* current = NAV_Node(track->current)) {
+        current->linked = ent;
+    }
+    ent->nav_node = static_cast<int16_t>(land_index);
+    track->current = static_cast<int16_t>(land_index);
 }

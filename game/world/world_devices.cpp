@@ -127,8 +127,10 @@ void World_SpawnConveyor(Edict* ent) {
     if (ent->speed > CONVEYOR_MAX_SPEED) {
         ent->speed = CONVEYOR_MAX_SPEED;
     }
+    // The speed is kept for switching on again, also by a belt that starts
+    // running (one that switches only once loses it at its first use).
+    ent->count = static_cast<int32_t>(ent->speed);
     if (!(ent->spawnflags & CONVEYOR_START_ON)) {
-        ent->count = static_cast<int32_t>(ent->speed);
         ent->speed = 0.0f;
     }
     ent->use = World_ConveyorUse;

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
 #include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/physics/physics.h"
+#include "game/services/nav_services.h"
 #include "game/world/mover.h"
+#include "support/text_fixture.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -339,6 +343,102 @@ TEST_F(MoverTest, AngularMoves) {
             EXPECT_NEAR(car->s.angles[i], c.final_angles[i], 1e-3f);
         }
         EXPECT_EQ(car->angular_velocity, (Vector3{0, 0, 0}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A player riding the car to the end of a trip leaves a LAND node where it
+// stands and a PLAT node where it boarded, paired, the car tied to them.
+class RideNodeTest : public MoverTest {
+protected:
+    // The level's route nodes come from (and go to) a folder of the test's own.
+    void SetUp() override {
+        MoverTest::SetUp();
+        base = TextFixture_NewBase("ride_nodes");
+        Fake_SetCvar("basedir", base.c_str());
+        Fake_SetCvar("cddir", "");
+        Fake_SetCvar("game", "");
+        LoadGameMap("mover_hall");
+        car = FindTarget("car");
+        ASSERT_NE(car, nullptr);
+    }
+    ~RideNodeTest() override { std::filesystem::remove_all(base); }
+
+    // The player's own slot, or a body named "player" that no client runs
+    // (and so never gets a route track).
+    Edict* Rider(bool own_slot = true) {
+        Edict* player = own_slot ? &g_edicts[1] : ED_Alloc();
+        player->in_use = 1;
+        player->classname = "player";
+        player->mins = {-16, -16, -24};
+        player->maxs = {16, 16, 32};
+        player->solid = SOLID_BBOX;
+        player->movetype = own_slot ? MOVETYPE_WALK : MOVETYPE_STEP;
+        player->s.origin = {0, 0, 40.125f};
+        player->groundentity = car;
+        g_engine.link_entity(player);
+        return player;
+    }
+
+    // One trip of the car 64 units up, with the rider carried by the frames
+    // (standing on it all the way, as its own movement would find).
+    void Trip(Edict* player) {
+        MakeMover(car, 100, 100, 100);
+        car->mover_rest_origin = car->s.origin;
+        StartFromOwnThink(car, {car->s.origin[0], car->s.origin[1], car->s.origin[2] + 64});
+        for (int i = 0; i < 20 && arrivals.empty(); ++i) {
+            player->groundentity = car;
+            player->groundentity_linkcount = car->link_count;
+            Frame();
+        }
+        ASSERT_EQ(arrivals.size(), 1u);
+    }
+
+    std::filesystem::path base;
+};
+
+TEST_F(RideNodeTest, TripLeavesPairedLandAndPlatNodes) {
+    Fake_SetCvar("nav_dynamic", "1");
+    ASSERT_NE(level.node_set, nullptr);
+    Edict* player = Rider();
+    NavTrack* track = NAV_StartPlayerTrack(player);
+    ASSERT_NE(track, nullptr);
+    player->nav_route = track;
+    Trip(player);
+    ASSERT_EQ(level.node_set->count, 2);
+    const NavNode* land = NAV_Node(0);
+    const NavNode* plat = NAV_Node(1);
+    ASSERT_TRUE(land && plat);
+    EXPECT_EQ(land->flags & NAV_NODE_LAND, NAV_NODE_LAND);
+    EXPECT_EQ(plat->flags & NAV_NODE_PLAT, NAV_NODE_PLAT);
+    EXPECT_EQ(plat->paired, land->index);
+    EXPECT_EQ(land->origin[2], player->s.origin[2]);
+    EXPECT_EQ(plat->origin[2], player->s.origin[2] - 64);
+    EXPECT_EQ(plat->linked, car);
+    EXPECT_EQ(car->nav_node, land->index);
+    EXPECT_EQ(track->current, land->index);
+    EXPECT_EQ(car->mover_last_origin, car->s.origin);
+}
+
+TEST_F(RideNodeTest, NothingIsMadeWithoutTheNeeds) {
+    struct Case {
+        const char* name;
+        const char* nav_dynamic;
+        bool track;
+    };
+    for (const Case& c : {Case{"node dropping off", "0", true}, Case{"a player without a track", "1", false}}) {
+        SCOPED_TRACE(c.name);
+        Fake_SetCvar("nav_dynamic", c.nav_dynamic);
+        Edict* player = Rider(c.track);
+        player->nav_route = c.track ? NAV_StartPlayerTrack(player) : nullptr;
+        arrivals.clear();
+        Trip(player);
+        EXPECT_EQ(level.node_set->count, 0);
+        car->s.origin = {0, 0, 0};
+        g_engine.link_entity(car);
     }
 }
 

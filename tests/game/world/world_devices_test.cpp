@@ -286,8 +286,12 @@ TEST_F(DeviceTest, RepairObjectSparksAndRepairsItself) {
     EXPECT_EQ(Fake().multicasts.size(), 5u);
     EXPECT_TRUE(uses.empty());
 
+    // Broken: 0.1 s after its next look the targets fire, through the
+    // target firing's own wait of `delay`.
     repair->health = -2;
     RunFrames(10);
+    EXPECT_TRUE(uses.empty());
+    RunFrames(2);
     ASSERT_EQ(uses.size(), 1u);
     Fake().multicasts.clear();
     RunFrames(40);   // 4 s: -2 rises by 1 every 0.5 s
