@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/utils.h"
 
 TeamCash team_cash;
 int level_change_pending;
@@ -21,7 +22,12 @@ void Light_PickNearestForEntity(Edict* ent) {
 
 void Light_SendSources() {}
 
-void Mover_DoorBlocked(Edict* /*self*/, Edict* /*other*/) {}
+void Misc_Explode(Edict* ent) {
+    // No explosion effects yet: the entity simply goes.
+    if (ent->in_use && !ent->client) {
+        ED_Free(ent);
+    }
+}
 
 void Misc_GibBurst(Edict* /*body*/, Edict* /*inflictor*/, int /*damage*/) {
     // No gibs yet: the body stays whole.

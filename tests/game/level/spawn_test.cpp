@@ -316,9 +316,11 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
     }
     Spawn(text);
     for (const SpawnEntry& e : Spawn_Table()) {
-        // Deathmatch spots exist only in deathmatch.
+        // Deathmatch spots exist only in deathmatch; the repair object goes
+        // by "object_repair" once spawned.
         const int expected = e.name == "info_player_deathmatch" ? 0 : 1;
-        EXPECT_EQ(CountClass(std::string(e.name).c_str()), expected) << e.name;
+        const std::string kept = e.name == "func_object_repair" ? "object_repair" : std::string(e.name);
+        EXPECT_EQ(CountClass(kept.c_str()), expected) << e.name;
     }
     EXPECT_EQ(Fake().DevText().find("spawn function"), std::string::npos);
 }
