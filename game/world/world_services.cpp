@@ -11,29 +11,9 @@ int travel_follower_count;
 
 namespace {
 char previous_map_name[64];
-int flare_count;
 }  // namespace
 
-void Light_PickNearestForEntity(Edict* ent) {
-    // No light sources are registered yet: the entity is lit by none.
-    ent->s.lights.count = 0;
-}
-
-void Light_SendSources() {}
-
 void Mover_DoorBlocked(Edict* /*self*/, Edict* /*other*/) {}
-
-void Misc_GibBurst(Edict* /*body*/, Edict* /*inflictor*/, int /*damage*/) {
-    // No gibs yet: the body stays whole.
-}
-
-void Misc_TossHead(Edict* /*ent*/, int /*damage*/) {
-    // No gibs yet: the body stays where it fell.
-}
-
-void Light_ResetFlares() {
-    flare_count = 0;
-}
 
 void Team_ResetScores() {
     team_cash = TeamCash{};
