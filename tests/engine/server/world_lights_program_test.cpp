@@ -68,14 +68,12 @@ TEST(WorldLightsProgram, LightRowsAndLitPlayersReachTheClient) {
         return e && e->lights.count > 0;
     };
     ASSERT_TRUE(bob.PumpUntil(lit, kTimeoutMs)) << "ann is never lit\n" << server.Output();
+    // The wire carries the source numbers; the client fills the rest from
+    // the source rows. Ann stands in reach of both sources.
     const EntityState* e = bob.Entity(ann_entity);
-    ASSERT_LE(e->lights.count, 3);
-    for (int slot = 0; slot < e->lights.count; ++slot) {
-        const int source = e->lights.source[slot];
-        ASSERT_TRUE(source == 0 || source == 1) << source;
-        EXPECT_EQ(e->lights.strength[slot], source == 0 ? 450.0f : 192.0f);
-        EXPECT_EQ(e->lights.style[slot], source == 0 ? 0 : 40);
-    }
+    ASSERT_EQ(e->lights.count, 2);
+    EXPECT_EQ(e->lights.source[0] + e->lights.source[1], 1) << e->lights.source[0] << " " << e->lights.source[1];
+    EXPECT_NE(e->lights.source[0], e->lights.source[1]);
 }
 
 }  // namespace
