@@ -11,7 +11,7 @@
 #include "game/base/utils.h"
 #include "game/services/world_services.h"
 #include "support/fake_engine.h"
-#include "support/game_hall.h"
+#include "bench/support/game_hall.h"
 
 namespace {
 
