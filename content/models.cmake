@@ -37,6 +37,9 @@ if(COMMAND bv_make_model)
   bv_content_models(casing.model
     models/weapons/shell_md2/tris.md2 models/weapons/sshell_md2/tris.md2 models/weapons/grenade_shell/tris.md2)
 
+  # The spinning alarm light of the world devices.
+  bv_content_models(alarm_light.model models/objects/light/tris.md2)
+
   # First-person guns and their hands, clips and shells.
   bv_content_models(view_gun.model
     models/weapons/blakjak/blakjak.mdx models/weapons/crowbar/crowbar.mdx models/weapons/v_colt/pistol.mdx

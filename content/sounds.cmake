@@ -4,4 +4,6 @@
 if(COMMAND bv_make_sounds)
   bv_make_sounds(${CMAKE_CURRENT_SOURCE_DIR}/sounds.txt ${stage}/sound sound_files)
   list(APPEND staged ${sound_files})
+  bv_make_sounds(${CMAKE_CURRENT_SOURCE_DIR}/sounds_movers.txt ${stage}/sound mover_sound_files)
+  list(APPEND staged ${mover_sound_files})
 endif()

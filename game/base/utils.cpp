@@ -18,7 +18,20 @@ bool HasServerFlag(const Edict* ent, int flag) {
 
 }  // namespace
 
+namespace {
+uint32_t slot_spawn_counts[MAX_EDICTS];
+}  // namespace
+
+uint32_t ED_SpawnCount(const Edict* ent) {
+    const int n = G_EntityNumber(ent);
+    return n >= 0 && n < MAX_EDICTS ? slot_spawn_counts[n] : 0;
+}
+
 void ED_Init(Edict* ent) {
+    const int slot = G_EntityNumber(ent);
+    if (slot >= 0 && slot < MAX_EDICTS) {
+        ++slot_spawn_counts[slot];
+    }
     ent->gravity_scale = 1.0f;
     ent->in_use = 1;
     ent->classname = "noclass";

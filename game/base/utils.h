@@ -10,6 +10,9 @@ void ED_Init(Edict* ent);
 // A fresh in-use entity; a full array ends the level ("ED_Alloc: no free edicts").
 Edict* ED_Alloc();
 void ED_Free(Edict* ent);
+// Raised each time the slot is handed out: code that calls out (targets,
+// damage) and may lose its own entity keeps it and compares afterwards.
+uint32_t ED_SpawnCount(const Edict* ent);
 
 // The next in-use entity after `from` (from the world when null) whose text
 // field is set and equals `text` ignoring case; null at the end.

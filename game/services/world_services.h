@@ -64,8 +64,8 @@ void World_SpawnStandIn(Edict* ent);
 
 // The door movers' blocked callback. The physics compares a pusher's
 // `blocked` with it: such a door (style 0) is stopped at once by anything
-// that is not a character. Until the movers are built it does nothing: the
-// door simply waits until the way is free.
+// that is not a character, which the callback then crushes and blows apart;
+// characters and players are hurt by big doors and the door turns back.
 void Mover_DoorBlocked(Edict* self, Edict* other);
 
 // ---------------------------------------------------------------------------

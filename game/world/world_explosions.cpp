@@ -56,15 +56,13 @@ int ToByte(int value) {
 }
 
 // The entity in a slot is still the one a routine started with: firing
-// targets or radius damage may free it (and a freed slot may be handed out
-// again at once while a level starts).
+// targets or radius damage may free it, and the slot may be handed out again.
 struct EntityWitness {
     const Edict* ent;
-    const char* classname;
-    float free_time;
+    uint32_t spawn_count;
 
-    static EntityWitness Of(const Edict* e) { return {e, e->classname, e->free_time}; }
-    bool Same() const { return ent->in_use && ent->classname == classname && ent->free_time == free_time; }
+    static EntityWitness Of(const Edict* e) { return {e, ED_SpawnCount(e)}; }
+    bool Same() const { return ent->in_use && ED_SpawnCount(ent) == spawn_count; }
 };
 
 void ThrowPieces(Edict* self, const Material& material, int big, int small) {
@@ -101,6 +99,9 @@ void Misc_Explode(Edict* ent) {
         }
         return;
     }
+    if (!ent->in_use) {
+        return;
+    }
     const Vector3 up = {0.0f, 0.0f, 1.0f};
     g_engine.write_byte(SVC_TEMP_ENTITY);
     g_engine.write_byte(TE_EXPLOSION);
@@ -120,7 +121,9 @@ void Misc_Explode(Edict* ent) {
         carrier->think = Explosion_SoundFree;
         carrier->next_think = level.time + SOUND_CARRIER_LIFE;
     }
-    ED_Free(ent);
+    if (!ent->client) {
+        ED_Free(ent);   // a player's entity stays: the player record owns it
+    }
 }
 
 void Misc_ExplosiveDie(Edict* self, Edict* inflictor, Edict* attacker, int, const Vector3&, int, int) {

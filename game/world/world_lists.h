@@ -1,8 +1,8 @@
 // The world entities' classnames (movers, triggers, targets, lights, props,
 // debris, cut-scene and team cash entities) and their callbacks.
 //
-// Until the world entities are built, every classname spawns through
-// World_SpawnStandIn, which keeps the entity in the level with its model.
+// Classnames not built yet spawn through World_SpawnStandIn, which keeps the
+// entity in the level with its model.
 #pragma once
 
 #include <array>
@@ -10,6 +10,8 @@
 #include "game/base/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/services/world_services.h"
+#include "game/world/mover.h"
+#include "game/world/world_devices.h"
 #include "game/world/world_effects.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
@@ -18,19 +20,19 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"func_door", World_SpawnStandIn},
     {"func_door_secret", World_SpawnStandIn},
     {"func_door_rotating", World_SpawnStandIn},
-    {"func_rotating", World_SpawnStandIn},
+    {"func_rotating", World_SpawnRotating},
     {"func_train", World_SpawnStandIn},
     {"func_water", World_SpawnStandIn},
-    {"func_conveyor", World_SpawnStandIn},
+    {"func_conveyor", World_SpawnConveyor},
     {"func_areaportal", World_SpawnStandIn},
     {"func_clock", World_SpawnStandIn},
     {"func_wall", World_SpawnStandIn},
     {"func_object", World_SpawnStandIn},
-    {"func_timer", World_SpawnStandIn},
+    {"func_timer", World_SpawnTimer},
     {"func_explosive", Spawn_func_explosive},
-    {"func_killbox", World_SpawnStandIn},
-    {"func_object_repair", World_SpawnStandIn},
-    {"rotating_light", World_SpawnStandIn},
+    {"func_killbox", World_SpawnKillbox},
+    {"func_object_repair", World_SpawnObjectRepair},
+    {"rotating_light", World_SpawnAlarmLight},
     {"trigger_always", World_SpawnStandIn},
     {"trigger_once", World_SpawnStandIn},
     {"trigger_multiple", World_SpawnStandIn},
@@ -243,8 +245,40 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"dm_props_banner", World_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 10> WORLD_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 42> WORLD_CALLBACKS = {{
     {"Mover_DoorBlocked", Mover_DoorBlocked},
+    {"Mover_PlatBlocked", Mover_PlatBlocked},
+    {"Mover_TrainBlocked", Mover_TrainBlocked},
+    {"Mover_LiftBlocked", Mover_LiftBlocked},
+    {"Mover_SecretBlocked", Mover_SecretBlocked},
+    {"Mover_RotatingBlocked", Mover_RotatingBlocked},
+    {"Mover_MoveBegin", Mover_MoveBegin},
+    {"Mover_MoveFinal", Mover_MoveFinal},
+    {"Mover_MoveDone", Mover_MoveDone},
+    {"Mover_AccelThink", Mover_AccelThink},
+    {"Mover_AngleMoveBegin", Mover_AngleMoveBegin},
+    {"Mover_AngleMoveFinal", Mover_AngleMoveFinal},
+    {"Mover_AngleMoveDone", Mover_AngleMoveDone},
+    {"Mover_DoorGoDown", Mover_DoorGoDown},
+    {"Mover_DoorHitTop", Mover_DoorHitTop},
+    {"Mover_DoorHitBottom", Mover_DoorHitBottom},
+    {"Mover_PlatGoUp", Mover_PlatGoUp},
+    {"Mover_PlatGoDown", Mover_PlatGoDown},
+    {"Mover_PlatHitTop", Mover_PlatHitTop},
+    {"Mover_PlatHitBottom", Mover_PlatHitBottom},
+    {"World_RotatingUse", World_RotatingUse},
+    {"World_RotatingTouch", World_RotatingTouch},
+    {"World_TimerThink", World_TimerThink},
+    {"World_TimerUse", World_TimerUse},
+    {"World_ConveyorUse", World_ConveyorUse},
+    {"World_KillboxUse", World_KillboxUse},
+    {"World_AlarmLightUse", World_AlarmLightUse},
+    {"World_AlarmLightThink", World_AlarmLightThink},
+    {"World_AlarmLightDie", World_AlarmLightDie},
+    {"World_FreeThink", World_FreeThink},
+    {"World_ObjectRepairThink", World_ObjectRepairThink},
+    {"World_ObjectRepairFire", World_ObjectRepairFire},
+    {"World_ObjectRepairHeal", World_ObjectRepairHeal},
     {"Debris_FadeThink", Debris_FadeThink},
     {"Debris_Die", Debris_Die},
     {"Debris_FreeThink", Debris_FreeThink},

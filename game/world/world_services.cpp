@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/utils.h"
 
 TeamCash team_cash;
 int level_change_pending;
@@ -12,8 +13,6 @@ int travel_follower_count;
 namespace {
 char previous_map_name[64];
 }  // namespace
-
-void Mover_DoorBlocked(Edict* /*self*/, Edict* /*other*/) {}
 
 void Team_ResetScores() {
     team_cash = TeamCash{};
