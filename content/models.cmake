@@ -106,4 +106,26 @@ if(COMMAND bv_make_model)
     bv_make_pic(${stage}/models/${path}.tga draw ${model_src}/${desc}.pic)
     list(APPEND staged ${stage}/models/${path}.tga)
   endforeach()
+  # Pieces of broken brushes, placed body parts, lamp fixtures and the
+  # teleporter pad (its two skins: at rest, at work).
+  bv_content_models(piece_big.model models/props/glass/glass1.md2 models/props/wood/wood1.md2
+    models/props/metal/metal1.md2)
+  bv_content_models(piece_small.model models/props/wood/wood2.md2 models/props/metal/metal2.md2)
+  bv_content_models(body_gib.model models/objects/gibs/arm/tris.md2 models/objects/gibs/leg/tris.md2
+    models/objects/gibs/head/tris.md2)
+  bv_content_models(light_fixture.model models/props/sconce/light.md2 models/props/sconce/lightb.md2
+    models/props/sconce/lightg.md2 models/props/sconce/lightr.md2 models/props/sconce/lighty.md2
+    models/props/light/tris.md2 models/props/decosconce/tris.md2)
+  bv_content_models(hanging_light.model models/props/chandelier/tris.md2 models/props/pendant/tris.md2)
+  bv_content_models(mine_light.model models/objects/minelite/light1/tris.md2
+    models/objects/minelite/light2/tris.md2)
+  bv_content_models(spot_pad.model models/objects/dmspot/tris.md2)
+  foreach(pair props/debris/piece:piece_skin props/fixtures/fixture:fixture_skin objects/dmspot/idle:spot_idle
+               objects/dmspot/active:spot_active)
+    string(REPLACE ":" ";" parts ${pair})
+    list(GET parts 0 path)
+    list(GET parts 1 desc)
+    bv_make_pic(${stage}/models/${path}.tga draw ${model_src}/${desc}.pic)
+    list(APPEND staged ${stage}/models/${path}.tga)
+  endforeach()
 endif()

@@ -7,6 +7,7 @@
 #include "game/combat/fire_lists.h"
 #include "game/combat/hit_boxes.h"
 #include "game/base/utils.h"
+#include "game/services/world_services.h"
 
 namespace {
 
@@ -219,4 +220,76 @@ void Combat_SpawnBloodPool(Edict* corpse) {
         tr.end = V_MA(tr.end, 0.1f, tr.plane.normal);
     }
     G_SpawnSurfaceMark(SURFACE_MARK_POOL, 2, 2, tr.entity, tr.end, tr.plane.normal);
+}
+
+// The burst of a body torn apart: a blood spray toward where the blow went,
+// blood marks on the walls around, and (for anything but a player) the body
+// flies off as a head.
+void Misc_GibBurst(Edict* body, Edict* inflictor, int damage) {
+    constexpr int BURST_PASSES = 6;
+    constexpr int MARK_TRIES = 4;
+    constexpr int MASK_BLOOD_MARK = CONTENTS_SOLID | CONTENTS_WINDOW;
+    body->onfire_frames = 0;
+
+    Vector3 dir = {0.0f, 0.0f, 0.0f};
+    if (inflictor) {
+        const bool still = inflictor->velocity == Vector3{0.0f, 0.0f, 0.0f};
+        dir = inflictor->client || still ? V_Add(body->s.origin, V_Scale(inflictor->s.origin, -1.0f))
+                                         : inflictor->velocity;
+    }
+    Vec_Normalize(dir);
+    g_engine.write_byte(SVC_TEMP_ENTITY);
+    g_engine.write_byte(TE_GIB_BURST);
+    g_engine.write_position(body->s.origin);
+    g_engine.write_dir(&dir);
+    g_engine.write_byte(16);
+    g_engine.write_byte(std::clamp(2 * damage, 0, 128));
+    g_engine.write_byte(16);
+    g_engine.write_byte(100);
+    g_engine.send_multicast(body->s.origin, MC_VISIBLE);
+
+    for (int pass = 0; pass < BURST_PASSES; ++pass) {
+        const Vector3 v = Misc_VelocityForDamage(damage);
+        for (int attempt = 0; attempt < MARK_TRIES; ++attempt) {
+            const float drop = (1.0f + Com_RandomUnit() * 4.0f) * Com_RandomUnit() * v[2];
+            const Vector3 end = {body->s.origin[0] + v[0], body->s.origin[1] + v[1], body->s.origin[2] + v[2] - drop};
+            const TraceResult tr = g_engine.trace_box(body->s.origin, nullptr, nullptr, end, body, MASK_BLOOD_MARK);
+            const bool on_world = tr.fraction < 1.0f && (!tr.entity || tr.entity == g_edicts);
+            const bool sky = tr.surface && (tr.surface->flags & SURF_SKY);
+            if (!on_world || sky) {
+                continue;
+            }
+            const int size = static_cast<uint8_t>(static_cast<int>((1.5f + Com_RandomUnit() * 5.0f) * 16.0f));
+            G_SpawnSurfaceMark(SURFACE_MARK_BLOOD, size, size, tr.entity, tr.end, tr.plane.normal);
+            break;
+        }
+    }
+    if (!body->client) {
+        Misc_TossHead(body, damage);
+    }
+    body->damage_mode = 0;
+}
+
+void Misc_TossHead(Edict* ent, int damage) {
+    constexpr int HEAD_ANIM_PRIORITY = 6;
+    ent->s.origin[2] += 32.0f;
+    ent->s.skin = 0;
+    ent->s.frame = 0;
+    ent->s.sound = 0;
+    ent->s.part_count = 0;
+    g_engine.set_model(ent, "models/props/gibs/gib3.mdx");
+    ent->mins = {-16.0f, -16.0f, 0.0f};
+    ent->maxs = {16.0f, 16.0f, 16.0f};
+    ent->flags |= FL_DIED;
+    ent->damage_mode = 0;
+    ent->solid = SOLID_NOT;
+    ent->movetype = MOVETYPE_BOUNCE;
+    ent->velocity = V_Add(ent->velocity, Misc_VelocityForDamage(damage));
+    if (ent->client) {
+        ent->client->anim_priority = HEAD_ANIM_PRIORITY;
+        ent->client->anim_end = ent->s.frame;
+    } else {
+        ent->think = nullptr;
+    }
+    g_engine.link_entity(ent);
 }

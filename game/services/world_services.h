@@ -68,5 +68,27 @@ void World_SpawnStandIn(Edict* ent);
 // characters and players are hurt by big doors and the door turns back.
 void Mover_DoorBlocked(Edict* self, Edict* other);
 
-// An explosion at the entity, which is then freed.
+// ---------------------------------------------------------------------------
+// Debris, explosions, light sources and flares (game/world).
+
+// Cosmetic spawns (debris, gibs, sound carriers) leave this many entity
+// slots free for the entities that matter; below it they are skipped.
+constexpr int COSMETIC_SPAWN_RESERVE = 64;
+bool World_RoomForCosmetic();
+
+// The throw of a gib or a head: x and y within +-300, z 200..600, scaled
+// by 0.7 below 50 damage and by 1.2 from 50 up.
+Vector3 Misc_VelocityForDamage(int damage);
+// One piece of debris thrown from `origin` (fades out over 2.1 s).
+void Misc_ThrowDebris(Edict* source, const char* model, float speed, const Vector3& origin);
+// A crate piece: wider spray, twice the life.
+void Misc_ThrowCrateDebris(Edict* source, const char* model, float speed, const Vector3& origin);
+// The explosion effect and sound at the entity; frees the entity.
 void Misc_Explode(Edict* ent);
+
+// Adds a light entity (spawnflag 8) to the level's light sources.
+void Light_AddSource(Edict* ent);
+// Publishes a light flare for the entity.
+void Light_AddFlare(Edict* ent);
+// Lights published as flares so far this level.
+int Light_FlareCount();

@@ -12,34 +12,7 @@ int travel_follower_count;
 
 namespace {
 char previous_map_name[64];
-int flare_count;
 }  // namespace
-
-void Light_PickNearestForEntity(Edict* ent) {
-    // No light sources are registered yet: the entity is lit by none.
-    ent->s.lights.count = 0;
-}
-
-void Light_SendSources() {}
-
-void Misc_Explode(Edict* ent) {
-    // No explosion effects yet: the entity simply goes.
-    if (ent->in_use && !ent->client) {
-        ED_Free(ent);
-    }
-}
-
-void Misc_GibBurst(Edict* /*body*/, Edict* /*inflictor*/, int /*damage*/) {
-    // No gibs yet: the body stays whole.
-}
-
-void Misc_TossHead(Edict* /*ent*/, int /*damage*/) {
-    // No gibs yet: the body stays where it fell.
-}
-
-void Light_ResetFlares() {
-    flare_count = 0;
-}
 
 void Team_ResetScores() {
     team_cash = TeamCash{};
