@@ -1,4 +1,5 @@
 // Start-up, the common frame, the argument store and quitting.
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/common.h"
 
 #include <cstdio>
@@ -75,7 +76,9 @@ void UpdateStatsLog() {
 }
 
 int FrameLength(int msec) {
-    if (g_host.fixedtime && g_host.fixedtime->value != 0) return static_cast<int>(g_host.fixedtime->value);
+    // With the patch library the frame pacing owns the frame time.
+    if (g_host.fixedtime && g_host.fixedtime->value != 0 && !engine_patch_record.flags.frame_ignore_fixedtime)
+        return static_cast<int>(g_host.fixedtime->value);
     if (g_host.timescale && g_host.timescale->value != 0) {
         const int scaled = static_cast<int>(static_cast<float>(msec) * g_host.timescale->value);
         return scaled < 1 ? 1 : scaled;
@@ -134,6 +137,21 @@ int Com_ArgCount() { return g_argc; }
 const char* Com_Arg(int index) {
     if (index < 0 || index >= g_argc || !g_argv[index]) return g_empty;
     return g_argv[index];
+}
+
+int Com_InsertArg(int index, const char* text) {
+    // A full table refuses the insert: the command line is never cut.
+    if (index < 0 || index > g_argc || g_argc >= MAX_NUM_ARGVS || !text || strlen(text) >= kMaxArgLength) return 0;
+    for (int i = g_argc; i > index; --i) g_argv[i] = g_argv[i - 1];
+    g_argv[index] = text;
+    ++g_argc;
+    g_argv[g_argc] = nullptr;
+    return 1;
+}
+
+const char** Com_ArgTable(int** count) {
+    *count = &g_argc;
+    return g_argv;
 }
 
 void Com_BlankArg(int index) {
