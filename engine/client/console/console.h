@@ -7,7 +7,10 @@
 #include <array>
 #include <cstdint>
 
-constexpr int CON_TEXT_SIZE = 32768;        // bytes of the ring
+constexpr int CON_TEXT_SIZE = 32768;        // bytes of the ring in use by default
+// The ring is built at its largest and used up to Con_TextLimit() bytes.
+constexpr int CON_TEXT_CAPACITY = 131072;
+constexpr uint8_t CON_ROW_CONTINUED = 0x80;  // row kind bit: the row continues the one before
 constexpr int CON_NARROW_WIDTH = 38;        // row width before the video is up
 // Screens wider than 8208 pixels keep to this many columns, so the ring
 // always holds at least 32 rows and a row fits every line buffer.
@@ -20,7 +23,7 @@ constexpr uint8_t CON_HIGHLIGHT = 0x80;     // bit 7: the font's second colour
 
 struct Console {
     int initialized;
-    std::array<uint8_t, CON_TEXT_SIZE> text;   // row_count rows of row_width bytes, blank-filled
+    std::array<uint8_t, CON_TEXT_CAPACITY> text;   // row_count rows of row_width bytes, blank-filled
     int write_line;                            // line being written (lives at row write_line mod row_count)
     int column;                                // next column of that line
     int bottom_line;                           // line shown at the bottom of the dropped console
@@ -28,8 +31,10 @@ struct Console {
     int row_width;
     int row_count;
     int shown_height;                          // pixel height of the last dropped console
-    std::array<float, CON_TEXT_SIZE> row_times;   // by ring row: real time (ms) the row began; 0 = no notify
+    std::array<float, CON_TEXT_CAPACITY> row_times;   // by ring row: real time (ms) the row began; 0 = no notify
     int carriage_return;                       // the next character replaces the current line
+    std::array<uint8_t, CON_TEXT_CAPACITY> row_kinds;   // by ring row: line kind, CON_ROW_CONTINUED
+    int print_kind;                            // kind given to rows the current print begins
 };
 extern Console con_state;
 
@@ -44,6 +49,9 @@ struct ConsoleDownload {
 // ---- Start-up and text ------------------------------------------------------------
 void Con_Startup();
 void Con_FitToScreen();
+// Bytes of the ring in use: the configured limit kept within 4096..capacity,
+// read whenever the ring is laid out again.
+int Con_TextLimit();
 void Con_AddText(const char* text);
 void Con_NewLine();
 void Con_ResetNotifyTimes();

@@ -4,6 +4,7 @@
 // buttons and hat become key events, its axes move or turn.
 #include "engine/client/input/in_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -174,12 +175,16 @@ void In_UpdateMouseCapture() {
         DeactivateMouse();
 }
 
+int In_MouseButtonKey(int button) { return button < 3 ? K_MOUSE1 + button : K_MOUSE1 + button + 40; }
+
 void In_MouseButtons(int bits) {
     if (!in_mouse.initialised) return;
-    for (int i = 0; i < in_mouse.button_count; ++i) {
+    const int count = std::clamp(in_mouse.button_count, 0, IN_MOUSE_BUTTONS);
+    for (int i = 0; i < count; ++i) {
         const int bit = 1 << i;
-        if ((bits & bit) && !(in_mouse.old_buttons & bit)) Key_HandleEvent(K_MOUSE1 + i, 1, video.message_time);
-        if (!(bits & bit) && (in_mouse.old_buttons & bit)) Key_HandleEvent(K_MOUSE1 + i, 0, video.message_time);
+        const int key = In_MouseButtonKey(i);
+        if ((bits & bit) && !(in_mouse.old_buttons & bit)) Key_HandleEvent(key, 1, video.message_time);
+        if (!(bits & bit) && (in_mouse.old_buttons & bit)) Key_HandleEvent(key, 0, video.message_time);
     }
     in_mouse.old_buttons = bits;
 }
