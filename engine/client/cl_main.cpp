@@ -387,6 +387,25 @@ void CL_RunFrame(int msec) {
     CL_SendFrameCommands();
     CL_PredictPlayerMove();
 
+    CL_RenderFrame();
+}
+
+void CL_NetworkFrame(int msec) {
+    if (Com_IsDedicated()) return;
+    if (msec < 0) msec = 0;
+    In_UpdateMouseCapture();
+    cls.frame_time = static_cast<float>(msec < 100 ? msec : 100) * 0.001f;
+    cl.time += msec;
+    cls.real_time = Sys_ElapsedMs();
+    const int sequence = cls.channel.incoming_sequence;
+    CL_ReceivePackets();
+    // While signing on, an answer is acknowledged at once.
+    if (cls.state == CONN_CONNECTED && cls.channel.incoming_sequence != sequence) cls.channel.last_sent -= 1001;
+    CL_SendFrameCommands();
+    CL_PredictPlayerMove();
+}
+
+void CL_RenderFrame() {
     if (Cvar_Find("s_reverb_test")) CL_AutoReverb();
     Vid_CheckChanges();
     if (!cl.refresh_prepared && cls.state == CONN_ACTIVE) View_PrepareLevel();
