@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "patch/client/pt_console.h"
+#include "patch/pt_console.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "patch/client/pt_demo.h"
+#include "patch/pt_demo.h"
 
 namespace {
 

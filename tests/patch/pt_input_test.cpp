@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "patch/client/pt_input.h"
+#include "patch/pt_input.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
 

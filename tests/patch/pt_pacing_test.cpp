@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "patch/client/pt_pacing.h"
+#include "patch/pt_pacing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "patch/client/pt_pacing.h"
+#include "patch/pt_pacing.h"
 
 #include <climits>
 #include <cmath>

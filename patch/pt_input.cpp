@@ -1,4 +1,4 @@
-#include "patch/client/pt_input.h"
+#include "patch/pt_input.h"
 
 #include <cstdio>
 

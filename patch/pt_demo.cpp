@@ -1,4 +1,4 @@
-#include "patch/client/pt_demo.h"
+#include "patch/pt_demo.h"
 
 #include <cstdio>
 #include <cstring>

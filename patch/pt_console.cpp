@@ -1,4 +1,4 @@
-#include "patch/client/pt_console.h"
+#include "patch/pt_console.h"
 
 #include <cstdio>
 #include <cstring>
