@@ -221,6 +221,8 @@ int SV_EdictCount();
 void SV_InitServerVars();
 void SV_ServerFrame(int msec);
 void SV_InstallSeams();
+// Fills the server's services in the engine's patch record.
+void SV_InstallPatchRecord();
 int SV_GameFrameMs();
 // Waits on the network for up to msec (a dedicated server only).
 void SV_WaitForTick(int msec);

@@ -146,8 +146,6 @@ void Con_FitToScreen() {
     con_state.bottom_line = con_state.write_line;
 }
 
-int Con_TextLimit() { return std::clamp(CON_TEXT_SIZE, 4096, CON_TEXT_CAPACITY); }
-
 void Con_ResetNotifyTimes() { con_state.row_times.fill(0.0f); }
 
 void Con_ResetInputLine() {

@@ -7,9 +7,13 @@
 #include <array>
 #include <cstdint>
 
-constexpr int CON_TEXT_SIZE = 32768;        // bytes of the ring in use by default
-// The ring is built at its largest and used up to Con_TextLimit() bytes.
-constexpr int CON_TEXT_CAPACITY = 131072;
+#include "engine/foundation/patch_record.h"
+
+// The ring is built at its largest and used up to the size the patch record
+// gives (32 KB, 128 KB with the library), read whenever the rows are laid out.
+constexpr int CON_TEXT_SIZE = PATCH_CON_TEXT_CAPACITY;
+inline int Con_TextLimit() { return engine_patch_record.limits.con_text_size; }
+constexpr int CON_TEXT_CAPACITY = PATCH_CON_TEXT_CAPACITY;
 constexpr uint8_t CON_ROW_CONTINUED = 0x80;  // row kind bit: the row continues the one before
 constexpr int CON_NARROW_WIDTH = 38;        // row width before the video is up
 // Screens wider than 8208 pixels keep to this many columns, so the ring
@@ -49,9 +53,6 @@ struct ConsoleDownload {
 // ---- Start-up and text ------------------------------------------------------------
 void Con_Startup();
 void Con_FitToScreen();
-// Bytes of the ring in use: the configured limit kept within 4096..capacity,
-// read whenever the ring is laid out again.
-int Con_TextLimit();
 void Con_AddText(const char* text);
 void Con_NewLine();
 void Con_ResetNotifyTimes();

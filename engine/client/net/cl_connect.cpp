@@ -51,6 +51,8 @@ void ConnectCommand() {
     cls.connect_time = -99999;
 }
 
+}  // namespace
+
 void ReconnectCommand() {
     if (CL_DownloadFileOpen()) return;
     S_StopAllSounds();
@@ -68,6 +70,8 @@ void ReconnectCommand() {
     cls.state = CONN_CONNECTING;
     Com_Print("reconnecting...\n");
 }
+
+namespace {
 
 void RconCommand() {
     if (!cl_vars.rcon_password || !cl_vars.rcon_password->text[0]) {
@@ -105,6 +109,8 @@ void RconCommand() {
     NET_SendPacket(NETSRC_CLIENT, static_cast<int>(text.size() + 1), text.c_str(), to);
 }
 
+}  // namespace
+
 void PingServersCommand() {
     NET_Enable(1);
     Com_Print("pinging broadcast...\n");
@@ -139,8 +145,6 @@ void PingServersCommand() {
         Netchan_SendConnectionless(NETSRC_CLIENT, to, length, text);
     }
 }
-
-}  // namespace
 
 SizeBuffer* CL_NetMessage() {
     if (!g_net_message_ready) {
