@@ -35,10 +35,10 @@ measure() {
     (cd "$scratch" && exec ./bramvel +set vid_ref null +set developer 1 "$@" +map sample \
         </dev/null >"$scratch/console.log" 2>&1) &
     local pid=$!
-    # Ready once the client has drawn its first frame of the level.
+    # Ready once the client has prepared the level for drawing.
     local ready=0
     for _ in $(seq 1 600); do
-        if grep -q "entered the game\|^Level: \|begin " "$scratch/console.log" 2>/dev/null; then
+        if grep -q "Map: sample" "$scratch/console.log" 2>/dev/null; then
             ready=1
             break
         fi

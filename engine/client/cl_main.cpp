@@ -374,6 +374,14 @@ void CL_RunFrame(int msec) {
     if (Com_IsDedicated()) return;
 
     g_extra_time += msec;
+    if (const auto gate = engine_patch_record.client.frame_gate) {
+        // The library paces the frame and runs its network half itself.
+        const int threshold = gate(&g_extra_time);
+        if (g_extra_time < threshold) return;
+        g_extra_time = 0;
+        CL_RenderFrame();
+        return;
+    }
     if (FrameMustWait()) return;
 
     In_UpdateMouseCapture();
@@ -485,4 +493,5 @@ void CL_SaveConfig() {
         remove(temporary);
         Com_Print("Couldn't write config.cfg.\n");
     }
+    if (const auto written = engine_patch_record.client.config_written) written();
 }

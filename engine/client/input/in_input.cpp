@@ -94,7 +94,8 @@ namespace {
 void StartupMouse() {
     if (Value(g_vars.initmouse) == 0) return;
     in_mouse.initialised = true;
-    in_mouse.button_count = 3;
+    // 3, or 5 when the fourth and fifth buttons are read.
+    in_mouse.button_count = std::clamp(static_cast<int>(engine_patch_record.client.mouse_buttons), 3, IN_MOUSE_BUTTONS);
 }
 
 void StartupJoystick() {

@@ -207,6 +207,7 @@ void SubmitLine() {
     keys.edit_line = (keys.edit_line + 1) & (KEY_LINES - 1);
     keys.history_line = keys.edit_line;
     Key_ResetInputLine();
+    if (const auto entered = engine_patch_record.client.command_entered) entered();
     if (cls.state == CONN_DISCONNECTED) Scr_UpdateScreen();
 }
 

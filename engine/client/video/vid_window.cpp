@@ -139,6 +139,7 @@ void Vid_OnAppActivation(int active, int minimised) {
     In_SetAppActive(now_active);
     CDAudio_Activate(now_active);
     Snd_Activate(now_active);
+    if (const auto hook = engine_patch_record.client.activation) hook(now_active);
     if (!AltTabAllowed()) {
         if (now_active)
             Vid_CaptureAltTab();
@@ -150,6 +151,9 @@ void Vid_OnAppActivation(int active, int minimised) {
 int Vid_LoopRestMs() { return video.minimised ? 1 : 0; }
 
 intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (const auto hook = engine_patch_record.client.window_message) {
+        if (hook(window, message, wparam, lparam)) return 0;
+    }
     if (video.wheel_message && message == video.wheel_message) {
         WheelStep(intptr_t(wparam) > 0 ? 1 : -1);
         return 0;
