@@ -13,18 +13,19 @@
 #include "shared/patch_record.h"
 #include "shared/ref_api.h"
 
+// The sizes and places of the engine state the record points to.
+inline constexpr uint64_t PATCH_ENGINE_LAYOUT[] = {
+    sizeof(ClientLevelState), offsetof(ClientLevelState, frame), offsetof(ClientLevelState, parse_entities),
+    offsetof(ClientLevelState, parse_ring),
+    sizeof(ClientSession), offsetof(ClientSession, state), offsetof(ClientSession, key_dest),
+    offsetof(ClientSession, real_time), offsetof(ClientSession, channel),
+    sizeof(Console), offsetof(Console, text), offsetof(Console, write_line), offsetof(Console, row_times),
+    sizeof(KeyState), offsetof(KeyState, lines), offsetof(KeyState, edit_line), offsetof(KeyState, line_pos),
+    sizeof(RefExports),
+    sizeof(EntityState), MAX_PARSE_ENTITIES,
+};
+constexpr int PATCH_ENGINE_LAYOUT_SIZE = static_cast<int>(sizeof PATCH_ENGINE_LAYOUT / sizeof PATCH_ENGINE_LAYOUT[0]);
+
 constexpr uint64_t Patch_EngineFingerprint() {
-    uint64_t h = Patch_RecordLayoutHash();
-    const uint64_t parts[] = {
-        sizeof(ClientLevelState), offsetof(ClientLevelState, frame), offsetof(ClientLevelState, parse_entities),
-        offsetof(ClientLevelState, parse_ring),
-        sizeof(ClientSession), offsetof(ClientSession, state), offsetof(ClientSession, key_dest),
-        offsetof(ClientSession, real_time), offsetof(ClientSession, channel),
-        sizeof(Console), offsetof(Console, text), offsetof(Console, write_line), offsetof(Console, row_times),
-        sizeof(KeyState), offsetof(KeyState, lines), offsetof(KeyState, edit_line), offsetof(KeyState, line_pos),
-        sizeof(RefExports),
-        sizeof(EntityState), MAX_PARSE_ENTITIES,
-    };
-    for (const uint64_t v : parts) h = Patch_HashMix(h, v);
-    return h;
+    return Patch_HashNumbers(Patch_RecordLayoutHash(), PATCH_ENGINE_LAYOUT, PATCH_ENGINE_LAYOUT_SIZE);
 }

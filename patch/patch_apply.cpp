@@ -8,19 +8,8 @@
 
 namespace {
 
-constexpr PatchSlotInfo kSlots[] = {
-#define PATCH_SLOT_INFO(name, kind, field, lo, hi)                                        \
-    PatchSlotInfo{PATCH_SLOT_##name, PATCH_KIND_##kind,                                    \
-                  static_cast<uint16_t>(offsetof(PatchRecord, field)),                     \
-                  static_cast<uint8_t>(sizeof(std::declval<PatchRecord&>().field)), lo, hi},
-    PATCH_ALL_SLOTS(PATCH_SLOT_INFO)
-#undef PATCH_SLOT_INFO
-};
-constexpr int kSlotCount = static_cast<int>(sizeof kSlots / sizeof kSlots[0]);
-static_assert(kSlotCount == PATCH_SLOT_COUNT - 1, "one table row per slot id");
-static_assert(sizeof(PatchRecord) < 65536, "slot offsets are 16-bit");
 constexpr bool SlotSizesWritable() {
-    for (const PatchSlotInfo& slot : kSlots) {
+    for (const PatchSlotInfo& slot : PATCH_SLOTS) {
         if (slot.size != 1 && slot.size != 4 && slot.size != sizeof(uintptr_t)) return false;
     }
     return true;
@@ -33,14 +22,9 @@ bool PowerOfTwo(int64_t v) {
 
 }  // namespace
 
-const PatchSlotInfo* Patch_SlotTable(int* count) {
-    if (count) *count = kSlotCount;
-    return kSlots;
-}
-
 const PatchSlotInfo* Patch_FindSlot(uint16_t id) {
     if (id == PATCH_SLOT_NONE || id >= PATCH_SLOT_COUNT) return nullptr;
-    return &kSlots[id - 1];
+    return &PATCH_SLOTS[id - 1];
 }
 
 const char* Patch_CheckEntry(const PatchEntry& entry) {

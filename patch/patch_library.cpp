@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "sys/winsock_api.h"
 #include "sys/wsock32_startup.h"
@@ -18,6 +19,16 @@ extern "C" __attribute__((visibility("default"))) const char patch[4] = "12";
 namespace {
 
 std::atomic<bool> setup_done{false};
+
+// The layout this library was built for. A test build adds a salt: a library
+// built for another engine.
+constexpr uint64_t ExpectedFingerprint() {
+#if defined(BV_PATCH_FINGERPRINT_SALT)
+    return Patch_EngineFingerprint() ^ static_cast<uint64_t>(BV_PATCH_FINGERPRINT_SALT);
+#else
+    return Patch_EngineFingerprint();
+#endif
+}
 
 // Loaded with the program: work in the program's folder, whatever folder it
 // was started from.
@@ -37,6 +48,6 @@ __attribute__((constructor)) void EnterProgramFolder() {
 WS_API int WSAStartup(uint16_t version_requested, WSADATA* data) {
     // The flag is set before the set-up runs: it runs at most once, even if
     // something inside it starts the sockets again.
-    if (!setup_done.exchange(true)) Patch_Setup();
+    if (!setup_done.exchange(true)) Patch_Setup(ExpectedFingerprint());
     return Wsock_SystemStartup(version_requested, data);
 }

@@ -85,14 +85,6 @@ void DemoOnCommandLine(const PatchServices& s) {
 
 }  // namespace
 
-uint64_t Patch_ExpectedFingerprint() {
-#if defined(BV_PATCH_FINGERPRINT_SALT)
-    return Patch_EngineFingerprint() ^ static_cast<uint64_t>(BV_PATCH_FINGERPRINT_SALT);
-#else
-    return Patch_EngineFingerprint();
-#endif
-}
-
 bool Patch_Recognise(const PatchRecord* record, uint64_t fingerprint) {
     // The size is compared before anything past the header is read.
     return record && record->magic == PATCH_RECORD_MAGIC && record->version == PATCH_RECORD_VERSION &&
@@ -152,9 +144,9 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     return binding = PATCH_BINDING_BOUND;
 }
 
-void Patch_Setup() {
+void Patch_Setup(uint64_t fingerprint) {
     auto* record = static_cast<PatchRecord*>(dlsym(RTLD_DEFAULT, PATCH_RECORD_SYMBOL));
-    Patch_SetupRecord(record, Patch_ExpectedFingerprint());
+    Patch_SetupRecord(record, fingerprint);
 }
 
 PATCH_BINDING Patch_Binding() {

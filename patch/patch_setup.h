@@ -15,9 +15,6 @@ enum PATCH_BINDING : int {
     PATCH_BINDING_BOUND = 3,         // the list is applied
 };
 
-// The fingerprint this library was built for.
-uint64_t Patch_ExpectedFingerprint();
-
 // A record this library may bind to: magic, version, size and fingerprint equal.
 bool Patch_Recognise(const PatchRecord* record, uint64_t fingerprint);
 
@@ -25,8 +22,9 @@ bool Patch_Recognise(const PatchRecord* record, uint64_t fingerprint);
 // whether `nopatch` then holds a non-zero value.
 bool Patch_OptedOut(const PatchRecord& record);
 
-// The whole set-up against the engine's exported record (looked up by name).
-void Patch_Setup();
+// The whole set-up against the engine's exported record (looked up by name),
+// for a library built for the given layout fingerprint.
+void Patch_Setup(uint64_t fingerprint);
 // The same against a given record (tests use a record of their own).
 PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint);
 

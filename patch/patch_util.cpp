@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "patch/patch_setup.h"
 
@@ -82,4 +83,13 @@ void* Patch_Sys_FindExport(const char* module, const char* name) {
     void* found = dlsym(handle, name);
     dlclose(handle);   // drops only the reference NOLOAD took
     return found;
+}
+
+int Patch_ReadMaxClients(const char* text) {
+    if (!text) return 1;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text) return 1;
+    if (value < 1) return 1;
+    return value > PATCH_MAX_SERVER_CLIENTS ? PATCH_MAX_SERVER_CLIENTS : static_cast<int>(value);
 }

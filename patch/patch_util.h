@@ -15,3 +15,9 @@ ConsoleVariable* Patch_Cvar_SetInt(const char* name, int value);
 ConsoleVariable* Patch_Cvar_SetFloat(const char* name, float value);
 // A function of a library already loaded in the process; never loads one.
 void* Patch_Sys_FindExport(const char* module, const char* name);
+
+// The server's maximum client count as the client records it from
+// configstring 30: a number from 1 to PATCH_MAX_SERVER_CLIENTS, whatever the
+// server sent (1 for text that is no number).
+constexpr int PATCH_MAX_SERVER_CLIENTS = 256;
+int Patch_ReadMaxClients(const char* text);

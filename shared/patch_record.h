@@ -240,7 +240,18 @@ struct PatchEntry {
 };
 
 // The whole slot table, in id order (index = id - 1).
-const PatchSlotInfo* Patch_SlotTable(int* count);
+inline constexpr PatchSlotInfo PATCH_SLOTS[] = {
+#define PATCH_SLOT_INFO(name, kind, field, lo, hi)                                        \
+    PatchSlotInfo{PATCH_SLOT_##name, PATCH_KIND_##kind,                                    \
+                  static_cast<uint16_t>(offsetof(PatchRecord, field)),                     \
+                  static_cast<uint8_t>(sizeof(std::declval<PatchRecord&>().field)), lo, hi},
+    PATCH_ALL_SLOTS(PATCH_SLOT_INFO)
+#undef PATCH_SLOT_INFO
+};
+constexpr int PATCH_SLOT_TABLE_SIZE = static_cast<int>(sizeof PATCH_SLOTS / sizeof PATCH_SLOTS[0]);
+static_assert(PATCH_SLOT_TABLE_SIZE == PATCH_SLOT_COUNT - 1, "one table row per slot id");
+static_assert(sizeof(PatchRecord) < 65536, "slot offsets are 16-bit");
+
 const PatchSlotInfo* Patch_FindSlot(uint16_t id);
 
 // Checks an entry against its slot: known slot, matching kind, a non-null
@@ -267,24 +278,34 @@ constexpr uint64_t Patch_HashMix(uint64_t hash, uint64_t value) {
 }
 constexpr uint64_t PATCH_HASH_START = 0xCBF29CE484222325ull;
 
+// Hash of a slot table: every slot's id, kind, place and size.
+constexpr uint64_t Patch_HashSlots(uint64_t h, const PatchSlotInfo* slots, int count) {
+    for (int i = 0; i < count; ++i) {
+        h = Patch_HashMix(h, slots[i].id);
+        h = Patch_HashMix(h, slots[i].kind);
+        h = Patch_HashMix(h, slots[i].offset);
+        h = Patch_HashMix(h, slots[i].size);
+    }
+    return h;
+}
+
+constexpr uint64_t Patch_HashNumbers(uint64_t h, const uint64_t* numbers, int count) {
+    for (int i = 0; i < count; ++i) h = Patch_HashMix(h, numbers[i]);
+    return h;
+}
+
 // The part of the fingerprint this header can see: the record's own layout
 // and every slot's place. The engine side adds the records the state points
 // to (engine/patch_layout.h).
 constexpr uint64_t Patch_RecordLayoutHash() {
-    uint64_t h = PATCH_HASH_START;
-    h = Patch_HashMix(h, sizeof(PatchRecord));
-    h = Patch_HashMix(h, PATCH_RECORD_VERSION);
-#define PATCH_SLOT_HASH(name, kind, field, lo, hi)          \
-    h = Patch_HashMix(h, offsetof(PatchRecord, field));     \
-    h = Patch_HashMix(h, sizeof(std::declval<PatchRecord&>().field));       \
-    h = Patch_HashMix(h, PATCH_KIND_##kind);
-    PATCH_ALL_SLOTS(PATCH_SLOT_HASH)
-#undef PATCH_SLOT_HASH
-    h = Patch_HashMix(h, offsetof(PatchRecord, services));
-    h = Patch_HashMix(h, sizeof(PatchServices));
-    h = Patch_HashMix(h, offsetof(PatchRecord, state));
-    h = Patch_HashMix(h, sizeof(PatchState));
-    h = Patch_HashMix(h, sizeof(ConsoleVariable));
-    h = Patch_HashMix(h, offsetof(ConsoleVariable, next));
-    return h;
+    const uint64_t numbers[] = {
+        sizeof(PatchRecord),      PATCH_RECORD_VERSION,
+        offsetof(PatchRecord, services), sizeof(PatchServices),
+        offsetof(PatchRecord, state),    sizeof(PatchState),
+        offsetof(PatchRecord, limits),   sizeof(PatchLimits),
+        sizeof(ConsoleVariable),  offsetof(ConsoleVariable, flags), offsetof(ConsoleVariable, value),
+        offsetof(ConsoleVariable, next),
+    };
+    const uint64_t h = Patch_HashNumbers(PATCH_HASH_START, numbers, static_cast<int>(sizeof numbers / sizeof numbers[0]));
+    return Patch_HashSlots(h, PATCH_SLOTS, PATCH_SLOT_TABLE_SIZE);
 }

@@ -4,17 +4,17 @@
 #include <cstdint>
 
 struct GameExports;
-struct GameImports;
 
 // Hook points of the server and the common layer. A null slot leaves the
 // engine's own behaviour.
 struct PatchGameSlots {
     // Level start: decides whether a level name is a cinematic, demo or
-    // picture (1) that runs without the game library.
+    // picture (1) that runs without the game library. The server is started
+    // afresh when whether a game library is loaded does not fit the answer.
     int (*level_runs_without_game)(const char* level_name, int loading_save);
     // Game-library load: returns the exports to use instead of loading the
     // library, or null to load it as usual.
-    GameExports* (*game_load_instead)(GameImports* imports);
+    GameExports* (*game_load_instead)();
     // After the engine built the userinfo text: may drop keys from it.
     void (*userinfo_filter)(char* info, int size);
     // The server's autosave after a map change: 0 skips it.

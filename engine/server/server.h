@@ -232,6 +232,8 @@ void SV_WaitForTick(int msec);
 // library loads or it lacks the entry.
 GameExports* Sys_GetGameAPI(EngineServices* services);
 void Sys_UnloadGame();
+// 1 while a game library file is loaded (not a table given instead of one).
+int SV_GameLibraryLoaded();
 // Releases a library the server has unloaded; called where no game code is
 // on the stack.
 void Sys_ReleaseUnloadedGame();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,15 @@ fs::path PlaceProgram(const fs::path& folder, PatchMode mode) {
     std::error_code ec;
     EXPECT_TRUE(fs::exists(out / "bramvel")) << "the program is not built";
     if (fs::equivalent(folder, out, ec)) return out / "bramvel";
-    if (mode == PatchMode::Default) mode = PatchEverywhere() ? PatchMode::With : PatchMode::Without;
+    // A folder a test laid out on purpose keeps its layout for later runs.
+    const fs::path chosen = folder / ".patch-layout";
+    if (mode == PatchMode::Default && fs::exists(folder / "bramvel") && fs::exists(chosen)) return folder / "bramvel";
+    if (mode == PatchMode::Default) {
+        mode = PatchEverywhere() ? PatchMode::With : PatchMode::Without;
+    } else {
+        fs::create_directories(folder);
+        std::ofstream(chosen) << static_cast<int>(mode) << "\n";
+    }
 
     fs::create_directories(folder / "sys");
     Link(out / "bramvel", folder / "bramvel");

@@ -17,5 +17,7 @@ enum class PatchMode {
 // True when the environment asks every program test to run with the library.
 bool PatchEverywhere();
 
-// Lays the program out in folder and returns the path to start.
+// Lays the program out in folder and returns the path to start. A folder
+// laid out with an explicit mode keeps it when a runner later asks for the
+// default.
 std::filesystem::path PlaceProgram(const std::filesystem::path& folder, PatchMode mode = PatchMode::Default);
