@@ -125,14 +125,14 @@ int LoopWait() {
     const bool menu = cls && cls->key_dest == KEYDEST_MENU;
     const bool no_wait =
         !dedicated && Pacing_LoopNoWait(VarValue(PATCH_VAR_CL_ASYNC, 1) != 0, VarValue(PATCH_VAR_R_MAXFPS, 120), timescale);
-    if (!dedicated && s.Sys_PumpMessages) s.Sys_PumpMessages();
+    // Window messages are read by the network frames (their send step), so
+    // the wait itself only sleeps or polls the clock.
     int now = s.Sys_ElapsedMs();
     while (now - g_loop_last < step) {
         if (dedicated || Pacing_LoopMaySleep(g_pacing.sleep_allowed, g_window_active, conn, menu))
             s.Sys_Sleep(1);
         else if (no_wait)
             break;
-        if (!dedicated && s.Sys_PumpMessages) s.Sys_PumpMessages();
         now = s.Sys_ElapsedMs();
     }
     const int elapsed = now - g_loop_last;

@@ -75,7 +75,6 @@ struct PatchServices {
     // Client pacing, window and input (the client area's hooks).
     void (*CL_NetworkFrame)(int msec);
     void (*Sys_Sleep)(int msec);
-    void (*Sys_PumpMessages)();
     bool (*Sys_SetPriorityClass)(int priority_class, int* nice_value);
     void (*Key_HandleEvent)(int key, int down, uint32_t time);
     void (*Vid_SetTitle)(const char* title);

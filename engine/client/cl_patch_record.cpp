@@ -33,7 +33,6 @@ void CL_InstallPatchRecord() {
     s.Con_DrawNotifyLines = Con_DrawNotifyLines;
     s.CL_NetworkFrame = CL_NetworkFrame;
     s.Sys_Sleep = SleepMs;
-    s.Sys_PumpMessages = Sys_PumpMessages;
     s.Sys_SetPriorityClass = SetPriorityClass;
     s.Key_HandleEvent = Key_HandleEvent;
     s.Vid_SetTitle = SetTitle;
