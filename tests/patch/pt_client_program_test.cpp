@@ -29,7 +29,9 @@ TEST(PtClientProgram, ConsoleHistoryOutlivesTheProgram) {
                                  "press Up\npress Return\nframes 5\n"
                                  "type echo typed now\npress Return\nframes 5\n"
                                  "type quit\npress Return\n";
-        const KeyRun r = RunWithKeys(base, keys, {"+set", "developer", "1"});
+        // A command on the command line keeps the sample level from starting:
+        // the keys go to the console.
+        const KeyRun r = RunWithKeys(base, keys, {"+echo", "at the console"});
         const std::string& out = r.result.output;
         EXPECT_EQ(r.result.status, 0) << out;
         ASSERT_NE(out.find("typed now"), std::string::npos) << "the key script did not reach the console\n" << out;
