@@ -53,7 +53,12 @@ int main(int argc, char** argv) {
             Com_Print("%s: quitting.\n", Sys_SignalName(Sys_QuitSignal()));
             Cbuf_PrependText("quit\n");
         }
-        // The patch library's frame pacing decides the rest between frames.
+        if (const auto wait = engine_patch_record.client.loop_wait) {
+            // The library's pacing decides how long to wait.
+            Com_Frame(wait());
+            previous = Sys_ElapsedMs();
+            continue;
+        }
         if (!engine_patch_record.flags.frame_no_min_wait && (Com_IsDedicated() || Vid_LoopRestMs() > 0)) Sys_Sleep(1);
         int now = 0;
         int elapsed = 0;

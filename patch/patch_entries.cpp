@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "patch/patch_game.h"
+#include "patch/pt_client.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::vector<PatchEntry> Build() {
     list.push_back(Text(PATCH_SLOT_SVC_NAME_25, "svc_cpacket"));
     list.push_back(Text(PATCH_SLOT_SVC_NAME_26, "svc_xdownload"));
     Patch_AddGameEntries(&list);
+    Patch_AddClientEntries(&list);
     return list;
 }
 

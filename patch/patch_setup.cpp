@@ -16,6 +16,7 @@
 #include "patch/patch_commands.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_variables.h"
+#include "patch/pt_client.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     FirstRunDefaults(s);
     NoteUnsavedConfig(s);
     DemoOnCommandLine(s);
-    Patch_LoadConsoleHistory(record, "conhist.txt");
+    Patch_ClientSetup(record);
     return binding = PATCH_BINDING_BOUND;
 }
 

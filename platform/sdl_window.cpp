@@ -181,6 +181,13 @@ void TranslateWindowEvent(const SDL_WindowEvent& w) {
             e.b = w.data2;
             Post(e);
             break;
+        case SDL_WINDOWEVENT_RESIZED:
+            // Sent only when the user (or the window manager) resized it.
+            e.kind = WIN_EVENT_SIZING;
+            e.a = w.data1;
+            e.b = w.data2;
+            Post(e);
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             e.kind = WIN_EVENT_SIZE;
             e.a = w.data1;
@@ -201,6 +208,8 @@ int ButtonBit(int sdl_button) {
         case SDL_BUTTON_LEFT: return 1;
         case SDL_BUTTON_RIGHT: return 2;
         case SDL_BUTTON_MIDDLE: return 4;
+        case SDL_BUTTON_X1: return 8;
+        case SDL_BUTTON_X2: return 16;
         default: return 0;
     }
 }
@@ -248,12 +257,29 @@ void Translate(const SDL_Event& ev) {
             break;
         }
         case SDL_MOUSEWHEEL: {
-            int y = ev.wheel.y;
-            if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-            if (!y) break;
-            e.kind = WIN_EVENT_WHEEL;
-            e.a = y;
-            Post(e);
+            const int flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            if (const int y = ev.wheel.y * flip) {
+                e.kind = WIN_EVENT_WHEEL;
+                e.a = y;
+                Post(e);
+            }
+            if (const int x = ev.wheel.x * flip) {
+                WinEvent tilt{};
+                tilt.kind = WIN_EVENT_TILT;
+                tilt.a = x;
+                Post(tilt);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            uint8_t chars[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+            const int n = SdlWin_TextToCharacters(ev.text.text, chars, int(sizeof chars));
+            for (int i = 0; i < n; ++i) {
+                WinEvent c{};
+                c.kind = WIN_EVENT_CHAR;
+                c.a = chars[i];
+                Post(c);
+            }
             break;
         }
         default:
@@ -373,4 +399,56 @@ bool SdlWin_ClipboardText(char* out, int size) {
     snprintf(out, size_t(size), "%s", text);
     SDL_free(text);
     return out[0] != 0;
+}
+
+void SdlWin_SetTextInput(void* window, bool on) {
+    if (!VideoWindow(window)) return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+int SdlWin_TextToCharacters(const char* utf8, uint8_t* out, int size) {
+    const auto* p = reinterpret_cast<const uint8_t*>(utf8);
+    int n = 0;
+    while (*p && n < size) {
+        const uint8_t c = *p;
+        if (c < 0x80) {
+            out[n++] = c;
+            ++p;
+            continue;
+        }
+        // Two-byte forms of U+0080..U+00FF start with 0xC2 or 0xC3.
+        if ((c == 0xC2 || c == 0xC3) && (p[1] & 0xC0) == 0x80) {
+            const uint8_t latin = uint8_t(((c & 0x03) << 6) | (p[1] & 0x3F));
+            if (latin >= 0xA0) out[n++] = latin;
+            p += 2;
+            continue;
+        }
+        // Skip the rest of any other sequence (or a stray continuation byte).
+        ++p;
+        while ((*p & 0xC0) == 0x80) ++p;
+    }
+    return n;
+}
+
+void SdlWin_SetTitle(void* window, const char* title) {
+    if (SDL_Window* w = VideoWindow(window)) SDL_SetWindowTitle(w, title ? title : "");
+}
+
+void SdlWin_SetMinimumSize(void* window, int width, int height) {
+    if (width < 1 || height < 1) return;
+    if (SDL_Window* w = VideoWindow(window)) SDL_SetWindowMinimumSize(w, width, height);
+}
+
+bool SdlWin_DesktopSize(int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    *width = mode.w;
+    *height = mode.h;
+    return true;
 }

@@ -9,13 +9,17 @@
 
 enum WIN_EVENT_KIND : int {
     WIN_EVENT_KEY = 1,            // a: scan code, b: extended (0/1), down, system (Alt held)
-    WIN_EVENT_MOUSE_BUTTONS = 2,  // a: button bits after the change (1 left, 2 right, 4 middle)
+    WIN_EVENT_MOUSE_BUTTONS = 2,  // a: button bits after the change (1 left, 2 right, 4 middle,
+                                  //    8 fourth, 16 fifth)
     WIN_EVENT_WHEEL = 3,          // a: notches, positive away from the user
     WIN_EVENT_ACTIVATE = 4,       // a: active, b: minimised
     WIN_EVENT_MOVE = 5,           // a, b: client area position
     WIN_EVENT_SIZE = 6,           // a, b: client area size
     WIN_EVENT_PAINT = 7,          // the window needs drawing again
     WIN_EVENT_QUIT = 8,           // the user closed the window
+    WIN_EVENT_TILT = 9,           // a: horizontal wheel notches, negative to the left
+    WIN_EVENT_CHAR = 10,          // a: a typed character (1..255, after the keyboard layout)
+    WIN_EVENT_SIZING = 11,        // the user resizes the window (a, b: new client size)
 };
 
 struct WinEvent {
@@ -66,3 +70,15 @@ void SdlWin_MinimizeWindow(void* window);
 
 // Clipboard text up to size - 1 characters; false when there is none.
 bool SdlWin_ClipboardText(char* out, int size);
+
+// Typed characters (WIN_EVENT_CHAR) arrive only while text input is on.
+void SdlWin_SetTextInput(void* window, bool on);
+// Characters of a UTF-8 text event as the client's one-byte codes: ASCII as
+// is, U+00A0..U+00FF as their Latin-1 byte, anything else dropped. Returns
+// the count written to out (at most size).
+int SdlWin_TextToCharacters(const char* utf8, uint8_t* out, int size);
+void SdlWin_SetTitle(void* window, const char* title);
+// Smallest client size the user can give the window.
+void SdlWin_SetMinimumSize(void* window, int width, int height);
+// Size of the primary display's desktop; false (and 0 x 0) when unknown.
+bool SdlWin_DesktopSize(int* width, int* height);

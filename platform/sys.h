@@ -84,6 +84,13 @@ const char* Sys_LibraryError();
 int Sys_RunAndWait(const char* path);
 // Folder holding the running program, without a trailing slash.
 const char* Sys_ProgramDir();
+// Process priority class: -2 idle, -1 below normal, 0 normal, 1 above
+// normal, 2 high (values outside are clamped). Returns the nice value asked
+// for; false when the system refused it (raising needs the privilege), and
+// the process then keeps the priority it had.
+bool Sys_SetPriorityClass(int priority_class, int* nice_value = nullptr);
+// Nice value of a priority class (clamped to -2..2).
+int Sys_PriorityNice(int priority_class);
 
 // ---- Quit signals -------------------------------------------------------------
 // SIGINT, SIGTERM and SIGHUP are noted for the main loop, which quits the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,4 +70,16 @@ void Sys_Fatal(const char* text) {
     Sys_ShowErrorBox("Error", text);
     fflush(stdout);
     exit(1);
+}
+
+int Sys_PriorityNice(int priority_class) {
+    static constexpr int kNice[5] = {19, 10, 0, -5, -10};
+    const int c = priority_class < -2 ? -2 : priority_class > 2 ? 2 : priority_class;
+    return kNice[c + 2];
+}
+
+bool Sys_SetPriorityClass(int priority_class, int* nice_value) {
+    const int nice = Sys_PriorityNice(priority_class);
+    if (nice_value) *nice_value = nice;
+    return setpriority(PRIO_PROCESS, 0, nice) == 0;
 }

@@ -72,6 +72,13 @@ struct PatchServices {
     void (*CL_SoundRestartCommand)();
     void (*In_ReleaseMouse)();
     void (*Con_DrawNotifyLines)();
+    // Client pacing, window and input (the client area's hooks).
+    void (*CL_NetworkFrame)(int msec);
+    void (*Sys_Sleep)(int msec);
+    bool (*Sys_SetPriorityClass)(int priority_class, int* nice_value);
+    void (*Key_HandleEvent)(int key, int down, uint32_t time);
+    void (*Vid_SetTitle)(const char* title);
+    void (*Vid_SetMinimumSize)(int width, int height);
 };
 
 // Engine state the library reads (and, where its feature says so, writes).

@@ -51,6 +51,10 @@ enum WINDOW_MESSAGE : uint32_t {
     WIN_MSG_CD_NOTIFY = 21,      // CD audio completion
     WIN_MSG_SIZE = 22,           // lparam: client width (low 16 bits), height (high 16)
     WIN_MSG_CLOSE = 23,
+    WIN_MSG_MOUSEHWHEEL = 24,    // wparam: signed tilt in the high 16 bits, negative to the left
+    WIN_MSG_CHAR = 25,           // wparam: a typed character (1..255)
+    WIN_MSG_XBUTTON = 26,        // wparam: button bits after the change (8 fourth, 16 fifth)
+    WIN_MSG_SIZING = 27,         // the user drags the window's frame
 };
 
 enum WINDOW_SYSCOMMAND : uint32_t {

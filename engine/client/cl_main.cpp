@@ -374,6 +374,14 @@ void CL_RunFrame(int msec) {
     if (Com_IsDedicated()) return;
 
     g_extra_time += msec;
+    if (const auto gate = engine_patch_record.client.frame_gate) {
+        // The library paces the frame and runs its network half itself.
+        const int threshold = gate(&g_extra_time);
+        if (g_extra_time < threshold) return;
+        g_extra_time = 0;
+        CL_RenderFrame();
+        return;
+    }
     if (FrameMustWait()) return;
 
     In_UpdateMouseCapture();
@@ -391,6 +399,25 @@ void CL_RunFrame(int msec) {
     CL_SendFrameCommands();
     CL_PredictPlayerMove();
 
+    CL_RenderFrame();
+}
+
+void CL_NetworkFrame(int msec) {
+    if (Com_IsDedicated()) return;
+    if (msec < 0) msec = 0;
+    In_UpdateMouseCapture();
+    cls.frame_time = static_cast<float>(msec < 100 ? msec : 100) * 0.001f;
+    cl.time += msec;
+    cls.real_time = Sys_ElapsedMs();
+    const int sequence = cls.channel.incoming_sequence;
+    CL_ReceivePackets();
+    // While signing on, an answer is acknowledged at once.
+    if (cls.state == CONN_CONNECTED && cls.channel.incoming_sequence != sequence) cls.channel.last_sent -= 1001;
+    CL_SendFrameCommands();
+    CL_PredictPlayerMove();
+}
+
+void CL_RenderFrame() {
     if (Cvar_Find("s_reverb_test")) CL_AutoReverb();
     Vid_CheckChanges();
     if (!cl.refresh_prepared && cls.state == CONN_ACTIVE) View_PrepareLevel();
@@ -466,4 +493,5 @@ void CL_SaveConfig() {
         remove(temporary);
         Com_Print("Couldn't write config.cfg.\n");
     }
+    if (const auto written = engine_patch_record.client.config_written) written();
 }

@@ -6,12 +6,18 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/patch_record.h"
 #include "platform/sdl_window.h"
+#include "platform/sys.h"
 
 namespace {
 
 void MinimizeWindow() {
     SdlWin_MinimizeWindow(video.window);
 }
+
+void SetTitle(const char* title) { SdlWin_SetTitle(video.window, title); }
+void SetMinimumSize(int width, int height) { SdlWin_SetMinimumSize(video.window, width, height); }
+void SleepMs(int msec) { Sys_Sleep(msec); }
+bool SetPriorityClass(int priority_class, int* nice_value) { return Sys_SetPriorityClass(priority_class, nice_value); }
 
 }  // namespace
 
@@ -25,6 +31,13 @@ void CL_InstallPatchRecord() {
     s.CL_SoundRestartCommand = SoundRestartCommand;
     s.In_ReleaseMouse = DeactivateMouse;
     s.Con_DrawNotifyLines = Con_DrawNotifyLines;
+    s.CL_NetworkFrame = CL_NetworkFrame;
+    s.Sys_Sleep = SleepMs;
+    s.Sys_SetPriorityClass = SetPriorityClass;
+    s.Key_HandleEvent = Key_HandleEvent;
+    s.Vid_SetTitle = SetTitle;
+    s.Vid_SetMinimumSize = SetMinimumSize;
+    r.client.mouse_buttons = 3;
     r.state.cl = &cl;
     r.state.cls = &cls;
     r.state.console = &con_state;

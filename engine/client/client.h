@@ -224,6 +224,11 @@ void SoundRestartCommand();
 void DeactivateMouse();
 void CL_Startup();
 void CL_RunFrame(int msec);
+// The two halves of a client frame, for a pacing that runs them apart: the
+// network half (input capture, receive, send, predict) over msec
+// milliseconds, and the render half (screen, sound, effects).
+void CL_NetworkFrame(int msec);
+void CL_RenderFrame();
 void CL_ShutdownClient();
 void CL_DropToConsole();
 void CL_CloseConnection();

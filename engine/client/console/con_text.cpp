@@ -59,13 +59,18 @@ void Con_AddText(const char* text) {
         ++p;
     }
     bool in_word = false;
+    // A row begun by wrapping continues the line before it.
+    bool wrapped = false;
     while (const uint8_t c = *p) {
         // A word that does not fit the rest of the row starts the next one.
         // Only a word's first character decides: the rest of a word longer
         // than a row then runs on to the row's end and breaks there.
         if (!in_word) {
             const int word = WordLength(p);
-            if (word != con_state.row_width && con_state.column + word > con_state.row_width) con_state.column = 0;
+            if (word != con_state.row_width && con_state.column + word > con_state.row_width) {
+                wrapped = con_state.column != 0;
+                con_state.column = 0;
+            }
         }
         in_word = WordCharacter(c);
         ++p;
@@ -75,7 +80,10 @@ void Con_AddText(const char* text) {
         }
         if (con_state.column == 0) {
             Con_NewLine();
-            con_state.row_times[size_t(Con_RowOf(con_state.write_line))] = float(cls.real_time);
+            const size_t row = size_t(Con_RowOf(con_state.write_line));
+            con_state.row_times[row] = float(cls.real_time);
+            con_state.row_kinds[row] = uint8_t((con_state.print_kind & 0x7F) | (wrapped ? CON_ROW_CONTINUED : 0));
+            wrapped = false;
         }
         switch (c) {
             case '\n':
@@ -87,7 +95,10 @@ void Con_AddText(const char* text) {
                 break;
             default:
                 RowPointer(con_state.write_line)[con_state.column] = uint8_t(c | mask | con_state.colour_mask);
-                if (++con_state.column >= con_state.row_width) con_state.column = 0;
+                if (++con_state.column >= con_state.row_width) {
+                    con_state.column = 0;
+                    wrapped = true;
+                }
                 break;
         }
     }
@@ -107,7 +118,9 @@ void Con_FitToScreen() {
         const int old_width = con_state.row_width;
         const int old_count = con_state.row_count;
         const int old_write = con_state.write_line;
-        const std::vector<uint8_t> old(con_state.text.begin(), con_state.text.end());
+        const std::vector<uint8_t> old(con_state.text.begin(),
+                                       con_state.text.begin() + size_t(old_width) * size_t(old_count));
+        const std::vector<uint8_t> old_kinds(con_state.row_kinds.begin(), con_state.row_kinds.begin() + old_count);
 
         con_state.row_width = width;
         con_state.row_count = Con_TextLimit() / width;
@@ -122,6 +135,7 @@ void Con_FitToScreen() {
             const uint8_t* from = old.data() + size_t(old_row) * size_t(old_width);
             uint8_t* to = con_state.text.data() + size_t(con_state.row_count - 1 - i) * size_t(width);
             memcpy(to, from, size_t(columns));
+            con_state.row_kinds[size_t(con_state.row_count - 1 - i)] = old_kinds[size_t(old_row)];
         }
         Con_ResetNotifyTimes();
     }

@@ -13,6 +13,8 @@
 // gives (32 KB, 128 KB with the library), read whenever the rows are laid out.
 constexpr int CON_TEXT_SIZE = PATCH_CON_TEXT_CAPACITY;
 inline int Con_TextLimit() { return engine_patch_record.limits.con_text_size; }
+constexpr int CON_TEXT_CAPACITY = PATCH_CON_TEXT_CAPACITY;
+constexpr uint8_t CON_ROW_CONTINUED = 0x80;  // row kind bit: the row continues the one before
 constexpr int CON_NARROW_WIDTH = 38;        // row width before the video is up
 // Screens wider than 8208 pixels keep to this many columns, so the ring
 // always holds at least 32 rows and a row fits every line buffer.
@@ -25,7 +27,7 @@ constexpr uint8_t CON_HIGHLIGHT = 0x80;     // bit 7: the font's second colour
 
 struct Console {
     int initialized;
-    std::array<uint8_t, CON_TEXT_SIZE> text;   // row_count rows of row_width bytes, blank-filled
+    std::array<uint8_t, CON_TEXT_CAPACITY> text;   // row_count rows of row_width bytes, blank-filled
     int write_line;                            // line being written (lives at row write_line mod row_count)
     int column;                                // next column of that line
     int bottom_line;                           // line shown at the bottom of the dropped console
@@ -33,8 +35,10 @@ struct Console {
     int row_width;
     int row_count;
     int shown_height;                          // pixel height of the last dropped console
-    std::array<float, CON_TEXT_SIZE> row_times;   // by ring row: real time (ms) the row began; 0 = no notify
+    std::array<float, CON_TEXT_CAPACITY> row_times;   // by ring row: real time (ms) the row began; 0 = no notify
     int carriage_return;                       // the next character replaces the current line
+    std::array<uint8_t, CON_TEXT_CAPACITY> row_kinds;   // by ring row: line kind, CON_ROW_CONTINUED
+    int print_kind;                            // kind given to rows the current print begins
 };
 extern Console con_state;
 

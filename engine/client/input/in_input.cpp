@@ -4,6 +4,7 @@
 // buttons and hat become key events, its axes move or turn.
 #include "engine/client/input/in_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -93,7 +94,8 @@ namespace {
 void StartupMouse() {
     if (Value(g_vars.initmouse) == 0) return;
     in_mouse.initialised = true;
-    in_mouse.button_count = 3;
+    // 3, or 5 when the fourth and fifth buttons are read.
+    in_mouse.button_count = std::clamp(static_cast<int>(engine_patch_record.client.mouse_buttons), 3, IN_MOUSE_BUTTONS);
 }
 
 void StartupJoystick() {
@@ -178,12 +180,16 @@ void In_UpdateMouseCapture() {
         DeactivateMouse();
 }
 
+int In_MouseButtonKey(int button) { return button < 3 ? K_MOUSE1 + button : K_MOUSE1 + button + 40; }
+
 void In_MouseButtons(int bits) {
     if (!in_mouse.initialised) return;
-    for (int i = 0; i < in_mouse.button_count; ++i) {
+    const int count = std::clamp(in_mouse.button_count, 0, IN_MOUSE_BUTTONS);
+    for (int i = 0; i < count; ++i) {
         const int bit = 1 << i;
-        if ((bits & bit) && !(in_mouse.old_buttons & bit)) Key_HandleEvent(K_MOUSE1 + i, 1, video.message_time);
-        if (!(bits & bit) && (in_mouse.old_buttons & bit)) Key_HandleEvent(K_MOUSE1 + i, 0, video.message_time);
+        const int key = In_MouseButtonKey(i);
+        if ((bits & bit) && !(in_mouse.old_buttons & bit)) Key_HandleEvent(key, 1, video.message_time);
+        if (!(bits & bit) && (in_mouse.old_buttons & bit)) Key_HandleEvent(key, 0, video.message_time);
     }
     in_mouse.old_buttons = bits;
 }

@@ -20,16 +20,22 @@ struct MouseState {
     bool initialised;
     bool active;              // captured and read
     bool app_active;
-    int button_count;
+    int button_count;         // buttons read: 3, or up to IN_MOUSE_BUTTONS (read at use)
     int old_buttons;
     int old_dx, old_dy;       // previous frame's movement, for averaging
     bool params_changed;      // acceleration switched off while captured
     bool mlooking;            // +mlook
 };
 
+constexpr int IN_MOUSE_BUTTONS = 5;
+
+// Key of mouse button i (0-based): MOUSE1..MOUSE3, then MOUSE4 and MOUSE5
+// numbered 40 higher than the joystick keys they would otherwise meet.
+int In_MouseButtonKey(int button);
+
 struct JoystickState {
     bool available;
-    int button_count;
+    int button_count;         // buttons read: 3, or up to IN_MOUSE_BUTTONS (read at use)
     bool has_hat;
     uint32_t old_buttons;
     uint32_t old_hat_bits;

@@ -76,8 +76,14 @@ constexpr KeyName kKeyNames[] = {
     {"MWHEEL_D", K_MWHEELDOWN},
     {"PAUSE", K_PAUSE},
     {"SEMICOLON", K_SEMICOLON},
+    // Known even when nothing produces these keys, so a binding made for
+    // them survives a run without the extra buttons.
+    {"MWHEEL_L", K_MWHEEL_L},
+    {"MWHEEL_R", K_MWHEEL_R},
+    {"MOUSE4", K_MOUSE4},
+    {"MOUSE5", K_MOUSE5},
 };
-static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == 88);
+static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == 92);
 
 const char* TableName(int key) {
     for (const KeyName& k : kKeyNames) {
@@ -201,6 +207,7 @@ void SubmitLine() {
     keys.edit_line = (keys.edit_line + 1) & (KEY_LINES - 1);
     keys.history_line = keys.edit_line;
     Key_ResetInputLine();
+    if (const auto entered = engine_patch_record.client.command_entered) entered();
     if (cls.state == CONN_DISCONNECTED) Scr_UpdateScreen();
 }
 

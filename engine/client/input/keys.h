@@ -55,6 +55,10 @@ enum KEY_NUMBER : int {
     K_AUX32 = 238,
     K_MWHEELDOWN = 239,
     K_MWHEELUP = 240,
+    K_MWHEEL_L = 241,                  // horizontal wheel (tilt) to the left
+    K_MWHEEL_R = 242,
+    K_MOUSE4 = 243,                    // mouse buttons past the third: 203 + 40 on
+    K_MOUSE5 = 244,
     K_PAUSE = 255,
 };
 

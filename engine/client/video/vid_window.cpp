@@ -139,6 +139,7 @@ void Vid_OnAppActivation(int active, int minimised) {
     In_SetAppActive(now_active);
     CDAudio_Activate(now_active);
     Snd_Activate(now_active);
+    if (const auto hook = engine_patch_record.client.activation) hook(now_active);
     if (!AltTabAllowed()) {
         if (now_active)
             Vid_CaptureAltTab();
@@ -150,6 +151,9 @@ void Vid_OnAppActivation(int active, int minimised) {
 int Vid_LoopRestMs() { return video.minimised ? 1 : 0; }
 
 intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (const auto hook = engine_patch_record.client.window_message) {
+        if (hook(window, message, wparam, lparam)) return 0;
+    }
     if (video.wheel_message && message == video.wheel_message) {
         WheelStep(intptr_t(wparam) > 0 ? 1 : -1);
         return 0;
@@ -218,7 +222,10 @@ intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr
         case WIN_MSG_RBUTTONUP:
         case WIN_MSG_MBUTTONDOWN:
         case WIN_MSG_MBUTTONUP:
-            In_MouseButtons(int(wparam & 7));
+        case WIN_MSG_XBUTTON:
+            // The fourth and fifth buttons come as bits 8 and 16; the mouse
+            // code reads as many buttons as it is set up for.
+            In_MouseButtons(int(wparam & 31));
             break;
         case WIN_MSG_CD_NOTIFY:
             CDAudio_MessageHandler(window, message, wparam, lparam);
@@ -251,9 +258,23 @@ void Sys_PumpMessages() {
                 if (e.changed == 1) message = e.down ? WIN_MSG_LBUTTONDOWN : WIN_MSG_LBUTTONUP;
                 if (e.changed == 2) message = e.down ? WIN_MSG_RBUTTONDOWN : WIN_MSG_RBUTTONUP;
                 if (e.changed == 4) message = e.down ? WIN_MSG_MBUTTONDOWN : WIN_MSG_MBUTTONUP;
-                Vid_WindowProc(window, message, uintptr_t(e.a & 7), 0);
+                if (e.changed == 8 || e.changed == 16) message = WIN_MSG_XBUTTON;
+                Vid_WindowProc(window, message, uintptr_t(e.a & 31), 0);
                 break;
             }
+            case WIN_EVENT_TILT: {
+                const int notches = e.a > 0 ? e.a : -e.a;
+                const int delta = e.a > 0 ? 120 : -120;
+                for (int i = 0; i < notches && i < 16; ++i)
+                    Vid_WindowProc(window, WIN_MSG_MOUSEHWHEEL, uintptr_t(Pack16(0, delta)), 0);
+                break;
+            }
+            case WIN_EVENT_CHAR:
+                if (e.a > 0 && e.a < 256) Vid_WindowProc(window, WIN_MSG_CHAR, uintptr_t(e.a), 0);
+                break;
+            case WIN_EVENT_SIZING:
+                Vid_WindowProc(window, WIN_MSG_SIZING, 0, Pack16(e.a, e.b));
+                break;
             case WIN_EVENT_WHEEL: {
                 // One message per notch, as a wheel that reports them one by one.
                 const int notches = e.a > 0 ? e.a : -e.a;

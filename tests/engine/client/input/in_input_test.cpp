@@ -132,6 +132,29 @@ TEST_F(InInput, MouseButtonsAreKeys) {
     EXPECT_EQ(ran, (std::vector<std::string>{"+rec 200 77", "+rec 202 77", "-rec 200 77"}));
 }
 
+TEST_F(InInput, ExtraButtonsAreKeysOnlyWhenFiveAreRead) {
+    Key_SetBinding(K_MOUSE4, "+rec");
+    Key_SetBinding(K_MOUSE5, "+rec");
+    Key_SetBinding(K_JOY1, "+rec");   // what the fourth button would meet without the offset
+    video.message_time = 9;
+    // Three buttons: the extra bits are ignored.
+    In_MouseButtons(8 | 16);
+    In_MouseButtons(0);
+    Cbuf_ExecuteAll();
+    EXPECT_TRUE(ran.empty());
+    in_mouse.button_count = IN_MOUSE_BUTTONS;
+    In_MouseButtons(8);
+    In_MouseButtons(8 | 16);
+    In_MouseButtons(0);
+    // A count past the table reads no more than five.
+    in_mouse.button_count = 40;
+    In_MouseButtons(32);
+    Cbuf_ExecuteAll();
+    EXPECT_EQ(ran, (std::vector<std::string>{"+rec 243 9", "+rec 244 9", "-rec 243 9", "-rec 244 9"}));
+    EXPECT_EQ(In_MouseButtonKey(2), K_MOUSE3);
+    EXPECT_EQ(In_MouseButtonKey(3), K_MOUSE4);
+}
+
 TEST_F(InInput, JoystickButtonsAndHatAreKeys) {
     JoyInfo info{};
     info.button_count = 6;

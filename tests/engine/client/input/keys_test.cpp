@@ -57,6 +57,7 @@ TEST_F(ClKeys, NamesAndNumbers) {
         {"TAB", 9},        {"tab", 9},       {"a", 'a'},       {"SEMICOLON", 59}, {"AUX32", 238},
         {"MWHEEL_U", 240}, {"MWHEEL_D", 239}, {"kp_enter", 169}, {"PAUSE", 255},    {"JOY1", 203},
         {"", -1},          {"nope", -1},     {"F12", 146},     {"B_SPACE", 127},  {"SPACE", 32},
+        {"MWHEEL_L", 241}, {"mwheel_r", 242}, {"MOUSE4", 243},   {"MOUSE5", 244},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -541,6 +541,33 @@ TEST_F(VidWindowTest, ButtonsPaintAndTimes) {
     EXPECT_EQ(video.frame_time, now);
 }
 
+TEST_F(VidWindowTest, ExtraButtonsTiltTypingAndSizingReachTheProcedure) {
+    in_mouse.initialised = true;
+    in_mouse.button_count = IN_MOUSE_BUTTONS;
+    in_mouse.old_buttons = 0;
+    WinEvent e{};
+    e.kind = WIN_EVENT_MOUSE_BUTTONS;
+    e.a = 8;
+    e.changed = 8;
+    e.down = 1;
+    e.time = 60;
+    ASSERT_TRUE(SdlWin_PostEvent(e));
+    e.a = 8 | 16;
+    e.changed = 16;
+    e.time = 61;
+    ASSERT_TRUE(SdlWin_PostEvent(e));
+    // Tilt, characters and a user resize: the engine alone leaves them be
+    // (no key, no crash).
+    Post(WIN_EVENT_TILT, -2, 0, 62);
+    Post(WIN_EVENT_CHAR, 'q', 0, 63);
+    Post(WIN_EVENT_CHAR, 0, 0, 64);
+    Post(WIN_EVENT_SIZING, 800, 600, 65);
+    Sys_PumpMessages();
+    EXPECT_EQ(TakeKeys(), (std::vector<KeyEvent>{{K_MOUSE4, 1, 60}, {K_MOUSE5, 1, 61}}));
+    EXPECT_EQ(video.message_time, 65u);
+    in_mouse.button_count = 3;
+}
+
 TEST_F(VidWindowTest, TheQueueHasAHardLimitAndQuitEndsTheProgram) {
     // Presses and releases of one key fill the queue; each one arrives.
     WinEvent e{};

@@ -1,0 +1,243 @@
+// The client hooks. Everything here runs on the engine's main thread; the
+// rules themselves are in pt_pacing, pt_console and pt_input.
+#include "patch/pt_client.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/patch_layout.h"
+#include "patch/patch_setup.h"
+#include "patch/patch_variables.h"
+#include "patch/pt_console.h"
+#include "patch/pt_input.h"
+#include "patch/pt_pacing.h"
+
+namespace {
+
+PacingState g_pacing;
+bool g_pacing_started = false;
+bool g_window_active = true;
+bool g_background_erased = false;
+bool g_resized_by_user = false;
+int g_loop_last = 0;
+bool g_loop_started = false;
+int g_priority_applied = INT_MIN;
+
+PatchRecord* Record() { return Patch_Engine(); }
+
+float VarValue(PATCH_VAR which, float fallback) {
+    const ConsoleVariable* v = Patch_Var(which);
+    return v ? v->value : fallback;
+}
+
+float EngineValue(const char* name, float fallback) {
+    PatchRecord* r = Record();
+    const ConsoleVariable* v = r && r->services.Cvar_Find ? r->services.Cvar_Find(name) : nullptr;
+    return v ? v->value : fallback;
+}
+
+bool Dedicated() { return EngineValue("dedicated", 0) != 0; }
+
+PACING_CONN Conn(const ClientSession& cls) {
+    if (cls.state == CONN_ACTIVE) return PACING_ACTIVE;
+    if (cls.state == CONN_CONNECTED) return PACING_CONNECTED;
+    return PACING_NOT_CONNECTED;
+}
+
+// Writes a clamped rate back to its variable.
+void StoreRate(const char* name, float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    Record()->services.Cvar_SetString(name, text);
+}
+
+void ApplyPriority(const PatchServices& s, bool force) {
+    const float wanted = VarValue(PATCH_VAR_WIN_PRIORITY, 1);
+    const int clamped = Pacing_ClampPriority(wanted);
+    if (float(clamped) != wanted) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", clamped);
+        s.Cvar_SetString("win_priority", text);
+    }
+    if (!force && clamped == g_priority_applied) return;
+    g_priority_applied = clamped;
+    if (s.Sys_SetPriorityClass) s.Sys_SetPriorityClass(clamped, nullptr);
+}
+
+int FrameGate(int* acc) {
+    PatchRecord* r = Record();
+    if (!r || !r->state.cls || !r->services.CL_NetworkFrame) return 0;
+    const PatchServices& s = r->services;
+    const ClientSession& cls = *r->state.cls;
+    const int now = s.Sys_ElapsedMs();
+    if (!g_pacing_started) {
+        Pacing_Reset(&g_pacing, now);
+        g_pacing_started = true;
+    }
+    if (g_window_active) ApplyPriority(s, false);
+
+    float cl_maxfps = VarValue(PATCH_VAR_CL_MAXFPS, 90);
+    float r_maxfps = VarValue(PATCH_VAR_R_MAXFPS, 120);
+    const float cl_before = cl_maxfps, r_before = r_maxfps;
+    if (Pacing_ClampRates(&cl_maxfps, &r_maxfps)) {
+        if (cl_maxfps != cl_before) StoreRate("cl_maxfps", cl_maxfps);
+        if (r_maxfps != r_before) StoreRate("r_maxfps", r_maxfps);
+    }
+
+    PacingInput in{};
+    in.now = now;
+    in.acc = *acc;
+    in.conn = Conn(cls);
+    in.in_menu = cls.key_dest == KEYDEST_MENU;
+    in.window_active = g_window_active;
+    in.has_connection = cls.state >= CONN_CONNECTING;
+    in.background_erased = g_background_erased;
+    in.timedemo = EngineValue("timedemo", 0) != 0;
+    in.async = VarValue(PATCH_VAR_CL_ASYNC, 1) != 0;
+    in.cl_maxfps = cl_maxfps;
+    in.r_maxfps = r_maxfps;
+    in.timescale = EngineValue("timescale", 1);
+    in.frame_interval = 100;
+    in.demo_speed = 1;
+    in.cpusleep = VarValue(PATCH_VAR_CPUSLEEP, 0) != 0;
+
+    const PacingDecision d = Pacing_Gate(&g_pacing, in);
+    if (d.sleep_ms > 0) s.Sys_Sleep(d.sleep_ms);
+    if (d.clear_acc) *acc = 0;
+    for (int i = 0; i < d.network_count; ++i) s.CL_NetworkFrame(d.network_ms[i]);
+    if (d.verdict == PACING_RENDER) g_background_erased = false;
+    return d.verdict == PACING_RENDER ? 0 : INT_MAX;
+}
+
+int LoopWait() {
+    PatchRecord* r = Record();
+    const PatchServices& s = r->services;
+    const bool dedicated = Dedicated();
+    if (!g_loop_started) {
+        g_loop_last = s.Sys_ElapsedMs();
+        g_loop_started = true;
+    }
+    const float timescale = EngineValue("timescale", 1);
+    const int step = Pacing_MinStep(timescale);
+    const ClientSession* cls = r->state.cls;
+    const PACING_CONN conn = cls ? Conn(*cls) : PACING_NOT_CONNECTED;
+    const bool menu = cls && cls->key_dest == KEYDEST_MENU;
+    const bool no_wait =
+        !dedicated && Pacing_LoopNoWait(VarValue(PATCH_VAR_CL_ASYNC, 1) != 0, VarValue(PATCH_VAR_R_MAXFPS, 120), timescale);
+    // Window messages are read by the network frames (their send step), so
+    // the wait itself only sleeps or polls the clock.
+    int now = s.Sys_ElapsedMs();
+    while (now - g_loop_last < step) {
+        if (dedicated || Pacing_LoopMaySleep(g_pacing.sleep_allowed, g_window_active, conn, menu))
+            s.Sys_Sleep(1);
+        else if (no_wait)
+            break;
+        now = s.Sys_ElapsedMs();
+    }
+    const int elapsed = now - g_loop_last;
+    g_loop_last = now;
+    g_pacing.sleep_allowed = false;
+    return elapsed;
+}
+
+void PressKey(int key, int down, void*) {
+    PatchRecord* r = Record();
+    if (r && r->services.Key_HandleEvent) r->services.Key_HandleEvent(key, down, 0);
+}
+
+int Low16(intptr_t v) { return int(int16_t(uint16_t(uintptr_t(v) & 0xFFFF))); }
+int High16(intptr_t v) { return int(int16_t(uint16_t((uintptr_t(v) >> 16) & 0xFFFF))); }
+
+int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    PatchRecord* r = Record();
+    if (!r) return 0;
+    const PatchServices& s = r->services;
+    switch (message) {
+        case WIN_MSG_CREATE:
+            // The smallest window a player can drag it to.
+            if (s.Vid_SetMinimumSize) s.Vid_SetMinimumSize(640, 480);
+            return 0;
+        case WIN_MSG_MOUSEHWHEEL:
+            if (const int key = Input_TiltKey(High16(intptr_t(wparam)))) {
+                PressKey(key, 1, nullptr);
+                PressKey(key, 0, nullptr);
+            }
+            return 1;
+        case WIN_MSG_SIZING:
+            g_resized_by_user = true;
+            [[fallthrough]];
+        case WIN_MSG_SIZE:
+            if (g_resized_by_user && EngineValue("vid_fullscreen", 0) == 0 && s.Vid_SetTitle) {
+                char title[64];
+                Input_WindowTitle(title, sizeof title, Low16(lparam), High16(lparam));
+                s.Vid_SetTitle(title);
+            }
+            return message == WIN_MSG_SIZING ? 1 : 0;
+        case WIN_MSG_PAINT:
+            g_background_erased = true;
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void Activation(int active) {
+    g_window_active = active != 0;
+    PatchRecord* r = Record();
+    if (!r) return;
+    const PatchServices& s = r->services;
+    if (active) {
+        ApplyPriority(s, true);
+    } else if (VarValue(PATCH_VAR_WIN_PRIORITY, 1) > 0 && s.Sys_SetPriorityClass) {
+        s.Sys_SetPriorityClass(0, nullptr);
+        g_priority_applied = 0;
+    }
+}
+
+ConHistory History(PatchRecord* r) { return ConHistory{r->state.keys->lines, &r->state.keys->edit_line}; }
+
+void CommandEntered() {
+    PatchRecord* r = Record();
+    if (r && r->state.keys) Con_HistoryDropDuplicate(History(r));
+}
+
+void ConfigWritten() {
+    PatchRecord* r = Record();
+    if (!r || !r->state.keys) return;
+    if (VarValue(PATCH_VAR_CON_HISTORY, 0) != 0) {
+        if (!Con_HistorySave(History(r), PT_HISTORY_FILE)) r->services.Com_Print("Couldn't write %s.\n", PT_HISTORY_FILE);
+    } else {
+        std::remove(PT_HISTORY_FILE);
+    }
+}
+
+template <typename Fn>
+PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
+    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
+}
+
+}  // namespace
+
+static_assert(sizeof(KeyState::lines[0]) == CON_HISTORY_LINE && KEY_LINES == CON_HISTORY_SLOTS,
+              "the history rules work on the engine's history ring");
+
+void Patch_AddClientEntries(std::vector<PatchEntry>* list) {
+    list->push_back(Hook(PATCH_SLOT_CLIENT_FRAME_GATE, &FrameGate));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_LOOP_WAIT, &LoopWait));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_WINDOW_MESSAGE, &WindowMessage));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_ACTIVATION, &Activation));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_COMMAND_ENTERED, &CommandEntered));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_CONFIG_WRITTEN, &ConfigWritten));
+    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_MOUSE_BUTTONS, PATCH_KIND_LIMIT, 5});
+}
+
+void Patch_ClientSetup(PatchRecord* record) {
+    g_pacing_started = false;
+    g_loop_started = false;
+    g_window_active = true;
+    g_priority_applied = INT_MIN;
+    if (!record || !record->state.keys) return;
+    if (!Con_HistoryLoad(History(record), PT_HISTORY_FILE)) return;
+    record->services.Cvar_SetString("con_history", "1");
+}

@@ -1,0 +1,17 @@
+// The client area of the patch library bound to the engine: frame pacing,
+// the main loop's wait, process priority, window messages (horizontal wheel,
+// window size and title), the fourth and fifth mouse buttons and the console
+// history kept in "conhist.txt".
+#pragma once
+
+#include <vector>
+
+#include "shared/patch_record.h"
+
+constexpr const char* PT_HISTORY_FILE = "conhist.txt";
+
+// Appends this area's entries to the engine list.
+void Patch_AddClientEntries(std::vector<PatchEntry>* list);
+// After the list is applied: reads the history file back into the console's
+// history (con_history then 1).
+void Patch_ClientSetup(PatchRecord* record);

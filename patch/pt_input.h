@@ -1,0 +1,39 @@
+// Mouse and window rules: button decoding to keys, the horizontal wheel,
+// raw motion accumulation, motion smoothing, the window title and the
+// activation effects.
+#pragma once
+
+#include <cstddef>
+
+// Button bits (1 left, 2 right, 4 middle, 8 fourth, 16 fifth) to the key of
+// each changed button: calls press(key, down) in bit order. Returns the new
+// bit state.
+int Input_ButtonChanges(int old_bits, int new_bits, int button_count, void (*press)(int key, int down, void* ctx),
+                        void* ctx);
+
+// Key of a horizontal wheel movement: MWHEEL_L (241) for negative, MWHEEL_R
+// (242) for positive, 0 for none.
+int Input_TiltKey(int delta);
+
+// Raw motion: added up between reads, taken whole.
+struct RawMotion {
+    float x, y;
+};
+void Input_AddRawMotion(RawMotion* m, float dx, float dy);
+void Input_TakeRawMotion(RawMotion* m, float* dx, float* dy);
+
+// Smoothing: with interpolate, the mean of this and the previous delta;
+// previous is updated. Deltas stay floats.
+void Input_FilterMotion(bool interpolate, float* dx, float* dy, float previous[2]);
+
+// "Bramvel - %d x %d".
+void Input_WindowTitle(char* out, size_t size, int width, int height);
+
+// Activation effects.
+struct ActivationEffects {
+    int volume;            // -10000 (silent) or 0
+    float mixahead;        // s_mixahead to keep
+    bool apply_priority;   // apply win_priority
+    bool normal_priority;  // return to normal priority
+};
+ActivationEffects Input_Activation(bool active, bool s_focus, float mixahead, float win_priority);

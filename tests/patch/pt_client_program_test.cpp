@@ -1,0 +1,49 @@
+// The client with and without the patch library: the console history comes
+// back from "conhist.txt" and is written again without duplicates, and the
+// program without the library never reads or writes that file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/layout.h"
+#include "support/program.h"
+
+namespace {
+
+// Waits in the key script until the first frame is drawn (the console, as no
+// level is started).
+constexpr const char* kStartWait = "until ref.log EndDisplayFrame\nframes 10\n";
+
+constexpr const char* kLastRun = "echo from the last run\nmap nowhere\n";
+
+TEST(PtClientProgram, ConsoleHistoryOutlivesTheProgram) {
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        ScratchBase base;
+        PlaceProgram(base.root, mode);
+        base.Write("conhist.txt", kLastRun);
+        // The newest line of the last run comes back with Up; it and a new
+        // line are entered, and the console's quit writes the history.
+        const std::string keys = std::string(kStartWait) +
+                                 "press Up\npress Return\nframes 5\n"
+                                 "type echo typed now\npress Return\nframes 5\n"
+                                 "type quit\npress Return\n";
+        // A command on the command line keeps the sample level from starting:
+        // the keys go to the console.
+        const KeyRun r = RunWithKeys(base, keys, {"+echo", "at the console"});
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        ASSERT_NE(out.find("typed now"), std::string::npos) << "the key script did not reach the console\n" << out;
+        if (with) {
+            EXPECT_NE(out.find("]echo from the last run"), std::string::npos) << out;
+            // Newest first; the recalled line is kept once.
+            EXPECT_EQ(base.Read("conhist.txt"), "quit\necho typed now\necho from the last run\nmap nowhere\n");
+        } else {
+            EXPECT_EQ(out.find("from the last run"), std::string::npos) << out;
+            EXPECT_EQ(base.Read("conhist.txt"), kLastRun);
+        }
+    }
+}
+
+}  // namespace

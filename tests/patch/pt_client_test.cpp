@@ -1,0 +1,127 @@
+// The client hooks of a bound engine: what the set-up fills, the history
+// read back, kept without duplicates and written or removed with the
+// configuration, and the window messages the library takes over.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/client/client.h"
+#include "engine/client/input/keys.h"
+#include "engine/foundation/cvar.h"
+#include "engine/patch_layout.h"
+#include "patch/patch_setup.h"
+#include "patch/pt_client.h"
+#include "support/command_layers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::pair<int, int>> g_keys;
+void RecordKey(int key, int down, uint32_t) { g_keys.push_back({key, down}); }
+std::string g_title;
+void RecordTitle(const char* title) { g_title = title; }
+
+class PtClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartCommandLayers();
+        saved_ = engine_patch_record;
+        CL_InstallPatchRecord();
+        engine_patch_record.fingerprint = Patch_EngineFingerprint();
+        folder_ = fs::temp_directory_path() / ("bramvel_ptclient_" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "main");
+        Cvar_SetForced("basedir", folder_.c_str());
+        old_cwd_ = fs::current_path();
+        fs::current_path(folder_);   // the history file lives in the working folder
+        keys = KeyState{};
+        for (auto& line : keys.lines) line[0] = ']';
+        g_keys.clear();
+        g_title.clear();
+    }
+    void TearDown() override {
+        engine_patch_record = saved_;
+        fs::current_path(old_cwd_);
+        fs::remove_all(folder_);
+    }
+    static std::string History() {
+        std::ifstream in("conhist.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void Enter(const char* text) {
+        snprintf(keys.lines[keys.edit_line] + 1, KEY_LINE_SIZE - 1, "%s", text);
+        keys.edit_line = (keys.edit_line + 1) & (KEY_LINES - 1);
+        keys.lines[keys.edit_line][1] = 0;
+        engine_patch_record.client.command_entered();
+    }
+    PatchRecord saved_{};
+    fs::path folder_, old_cwd_;
+};
+
+TEST_F(PtClientTest, HistoryComesBackIsKeptOnceAndFollowsConHistory) {
+    std::ofstream("conhist.txt") << "b\na\n";
+    ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+    const PatchClientSlots& c = engine_patch_record.client;
+    EXPECT_NE(c.frame_gate, nullptr);
+    EXPECT_NE(c.loop_wait, nullptr);
+    EXPECT_EQ(c.mouse_buttons, 5);
+    EXPECT_STREQ(keys.lines[(keys.edit_line - 1) & 31], "]b");
+    EXPECT_STREQ(keys.lines[(keys.edit_line - 2) & 31], "]a");
+    EXPECT_STREQ(Cvar_String("con_history"), "1");
+
+    Enter("a");
+    Enter("c");
+    c.config_written();
+    EXPECT_EQ(History(), "c\na\nb\n");
+
+    Cvar_SetForced("con_history", "0");
+    c.config_written();
+    EXPECT_FALSE(fs::exists("conhist.txt"));
+    EXPECT_FALSE(fs::exists("conhist.txt.tmp"));
+}
+
+TEST_F(PtClientTest, NoHistoryFileLeavesTheRingAndTheSettingAlone) {
+    ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+    for (const auto& line : keys.lines) EXPECT_STREQ(line, "]");
+    EXPECT_STREQ(Cvar_String("con_history"), "0");
+    Enter("a");
+    engine_patch_record.client.config_written();
+    EXPECT_FALSE(fs::exists("conhist.txt"));
+}
+
+TEST_F(PtClientTest, TiltBecomesWheelKeysAndAUserResizeTitlesTheWindow) {
+    ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+    engine_patch_record.services.Key_HandleEvent = RecordKey;
+    engine_patch_record.services.Vid_SetTitle = RecordTitle;
+    const auto message = engine_patch_record.client.window_message;
+    const auto high = [](int v) { return uintptr_t(uint32_t(uint16_t(int16_t(v))) << 16); };
+    const auto size = [](int w, int h) { return intptr_t(uint32_t(uint16_t(w)) | (uint32_t(uint16_t(h)) << 16)); };
+
+    EXPECT_EQ(message(nullptr, WIN_MSG_MOUSEHWHEEL, high(-120), 0), 1);
+    EXPECT_EQ(message(nullptr, WIN_MSG_MOUSEHWHEEL, high(240), 0), 1);
+    EXPECT_EQ(g_keys, (std::vector<std::pair<int, int>>{{241, 1}, {241, 0}, {242, 1}, {242, 0}}));
+
+    // Sizes set by the program keep the title; once the user drags the frame
+    // the title shows the size, and later sizes follow.
+    EXPECT_EQ(message(nullptr, WIN_MSG_SIZE, 0, size(1024, 768)), 0);
+    EXPECT_EQ(g_title, "");
+    EXPECT_EQ(message(nullptr, WIN_MSG_SIZING, 0, size(800, 600)), 1);
+    EXPECT_EQ(g_title, "Bramvel - 800 x 600");
+    EXPECT_EQ(message(nullptr, WIN_MSG_SIZE, 0, size(900, 700)), 0);
+    EXPECT_EQ(g_title, "Bramvel - 900 x 700");
+    // Everything else stays the engine's.
+    EXPECT_EQ(message(nullptr, WIN_MSG_KEYDOWN, 0, 0), 0);
+}
+
+}  // namespace
