@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "engine/foundation/cmd.h"
+#include "engine/patch_layout.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "engine/client/effects/cl_fx.h"
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
     Sys_SetFatalHandler(Sys_FatalErrorText);
     SV_InstallSeams();
     CL_InstallSeams();
+    // The record the patch library binds through, complete before its set-up
+    // runs at the first socket start-up.
+    SV_InstallPatchRecord();
+    CL_InstallPatchRecord();
+    engine_patch_record.fingerprint = Patch_EngineFingerprint();
     CL_ClearAllEffects();
 
     // The shell has already split the command line; entry 0 is the program.

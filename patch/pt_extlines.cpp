@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/foundation/msg.h"
 #include "patch/pt_net.h"
 #include "patch/pt_net_local.h"
 
@@ -109,7 +108,8 @@ int Pt_ServerLine(const char* line) {
     return 1;
 }
 
-int Pt_LatePacket(const SizeBuffer* msg, int reliable, int same_sequence) {
+int Pt_LatePacket(const SizeBuffer* engine_msg, int reliable, int same_sequence) {
+    const PatchMessage* msg = reinterpret_cast<const PatchMessage*>(engine_msg);
     if (same_sequence || reliable || !msg) return 0;
     constexpr int kHeader = 8;
     if (msg->read_pos != kHeader || msg->cur_size <= kHeader) return 0;

@@ -73,8 +73,9 @@ int Pt_PackNumber(const char* name) {
 
 int Pt_DownloadNameAllowed(const char* name) {
     if (!SafePath(name) || ForbiddenKind(name)) return 0;
-    // Packs only as "pak<d>.pak" at the top of the game folder.
-    if (EndsWithNoCase(name, ".pak")) return Pt_PackNumber(name) >= 0 && !strchr(name, '/');
+    // Packs only as "pak<d>.pak" at the top of the game folder; 2 tells the
+    // engine that the name is one of ours beside its own list.
+    if (EndsWithNoCase(name, ".pak")) return Pt_PackNumber(name) >= 0 && !strchr(name, '/') ? 2 : 0;
     return 1;
 }
 

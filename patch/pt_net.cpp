@@ -67,3 +67,20 @@ void Pt_NetAttach(PatchNetSlots* slots) {
     h.pack_names_safe = Pt_PackNamesSafe;
     h.server_data = Pt_ForgetMissing;
 }
+
+void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
+    auto hook = [list](PATCH_SLOT slot, auto fn) {
+        list->push_back(PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)});
+    };
+    hook(PATCH_SLOT_NET_PARSE_EXTENSION, Pt_ParseExtension);
+    hook(PATCH_SLOT_NET_CHUNK_REQUESTS, Pt_ChunkRequests);
+    hook(PATCH_SLOT_NET_SERVER_LINE, Pt_ServerLine);
+    hook(PATCH_SLOT_NET_CONNECT_SUFFIX, Pt_ConnectSuffix);
+    hook(PATCH_SLOT_NET_LATE_PACKET, Pt_LatePacket);
+    hook(PATCH_SLOT_NET_FRAME_INTERVAL, Pt_FrameInterval);
+    hook(PATCH_SLOT_NET_DOWNLOAD_NAME_ALLOWED, Pt_DownloadNameAllowed);
+    hook(PATCH_SLOT_NET_REQUIRE_FILE, Pt_RequireFile);
+    hook(PATCH_SLOT_NET_RESUME_ALLOWED, Pt_ResumeAllowed);
+    hook(PATCH_SLOT_NET_PACK_NAMES_SAFE, Pt_PackNamesSafe);
+    hook(PATCH_SLOT_NET_SERVER_DATA, Pt_ForgetMissing);
+}

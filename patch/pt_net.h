@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "shared/patch_slots_net.h"
+#include "shared/patch_record.h"
 
 struct SizeBuffer;
 
@@ -24,8 +25,10 @@ constexpr int PT_ERR_NO_STATE = 254;
 
 // Hands the library the engine's services.
 void Pt_NetBind(const PatchNetServices& services);
-// The same, and fills the hook slots.
+// The same, and fills the hook slots directly (a stand-in engine's).
 void Pt_NetAttach(PatchNetSlots* slots);
+// The entries that point the engine's network hook slots at the library.
+void Pt_AddNetEntries(std::vector<PatchEntry>* list);
 // Forgets every per-process value (rate estimate, transfer, extension state).
 void Pt_NetReset();
 

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/foundation/msg.h"
 #include "patch/pt_net.h"
 #include "patch/pt_net_local.h"
 
@@ -55,18 +54,18 @@ int ChunkSize(int chunk) {
 
 // ---- Reading the message ----
 
-int Remaining(const SizeBuffer* msg) { return msg->cur_size - msg->read_pos; }
+int Remaining(const PatchMessage* msg) { return msg->cur_size - msg->read_pos; }
 
 void BadMessage() { Pt_Engine().abort_game("CL_ParseServerMessage: Bad server message"); }
 
-int ReadShort(SizeBuffer* msg) {
+int ReadShort(PatchMessage* msg) {
     if (Remaining(msg) < 2) BadMessage();
     const uint8_t* p = msg->data + msg->read_pos;
     msg->read_pos += 2;
     return int16_t(uint16_t(p[0] | p[1] << 8));
 }
 
-int ReadLong(SizeBuffer* msg) {
+int ReadLong(PatchMessage* msg) {
     if (Remaining(msg) < 4) BadMessage();
     const uint8_t* p = msg->data + msg->read_pos;
     msg->read_pos += 4;
@@ -90,18 +89,18 @@ struct NestedParse {
 };
 
 void ParseNested(uint8_t* data, int length) {
-    SizeBuffer nested{};
+    PatchMessage nested{};
     nested.data = data;
     nested.max_size = length;
     nested.cur_size = length;
     nested.read_pos = 0;
     NestedParse guard;
-    Pt_Engine().parse_nested(&nested);
+    Pt_Engine().parse_nested(reinterpret_cast<SizeBuffer*>(&nested));
 }
 
 // ---- Compressed blocks ----
 
-void ParseCompressedBlock(SizeBuffer* msg) {
+void ParseCompressedBlock(PatchMessage* msg) {
     const int length = ReadShort(msg);
     if (length < 0 || length > Remaining(msg)) BadMessage();
     uint8_t* input = msg->data + msg->read_pos;
@@ -286,7 +285,7 @@ bool StartTransfer(int id, int chunk, int stream_or_file, int file_size) {
     return true;
 }
 
-void ParseWindowedDownload(SizeBuffer* msg) {
+void ParseWindowedDownload(PatchMessage* msg) {
     const int length = ReadShort(msg);
     const int id = ReadLong(msg);
     const int chunk_field = ReadLong(msg);
@@ -326,7 +325,8 @@ void ParseWindowedDownload(SizeBuffer* msg) {
 
 }  // namespace
 
-void Pt_ParseExtension(int kind, SizeBuffer* msg) {
+void Pt_ParseExtension(int kind, SizeBuffer* engine_msg) {
+    PatchMessage* msg = reinterpret_cast<PatchMessage*>(engine_msg);
     // Our own messages never nest: a block or transfer inside a block is a
     // server building loops.
     if (g_nested > 0 && (kind == PT_SVC_CPACKET || kind == PT_SVC_XDOWNLOAD)) BadMessage();

@@ -356,6 +356,10 @@ void SdlWin_RaiseWindow(void* window) {
     }
 }
 
+void SdlWin_MinimizeWindow(void* window) {
+    if (SDL_Window* w = VideoWindow(window)) SDL_MinimizeWindow(w);
+}
+
 void SdlWin_GrabSystemKeys(void* window, bool grab) {
     if (SDL_Window* w = VideoWindow(window)) SDL_SetWindowKeyboardGrab(w, grab ? SDL_TRUE : SDL_FALSE);
 }

@@ -61,6 +61,8 @@ void SdlWin_MoveWindow(void* window, int x, int y);
 void SdlWin_RaiseWindow(void* window);   // topmost, and to the foreground
 // System-key capture (Alt+Tab and the like go to the window).
 void SdlWin_GrabSystemKeys(void* window, bool grab);
+// Minimises the window to the task bar (nothing without a window).
+void SdlWin_MinimizeWindow(void* window);
 
 // Clipboard text up to size - 1 characters; false when there is none.
 bool SdlWin_ClipboardText(char* out, int size);

@@ -8,6 +8,18 @@
 
 struct SizeBuffer;
 
+// The engine's message buffer (SizeBuffer) as the library reads it: the same
+// fields in the same order; the engine checks the layout where it fills the
+// services.
+struct PatchMessage {
+    int allow_overflow;
+    int overflowed;
+    uint8_t* data;
+    int max_size;
+    int cur_size;
+    int read_pos;
+};
+
 // Server message kinds only a server that knows the library sends.
 constexpr int PATCH_SVC_CPACKET = 25;     // deflated block of ordinary messages
 constexpr int PATCH_SVC_XDOWNLOAD = 26;   // windowed, optionally deflated download
@@ -53,7 +65,8 @@ struct PatchNetHooks {
     int (*late_packet)(const SizeBuffer* msg, int reliable, int same_sequence);
     // Milliseconds between the server frames sent to this client.
     int (*frame_interval)();
-    // Download file rules. 0 refuses the name.
+    // Download file rules: 0 refuses the name, 1 leaves it to the engine's
+    // own list, 2 allows a name the engine's list lacks (a server's pack).
     int (*download_name_allowed)(const char* name);
     // Existence test before a fetch: 1 present (nothing to fetch), 0 missing,
     // -1 the engine decides.
@@ -70,3 +83,19 @@ struct PatchNetSlots {
     PatchNetServices services;
     PatchNetHooks hooks;
 };
+
+// The hook slots the library's entry list writes.
+// clang-format off
+#define PATCH_NET_SLOTS(X)                                                                  \
+    X(NET_PARSE_EXTENSION, HOOK, net.hooks.parse_extension, 0, 0)                          \
+    X(NET_CHUNK_REQUESTS, HOOK, net.hooks.chunk_requests, 0, 0)                            \
+    X(NET_SERVER_LINE, HOOK, net.hooks.server_line, 0, 0)                                  \
+    X(NET_CONNECT_SUFFIX, HOOK, net.hooks.connect_suffix, 0, 0)                            \
+    X(NET_LATE_PACKET, HOOK, net.hooks.late_packet, 0, 0)                                  \
+    X(NET_FRAME_INTERVAL, HOOK, net.hooks.frame_interval, 0, 0)                            \
+    X(NET_DOWNLOAD_NAME_ALLOWED, HOOK, net.hooks.download_name_allowed, 0, 0)              \
+    X(NET_REQUIRE_FILE, HOOK, net.hooks.require_file, 0, 0)                                \
+    X(NET_RESUME_ALLOWED, HOOK, net.hooks.resume_allowed, 0, 0)                            \
+    X(NET_PACK_NAMES_SAFE, HOOK, net.hooks.pack_names_safe, 0, 0)                          \
+    X(NET_SERVER_DATA, HOOK, net.hooks.server_data, 0, 0)
+// clang-format on

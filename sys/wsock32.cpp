@@ -3,8 +3,13 @@
 // folder (or from sys/ below it, so that a copy placed beside the program
 // still finds the stand-ins). A replacement library with this file name put
 // beside the program is found first and takes over every socket call.
+//
+// The patch library (patch/) is built from this same file with
+// BV_WSOCK32_OWN_STARTUP defined: it keeps every forwarder and supplies its
+// own WSAStartup, which reaches the system one through Wsock_SystemStartup.
 #define BV_WINSOCK_BUILD 1
 #include "sys/winsock_api.h"
+#include "sys/wsock32_startup.h"
 
 #include <dlfcn.h>
 
@@ -86,10 +91,16 @@ const Targets& T() {
         return f args;                         \
     }
 
-WS_API int WSAStartup(uint16_t version_requested, WSADATA* data) {
+__attribute__((visibility("hidden"))) int Wsock_SystemStartup(uint16_t version_requested, WSADATA* data) {
     const auto f = T().WSAStartup;
     return f ? f(version_requested, data) : WSASYSNOTREADY;
 }
+
+#if !defined(BV_WSOCK32_OWN_STARTUP)
+WS_API int WSAStartup(uint16_t version_requested, WSADATA* data) {
+    return Wsock_SystemStartup(version_requested, data);
+}
+#endif
 
 WS_API int WSAGetLastError() {
     const auto f = T().WSAGetLastError;

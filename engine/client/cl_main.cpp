@@ -150,11 +150,15 @@ void UserinfoCommand() {
     Info_PrintPairs(Cvar_UserInfo());
 }
 
+}  // namespace
+
 void SoundRestartCommand() {
     S_StopSystem();
     S_Startup();
     CL_RegisterLevelSounds();
 }
+
+namespace {
 
 void ChangingCommand() {
     // A download in progress finishes first; the server sends "reconnect" later.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
 #include "shared/entity_state.h"
@@ -39,7 +40,9 @@ constexpr int CMD_BACKUP = 64;               // command ring
 constexpr int CMD_MASK = CMD_BACKUP - 1;
 constexpr int CL_FRAME_BACKUP = 16;          // frame ring
 constexpr int CL_FRAME_MASK = CL_FRAME_BACKUP - 1;
-constexpr int PARSE_ENTITIES_MASK = MAX_PARSE_ENTITIES - 1;
+// The parse ring is built at its largest (MAX_PARSE_ENTITIES) and used up to
+// the size the patch record gives: 1024 entries, 2048 with the library.
+inline int CL_ParseRingMask() { return engine_patch_record.limits.parse_ring_size - 1; }
 constexpr int SERVER_NAME_SIZE = 128;
 constexpr int CL_ENTITY_TELEPORT_EVENT = 22;
 constexpr int CL_ENTITY_RESPAWN_EVENT = 23;
@@ -211,6 +214,14 @@ extern ClientVars cl_vars;
 // Fills the client's slots of the engine's seam table, the console's and the
 // screen's among them.
 void CL_InstallSeams();
+// Fills the client's services and state in the engine's patch record.
+void CL_InstallPatchRecord();
+// Commands the patch record hands out: "reconnect", "pingservers", "snd_restart".
+void ReconnectCommand();
+void PingServersCommand();
+void SoundRestartCommand();
+// Releases the mouse capture and gives the system its cursor back.
+void DeactivateMouse();
 void CL_Startup();
 void CL_RunFrame(int msec);
 void CL_ShutdownClient();

@@ -1,6 +1,7 @@
 // The command buffer, the tokeniser and its argument store, the command
 // registry, aliases and the start-up "+" commands.
 #include "engine/foundation/cmd.h"
+#include "engine/foundation/patch_record.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -446,18 +447,34 @@ int Cbuf_AddStartupCommands() {
 
     std::string commands;
     const size_t length = joined.size();
-    for (size_t i = 0; i + 1 < length; i++) {
-        if (joined[i] != '+') {
-            continue;
+    if (engine_patch_record.flags.startup_split_plus) {
+        // A segment starts at a "+" that begins the text or follows a blank
+        // and runs to the next such "+": "+set name a+b +map x" is two.
+        auto starts = [&](size_t at) { return joined[at] == '+' && (at == 0 || joined[at - 1] == ' '); };
+        for (size_t i = 0; i < length; i++) {
+            if (!starts(i)) continue;
+            size_t j = i + 1;
+            while (j < length && !starts(j)) j++;
+            size_t end = j;
+            while (end > i + 1 && joined[end - 1] == ' ') end--;
+            commands.append(joined, i + 1, end - i - 1);
+            commands += '\n';
+            i = j - 1;
         }
-        i++;
-        size_t j = i;
-        while (j < length && joined[j] != '+' && joined[j] != '-') {
-            j++;
+    } else {
+        for (size_t i = 0; i + 1 < length; i++) {
+            if (joined[i] != '+') {
+                continue;
+            }
+            i++;
+            size_t j = i;
+            while (j < length && joined[j] != '+' && joined[j] != '-') {
+                j++;
+            }
+            commands.append(joined, i, j - i);
+            commands += '\n';
+            i = j - 1;
         }
-        commands.append(joined, i, j - i);
-        commands += '\n';
-        i = j - 1;
     }
     if (commands.empty()) {
         return 0;

@@ -136,6 +136,21 @@ const char* Com_Arg(int index) {
     return g_argv[index];
 }
 
+int Com_InsertArg(int index, const char* text) {
+    // A full table refuses the insert: the command line is never cut.
+    if (index < 0 || index > g_argc || g_argc >= MAX_NUM_ARGVS || !text || strlen(text) >= kMaxArgLength) return 0;
+    for (int i = g_argc; i > index; --i) g_argv[i] = g_argv[i - 1];
+    g_argv[index] = text;
+    ++g_argc;
+    g_argv[g_argc] = nullptr;
+    return 1;
+}
+
+const char** Com_ArgTable(int** count) {
+    *count = &g_argc;
+    return g_argv;
+}
+
 void Com_BlankArg(int index) {
     if (index < 0 || index >= g_argc) return;
     g_argv[index] = g_empty;

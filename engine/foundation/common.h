@@ -47,6 +47,11 @@ void Com_StoreArgs(int argc, char** argv);
 int Com_ArgCount();
 const char* Com_Arg(int index);
 void Com_BlankArg(int index);
+// Inserts an argument before index (moving the rest up); 0 when the table
+// already holds MAX_NUM_ARGVS arguments or the text is too long.
+int Com_InsertArg(int index, const char* text);
+// The table itself and its count, for the patch record.
+const char** Com_ArgTable(int** count);
 
 // Start-up and the frame.
 void Com_Init(int argc, char** argv);

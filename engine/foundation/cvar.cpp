@@ -10,6 +10,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
+#include "shared/patch_record.h"
 #include "shared/shared.h"
 #include "engine/foundation/zone.h"
 
@@ -71,6 +72,8 @@ void SetLatched(ConsoleVariable* var, const char* text) {
     ChangeGameIfNeeded(var);
 }
 
+}  // namespace
+
 ConsoleVariable* SetVariable(const char* name, const char* text, bool force) {
     ConsoleVariable* var = Cvar_Find(name);
     if (!var) {
@@ -106,6 +109,8 @@ ConsoleVariable* SetVariable(const char* name, const char* text, bool force) {
     ReplaceText(var, text);
     return var;
 }
+
+namespace {
 
 // A name that reads back from config.cfg as the same single word: no blanks,
 // quotes, command separators, "$" references or comment start.
@@ -175,7 +180,45 @@ const char* Cvar_CompleteName(const char* partial) {
     return nullptr;
 }
 
+namespace {
+
+// A registration the patch library changed: without the archive flag, or
+// with another default text.
+int RegistrationFlags(const char* name, int flags) {
+    const PatchRegistrations& reg = engine_patch_record.registrations;
+    for (int i = 0; i < PATCH_ARCHIVE_COUNT; ++i) {
+        if (reg.archive_off[i] && std::strcmp(name, PATCH_ARCHIVE_NAMES[i]) == 0) flags &= ~CVAR_ARCHIVE;
+    }
+    return flags;
+}
+
+const char* RegistrationDefault(const char* name, const char* default_text) {
+    const PatchRegistrations& reg = engine_patch_record.registrations;
+    for (int i = 0; i < PATCH_DEFAULT_COUNT; ++i) {
+        if (reg.default_text[i] && std::strcmp(name, PATCH_DEFAULT_NAMES[i]) == 0) return reg.default_text[i];
+    }
+    return default_text;
+}
+
+// Puts a new variable at the head, or before the first greater name while
+// the list is kept sorted.
+void LinkVariable(ConsoleVariable* var) {
+    ConsoleVariable** place = &cvar_list;
+    if (engine_patch_record.flags.sorted_cvar_list) {
+        while (*place && std::strcmp((*place)->name, var->name) <= 0) place = &(*place)->next;
+    }
+    var->next = *place;
+    *place = var;
+}
+
+}  // namespace
+
 ConsoleVariable* Cvar_FindOrCreate(const char* name, const char* default_text, int flags) {
+    const auto op = engine_patch_record.operations.Cvar_FindOrCreate;
+    return op ? op(name, default_text, flags) : Cvar_FindOrCreateCore(name, default_text, flags);
+}
+
+ConsoleVariable* Cvar_FindOrCreateCore(const char* name, const char* default_text, int flags) {
     if (!name) {
         return nullptr;
     }
@@ -183,6 +226,7 @@ ConsoleVariable* Cvar_FindOrCreate(const char* name, const char* default_text, i
         Com_Print("invalid info cvar name\n");
         return nullptr;
     }
+    flags = RegistrationFlags(name, flags);
     if (ConsoleVariable* var = Cvar_Find(name)) {
         var->flags |= flags;
         return var;
@@ -190,6 +234,7 @@ ConsoleVariable* Cvar_FindOrCreate(const char* name, const char* default_text, i
     if (!default_text) {
         return nullptr;
     }
+    default_text = RegistrationDefault(name, default_text);
     if ((flags & kInfoFlags) && !Cvar_InfoSafe(default_text)) {
         Com_Print("invalid info cvar value\n");
         return nullptr;
@@ -202,9 +247,27 @@ ConsoleVariable* Cvar_FindOrCreate(const char* name, const char* default_text, i
     var->modified = 1;
     var->value = TextValue(var->text);
     var->flags = flags;
-    var->next = cvar_list;
-    cvar_list = var;
+    LinkVariable(var);
     return var;
+}
+
+void Cvar_SortList() {
+    // Insertion sort of the linked list: each name moves in front of the
+    // first greater one already placed.
+    ConsoleVariable* sorted = nullptr;
+    for (ConsoleVariable* var = cvar_list; var;) {
+        ConsoleVariable* next = var->next;
+        ConsoleVariable** place = &sorted;
+        while (*place && std::strcmp((*place)->name, var->name) <= 0) place = &(*place)->next;
+        var->next = *place;
+        *place = var;
+        var = next;
+    }
+    cvar_list = sorted;
+}
+
+ConsoleVariable** Cvar_ListHead() {
+    return &cvar_list;
 }
 
 ConsoleVariable* Cvar_SetString(const char* name, const char* text) {

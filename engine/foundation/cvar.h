@@ -3,7 +3,16 @@
 
 #include "shared/cvar_record.h"
 
+// Goes through the patch record's operation slot; the engine's own form is
+// Cvar_FindOrCreateCore.
 ConsoleVariable* Cvar_FindOrCreate(const char* name, const char* default_text, int flags);
+ConsoleVariable* Cvar_FindOrCreateCore(const char* name, const char* default_text, int flags);
+// The common setter behind Cvar_SetString (force 0) and Cvar_SetForced (1).
+ConsoleVariable* SetVariable(const char* name, const char* text, bool force);
+// Sorts the list by name (byte order); with the record's sorted-list flag new
+// variables keep that order.
+void Cvar_SortList();
+ConsoleVariable** Cvar_ListHead();
 ConsoleVariable* Cvar_Find(const char* name);
 float Cvar_Value(const char* name);
 const char* Cvar_String(const char* name);

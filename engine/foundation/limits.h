@@ -54,7 +54,7 @@ constexpr int MAX_STRING_COMMANDS = 7;         // string commands run per client
 constexpr int MAX_MASTERS = 8;
 
 // ---- Client ------------------------------------------------------------------------------
-constexpr int MAX_PARSE_ENTITIES = 1024;     // entity parse ring
+constexpr int MAX_PARSE_ENTITIES = 2048;     // entity parse ring, at its largest
 constexpr int MAX_AREA_BYTES = 32;
 constexpr int MAX_LAYOUT = 1024;
 constexpr int MAX_CLIENT_FLARES = MAX_FLARES;             // 128

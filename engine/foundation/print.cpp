@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -100,6 +101,11 @@ void VFormat(char* out, size_t size, const char* fmt, va_list ap) {
 }  // namespace
 
 void Com_PrintText(const char* text) {
+    // Worker threads of the patch library print too: the capture, the log
+    // and the console ring take one line at a time. The same thread may come
+    // back in (a capture flush that prints).
+    static std::recursive_mutex print_lock;
+    const std::lock_guard<std::recursive_mutex> hold(print_lock);
     if (g_capture.buffer) {
         CaptureText(text);
         return;

@@ -221,6 +221,8 @@ int SV_EdictCount();
 void SV_InitServerVars();
 void SV_ServerFrame(int msec);
 void SV_InstallSeams();
+// Fills the server's services in the engine's patch record.
+void SV_InstallPatchRecord();
 int SV_GameFrameMs();
 // Waits on the network for up to msec (a dedicated server only).
 void SV_WaitForTick(int msec);
@@ -230,6 +232,8 @@ void SV_WaitForTick(int msec);
 // library loads or it lacks the entry.
 GameExports* Sys_GetGameAPI(EngineServices* services);
 void Sys_UnloadGame();
+// 1 while a game library file is loaded (not a table given instead of one).
+int SV_GameLibraryLoaded();
 // Releases a library the server has unloaded; called where no game code is
 // on the stack.
 void Sys_ReleaseUnloadedGame();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
@@ -237,6 +238,11 @@ GameExports* Sys_GetGameAPI(EngineServices* services) {
     if (g_library) Com_RaiseError(ERROR_FATAL, "Sys_GetGameAPI without Sys_UnloadingGame");
     ReleaseUnloadedLibrary();
     if (g_api_source) return g_api_source(services);
+    // A level that runs without game rules gets the patch library's empty
+    // game instead of the library.
+    if (const auto instead = engine_patch_record.game.game_load_instead) {
+        if (GameExports* game = instead()) return game;
+    }
 
     char cwd[kPathSize];
     if (!getcwd(cwd, sizeof(cwd))) cwd[0] = 0;
@@ -268,6 +274,8 @@ GameExports* Sys_GetGameAPI(EngineServices* services) {
     g_library = library;
     return entry(services);
 }
+
+int SV_GameLibraryLoaded() { return g_library ? 1 : 0; }
 
 void Sys_UnloadGame() {
     if (g_library) {

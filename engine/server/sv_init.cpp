@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
@@ -188,7 +189,14 @@ void SV_StartLevel(int attract_loop, const char* level, int load_game) {
 
     sv.attract_loop = attract_loop;
     sv.load_game = load_game;
-    if (sv.state == SERVER_DEAD && !load_game) SV_StartServer();
+    bool restart = sv.state == SERVER_DEAD && !load_game;
+    if (const auto without_game = engine_patch_record.game.level_runs_without_game) {
+        // A cinematic, demo or picture runs without the game library and a
+        // game level needs it: a server holding the wrong one starts afresh.
+        const bool keep = without_game(name, load_game) != 0;
+        restart = restart || (SV_GameLibraryLoaded() != 0) == keep;
+    }
+    if (restart) SV_StartServer();
 
     if (next) {
         Cvar_SetString("nextserver", Com_Format("gamemap \"%s\"", next));

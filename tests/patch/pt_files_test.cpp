@@ -15,8 +15,8 @@ TEST(DownloadFiles, NamesADownloadMayWrite) {
         {"maps/sample.bsp", 1},
         {"textures/wall/brick.tga", 1},
         {"sound/misc/talk.wav", 1},
-        {"pak3.pak", 1},
-        {"pak0.pak", 1},
+        {"pak3.pak", 2},
+        {"pak0.pak", 2},
         {"maps/pak3.pak", 0},     // packs only at the top
         {"pak10.pak", 0},
         {"pakx.pak", 0},

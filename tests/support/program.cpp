@@ -1,4 +1,5 @@
 #include "support/program.h"
+#include "support/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std
     cmd += "timeout ";
     cmd += std::to_string(timeout_seconds);
     cmd += " ";
-    cmd += Quote(std::string(BV_OUT_DIR) + "/bramvel");
+    cmd += Quote(PlaceProgram(cwd).string());
     for (const auto& a : args) {
         cmd += " ";
         cmd += Quote(a);

@@ -1,4 +1,5 @@
 #include "support/server_process.h"
+#include "support/layout.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -83,7 +84,7 @@ bool ServerProcess::Start(const fs::path& cwd, const std::vector<std::string>& a
         close(in[1]);
         return false;
     }
-    const std::string program = (fs::path(BV_OUT_DIR) / "bramvel").string();
+    const std::string program = PlaceProgram(cwd).string();
     pid_ = fork();
     if (pid_ == 0) {
         dup2(in[0], 0);

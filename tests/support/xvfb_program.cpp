@@ -1,4 +1,5 @@
 #include "support/xvfb_program.h"
+#include "support/layout.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -29,9 +30,9 @@ namespace {
 
 // SIGTERM to the programs of process group `group` that are bramvel, so
 // that xvfb-run around them ends normally and removes its server.
-void StopProgram(pid_t group) {
+void StopProgram(pid_t group, const fs::path& cwd) {
     std::error_code ec;
-    const fs::path program = fs::canonical(fs::path(BV_OUT_DIR) / "bramvel", ec);
+    const fs::path program = fs::canonical(cwd / "bramvel", ec);
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -49,7 +50,7 @@ std::string XvfbCommand(const fs::path& cwd, const std::vector<std::string>& arg
     std::string cmd = "cd " + Quote(cwd.string()) +
                       " && LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
                       " exec timeout " + std::to_string(timeout_seconds) +
-                      " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(std::string(BV_OUT_DIR) + "/bramvel");
+                      " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(PlaceProgram(cwd).string());
     for (const auto& a : args) cmd += " " + Quote(a);
     return cmd + " </dev/null 2>&1";
 }
@@ -94,7 +95,7 @@ std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& ar
         if (!stopped && out.find("Console initialized.") == std::string::npos &&
             out.find("Bramvel Initialized") != std::string::npos) {
             stopped = true;
-            StopProgram(pid);
+            StopProgram(pid, cwd);
         }
     }
     close(fd);
@@ -130,7 +131,7 @@ std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::st
         }
         if (finished || std::chrono::steady_clock::now() > end) {
             stopped = true;
-            StopProgram(pid);
+            StopProgram(pid, cwd);
         }
     }
     close(fd);

@@ -101,7 +101,7 @@ void Con_FitToScreen() {
     if (width < 1) {
         // No video yet.
         con_state.row_width = CON_NARROW_WIDTH;
-        con_state.row_count = CON_TEXT_SIZE / CON_NARROW_WIDTH;
+        con_state.row_count = Con_TextLimit() / CON_NARROW_WIDTH;
         BlankRing();
     } else {
         const int old_width = con_state.row_width;
@@ -110,7 +110,7 @@ void Con_FitToScreen() {
         const std::vector<uint8_t> old(con_state.text.begin(), con_state.text.end());
 
         con_state.row_width = width;
-        con_state.row_count = CON_TEXT_SIZE / width;
+        con_state.row_count = Con_TextLimit() / width;
         BlankRing();
         // The newest lines come along, cut to the narrower width, with the
         // newest landing in the last row.

@@ -7,7 +7,12 @@
 #include <array>
 #include <cstdint>
 
-constexpr int CON_TEXT_SIZE = 32768;        // bytes of the ring
+#include "engine/foundation/patch_record.h"
+
+// The ring is built at its largest and used up to the size the patch record
+// gives (32 KB, 128 KB with the library), read whenever the rows are laid out.
+constexpr int CON_TEXT_SIZE = PATCH_CON_TEXT_CAPACITY;
+inline int Con_TextLimit() { return engine_patch_record.limits.con_text_size; }
 constexpr int CON_NARROW_WIDTH = 38;        // row width before the video is up
 // Screens wider than 8208 pixels keep to this many columns, so the ring
 // always holds at least 32 rows and a row fits every line buffer.

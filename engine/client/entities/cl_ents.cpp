@@ -223,7 +223,7 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
 
     const int count = std::clamp(frame.entity_count, 0, MAX_PARSE_ENTITIES);
     for (int pnum = 0; pnum < count; ++pnum) {
-        EntityState& s = cl.parse_ring[(frame.first_entity + pnum) & PARSE_ENTITIES_MASK];
+        EntityState& s = cl.parse_ring[(frame.first_entity + pnum) & CL_ParseRingMask()];
         if (s.number < 0 || s.number >= MAX_EDICTS) continue;
         ClientEntity& ce = cl_entities[s.number];
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Frames delta-coded against one whose entities the parse ring has since
-// overwritten cannot be rebuilt.
-constexpr int kParseEntitiesTooOld = MAX_PARSE_ENTITIES - 128;   // 896
 constexpr int kNoOldEntity = 99999;
 
 float ShowNet() { return cl_vars.shownet ? cl_vars.shownet->value : 0; }
@@ -66,7 +63,7 @@ bool MoreThan512(const Vector3& a, const Vector3& b) {
 void StoreEntityDelta(SizeBuffer* msg, ClientFrame* frame, int number, const EntityState* old, uint32_t bits) {
     // The old state may live in the record about to be written; read from a copy.
     const EntityState from = *old;
-    EntityState* state = &cl.parse_ring[cl.parse_entities & PARSE_ENTITIES_MASK];
+    EntityState* state = &cl.parse_ring[cl.parse_entities & CL_ParseRingMask()];
     cl.parse_entities++;
     frame->entity_count++;
     CL_ReadEntityDelta(msg, &from, state, number, bits);
@@ -105,7 +102,7 @@ const EntityState* OldEntity(const ClientFrame* old_frame, int index, int* numbe
         *number = kNoOldEntity;
         return nullptr;
     }
-    const EntityState* state = &cl.parse_ring[(old_frame->first_entity + index) & PARSE_ENTITIES_MASK];
+    const EntityState* state = &cl.parse_ring[(old_frame->first_entity + index) & CL_ParseRingMask()];
     *number = state->number;
     return state;
 }
@@ -230,7 +227,7 @@ void CL_ParsePacketEntities(SizeBuffer* msg, const ClientFrame* old_frame, Clien
 
 void CL_RunEntityEvents(const ClientFrame* frame) {
     for (int i = 0; i < frame->entity_count; ++i) {
-        const EntityState* state = &cl.parse_ring[(frame->first_entity + i) & PARSE_ENTITIES_MASK];
+        const EntityState* state = &cl.parse_ring[(frame->first_entity + i) & CL_ParseRingMask()];
         if (state->event) CL_EntityEvent(state);
         if (state->effects & 0x20000) CL_TeleportSparkle(state);
     }
@@ -254,7 +251,8 @@ void CL_ParseFrame(SizeBuffer* msg) {
         if (!old->valid) Com_Print("Delta from invalid frame (not supposed to happen!).\n");
         if (old->server_frame != cl.frame.delta_frame) {
             Com_Print("Delta frame too old.\n");
-        } else if (cl.parse_entities - old->first_entity > kParseEntitiesTooOld) {
+        } else if (cl.parse_entities - old->first_entity > engine_patch_record.limits.parse_too_old) {
+            // Its entities have since been overwritten in the parse ring.
             Com_Print("Delta parse_entities too old.\n");
         } else {
             cl.frame.valid = 1;

@@ -27,7 +27,7 @@ char g_markers[MAX_EDICTS];
 float Value(const ConsoleVariable* v) { return v ? v->value : 0; }
 
 const EntityState* FrameEntity(int i) {
-    return &cl.parse_ring[(cl.frame.first_entity + i) & PARSE_ENTITIES_MASK];
+    return &cl.parse_ring[(cl.frame.first_entity + i) & CL_ParseRingMask()];
 }
 
 // The collision model of a brush entity, or null when the level has none.

@@ -79,12 +79,16 @@ void ActivateMouse() {
     in_mouse.active = true;
 }
 
+}  // namespace
+
 void DeactivateMouse() {
     if (!in_mouse.active) return;
     in_mouse.params_changed = false;
     SdlWin_SetMouseCapture(false);
     in_mouse.active = false;
 }
+
+namespace {
 
 void StartupMouse() {
     if (Value(g_vars.initmouse) == 0) return;

@@ -53,6 +53,8 @@ void ConnectCommand() {
     cls.connect_time = -99999;
 }
 
+}  // namespace
+
 void ReconnectCommand() {
     if (CL_DownloadFileOpen()) return;
     S_StopAllSounds();
@@ -70,6 +72,8 @@ void ReconnectCommand() {
     cls.state = CONN_CONNECTING;
     Com_Print("reconnecting...\n");
 }
+
+namespace {
 
 void RconCommand() {
     if (!cl_vars.rcon_password || !cl_vars.rcon_password->text[0]) {
@@ -107,6 +111,8 @@ void RconCommand() {
     NET_SendPacket(NETSRC_CLIENT, static_cast<int>(text.size() + 1), text.c_str(), to);
 }
 
+}  // namespace
+
 void PingServersCommand() {
     NET_Enable(1);
     Com_Print("pinging broadcast...\n");
@@ -141,8 +147,6 @@ void PingServersCommand() {
         Netchan_SendConnectionless(NETSRC_CLIENT, to, length, text);
     }
 }
-
-}  // namespace
 
 SizeBuffer* CL_NetMessage() {
     if (!g_net_message_ready) {

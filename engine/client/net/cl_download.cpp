@@ -171,7 +171,7 @@ bool WriteChunks(int first, int last) {
 
 bool Outstanding(int chunk, int now) {
     const int asked = dl.request_times[static_cast<size_t>(chunk)];
-    return !dl.received[static_cast<size_t>(chunk)] && asked != 0 && now - asked < DL_RETRY_MS;
+    return !dl.received[static_cast<size_t>(chunk)] && asked != 0 && now - asked < DL_RetryMs();
 }
 
 // The first chunk of a transfer: the tables, and the kilobytes a resume

@@ -9,13 +9,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/msg.h"
 #include "shared/patch_slots_net.h"
 
 constexpr int DL_CHUNK = 1024;
 constexpr int DL_MAX_SIZE = 64 * 1024 * 1024;           // larger files are refused
 constexpr int DL_MAX_CHUNKS = DL_MAX_SIZE / DL_CHUNK;
-constexpr int DL_RETRY_MS = 3000;                       // an unanswered chunk is asked for again
+// An unanswered chunk is asked for again after this long (3000 ms, 1000 with
+// the patch library).
+inline int DL_RetryMs() { return engine_patch_record.limits.dl_retry_ms; }
 constexpr int DL_NAME_SIZE = 128;
 
 struct ClientDownload {

@@ -18,6 +18,7 @@
 #include "engine/client/view/view.h"
 #include "engine/client/net/cl_demo.h"
 #include "engine/client/net/cl_patch_net.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/cm_local.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -36,7 +37,7 @@ float ShowNet() { return cl_vars.shownet ? cl_vars.shownet->value : 0; }
 
 void ShowNetName(const SizeBuffer* msg, int kind) {
     if (ShowNet() < 2) return;
-    const char* name = kind >= 0 && kind < 256 ? SVC_KIND_NAMES[static_cast<size_t>(kind)] : nullptr;
+    const char* name = Patch_ServerMessageName(kind);
     if (name)
         Com_Print("%3i:%s\n", msg->read_pos - 1, name);
     else

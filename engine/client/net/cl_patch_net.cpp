@@ -10,6 +10,14 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/net_patch.h"
 
+#include <cstddef>
+
+// The library reads message buffers through its own copy of the layout.
+static_assert(sizeof(PatchMessage) == sizeof(SizeBuffer));
+static_assert(offsetof(PatchMessage, data) == offsetof(SizeBuffer, data));
+static_assert(offsetof(PatchMessage, cur_size) == offsetof(SizeBuffer, cur_size));
+static_assert(offsetof(PatchMessage, read_pos) == offsetof(SizeBuffer, read_pos));
+
 namespace {
 
 int g_nested = 0;

@@ -77,7 +77,7 @@ void Scr_DrawCrosshairName() {
     const int count = std::clamp(cl.frame.entity_count, 0, MAX_PARSE_ENTITIES);
     static const Vector3 zero{};
     for (int i = 0; i < count; ++i) {
-        const EntityState& s = cl.parse_ring[size_t((cl.frame.first_entity + i) & PARSE_ENTITIES_MASK)];
+        const EntityState& s = cl.parse_ring[size_t((cl.frame.first_entity + i) & CL_ParseRingMask())];
         if (s.number > kMaxNamedEntity || s.number < 1 || s.solid == 0) continue;
         if (s.number == cl.player_number + 1) continue;
         if (PlayerInfo(s.number - 1).empty()) continue;

@@ -82,7 +82,7 @@ void AddLoopSounds() {
     const int count = cl.frame.entity_count < MAX_PARSE_ENTITIES ? cl.frame.entity_count : MAX_PARSE_ENTITIES;
     const EntityState* states[MAX_PARSE_ENTITIES];
     for (int i = 0; i < count; ++i) {
-        states[i] = &cl.parse_ring[(cl.frame.first_entity + i) & PARSE_ENTITIES_MASK];
+        states[i] = &cl.parse_ring[(cl.frame.first_entity + i) & CL_ParseRingMask()];
         const int index = states[i]->sound;
         sounds[i] = index >= 1 && index < MAX_SOUNDS ? index : 0;
     }

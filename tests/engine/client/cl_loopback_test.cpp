@@ -81,7 +81,7 @@ TEST_F(ClLoopback, MapSignsOnAndPlays) {
     // The crate arrives in the frames; the player's prediction walked on.
     bool crate = false;
     for (int i = 0; i < cl.frame.entity_count; ++i)
-        crate |= cl.parse_ring[(cl.frame.first_entity + i) & PARSE_ENTITIES_MASK].number == 5;
+        crate |= cl.parse_ring[(cl.frame.first_entity + i) & CL_ParseRingMask()].number == 5;
     EXPECT_TRUE(crate);
     EXPECT_GT(cl.predicted_origin[0], 0.0f);
     EXPECT_LT(cl.predicted_origin[0], 48.0f - 32.0f + 0.5f);   // stopped by the crate
@@ -134,7 +134,7 @@ TEST_F(ClLoopback, AMapCommandRunByTheClientsFrameAsksNothingOfTheOldLevel) {
     for (int i = 0; i < 30; ++i) Frame(10);
     bool door = false;
     for (int i = 0; i < cl.frame.entity_count; ++i)
-        door |= cl.parse_ring[(cl.frame.first_entity + i) & PARSE_ENTITIES_MASK].number == 5;
+        door |= cl.parse_ring[(cl.frame.first_entity + i) & CL_ParseRingMask()].number == 5;
     ASSERT_TRUE(door) << "the door is in the client's frame";
     ASSERT_NE(cl.model_clip[2], nullptr);
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/layout.h"
 #include "support/program.h"
 
 extern char** environ;
@@ -45,7 +46,7 @@ pid_t Start(const fs::path& cwd, const fs::path& log, const std::vector<std::str
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const std::string program = std::string(BV_OUT_DIR) + "/bramvel";
+    const std::string program = PlaceProgram(cwd).string();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/layout.h"
 #include "support/program.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const fs::path kProgram = fs::path(BV_OUT_DIR) / "bramvel";
 const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 
 // The program running in the background with its console on pipes.
@@ -33,6 +33,7 @@ public:
     Server(const fs::path& cwd, const std::vector<std::string>& args) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
+        std::string program = PlaceProgram(cwd).string();
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], 0);
@@ -42,7 +43,6 @@ public:
             close(out[0]);
             if (chdir(cwd.c_str()) != 0) _exit(127);
             std::vector<char*> argv;
-            std::string program = kProgram.string();
             argv.push_back(program.data());
             std::vector<std::string> copies(args);
             for (auto& a : copies) argv.push_back(a.data());

@@ -103,7 +103,7 @@ protected:
         previous.number = current.number = number;
         cl_entities[number].previous = previous;
         cl_entities[number].current = current;
-        EntityState& s = cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count) & PARSE_ENTITIES_MASK];
+        EntityState& s = cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count) & CL_ParseRingMask()];
         s = current;
         ++cl.frame.entity_count;
         return s;

@@ -63,7 +63,7 @@ void SendBaseline(const EntityState& base) {
 std::vector<EntityState> ClientEntities() {
     std::vector<EntityState> out;
     for (int i = 0; i < cl.frame.entity_count; ++i)
-        out.push_back(cl.parse_ring[(cl.frame.first_entity + i) & PARSE_ENTITIES_MASK]);
+        out.push_back(cl.parse_ring[(cl.frame.first_entity + i) & CL_ParseRingMask()]);
     return out;
 }
 

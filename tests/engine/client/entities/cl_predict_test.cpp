@@ -34,7 +34,7 @@ protected:
         cls.channel.outgoing_sequence++;
     }
     void AddSolidEntity(int number, const Vector3& origin, int solid) {
-        EntityState& e = cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count) & PARSE_ENTITIES_MASK];
+        EntityState& e = cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count) & CL_ParseRingMask()];
         e = EntityState{};
         e.number = number;
         e.origin = origin;
@@ -201,7 +201,7 @@ TEST_F(ClPredict, ALevelsClipsAreNotAskedOfTheNextLevelsWorld) {
     cl.model_clip[2] = CM_InlineModel("*1");
     snprintf(cl.config_strings[CONFIG_MODELS + 2], CONFIGSTRING_SIZE, "*1");
     AddSolidEntity(5, {0, 0, 0}, 31);
-    cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count - 1) & PARSE_ENTITIES_MASK].model_index = 2;
+    cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count - 1) & CL_ParseRingMask()].model_index = 2;
     auto walk = [&]() {
         cls.channel.incoming_acknowledged = 10;
         cls.channel.outgoing_sequence = 11;

@@ -56,7 +56,7 @@ void AddFrameEntity(int number, int model_index, int frame) {
     s.model_index = model_index;
     s.frame = frame;
     cl_entities[number].current = cl_entities[number].previous = s;
-    cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count) & PARSE_ENTITIES_MASK] = s;
+    cl.parse_ring[(cl.frame.first_entity + cl.frame.entity_count) & CL_ParseRingMask()] = s;
     ++cl.frame.entity_count;
 }
 

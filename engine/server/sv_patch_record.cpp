@@ -1,0 +1,10 @@
+// The server's part of the engine's patch record.
+#include "engine/foundation/patch_record.h"
+#include "engine/server/server.h"
+#include "engine/server/sv_query.h"
+
+void SV_InstallPatchRecord() {
+    PatchServices& s = engine_patch_record.services;
+    s.Query_Encrypt = Query_Encrypt;
+    s.Query_Base64 = Query_Base64;
+}

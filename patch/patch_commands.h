@@ -1,0 +1,5 @@
+// The library's console commands.
+#pragma once
+
+// Registers `redownload` and `minimize`.
+void Patch_RegisterCommands();

@@ -1,0 +1,54 @@
+// The entry list for the engine record: every slot the library fills, with
+// the value it writes. The set-up applies it whole or not at all.
+#include "patch/patch_entries.h"
+
+#include <vector>
+
+#include "patch/patch_game.h"
+#include "patch/pt_net.h"
+
+namespace {
+
+PatchEntry Number(PATCH_SLOT slot, PATCH_KIND kind, int64_t value) {
+    return PatchEntry{slot, kind, static_cast<uintptr_t>(value)};
+}
+
+PatchEntry Text(PATCH_SLOT slot, const char* text) {
+    return PatchEntry{slot, PATCH_KIND_TEXT, reinterpret_cast<uintptr_t>(text)};
+}
+
+template <typename Fn>
+PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
+    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
+}
+
+std::vector<PatchEntry> Build() {
+    std::vector<PatchEntry> list;
+    for (PATCH_SLOT flag : {PATCH_SLOT_FLAG_FRAME_IGNORE_FIXEDTIME, PATCH_SLOT_FLAG_FRAME_NO_MIN_WAIT,
+                            PATCH_SLOT_FLAG_FILES_SKIP_LINKS, PATCH_SLOT_FLAG_DEMO_EXT_NOCASE,
+                            PATCH_SLOT_FLAG_SORTED_CVAR_LIST, PATCH_SLOT_FLAG_STARTUP_SPLIT_PLUS})
+        list.push_back(Number(flag, PATCH_KIND_FLAG, 1));
+    // The registrations that no longer write the configuration file.
+    for (int i = 0; i < PATCH_ARCHIVE_COUNT; ++i)
+        list.push_back(Number(static_cast<PATCH_SLOT>(PATCH_SLOT_ARCHIVE_GL_MAXTEXSIZE + i), PATCH_KIND_ARCHIVE, 1));
+    list.push_back(Text(PATCH_SLOT_DEFAULT_RATE, "25000"));
+    list.push_back(Text(PATCH_SLOT_DEFAULT_MSG, "0"));
+    list.push_back(Text(PATCH_SLOT_DEFAULT_WIN_ALLOWALTTAB, "1"));
+    list.push_back(Number(PATCH_SLOT_LIMIT_PARSE_RING_SIZE, PATCH_KIND_LIMIT, 2048));
+    list.push_back(Number(PATCH_SLOT_LIMIT_PARSE_TOO_OLD, PATCH_KIND_LIMIT, 1920));
+    list.push_back(Number(PATCH_SLOT_LIMIT_CON_TEXT_SIZE, PATCH_KIND_LIMIT, 131072));
+    list.push_back(Number(PATCH_SLOT_LIMIT_DL_RETRY_MS, PATCH_KIND_LIMIT, 1000));
+    list.push_back(Text(PATCH_SLOT_SVC_NAME_25, "svc_cpacket"));
+    list.push_back(Text(PATCH_SLOT_SVC_NAME_26, "svc_xdownload"));
+    Patch_AddGameEntries(&list);
+    Pt_AddNetEntries(&list);
+    return list;
+}
+
+}  // namespace
+
+const PatchEntry* Patch_EngineEntries(int* count) {
+    static const std::vector<PatchEntry> list = Build();
+    *count = static_cast<int>(list.size());
+    return list.data();
+}

@@ -1,0 +1,95 @@
+// The game-library hooks: cinematics, demos and pictures run without the
+// game library, on an empty game of the library's own.
+#include "patch/patch_game.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "shared/game_api.h"
+
+namespace {
+
+// Set while the level being started is a cinematic, demo or picture.
+bool keep_without_game = false;
+
+constexpr int kEmptyMaxEdicts = 257;
+
+// The empty game does nothing and accepts every client. Every entry is a
+// callable function, so no call from the server can reach a null slot.
+void Nothing() {}
+void NoSpawn(const char*, const char*, const char*) {}
+void NoWriteGame(const char*, int) {}
+void NoFile(const char*) {}
+int Accept(Edict*, char*) { return 1; }
+void NoClient(Edict*) {}
+void NoUserinfo(Edict*, char*) {}
+void NoThink(Edict*, UserCommand*) {}
+int32_t* NoBoundsCount() {
+    static int32_t count = 0;
+    return &count;
+}
+ObjectBoundsSet** NoBoundsTable() {
+    static ObjectBoundsSet* table[MAX_OBJECT_BOUNDS] = {};
+    return table;
+}
+int NoLightSources() { return 0; }
+
+GameExports* EmptyGame() {
+    static GameExports game = [] {
+        GameExports g{};
+        g.api_version = GAME_API_VERSION;
+        g.init_game = Nothing;
+        g.shutdown_game = Nothing;
+        g.spawn_map_entities = NoSpawn;
+        g.write_game = NoWriteGame;
+        g.read_game = NoFile;
+        g.write_level = NoFile;
+        g.read_level = NoFile;
+        g.client_connect = Accept;
+        g.client_begin = NoClient;
+        g.client_userinfo_changed = NoUserinfo;
+        g.client_disconnect = NoClient;
+        g.client_command = NoClient;
+        g.client_think = NoThink;
+        g.run_frame = Nothing;
+        g.server_command = Nothing;
+        g.object_bounds_count = NoBoundsCount;
+        g.object_bounds_table = NoBoundsTable;
+        g.light_source_count = NoLightSources;
+        // The engine walks entities by this stride: its own header is all
+        // an empty game's entity needs.
+        g.edict_size = static_cast<int32_t>(sizeof(EdictHeader));
+        g.num_edicts = 0;
+        g.max_edicts = kEmptyMaxEdicts;
+        g.edicts = static_cast<Edict*>(std::calloc(kEmptyMaxEdicts, sizeof(EdictHeader)));
+        return g;
+    }();
+    return game.edicts ? &game : nullptr;
+}
+
+bool HasExtension(const char* name, const char* ext) {
+    const char* dot = std::strrchr(name, '.');
+    return dot && std::strcmp(dot + 1, ext) == 0;
+}
+
+int LevelRunsWithoutGame(const char* level_name, int loading_save) {
+    keep_without_game = false;
+    if (!loading_save && level_name && std::strrchr(level_name, '.')) {
+        keep_without_game = HasExtension(level_name, "cin") || HasExtension(level_name, "rcd") ||
+                            HasExtension(level_name, "pcx") || HasExtension(level_name, "tga");
+    }
+    return keep_without_game ? 1 : 0;
+}
+
+GameExports* GameLoadInstead() {
+    return keep_without_game ? EmptyGame() : nullptr;
+}
+
+}  // namespace
+
+void Patch_AddGameEntries(std::vector<PatchEntry>* list) {
+    list->push_back(PatchEntry{PATCH_SLOT_GAME_LEVEL_RUNS_WITHOUT_GAME, PATCH_KIND_HOOK,
+                               reinterpret_cast<uintptr_t>(&LevelRunsWithoutGame)});
+    list->push_back(
+        PatchEntry{PATCH_SLOT_GAME_LOAD_INSTEAD, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&GameLoadInstead)});
+}

@@ -1,0 +1,30 @@
+// Patch record: the game-library, variable, command and server hooks.
+#pragma once
+
+#include <cstdint>
+
+struct GameExports;
+
+// Hook points of the server and the common layer. A null slot leaves the
+// engine's own behaviour.
+struct PatchGameSlots {
+    // Level start: decides whether a level name is a cinematic, demo or
+    // picture (1) that runs without the game library. The server is started
+    // afresh when whether a game library is loaded does not fit the answer.
+    int (*level_runs_without_game)(const char* level_name, int loading_save);
+    // Game-library load: returns the exports to use instead of loading the
+    // library, or null to load it as usual.
+    GameExports* (*game_load_instead)();
+    // After the engine built the userinfo text: may drop keys from it.
+    void (*userinfo_filter)(char* info, int size);
+    // The server's autosave after a map change: 0 skips it.
+    int (*map_change_autosave)();
+};
+
+// clang-format off
+#define PATCH_GAME_SLOTS(X)                                                      \
+    X(GAME_LEVEL_RUNS_WITHOUT_GAME, HOOK, game.level_runs_without_game, 0, 0)   \
+    X(GAME_LOAD_INSTEAD, HOOK, game.game_load_instead, 0, 0)                     \
+    X(GAME_USERINFO_FILTER, HOOK, game.userinfo_filter, 0, 0)                    \
+    X(GAME_MAP_CHANGE_AUTOSAVE, HOOK, game.map_change_autosave, 0, 0)
+// clang-format on
