@@ -6,6 +6,7 @@
 
 #include "patch/patch_game.h"
 #include "patch/pt_client.h"
+#include "patch/pt_net.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ std::vector<PatchEntry> Build() {
     list.push_back(Text(PATCH_SLOT_SVC_NAME_26, "svc_xdownload"));
     Patch_AddGameEntries(&list);
     Patch_AddClientEntries(&list);
+    Pt_AddNetEntries(&list);
     return list;
 }
 

@@ -1,24 +1,101 @@
-// Patch record: the network area (compressed packets, windowed downloads,
-// extension lines, file and content downloads). The slots below are the
-// places the network features fill; each is null until they do.
+// The network, download and file part of the patch record: the engine
+// services the library's packet, download and extension-line code calls, and
+// the hook slots it fills. A null hook leaves the engine's own behaviour.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-struct PatchNetSlots {
-    // A server message of a kind past the engine's own table (25, 26): parses
-    // it and returns 1, or 0 to leave it a bad message. `data`/`length` are
-    // the whole message, `*read` the read position, moved past what it read.
-    int (*parse_extended_message)(int kind, const uint8_t* data, int length, int* read);
-    // Called once per client frame before the move is sent (chunk requests).
-    void (*before_send_move)();
-    // A connectionless packet the engine does not know: 1 when handled.
-    int (*connectionless_packet)(const char* command);
+struct SizeBuffer;
+
+// The engine's message buffer (SizeBuffer) as the library reads it: the same
+// fields in the same order; the engine checks the layout where it fills the
+// services.
+struct PatchMessage {
+    int allow_overflow;
+    int overflowed;
+    uint8_t* data;
+    int max_size;
+    int cur_size;
+    int read_pos;
 };
 
+// Server message kinds only a server that knows the library sends.
+constexpr int PATCH_SVC_CPACKET = 25;     // deflated block of ordinary messages
+constexpr int PATCH_SVC_XDOWNLOAD = 26;   // windowed, optionally deflated download
+
+// The engine's chunked-download tables (1024-byte chunks) as the chunk
+// requester walks them.
+struct PatchChunkTables {
+    int count;                 // 0: no chunked transfer under way
+    const uint8_t* received;   // one flag per chunk
+    int* request_times;        // engine milliseconds of the last request; 0 never
+};
+
+struct PatchNetServices {
+    // Runs the message handlers over msg: no net graph, no demo write.
+    void (*parse_nested)(SizeBuffer* msg);
+    void (*print)(const char* text);
+    void (*dev_print)(const char* text);
+    int (*now_ms)();
+    // Transfer id of the engine's chunked download; -1 when none.
+    int (*download_tag)();
+    int (*download_open)();
+    PatchChunkTables (*chunk_tables)();
+    // Command text of our own (trusted): replies, "redownload".
+    void (*add_command_text)(const char* text);
+    float (*cvar_value)(const char* name);
+    int (*local_server)();
+    // Ends the game with the abort-game error (a bad server message); does
+    // not return.
+    void (*abort_game)(const char* text);
+};
+
+struct PatchNetHooks {
+    // Message kinds 25 and 26; the read position ends past the message.
+    void (*parse_extension)(int kind, SizeBuffer* msg);
+    // Chunk requests for the outgoing packet; bytes written to out.
+    int (*chunk_requests)(uint8_t* out, int size);
+    // One line of server command text; 1 when the library consumed it.
+    int (*server_line)(const char* line);
+    // Text appended to the connect request before its newline (" cmp=1").
+    void (*connect_suffix)(char* out, size_t size);
+    // A packet whose sequence is not newer than the last accepted one: the
+    // read position is past the sequence header. 1 accepts it.
+    int (*late_packet)(const SizeBuffer* msg, int reliable, int same_sequence);
+    // Milliseconds between the server frames sent to this client.
+    int (*frame_interval)();
+    // Download file rules: 0 refuses the name, 1 leaves it to the engine's
+    // own list, 2 allows a name the engine's list lacks (a server's pack).
+    int (*download_name_allowed)(const char* name);
+    // Existence test before a fetch: 1 present (nothing to fetch), 0 missing,
+    // -1 the engine decides.
+    int (*require_file)(const char* name);
+    // A partial download file of this length may be resumed; 0 empties it.
+    int (*resume_allowed)(long length);
+    // A fetched pack is checked before loading; 0 means delete it.
+    int (*pack_names_safe)(const char* const* names, int count, const char* pack_name);
+    // svc_serverdata arrived: per-level memories start over.
+    void (*server_data)();
+};
+
+struct PatchNetSlots {
+    PatchNetServices services;
+    PatchNetHooks hooks;
+};
+
+// The hook slots the library's entry list writes.
 // clang-format off
-#define PATCH_NET_SLOTS(X)                                                         \
-    X(NET_PARSE_EXTENDED_MESSAGE, HOOK, net.parse_extended_message, 0, 0)         \
-    X(NET_BEFORE_SEND_MOVE, HOOK, net.before_send_move, 0, 0)                      \
-    X(NET_CONNECTIONLESS_PACKET, HOOK, net.connectionless_packet, 0, 0)
+#define PATCH_NET_SLOTS(X)                                                                  \
+    X(NET_PARSE_EXTENSION, HOOK, net.hooks.parse_extension, 0, 0)                          \
+    X(NET_CHUNK_REQUESTS, HOOK, net.hooks.chunk_requests, 0, 0)                            \
+    X(NET_SERVER_LINE, HOOK, net.hooks.server_line, 0, 0)                                  \
+    X(NET_CONNECT_SUFFIX, HOOK, net.hooks.connect_suffix, 0, 0)                            \
+    X(NET_LATE_PACKET, HOOK, net.hooks.late_packet, 0, 0)                                  \
+    X(NET_FRAME_INTERVAL, HOOK, net.hooks.frame_interval, 0, 0)                            \
+    X(NET_DOWNLOAD_NAME_ALLOWED, HOOK, net.hooks.download_name_allowed, 0, 0)              \
+    X(NET_REQUIRE_FILE, HOOK, net.hooks.require_file, 0, 0)                                \
+    X(NET_RESUME_ALLOWED, HOOK, net.hooks.resume_allowed, 0, 0)                            \
+    X(NET_PACK_NAMES_SAFE, HOOK, net.hooks.pack_names_safe, 0, 0)                          \
+    X(NET_SERVER_DATA, HOOK, net.hooks.server_data, 0, 0)
 // clang-format on

@@ -15,6 +15,7 @@
 #include "engine/client/menu/menu.h"
 #include "engine/client/input/cl_input.h"
 #include "engine/client/client.h"
+#include "engine/client/net/cl_patch_net.h"
 #include "engine/client/console/console.h"
 #include "engine/client/input/in_input.h"
 #include "engine/client/input/keys.h"
@@ -285,6 +286,7 @@ void CL_InstallSeams() {
     // video layer when its window starts).
     Con_InstallSeams();
     Scr_InstallSeams();
+    CL_InstallNetServices();
 }
 
 // ---- Start-up and shut-down ------------------------------------------------------------

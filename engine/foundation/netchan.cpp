@@ -3,6 +3,7 @@
 // packet from the other side reports the block's reliable bit, and is sent
 // again whenever the other side acknowledges a later packet with the old bit.
 #include "engine/foundation/netchan.h"
+#include "engine/foundation/net_patch.h"
 
 #include <cstdio>
 #include <cstring>
@@ -144,6 +145,18 @@ int Netchan_Accept(NetChannel* chan, SizeBuffer* message) {
     }
 
     if (seq <= chan->incoming_sequence) {
+        const int same = seq == chan->incoming_sequence;
+        const auto late = net_patch.hooks.late_packet;
+        if (late && chan->side == NETSRC_CLIENT) {
+            // The library takes late download packets; a repeat of the last
+            // packet is refused without a word.
+            if (!same && Enabled(chan_showdrop))
+                Com_Print("%s:Out of order packet %i at %i\n", NET_AddressText(chan->remote), seq,
+                          chan->incoming_sequence);
+            if (!late(message, reliable_message, same)) return 0;
+            chan->dropped = 0;
+            return 2;
+        }
         if (Enabled(chan_showdrop))
             Com_Print("%s:Out of order packet %i at %i\n", NET_AddressText(chan->remote), seq, chan->incoming_sequence);
         return 0;

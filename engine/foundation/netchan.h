@@ -54,7 +54,9 @@ int Netchan_ReliablePending(const NetChannel* chan);
 // Sends one sequenced packet with the given unreliable data (0 for none).
 void Netchan_Send(NetChannel* chan, int length, const void* data);
 // 1 when the packet is new and accepted, 0 when stale, duplicate or too
-// short to hold the header. The read position is left after the header.
+// short to hold the header; 2 when the patch library takes an older client
+// packet that carries only download data (the sequence numbers stay). The
+// read position is left after the header.
 int Netchan_Accept(NetChannel* chan, SizeBuffer* message);
 void Netchan_SendConnectionless(NETSRC side, NetAddress address, int length, const void* data);
 void Netchan_PrintConnectionless(NETSRC side, NetAddress address, const char* fmt, ...) BV_PRINTF(3, 4);

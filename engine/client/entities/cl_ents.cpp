@@ -8,6 +8,7 @@
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
+#include "engine/client/net/cl_patch_net.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
@@ -184,17 +185,18 @@ void CL_AddEntities() {
     if (cls.state != CONN_ACTIVE) return;
     ViewVars& v = View_Vars();
     const int server_time = cl.frame.server_time;
+    const int interval = CL_FrameInterval();
 
     if (cl.time > server_time) {
         if (v.showclamp->value != 0) Com_Print("high clamp %i\n", cl.time - server_time);
         cl.time = server_time;
         cl_ent_view.lerp_fraction = 1;
-    } else if (cl.time < server_time - 100) {
-        if (v.showclamp->value != 0) Com_Print("low clamp %i\n", server_time - 100 - cl.time);
-        cl.time = server_time - 100;
+    } else if (cl.time < server_time - interval) {
+        if (v.showclamp->value != 0) Com_Print("low clamp %i\n", server_time - interval - cl.time);
+        cl.time = server_time - interval;
         cl_ent_view.lerp_fraction = 0;
     } else {
-        cl_ent_view.lerp_fraction = 1 - float(server_time - cl.time) * 0.01f;
+        cl_ent_view.lerp_fraction = 1 - float(server_time - cl.time) / float(interval);
     }
     if (v.timedemo->value != 0) cl_ent_view.lerp_fraction = 1;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/client/client.h"
+#include "engine/client/net/cl_patch_net.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/screen/scr.h"
 #include "engine/foundation/common.h"
@@ -236,7 +237,8 @@ void CL_ParseFrame(SizeBuffer* msg) {
     cl.frame = ClientFrame{};
     cl.frame.server_frame = Msg_ReadLong(msg);
     cl.frame.delta_frame = Msg_ReadLong(msg);
-    cl.frame.server_time = static_cast<int>(static_cast<int64_t>(cl.frame.server_frame) * 100);
+    const int interval = CL_FrameInterval();
+    cl.frame.server_time = static_cast<int>(static_cast<int64_t>(cl.frame.server_frame) * interval);
     if (cls.server_protocol != CL_PROTOCOL_OLD) cl.suppress_count = Msg_ReadByte(msg);
     if (ShowNet() == 3) Com_Print("   frame:%i  delta:%i\n", cl.frame.server_frame, cl.frame.delta_frame);
 
@@ -259,8 +261,8 @@ void CL_ParseFrame(SizeBuffer* msg) {
 
     if (cl.time > cl.frame.server_time)
         cl.time = cl.frame.server_time;
-    else if (cl.time < cl.frame.server_time - 100)
-        cl.time = cl.frame.server_time - 100;
+    else if (cl.time < cl.frame.server_time - interval)
+        cl.time = cl.frame.server_time - interval;
 
     const int area_bytes = Msg_ReadByte(msg);
     if (area_bytes > MAX_AREA_BYTES) Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseFrame: bad area bits length %i", area_bytes);

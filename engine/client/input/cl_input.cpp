@@ -14,6 +14,7 @@
 #include "engine/client/input/keys.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/net/cl_download.h"
+#include "engine/foundation/net_patch.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/md4.h"
@@ -386,7 +387,15 @@ void CL_SendMove() {
     if (cls.state == CONN_DISCONNECTED || cls.state == CONN_CONNECTING) return;
 
     if (cls.state == CONN_CONNECTED) {
-        if (CL_ChunkedDownloadActive()) {
+        if (const auto requests = net_patch.hooks.chunk_requests) {
+            // The patch library paces the requests of every chunked download.
+            uint8_t data[256];
+            const int length = requests(data, sizeof(data));
+            if (length > 0 && length <= static_cast<int>(sizeof(data))) {
+                Netchan_Send(&cls.channel, length, data);
+                return;
+            }
+        } else if (CL_ChunkedDownloadActive()) {
             const int chunk = CL_NextChunkToRequest();
             if (chunk >= 0) {
                 // The string command ends in 0xFF instead of a terminator.

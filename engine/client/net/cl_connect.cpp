@@ -11,6 +11,8 @@
 #include "engine/client/sound/snd.h"
 #include "engine/client/net/cl_demo.h"
 #include "engine/client/net/cl_download.h"
+#include "engine/client/net/cl_patch_net.h"
+#include "engine/foundation/net_patch.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -195,8 +197,12 @@ void CL_ReceivePackets() {
             Com_DevPrint("%s:sequenced packet without connection\n", NET_AddressText(from));
             continue;
         }
-        if (!Netchan_Accept(&cls.channel, msg)) continue;
-        CL_ParseServerMessage(msg);
+        const int accepted = Netchan_Accept(&cls.channel, msg);
+        if (!accepted) continue;
+        if (accepted == 2)
+            CL_ParseLateMessage(msg);
+        else
+            CL_ParseServerMessage(msg);
     }
 
     if (cls.state >= CONN_CONNECTED && cl_vars.timeout &&
@@ -294,8 +300,13 @@ void CL_SendConnectRequest() {
     cls.server_address = address;
     cls.qport = static_cast<int>(Cvar_Value("qport"));
     cvar_userinfo_modified = 0;
-    Netchan_PrintConnectionless(NETSRC_CLIENT, address, "connect %i %i %i \"%s\"\n", PROTOCOL_VERSION, cls.qport,
-                                cls.challenge, Cvar_UserInfo());
+    // The patch library announces what it accepts (" cmp=1") and starts its
+    // per-connection values over.
+    char suffix[32] = "";
+    if (net_patch.hooks.connect_suffix) net_patch.hooks.connect_suffix(suffix, sizeof(suffix));
+    suffix[sizeof(suffix) - 1] = 0;
+    Netchan_PrintConnectionless(NETSRC_CLIENT, address, "connect %i %i %i \"%s\"%s\n", PROTOCOL_VERSION, cls.qport,
+                                cls.challenge, Cvar_UserInfo(), suffix);
 }
 
 void CL_CheckResend() {

@@ -16,6 +16,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/download_names.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/net_patch.h"
 #include "shared/config_strings.h"
 
 ClientDownload cl_download = {nullptr, "", "", 0, -1, 0, 0, -1, 0, {}, {}, {}};
@@ -101,11 +102,38 @@ bool OpenTempForWriting() {
     return dl.file != nullptr;
 }
 
+// A fetched pack is opened and its names checked before it takes its place
+// in the game folder; one that holds programs, configuration or names
+// outside the folder is deleted.
+bool FetchedPackSafe(const char* path) {
+    const auto check = net_patch.hooks.pack_names_safe;
+    if (!check) return true;
+    PackFile* pack = FS_OpenPack(path);
+    if (!pack) {
+        Com_Print("Deleting %s: not a pack\n", dl.name);
+        return false;
+    }
+    std::vector<const char*> names(static_cast<size_t>(pack->count));
+    for (int i = 0; i < pack->count; ++i) names[static_cast<size_t>(i)] = pack->files[i].name;
+    const bool safe = check(names.data(), pack->count, dl.name) != 0;
+    FS_ClosePack(pack);
+    if (!safe) Com_Print("Deleting %s: it holds files a download may not write\n", dl.name);
+    return safe;
+}
+
 void RenameToFinal() {
     char from[kPathSize];
     char to[kPathSize];
-    if (!DiskPath(dl.temp_name, from, sizeof(from)) || !DiskPath(dl.name, to, sizeof(to)) || rename(from, to) != 0)
+    if (!DiskPath(dl.temp_name, from, sizeof(from)) || !DiskPath(dl.name, to, sizeof(to))) {
         Com_Print("failed to rename.\n");
+        return;
+    }
+    if (Str_ICompare(dl.name + (strlen(dl.name) > 4 ? strlen(dl.name) - 4 : 0), ".pak") == 0 &&
+        !FetchedPackSafe(from)) {
+        remove(from);
+        return;
+    }
+    if (rename(from, to) != 0) Com_Print("failed to rename.\n");
 }
 
 // Failure or completion both go on with the level's precache sequence.
@@ -115,6 +143,15 @@ void Finish() {
 }
 
 bool ChunkTables() { return dl.chunk_count > 0 && !dl.received.empty(); }
+
+// The engine's list of a level's files; with the patch library also the
+// server's packs ("pak<d>.pak"), and never what the library's rules refuse.
+bool ClientMayFetch(const char* name) {
+    const auto rule = net_patch.hooks.download_name_allowed;
+    if (!rule) return Download_NameServable(name);
+    const int verdict = rule(name);
+    return verdict == 2 || (verdict == 1 && Download_NameServable(name));
+}
 
 int ChunkLength(int chunk) {
     const int64_t rest = static_cast<int64_t>(dl.file_size) - static_cast<int64_t>(chunk) * DL_CHUNK;
@@ -167,7 +204,9 @@ void StoreChunk(int chunk, const uint8_t* bytes, int length) {
         Com_DevPrint("Duplicate chunk received (%d), ignoring.\n", chunk);
         return;
     }
-    if (!dl.request_times[c]) {
+    // With the library's requester (or its windowed transfer feeding us) a
+    // chunk may come without a request of ours.
+    if (!dl.request_times[c] && !net_patch.hooks.chunk_requests) {
         Com_DevPrint("Chunk received without a request (%d), ignoring.\n", chunk);
         return;
     }
@@ -232,11 +271,13 @@ int CL_RequireFile(const char* name) {
         FS_CloseFile(found);
         return 1;
     }
-    // The name is the server's text: only a level's files are fetched.
-    if (!Download_NameServable(name) || strlen(name) + 5 > sizeof(dl.name)) {
+    // The name is the server's text: only a level's files are fetched (with
+    // the library also the server's packs).
+    if (!ClientMayFetch(name) || strlen(name) + 5 > sizeof(dl.name)) {
         Com_Print("Refusing to download %s\n", name);
         return 1;
     }
+    if (net_patch.hooks.require_file && net_patch.hooks.require_file(name) == 1) return 1;
 
     EndTransfer();
     const bool chunked = ChunkedServer();
@@ -248,7 +289,14 @@ int CL_RequireFile(const char* name) {
     if (DiskPath(dl.temp_name, path, sizeof(path))) dl.file = fopen(path, "r+b");
     if (dl.file) {
         fseek(dl.file, 0, SEEK_END);
-        const long length = ftell(dl.file);
+        long length = ftell(dl.file);
+        // A partial file that does not end on a whole kilobyte is not trusted.
+        if (net_patch.hooks.resume_allowed && !net_patch.hooks.resume_allowed(length)) {
+            Com_Print("Partial %s is damaged: starting over\n", name);
+            if (ftruncate(fileno(dl.file), 0) != 0) Com_Print("Failed to empty %s\n", dl.temp_name);
+            fseek(dl.file, 0, SEEK_SET);
+            length = 0;
+        }
         if (chunked) {
             // Whole kilobytes are kept; the chunks go to their own places.
             const int kept = static_cast<int>(length / DL_CHUNK);
@@ -289,7 +337,7 @@ void CL_Download_f() {
         Com_Print("File already exists.\n");
         return;
     }
-    if (!Download_NameServable(name) || strlen(name) + 5 > sizeof(dl.name)) {
+    if (!ClientMayFetch(name) || strlen(name) + 5 > sizeof(dl.name)) {
         Com_Print("Refusing to download %s\n", name);
         return;
     }
@@ -307,8 +355,15 @@ void CL_Download_f() {
 void CL_ParseDownload(SizeBuffer* msg) {
     const int size = Msg_ReadShort(msg);
     const int percent = Msg_ReadByte(msg);
-    if (size < -1 || size > msg->cur_size - msg->read_pos)
+    const bool library = net_patch.hooks.parse_extension != nullptr;
+    if ((size < -1 && !library) || size > msg->cur_size - msg->read_pos)
         Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseDownload: bad size %i", size);
+    // Below -1 (the library's failed windowed transfer) ends any download,
+    // without a message.
+    if (size < -1) {
+        if (dl.name[0]) Finish();
+        return;
+    }
     if (!dl.name[0] || dl.request_tag != -1) {   // nothing asked for by this protocol
         msg->read_pos += size > 0 ? size : 0;
         return;
@@ -436,6 +491,11 @@ void CL_AbandonDownload() { EndTransfer(); }
 bool CL_DownloadFileOpen() { return dl.file != nullptr; }
 
 bool CL_ChunkedDownloadActive() { return dl.name[0] && dl.request_tag != -1; }
+
+PatchChunkTables CL_ChunkTables() {
+    if (!ChunkTables()) return {0, nullptr, nullptr};
+    return {dl.chunk_count, dl.received.data(), dl.request_times.data()};
+}
 
 // ---- The console's download bar ----------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/msg.h"
+#include "shared/patch_slots_net.h"
 
 constexpr int DL_CHUNK = 1024;
 constexpr int DL_MAX_SIZE = 64 * 1024 * 1024;           // larger files are refused
@@ -56,6 +57,8 @@ void CL_AbandonDownload();
 bool CL_DownloadFileOpen();
 // True while a chunked transfer is asked for or running.
 bool CL_ChunkedDownloadActive();
+// The chunked transfer's tables for the patch library's chunk requester.
+PatchChunkTables CL_ChunkTables();
 
 // The temporary name: the full name and ".tm2" (chunked) or ".tmp".
 bool CL_DownloadTempName(const char* name, bool chunked, char* out, size_t size);

@@ -17,12 +17,14 @@
 #include "engine/client/sound/snd.h"
 #include "engine/client/view/view.h"
 #include "engine/client/net/cl_demo.h"
+#include "engine/client/net/cl_patch_net.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/cm_local.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/net_patch.h"
 #include "platform/sys.h"
 #include "shared/names.h"
 
@@ -260,6 +262,9 @@ void CL_ParseServerMessage(SizeBuffer* msg) {
             break;
         }
         ShowNetName(msg, kind);
+        // A late packet carries download data only; anything else in it is
+        // stale and is not run again.
+        if (CL_ParsingLate() && kind != svc_pushdownload && kind != PATCH_SVC_XDOWNLOAD) break;
 
         switch (kind) {
             case svc_muzzleflash:
@@ -332,11 +337,21 @@ void CL_ParseServerMessage(SizeBuffer* msg) {
             case svc_pushdownload:
                 CL_ParseChunkedDownload(msg);
                 break;
+            case PATCH_SVC_CPACKET:
+            case PATCH_SVC_XDOWNLOAD:
+                // The patch library's compressed blocks and windowed downloads.
+                if (!net_patch.hooks.parse_extension)
+                    Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseServerMessage: Illegible server message\n");
+                net_patch.hooks.parse_extension(kind, msg);
+                break;
             default:
                 Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseServerMessage: Illegible server message\n");
         }
     }
 
+    // Messages the library built, and late packets, are parts of a packet
+    // already counted and recorded (or not to be recorded again).
+    if (CL_ParsingNested() || CL_ParsingLate()) return;
     Scr_FeedNetGraph();
     if (cls.demo_recording && !cls.demo_waiting) CL_RecordNetMessage(msg);
 }
@@ -345,6 +360,7 @@ void CL_ParseServerMessage(SizeBuffer* msg) {
 
 void CL_ParseServerData(SizeBuffer* msg) {
     Com_DevPrint("Serverdata packet received.\n");
+    if (net_patch.hooks.server_data) net_patch.hooks.server_data();
     CL_ClearLevelState();
     cls.state = CONN_CONNECTED;
 

@@ -11,6 +11,7 @@
 #include "engine/client/client.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/net_patch.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ bool InList(const char* word, const char* const (&list)[N]) {
 }
 
 void AddLine(const std::string& line, int* refused) {
+    // The patch library's extension lines (0x7F, "p ") are read by the
+    // library and never run; without it they are refused below like any
+    // other unknown word.
+    if (!line.empty() && line[0] == '\x7F' && net_patch.hooks.server_line && net_patch.hooks.server_line(line.c_str()))
+        return;
     if (CL_ServerLineAllowed(line.c_str())) {
         // Each line ends here, so server text never runs on into whatever
         // is appended to the buffer after it.

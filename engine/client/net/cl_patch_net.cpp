@@ -1,0 +1,78 @@
+// The services the patch library's network code calls in the client, and the
+// parser modes for the messages it builds (compressed blocks, download
+// pieces) and for late download packets.
+#include "engine/client/net/cl_patch_net.h"
+
+#include "engine/client/client.h"
+#include "engine/client/net/cl_download.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/net_patch.h"
+
+#include <cstddef>
+
+// The library reads message buffers through its own copy of the layout.
+static_assert(sizeof(PatchMessage) == sizeof(SizeBuffer));
+static_assert(offsetof(PatchMessage, data) == offsetof(SizeBuffer, data));
+static_assert(offsetof(PatchMessage, cur_size) == offsetof(SizeBuffer, cur_size));
+static_assert(offsetof(PatchMessage, read_pos) == offsetof(SizeBuffer, read_pos));
+
+namespace {
+
+int g_nested = 0;
+bool g_late = false;
+
+struct Depth {
+    Depth() { ++g_nested; }
+    ~Depth() { --g_nested; }
+};
+
+struct LateMode {
+    LateMode() { g_late = true; }
+    ~LateMode() { g_late = false; }
+};
+
+void Print(const char* text) { Com_Print("%s", text); }
+void DevPrint(const char* text) { Com_DevPrint("%s", text); }
+int Now() { return cls.real_time; }
+int DownloadTag() { return CL_ChunkedDownloadActive() ? cl_download.request_tag : -1; }
+int DownloadOpen() { return CL_DownloadFileOpen() ? 1 : 0; }
+int LocalServer() { return CL_LocalServerRunning() ? 1 : 0; }
+[[noreturn]] void AbortGame(const char* text) { Com_RaiseError(ERROR_ABORT_GAME, "%s", text); }
+
+}  // namespace
+
+void CL_ParseNestedMessage(SizeBuffer* msg) {
+    Depth depth;
+    CL_ParseServerMessage(msg);
+}
+
+void CL_ParseLateMessage(SizeBuffer* msg) {
+    LateMode late;
+    CL_ParseServerMessage(msg);
+}
+
+bool CL_ParsingNested() { return g_nested > 0; }
+
+int CL_FrameInterval() {
+    const auto hook = net_patch.hooks.frame_interval;
+    const int interval = hook ? hook() : 100;
+    return interval >= 1 && interval <= 1000 ? interval : 100;
+}
+bool CL_ParsingLate() { return g_late; }
+
+void CL_InstallNetServices() {
+    PatchNetServices& s = net_patch.services;
+    s.parse_nested = CL_ParseNestedMessage;
+    s.print = Print;
+    s.dev_print = DevPrint;
+    s.now_ms = Now;
+    s.download_tag = DownloadTag;
+    s.download_open = DownloadOpen;
+    s.chunk_tables = CL_ChunkTables;
+    s.add_command_text = Cbuf_AddText;
+    s.cvar_value = Cvar_Value;
+    s.local_server = LocalServer;
+    s.abort_game = AbortGame;
+}

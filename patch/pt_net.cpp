@@ -1,0 +1,86 @@
+// The network side's link to the engine: the services it was handed and the
+// hook slots it fills.
+#include <cstdarg>
+#include <cstdio>
+
+#include "patch/pt_net.h"
+#include "patch/pt_net_local.h"
+
+namespace {
+
+PatchNetServices g_engine{};
+
+void Emit(void (*sink)(const char*), const char* format, va_list args) {
+    if (!sink) return;
+    char text[1024];
+    vsnprintf(text, sizeof(text), format, args);
+    sink(text);
+}
+
+}  // namespace
+
+const PatchNetServices& Pt_Engine() { return g_engine; }
+
+int Pt_Now() {
+    const int now = g_engine.now_ms ? g_engine.now_ms() : 1;
+    return now ? now : 1;
+}
+
+float Pt_Cvar(const char* name) { return g_engine.cvar_value ? g_engine.cvar_value(name) : 0.0f; }
+
+void Pt_Printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Emit(g_engine.print, format, args);
+    va_end(args);
+}
+
+void Pt_DevPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Emit(g_engine.dev_print, format, args);
+    va_end(args);
+}
+
+void Pt_NetReset() {
+    Pt_PacketsReset();
+    Pt_RequesterReset();
+    Pt_ExtLinesReset();
+    Pt_FilesReset();
+}
+
+void Pt_NetBind(const PatchNetServices& services) { g_engine = services; }
+
+void Pt_NetAttach(PatchNetSlots* slots) {
+    Pt_NetBind(slots->services);
+    Pt_NetReset();
+    PatchNetHooks& h = slots->hooks;
+    h.parse_extension = Pt_ParseExtension;
+    h.chunk_requests = Pt_ChunkRequests;
+    h.server_line = Pt_ServerLine;
+    h.connect_suffix = Pt_ConnectSuffix;
+    h.late_packet = Pt_LatePacket;
+    h.frame_interval = Pt_FrameInterval;
+    h.download_name_allowed = Pt_DownloadNameAllowed;
+    h.require_file = Pt_RequireFile;
+    h.resume_allowed = Pt_ResumeAllowed;
+    h.pack_names_safe = Pt_PackNamesSafe;
+    h.server_data = Pt_ForgetMissing;
+}
+
+void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
+    auto hook = [list](PATCH_SLOT slot, auto fn) {
+        list->push_back(PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)});
+    };
+    hook(PATCH_SLOT_NET_PARSE_EXTENSION, Pt_ParseExtension);
+    hook(PATCH_SLOT_NET_CHUNK_REQUESTS, Pt_ChunkRequests);
+    hook(PATCH_SLOT_NET_SERVER_LINE, Pt_ServerLine);
+    hook(PATCH_SLOT_NET_CONNECT_SUFFIX, Pt_ConnectSuffix);
+    hook(PATCH_SLOT_NET_LATE_PACKET, Pt_LatePacket);
+    hook(PATCH_SLOT_NET_FRAME_INTERVAL, Pt_FrameInterval);
+    hook(PATCH_SLOT_NET_DOWNLOAD_NAME_ALLOWED, Pt_DownloadNameAllowed);
+    hook(PATCH_SLOT_NET_REQUIRE_FILE, Pt_RequireFile);
+    hook(PATCH_SLOT_NET_RESUME_ALLOWED, Pt_ResumeAllowed);
+    hook(PATCH_SLOT_NET_PACK_NAMES_SAFE, Pt_PackNamesSafe);
+    hook(PATCH_SLOT_NET_SERVER_DATA, Pt_ForgetMissing);
+}

@@ -1,0 +1,85 @@
+// The library's network side: compressed blocks, windowed downloads, the
+// chunk requester, extension lines and the download file rules. Every routine
+// works through the engine services handed to Pt_NetAttach, so the tests run
+// it against a stand-in engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "shared/patch_record.h"
+
+struct SizeBuffer;
+
+constexpr int PT_INFLATE_LIMIT = 8192;            // output of one compressed block
+constexpr int PT_XCHUNK = 1366;                   // data bytes of one windowed chunk
+constexpr int PT_PIECE = 1024;                    // bytes of one piece fed to the engine
+constexpr int64_t PT_MAX_FILE = 64 * 1024 * 1024; // larger transfers are refused
+constexpr int PT_SVC_DOWNLOAD = 18;
+constexpr int PT_SVC_PUSHDOWNLOAD = 24;
+constexpr int PT_SVC_CPACKET = 25;
+constexpr int PT_SVC_XDOWNLOAD = 26;
+constexpr int PT_ERR_INFLATE = 253;
+constexpr int PT_ERR_NO_STATE = 254;
+
+// Hands the library the engine's services.
+void Pt_NetBind(const PatchNetServices& services);
+// The same, and fills the hook slots directly (a stand-in engine's).
+void Pt_NetAttach(PatchNetSlots* slots);
+// The entries that point the engine's network hook slots at the library.
+void Pt_AddNetEntries(std::vector<PatchEntry>* list);
+// Forgets every per-process value (rate estimate, transfer, extension state).
+void Pt_NetReset();
+
+// ---- Compressed blocks and windowed downloads (pt_packets.cpp) ----
+void Pt_ParseExtension(int kind, SizeBuffer* msg);
+// True while a windowed transfer runs.
+bool Pt_TransferActive();
+// Ends the windowed transfer (chunk count 0, no round-trip estimate).
+void Pt_TransferReset();
+int Pt_TransferChunkCount();
+int Pt_RoundTrip();
+
+// ---- Chunk requester (pt_download.cpp) ----
+struct PtRequester {
+    float rate;          // R: requests per 4 s of credit
+    float credit;        // ms
+    int last_call;       // engine ms; 0 none yet
+    int requests;
+    int rerequests;
+    int streak;
+};
+PtRequester& Pt_Requester();
+int Pt_ChunkRequests(uint8_t* out, int size);
+// The evaluation step alone, for a given count of requests and re-requests.
+void Pt_EvaluateRate(PtRequester& r, int requests, int rerequests);
+
+// ---- Extension lines and connection (pt_extlines.cpp) ----
+struct PtConnection {
+    int frame_interval;   // ms
+    int server_max_rate;  // updates per second
+    int download_rate;    // chunk requester limit
+    int download_flags;   // bit 0: the last chunk may be asked for early
+    int snap;
+};
+PtConnection& Pt_Connection();
+// A connect request is about to go out: the per-connection values return.
+void Pt_ConnectReset();
+void Pt_ConnectSuffix(char* out, size_t size);
+// 1 when the line was an extension line (consumed, never run).
+int Pt_ServerLine(const char* line);
+int Pt_FrameInterval();
+int Pt_LatePacket(const SizeBuffer* msg, int reliable, int same_sequence);
+
+// ---- Download file rules (pt_files.cpp) ----
+int Pt_DownloadNameAllowed(const char* name);
+int Pt_RequireFile(const char* name);
+int Pt_ResumeAllowed(long length);
+int Pt_PackNamesSafe(const char* const* names, int count, const char* pack_name);
+// "pak<d>.pak" (optionally in a folder): the digit, else -1.
+int Pt_PackNumber(const char* name);
+// Where a download is stored: 1 the base folder "main", 0 the game folder.
+int Pt_DownloadToBase(const char* name, bool download_main);
+// The missing-file memory (names fetched once).
+void Pt_ForgetMissing();

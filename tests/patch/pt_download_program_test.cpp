@@ -1,0 +1,137 @@
+// The client fetching a level's map from the test server, with and without
+// the patch library: windowed chunks, deflated transfers, resumed partial
+// files, late packets, compressed blocks and extension lines. Each run ends
+// once the fetched map is in place (its version then differs from the
+// server's "0", so the client leaves the level and stays up); the file on
+// disk must be byte for byte what the server served.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/layout.h"
+#include "support/net_test_server.h"
+#include "support/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMap = "main/maps/netfetch.bsp";
+// The fetched map is in place under its own name (a download is renamed only
+// when complete): the player quits at the console.
+constexpr const char* kDone = "until main/maps/netfetch.bsp BVMP\nframes 30\ntype quit\npress Return\n";
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<uint8_t> MapBytes() {
+    std::ifstream f(fs::path(BV_FIXTURE_DIR) / "maps" / "liquids.bsp", std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> Read(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+struct Fetch {
+    KeyRun run;
+    NetTestServerStats stats;
+    std::string commands;
+    std::vector<uint8_t> file;
+};
+
+Fetch RunFetch(PatchMode mode, NetTestServerOptions options, const std::vector<uint8_t>& partial = {}) {
+    ScratchBase base;
+    PlaceProgram(base.root, mode);
+    if (!partial.empty()) {
+        fs::create_directories(base.Main() / "maps");
+        std::ofstream(base.root / (std::string(kMap) + ".tm2"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(partial.data()), std::streamsize(partial.size()));
+    }
+    NetTestServer server(std::move(options));
+    EXPECT_GT(server.Port(), 0);
+    Fetch f;
+    f.run = RunWithKeys(base, kDone,
+                        {"+set", "logfile", "1", "+set", "showdrop", "1", "+set", "clientport", "-1", "+connect",
+                         "127.0.0.1:" + std::to_string(server.Port())},
+                        120);
+    f.stats = server.Stats();
+    f.commands = server.Log();
+    f.file = Read(base.root / kMap);
+    return f;
+}
+
+TEST(DownloadProgram, LibraryFetchesWindowedAndCompressed) {
+    const std::vector<uint8_t> map = MapBytes();
+    ASSERT_GT(map.size(), 20000u) << "the fixture maps are not built";
+    struct Case {
+        const char* what;
+        bool deflate;
+        bool late;
+    };
+    for (const Case c : {Case{"plain", false, false}, Case{"deflated, one chunk late", true, true}}) {
+        SCOPED_TRACE(c.what);
+        NetTestServerOptions o;
+        o.file = map;
+        o.deflate_file = c.deflate;
+        o.late_chunk = c.late;
+        o.oversized_block = true;
+        o.extension_lines = {"cmp", "fps 30", "upd 20 0", "dlr 400 1", "nonsense 1"};
+        const Fetch f = RunFetch(PatchMode::With, o);
+        const std::string& out = f.run.result.output;
+        EXPECT_TRUE(f.stats.announced_compression) << out;
+        EXPECT_TRUE(f.file == map) << "fetched " << f.file.size() << " of " << map.size() << " bytes\n"
+                                   << out << "\nserver heard:\n" << f.commands;
+        // Several chunks per request; the compressed blocks and lines arrived.
+        EXPECT_EQ(f.stats.largest_request, 3) << f.commands;
+        EXPECT_TRUE(Has(out, "Compressed block read")) << out;
+        EXPECT_TRUE(Has(out, "Packet decompression error (-5)")) << out;
+        EXPECT_TRUE(Has(out, "Receiving 20 out of 30 updates/sec")) << out;
+        EXPECT_TRUE(Has(f.commands, "\x7Fp cmp 1")) << f.commands;
+        EXPECT_TRUE(Has(f.commands, "\x7Fp upd ")) << f.commands;
+        EXPECT_FALSE(Has(out, "nonsense")) << out;
+        EXPECT_EQ(Has(out, "Recovered out of order download packet"), c.late) << out;
+        EXPECT_EQ(f.run.result.status, 0) << out;
+    }
+}
+
+TEST(DownloadProgram, PartialFilesResumeOnlyOnWholeKilobytes) {
+    const std::vector<uint8_t> map = MapBytes();
+    ASSERT_GT(map.size(), 20000u) << "the fixture maps are not built";
+    struct Case {
+        const char* what;
+        size_t partial;
+        int resume_kb;
+    };
+    for (const Case c : {Case{"3 KB held", 3072, 3}, Case{"5000 bytes held", 5000, 0}}) {
+        SCOPED_TRACE(c.what);
+        NetTestServerOptions o;
+        o.file = map;
+        std::vector<uint8_t> partial(map.begin(), map.begin() + long(c.partial));
+        const Fetch f = RunFetch(PatchMode::With, o, partial);
+        const std::string& out = f.run.result.output;
+        EXPECT_EQ(f.stats.resume_kilobytes, c.resume_kb) << f.commands;
+        EXPECT_TRUE(f.file == map) << "fetched " << f.file.size() << " of " << map.size() << " bytes\n" << out;
+    }
+}
+
+TEST(DownloadProgram, WithoutTheLibraryTheEngineFetchesAlone) {
+    const std::vector<uint8_t> map = MapBytes();
+    ASSERT_GT(map.size(), 20000u) << "the fixture maps are not built";
+    NetTestServerOptions o;
+    o.file = map;
+    o.extension_lines = {"cmp"};
+    const Fetch f = RunFetch(PatchMode::Without, o);
+    const std::string& out = f.run.result.output;
+    EXPECT_FALSE(f.stats.announced_compression) << out;
+    EXPECT_TRUE(f.file == map) << "fetched " << f.file.size() << " of " << map.size() << " bytes\n" << out;
+    EXPECT_EQ(f.stats.largest_request, 1) << f.commands;
+    EXPECT_FALSE(Has(f.commands, "\x7F")) << f.commands;
+    EXPECT_EQ(f.run.result.status, 0) << out;
+}
+
+}  // namespace
