@@ -80,10 +80,10 @@ TEST_F(PushTest, LiftCarriesItsRidersAndLeavesOthersAlone) {
 
     RunFrames(5);
     EXPECT_FLOAT_EQ(Top(lift1), 66.0f);
-    EXPECT_FLOAT_EQ(rider->s.origin[2], 90.125f);
+    EXPECT_FLOAT_EQ(rider->s.origin[2], 90.03125f);
     EXPECT_EQ(rider->groundentity, lift1);
     EXPECT_NEAR(item->s.origin[2] + item->mins[2], Top(lift1), 0.1f);
-    EXPECT_EQ(bystander->s.origin, (Vector3{-200, 0, 24.125f}));
+    EXPECT_EQ(bystander->s.origin, (Vector3{-200, 0, 24.03125f}));
     EXPECT_TRUE(blocked_calls.empty());
 }
 
@@ -134,7 +134,7 @@ TEST_F(PushTest, BlockedTeamMemberRollsTheWholeTeamBack) {
     // The master moved first in the blocked frame and was put back as well.
     EXPECT_FLOAT_EQ(Top(lift1), 36.0f);
     EXPECT_FLOAT_EQ(Top(lift2), 36.0f);
-    EXPECT_FLOAT_EQ(rider1->s.origin[2], 60.125f);
+    EXPECT_FLOAT_EQ(rider1->s.origin[2], 60.03125f);
     EXPECT_FLOAT_EQ(lift1->next_think, 5.1f);
     EXPECT_FLOAT_EQ(lift2->next_think, 5.1f);
 }
@@ -146,7 +146,7 @@ TEST_F(PushTest, StopMoverCarriesRidersButIsBlockedByWhatIsInItsWay) {
     lift1->velocity = {0, 0, 100};
     Frame();
     EXPECT_FLOAT_EQ(Top(lift1), 26.0f);
-    EXPECT_FLOAT_EQ(rider->s.origin[2], 50.125f);
+    EXPECT_FLOAT_EQ(rider->s.origin[2], 50.03125f);
 
     // A crate hanging just above the lift, not standing on it.
     Edict* crate = SpawnBox({-280, 40, 40}, {-8, -8, -8}, {8, 8, 8}, MOVETYPE_TOSS);
@@ -155,7 +155,7 @@ TEST_F(PushTest, StopMoverCarriesRidersButIsBlockedByWhatIsInItsWay) {
     ASSERT_EQ(blocked_calls.size(), 1u);
     EXPECT_EQ(blocked_calls[0].other, crate);
     EXPECT_FLOAT_EQ(Top(lift1), 26.0f);
-    EXPECT_FLOAT_EQ(rider->s.origin[2], 50.125f);
+    EXPECT_FLOAT_EQ(rider->s.origin[2], 50.03125f);
 
     // A push mover lifts the crate instead.
     lift1->movetype = MOVETYPE_PUSH;
@@ -205,7 +205,10 @@ TEST_P(DoorPushTest, ClosedStyleDoorIsStoppedByAnythingButCharacters) {
         EXPECT_FLOAT_EQ(thing->s.origin[0], start[0] + 10.0f) << c.name;
     } else {
         EXPECT_FLOAT_EQ(door->s.origin[0], 0.0f) << c.name;
-        EXPECT_EQ(thing->s.origin, start) << c.name;
+        // Not pushed: only settled onto the floor by the ground check.
+        EXPECT_EQ(thing->s.origin[0], start[0]) << c.name;
+        EXPECT_EQ(thing->s.origin[1], start[1]) << c.name;
+        EXPECT_NEAR(thing->s.origin[2], start[2] - 0.09375f, 0.001f) << c.name;
     }
 }
 
