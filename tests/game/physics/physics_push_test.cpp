@@ -205,7 +205,11 @@ TEST_P(DoorPushTest, ClosedStyleDoorIsStoppedByAnythingButCharacters) {
         EXPECT_FLOAT_EQ(thing->s.origin[0], start[0] + 10.0f) << c.name;
     } else {
         EXPECT_FLOAT_EQ(door->s.origin[0], 0.0f) << c.name;
-        EXPECT_EQ(thing->s.origin, start) << c.name;
+        if (c.door_callback && !c.character) {
+            EXPECT_FALSE(thing->in_use) << c.name << ": the door's rule crushes it";
+        } else {
+            EXPECT_EQ(thing->s.origin, start) << c.name;
+        }
     }
 }
 
