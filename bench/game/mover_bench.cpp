@@ -16,6 +16,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/physics/physics.h"
+#include "game/services/world_services.h"
 #include "game/world/mover.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"

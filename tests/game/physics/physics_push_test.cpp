@@ -205,10 +205,14 @@ TEST_P(DoorPushTest, ClosedStyleDoorIsStoppedByAnythingButCharacters) {
         EXPECT_FLOAT_EQ(thing->s.origin[0], start[0] + 10.0f) << c.name;
     } else {
         EXPECT_FLOAT_EQ(door->s.origin[0], 0.0f) << c.name;
-        // Not pushed: only settled onto the floor by the ground check.
-        EXPECT_EQ(thing->s.origin[0], start[0]) << c.name;
-        EXPECT_EQ(thing->s.origin[1], start[1]) << c.name;
-        EXPECT_NEAR(thing->s.origin[2], start[2] - 0.09375f, 0.001f) << c.name;
+        if (c.door_callback && !c.character) {
+            EXPECT_FALSE(thing->in_use) << c.name << ": the door's rule crushes it";
+        } else {
+            // Not pushed: only settled onto the floor by the ground check.
+            EXPECT_EQ(thing->s.origin[0], start[0]) << c.name;
+            EXPECT_EQ(thing->s.origin[1], start[1]) << c.name;
+            EXPECT_NEAR(thing->s.origin[2], start[2] - 0.09375f, 0.001f) << c.name;
+        }
     }
 }
 
