@@ -24,9 +24,11 @@ PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
 
 std::vector<PatchEntry> Build() {
     std::vector<PatchEntry> list;
-    for (PATCH_SLOT flag : {PATCH_SLOT_FLAG_FRAME_IGNORE_FIXEDTIME, PATCH_SLOT_FLAG_FRAME_NO_MIN_WAIT,
-                            PATCH_SLOT_FLAG_FILES_SKIP_LINKS, PATCH_SLOT_FLAG_DEMO_EXT_NOCASE,
-                            PATCH_SLOT_FLAG_SORTED_CVAR_LIST, PATCH_SLOT_FLAG_STARTUP_SPLIT_PLUS})
+    // The two frame switches (fixedtime, the rest between frames) come with
+    // the frame pacing that takes their place; until then the engine keeps
+    // its own.
+    for (PATCH_SLOT flag : {PATCH_SLOT_FLAG_FILES_SKIP_LINKS, PATCH_SLOT_FLAG_SORTED_CVAR_LIST,
+                            PATCH_SLOT_FLAG_STARTUP_SPLIT_PLUS})
         list.push_back(Number(flag, PATCH_KIND_FLAG, 1));
     // The registrations that no longer write the configuration file.
     for (int i = 0; i < PATCH_ARCHIVE_COUNT; ++i)

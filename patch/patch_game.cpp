@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "patch/patch_setup.h"
 #include "shared/game_api.h"
 
 namespace {
@@ -85,6 +86,37 @@ GameExports* GameLoadInstead() {
     return keep_without_game ? EmptyGame() : nullptr;
 }
 
+// Removes "\\key\\value" from an info text, moving the rest down.
+void RemoveInfoKey(char* info, const char* key) {
+    const size_t key_length = std::strlen(key);
+    char* pair = info;
+    while (*pair == '\\') {
+        char* name = pair + 1;
+        char* name_end = std::strchr(name, '\\');
+        if (!name_end) return;
+        char* value_end = std::strchr(name_end + 1, '\\');
+        char* next = value_end ? value_end : name_end + 1 + std::strlen(name_end + 1);
+        if (static_cast<size_t>(name_end - name) == key_length && std::strncmp(name, key, key_length) == 0) {
+            std::memmove(pair, next, std::strlen(next) + 1);
+            continue;
+        }
+        pair = next;
+    }
+}
+
+// "msg" and "hand" stay out of the userinfo while at 0 and untouched.
+void FilterUserinfo(char* info, int size) {
+    const PatchRecord* record = Patch_Engine();
+    if (!record || !info || size <= 0) return;
+    for (const char* name : {"msg", "hand"}) {
+        ConsoleVariable* var = record->services.Cvar_Find(name);
+        if (var && var->value == 0 && !var->modified) RemoveInfoKey(info, name);
+    }
+    for (const char* name : {"msg", "hand"}) {
+        if (ConsoleVariable* var = record->services.Cvar_Find(name)) var->modified = 0;
+    }
+}
+
 }  // namespace
 
 void Patch_AddGameEntries(std::vector<PatchEntry>* list) {
@@ -92,4 +124,6 @@ void Patch_AddGameEntries(std::vector<PatchEntry>* list) {
                                reinterpret_cast<uintptr_t>(&LevelRunsWithoutGame)});
     list->push_back(
         PatchEntry{PATCH_SLOT_GAME_LOAD_INSTEAD, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&GameLoadInstead)});
+    list->push_back(
+        PatchEntry{PATCH_SLOT_GAME_USERINFO_FILTER, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&FilterUserinfo)});
 }

@@ -22,6 +22,11 @@ bool Patch_Recognise(const PatchRecord* record, uint64_t fingerprint);
 // whether `nopatch` then holds a non-zero value.
 bool Patch_OptedOut(const PatchRecord& record);
 
+// Fills the console history ring from a history file, newest line first,
+// at most 31 lines; sets `con_history` when the file was there. Returns the
+// number of lines read.
+int Patch_LoadConsoleHistory(PatchRecord* record, const char* path);
+
 // The whole set-up against the engine's exported record (looked up by name),
 // for a library built for the given layout fingerprint.
 void Patch_Setup(uint64_t fingerprint);

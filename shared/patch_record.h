@@ -99,12 +99,12 @@ struct PatchOperations {
     ConsoleVariable* (*Cvar_FindOrCreate)(const char* name, const char* default_text, int flags);
 };
 
-// Switches for small behaviour changes inside engine operations.
+// Switches for small behaviour changes inside engine operations. (The map
+// command's level-kind tests already compare extensions without case.)
 struct PatchFlags {
     uint8_t frame_ignore_fixedtime;   // Com_Frame: `fixedtime` no longer replaces the frame time
     uint8_t frame_no_min_wait;        // main loop: no forced 1 ms rest between frames
     uint8_t files_skip_links;         // FindFile: lookups start with the search paths
-    uint8_t demo_ext_nocase;          // map command: ".rcd" compared without case
     uint8_t sorted_cvar_list;         // new variables are inserted in name order
     uint8_t startup_split_plus;       // the command line splits only at " +"
 };
@@ -191,7 +191,6 @@ struct PatchSlotInfo {
     X(FLAG_FRAME_IGNORE_FIXEDTIME, FLAG, flags.frame_ignore_fixedtime, 0, 1)                      \
     X(FLAG_FRAME_NO_MIN_WAIT, FLAG, flags.frame_no_min_wait, 0, 1)                                \
     X(FLAG_FILES_SKIP_LINKS, FLAG, flags.files_skip_links, 0, 1)                                  \
-    X(FLAG_DEMO_EXT_NOCASE, FLAG, flags.demo_ext_nocase, 0, 1)                                    \
     X(FLAG_SORTED_CVAR_LIST, FLAG, flags.sorted_cvar_list, 0, 1)                                  \
     X(FLAG_STARTUP_SPLIT_PLUS, FLAG, flags.startup_split_plus, 0, 1)                              \
     X(ARCHIVE_GL_MAXTEXSIZE, ARCHIVE, registrations.archive_off[0], 0, 1)                         \

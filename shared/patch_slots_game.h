@@ -17,14 +17,11 @@ struct PatchGameSlots {
     GameExports* (*game_load_instead)();
     // After the engine built the userinfo text: may drop keys from it.
     void (*userinfo_filter)(char* info, int size);
-    // The server's autosave after a map change: 0 skips it.
-    int (*map_change_autosave)();
 };
 
 // clang-format off
 #define PATCH_GAME_SLOTS(X)                                                      \
     X(GAME_LEVEL_RUNS_WITHOUT_GAME, HOOK, game.level_runs_without_game, 0, 0)   \
     X(GAME_LOAD_INSTEAD, HOOK, game.game_load_instead, 0, 0)                     \
-    X(GAME_USERINFO_FILTER, HOOK, game.userinfo_filter, 0, 0)                    \
-    X(GAME_MAP_CHANGE_AUTOSAVE, HOOK, game.map_change_autosave, 0, 0)
+    X(GAME_USERINFO_FILTER, HOOK, game.userinfo_filter, 0, 0)
 // clang-format on

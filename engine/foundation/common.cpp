@@ -1,4 +1,5 @@
 // Start-up, the common frame, the argument store and quitting.
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/common.h"
 
 #include <cstdio>
@@ -75,7 +76,9 @@ void UpdateStatsLog() {
 }
 
 int FrameLength(int msec) {
-    if (g_host.fixedtime && g_host.fixedtime->value != 0) return static_cast<int>(g_host.fixedtime->value);
+    // With the patch library the frame pacing owns the frame time.
+    if (g_host.fixedtime && g_host.fixedtime->value != 0 && !engine_patch_record.flags.frame_ignore_fixedtime)
+        return static_cast<int>(g_host.fixedtime->value);
     if (g_host.timescale && g_host.timescale->value != 0) {
         const int scaled = static_cast<int>(static_cast<float>(msec) * g_host.timescale->value);
         return scaled < 1 ? 1 : scaled;

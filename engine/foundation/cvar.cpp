@@ -398,7 +398,12 @@ const char* Cvar_InfoString(int mask) {
 }
 
 const char* Cvar_UserInfo() {
-    return Cvar_InfoString(CVAR_USERINFO);
+    const char* info = Cvar_InfoString(CVAR_USERINFO);
+    if (const auto filter = engine_patch_record.game.userinfo_filter) {
+        // The text is the static buffer of Cvar_InfoString.
+        filter(const_cast<char*>(info), MAX_INFO_STRING);
+    }
+    return info;
 }
 
 const char* Cvar_ServerInfo() {

@@ -1,5 +1,6 @@
 // Virtual file system: the search list, path links, finding and reading
 // files, and the game-folder switch.
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/files.h"
 
 #include <strings.h>
@@ -154,7 +155,9 @@ int Find(const char* path, FILE** handle, int report, bool inside_only) {
 
     // The first link whose prefix matches decides; the search list is not
     // consulted.
-    for (const FileLink* link = fs_links; link; link = link->next) {
+    // With the patch library lookups start with the search paths.
+    const FileLink* links = engine_patch_record.flags.files_skip_links ? nullptr : fs_links;
+    for (const FileLink* link = links; link; link = link->next) {
         if (std::strncmp(path, link->from, size_t(link->from_length)) != 0) continue;
         char netpath[MAX_OSPATH];
         int length;

@@ -274,3 +274,63 @@ TEST_F(PatchSetupTest, TheVariableListStaysSortedAfterTheSetUp) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HasKey(const std::string& info, const std::string& key) {
+    return ("\\" + info).find("\\" + key + "\\") != std::string::npos;
+}
+
+// "msg" and "hand" at 0 and untouched stay out of the userinfo; a value the
+// player set goes in.
+TEST_F(PatchSetupTest, UserinfoLeavesOutMsgAndHandAtTheirDefaults) {
+    ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+    Cvar_FindOrCreate("name", "player", CVAR_USERINFO);
+    Cvar_FindOrCreate("msg", "0", CVAR_USERINFO);
+    Cvar_FindOrCreate("hand", "0", CVAR_USERINFO);
+    Cvar_UserInfo();   // the first build after creation clears the modified flags
+    std::string info = Cvar_UserInfo();
+    EXPECT_TRUE(HasKey(info, "name")) << info;
+    EXPECT_FALSE(HasKey(info, "msg")) << info;
+    EXPECT_FALSE(HasKey(info, "hand")) << info;
+
+    Cvar_SetString("hand", "2");
+    info = Cvar_UserInfo();
+    EXPECT_TRUE(HasKey(info, "hand")) << info;
+    EXPECT_FALSE(HasKey(info, "msg")) << info;
+    EXPECT_TRUE(HasKey(info, "name")) << info;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PatchSetupTest, ConsoleHistoryFillsTheRingNewestFirst) {
+    PatchRecord record = engine_patch_record;
+    KeyState ring{};
+    for (auto& line : ring.lines) std::strcpy(line, "]old");
+    ring.edit_line = 5;
+    record.state.keys = &ring;
+    const fs::path file = base_.root / "conhist.txt";
+    {
+        std::ofstream out(file);
+        out << std::string(300, 'x') << "\n";   // goes on in a second slot
+        out << std::string(253, 'y') << "\n";   // exactly a slot: one slot, no empty one after
+        for (int i = 1; i <= 40; ++i) out << "cmd" << i << "\r\n";
+    }
+    EXPECT_EQ(Patch_LoadConsoleHistory(&record, file.c_str()), 31);
+    auto slot = [&](int back) { return std::string(ring.lines[(5 - back) & (KEY_LINES - 1)]); };
+    EXPECT_EQ(slot(1), "]" + std::string(253, 'x'));
+    EXPECT_EQ(slot(2), "]" + std::string(47, 'x'));
+    EXPECT_EQ(slot(3), "]" + std::string(253, 'y'));
+    EXPECT_EQ(slot(4), "]cmd1");
+    EXPECT_EQ(slot(31), "]cmd28");
+    EXPECT_EQ(slot(0), "]old") << "the edit line is not touched";
+    EXPECT_STREQ(Cvar_String("con_history"), "1");
+
+    // No file: nothing changes.
+    record.state.keys = &ring;
+    EXPECT_EQ(Patch_LoadConsoleHistory(&record, (base_.root / "missing.txt").c_str()), 0);
+}
+
+}  // namespace
