@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
             previous = Sys_ElapsedMs();
             continue;
         }
+        // The patch library's frame pacing decides the rest between frames.
         if (!engine_patch_record.flags.frame_no_min_wait && (Com_IsDedicated() || Vid_LoopRestMs() > 0)) Sys_Sleep(1);
         int now = 0;
         int elapsed = 0;

@@ -237,7 +237,5 @@ void Patch_ClientSetup(PatchRecord* record) {
     g_loop_started = false;
     g_window_active = true;
     g_priority_applied = INT_MIN;
-    if (!record || !record->state.keys) return;
-    if (!Con_HistoryLoad(History(record), PT_HISTORY_FILE)) return;
-    record->services.Cvar_SetString("con_history", "1");
+    (void)record;
 }

@@ -12,6 +12,5 @@ constexpr const char* PT_HISTORY_FILE = "conhist.txt";
 
 // Appends this area's entries to the engine list.
 void Patch_AddClientEntries(std::vector<PatchEntry>* list);
-// After the list is applied: reads the history file back into the console's
-// history (con_history then 1).
+// After the list is applied: the pacing and window state start afresh.
 void Patch_ClientSetup(PatchRecord* record);
