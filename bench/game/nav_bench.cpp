@@ -25,7 +25,9 @@ constexpr const char* MAP = "nav_bench";
 std::string BaseFolder() {
     static const std::string base = [] {
         std::atexit([] { std::filesystem::remove_all("/tmp/bv-nav-bench-" + std::to_string(getpid())); });
-        return "/tmp/bv-nav-bench-" + std::to_string(getpid());
+        const std::string path = "/tmp/bv-nav-bench-" + std::to_string(getpid());
+        std::filesystem::create_directories(path);
+        return path;
     }();
     return base;
 }
