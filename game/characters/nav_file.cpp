@@ -31,8 +31,9 @@ constexpr size_t MAX_FILE_SIZE =
 // --- little-endian writing ---
 
 void PutBytes(std::vector<uint8_t>& out, const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);   // the build is little-endian (x86-64)
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);   // the build is little-endian (x86-64)
 }
 void PutFloat(std::vector<uint8_t>& out, float v) { PutBytes(out, &v, 4); }
 void PutShort(std::vector<uint8_t>& out, int16_t v) { PutBytes(out, &v, 2); }
