@@ -53,10 +53,9 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     bvmodel::Model model;
     std::string error;
-    std::string folder = std::filesystem::path(source).parent_path().string();
-    if (folder.empty()) {
-        folder = ".";
-    }
+    // Included descriptions are found beside this one.
+    const std::filesystem::path parent = std::filesystem::path(source).parent_path();
+    const std::string folder = (parent.empty() ? std::filesystem::path(".") : parent).string();
     if (!bvmodel::ParseModel(text.str(), model, error, folder)) {
         std::fprintf(stderr, "bvmodel: %s: %s\n", source.c_str(), error.c_str());
         return 1;
