@@ -17,6 +17,7 @@
 #include "patch/patch_entries.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_client.h"
+#include "patch/pt_net.h"
 
 namespace {
 
@@ -163,6 +164,8 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     }
     bound = record;
     record->attached = 1;
+    Pt_NetBind(record->net.services);
+    Pt_NetReset();
 
     // Listings come out sorted from here on: the list once now, each new
     // variable at its place afterwards.
