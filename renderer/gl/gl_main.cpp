@@ -88,17 +88,23 @@ void WriteDump() {
     Put16(header + 14, h);
     header[16] = 24;
     for (size_t i = 0; i < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
-    FILE* f = fopen(path, "wb");
+    // Written beside the picture and renamed over it once whole, so that a
+    // reader never finds half a frame.
+    char part[sizeof(path) + 5];
+    snprintf(part, sizeof(part), "%s.part", path);
+    FILE* f = fopen(part, "wb");
     if (!f) {
         gl.ri.Print(REF_PRINT_ALL, "framedump: couldn't write %s\n", path);
         return;
     }
     const bool ok = fwrite(header, 1, sizeof(header), f) == sizeof(header) &&
                     fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
-    if (fclose(f) != 0 || !ok)
+    if (fclose(f) != 0 || !ok || rename(part, path) != 0) {
+        remove(part);
         gl.ri.Print(REF_PRINT_ALL, "framedump: couldn't write %s\n", path);
-    else
+    } else {
         gl.ri.Print(REF_PRINT_ALL, "Wrote %s\n", path);
+    }
 }
 
 void CloseWindow() {

@@ -341,7 +341,10 @@ TEST_F(NavtestProgram, WalkingTheCourseDropsNodesThatSaveAndLoad) {
         // Into the pit: a fall of 600 makes no jump nodes.
         mark = server.Output().size();
         ASSERT_TRUE(WalkTo(ann, 1120, 0, 0, 8, 10000) || PlayerOrigin(ann)[2] < -500);
-        ASSERT_TRUE(ann.PumpUntil([&] { return PlayerOrigin(ann)[2] < -500; }, 10000)) << "the player fell in";
+        // The fall goes on only while the client sends its moves.
+        for (int t = 0; t < 10000 && PlayerOrigin(ann)[2] >= -500; t += 50) Wait(ann, 50);
+        ASSERT_LT(PlayerOrigin(ann)[2], -500) << "the player fell in: " << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1] << " "
+            << PlayerOrigin(ann)[2];
         Wait(ann, 1000);
         server.Pump();
         out = server.Output().substr(mark);

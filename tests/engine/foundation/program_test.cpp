@@ -136,7 +136,9 @@ void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 // Without "+map" the sample game's dedicated_start starts the sample level.
 const MessageCase kMessageCases[] = {
     {"NoGameFolder", {"+set", "dedicated", "1", "+quit"}, "", true,
-     {"No game data: the folder \"{root}/main\" does not exist.", "+set basedir {out}"}, nullptr, 0},
+     {"No game data: the folder \"{root}/main\" does not exist.",
+      "Start the program from the folder that holds main/, or add +set basedir <that folder>"},
+     nullptr, 0},
     {"PortTooLarge", {"+set", "dedicated", "1", "+set", "port", "70000"}, "quit\n", false,
      {"WARNING: port \"70000\" is not a port number from 1 to 65535; using port 31510"}, nullptr, -2},
     {"PortNotANumber", {"+set", "dedicated", "1", "+set", "hostport", "abc"}, "quit\n", false,

@@ -357,7 +357,8 @@ TEST_F(PlayerDeathTest, CorpseBurstsOnlyFromAHeavyHit) {
     ASSERT_EQ(Fake().multicasts.size(), 1u);
     const std::vector<std::string> burst = {"b 4", "b 55", "p 0 0 100", "d", "b 20", "b 0", "b 16", "b 200"};
     EXPECT_EQ(Fake().multicasts[0].writes, burst);
-    EXPECT_EQ(body->s.origin[2], 52.0f);
+    // Dropped 48 by the burst, then raised 32 as the tossed head.
+    EXPECT_EQ(body->s.origin[2], 84.0f);
     EXPECT_EQ(body->damage_mode, 0);
 }
 

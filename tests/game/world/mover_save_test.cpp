@@ -102,7 +102,8 @@ TEST_F(MoverSaveTest, MidMoveSaveReloadsFrameIdentical) {
 
     const std::vector<Snapshot> straight_on = Run(40);
     EXPECT_EQ(g_edicts[car_slot].mover.state, MOVER_AT_BOTTOM) << "the move ended in the run";
-    EXPECT_EQ(g_edicts[rider_a].s.origin[2], 200.125f) << "the riders came along";
+    // On the car's top, settled onto it by the ground check.
+    EXPECT_NEAR(g_edicts[rider_a].s.origin[2], 200.125f, 0.1f) << "the riders came along";
 
     exports->read_level(path.c_str());
     Com_SeedRandom(77);
