@@ -2,8 +2,7 @@
 // and their callbacks.
 //
 // Until the character types are built, the twelve character classnames
-// spawn a provisional walker (Cast_SpawnWalker); the AI map entities spawn
-// through Cast_SpawnStandIn, which keeps the entity in the level as a marker.
+// spawn a provisional walker (Cast_SpawnWalker).
 #pragma once
 
 #include <array>
@@ -12,6 +11,7 @@
 #include "game/base/spawn_table.h"
 #include "game/services/character_services.h"
 #include "game/characters/cast_walker.h"
+#include "game/characters/ai_markers.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"cast_punk", Cast_SpawnWalker},
@@ -25,17 +25,17 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"cast_whore", Cast_SpawnWalker},
     {"cast_punk2", Cast_SpawnWalker},
     {"cast_rosie", Cast_SpawnWalker},
-    {"ai_boundary", Cast_SpawnStandIn},
-    {"ai_event_hostile", Cast_SpawnStandIn},
-    {"ai_event_follow", Cast_SpawnStandIn},
-    {"ai_guard", Cast_SpawnStandIn},
-    {"ai_territory", Cast_SpawnStandIn},
-    {"ai_trigger_character", Cast_SpawnStandIn},
-    {"ai_locked_door", Cast_SpawnStandIn},
+    {"ai_boundary", Spawn_ai_boundary},
+    {"ai_event_hostile", Spawn_ai_event_hostile},
+    {"ai_event_follow", Spawn_ai_event_follow},
+    {"ai_guard", Spawn_ai_guard},
+    {"ai_territory", Spawn_ai_territory},
+    {"ai_trigger_character", Spawn_ai_trigger_character},
+    {"ai_locked_door", Spawn_ai_locked_door},
     {"misc_grunt", Cast_SpawnWalker},
-    {"ai_safespot", Cast_SpawnStandIn},
-    {"misc_skidrow_ai_reset", Cast_SpawnStandIn},
-    {"ai_combat_spot", Cast_SpawnStandIn},
+    {"ai_safespot", Spawn_ai_safespot},
+    {"misc_skidrow_ai_reset", Spawn_misc_skidrow_ai_reset},
+    {"ai_combat_spot", Spawn_ai_combat_spot},
 }};
 
 inline constexpr std::array<CallbackEntry, 4> CHARACTER_CALLBACKS = {{
@@ -43,4 +43,17 @@ inline constexpr std::array<CallbackEntry, 4> CHARACTER_CALLBACKS = {{
     {"Cast_Think", Cast_Think},
     {"Cast_WalkerDie", Cast_WalkerDie},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
+}};
+
+// The AI map entities' touches and thinks.
+inline constexpr std::array<CallbackEntry, 9> AI_MARKER_CALLBACKS = {{
+    {"AI_BoundaryTouch", AI_BoundaryTouch},
+    {"AI_EventHostileTouch", AI_EventHostileTouch},
+    {"AI_EventFollowTouch", AI_EventFollowTouch},
+    {"AI_TerritoryTouch", AI_TerritoryTouch},
+    {"AI_TriggerCharacterTouch", AI_TriggerCharacterTouch},
+    {"AI_LockedDoorTouch", AI_LockedDoorTouch},
+    {"AI_SkidrowResetTouch", AI_SkidrowResetTouch},
+    {"AI_BoundaryReturnThink", AI_BoundaryReturnThink},
+    {"AI_LockedDoorSetup", AI_LockedDoorSetup},
 }};

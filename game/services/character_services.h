@@ -47,9 +47,6 @@ void AI_AlertToShot(Edict* source);
 // Walks to the character's combat target path; 1 when it took a corner.
 int AI_FollowCombatTarget(Edict* ent);
 void AI_UnlinkMemory(Edict* self, SightingRecord* record);
-// The character looks for someone to talk to, its remembered talk partner
-// (talk_ent) first, and answers it.
-void AI_FindTalkPartner(Edict* ent);
 void AI_LinkMemory(Edict* self, SightingRecord* record, int relation);
 
 constexpr uint32_t SIGHT_FLAG_NOT_SHARED = 0x1;
@@ -127,3 +124,17 @@ void Cast_FireRocket(Edict* ent, const Vector3& start, const Vector3& direction,
 void Cast_SpawnWalker(Edict* ent);
 extern const CastMove CAST_WALKER_STAND;
 extern const CastMove CAST_WALKER_WALK;
+
+// --- conversation ---
+// Picks whom the character talks to (its remembered partner, a player close
+// by, else someone from its memory lists) and turns to it or addresses it
+// through its talk callback; 1 when it chose a partner.
+int AI_FindTalkPartner(Edict* ent);
+// The frame think of the stand and talk-gesture moves: says a line to
+// talk_ent when it is the character's turn (gender 0 female, 1 male).
+void AI_TalkThink(Edict* ent, int gender);
+
+// --- AI map entities ---
+// Moves a point entity down onto the floor below it (warns when it starts
+// in solid or finds no floor within 4000 units).
+void AI_DropSpotToFloor(Edict* ent);
