@@ -44,3 +44,14 @@ inline constexpr std::array<CallbackEntry, 4> CHARACTER_CALLBACKS = {{
     {"Cast_WalkerDie", Cast_WalkerDie},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
 }};
+
+// Sighting memory, fights and cover: the helpers' and markers' thinks, the
+// evade moves' end and the default attack decision.
+inline constexpr std::array<CallbackEntry, 6> MEMORY_CALLBACKS = {{
+    {"AI_DelayedHostilityThink", AI_DelayedHostilityThink},
+    {"AI_PlayerHostileThink", AI_PlayerHostileThink},
+    {"AI_CombatTargetDelayThink", AI_CombatTargetDelayThink},
+    {"AI_CoverSpotThink", AI_CoverSpotThink},
+    {"AI_EndEvade", AI_EndEvade},
+    {"AI_CheckAttack", AI_CheckAttack},
+}};
