@@ -37,9 +37,23 @@ constexpr float STEP_ROUTE = 512.0f;
 constexpr float STEP_DONE = 256.0f;
 constexpr float STEP_BELOW = 256.0f;
 
-// The game frames of the last cover search and of the last firing-spot search.
-int g_cover_frame = -1;
-int g_step_frame = -1;
+// The game frame (and level) of the last cover search and of the last
+// firing-spot search.
+struct FrameStamp {
+    int serial = -1;
+    int frame = -1;
+    // True when the stamp was already taken this frame; takes it otherwise.
+    bool Spent() {
+        if (serial == NAV_LevelSerial() && frame == level.framenum) {
+            return true;
+        }
+        serial = NAV_LevelSerial();
+        frame = level.framenum;
+        return false;
+    }
+};
+FrameStamp g_cover_frame;
+FrameStamp g_step_frame;
 
 bool Blocked(const Edict* ent, const NavNode* node) {
     return !ent->client && node->blocked_until > level.time;
@@ -137,6 +151,7 @@ NavGridLink* SearchCell(NavNodeSet* set, const Edict* ent, bool searched_lately)
 }
 
 struct RouteWalk {
+    Edict* self;
     Edict* enemy;
     Vector3 start;
     Vector3 start_dir;       // toward the enemy at the start
@@ -172,7 +187,7 @@ bool RouteStaysHidden(const TestPlacement& place, const RouteWalk& walk, int fir
         if (Vec_Distance(point, walk.enemy->s.origin) < too_near) {
             return false;
         }
-        const TraceResult tr = g_engine.trace_box(previous, nullptr, nullptr, point, nullptr, BLOCK_MASK);
+        const TraceResult tr = g_engine.trace_box(previous, nullptr, nullptr, point, walk.self, BLOCK_MASK);
         if (tr.fraction < 1.0f || tr.all_solid || tr.start_solid) {
             return false;
         }
@@ -192,15 +207,14 @@ bool RouteStaysHidden(const TestPlacement& place, const RouteWalk& walk, int fir
 
 bool NAV_FindCoverSpot(Edict* ent, Edict* enemy, int mode, Vector3& spot) {
     NavNodeSet* set = level.node_set;
-    if (!ent || !enemy || !set || g_cover_frame == level.framenum || level.time - ent->cover_time < SEARCH_REST) {
+    if (!ent || !enemy || !set || level.time - ent->cover_time < SEARCH_REST || g_cover_frame.Spent()) {
         return false;
     }
     const bool searched_lately = ent->cover_time > 0.0f && level.time - ent->cover_time < NEARBY_CELL_TIME;
-    g_cover_frame = level.framenum;
     ent->cover_time = level.time;
 
     TestPlacement place(ent);
-    RouteWalk walk{enemy, ent->s.origin, Unit(Nav_Sub(enemy->s.origin, ent->s.origin)),
+    RouteWalk walk{ent, enemy, ent->s.origin, Unit(Nav_Sub(enemy->s.origin, ent->s.origin)),
                    Vec_Distance(ent->s.origin, enemy->s.origin), AI_ClearShot(ent, enemy, 0) != 0, mode};
     const Vector3 box_mins = ent->mins;
     const Vector3 box_maxs = {ent->maxs[0], ent->maxs[1], 4.0f};
@@ -272,10 +286,9 @@ bool NAV_FindCoverSpot(Edict* ent, Edict* enemy, int mode, Vector3& spot) {
 
 bool NAV_RouteStep(Edict* ent, Edict* target, int near_only, Vector3& spot) {
     NavNodeSet* set = level.node_set;
-    if (!ent || !target || !set || g_step_frame == level.framenum) {
+    if (!ent || !target || !set || g_step_frame.Spent()) {
         return false;
     }
-    g_step_frame = level.framenum;
     if (near_only) {
         NavHop to_target{};
         if (Vec_Distance(ent->s.origin, target->s.origin) > STEP_NEAR ||
