@@ -9,6 +9,7 @@
 #include "game/characters/talk_pending.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
+#include "game/services/memory_services.h"
 
 namespace {
 

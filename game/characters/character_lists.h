@@ -57,3 +57,14 @@ inline constexpr std::array<CallbackEntry, 9> AI_MARKER_CALLBACKS = {{
     {"AI_BoundaryReturnThink", AI_BoundaryReturnThink},
     {"AI_LockedDoorSetup", AI_LockedDoorSetup},
 }};
+
+// Sighting memory, fights and cover: the helpers' and markers' thinks, the
+// evade moves' end and the default attack decision.
+inline constexpr std::array<CallbackEntry, 6> MEMORY_CALLBACKS = {{
+    {"AI_DelayedHostilityThink", AI_DelayedHostilityThink},
+    {"AI_PlayerHostileThink", AI_PlayerHostileThink},
+    {"AI_CombatTargetDelayThink", AI_CombatTargetDelayThink},
+    {"AI_CoverSpotThink", AI_CoverSpotThink},
+    {"AI_EndEvade", AI_EndEvade},
+    {"AI_CheckAttack", AI_CheckAttack},
+}};

@@ -1,6 +1,5 @@
 #include "game/characters/talk_pending.h"
 
-int AI_TakeCoverFrom(Edict*, Edict*, int) { return 0; }
 int EP_OnCharacterSpeech(Edict*, Edict*, int) { return 0; }
 void EP_OnAIReset(Edict*, Edict*) {}
 float last_conversation_time;

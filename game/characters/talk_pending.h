@@ -5,8 +5,6 @@
 #include "game/base/records.h"
 #include "game/base/voice_line.h"
 
-// The character hides from source (scared: frightened); 1 when it found cover.
-int AI_TakeCoverFrom(Edict* self, Edict* source, int scared);
 // The episode may speak for the speaker (mode 0 plain, 2 after a warning);
 // non-zero when it did.
 int EP_OnCharacterSpeech(Edict* speaker, Edict* listener, int mode);
