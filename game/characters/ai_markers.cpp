@@ -6,7 +6,6 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/cast_local.h"
-#include "game/characters/talk_pending.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/memory_services.h"

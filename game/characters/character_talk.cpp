@@ -8,7 +8,6 @@
 #include "game/base/utils.h"
 #include "game/base/voice_tables.h"
 #include "game/characters/cast_local.h"
-#include "game/characters/talk_pending.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 
@@ -37,7 +36,7 @@ constexpr float TURF_TALK_HOLD = 3.0f;
 enum SPEECH_MODE : int { SPEECH_PLAIN = 0, SPEECH_AFTER_WARNING = 2 };
 
 struct Lines {
-    const VoiceLine* table;
+    VoiceLine* table;
     int count;
 };
 
@@ -45,30 +44,29 @@ struct Lines {
 struct TalkVoices {
     Lines greeting;          // a neutral greets the player
     Lines neutral_reply;     // a neutral in talk state with the player
-    Lines warning;           // a gang member meets a player of another group (count 0: line 0 only)
+    Lines warning;           // a gang member meets a player of another group (count 1: line 0 only)
     Lines insult[3];         // the answer to a polite, rude, insulting player
     Lines chat;              // one character to another
     Lines wounded;           // a hurt follower to its leader (none for women)
 };
 
 const std::array<TalkVoices, 2> TALK_VOICES = {{
-    {{VOICE_FEMALE_NEUTRAL_GREETING, 16},
+    {{VOICE_FEMALE_GREETING, 16},
      {VOICE_FEMALE_INSULT_1, 5},
-     {VOICE_FEMALE_PUT_IT_AWAY, 4},
+     {VOICE_FEMALE_PUT_AWAY, 4},
      {{VOICE_FEMALE_INSULT_1, 5}, {VOICE_FEMALE_INSULT_2, 4}, {VOICE_FEMALE_INSULT_3, 3}},
      {VOICE_FEMALE_CHAT, 16},
      {nullptr, 0}},
-    {{VOICE_MALE_NEUTRAL_GREETING, 16},
-     {VOICE_MALE_NEUTRAL_REPLY, 2},
-     {VOICE_MALE_GANG_WARNING, 0},
+    {{VOICE_MALE_GREETING, 16},
+     {VOICE_MALE_SHORT_REPLY, 2},
+     {VOICE_MALE_TRESPASS, 1},
      {{VOICE_PLAYER_INSULT_MILD, 11}, {VOICE_PLAYER_INSULT_HARD, 17}, {VOICE_PLAYER_INSULT_WORST, 2}},
-     {VOICE_MALE_AMBIENT, 20},
+     {VOICE_MALE_CHAT, 20},
      {VOICE_MALE_WOUNDED, 2}},
 }};
 
 // Story characters who meet a stranger with their own turf line.
 constexpr std::array<int, 7> OWN_TURF_LINE_NAMES = {35, 50, 51, 52, 67, 85, 86};
-constexpr int OWN_TURF_LINE = 10;
 
 bool Living(const Edict* ent) {
     return ent && ent->in_use && ent->health > 0;
@@ -86,7 +84,7 @@ void Say(Edict* speaker, Edict* listener, const Lines& lines) {
     if (!lines.table) {
         return;
     }
-    if (lines.count > 0) {
+    if (lines.count > 1) {
         Voice_Random(speaker, listener, lines.table, lines.count);
     } else {
         Voice_Specific(speaker, listener, lines.table, 0);
@@ -133,17 +131,29 @@ bool SaysOwnTurfLine(const Edict* ent) {
     return false;
 }
 
-// A gang member of another group than the player: warns the first time,
-// then answers the player's rudeness (and fights the insulting).
+// The first-time warning has never been said on this level.
+bool WarningUnsaid(const Lines& warning) {
+    for (int i = 0; i < warning.count; ++i) {
+        if (warning.table[i].last_played > 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A gang member of another group than the player: warns while the warning
+// was never said, then answers the player's rudeness (and fights the
+// insulting).
 void AnswerStranger(Edict* self, Edict* player, SightingRecord* record, const TalkVoices& voices) {
     if (EP_OnCharacterSpeech(self, player, SPEECH_AFTER_WARNING)) {
         return;
     }
     if (SaysOwnTurfLine(self)) {
-        if (const VoiceLine* own = Voice_OwnTable(self->name_index)) {
-            Voice_Specific(self, player, own, OWN_TURF_LINE);
+        const NamedVoices* named = Voice_Named(self->name_index);
+        if (named && named->own && named->own_count > VOICE_OWN_TURF_WARNING) {
+            Voice_Specific(self, player, named->own, VOICE_OWN_TURF_WARNING);
         }
-    } else if (!(record->flags & SIGHT_FLAG_TALKED)) {
+    } else if (WarningUnsaid(voices.warning)) {
         Say(self, player, voices.warning);
         record->flags |= SIGHT_FLAG_TALKED;
     } else {
@@ -154,7 +164,7 @@ void AnswerStranger(Edict* self, Edict* player, SightingRecord* record, const Ta
             AI_MakeEnemy(self, player, 0);
         }
     }
-    last_conversation_time = level.time + TURF_TALK_HOLD;
+    Voice_SetLastConversationTime(level.time + TURF_TALK_HOLD);
 }
 
 }  // namespace

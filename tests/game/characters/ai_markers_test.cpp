@@ -169,7 +169,7 @@ TEST_F(AiMarkersTest, ATurnedBackCharacterKeepsOneReturnHelperThatEndsWithIt) {
     Edict* member = Member(-100, 0, 2, 2);
     member->start_ent = FindTarget("home");
     const int before = g_exports.num_edicts;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 600; ++i) {   // a minute in the boundary
         WalkTo(member, 0, 0);
         Frame();
     }

@@ -11,7 +11,6 @@
 
 #include "game/base/utils.h"
 #include "game/base/voice_tables.h"
-#include "game/characters/talk_pending.h"
 #include "game/services/character_services.h"
 #include "support/game_fixture.h"
 
@@ -76,6 +75,14 @@ protected:
     void PlayerSays(Edict* to) {
         player->last_talk_time = level.time;
         player->talk_ent = to;
+    }
+
+    // No warning was said on this level yet.
+    static void ForgetWarnings() {
+        VOICE_MALE_TRESPASS[0].last_played = 0.0f;
+        for (VoiceLine& line : VOICE_FEMALE_PUT_AWAY) {
+            line.last_played = 0.0f;
+        }
     }
 
     Edict* player = nullptr;
@@ -183,9 +190,9 @@ TEST_F(CharacterTalkTest, ANeutralGreetsAndLaterRepliesByGender) {
         int count;
     };
     const Case CASES[] = {
-        {1, false, VOICE_MALE_NEUTRAL_GREETING, 16},
-        {0, false, VOICE_FEMALE_NEUTRAL_GREETING, 16},
-        {1, true, VOICE_MALE_NEUTRAL_REPLY, 2},
+        {1, false, VOICE_MALE_GREETING, 16},
+        {0, false, VOICE_FEMALE_GREETING, 16},
+        {1, true, VOICE_MALE_SHORT_REPLY, 2},
         {0, true, VOICE_FEMALE_INSULT_1, 5},
     };
     float y = 0.0f;
@@ -219,15 +226,16 @@ TEST_F(CharacterTalkTest, AGangMemberWarnsAStrangerThenAnswersHisRudeness) {
     };
     float y = 0.0f;
     for (const Case& k : CASES) {
+        ForgetWarnings();
         player->s.origin = {0.0f, y, 0.0f};
         Edict* c = Character(100, y, 180, 2, k.gender);
         y += 1000.0f;
         Sees(c, player);
         c->talk_ent = player;
         AI_TalkThink(c, k.gender);
-        const VoiceLine* warning = k.gender ? VOICE_MALE_GANG_WARNING : VOICE_FEMALE_PUT_IT_AWAY;
+        const VoiceLine* warning = k.gender ? VOICE_MALE_TRESPASS : VOICE_FEMALE_PUT_AWAY;
         EXPECT_TRUE(InTable(c->last_voice_line, warning, k.gender ? 1 : 4)) << "first meeting: the warning";
-        EXPECT_FLOAT_EQ(last_conversation_time, level.time + 3.0f);
+        EXPECT_FLOAT_EQ(Voice_LastConversationTime(), level.time + 3.0f);
 
         // The player answers rudely; the member answers him 1.6 s later.
         RunFrames(10);
@@ -244,6 +252,22 @@ TEST_F(CharacterTalkTest, AGangMemberWarnsAStrangerThenAnswersHisRudeness) {
         ASSERT_NE(record, nullptr);
         EXPECT_EQ((record->flags & SIGHT_FLAG_HOSTILE) != 0, k.fights) << k.gender << " " << k.rudeness;
     }
+}
+
+TEST_F(CharacterTalkTest, OnceTheWarningWasSaidOtherMembersAnswerRudenessAtOnce) {
+    ForgetWarnings();
+    Edict* first = Character(100, 0, 180, 2, 1);
+    Sees(first, player);
+    first->talk_ent = player;
+    AI_TalkThink(first, 1);
+    ASSERT_TRUE(InTable(first->last_voice_line, VOICE_MALE_TRESPASS, 1));
+    player->profanity_level = 2;
+    player->s.origin = {0.0f, 1000.0f, 0.0f};
+    Edict* second = Character(100, 1000, 180, 2, 1);
+    Sees(second, player);
+    second->talk_ent = player;
+    AI_TalkThink(second, 1);
+    EXPECT_TRUE(InTable(second->last_voice_line, VOICE_PLAYER_INSULT_HARD, 17));
 }
 
 TEST_F(CharacterTalkTest, AGangMemberSaysNothingToItsOwnGroup) {
@@ -351,7 +375,7 @@ TEST_F(CharacterTalkTest, TwoCharactersFacingEachOtherTakeTurns) {
             AI_TalkThink(self, gender);
             if (self->last_talk_time != before) {
                 lines.push_back({self, self->last_talk_time});
-                const VoiceLine* table = gender ? VOICE_MALE_AMBIENT : VOICE_FEMALE_CHAT;
+                const VoiceLine* table = gender ? VOICE_MALE_CHAT : VOICE_FEMALE_CHAT;
                 EXPECT_TRUE(InTable(self->last_voice_line, table, gender ? 20 : 16));
             }
         }
