@@ -2,7 +2,7 @@
 // and their callbacks.
 //
 // Until the character types are built, the twelve character classnames
-// spawn a provisional walker (Cast_SpawnWalker); the AI map entities spawn
+// spawn the provisional thug type (Cast_SpawnThug); the AI map entities spawn
 // through Cast_SpawnStandIn, which keeps the entity in the level as a marker.
 #pragma once
 
@@ -11,20 +11,22 @@
 #include "game/base/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/services/character_services.h"
-#include "game/characters/cast_walker.h"
+#include "game/characters/cast_pending.h"
+#include "game/characters/cast_thug.h"
+#include "game/services/cast_routines.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
-    {"cast_punk", Cast_SpawnWalker},
-    {"cast_thug", Cast_SpawnWalker},
-    {"cast_thug_sit", Cast_SpawnWalker},
-    {"cast_bitch", Cast_SpawnWalker},
-    {"cast_dog", Cast_SpawnWalker},
-    {"cast_runt", Cast_SpawnWalker},
-    {"cast_bum_sit", Cast_SpawnWalker},
-    {"cast_shorty", Cast_SpawnWalker},
-    {"cast_whore", Cast_SpawnWalker},
-    {"cast_punk2", Cast_SpawnWalker},
-    {"cast_rosie", Cast_SpawnWalker},
+    {"cast_punk", Cast_SpawnThug},
+    {"cast_thug", Cast_SpawnThug},
+    {"cast_thug_sit", Cast_SpawnThug},
+    {"cast_bitch", Cast_SpawnThug},
+    {"cast_dog", Cast_SpawnThug},
+    {"cast_runt", Cast_SpawnThug},
+    {"cast_bum_sit", Cast_SpawnThug},
+    {"cast_shorty", Cast_SpawnThug},
+    {"cast_whore", Cast_SpawnThug},
+    {"cast_punk2", Cast_SpawnThug},
+    {"cast_rosie", Cast_SpawnThug},
     {"ai_boundary", Cast_SpawnStandIn},
     {"ai_event_hostile", Cast_SpawnStandIn},
     {"ai_event_follow", Cast_SpawnStandIn},
@@ -32,15 +34,33 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"ai_territory", Cast_SpawnStandIn},
     {"ai_trigger_character", Cast_SpawnStandIn},
     {"ai_locked_door", Cast_SpawnStandIn},
-    {"misc_grunt", Cast_SpawnWalker},
+    {"misc_grunt", Cast_SpawnThug},
     {"ai_safespot", Cast_SpawnStandIn},
     {"misc_skidrow_ai_reset", Cast_SpawnStandIn},
     {"ai_combat_spot", Cast_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 4> CHARACTER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 20> CHARACTER_CALLBACKS = {{
     {"AI_GoalMarkerFree", AI_GoalMarkerFree},
     {"Cast_Think", Cast_Think},
-    {"Cast_WalkerDie", Cast_WalkerDie},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
+    // start-up, use and death; route jumps and light spots
+    {"Cast_StartThink", Cast_StartThink},
+    {"Cast_TriggeredSpawnUse", Cast_TriggeredSpawnUse},
+    {"Cast_TriggeredSpawnThink", Cast_TriggeredSpawnThink},
+    {"Cast_Use", Cast_Use},
+    {"AI_CorpseThink", AI_CorpseThink},
+    {"AI_NavJumpMarkerThink", AI_NavJumpMarkerThink},
+    {"AI_LightSpotFree", AI_LightSpotFree},
+    {"AI_CheckAttack", AI_CheckAttack},
+    // the provisional thug type
+    {"Cast_Thug_Pain", Cast_Thug_Pain},
+    {"Cast_Thug_Die", Cast_Thug_Die},
+    {"Cast_Thug_Attack", Cast_Thug_Attack},
+    {"Cast_Thug_LongAttack", Cast_Thug_LongAttack},
+    {"Cast_Thug_Talk", Cast_Thug_Talk},
+    {"Cast_Thug_Avoid", Cast_Thug_Avoid},
+    {"Cast_Thug_CatchFire", Cast_Thug_CatchFire},
+    {"Cast_Thug_StandEnd", Cast_Thug_StandEnd},
+    {"Cast_Thug_TalkThink", Cast_Thug_TalkThink},
 }};

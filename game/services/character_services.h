@@ -8,6 +8,7 @@
 
 #include "game/base/records.h"
 #include "game/base/voice_line.h"
+#include "game/services/cast_routines.h"
 #include "game/services/nav_services.h"
 
 void AI_SightingSweep(int budget);
@@ -121,9 +122,3 @@ void Cast_FireBullet(Edict* ent, const Vector3& start, const Vector3& direction,
 void Cast_FireShotgun(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int kick,
                       int horizontal_spread, int vertical_spread, int count, int flash);
 void Cast_FireRocket(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int speed, int flash);
-
-// The walker every character classname spawns as until the character types
-// exist, and its two moves (stand, walk).
-void Cast_SpawnWalker(Edict* ent);
-extern const CastMove CAST_WALKER_STAND;
-extern const CastMove CAST_WALKER_WALK;
