@@ -445,6 +445,12 @@ struct Edict {
     int32_t missing_found;      // the watched entity was found missing
     int32_t tipping;            // set while a prop slides off an edge
     int32_t being_pushed;       // set while a player pushes the prop
+
+    // the AI routines' upkeep (appended)
+    float idle_time;            // next idle gesture; 0 = not yet scheduled
+    float step_grace_time;      // failed route steps are tolerated until this
+    float button_press_time;    // when the character last pressed a route button
+    int32_t no_route_count;     // thinks in a row without a route to its target
 };
 
 static_assert(std::is_standard_layout_v<Edict>);

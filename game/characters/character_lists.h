@@ -2,7 +2,7 @@
 // and their callbacks.
 //
 // Until the character types are built, the twelve character classnames
-// spawn a provisional walker (Cast_SpawnWalker).
+// spawn the provisional thug type (Cast_SpawnThug).
 #pragma once
 
 #include <array>
@@ -10,21 +10,23 @@
 #include "game/base/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/services/character_services.h"
-#include "game/characters/cast_walker.h"
+#include "game/characters/cast_pending.h"
+#include "game/characters/cast_thug.h"
+#include "game/services/cast_routines.h"
 #include "game/characters/ai_markers.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
-    {"cast_punk", Cast_SpawnWalker},
-    {"cast_thug", Cast_SpawnWalker},
-    {"cast_thug_sit", Cast_SpawnWalker},
-    {"cast_bitch", Cast_SpawnWalker},
-    {"cast_dog", Cast_SpawnWalker},
-    {"cast_runt", Cast_SpawnWalker},
-    {"cast_bum_sit", Cast_SpawnWalker},
-    {"cast_shorty", Cast_SpawnWalker},
-    {"cast_whore", Cast_SpawnWalker},
-    {"cast_punk2", Cast_SpawnWalker},
-    {"cast_rosie", Cast_SpawnWalker},
+    {"cast_punk", Cast_SpawnThug},
+    {"cast_thug", Cast_SpawnThug},
+    {"cast_thug_sit", Cast_SpawnThug},
+    {"cast_bitch", Cast_SpawnThug},
+    {"cast_dog", Cast_SpawnThug},
+    {"cast_runt", Cast_SpawnThug},
+    {"cast_bum_sit", Cast_SpawnThug},
+    {"cast_shorty", Cast_SpawnThug},
+    {"cast_whore", Cast_SpawnThug},
+    {"cast_punk2", Cast_SpawnThug},
+    {"cast_rosie", Cast_SpawnThug},
     {"ai_boundary", Spawn_ai_boundary},
     {"ai_event_hostile", Spawn_ai_event_hostile},
     {"ai_event_follow", Spawn_ai_event_follow},
@@ -32,17 +34,34 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"ai_territory", Spawn_ai_territory},
     {"ai_trigger_character", Spawn_ai_trigger_character},
     {"ai_locked_door", Spawn_ai_locked_door},
-    {"misc_grunt", Cast_SpawnWalker},
+    {"misc_grunt", Cast_SpawnThug},
     {"ai_safespot", Spawn_ai_safespot},
     {"misc_skidrow_ai_reset", Spawn_misc_skidrow_ai_reset},
     {"ai_combat_spot", Spawn_ai_combat_spot},
 }};
 
-inline constexpr std::array<CallbackEntry, 4> CHARACTER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 19> CHARACTER_CALLBACKS = {{
     {"AI_GoalMarkerFree", AI_GoalMarkerFree},
     {"Cast_Think", Cast_Think},
-    {"Cast_WalkerDie", Cast_WalkerDie},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
+    // start-up, use and death; route jumps and light spots
+    {"Cast_StartThink", Cast_StartThink},
+    {"Cast_TriggeredSpawnUse", Cast_TriggeredSpawnUse},
+    {"Cast_TriggeredSpawnThink", Cast_TriggeredSpawnThink},
+    {"Cast_Use", Cast_Use},
+    {"AI_CorpseThink", AI_CorpseThink},
+    {"AI_NavJumpMarkerThink", AI_NavJumpMarkerThink},
+    {"AI_LightSpotFree", AI_LightSpotFree},
+    // the provisional thug type
+    {"Cast_Thug_Pain", Cast_Thug_Pain},
+    {"Cast_Thug_Die", Cast_Thug_Die},
+    {"Cast_Thug_Attack", Cast_Thug_Attack},
+    {"Cast_Thug_LongAttack", Cast_Thug_LongAttack},
+    {"Cast_Thug_Talk", Cast_Thug_Talk},
+    {"Cast_Thug_Avoid", Cast_Thug_Avoid},
+    {"Cast_Thug_CatchFire", Cast_Thug_CatchFire},
+    {"Cast_Thug_StandEnd", Cast_Thug_StandEnd},
+    {"Cast_Thug_TalkThink", Cast_Thug_TalkThink},
 }};
 
 // The AI map entities' touches and thinks.

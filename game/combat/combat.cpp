@@ -519,11 +519,13 @@ void Combat_Killed(Edict* target, Edict* inflictor, Edict* attacker, int damage,
     }
     if (G_IsCharacter(target) && target->movetype != MOVETYPE_NONE && target->movetype != MOVETYPE_PUSH &&
         target->movetype != MOVETYPE_STOP) {
+        // Only the first death drops what the body carries and tells the
+        // episode; hits on a corpse do neither again.
         if (target->dead_state != DEAD_DEAD) {
             target->touch = nullptr;
             Cast_DeathDrop(target);
+            EP_OnCharacterKilled(target);
         }
-        EP_OnCharacterKilled(target);
     }
     if (target->die) {
         target->die(target, inflictor, attacker, damage, point, part, object);

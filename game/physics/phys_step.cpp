@@ -69,12 +69,18 @@ bool AirKick(Edict* ent) {
     return true;
 }
 
+// The landing node of the character's route jump or climb: nav_jump_node
+// holds its number + 1 (0 none).
+bool JumpNodeOrigin(const Edict* ent, Vector3& node) {
+    return ent->nav_jump_node > 0 && NAV_NodeOrigin(ent->nav_jump_node - 1, node);
+}
+
 // A jump toward a route jump node that is going astray is put right: close
 // by, the character is set down on the node; high above it, the jump turns
 // toward it.
 void SteerToJumpNode(Edict* ent) {
     Vector3 node;
-    if (!NAV_NodeOrigin(ent->nav_jump_node, node)) {
+    if (!JumpNodeOrigin(ent, node)) {
         return;
     }
     Vector3 to_node = {node[0] - ent->s.origin[0], node[1] - ent->s.origin[1], 0.0f};
@@ -115,7 +121,7 @@ void StopClimbing(Edict* ent) {
 // and steps off forward once it is above it.
 void Climb(Edict* ent) {
     Vector3 node;
-    if (!ent->nav_jump_node || !NAV_NodeOrigin(ent->nav_jump_node, node)) {
+    if (!JumpNodeOrigin(ent, node)) {
         ent->flags &= ~FL_FLY;
         return;
     }

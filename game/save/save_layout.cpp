@@ -316,6 +316,7 @@ constexpr LayoutPart EDICT_PARTS[] = {
     PTR(Edict, health_target3),
     RAW(Edict, hold_until),
     RUN(Edict, goal_wait_time, being_pushed),
+    RUN(Edict, idle_time, no_route_count),
 };
 constexpr RecordLayout EDICT_LAYOUT = Describe<Edict>(EDICT_PARTS);
 
@@ -486,7 +487,13 @@ int Layout_FileOffset(const RecordPlan& plan, uint32_t offset) {
 
 namespace {
 // The characters' move tables (new moves are appended: numbers stay).
-constexpr std::array<const CastMove*, 2> MOVE_TABLE{&CAST_WALKER_STAND, &CAST_WALKER_WALK};
+constexpr auto MOVE_TABLE = [] {
+    std::array<const CastMove*, THUG_MOVE_COUNT> table{};
+    for (int i = 0; i < THUG_MOVE_COUNT; ++i) {
+        table[static_cast<size_t>(i)] = &CAST_THUG_MOVES[i];
+    }
+    return table;
+}();
 }  // namespace
 
 int Move_Number(const CastMove* move) {

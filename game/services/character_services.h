@@ -8,6 +8,7 @@
 
 #include "game/base/records.h"
 #include "game/base/voice_tables.h"
+#include "game/services/cast_routines.h"
 #include "game/services/nav_services.h"
 #include "game/services/memory_services.h"
 
@@ -132,12 +133,6 @@ void Cast_FireBullet(Edict* ent, const Vector3& start, const Vector3& direction,
 void Cast_FireShotgun(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int kick,
                       int horizontal_spread, int vertical_spread, int count, int flash);
 void Cast_FireRocket(Edict* ent, const Vector3& start, const Vector3& direction, int damage, int speed, int flash);
-
-// The walker every character classname spawns as until the character types
-// exist, and its two moves (stand, walk).
-void Cast_SpawnWalker(Edict* ent);
-extern const CastMove CAST_WALKER_STAND;
-extern const CastMove CAST_WALKER_WALK;
 
 // --- conversation ---
 // Picks whom the character talks to (its remembered partner, a player close

@@ -177,7 +177,8 @@ class JumpNodeTest : public StepTest, public ::testing::WithParamInterface<JumpN
 TEST_P(JumpNodeTest, AJumpGoingAstrayIsPutRight) {
     const JumpNodeCase& c = GetParam();
     LoadMap("stairs");
-    SetNodes({{0, 0, 0}, c.node});
+    // The landing node is node 0: nav_jump_node holds its number + 1.
+    SetNodes({c.node});
     Edict* e = SpawnCharacter(c.origin);
     e->nav_jump_node = 1;
     e->velocity = {100, 0, 0};
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StepTest, LadderClimberRisesToTheJumpNodeAndStepsOffAtTheTop) {
     LoadMap("stairs");
-    SetNodes({{0, 0, 0}, {-100, 0, 150}});
+    SetNodes({{-100, 0, 150}});
     Edict* e = SpawnCharacter({-100, 0, 24.125f});
     e->gender = 1;
     e->flags |= FL_FLY;
@@ -249,7 +250,7 @@ class ClimbStopTest : public StepTest, public ::testing::WithParamInterface<Clim
 TEST_P(ClimbStopTest, ClimbEndsWhenItCannotGoOn) {
     const ClimbStopCase& c = GetParam();
     LoadMap("stairs");
-    SetNodes({{0, 0, 0}, {-100, 0, 200}});
+    SetNodes({{-100, 0, 200}});
     Edict* e = SpawnCharacter({-100, 0, 24.125f});
     e->gender = c.gender;
     e->flags |= FL_FLY;

@@ -1,0 +1,49 @@
+// What the frame routines and the run routine share: the aiflags bits they
+// test, move changes and the crouch and stand tests.
+#pragma once
+
+#include <cstdint>
+
+#include "game/base/records.h"
+
+constexpr int32_t AI_CHOSE_CROUCH = 0x100;
+constexpr int32_t AI_SCRIPTED_GOAL = 0x200;
+constexpr int32_t AI_KEEP_GOAL = 0x2000;
+constexpr int32_t AI_ROUTE_JUMP = 0x20000;
+constexpr int32_t AI_HOLD_POSITION = 0x40000;
+constexpr int32_t AI_MELEE = 0x40;
+constexpr int32_t AI_FAST_RUN = 0x10000000;
+constexpr int32_t AI_CLOSE_IN = 0x20000000;
+
+constexpr float AI_CROUCHED_TOP = 24.0f;
+constexpr int AI_STAND_TEST_MASK = 0x2010003;
+constexpr int32_t AI_LIGHT_FLAME = 0x800;
+
+// Crouched: the box top lies below the standing height.
+inline bool AI_Crouched(const Edict* ent) {
+    return ent->maxs[2] < ent->stand_height;
+}
+
+inline Vector3 AI_Between(const Vector3& from, const Vector3& to) {
+    return {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+}
+
+inline float AI_FlatDistance(const Vector3& a, const Vector3& b) {
+    const float dx = a[0] - b[0];
+    const float dy = a[1] - b[1];
+    return __builtin_sqrtf(dx * dx + dy * dy);
+}
+
+// Sets the move (a null move changes nothing); `restart` starts it at its
+// first frame even when it already plays.
+void AI_SetMove(Edict* ent, const CastMove* move, bool restart = false);
+// Raises the box top to the standing height when the standing box fits where
+// the character stands; else it stays crouched (box top 24). True when it stood.
+bool AI_TryStand(Edict* ent);
+// Stands still on its stand move.
+void AI_Stand(Edict* ent);
+// Turns ideal_yaw toward a point.
+void AI_FacePoint(Edict* ent, const Vector3& point);
+// The entity is a cast path corner (its touch makes the character take the
+// corner's target).
+bool AI_IsCastCorner(const Edict* ent);

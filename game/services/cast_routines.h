@@ -1,0 +1,120 @@
+// The characters' common routines that the move tables and the character
+// types call: start-up, use and death, the frame AI routines with their end
+// functions, and the run routine with its stepping helpers.
+#pragma once
+
+#include "game/base/records.h"
+
+// --- start-up, use and death ------------------------------------------------
+// The start-up every type's spawn function ends with; 0 when the character
+// was freed (deathmatch, full character table).
+int Cast_Start(Edict* ent);
+// The common part of the start-up (for a type that installs its own first think).
+int Cast_StartCommon(Edict* ent);
+// First think: drop to the floor, resolve the named entities.
+void Cast_StartThink(Edict* ent);
+// Resolves combattarget, guard_target, target and leader_target, lays the
+// start marker and installs Cast_Think.
+void Cast_FindTargets(Edict* ent);
+// Characters that come into play when triggered.
+void Cast_HideUntilTriggered(Edict* ent);
+void Cast_TriggeredSpawnUse(Edict* ent, Edict* other, Edict* activator);
+void Cast_TriggeredSpawnThink(Edict* ent);
+// The use callback of every character.
+void Cast_Use(Edict* ent, Edict* other, Edict* activator);
+// 1 when the death should burst the body into gibs.
+int Cast_ShouldGib(Edict* ent, Edict* inflictor, Edict* attacker, int damage);
+// End function of the death moves: lays the corpse once on the ground.
+void AI_EndDeath(Edict* ent);
+// Think of a corpse: after a minute unseen it leaves a blood trail and goes.
+void AI_CorpseThink(Edict* ent);
+
+// --- frame AI routines (entity, distance) ----------------------------------
+void AI_FrameStand(Edict* ent, float distance);
+void AI_FrameWalk(Edict* ent, float distance);
+void AI_FrameCharge(Edict* ent, float distance);
+void AI_FrameStrafe(Edict* ent, float distance);
+void AI_FrameRun(Edict* ent, float distance);
+void AI_FrameRunSpot(Edict* ent, float distance);
+void AI_FrameGoal(Edict* ent, float distance);
+void AI_FrameFaceAndStep(Edict* ent, float distance);
+void AI_FrameNudge(Edict* ent, float distance);
+void AI_FrameBurning(Edict* ent, float distance);
+// Frame think of jump and climb moves: holds the frame in the air, ends the
+// move on landing and hurts a long fall.
+void AI_JumpThink(Edict* ent);
+
+// --- end functions -----------------------------------------------------------
+void AI_EndToCrouchWalk(Edict* ent);
+void AI_EndToRun(Edict* ent);
+void AI_EndToStand(Edict* ent);
+void AI_EndClimb(Edict* ent);
+// move_run when standing (box top above 24), else move_crwalk.
+void AI_StartMoveByHeight(Edict* ent);
+void AI_EndFollow(Edict* ent);
+// The generic end of walk, step and attack moves: cover, attack or stand.
+void AI_EndMove(Edict* ent);
+
+// --- stepping and route jumps -------------------------------------------------
+// 1 when the point can be stood on (its height is set to the floor found).
+int AI_StepToward(Edict* ent, Vector3& point);
+// 1 when the character moved toward the goal.
+int AI_MoveToEntity(Edict* ent, Edict* goal, float distance);
+// Starts a route jump toward the node the character aims at.
+void AI_NavJump(Edict* ent);
+// Think of the marker a route jump holds the character's goal with.
+void AI_NavJumpMarkerThink(Edict* marker);
+// Think of the marker a character heads for along its route: frees itself
+// once unused for 5 s.
+void Cast_RouteStepThink(Edict* marker);
+// Think of the short-lived light spot a searching character casts.
+void AI_LightSpotFree(Edict* spot);
+
+// --- the provisional character type -----------------------------------------------
+// The provisional type's moves, by role (saved games number them in this order).
+enum THUG_MOVE : int {
+    THUG_STAND,
+    THUG_CRSTAND,
+    THUG_RUN,
+    THUG_RUNWALK,
+    THUG_CRWALK,
+    THUG_JUMP,
+    THUG_CROUCH_DOWN,
+    THUG_STAND_UP,
+    THUG_AVOID_WALK,
+    THUG_AVOID_RUN,
+    THUG_AVOID_REVERSE_WALK,
+    THUG_AVOID_REVERSE_RUN,
+    THUG_AVOID_CRWALK,
+    THUG_LSIDE_STEP,
+    THUG_RSIDE_STEP,
+    THUG_START_CLIMB,
+    THUG_END_CLIMB,
+    THUG_EVADE,
+    THUG_STAND_EVADE,
+    THUG_TALK1,
+    THUG_TALK2,
+    THUG_TALK3,
+    THUG_TALK4,
+    THUG_DRAW,
+    THUG_STAND_FIRE,
+    THUG_RUN_FIRE,
+    THUG_SWING,
+    THUG_HEAVY_SWING,
+    THUG_LOW_SWING,
+    THUG_LUNGE,
+    THUG_BURNING,
+    THUG_PAIN_BODY,
+    THUG_PAIN_HEAD,
+    THUG_PAIN_LEGS,
+    THUG_PAIN_CROUCHED,
+    THUG_DEATH_HEAD,
+    THUG_DEATH_CROUCHED,
+    THUG_DEATH_1,
+    THUG_DEATH_2,
+    THUG_DEATH_3,
+    THUG_DEATH_4,
+    THUG_MOVE_COUNT
+};
+
+extern const CastMove CAST_THUG_MOVES[THUG_MOVE_COUNT];
