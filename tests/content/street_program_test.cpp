@@ -26,8 +26,10 @@ constexpr int kConnectMs = 20000;
 
 // Where the west gang (cast group 2) stands (content/maps/street.map).
 constexpr float kWestGang[][2] = {{-1200, -96}, {-1200, 96}, {-1000, 0}, {-1300, 300}, {-900, -400}, {-1400, -300}};
-// Inside the west turf, short of the boundary the timid members keep to.
-constexpr float kIntoWestTurf[2] = {-760, -400};
+// Into the west turf: along the south side past the bins, then up to a
+// spot inside the turf some 300 units from the nearest member.
+constexpr float kWayIn[2] = {-500, -400};
+constexpr float kIntoWestTurf[2] = {-720, -100};
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
@@ -54,15 +56,15 @@ std::set<int> CharactersAt(const TestClient& c, const float (*places)[2], size_t
     return found;
 }
 
-// A line said by one of these characters: a sound from one of them whose
-// file lies among the voices.
-bool HeardVoiceFrom(const TestClient& c, const std::set<int>& speakers, size_t from = 0) {
+// A warning said by one of these characters: a sound from one of them
+// whose file lies among the warning lines.
+bool HeardWarningFrom(const TestClient& c, const std::set<int>& speakers, size_t from = 0) {
     const auto& sounds = c.Sounds();
     for (size_t i = from; i < sounds.size(); ++i) {
         const TestSound& s = sounds[i];
         if (s.entity_channel < 0 || !speakers.count(s.entity_channel >> 3)) continue;
         const std::string& name = c.ConfigString(CONFIG_SOUNDS + s.index);
-        if (name.find("voice") != std::string::npos || name.find("actors/") != std::string::npos) return true;
+        if (name.find("/warn/") != std::string::npos) return true;
     }
     return false;
 }
@@ -161,12 +163,13 @@ TEST_F(StreetProgram, AStrangerOnTheTurfIsWarnedThenShotAfterFourSeconds) {
     ASSERT_GT(full_health, 0);
     EXPECT_FALSE(FlashFrom(ann, gang)) << "nobody shoots a player outside the turf";
 
+    ASSERT_TRUE(WalkTo(ann, kWayIn[0], kWayIn[1]));
     ASSERT_TRUE(WalkTo(ann, kIntoWestTurf[0], kIntoWestTurf[1])) << "stopped at " << PlayerOrigin(ann)[0] << " "
                                                                 << PlayerOrigin(ann)[1];
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             ann.SendMove(Still());
-            return HeardVoiceFrom(ann, gang);
+            return HeardWarningFrom(ann, gang);
         },
         30000))
         << "a member warns the stranger\n" << server.Output();
@@ -215,10 +218,12 @@ TEST_F(StreetProgram, InCoopOnlyThePlayerOnTheTurfIsAttacked) {
     const int bob_health = Health(bob);
 
     // Bob walks into the west turf (ann stands still in the middle).
-    for (int t = 0; t < 30000; t += 50) {
-        ann.SendMove(Still());
-        ann.Pump(0);
-        if (!Step(bob, kIntoWestTurf[0], kIntoWestTurf[1])) break;
+    for (const float* to : {kWayIn, kIntoWestTurf}) {
+        for (int t = 0; t < 30000; t += 50) {
+            ann.SendMove(Still());
+            ann.Pump(0);
+            if (!Step(bob, to[0], to[1])) break;
+        }
     }
     ASSERT_LT(std::hypot(PlayerOrigin(bob)[0] - kIntoWestTurf[0], PlayerOrigin(bob)[1] - kIntoWestTurf[1]), 32.0f);
     ASSERT_TRUE(bob.PumpUntil(
@@ -230,7 +235,7 @@ TEST_F(StreetProgram, InCoopOnlyThePlayerOnTheTurfIsAttacked) {
         },
         60000))
         << "bob is warned and then shot\n" << server.Output();
-    EXPECT_TRUE(HeardVoiceFrom(bob, gang)) << "bob was warned first";
+    EXPECT_TRUE(HeardWarningFrom(bob, gang)) << "bob was warned first";
     EXPECT_EQ(Health(ann), ann_health) << "ann, off the turf, is left alone";
 }
 
