@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/services/memory_services.h"
 
 namespace {
 
@@ -59,10 +60,8 @@ Edict* ED_Alloc() {
 }
 
 void ED_Free(Edict* ent) {
-    // The character table is indexed by a map key: only a real slot is cleared.
-    if (ent->character_index > 0 && ent->character_index < MAX_CHARACTERS) {
-        level.characters[ent->character_index] = nullptr;
-    }
+    // A freed character or player leaves the table and is forgotten.
+    AI_ReleaseSlot(ent);
     g_engine.unlink_entity(ent);
     if (G_EntityNumber(ent) <= game.maxclients + BODY_QUEUE_SIZE) {
         return;   // world, players and corpses keep their records

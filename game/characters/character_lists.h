@@ -40,7 +40,7 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"ai_combat_spot", Cast_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 20> CHARACTER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 19> CHARACTER_CALLBACKS = {{
     {"AI_GoalMarkerFree", AI_GoalMarkerFree},
     {"Cast_Think", Cast_Think},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
@@ -52,7 +52,6 @@ inline constexpr std::array<CallbackEntry, 20> CHARACTER_CALLBACKS = {{
     {"AI_CorpseThink", AI_CorpseThink},
     {"AI_NavJumpMarkerThink", AI_NavJumpMarkerThink},
     {"AI_LightSpotFree", AI_LightSpotFree},
-    {"AI_CheckAttack", AI_CheckAttack},
     // the provisional thug type
     {"Cast_Thug_Pain", Cast_Thug_Pain},
     {"Cast_Thug_Die", Cast_Thug_Die},
@@ -63,4 +62,14 @@ inline constexpr std::array<CallbackEntry, 20> CHARACTER_CALLBACKS = {{
     {"Cast_Thug_CatchFire", Cast_Thug_CatchFire},
     {"Cast_Thug_StandEnd", Cast_Thug_StandEnd},
     {"Cast_Thug_TalkThink", Cast_Thug_TalkThink},
+}};
+
+// Sighting memory, fights and cover: the helpers' and markers' thinks, the
+// evade moves' end and the default attack decision.
+inline constexpr std::array<CallbackEntry, 6> MEMORY_CALLBACKS = {{
+    {"AI_DelayedHostilityThink", AI_DelayedHostilityThink},
+    {"AI_PlayerHostileThink", AI_PlayerHostileThink},
+    {"AI_CombatTargetDelayThink", AI_CombatTargetDelayThink},
+    {"AI_CoverSpotThink", AI_CoverSpotThink},
+    {"AI_EndEvade", AI_EndEvade},
 }};

@@ -1,43 +1,30 @@
-// What characters remember of each other: one record per observer and
-// observed entity in the level's sighting matrix, kept in the observer's
-// friend, neutral or enemy list. Until the characters' senses are built
-// this is the least the damage reactions and the kill step rely on.
+// What characters remember of each other: the level's table of at most 64
+// characters and players, and for every ordered pair of slots at most one
+// record in the sighting matrix. A pair's record always lives in the pool
+// cell of the same index as its matrix cell. Each observer also keeps its
+// records in three lists (friends, neutrals, enemies).
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
 #include "game/services/character_services.h"
-#include "game/combat/combat.h"
+#include "game/services/memory_services.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 
 namespace {
 
-SightingRecord** Cell(const Edict* self, const Edict* other) {
-    const int a = self->character_index;
-    const int b = other->character_index;
-    if (a < 0 || a >= MAX_CHARACTERS || b < 0 || b >= MAX_CHARACTERS || self == other) {
-        return nullptr;
-    }
-    // An entity that holds no slot shares slot 0 only when it is the first player.
-    if ((a == 0 && G_EntityNumber(self) != 1) || (b == 0 && G_EntityNumber(other) != 1)) {
-        return nullptr;
-    }
-    return &level.sighting_matrix[a * MAX_CHARACTERS + b];
+int CellIndex(int observer_slot, int observed_slot) {
+    return observer_slot * MAX_CHARACTERS + observed_slot;
 }
 
-SightingRecord* AllocRecord() {
-    if (!g_sighting_pool) {
+// The matrix cell of a pair; null when either holds no slot or both are one.
+SightingRecord** Cell(const Edict* self, const Edict* other) {
+    const int a = AI_SlotOf(self);
+    const int b = AI_SlotOf(other);
+    if (a < 0 || b < 0 || a == b) {
         return nullptr;
     }
-    for (int i = 0; i < SIGHTING_POOL_SIZE; ++i) {
-        if (g_sighting_pool[i].entity_number == 0) {
-            SightingRecord* r = &g_sighting_pool[i];
-            std::memset(static_cast<void*>(r), 0, sizeof(*r));
-            return r;
-        }
-    }
-    return nullptr;
+    return &level.sighting_matrix[CellIndex(a, b)];
 }
 
 SightingRecord*& ListHead(Edict* self, int relation) {
@@ -51,26 +38,110 @@ SightingRecord*& ListHead(Edict* self, int relation) {
     }
 }
 
-void FreeRecord(Edict* self, SightingRecord* record) {
-    AI_UnlinkMemory(self, record);
-    std::memset(static_cast<void*>(record), 0, sizeof(*record));
+bool DebugMemory() {
+    return gv.ai_debug_memory && gv.ai_debug_memory->value != 0.0f;
 }
 
-bool Living(const Edict* ent) {
-    return ent->in_use && ent->health > 0;
+// Empties a pair's cell and its pool record (taken out of the observer's list).
+void ClearPair(int observer_slot, int observed_slot) {
+    const int index = CellIndex(observer_slot, observed_slot);
+    SightingRecord* record = level.sighting_matrix[index];
+    level.sighting_matrix[index] = nullptr;
+    if (!record) {
+        return;
+    }
+    if (Edict* observer = level.characters[observer_slot]) {
+        AI_UnlinkMemory(observer, record);
+    }
+    std::memset(static_cast<void*>(record), 0, sizeof(*record));
 }
 
 }  // namespace
 
-SightingRecord* AI_GetSighting(const Edict* self, const Edict* other) {
-    if (!self || !other) {
-        return nullptr;
+int AI_SlotOf(const Edict* ent) {
+    if (!ent) {
+        return -1;
     }
+    if (ent == &g_edicts[1]) {
+        return 0;   // slot 0 is always the first player's
+    }
+    const int slot = ent->character_index;
+    if (slot < 0 || slot >= MAX_CHARACTERS || level.characters[slot] != ent) {
+        return -1;
+    }
+    return slot;
+}
+
+int AI_RegisterCharacter(Edict* ent) {
+    if (!ent) {
+        return 0;
+    }
+    Edict* first_player = &g_edicts[1];
+    level.num_characters = std::clamp(level.num_characters, 1, MAX_CHARACTERS);
+    if (level.characters[0] != first_player || ent->client) {
+        level.characters[0] = first_player;
+        first_player->character_index = 0;
+        if (ent == first_player) {
+            return 1;
+        }
+    }
+    if (AI_SlotOf(ent) >= 1) {
+        return 1;
+    }
+    // A slot left by a freed entity is taken before the table grows.
+    int slot = -1;
+    for (int i = 1; i < level.num_characters; ++i) {
+        if (!level.characters[i]) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) {
+        if (level.num_characters >= MAX_CHARACTERS) {
+            g_engine.debug_print("\nMAX_CHARACTERS exceeded, new character rejected.\n\n");
+            return 0;
+        }
+        slot = level.num_characters++;
+    }
+    // Nothing may be remembered by or about a slot's previous holder.
+    for (int other = 0; other < MAX_CHARACTERS; ++other) {
+        ClearPair(slot, other);
+        ClearPair(other, slot);
+    }
+    level.characters[slot] = ent;
+    ent->character_index = slot;
+    AI_ClearMemoryLists(ent);
+    return 1;
+}
+
+void AI_ReleaseSlot(Edict* ent) {
+    const int slot = AI_SlotOf(ent);
+    if (slot < 0) {
+        return;
+    }
+    for (int other = 0; other < MAX_CHARACTERS; ++other) {
+        ClearPair(slot, other);
+        ClearPair(other, slot);
+    }
+    AI_ClearMemoryLists(ent);
+    level.characters[slot] = nullptr;
+}
+
+SightingRecord* AI_GetSighting(const Edict* self, const Edict* other) {
     SightingRecord** cell = Cell(self, other);
     return cell ? *cell : nullptr;
 }
 
+void AI_ClearMemoryLists(Edict* ent) {
+    ent->friend_memory = nullptr;
+    ent->neutral_memory = nullptr;
+    ent->enemy_memory = nullptr;
+}
+
 void AI_UnlinkMemory(Edict* self, SightingRecord* record) {
+    if (!self || !record) {
+        return;
+    }
     for (const int relation : {SIGHT_FRIEND, SIGHT_NEUTRAL, SIGHT_ENEMY}) {
         SightingRecord*& head = ListHead(self, relation);
         if (head == record) {
@@ -99,79 +170,74 @@ void AI_LinkMemory(Edict* self, SightingRecord* record, int relation) {
     record->last_seen_time = level.time;
 }
 
-void AI_RecordSighting(Edict* self, Edict* other, float distance) {
-    SightingRecord** cell = (self && other) ? Cell(self, other) : nullptr;
-    if (!cell) {
-        return;
+SightingRecord* AI_NewMemory(Edict* observer, Edict* observed) {
+    SightingRecord** cell = Cell(observer, observed);
+    if (!cell || !g_sighting_pool) {
+        return nullptr;
     }
-    SightingRecord* record = *cell;
-    if (!record) {
-        record = AllocRecord();
-        if (!record) {
-            return;
-        }
-        record->entity_number = G_EntityNumber(other);
-        record->nav_node = -1;
-        *cell = record;
-        AI_LinkMemory(self, record, SIGHT_NEUTRAL);
+    const int index = static_cast<int>(cell - level.sighting_matrix);
+    if (*cell) {
+        AI_UnlinkMemory(observer, *cell);
     }
-    record->last_seen_origin = other->s.origin;
-    record->last_seen_time = level.time;
-    record->distance = distance;
+    SightingRecord* record = &g_sighting_pool[index];
+    std::memset(static_cast<void*>(record), 0, sizeof(*record));
+    record->entity_number = G_EntityNumber(observed);
+    record->nav_node = -1;
+    int relation;
+    const char* note = "";
+    if (observed->cast_group == 0) {
+        relation = SIGHT_NEUTRAL;
+    } else if (observed->cast_group == observer->cast_group) {
+        relation = SIGHT_FRIEND;
+        note = " - FRIEND";
+    } else if (observer->cast_group == 0) {
+        relation = SIGHT_NEUTRAL;
+    } else {
+        relation = SIGHT_ENEMY;
+        note = " - ENEMY";
+    }
+    if (DebugMemory()) {
+        g_engine.debug_print("ai_debug_memory: #%i sighted #%i%s\n", AI_SlotOf(observer), AI_SlotOf(observed), note);
+    }
+    AI_LinkMemory(observer, record, relation);
+    record->last_seen_time = -1.0f;
+    *cell = record;
+    return record;
 }
 
-int AI_MakeEnemy(Edict* self, Edict* other, int flags) {
-    flags |= static_cast<int>(SIGHT_FLAG_HOSTILE);
-    if (!self || !other) {
-        return flags;
+SightingRecord* AI_CopyMemory(Edict* observer, Edict* observed, const SightingRecord* source) {
+    SightingRecord** cell = Cell(observer, observed);
+    if (!cell || !source || !g_sighting_pool) {
+        return nullptr;
     }
-    if (other->client && self->localteam) {
-        const SightingRecord* known = AI_GetSighting(self, other);
-        const bool already_hostile = known && (known->flags & SIGHT_FLAG_HOSTILE);
-        const std::string_view team = self->localteam;
-        self->localteam = nullptr;
-        if (!already_hostile) {
-            for (int i = 1; i < g_exports.num_edicts; ++i) {
-                Edict* mate = &g_edicts[i];
-                if (mate != self && Living(mate) && mate->localteam && team == mate->localteam) {
-                    mate->localteam = nullptr;
-                    AI_MakeEnemy(mate, other, 0);
-                }
+    if (*cell) {
+        AI_UnlinkMemory(observer, *cell);
+    }
+    SightingRecord* record = &g_sighting_pool[cell - level.sighting_matrix];
+    if (record != source) {
+        *record = *source;
+    }
+    record->next = nullptr;
+    record->prev = nullptr;
+    record->entity_number = G_EntityNumber(observed);
+    *cell = record;
+    return record;
+}
+
+void AI_FreeMemoryList(Edict* ent, SightingRecord* head) {
+    const int slot = AI_SlotOf(ent);
+    // Bounded by the pool: a damaged list cannot run forever.
+    for (int steps = 0; head && steps < SIGHTING_POOL_SIZE; ++steps) {
+        SightingRecord* next = head->next;
+        const int number = head->entity_number;
+        if (slot >= 0 && number > 0 && number < g_exports.num_edicts) {
+            const int other = AI_SlotOf(&g_edicts[number]);
+            if (other >= 0) {
+                level.sighting_matrix[CellIndex(slot, other)] = nullptr;
             }
         }
-    }
-    if (!AI_GetSighting(self, other)) {
-        AI_RecordSighting(self, other, Vec_Distance(self->s.origin, other->s.origin));
-    }
-    SightingRecord* record = AI_GetSighting(self, other);
-    if (!record) {
-        return flags;
-    }
-    if (record->relation != SIGHT_ENEMY) {
-        AI_UnlinkMemory(self, record);
-        AI_LinkMemory(self, record, SIGHT_ENEMY);
-    }
-    record->flags |= static_cast<uint32_t>(flags);
-    return flags;
-}
-
-void AI_SetEnemy(Edict* self, Edict* enemy) {
-    if (self->pain_debounce_until == 0.0f) {
-        self->pain_debounce_until = 0.1f;
-    }
-    self->enemy = enemy;
-    if (SightingRecord* record = AI_GetSighting(self, enemy)) {
-        record->flags |= SIGHT_FLAG_ATTACKED;
-    }
-    if (self->combattarget && AI_FollowCombatTarget(self)) {
-        return;
-    }
-    const CastMove* before = self->currentmove;
-    if (self->checkattack) {
-        self->checkattack(self);
-    }
-    if (self->currentmove == before && self->move_run) {
-        self->currentmove = self->move_run;
+        std::memset(static_cast<void*>(head), 0, sizeof(*head));
+        head = next;
     }
 }
 
@@ -179,33 +245,26 @@ void AI_ForgetCharacter(Edict* ent) {
     if (G_IsDeathmatch() || !ent || (!ent->client && !(ent->server_flags & SERVER_FLAG_CHARACTER))) {
         return;
     }
-    for (const int relation : {SIGHT_FRIEND, SIGHT_NEUTRAL, SIGHT_ENEMY}) {
-        while (SightingRecord* record = ListHead(ent, relation)) {
-            FreeRecord(ent, record);
-        }
-    }
-    const int me = ent->character_index;
-    if (me < 0 || me >= MAX_CHARACTERS || (me == 0 && G_EntityNumber(ent) != 1)) {
+    AI_FreeMemoryList(ent, ent->friend_memory);
+    AI_FreeMemoryList(ent, ent->neutral_memory);
+    AI_FreeMemoryList(ent, ent->enemy_memory);
+    AI_ClearMemoryLists(ent);
+    const int me = AI_SlotOf(ent);
+    if (me < 0) {
         return;
     }
     for (int other = 0; other < MAX_CHARACTERS; ++other) {
-        level.sighting_matrix[me * MAX_CHARACTERS + other] = nullptr;
-        SightingRecord*& about_me = level.sighting_matrix[other * MAX_CHARACTERS + me];
-        if (about_me) {
-            Edict* observer = level.characters[other];
-            if (observer) {
-                FreeRecord(observer, about_me);
-            } else {
-                std::memset(static_cast<void*>(about_me), 0, sizeof(*about_me));
-            }
-            about_me = nullptr;
+        ClearPair(me, other);
+        const Edict* observer = level.characters[other];
+        if (!observer || !observer->client) {
+            ClearPair(other, me);
         }
     }
 }
 
 void AI_ShareEnemies(Edict* source, Edict* friend_ent) {
-    const auto unled_follower = [](const Edict* e) { return e->cast_group == 1 && !e->leader; };
-    if (!source || !friend_ent || unled_follower(source) || unled_follower(friend_ent)) {
+    const auto unhired_friendly = [](const Edict* e) { return e->cast_group == 1 && !e->leader; };
+    if (!source || !friend_ent || unhired_friendly(source) || unhired_friendly(friend_ent)) {
         return;
     }
     for (SightingRecord* r = source->enemy_memory; r; r = r->next) {
@@ -216,81 +275,35 @@ void AI_ShareEnemies(Edict* source, Edict* friend_ent) {
         if (enemy == friend_ent) {
             continue;
         }
-        SightingRecord** cell = Cell(friend_ent, enemy);
-        if (!cell) {
+        SightingRecord* theirs = AI_GetSighting(friend_ent, enemy);
+        if (theirs && theirs->relation == SIGHT_ENEMY) {
+            theirs->flags |= r->flags & SIGHT_FLAG_HOSTILE;
             continue;
         }
-        SightingRecord* mine = *cell;
-        if (!mine) {
-            mine = AllocRecord();
-            if (!mine) {
-                return;
+        if (theirs) {
+            AI_UnlinkMemory(friend_ent, theirs);
+        } else {
+            theirs = AI_CopyMemory(friend_ent, enemy, r);
+            if (!theirs) {
+                continue;
             }
-            *mine = *r;
-            mine->next = mine->prev = nullptr;
-            mine->flags &= ~SIGHT_FLAG_HOSTILE;
-            *cell = mine;
-            AI_LinkMemory(friend_ent, mine, SIGHT_ENEMY);
-        } else if (mine->relation != SIGHT_ENEMY) {
-            AI_UnlinkMemory(friend_ent, mine);
-            AI_LinkMemory(friend_ent, mine, SIGHT_ENEMY);
         }
-        mine->flags |= r->flags & SIGHT_FLAG_HOSTILE;
+        AI_LinkMemory(friend_ent, theirs, SIGHT_ENEMY);
+        theirs->flags |= r->flags & SIGHT_FLAG_HOSTILE;
+        if (DebugMemory()) {
+            g_engine.debug_print("ai_debug_memory: #%i is now an enemy of #%i (copied from #%i)\n", AI_SlotOf(enemy),
+                                 AI_SlotOf(friend_ent), AI_SlotOf(source));
+        }
     }
 }
 
-void AI_AlertToShot(Edict* source) {
-    if (G_IsDeathmatch() || !source) {
-        return;
+// A dead or freed entity's number may be reused: records are read through
+// this check.
+Edict* AI_RecordEntity(const SightingRecord* record) {
+    if (!record || record->entity_number <= 0 || record->entity_number >= g_exports.num_edicts) {
+        return nullptr;
     }
-    // Characters do not listen yet: the shot is only remembered at its source.
-    source->noise_time = level.time - 0.1f;
+    Edict* ent = &g_edicts[record->entity_number];
+    return ent->in_use ? ent : nullptr;
 }
 
-int AI_FollowCombatTarget(Edict* ent) {
-    if (!ent->combattarget) {
-        return 0;
-    }
-    Edict* first = nullptr;
-    for (Edict* e = G_FindByField(nullptr, &Edict::targetname, ent->combattarget); e;
-         e = G_FindByField(e, &Edict::targetname, ent->combattarget)) {
-        if (e->classname && std::string_view(e->classname) == "path_corner") {
-            first = e;
-            break;
-        }
-    }
-    if (!first) {
-        return 0;
-    }
-    if (ent->health > 0) {
-        ent->combat_goalent = first;
-        first->aiflags |= 8;
-        ent->aiflags |= 0x10000000;
-        if (ent->move_run) {
-            ent->currentmove = ent->move_run;
-        }
-        ent->combattarget = nullptr;
-        return 1;
-    }
-    // A dead character still fires what its path would have fired.
-    Edict* corner = first;
-    for (int steps = 0; corner && steps < MAX_EDICTS; ++steps) {
-        if (corner->pathtarget) {
-            const char* kept_target = corner->target;
-            const float kept_delay = corner->delay;
-            corner->target = corner->pathtarget;
-            corner->delay = std::max(corner->delay, 2.0f);
-            G_FireTargets(corner, ent);
-            corner->target = kept_target;
-            corner->delay = kept_delay;
-        }
-        if (!corner->target) {
-            break;
-        }
-        corner = G_FindByField(nullptr, &Edict::targetname, corner->target);
-        if (corner == first) {
-            break;
-        }
-    }
-    return 0;
-}

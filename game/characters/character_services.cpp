@@ -15,42 +15,11 @@ constexpr float VOICE_VOLUME_BETWEEN_CHARACTERS = 0.2f;
 constexpr float VOICE_HINT_TIME = 2.0f;
 }  // namespace
 
-void AI_SightingSweep(int /*budget*/) {}
-
-void AI_UpdateEnemySightings() {}
-
 void AI_GoalMarkerFree(Edict* marker) {
     if (marker->owner && marker->owner->goal_ent == marker) {
         marker->owner->goal_ent = nullptr;
     }
     ED_Free(marker);
-}
-
-int AI_RegisterCharacter(Edict* ent) {
-    if (G_EntityNumber(ent) == 1) {
-        level.characters[0] = ent;
-        ent->character_index = 0;
-        level.num_characters = std::max(level.num_characters, 1);
-        return 1;
-    }
-    if (ent->client) {
-        return 1;
-    }
-    const int held = std::clamp(level.num_characters, 1, MAX_CHARACTERS);
-    for (int i = 1; i < held; ++i) {
-        if (level.characters[i] == ent) {
-            ent->character_index = i;
-            return 1;
-        }
-    }
-    if (held >= MAX_CHARACTERS) {
-        g_engine.debug_print("\nMAX_CHARACTERS exceeded, new character rejected.\n\n");
-        return 0;
-    }
-    level.characters[held] = ent;
-    ent->character_index = held;
-    level.num_characters = held + 1;
-    return 1;
 }
 
 void Cast_SpawnStandIn(Edict* ent) {

@@ -478,6 +478,7 @@ void Fire_Bullet(Edict* shooter, const Vector3& start, const Vector3& aim, int d
                  int horizontal_spread, int vertical_spread, int cause) {
     Fire_BulletTrace(shooter, start, aim, damage, knockback, IMPACT_GUNSHOT, horizontal_spread, vertical_spread,
                      cause);
+    AI_AlertToShot(shooter);
 }
 
 void Fire_Pellets(Edict* shooter, const Vector3& start, const Vector3& aim, int damage, int knockback,
@@ -486,6 +487,7 @@ void Fire_Pellets(Edict* shooter, const Vector3& start, const Vector3& aim, int 
         Fire_BulletTrace(shooter, start, aim, damage, knockback, IMPACT_GUNSHOT, horizontal_spread,
                          vertical_spread, cause);
     }
+    AI_AlertToShot(shooter);
 }
 
 void Fire_BulletTrace(Edict* shooter, const Vector3& start, const Vector3& aim, int damage, int knockback,

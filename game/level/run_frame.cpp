@@ -282,7 +282,7 @@ void G_RunFrame() {
         return;
     }
 
-    if (game.maxclients > 1 && !G_IsDeathmatch() && IsSet(gv.dedicated)) {
+    if (game.maxclients > 1 && !G_IsDeathmatch()) {
         AI_SightingSweep(SIGHTING_BUDGET);
     }
     AI_UpdateEnemySightings();

@@ -12,6 +12,7 @@
 #include "game/base/utils.h"
 #include "game/player/player_intermission.h"
 #include "game/player/player_local.h"
+#include "game/services/memory_services.h"
 #include "game/services/player_services.h"
 #include "game/services/weapon_services.h"
 #include "game/services/world_services.h"
@@ -138,7 +139,7 @@ int Player_Connect(Edict* ent, char* userinfo) {
     Player_InfoDeleteAll(userinfo, "password");
 
     if (!G_IsDeathmatch() && !ent->in_use) {
-        Player_RegisterCharacter(ent);
+        AI_RegisterCharacter(ent);
     }
     BindClient(ent);
     GameClient* client = ent->client;
@@ -314,7 +315,7 @@ void Player_PutInServer(Edict* ent) {
 
     ClientRespawn resp{};
     if (!G_IsDeathmatch()) {
-        Player_RegisterCharacter(ent);
+        AI_RegisterCharacter(ent);
     } else {
         resp = client->resp;
         char userinfo[MAX_INFO_STRING];

@@ -94,15 +94,6 @@ void Player_SendMuzzleFlash(Edict* ent, int kind) {
     g_engine.send_multicast(ent->s.origin, MC_VISIBLE);
 }
 
-void Player_RegisterCharacter(Edict* ent) {
-    // Players have no character slot of their own: slot 0 always holds the
-    // first player, whom the characters watch.
-    if (G_EntityNumber(ent) == 1) {
-        level.characters[0] = ent;
-        ent->character_index = 0;
-    }
-}
-
 void Player_SetEpisodeFlag(Edict* ent, int flag) {
     if (!ent->client) {
         return;

@@ -81,7 +81,6 @@ int Player_Slot(const Edict* ent);
 // The login / logout flash of a player at its origin.
 void Player_SendMuzzleFlash(Edict* ent, int kind);
 // Enters the player as character slot 0 when it is the first player.
-void Player_RegisterCharacter(Edict* ent);
 void Player_SetEpisodeFlag(Edict* ent, int flag);
 
 // Spawn functions of the spot classnames.

@@ -10,6 +10,7 @@
 #include "game/base/voice_line.h"
 #include "game/services/cast_routines.h"
 #include "game/services/nav_services.h"
+#include "game/services/memory_services.h"
 
 void AI_SightingSweep(int budget);
 void AI_UpdateEnemySightings();
@@ -27,9 +28,6 @@ int M_CheckFooting(Edict* ent);
 int M_AlignToSlope(Edict* ent);
 
 void Cast_SpawnStandIn(Edict* ent);
-// Enters the entity into the level's character table (slot 0 is always the
-// first player; other players get no slot); 0 when the table is full.
-int AI_RegisterCharacter(Edict* ent);
 
 // --- sighting memory ---
 // self's record of other, or null.
@@ -43,7 +41,7 @@ void AI_SetEnemy(Edict* self, Edict* enemy);
 void AI_ForgetCharacter(Edict* ent);
 // Gives friend every enemy of source.
 void AI_ShareEnemies(Edict* source, Edict* friend_ent);
-// Characters that hear a shot fired by source turn toward it.
+// Characters near a shot fired by source take cover from it.
 void AI_AlertToShot(Edict* source);
 // Walks to the character's combat target path; 1 when it took a corner.
 int AI_FollowCombatTarget(Edict* ent);

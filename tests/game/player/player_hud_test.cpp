@@ -355,7 +355,7 @@ TEST_F(HudTest, HiredFollowersShowHealthPercentAndOrders) {
     Edict* followers[3];
     for (int i = 0; i < 3; ++i) {
         Edict* f = ED_Alloc();
-        f->character_index = 5 + i;
+        ASSERT_EQ(AI_RegisterCharacter(f), 1);
         f->leader = a;
         f->health = 30;
         f->health_max = 60;

@@ -1,0 +1,101 @@
+// What characters know of each other and decide from it: the sighting
+// memory (table of characters, records and the per-frame sweep), hostility,
+// the choice of enemy and of the moment to attack, the reaction to shots,
+// cover and evasion, and the route system's cover and firing-spot searches.
+//
+// Included by character_services.h; the AI routines, the character types and
+// the episode scripts call these.
+#pragma once
+
+#include <cstdint>
+
+#include "game/base/records.h"
+#include "game/base/sighting_record.h"
+
+// Bits of aiflags the memory, fight and cover routines read or set.
+constexpr int32_t AI_FLAG_GOAL_MARKER = 0x8;
+constexpr int32_t AI_FLAG_LEADER_MARK = 0x20;         // attacks the leader's move-out target
+constexpr int32_t AI_FLAG_MELEE = 0x40;
+constexpr int32_t AI_FLAG_NO_UPWARD_ATTACK = 0x80;
+constexpr int32_t AI_FLAG_SCRIPTED_GOAL = 0x200;
+constexpr int32_t AI_FLAG_SCARED = 0x1000;
+constexpr int32_t AI_FLAG_PASSIVE = 0x8000;
+constexpr int32_t AI_FLAG_HOLD_POSITION = 0x40000;
+constexpr int32_t AI_FLAG_GOING_TO_COVER = 0x80000;
+constexpr int32_t AI_FLAG_NEVER_COVER = 0x800000;
+constexpr int32_t AI_FLAG_STRAFE_FIRE = 0x4000000;
+constexpr int32_t AI_FLAG_FAST_RUN = 0x10000000;
+constexpr int32_t AI_FLAG_HOSTILITY_PENDING = 0x40000000;
+
+// The player's orders to followers (`order`).
+constexpr int AI_ORDER_MOVE_OUT = 1;
+constexpr int AI_ORDER_FOLLOW = 3;
+
+constexpr uint32_t SIGHT_FLAG_BOUNDARY = 0x80;
+constexpr uint32_t SIGHT_FLAG_WARNED = 0x100;
+constexpr uint32_t SIGHT_FLAG_NO_TALK = 0x1000;
+
+// The seconds a drawn-weapon or turf warning gives before an attack, and the
+// time after it during which the character attacks.
+constexpr float AI_WARNING_SECONDS = 4.0f;
+constexpr float AI_WARNING_GRACE = 5.0f;
+
+// --- the character table and records ---
+// Enters the entity into the level's character table: the first player in
+// slot 0, other players and characters from slot 1 (an entity already in
+// the table keeps its slot). 1 when it holds a slot, 0 when the table is full.
+int AI_RegisterCharacter(Edict* ent);
+// The entity's slot, or -1 when it holds none.
+int AI_SlotOf(const Edict* ent);
+// Takes a freed entity out of the table and forgets its records (entity
+// free calls this; nothing for an entity without a slot).
+void AI_ReleaseSlot(Edict* ent);
+void AI_ClearMemoryLists(Edict* ent);
+SightingRecord* AI_NewMemory(Edict* observer, Edict* observed);
+SightingRecord* AI_CopyMemory(Edict* observer, Edict* observed, const SightingRecord* source);
+void AI_FreeMemoryList(Edict* ent, SightingRecord* head);
+// The in-use entity a record is about, or null.
+Edict* AI_RecordEntity(const SightingRecord* record);
+
+// --- sightings ---
+// Decides whether the observer notices the observed now (and records it).
+void AI_CheckSighting(Edict* observer, Edict* observed);
+
+// --- hostility ---
+// Turns observer hostile to other after `delay` seconds (a helper entity;
+// one per pair: a second call keeps the first).
+void AI_MakeEnemyLater(Edict* observer, Edict* other, int flags, float delay);
+void AI_DelayedHostilityThink(Edict* helper);
+// 1 when the character reacted to the first player's gunfire this frame.
+int AI_HearPlayerGunfire(Edict* ent);
+void AI_MakePlayerEnemyLater(Edict* ent, Edict* player);
+void AI_PlayerHostileThink(Edict* helper);
+
+// --- enemies and attack decisions ---
+int AI_ChooseEnemy(Edict* ent);
+void AI_RetaliateAgainst(Edict* ent, Edict* attacker);
+int AI_DecideAttack(Edict* ent);
+// The default checkattack: the result of `attack`/`long_attack`, or 0.
+int AI_CheckAttack(Edict* ent);
+int AI_LeaderAllowsEngage(Edict* ent, Edict* target);
+void AI_CombatTargetDelayThink(Edict* helper);
+// An entity counts as armed when it is a player whose weapon uses ammunition.
+int AI_IsArmed(const Edict* ent);
+// A current weapon and none holstered.
+int AI_HasDrawnWeapon(const Edict* ent);
+
+// --- cover and evasion ---
+int AI_SeekCover(Edict* ent);
+int AI_TakeCoverFrom(Edict* ent, Edict* source, int scared);
+void AI_CoverSpotThink(Edict* marker);
+// End function of the evade moves.
+void AI_EndEvade(Edict* ent);
+// Health above which a character stays to fight a threat facing it this way.
+int AI_CourageThreshold(const Edict* ent, const Edict* threat);
+
+// --- route searches for cover and firing spots ---
+// Origin of a cover node from `enemy` (mode 1 nearer the enemy, -1 farther
+// away, else any); false when none. At most one search per game frame.
+bool NAV_FindCoverSpot(Edict* ent, Edict* enemy, int mode, Vector3& spot);
+// A node from which the character has a clear shot at `target`; false when none.
+bool NAV_RouteStep(Edict* ent, Edict* target, int near_only, Vector3& spot);
