@@ -104,7 +104,7 @@ void AI_EndDeath(Edict* ent) {
     if (!ent->groundentity) {
         return;
     }
-    if (!(ent->server_flags & SERVER_FLAG_DEAD_CHARACTER)) {
+    if (ent->movetype != MOVETYPE_NONE) {
         ent->server_flags |= SERVER_FLAG_DEAD_CHARACTER;
         ent->mins = CORPSE_MINS;
         ent->maxs = CORPSE_MAXS;

@@ -229,18 +229,16 @@ int AI_SeekCover(Edict* ent) {
 
 void AI_CoverSpotThink(Edict* marker) {
     Edict* owner = marker->owner;
-    if (!owner || !owner->in_use || owner->health <= 0) {
+    // A dead owner, or one that took another spot (or whose entity now
+    // holds someone else), leaves the marker to nobody.
+    if (!owner || !owner->in_use || owner->health <= 0 || owner->combat_goalent != marker) {
         ED_Free(marker);
         return;
     }
     Edict* threat = owner->cover_ent;
     if (!(owner->aiflags & AI_FLAG_GOING_TO_COVER) || !threat || !threat->in_use ||
         (threat != owner->enemy && !(threat->noise_time > level.time - 5.0f))) {
-        if (owner->combat_goalent == marker) {
-            owner->combat_goalent = nullptr;
-        }
-        owner->aiflags &= ~AI_FLAG_GOING_TO_COVER;
-        ED_Free(marker);
+        DropMarker(marker);
         return;
     }
     if (owner->move_evade && owner->currentmove == owner->move_evade) {
@@ -249,10 +247,6 @@ void AI_CoverSpotThink(Edict* marker) {
         return;
     }
     const float to_marker = Vec_Distance(owner->s.origin, marker->s.origin);
-    if (owner->combat_goalent != marker) {
-        ED_Free(marker);
-        return;
-    }
     if (to_marker < MARKER_BLOCK_CHECK) {
         const Vector3 maxs = {16.0f, 16.0f, 4.0f};
         if (!AI_TraceClear(marker->s.origin, owner->mins, maxs, owner, CAST_MASK_STEP)) {

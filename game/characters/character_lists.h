@@ -85,5 +85,4 @@ inline constexpr std::array<CallbackEntry, 6> MEMORY_CALLBACKS = {{
     {"AI_CombatTargetDelayThink", AI_CombatTargetDelayThink},
     {"AI_CoverSpotThink", AI_CoverSpotThink},
     {"AI_EndEvade", AI_EndEvade},
-    {"AI_CheckAttack", AI_CheckAttack},
 }};

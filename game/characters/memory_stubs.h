@@ -1,11 +1,13 @@
-// Stand-ins for the episode hook the sighting needs until the episode
-// branch lands; removed on merging it.
+// Routines of the episode hooks and the AI frame routines that sighting,
+// enemies and cover call; memory_stubs.cpp gives each a weak least form
+// that the owners' definitions replace.
 #pragma once
 
 #include "game/base/records.h"
 
+// The episode's sighting hook: non-zero when it handled the sighting.
 int EP_OnSighting(Edict* observer, Edict* seen, SightingRecord* record);
-
-// From the AI frame routines.
+// The generic end of walk, step and attack moves.
 void AI_EndMove(Edict* ent);
+// move_run when standing, else the crouched walk.
 void AI_StartMoveByHeight(Edict* ent);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "game/base/utils.h"
+#include "game/characters/cast_pending.h"
 #include "game/combat/combat.h"
+#include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "support/world_fixture.h"
 

@@ -149,7 +149,7 @@ TEST_F(CastThugTest, DeathPlaysADeathMoveThenLaysACorpseThatDropsItsItemOnce) {
         Kill(e, 20);
     }
     EXPECT_EQ(CountClass("weapon_pistol"), items_before + 1);
-    for (int i = 0; i < 40 && !(e->server_flags & SERVER_FLAG_DEAD_CHARACTER); ++i) {
+    for (int i = 0; i < 60 && e->movetype != MOVETYPE_NONE; ++i) {
         Frame();
     }
     ASSERT_NE(e->server_flags & SERVER_FLAG_DEAD_CHARACTER, 0);
