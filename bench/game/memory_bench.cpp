@@ -12,6 +12,7 @@
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
 #include "game/services/nav_services.h"
+#include "game/characters/nav_local.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
 
@@ -76,19 +77,22 @@ void BM_SightingSweep(benchmark::State& state) {
 BENCHMARK(BM_SightingSweep)->Arg(256)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // A cover search from an enemy across the hall among 200 nodes in the
-// character's grid cell; the pillar in between shades some of them.
+// character's grid cell; the pillar at (-192, 0) shades some of them.
 void BM_FindCoverSpot200(benchmark::State& state) {
     StartHall();
+    Nav_EmptySet(level.node_set);   // the set outlives a restart on the same map
     int made = 0;
     for (int j = 0; j < 14 && made < 200; ++j) {
         for (int i = 0; i < 15 && made < 200; ++i, ++made) {
-            const Vector3 at = {-140.0f + static_cast<float>(i) * 20.0f, 170.0f + static_cast<float>(j) * 20.0f,
+            const Vector3 at = {-300.0f + static_cast<float>(i) * 10.0f, 170.0f + static_cast<float>(j) * 20.0f,
                                 24.125f};
             NAV_CreateNode(nullptr, at, Vector3{}, 0, -1, 0);
         }
     }
-    Edict* self = Character({0, 300, 24.125f}, 2);
-    Edict* enemy = Character({0, -600, 24.125f}, 3);
+    const int nodes = level.node_set->count;
+    Edict* self = Character({-230, 300, 24.125f}, 2);
+    Edict* enemy = Character({-192, -600, 24.125f}, 3);
+    self->health = 200;   // a tough one weighs every node instead of taking the first
     int found = 0;
     for (auto _ : state) {
         level.framenum += 1;
@@ -98,7 +102,7 @@ void BM_FindCoverSpot200(benchmark::State& state) {
         found += NAV_FindCoverSpot(self, enemy, 0, spot) ? 1 : 0;
         benchmark::DoNotOptimize(spot);
     }
-    state.counters["nodes"] = level.node_set->count;
+    state.counters["nodes"] = nodes;
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FindCoverSpot200)->Unit(benchmark::kMicrosecond);
