@@ -456,6 +456,8 @@ TEST(VoiceTables, EveryAnswerCopyAndNamedTableStaysInsideItsTable) {
             ASSERT_TRUE(line.text && line.text[0] && line.censored && line.censored[0]) << at;
             ASSERT_NE(line.sound, nullptr) << at;
             EXPECT_TRUE(sounds.insert(line.sound).second) << at << " shares " << line.sound;
+            // The pack keeps names of at most 55 characters, "sound/" included.
+            EXPECT_LE(std::string("sound/").size() + std::string(line.sound).size(), 55u) << at << " " << line.sound;
             ASSERT_GE(line.response_count, 0) << at;
             ASSERT_LE(line.response_count, VOICE_MAX_RESPONSES) << at;
             if (line.response_count == 0) {

@@ -180,4 +180,21 @@ TEST_F(EpisodeTest, TheDoorMansTalkCountRisesOnlyInEpisodesThatKeepIt) {
     EP_OnPlayerTalk(player, nullptr);
 }
 
+TEST_F(EpisodeTest, TheWorldsEpisodeKeyPicksTheEpisode) {
+    for (const auto& [key, episode] : {std::pair{"4", 4}, std::pair{"0", 0}, std::pair{"9", 9}}) {
+        Restart({{"maxclients", "1"}});
+        Spawn("{ \"classname\" \"worldspawn\" \"episode\" \"" + std::string(key) + "\" }\n" +
+              EntityBlock("info_player_start", {{"origin", "0 0 0"}}));
+        EXPECT_EQ(level.episode, episode) << key;
+        char info[MAX_INFO_STRING] = "\\name\\ann\\skin\\male_thug/001 002 003";
+        ASSERT_EQ(exports->client_connect(Ent(1), info), 1);
+        exports->client_begin(Ent(1));
+        Ent(1)->client->pers.episode_flags = 0x4;
+        SightingRecord record{};
+        EP_OnPlayerTalk(Ent(1), &record);
+        EXPECT_EQ(record.talk_count, episode == 4 ? 1 : 0) << key;
+        EXPECT_EQ(EP_OnHireRequest(Ent(1), nullptr), 1) << key;
+    }
+}
+
 }  // namespace
