@@ -10,7 +10,6 @@
 #include "game/base/utils.h"
 #include "game/base/player_stats.h"
 
-
 void AI_GoalMarkerFree(Edict* marker) {
     if (marker->owner && marker->owner->goal_ent == marker) {
         marker->owner->goal_ent = nullptr;

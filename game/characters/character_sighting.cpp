@@ -11,7 +11,6 @@
 #include "game/base/utils.h"
 #include "game/characters/cast_local.h"
 #include "game/characters/memory_local.h"
-#include "game/characters/memory_stubs.h"
 
 namespace {
 

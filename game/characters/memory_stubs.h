@@ -1,12 +1,10 @@
-// Routines of the episode hooks and the AI frame routines that sighting,
-// enemies and cover call; memory_stubs.cpp gives each a weak least form
-// that the owners' definitions replace.
+// Routines of the AI frame routines that enemies and cover call;
+// memory_stubs.cpp gives each a weak least form that the owners'
+// definitions replace.
 #pragma once
 
 #include "game/base/records.h"
 
-// The episode's sighting hook: non-zero when it handled the sighting.
-int EP_OnSighting(Edict* observer, Edict* seen, SightingRecord* record);
 // The generic end of walk, step and attack moves.
 void AI_EndMove(Edict* ent);
 // move_run when standing, else the crouched walk.

@@ -6,9 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "game/base/voice_tables.h"
 #include "memory_test_support.h"
 
 namespace {
+
+bool InTable(const VoiceLine* line, const VoiceLine* table, int count) {
+    return line && line >= table && line < table + count;
+}
 
 class MemoryTest : public MemoryFixture<WorldTest> {
 protected:
@@ -188,6 +193,8 @@ TEST_P(TurfTest, AWarningGivesFourSecondsAndFiveMoreToAttack) {
     EXPECT_FALSE(r->flags & SIGHT_FLAG_HOSTILE);
     EXPECT_EQ(r->warning_deadline, T + 4.0f);
     EXPECT_TRUE(Fake().Printed("AI_RecordSighting: Weapon not holstered, you have 4 seconds to comply\n"));
+    // Facing him, a man warns with one of the trespass lines.
+    EXPECT_TRUE(InTable(member->last_voice_line, VOICE_MALE_TRESPASS, 2));
 
     level.time = T + c.later;
     AI_RecordSighting(member, player, 400.0f);
@@ -218,6 +225,7 @@ TEST_F(MemoryTest, TurfAttacksAtOnceNearADrawnWeaponOrAShot) {
     Arm(player, true);
     AI_RecordSighting(near, player, 150.0f);
     EXPECT_TRUE(Hostile(near, player));
+    EXPECT_TRUE(InTable(near->last_voice_line, VOICE_MALE_FIGHT, 10));   // a taunt at the drawn weapon
 
     Edict* far = Character({700, 100, 24}, 2, 180);
     Arm(player, false);
