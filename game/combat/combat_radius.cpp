@@ -12,7 +12,7 @@ constexpr int AIFLAG_BURNING = 4;
 constexpr int ONFIRE_IGNITES_BELOW = -20;
 
 // The burning line a character says by gender and health.
-const VoiceLine* BurnLine(const Edict* ent, const VoiceLine*& table) {
+VoiceLine* BurnLine(const Edict* ent, VoiceLine*& table) {
     if (ent->gender == 2) {
         table = VOICE_FEMALE_PAIN;
         return &VOICE_FEMALE_PAIN[ent->health < 41 ? 6 : ent->health < 81 ? 7 : 8];
@@ -22,7 +22,7 @@ const VoiceLine* BurnLine(const Edict* ent, const VoiceLine*& table) {
 }
 
 void SayBurnLine(Edict* ent, Edict* attacker) {
-    const VoiceLine* table = nullptr;
+    VoiceLine* table = nullptr;
     const VoiceLine* line = BurnLine(ent, table);
     Voice_Specific(ent, attacker, table, static_cast<int>(line - table));
     if (ent->last_talk_time == level.time && ent->last_voice_line && ent->last_voice_line->sound) {

@@ -16,19 +16,4 @@ void EP_SpawnStandIn(Edict* ent) {
     g_engine.link_entity(ent);
 }
 
-// No episode has a body yet: the defaults of an episode without one.
-void EP_OnCharacterKilled(Edict* /*ent*/) {}
-
-void EP_CharacterUse(Edict* /*ent*/, Edict* /*other*/, Edict* /*activator*/) {}
-
-void EP_BuildJournalPage(Edict* /*player*/, int /*step*/) {}
-
 void EP_MarkNewEntryText(char* /*text*/, int /*size*/) {}
-
-void EP_OnItemPickup(Edict* /*item*/, Edict* /*player*/) {}
-
-int EP_CanOpenLockedDoor(Edict* /*door*/) {
-    return 0;
-}
-
-void EP_OnSpecialOrder(Edict* /*player*/, Edict* /*target*/) {}

@@ -1,8 +1,6 @@
-// The episodes' part in conversations: hiring, special followers and the
-// talk count of a character the player keeps talking to. No episode has a
-// story body yet: hiring runs the common dialogue and no follower has a
-// special job.
-#include "game/services/episode_services.h"
+// The door man's count of the player's talks, shared by the episodes whose
+// door men remember visits.
+#include "game/episodes/episode_bodies.h"
 
 #include "game/base/sighting_record.h"
 #include "game/base/game.h"
@@ -29,17 +27,7 @@ constexpr int TALK_COUNT_MAX = 255;
 
 }  // namespace
 
-int EP_OnHireRequest(Edict* /*player*/, Edict* /*character*/) {
-    return 1;
-}
-
-int EP_IsSpecialFollower(Edict* /*player*/, Edict* /*character*/) {
-    return 0;
-}
-
-void EP_OnHired(Edict* /*player*/, Edict* /*character*/) {}
-
-void EP_OnPlayerTalk(Edict* player, SightingRecord* record) {
+void EP_CountDoorTalk(Edict* player, SightingRecord* record) {
     if (!player || !player->client || !record) {
         return;
     }

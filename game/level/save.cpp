@@ -164,6 +164,11 @@ int32_t Encode(const PointerSlot& slot, const void* record) {
         }
         return number > 0 ? number : 0;
     }
+    case FIELD_VOICE_LINE: {
+        int line = 0;
+        const int table = Voice_Locate(static_cast<const VoiceLine*>(p), &line);
+        return table >= 0 && line < VOICE_SAVE_LINES ? table * VOICE_SAVE_LINES + line + 1 : 0;
+    }
     default:
         return 0;
     }
@@ -259,6 +264,12 @@ bool ReadRecord(Reader& r, const RecordPlan& plan, void* record, size_t record_s
                 return error.Fail("a move number that this build does not have");
             }
             slot = const_cast<CastMove*>(Move_ByNumber(v));
+            break;
+        case FIELD_VOICE_LINE:
+            if (v < 0 || (v > 0 && !Voice_LineAt((v - 1) / VOICE_SAVE_LINES, (v - 1) % VOICE_SAVE_LINES))) {
+                return error.Fail("a voice line that this build does not have");
+            }
+            slot = v > 0 ? Voice_LineAt((v - 1) / VOICE_SAVE_LINES, (v - 1) % VOICE_SAVE_LINES) : nullptr;
             break;
         case FIELD_GAME_STRING:
             return error.Fail("ReadEdict: unknown field type");

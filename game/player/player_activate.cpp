@@ -146,7 +146,7 @@ bool Player_KeyAllows(Edict* player, Edict* e) {
         int* count = item ? &player->client->pers.inventory[Item_Index(item)] : nullptr;
         allowed = count && *count > 0;
     } else if (key == KEY_EPISODE) {
-        allowed = EP_CanOpenLockedDoor(e) != 0;
+        allowed = EP_CanOpenLockedDoor(player) != 0;
     }
     if (!allowed) {
         LockedSound(player);

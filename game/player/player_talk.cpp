@@ -176,7 +176,7 @@ int64_t PriceOf(const Edict* target) {
 
 // The character answers with the line, unless it gave the same answer in
 // the last 2 s; then its talk routine runs. True when the line was said.
-bool Respond(Edict* player, Edict* target, int response, const VoiceLine* table, int index) {
+bool Respond(Edict* player, Edict* target, int response, VoiceLine* table, int index) {
     const int number = G_EntityNumber(target);
     const bool repeated = talk.response == response && talk.response_target == number &&
                           level.time - talk.response_time < RESPONSE_REPEAT_TIME;
@@ -204,7 +204,7 @@ void NamePrice(Edict* player, Edict* target) {
     }
 }
 
-void RespondRandom(Edict* player, Edict* target, int response, const VoiceLine* table, int count) {
+void RespondRandom(Edict* player, Edict* target, int response, VoiceLine* table, int count) {
     Respond(player, target, response, table, RandomBelow(count));
 }
 

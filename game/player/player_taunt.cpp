@@ -24,7 +24,7 @@ struct Gesture {
 constexpr Gesture GESTURES[] = {{36, 46}, {46, 62}, {62, 77}};
 
 struct VoiceChoice {
-    const VoiceLine* table;
+    VoiceLine* table;
     int count;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/base/records.h"
+#include "game/base/voice_tables.h"
 #include "game/services/character_services.h"
 
 namespace {
@@ -379,6 +380,11 @@ constexpr FieldDef CLIENT_EXTRA_FIELDS[] = {
     EXTRA(GameClient, resp.coop_respawn.holsteredweapon, FIELD_ITEM),
 };
 
+// The voice line a character said last, by table and line.
+constexpr FieldDef ENTITY_EXTRA_FIELDS[] = {
+    EXTRA(Edict, last_voice_line, FIELD_VOICE_LINE),
+};
+
 struct PlanStore {
     std::vector<RawSpan> raw;
     std::vector<PointerSlot> pointers;
@@ -440,7 +446,7 @@ const RecordPlan& Build(PlanStore& store, const RecordLayout& layout, std::span<
 
 const RecordPlan& Layout_Entity() {
     static PlanStore store;
-    return Build(store, EDICT_LAYOUT, Fields_Entity(), {}, ENTITY_FUNCTION_KINDS);
+    return Build(store, EDICT_LAYOUT, Fields_Entity(), ENTITY_EXTRA_FIELDS, ENTITY_FUNCTION_KINDS);
 }
 
 const RecordPlan& Layout_Client() {
@@ -536,6 +542,9 @@ uint32_t Save_BuildIdentity() {
     uint32_t hash = 2166136261u;
     hash = Mix(hash, Callback_RegistryHash());
     hash = Mix(hash, static_cast<uint32_t>(Move_Count()));
+    for (const VoiceTable& table : Voice_Tables()) {
+        hash = Mix(hash, static_cast<uint32_t>(table.count));
+    }
     for (const RecordPlan* plan : {&Layout_Entity(), &Layout_Client(), &Layout_Game(), &Layout_Level(),
                                    &Layout_Sighting()}) {
         hash = MixPlan(hash, *plan);

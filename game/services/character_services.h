@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/base/records.h"
-#include "game/base/voice_line.h"
+#include "game/base/voice_tables.h"
 #include "game/services/cast_routines.h"
 #include "game/services/nav_services.h"
 #include "game/services/memory_services.h"
@@ -61,16 +61,32 @@ constexpr uint32_t SIGHT_FLAG_HIRED = 0x800;
 constexpr uint32_t SIGHT_FLAG_ATTACKED = 0x2000;
 
 // --- voices ---
-// The lines hurt characters say: complaints when their own player hurts
-// them, and the pain lines (entries 6 to 8 and 10 to 12 when set alight).
-extern const VoiceLine VOICE_MALE_COMPLAINT[2];
-extern const VoiceLine VOICE_FEMALE_COMPLAINT[4];
-extern const VoiceLine VOICE_MALE_PAIN[13];
-extern const VoiceLine VOICE_FEMALE_PAIN[9];
-// The speaker says a line of the table (count lines) to the listener; a
-// listening player's HUD shows the line's kind for 2 s.
-void Voice_Random(Edict* speaker, Edict* listener, const VoiceLine* table, int count);
-void Voice_Specific(Edict* speaker, Edict* listener, const VoiceLine* table, int index);
+// The speaker says a line of the first `count` lines of the table to the
+// listener (or null), or answers the listener's last line when that line
+// expects an answer from this table; a count below 1 takes any line.
+// Saying a line plays its sound on the voice channel (within 1024 units of
+// the first player, or anywhere in deathmatch), shows its caption, and
+// stamps the talk times; a listening player's HUD shows the line's kind
+// for 2 s. Silent or dead speakers say nothing.
+void Voice_Random(Edict* speaker, Edict* listener, VoiceLine* table, int count);
+// The speaker says line `index` of the table.
+void Voice_Specific(Edict* speaker, Edict* listener, VoiceLine* table, int index);
+// The radio-city forms: the table is swapped for the episode's copy by the
+// speaker's gender first.
+void Voice_RandomGendered(Edict* speaker, Edict* listener, VoiceLine* table, int count);
+void Voice_SpecificGendered(Edict* speaker, Edict* listener, VoiceLine* table, int index);
+// The speaker talked without a recorded line (the story scripts): a living
+// player speaker's HUD shows `kind` for 2 s; the talk times are stamped.
+void Voice_MarkTalk(Edict* speaker, int kind);
+// Prints the caption of line `index` of the table as the speaker's.
+void Voice_ShowCaption(Edict* speaker, int index, Edict* listener, VoiceLine* table);
+// 1 when a conversation between two characters is near enough to the first
+// player to be captioned.
+int Voice_CaptionInRange(const Edict* listener, const Edict* speaker);
+// When a line was last said by or to a player (0 on a fresh level); the
+// conversation code may set it ahead to keep others quiet.
+float Voice_LastConversationTime();
+void Voice_SetLastConversationTime(float time);
 
 // A dying character drops what it carries and fires its death target.
 void Cast_DeathDrop(Edict* ent);

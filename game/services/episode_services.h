@@ -1,40 +1,96 @@
-// What the framework calls of the episode scripts. Until the episodes are
-// built, every hook takes the default of an episode without a body: the
-// journal keeps its built-in state and the episode classnames spawn as
-// markers.
+// What the rest of the game calls of the episode scripts: the hooks, the
+// character-name table and its lookups.
+//
+// Every hook reads the level's episode number (level.episode, 1 to 6, from
+// the world's "episode" key) and hands its arguments to that episode's body;
+// an episode without a body, and any number outside 1 to 6, takes the
+// hook's default. Value hooks answer whether the episode handled the event:
+// on 0 the caller does its own generic behaviour.
 #pragma once
 
+#include <cstdint>
+
 #include "game/base/records.h"
+
+constexpr int EPISODE_FIRST = 1;
+constexpr int EPISODE_LAST = 6;
+enum EPISODE_NUMBER : int {
+    EPISODE_NONE = 0,
+    EPISODE_SKIDROW = 1,
+    EPISODE_POISONVILLE = 2,
+    EPISODE_SHIPYARDS = 3,
+    EPISODE_STEELTOWN = 4,
+    EPISODE_TRAINYARD = 5,
+    EPISODE_RADIOCITY = 6,
+};
 
 void EP_LoadJournal();
 // Starts the flashing help indicator afresh (on an episode's first map).
 void EP_ShowHelp();
 void EP_SpawnStandIn(Edict* ent);
-// The running episode's reaction to a character's death.
-void EP_OnCharacterKilled(Edict* ent);
-// The episode's use of a character (run for a dying character without a death target).
-void EP_CharacterUse(Edict* ent, Edict* other, Edict* activator);
-
-// The journal: builds the page for the step (0 the newest entry, +1/-1 page
-// through) into the game's two journal texts; without an episode the texts
-// keep what they hold.
-void EP_BuildJournalPage(Edict* player, int step);
 // Merges the "new entry" caption into a journal text (size bytes).
 void EP_MarkNewEntryText(char* text, int size);
-// The episode's reaction to a pickup, taken or not.
-void EP_OnItemPickup(Edict* item, Edict* player);
-// Non-zero when the episode opens a door of key 11.
-int EP_CanOpenLockedDoor(Edict* door);
-// A special order pointed at an entity.
-void EP_OnSpecialOrder(Edict* player, Edict* target);
 
-// Conversations. The first step of a hire request: 1 runs the common hire
-// dialogue, 0 when the episode answered itself.
+// --- character names ----------------------------------------------------------
+// The character-name table: slot 0 holds a marker no character is meant to
+// use, slots 1 to 99 the names story characters are known by (a character's
+// "name" key), slot 100 is empty and ends the table.
+constexpr int CHARACTER_NAME_SLOTS = 101;
+constexpr int CHARACTER_NAME_LAST = 99;
+constexpr int NAME_INDEX_NONE = -1;
+// The name of a slot; null outside 0..99.
+const char* EP_CharacterName(int name_index);
+// Sets the character's name_index from its name key (-1 without one or
+// without a match; an unknown name gives a developer note).
+void EP_SetNameIndex(Edict* character);
+// The first character of the level's table with that name index, when it is
+// in use, a character and alive; else null (a dead first match hides later
+// ones).
+Edict* EP_FindCharacterByIndex(int name_index);
+// The same by name (any letter case); a name with no match gives a
+// developer note.
+Edict* EP_GetCharacter(const char* name);
+
+// --- hooks ------------------------------------------------------------------------
+// The journal: builds the page for the step (0 the newest entry, +1/-1 page
+// through) into the game's two journal texts.
+void EP_BuildJournalPage(Edict* player, int step);
+// A character records a sighting of `seen` (record: its memory of it, not
+// yet updated); non-zero skips the generic reaction to a non-friend.
+int EP_OnSighting(Edict* observer, Edict* seen, SightingRecord* record);
+// The character's use while alive without enemy, and at its death without
+// a death target (as character, character, its enemy); non-zero: handled.
+int EP_OnCharacterUse(Edict* character, Edict* other, Edict* activator);
+// The speaker wants to talk to the listener (mode 0, 2 after a warning, 3
+// from the run routine's look-ahead); non-zero: the episode spoke.
+int EP_OnCharacterSpeech(Edict* speaker, Edict* listener, int mode);
+// After an item's pickup ran on a touch, taken or not.
+void EP_OnItemPickup(Edict* item, Edict* player);
+// A named script: a path corner's, the alarm's, a cut-scene camera's.
+void EP_RunScript(Edict* ent, const char* script);
+// An AI reset trigger was touched.
+void EP_OnAIReset(Edict* trigger, Edict* other);
+// At the common character start, right after EP_SetNameIndex.
+void EP_OnCharacterSpawn(Edict* character);
+// The first step of a hire request: 1 runs the common hire dialogue, 0
+// when the episode answered itself.
 int EP_OnHireRequest(Edict* player, Edict* character);
+// The player talks to the door man (name index 18): his record's talk
+// count may rise.
+void EP_OnPlayerTalk(Edict* player, SightingRecord* record);
 // Non-zero when the hired character does the episode's special job instead
 // of holding position.
 int EP_IsSpecialFollower(Edict* player, Edict* character);
+// A special order pointed at an entity.
+void EP_OnSpecialOrder(Edict* player, Edict* target);
+// Frame think and end function of the special-job moves.
+void EP_SpecialMoveThink(Edict* character);
+void EP_SpecialMoveEnd(Edict* character);
 // After a character was hired and paid.
 void EP_OnHired(Edict* player, Edict* character);
-// The player talks to a character again: its record's talk count may rise.
-void EP_OnPlayerTalk(Edict* player, SightingRecord* record);
+// The death step of the damage code, for characters, at the first death.
+void EP_OnCharacterKilled(Edict* character);
+// +activate on a door of key 11: non-zero opens it.
+int EP_CanOpenLockedDoor(Edict* player);
+// The shared empty body of value hooks.
+int EP_ReturnZero();

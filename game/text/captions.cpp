@@ -85,6 +85,8 @@ struct CaptionState {
     int pending_count;
     std::array<char*, SOUND_SLOTS> sound_names;
     std::array<uint8_t, SOUND_SLOTS> sound_cache;   // 0 unknown, 1 has cues, 255 none
+    int sound_rows_used;        // the highest sound index registered on this level
+    int level_serial;           // level starts and loads so far
     bool held;
     float next_print_time;
 };
@@ -372,6 +374,9 @@ void Caption_Shutdown() {
 
 int Caption_SoundIndexHook(const char* name) {
     const int index = pass_register_sound(name);
+    if (index > cs.sound_rows_used) {
+        cs.sound_rows_used = index;
+    }
     if (name && index > 0 && index < SOUND_SLOTS) {
         char*& remembered = cs.sound_names[index];
         if (!remembered || Str_ICompare(remembered, name) != 0) {
@@ -555,6 +560,16 @@ void Caption_Print(const char* speaker, const char* text) {
 void Caption_Reset() {
     cs.held = true;
     cs.pending_count = 0;
+    cs.sound_rows_used = 0;
+    ++cs.level_serial;
+}
+
+int Caption_SoundRowsUsed() {
+    return cs.sound_rows_used;
+}
+
+int Caption_LevelSerial() {
+    return cs.level_serial;
 }
 
 void Caption_Resume() {

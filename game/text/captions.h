@@ -22,6 +22,12 @@ void Caption_Frame();
 void Caption_Reset();
 // The player has entered: held lines are timed from now, prints start 0.5 s on.
 void Caption_Resume();
+// The highest sound index registered since the level started or was
+// loaded: how many of the sound rows are taken.
+int Caption_SoundRowsUsed();
+constexpr int CAPTION_SOUND_ROWS = 384;
+// Counts level starts and loads (each holds the captions back).
+int Caption_LevelSerial();
 // Frees the remembered sound names and the loaded file.
 void Caption_Shutdown();
 

@@ -493,7 +493,8 @@ TEST_F(CombatTest, FlameSplashHeatsThenIgnitesButNeverTheMaker) {
     EXPECT_EQ(victim->onfire_frames, 50);
     EXPECT_EQ(victim->onfireent, maker);
     EXPECT_TRUE(victim->aiflags & 4);
-    EXPECT_TRUE(Fake().Printed("VOICE TODO: Put it out!\n"));
+    ASSERT_NE(victim->last_voice_line, nullptr);
+    EXPECT_STREQ(victim->last_voice_line->text, "Put it out!");
     EXPECT_EQ(maker->onfire_frames, 0);
     EXPECT_EQ(maker->health, 100);
 }
@@ -529,7 +530,8 @@ TEST_F(CombatTest, FollowerHurtByItsPlayerComplainsBeforeTurning) {
     follower->leader = player;
     AI_RecordSighting(follower, player, 100);
     Hit(follower, player, 5);
-    EXPECT_NE(Fake().DevText().find("VOICE TODO: "), std::string::npos);
+    EXPECT_TRUE(follower->last_voice_line == &VOICE_MALE_COMPLAINT[0] ||
+                follower->last_voice_line == &VOICE_MALE_COMPLAINT[1]);
     EXPECT_EQ(follower->enemy, nullptr);
     EXPECT_EQ(follower->cast_group, 1);
     Hit(follower, player, 5);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/base/callbacks.h"
+#include "game/base/voice_tables.h"
 #include "game/items/items.h"
 #include "game/level/save.h"
 #include "game/save/save_layout.h"
@@ -81,6 +82,7 @@ TEST_F(SaveTest, LevelRoundTripOfEveryFieldType) {
     first->item = &g_items[ITEM_SHOTGUN];                   // item
     first->think = Callback_ByNumber(think)->fn.self;       // function
     first->friend_memory = &g_sighting_pool[7];             // sighting record
+    first->last_voice_line = &VOICE_MALE_CHAT[7];           // voice line
     first->speed = 12.5f;                                   // float
     first->health = -3;                                     // int
     first->s.parts[2].bounds_file = const_cast<char*>("models/a.mdx");
@@ -113,6 +115,7 @@ TEST_F(SaveTest, LevelRoundTripOfEveryFieldType) {
     EXPECT_EQ(e->think, Callback_ByNumber(think)->fn.self);
     EXPECT_EQ(e->touch, nullptr);
     EXPECT_EQ(e->friend_memory, &g_sighting_pool[7]);
+    EXPECT_EQ(e->last_voice_line, &VOICE_MALE_CHAT[7]);
     EXPECT_STREQ(e->message, "hello");
     EXPECT_STREQ(e->targetname, "first");
     EXPECT_STREQ(e->s.parts[2].bounds_file, "models/a.mdx");
@@ -328,6 +331,11 @@ TEST_F(DamagedSaveTest, LevelFilesAreRefused) {
         {"entity reference", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, enemy)), 5000)},
         {"item reference", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, item)), GAME_ITEM_COUNT)},
         {"memory reference", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, enemy_memory)), 4096)},
+        {"voice line number", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, last_voice_line)), 1 << 30)},
+        {"negative voice line", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, last_voice_line)), -2)},
+        {"voice line past its table",
+         WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, last_voice_line)),
+                  Voice_Locate(VOICE_MALE_DEATH, nullptr) * VOICE_SAVE_LINES + 2 + 1)},
         {"function number", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, think)), 1 << 30)},
         {"function kind", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, think)), other_kind + 1)},
         {"string past the end", WithLong(good_level, message_at, 1 << 24)},
@@ -364,8 +372,7 @@ TEST_F(DamagedSaveTest, LevelFilesAreRefused) {
 TEST_F(DamagedSaveTest, UnconvertedPointerSlotsAreNeverTrusted) {
     const size_t rec = EntityRecord(G_EntityNumber(first));
     std::string bytes = good_level;
-    for (size_t offset : {offsetof(Edict, client), offsetof(Edict, nav_route), offsetof(Edict, last_voice_line),
-                          offsetof(Edict, area_link)}) {
+    for (size_t offset : {offsetof(Edict, client), offsetof(Edict, nav_route), offsetof(Edict, area_link)}) {
         TextFixture_PutLong(bytes, rec + FileOffset(Layout_Entity(), offset), 0x41414141);
     }
     const size_t level_at = pool_at + 4 + FILE_SIGHTING_SIZE + 4;
@@ -376,7 +383,6 @@ TEST_F(DamagedSaveTest, UnconvertedPointerSlotsAreNeverTrusted) {
     Edict* e = &g_edicts[G_EntityNumber(first)];
     EXPECT_EQ(e->client, nullptr);
     EXPECT_EQ(e->nav_route, nullptr);
-    EXPECT_EQ(e->last_voice_line, nullptr);
     EXPECT_EQ(level.current_entity, nullptr);
 }
 

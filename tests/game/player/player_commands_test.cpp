@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/voice_tables.h"
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
 #include "game/base/utils.h"
@@ -397,7 +398,9 @@ TEST_F(CommandTest, AnAttackOrderPointsTheFollowersAtACharacter) {
     EXPECT_EQ(ent->moveout_ent, enemy);
     EXPECT_EQ(sent->last_talk_time, level.time);
     EXPECT_EQ(resting->last_talk_time, 0.0f);
-    EXPECT_EQ(Fake().DevText().rfind("VOICE TODO: ", 0), 0u);
+    ASSERT_NE(sent->last_voice_line, nullptr);
+    EXPECT_GE(sent->last_voice_line, &VOICE_FOLLOWER_ATTACK[0]);
+    EXPECT_LT(sent->last_voice_line, &VOICE_FOLLOWER_ATTACK[5]);
 }
 
 // ---------------------------------------------------------------------------

@@ -32,7 +32,18 @@ void RecordResponse(Edict* self, Edict* other, int number) {
 }
 
 constexpr int TALK_DISPLAY = 22;
-constexpr const char* VOICE_TODO = "VOICE TODO: ";
+
+// The voice line whose recording is `sound`, or null.
+const VoiceLine* LineWithSound(const std::string& sound) {
+    for (const VoiceTable& table : Voice_Tables()) {
+        for (int i = 0; i < table.count; ++i) {
+            if (table.lines[i].sound && sound == table.lines[i].sound) {
+                return &table.lines[i];
+            }
+        }
+    }
+    return nullptr;
+}
 
 bool InTable(const std::string& line, const VoiceLine* table, int count) {
     for (int i = 0; i < count; ++i) {
@@ -111,6 +122,7 @@ protected:
         Fake().args = words;
         Fake().client_prints.clear();
         Fake().dev_prints.clear();
+        Fake().sounds.clear();
         exports->client_command(who);
         std::string told;
         for (const auto& [ent, text] : Fake().client_prints) {
@@ -121,13 +133,17 @@ protected:
         return told;
     }
 
-    // The voice lines said during the last command (without recordings,
-    // every line leaves its developer note).
+    // The voice lines said during the last command: the recordings played
+    // on the voice channel, by the line each belongs to.
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
-        for (const std::string& s : Fake().dev_prints) {
-            if (s.rfind(VOICE_TODO, 0) == 0) {
-                lines.push_back(s.substr(std::strlen(VOICE_TODO), s.size() - std::strlen(VOICE_TODO) - 1));
+        for (const FakeSound& s : Fake().sounds) {
+            if ((s.channel & ~CHAN_RELIABLE) != CHAN_VOICE || s.index < 1 ||
+                s.index > static_cast<int>(Fake().sound_names.size())) {
+                continue;
+            }
+            if (const VoiceLine* line = LineWithSound(Fake().sound_names[static_cast<size_t>(s.index) - 1])) {
+                lines.push_back(line->text);
             }
         }
         return lines;
@@ -572,7 +588,7 @@ TEST_F(TalkTest, OrderLinesAreSpacedHalfASecond) {
     Record(a)->flags |= SIGHT_FLAG_HIRED;
     Record(b)->flags |= SIGHT_FLAG_HIRED;
     Player_OrderOrHire(player, a, "key3");
-    Fake().dev_prints.clear();
+    Fake().sounds.clear();
     Player_OrderOrHire(player, b, "key3");   // the same frame: held, but no line
     EXPECT_EQ(b->aiflags, 0x40001);
     EXPECT_TRUE(Lines().empty());
@@ -715,7 +731,7 @@ TEST_F(TauntTest, NoTauntWhenCrouchedNotSolidOrAtACharacter) {
 
 TEST_F(TalkTest, ALineToAPlayerShowsItsMoodForTwoSeconds) {
     Start({{"maxclients", "2"}});
-    static const VoiceLine recorded[] = {{"Hello there.", "voices/hello.wav", 4}};
+    static VoiceLine recorded[] = {{nullptr, "Hello there.", "Hello there.", "voices/hello.wav", 0, {}, 0.0f, 0, 4, 0, 0}};
     Edict* guy = Character(1, SIGHT_NEUTRAL);
     Edict* pal = Character(2, SIGHT_NEUTRAL);
     Fake().sounds.clear();
