@@ -407,7 +407,8 @@ int Cast_Thug_LongAttack(Edict* self) {
 }
 
 void Cast_Thug_Talk(Edict* self) {
-    const bool talking = (self->aiflags & 0x10000) || level.time - self->last_talk_time < 1.0f;
+    const bool talking = (self->aiflags & 0x10000) ||
+                         (self->last_talk_time > 0.0f && level.time - self->last_talk_time < 1.0f);
     if (!Playing(self, THUG_STAND)) {
         return;
     }
