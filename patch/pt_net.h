@@ -83,3 +83,13 @@ int Pt_PackNumber(const char* name);
 int Pt_DownloadToBase(const char* name, bool download_main);
 // The missing-file memory (names fetched once).
 void Pt_ForgetMissing();
+
+// ---- Map-version error and redownload (pt_redownload.cpp) ----
+// svc_serverdata: the marks and the missing-file memory start over.
+void Pt_ServerData();
+// A fetched file is in its place: remembered as this client's own.
+void Pt_DownloadFinished(const char* name);
+// Tells the player about a map that differs from the server's; always 1.
+int Pt_MapVersionError(const char* map_name, int local_checksum, const char* server_checksum);
+// The `redownload` command.
+void Pt_Redownload();

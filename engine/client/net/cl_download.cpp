@@ -133,7 +133,11 @@ void RenameToFinal() {
         remove(from);
         return;
     }
-    if (rename(from, to) != 0) Com_Print("failed to rename.\n");
+    if (rename(from, to) != 0) {
+        Com_Print("failed to rename.\n");
+        return;
+    }
+    if (const auto finished = net_patch.hooks.download_finished) finished(dl.name);
 }
 
 // Failure or completion both go on with the level's precache sequence.
