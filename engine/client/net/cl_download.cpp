@@ -294,10 +294,9 @@ int CL_RequireFile(const char* name) {
     if (dl.file) {
         fseek(dl.file, 0, SEEK_END);
         long length = ftell(dl.file);
-        // A chunked resume keeps the whole kilobytes and fetches the rest
-        // again; a plain resume appends at the end, so the library may find
-        // a partial file that does not end on a whole kilobyte untrustworthy.
-        if (!chunked && net_patch.hooks.resume_allowed && !net_patch.hooks.resume_allowed(length)) {
+        // A partial file that does not end on a whole kilobyte may not be
+        // trusted (the library decides for the transfers it knows).
+        if (net_patch.hooks.resume_allowed && !net_patch.hooks.resume_allowed(length)) {
             Com_Print("Partial %s is damaged: starting over\n", name);
             if (ftruncate(fileno(dl.file), 0) != 0) Com_Print("Failed to empty %s\n", dl.temp_name);
             fseek(dl.file, 0, SEEK_SET);
