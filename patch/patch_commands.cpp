@@ -1,9 +1,10 @@
 // The library's console commands: `minimize` puts the game window in the
-// task bar; `redownload` removes what this client fetched so that it is
-// fetched again.
+// task bar; `redownload` removes an outdated map this client fetched so that
+// it is fetched again (pt_redownload.cpp).
 #include "patch/patch_commands.h"
 
 #include "patch/patch_setup.h"
+#include "patch/pt_net.h"
 
 namespace {
 
@@ -12,10 +13,7 @@ void MinimizeCommand() {
     if (record && record->services.Vid_MinimizeWindow) record->services.Vid_MinimizeWindow();
 }
 
-void RedownloadCommand() {
-    PatchRecord* record = Patch_Engine();
-    if (record) record->services.Com_Print("Nothing fetched by this client to download again.\n");
-}
+void RedownloadCommand() { Pt_Redownload(); }
 
 }  // namespace
 

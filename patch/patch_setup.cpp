@@ -17,6 +17,7 @@
 #include "patch/patch_entries.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_client.h"
+#include "patch/pt_console.h"
 #include "patch/pt_net.h"
 
 namespace {
@@ -87,34 +88,10 @@ void DemoOnCommandLine(const PatchServices& s) {
 }  // namespace
 
 int Patch_LoadConsoleHistory(PatchRecord* record, const char* path) {
-    KeyState* history = record ? record->state.keys : nullptr;
-    if (!history) return 0;
-    FILE* file = std::fopen(path, "r");
-    if (!file) return 0;
-    // Newest first: the file's first line goes to the slot just before the
-    // edit line, each next one a slot further back; a line too long for a
-    // slot goes on in the next, as the next line would.
-    int slot = history->edit_line;
-    int filled = 0;
-    constexpr int kReadSize = 254;   // 253 characters and the terminator
-    static_assert(kReadSize + 1 <= KEY_LINE_SIZE, "a read fits a history line after its prompt");
-    while (filled < KEY_LINES - 1) {
-        slot = (slot - 1) & (KEY_LINES - 1);
-        char* line = history->lines[slot];
-        char read[kReadSize];
-        if (!std::fgets(read, kReadSize, file)) break;
-        const size_t length = std::strcspn(read, "\r\n");
-        if (read[length] == 0 && length == kReadSize - 1) {
-            // A line of exactly the slot's length: its newline is no line.
-            const int next = std::fgetc(file);
-            if (next != '\n' && next != EOF) std::ungetc(next, file);
-        }
-        read[length] = 0;
-        line[0] = ']';
-        std::memcpy(line + 1, read, length + 1);
-        ++filled;
-    }
-    std::fclose(file);
+    KeyState* ring = record ? record->state.keys : nullptr;
+    if (!ring) return 0;
+    const int filled = Con_HistoryLoad(ConHistory{ring->lines, &ring->edit_line}, path);
+    if (filled < 0) return 0;
     if (record->services.Cvar_SetString) record->services.Cvar_SetString("con_history", "1");
     return filled;
 }

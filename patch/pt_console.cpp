@@ -140,16 +140,28 @@ bool Con_HistorySave(ConHistory h, const char* path) {
     return true;
 }
 
-bool Con_HistoryLoad(ConHistory h, const char* path) {
+int Con_HistoryLoad(ConHistory h, const char* path) {
     FILE* f = fopen(path, "r");
-    if (!f) return false;
+    if (!f) return -1;
+    // Newest first: the file's first line goes to the slot just before the
+    // edit line, each next one a slot further back; a line too long for a
+    // slot goes on in the next, as the next line would.
     char buffer[CON_HISTORY_READ];
-    for (int back = 1; back <= CON_HISTORY_FILE_LINES; ++back) {
+    int filled = 0;
+    while (filled < CON_HISTORY_FILE_LINES) {
         if (!fgets(buffer, sizeof buffer, f)) break;
-        buffer[strcspn(buffer, "\r\n")] = 0;
-        char* slot = Slot(h, *h.edit - back);
-        snprintf(slot + 1, CON_HISTORY_LINE - 1, "%s", buffer);
+        const size_t length = strcspn(buffer, "\r\n");
+        if (buffer[length] == 0 && length == sizeof buffer - 1) {
+            // A line of exactly a slot's length: its newline is no line.
+            const int next = fgetc(f);
+            if (next != '\n' && next != EOF) ungetc(next, f);
+        }
+        buffer[length] = 0;
+        char* slot = Slot(h, *h.edit - 1 - filled);
+        slot[0] = ']';
+        memcpy(slot + 1, buffer, length + 1);
+        ++filled;
     }
     fclose(f);
-    return true;
+    return filled;
 }

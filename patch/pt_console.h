@@ -83,6 +83,7 @@ void Con_HistoryDropDuplicate(ConHistory h);
 // on any write error.
 bool Con_HistorySave(ConHistory h, const char* path);
 // Fills the ring backwards from the slot before the edit line, at most 31
-// lines of at most 253 characters (longer lines run on into the next slot).
-// False when the file cannot be opened.
-bool Con_HistoryLoad(ConHistory h, const char* path);
+// lines of at most 253 characters (longer lines run on into the next slot,
+// a line of exactly 253 takes one slot). Returns the lines read, or -1 when
+// the file cannot be opened.
+int Con_HistoryLoad(ConHistory h, const char* path);

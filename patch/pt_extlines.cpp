@@ -18,7 +18,7 @@ namespace {
 constexpr int kMaxUpdateRate = 1000;
 constexpr int kMinDownloadRate = 60;   // the requester's floor
 
-constexpr PtConnection kFresh{100, 10, 250, 0, 0};
+constexpr PtConnection kFresh{100, 10, 250, 0, 0, 0};
 PtConnection g_conn = kFresh;
 
 // Whole-number argument; anything else (missing, words, out of int range)
@@ -74,6 +74,7 @@ int Pt_ServerLine(const char* line) {
         ++count;
         p += n;
     }
+    g_conn.library_server = 1;
     const char* word = words[0];
     const int a = Argument(count > 1 ? words[1] : nullptr, INT_MIN);
     const int b = Argument(count > 2 ? words[2] : nullptr, 0);

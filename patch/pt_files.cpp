@@ -93,7 +93,10 @@ int Pt_RequireFile(const char* name) {
     return 0;
 }
 
-int Pt_ResumeAllowed(long length) { return length >= 0 && length % PT_PIECE == 0; }
+int Pt_ResumeAllowed(long length) {
+    if (length < 0) return 0;
+    return !Pt_Connection().library_server || length % PT_PIECE == 0;
+}
 
 int Pt_PackNamesSafe(const char* const* names, int count, const char* pack_name) {
     if (Pt_PackNumber(pack_name) < 0 || count < 0) return 0;

@@ -47,6 +47,7 @@ void Pt_NetReset() {
     Pt_RequesterReset();
     Pt_ExtLinesReset();
     Pt_FilesReset();
+    Pt_RedownloadReset();
 }
 
 void Pt_NetBind(const PatchNetServices& services) { g_engine = services; }
@@ -65,7 +66,9 @@ void Pt_NetAttach(PatchNetSlots* slots) {
     h.require_file = Pt_RequireFile;
     h.resume_allowed = Pt_ResumeAllowed;
     h.pack_names_safe = Pt_PackNamesSafe;
-    h.server_data = Pt_ForgetMissing;
+    h.server_data = Pt_ServerData;
+    h.map_version_error = Pt_MapVersionError;
+    h.download_finished = Pt_DownloadFinished;
 }
 
 void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
@@ -82,5 +85,7 @@ void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
     hook(PATCH_SLOT_NET_REQUIRE_FILE, Pt_RequireFile);
     hook(PATCH_SLOT_NET_RESUME_ALLOWED, Pt_ResumeAllowed);
     hook(PATCH_SLOT_NET_PACK_NAMES_SAFE, Pt_PackNamesSafe);
-    hook(PATCH_SLOT_NET_SERVER_DATA, Pt_ForgetMissing);
+    hook(PATCH_SLOT_NET_SERVER_DATA, Pt_ServerData);
+    hook(PATCH_SLOT_NET_MAP_VERSION_ERROR, Pt_MapVersionError);
+    hook(PATCH_SLOT_NET_DOWNLOAD_FINISHED, Pt_DownloadFinished);
 }

@@ -62,6 +62,7 @@ struct PtConnection {
     int download_rate;    // chunk requester limit
     int download_flags;   // bit 0: the last chunk may be asked for early
     int snap;
+    int library_server;   // the server has sent the library's messages or lines
 };
 PtConnection& Pt_Connection();
 // A connect request is about to go out: the per-connection values return.
@@ -75,6 +76,9 @@ int Pt_LatePacket(const SizeBuffer* msg, int reliable, int same_sequence);
 // ---- Download file rules (pt_files.cpp) ----
 int Pt_DownloadNameAllowed(const char* name);
 int Pt_RequireFile(const char* name);
+// A partial file of a server that speaks the library's transfers resumes only
+// on a whole kilobyte; the engine's own chunked resume (any other server)
+// keeps the whole kilobytes and fetches the rest again.
 int Pt_ResumeAllowed(long length);
 int Pt_PackNamesSafe(const char* const* names, int count, const char* pack_name);
 // "pak<d>.pak" (optionally in a folder): the digit, else -1.
@@ -83,3 +87,13 @@ int Pt_PackNumber(const char* name);
 int Pt_DownloadToBase(const char* name, bool download_main);
 // The missing-file memory (names fetched once).
 void Pt_ForgetMissing();
+
+// ---- Map-version error and redownload (pt_redownload.cpp) ----
+// svc_serverdata: the marks and the missing-file memory start over.
+void Pt_ServerData();
+// A fetched file is in its place: remembered as this client's own.
+void Pt_DownloadFinished(const char* name);
+// Tells the player about a map that differs from the server's; always 1.
+int Pt_MapVersionError(const char* map_name, int local_checksum, const char* server_checksum);
+// The `redownload` command.
+void Pt_Redownload();

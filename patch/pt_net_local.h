@@ -23,3 +23,4 @@ void Pt_PacketsReset();
 void Pt_RequesterReset();
 void Pt_ExtLinesReset();
 void Pt_FilesReset();
+void Pt_RedownloadReset();

@@ -330,6 +330,7 @@ void Pt_ParseExtension(int kind, SizeBuffer* engine_msg) {
     // Our own messages never nest: a block or transfer inside a block is a
     // server building loops.
     if (g_nested > 0 && (kind == PT_SVC_CPACKET || kind == PT_SVC_XDOWNLOAD)) BadMessage();
+    Pt_Connection().library_server = 1;
     if (kind == PT_SVC_CPACKET)
         ParseCompressedBlock(msg);
     else if (kind == PT_SVC_XDOWNLOAD)

@@ -9,8 +9,9 @@ struct GameExports;
 // engine's own behaviour.
 struct PatchGameSlots {
     // Level start: decides whether a level name is a cinematic, demo or
-    // picture (1) that runs without the game library. The server is started
-    // afresh when whether a game library is loaded does not fit the answer.
+    // picture (1) that runs without the game library. A game level (0) on a
+    // server without a loaded game library starts the server afresh; a
+    // loaded library is kept through the others.
     int (*level_runs_without_game)(const char* level_name, int loading_save);
     // Game-library load: returns the exports to use instead of loading the
     // library, or null to load it as usual.

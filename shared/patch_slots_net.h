@@ -49,6 +49,12 @@ struct PatchNetServices {
     // Ends the game with the abort-game error (a bad server message); does
     // not return.
     void (*abort_game)(const char* text);
+    // Folder of the running game ("main" when none is set).
+    const char* (*game_dir)();
+    // 1 while the client has no connection (not even one being made).
+    int (*disconnected)();
+    // The engine's reconnect command.
+    void (*reconnect)();
 };
 
 struct PatchNetHooks {
@@ -77,6 +83,11 @@ struct PatchNetHooks {
     int (*pack_names_safe)(const char* const* names, int count, const char* pack_name);
     // svc_serverdata arrived: per-level memories start over.
     void (*server_data)();
+    // The level's map differs from the server's: 1 when the library has
+    // told the player (the engine then only disconnects).
+    int (*map_version_error)(const char* map_name, int local_checksum, const char* server_checksum);
+    // A fetched file has been moved into its place.
+    void (*download_finished)(const char* name);
 };
 
 struct PatchNetSlots {
@@ -97,5 +108,7 @@ struct PatchNetSlots {
     X(NET_REQUIRE_FILE, HOOK, net.hooks.require_file, 0, 0)                                \
     X(NET_RESUME_ALLOWED, HOOK, net.hooks.resume_allowed, 0, 0)                            \
     X(NET_PACK_NAMES_SAFE, HOOK, net.hooks.pack_names_safe, 0, 0)                          \
-    X(NET_SERVER_DATA, HOOK, net.hooks.server_data, 0, 0)
+    X(NET_SERVER_DATA, HOOK, net.hooks.server_data, 0, 0)                                  \
+    X(NET_MAP_VERSION_ERROR, HOOK, net.hooks.map_version_error, 0, 0)                      \
+    X(NET_DOWNLOAD_FINISHED, HOOK, net.hooks.download_finished, 0, 0)
 // clang-format on

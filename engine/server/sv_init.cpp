@@ -192,9 +192,12 @@ void SV_StartLevel(int attract_loop, const char* level, int load_game) {
     bool restart = sv.state == SERVER_DEAD && !load_game;
     if (const auto without_game = engine_patch_record.game.level_runs_without_game) {
         // A cinematic, demo or picture runs without the game library and a
-        // game level needs it: a server holding the wrong one starts afresh.
+        // game level needs it: a game level on a server without the library
+        // starts afresh. A loaded library stays through a cinematic, demo or
+        // picture (they run no game code), so connected players get the
+        // ordinary map change instead of a server restart.
         const bool keep = without_game(name, load_game) != 0;
-        restart = restart || (SV_GameLibraryLoaded() != 0) == keep;
+        restart = restart || (!keep && !SV_GameLibraryLoaded());
     }
     if (restart) SV_StartServer();
 

@@ -209,7 +209,7 @@ TEST_F(ConsoleHistory, FullRingRoundTripsThirtyOneLines) {
     ASSERT_TRUE(Con_HistorySave(r.View(), path_.c_str()));
     Ring back;
     back.edit = 7;   // any edit slot: lines go in before it
-    ASSERT_TRUE(Con_HistoryLoad(back.View(), path_.c_str()));
+    ASSERT_EQ(Con_HistoryLoad(back.View(), path_.c_str()), 31);
     for (int n = 1; n <= 31; ++n) EXPECT_EQ(back.Back(n), "cmd" + std::to_string(40 - n)) << n;
     EXPECT_EQ(back.Back(32), "");   // the edit line itself is untouched
     // Re-entering an old command moves it to the front without losing the rest.
@@ -220,13 +220,13 @@ TEST_F(ConsoleHistory, FullRingRoundTripsThirtyOneLines) {
 
 TEST_F(ConsoleHistory, LongLinesRunOnAndAMissingFileLoadsNothing) {
     Ring r;
-    EXPECT_FALSE(Con_HistoryLoad(r.View(), path_.c_str()));
+    EXPECT_EQ(Con_HistoryLoad(r.View(), path_.c_str()), -1);
     FILE* f = fopen(path_.c_str(), "w");
     ASSERT_NE(f, nullptr);
     const std::string longline(300, 'x');
     fprintf(f, "%s\nshort\r\n", longline.c_str());
     fclose(f);
-    ASSERT_TRUE(Con_HistoryLoad(r.View(), path_.c_str()));
+    ASSERT_EQ(Con_HistoryLoad(r.View(), path_.c_str()), 3);
     EXPECT_EQ(r.Back(1), std::string(253, 'x'));
     EXPECT_EQ(r.Back(2), std::string(47, 'x'));
     EXPECT_EQ(r.Back(3), "short");

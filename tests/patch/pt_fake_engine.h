@@ -36,6 +36,9 @@ struct FakeEngine {
     std::map<std::string, float> cvars;
     std::vector<uint8_t> engine_received;
     std::vector<int> engine_times;
+    std::string game_dir = "main";
+    bool disconnected = true;
+    int reconnects = 0;
     PatchNetSlots slots{};
 };
 
@@ -92,6 +95,9 @@ inline void FakeInstall(FakeEngine& e) {
     };
     s.local_server = [] { return 0; };
     s.abort_game = [](const char* t) { throw FakeAbort(t); };
+    s.game_dir = [] { return g_fake->game_dir.c_str(); };
+    s.disconnected = [] { return g_fake->disconnected ? 1 : 0; };
+    s.reconnect = [] { ++g_fake->reconnects; };
     Pt_NetAttach(&e.slots);
 }
 

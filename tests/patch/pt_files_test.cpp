@@ -78,10 +78,22 @@ TEST(DownloadFiles, StoragePlace) {
 }
 
 TEST(DownloadFiles, ResumeOnlyWholeKilobytes) {
+    FakeEngine e;
+    FakeInstall(e);
+    // A server that has spoken the library's lines: its transfers resume
+    // only on a whole kilobyte.
+    EXPECT_EQ(Pt_ServerLine("\x7Fp snp"), 1);
     EXPECT_EQ(Pt_ResumeAllowed(5000), 0);
     EXPECT_EQ(Pt_ResumeAllowed(5120), 1);
     EXPECT_EQ(Pt_ResumeAllowed(0), 1);
     EXPECT_EQ(Pt_ResumeAllowed(-1), 0);
+    // A new connection to a server that never has: the engine's own chunked
+    // resume keeps the whole kilobytes of any partial file.
+    char suffix[16];
+    Pt_ConnectSuffix(suffix, sizeof suffix);
+    EXPECT_EQ(Pt_ResumeAllowed(5000), 1);
+    EXPECT_EQ(Pt_ResumeAllowed(-1), 0);
+    g_fake = nullptr;
 }
 
 TEST(DownloadFiles, MissingNamesAreFetchedOnce) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "engine/foundation/md4.h"
 #include "shared/config_strings.h"
 #include "shared/message_kinds.h"
 #include "shared/patch_slots_net.h"
@@ -227,7 +228,9 @@ void NetTestServer::Run() {
         strings.str(options_.map_name);
         strings.u8(svc_configstring);
         strings.i16(CONFIG_MAP_CHECKSUM);
-        strings.str("0");
+        // The served map's own checksum, as a real server sends it.
+        const unsigned checksum = Md4_BlockChecksum(options_.file.data(), int(options_.file.size()));
+        strings.str(std::to_string(static_cast<int>(checksum)).c_str());
         if (compression) {
             strings.u8(svc_print);
             strings.u8(2);
@@ -260,7 +263,7 @@ void NetTestServer::Run() {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 stats_.download_requests++;
-                stats_.resume_kilobytes = words.size() > 3 ? atoi(words[3].c_str()) : 0;
+                if (words[1] == options_.map_name) stats_.resume_kilobytes = words.size() > 3 ? atoi(words[3].c_str()) : 0;
             }
             tag = atoi(words[2].c_str());
             if (words[1] != options_.map_name) {

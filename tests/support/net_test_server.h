@@ -31,7 +31,7 @@ struct NetTestServerStats {
     bool connected = false;
     bool announced_compression = false;   // " cmp=1" in the connect request
     int download_requests = 0;            // "download5 ..." commands
-    int resume_kilobytes = -1;            // the third number of the last "download5"
+    int resume_kilobytes = -1;            // the third number of the last "download5" of the map
     int chunk_requests = 0;               // chunk numbers asked for by "nextdl2"
     int repeat_requests = 0;              // of those, asked for more than once
     int largest_request = 0;              // most chunk numbers in one "nextdl2"

@@ -124,10 +124,10 @@ void UseVideoSoundRate() {
     cin.sound_restart_needed = 1;
     char previous[64];
     Str_Copy(previous, Cvar_String("s_khz"), sizeof(previous));
-    Cvar_SetString("s_khz", Com_Format("%i", khz));
+    Cvar_SetForced("s_khz", Com_Format("%i", khz));
     S_StopSystem();
     S_Startup();
-    Cvar_SetString("s_khz", previous);
+    Cvar_SetForced("s_khz", previous);
 }
 
 }  // namespace

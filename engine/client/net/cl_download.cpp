@@ -133,7 +133,11 @@ void RenameToFinal() {
         remove(from);
         return;
     }
-    if (rename(from, to) != 0) Com_Print("failed to rename.\n");
+    if (rename(from, to) != 0) {
+        Com_Print("failed to rename.\n");
+        return;
+    }
+    if (const auto finished = net_patch.hooks.download_finished) finished(dl.name);
 }
 
 // Failure or completion both go on with the level's precache sequence.
@@ -290,7 +294,8 @@ int CL_RequireFile(const char* name) {
     if (dl.file) {
         fseek(dl.file, 0, SEEK_END);
         long length = ftell(dl.file);
-        // A partial file that does not end on a whole kilobyte is not trusted.
+        // A partial file that does not end on a whole kilobyte may not be
+        // trusted (the library decides for the transfers it knows).
         if (net_patch.hooks.resume_allowed && !net_patch.hooks.resume_allowed(length)) {
             Com_Print("Partial %s is damaged: starting over\n", name);
             if (ftruncate(fileno(dl.file), 0) != 0) Com_Print("Failed to empty %s\n", dl.temp_name);

@@ -564,9 +564,14 @@ void CL_RequestNextDownload() {
         cl.precache_texture = 0;
         unsigned checksum = 0;
         CMod_LoadBrushModel(cl.config_strings[CONFIG_MODELS + 1], 1, &checksum);
-        if (static_cast<int>(checksum) != CL_TextToInt(cl.config_strings[CONFIG_MAP_CHECKSUM]))
+        if (static_cast<int>(checksum) != CL_TextToInt(cl.config_strings[CONFIG_MAP_CHECKSUM])) {
+            const auto told = net_patch.hooks.map_version_error;
+            if (told && told(cl.config_strings[CONFIG_MODELS + 1], static_cast<int>(checksum),
+                             cl.config_strings[CONFIG_MAP_CHECKSUM]))
+                Com_RaiseError(ERROR_DISCONNECT, "%s", "");
             Com_RaiseError(ERROR_ABORT_GAME, "Local map version differs from server: %i != '%s'\n",
                            static_cast<int>(checksum), cl.config_strings[CONFIG_MAP_CHECKSUM]);
+        }
     }
     if (cl.precache_check == PRECACHE_TEXTURES) {
         while (cl.precache_texture < cm_map.surface_count) {

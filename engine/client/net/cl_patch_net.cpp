@@ -8,6 +8,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
 #include "engine/foundation/net_patch.h"
 
 #include <cstddef>
@@ -40,6 +41,8 @@ int DownloadTag() { return CL_ChunkedDownloadActive() ? cl_download.request_tag 
 int DownloadOpen() { return CL_DownloadFileOpen() ? 1 : 0; }
 int LocalServer() { return CL_LocalServerRunning() ? 1 : 0; }
 [[noreturn]] void AbortGame(const char* text) { Com_RaiseError(ERROR_ABORT_GAME, "%s", text); }
+const char* GameDir() { return FS_GameDir(); }
+int Disconnected() { return cls.state <= CONN_DISCONNECTED ? 1 : 0; }
 
 }  // namespace
 
@@ -75,4 +78,7 @@ void CL_InstallNetServices() {
     s.cvar_value = Cvar_Value;
     s.local_server = LocalServer;
     s.abort_game = AbortGame;
+    s.game_dir = GameDir;
+    s.disconnected = Disconnected;
+    s.reconnect = ReconnectCommand;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/layout.h"
 #include "support/program.h"
 #include "support/server_process.h"
 
@@ -170,6 +171,28 @@ TEST(ClDownloadProgram, AHalfDoneMapResumes) {
     EXPECT_TRUE(Has(client, "Resuming maps/dlmap.bsp at 4")) << client;
     EXPECT_EQ(ReadFile(game.client_base.root / "dltest/maps/dlmap.bsp"), game.map);
     EXPECT_TRUE(Has(server, "Begin() from ")) << server;
+}
+
+// A loose map of the level's name that is another level: the client says
+// that its copy differs and stays up; with the patch library it also says
+// that the map, not fetched by this client, is left alone.
+TEST(ClDownloadProgram, AnOtherLocalMapOfTheLevelsNameIsReportedAndKept) {
+    DownloadGame game;
+    const std::string other = ReadFile(fs::path(BV_BINARY_DIR) / "content/pak0/maps/sample2.bsp");
+    ASSERT_GT(other.size(), 1000u) << "the second sample level is not built";
+    ASSERT_NE(other, game.map);
+    fs::create_directories(game.client_base.root / "dltest/maps");
+    std::ofstream(game.client_base.root / "dltest/maps/dlmap.bsp", std::ios::binary) << other;
+    std::string server;
+    const std::string client = game.Connect(&server);
+    if (PatchEverywhere()) {
+        EXPECT_TRUE(Has(client, "ERROR: Local version of map (maps/dlmap.bsp) differs from server: ")) << client;
+        EXPECT_TRUE(Has(client, "redownload: maps/dlmap.bsp was not fetched by this client")) << client;
+    } else {
+        EXPECT_TRUE(Has(client, "Local map version differs from server: ")) << client;
+    }
+    EXPECT_EQ(ReadFile(game.client_base.root / "dltest/maps/dlmap.bsp"), other);
+    EXPECT_FALSE(Has(server, "Begin() from ")) << server;
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// The map-version error and `redownload`. A client whose copy of a level's map
+// differs from the server's says so plainly and disconnects; `redownload`
+// then deletes that map, but only when this client fetched it itself (a map
+// the player put there is never touched), and reconnects so that the server's
+// copy is fetched. With `cl_redownload` set that happens by itself once per
+// map; a second error for the same map only explains.
+#include <cstdio>
+#include <cstring>
+
+#include "patch/pt_net.h"
+#include "patch/pt_net_local.h"
+
+namespace {
+
+constexpr int kMarkServerError = 0x10000;
+constexpr int kMarkMapVersion = 0x20000;
+constexpr int kMapNameSize = 64;
+constexpr int kFetchedLimit = 100;
+constexpr int kFetchedNameSize = 128;
+constexpr int kPathSize = 1024;
+
+struct RedownloadState {
+    int marks;
+    char map[kMapNameSize];   // the map of the last version error
+    char fetched[kFetchedLimit][kFetchedNameSize];
+    int fetched_count;
+};
+RedownloadState g_re{};
+
+bool Fetched(const char* name) {
+    for (int i = 0; i < g_re.fetched_count; ++i)
+        if (strcmp(g_re.fetched[i], name) == 0) return true;
+    return false;
+}
+
+// "maps/<name>.bsp" that a download may write.
+bool MapFileName(const char* name) {
+    const size_t n = strlen(name);
+    return n > 9 && strncmp(name, "maps/", 5) == 0 && strcmp(name + n - 4, ".bsp") == 0 &&
+           Pt_DownloadNameAllowed(name) == 1;
+}
+
+bool RemoveFile(const char* folder, const char* name) {
+    char path[kPathSize];
+    const int n = snprintf(path, sizeof path, "%s/%s", folder, name);
+    return n > 0 && n < int(sizeof path) && remove(path) == 0;
+}
+
+// The base folder "main" beside the game folder.
+bool BaseFolder(const char* game_dir, char* out, size_t size) {
+    const char* slash = strrchr(game_dir, '/');
+    const int parent = slash ? int(slash - game_dir) : 0;
+    const int n = slash ? snprintf(out, size, "%.*s/main", parent, game_dir) : snprintf(out, size, "main");
+    return n > 0 && n < int(size);
+}
+
+}  // namespace
+
+void Pt_RedownloadReset() { g_re = RedownloadState{}; }
+
+void Pt_ServerData() {
+    g_re.marks = 0;
+    Pt_ForgetMissing();
+}
+
+void Pt_DownloadFinished(const char* name) {
+    if (!name || strlen(name) >= kFetchedNameSize || Fetched(name)) return;
+    if (g_re.fetched_count < kFetchedLimit) {
+        memcpy(g_re.fetched[g_re.fetched_count++], name, strlen(name) + 1);
+        return;
+    }
+    // Full: the oldest name gives way.
+    memmove(g_re.fetched[0], g_re.fetched[1], sizeof g_re.fetched - sizeof g_re.fetched[0]);
+    memcpy(g_re.fetched[kFetchedLimit - 1], name, strlen(name) + 1);
+}
+
+int Pt_MapVersionError(const char* map_name, int local_checksum, const char* server_checksum) {
+    const char* map = map_name ? map_name : "";
+    Pt_Printf("\nERROR: Local version of map (%s) differs from server: %d != %s\n\n", map, local_checksum,
+              server_checksum ? server_checksum : "");
+    g_re.marks = kMarkMapVersion;
+    const bool first = strcmp(g_re.map, map) != 0;
+    // A name too long to remember is remembered as none: it is never deleted.
+    if (strlen(map) < sizeof g_re.map)
+        memcpy(g_re.map, map, strlen(map) + 1);
+    else
+        g_re.map[0] = 0;
+    if (first && Pt_Cvar("cl_redownload") != 0 && Pt_Engine().add_command_text)
+        Pt_Engine().add_command_text("redownload\n");
+    else
+        Pt_Printf("Type \"redownload\" to reconnect and fetch the server's map again.\n");
+    return 1;
+}
+
+void Pt_Redownload() {
+    const PatchNetServices& e = Pt_Engine();
+    if (!e.disconnected || !e.disconnected()) {
+        Pt_Printf("redownload: disconnect first.\n");
+        return;
+    }
+    if (g_re.marks <= kMarkServerError) {
+        Pt_Printf("redownload: the last server reported no outdated file.\n");
+        return;
+    }
+    if (g_re.marks != kMarkMapVersion) return;   // pack marks: no pack is fetched by this client yet
+    const char* name = g_re.map;
+    if (!MapFileName(name) || !Fetched(name)) {
+        Pt_Printf("redownload: %s was not fetched by this client; it is left alone.\n", name[0] ? name : "the map");
+        return;
+    }
+    const char* game_dir = e.game_dir ? e.game_dir() : "main";
+    bool deleted = RemoveFile(game_dir, name);
+    char base[kPathSize];
+    if (!deleted && BaseFolder(game_dir, base, sizeof base) && strcmp(base, game_dir) != 0)
+        deleted = RemoveFile(base, name);
+    Pt_Printf(deleted ? "Deleting %s\n" : "Deleting %s - ERROR\n", name);
+    if (!deleted) return;
+    g_re.marks = 0;
+    if (e.reconnect) e.reconnect();
+}
