@@ -7,6 +7,7 @@
 #include "patch/patch_game.h"
 #include "patch/pt_client.h"
 #include "patch/pt_net.h"
+#include "patch/pt_renderer.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ std::vector<PatchEntry> Build() {
     Patch_AddGameEntries(&list);
     Patch_AddClientEntries(&list);
     Pt_AddNetEntries(&list);
+    Patch_AddRendererEntries(&list);
     return list;
 }
 

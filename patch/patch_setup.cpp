@@ -19,6 +19,7 @@
 #include "patch/pt_client.h"
 #include "patch/pt_console.h"
 #include "patch/pt_net.h"
+#include "patch/pt_renderer.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ bool Patch_OptedOut(const PatchRecord& record) {
 
 PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     bound = nullptr;
+    Patch_Vid_Bind(nullptr);
     Patch_ForgetVariables();
     if (!record) return binding = PATCH_BINDING_NONE;
     if (!Patch_Recognise(record, fingerprint)) return binding = PATCH_BINDING_MISMATCH;
@@ -142,6 +144,7 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     bound = record;
     record->attached = 1;
     Pt_NetBind(record->net.services);
+    Patch_Vid_Bind(record);
     Pt_NetReset();
 
     // Listings come out sorted from here on: the list once now, each new

@@ -20,6 +20,7 @@
 #include "shared/patch_slots_client.h"
 #include "shared/patch_slots_game.h"
 #include "shared/patch_slots_net.h"
+#include "shared/ref_api.h"
 
 // The engine state the record points to. The full records are the engine's;
 // code that reads them includes the engine header that defines them.
@@ -79,6 +80,8 @@ struct PatchServices {
     void (*Key_HandleEvent)(int key, int down, uint32_t time);
     void (*Vid_SetTitle)(const char* title);
     void (*Vid_SetMinimumSize)(int width, int height);
+    // Renderer binding: 1 and the size of a video mode, 0 past the table.
+    int (*Vid_GetModeSize)(int* width, int* height, int mode);
 };
 
 // Engine state the library reads (and, where its feature says so, writes).
@@ -97,6 +100,8 @@ struct PatchState {
 // engine's own function until an entry replaces it.
 struct PatchOperations {
     ConsoleVariable* (*Cvar_FindOrCreate)(const char* name, const char* default_text, int flags);
+    // The start of a freshly loaded renderer (its Init): -1 on failure.
+    int (*Vid_InitRenderer)(void* instance, WindowProc window_proc);
 };
 
 // Switches for small behaviour changes inside engine operations. (The map
@@ -214,7 +219,8 @@ struct PatchSlotInfo {
     X(LIMIT_CON_TEXT_SIZE, LIMIT, limits.con_text_size, 32768, PATCH_CON_TEXT_CAPACITY)           \
     X(LIMIT_DL_RETRY_MS, LIMIT, limits.dl_retry_ms, 100, 60000)                                   \
     X(SVC_NAME_25, TEXT, limits.svc_names[25], 0, 0)                                              \
-    X(SVC_NAME_26, TEXT, limits.svc_names[26], 0, 0)
+    X(SVC_NAME_26, TEXT, limits.svc_names[26], 0, 0)                                              \
+    X(OP_VID_INIT_RENDERER, OPERATION, operations.Vid_InitRenderer, 0, 0)
 
 #define PATCH_ALL_SLOTS(X) \
     PATCH_CORE_SLOTS(X)    \

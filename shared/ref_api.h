@@ -8,6 +8,7 @@
 // depends only on plain record headers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "shared/entity_state.h"
@@ -246,3 +247,117 @@ struct RefExports {
 // The library's one export:
 //   extern "C" RefExports GetRefAPI(RefImports imports);
 using GetRefApiFn = RefExports (*)(RefImports imports);
+
+// ---------------------------------------------------------------------------
+// The renderer's patch record. Every renderer exports one data symbol of this
+// type beside GetRefAPI. The patch library finds it through the engine when
+// the renderer starts, binds only to a record of exactly this layout, and then
+// switches on the drawing it adds and fills the slots of the code it brings.
+// GetRefAPI puts the record back to the renderer's own state at every load:
+// without the library a renderer draws exactly as it does on its own.
+
+constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
+constexpr uint32_t REF_PATCH_VERSION = 1;            // bumped with every layout change
+constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
+
+// Settings of the JPEG writer (the only one the renderers use: subsampling
+// 1, two passes).
+struct JpegParams {
+    int32_t quality;             // 1..100
+    int32_t subsampling;         // 0 grey, 1 none (4:4:4), 2 H2V1, 3 H2V2
+    uint8_t same_chroma_table;   // chrominance quantised with the luminance table
+    uint8_t two_pass;            // tables built for the picture (a counting pass first)
+};
+
+// What the renderer offers the library.
+struct RefPatchServices {
+    void (*effect_reset)();   // drops every live particle effect (a demo rewind)
+};
+
+// What the renderer found when its GL context came up (filled by Init; all
+// zero without GL).
+struct RefPatchGlInfo {
+    const char* extensions;      // the driver's extension string, null without GL
+    int32_t has_multitexture;    // the multitexture entry points are there
+    int32_t stencil_bits;        // of the chosen pixel format
+    int32_t has_adaptive_swap;   // a negative swap interval is allowed
+};
+
+// One switch per feature the library adds to the drawing. 0: as without it.
+struct RefPatchSwitches {
+    uint8_t driver_3dfx;    // gl_driver "3dfxgl" was chosen
+    uint8_t bright_skins;   // combine texture environment for bright skins
+    uint8_t keep_npot;      // texture sizes that are not powers of two are kept
+    uint8_t world_chains;   // world surfaces in multitexture chains, translucent ones sorted
+    uint8_t stencil_pass;   // stencil pass for shadows; the buffer clears include stencil
+};
+
+// Hook points inside the renderer's operations (null: none).
+struct RefPatchHooks {
+    // The age of a particle effect (the scene time minus the effect's start)
+    // before it is used; returning 0 holds every effect where it is.
+    float (*effect_age)(float age);
+};
+
+// Code the library brings. Each slot holds the renderer's own behaviour
+// until the library fills it.
+struct RefPatchSlots {
+    // Compresses 3-byte R, G, B pixels (rows bottom first) into buffer. On
+    // entry *size is the capacity; on return the bytes written (0: failed).
+    bool (*jpeg_compress)(uint8_t* buffer, int height, int* size, int width, const uint8_t* pixels,
+                          const JpegParams* params);
+    // Decodes a PNG file into 4-byte R, G, B, A pixels in a block the caller
+    // frees with png_free; nullptr when it cannot.
+    uint8_t* (*png_read)(const uint8_t* data, int length, int* width, int* height);
+    void (*png_free)(uint8_t* pixels);
+    // The path of a high-resolution replacement for a picture; 0 when none.
+    int (*hires_lookup)(const char* name, char* path, int size);
+    // Runs an image job (at once, or queued until image_wait).
+    void (*image_queue)(void (*job)(void* arg), void* arg);
+    void (*image_wait)();
+    // A free screenshot file name with the extension; 0 when none is free.
+    int (*shot_name)(char* path, int size, const char* extension);
+    // The screenshot format (0 TGA, 1 JPEG) and the JPEG quality.
+    void (*shot_options)(int* format, int* quality);
+    // Writes a finished screenshot file; 0 on failure.
+    int (*shot_write)(const char* path, const uint8_t* data, int length);
+};
+
+// The size comes first: the library reads it before any other field and
+// never reads past it.
+struct RefPatchRecord {
+    uint32_t size;          // sizeof(RefPatchRecord)
+    uint32_t magic;
+    uint32_t version;
+    uint32_t has_gl;        // 1 for a GL renderer
+    uint64_t fingerprint;   // RefPatch_LayoutHash()
+    uint32_t attached;      // set by the library when it filled the record at this load
+    uint32_t spare;
+    RefPatchServices services;
+    RefPatchGlInfo gl;
+    RefPatchSwitches switches;
+    RefPatchHooks hooks;
+    RefPatchSlots slots;
+};
+
+// FNV-1a over the record's sizes and places: a renderer and a library built
+// from different layouts disagree here.
+constexpr uint64_t RefPatch_LayoutHash() {
+    const uint64_t numbers[] = {
+        sizeof(RefPatchRecord),          REF_PATCH_VERSION,
+        offsetof(RefPatchRecord, services), sizeof(RefPatchServices),
+        offsetof(RefPatchRecord, gl),       sizeof(RefPatchGlInfo),
+        offsetof(RefPatchRecord, switches), sizeof(RefPatchSwitches),
+        offsetof(RefPatchRecord, hooks),    sizeof(RefPatchHooks),
+        offsetof(RefPatchRecord, slots),    sizeof(RefPatchSlots),
+        sizeof(JpegParams),                 sizeof(RefExports),
+    };
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (uint64_t value : numbers) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (value >> (i * 8)) & 0xFFu;
+            hash *= 0x100000001B3ull;
+        }
+    }
+    return hash;
+}

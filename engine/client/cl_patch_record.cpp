@@ -37,6 +37,8 @@ void CL_InstallPatchRecord() {
     s.Key_HandleEvent = Key_HandleEvent;
     s.Vid_SetTitle = SetTitle;
     s.Vid_SetMinimumSize = SetMinimumSize;
+    s.Vid_GetModeSize = Vid_GetModeSize;
+    r.operations.Vid_InitRenderer = Vid_InitRenderer;
     r.client.mouse_buttons = 3;
     r.state.cl = &cl;
     r.state.cls = &cls;

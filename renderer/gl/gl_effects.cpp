@@ -141,7 +141,7 @@ void SpawnEffect(int picture, bool additive, const float* tint, int flags, const
 // One live effect at its age: alpha from start to end over its life; size
 // from start to end over its growth time (seconds; 0 or less: its life).
 void DrawEffect(const GlEffect& e, float now) {
-    const float age = std::max(now - e.start, 0.0f);
+    const float age = std::max(Gl_EffectAge(now - e.start), 0.0f);
     const float f = e.life > 0 ? std::min(age / e.life, 1.0f) : 0.0f;
     const float g = e.growth > 0 ? std::min(age / e.growth, 1.0f) : f;
     const float w = e.width_start + (e.width_end - e.width_start) * g;
@@ -182,6 +182,10 @@ void Gl_DrawParticles(const SceneParticle* list, int count, float size) {
     }
     glEnd();
     EndBlended();
+}
+
+float Gl_EffectAge(float age) {
+    return ref_patch_record.hooks.effect_age ? ref_patch_record.hooks.effect_age(age) : age;
 }
 
 void Gl_ClearEffects() {
@@ -226,7 +230,7 @@ void Gl_DrawEffects() {
     for (GlEffect& e : gl.effects) {
         if (!e.used) continue;
         if (e.start < 0) e.start = now;
-        const float age = now - e.start;
+        const float age = Gl_EffectAge(now - e.start);
         if (age > e.life && e.start != now) {
             e.used = false;
             continue;

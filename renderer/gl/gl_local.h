@@ -263,6 +263,14 @@ struct GlState {
 
 extern GlState gl;
 
+// The renderer's patch record (shared/ref_api.h), put back to the renderer's
+// own state by GetRefAPI.
+extern "C" RefPatchRecord ref_patch_record;
+
+// The age of an effect as the drawing uses it: the patch library's hook may
+// hold it (a demo rewind).
+float Gl_EffectAge(float age);
+
 // Pictures and textures (gl_image.cpp).
 void Gl_InitImages();
 void Gl_ShutdownImages();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/common/ref_patch.h"
 #include "renderer/gl/gl_local.h"
 #include "shared/names.h"
 
@@ -119,6 +120,21 @@ void CloseWindow() {
     gl.video_started = false;
 }
 
+// What the patch library reads once the context is up: the extension string,
+// the multitexture entry points, the stencil bits, adaptive swapping.
+void RecordGlInfo() {
+    RefPatchGlInfo& info = ref_patch_record.gl;
+    info.extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    info.has_multitexture = SDL_GL_ExtensionSupported("GL_ARB_multitexture") &&
+                            SDL_GL_GetProcAddress("glActiveTextureARB") &&
+                            SDL_GL_GetProcAddress("glMultiTexCoord2fARB");
+    int stencil = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil) != 0) stencil = 0;
+    info.stencil_bits = stencil;
+    info.has_adaptive_swap = SDL_GL_SetSwapInterval(-1) == 0;
+    SDL_GL_SetSwapInterval(gl.swap_interval->value != 0 ? 1 : 0);
+}
+
 // ---- Operations -------------------------------------------------------------------
 
 int R_Init(void*, WindowProc window_proc) {
@@ -169,6 +185,7 @@ int R_Init(void*, WindowProc window_proc) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     gl.ri.Print(REF_PRINT_ALL, "GL_VENDOR: %s\nGL_RENDERER: %s\n", vendor ? vendor : "?", renderer ? renderer : "?");
 
+    RecordGlInfo();
     gl.width = gl.height = 0;
     ReportDrawableSize();
     Gl_RegisterSceneVariables();
@@ -241,6 +258,7 @@ void R_ActivateApp(int) {}
 extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImports imports) {
     gl = GlState{};
     gl.ri = imports;
+    RefPatch_Reset(&ref_patch_record, true, Gl_ClearEffects);
     RefExports re{};
     re.api_version = REF_API_VERSION;
     re.Init = R_Init;
@@ -276,6 +294,10 @@ extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImport
     re.SpawnParticleEffect = Gl_SpawnParticleEffect;
     re.PlaceWorldEffect = Gl_PlaceWorldEffect;
     return re;
+}
+
+extern "C" {
+__attribute__((visibility("default"))) RefPatchRecord ref_patch_record{};
 }
 
 // Test hook: reads a rectangle of the frame being drawn (call before

@@ -8,6 +8,12 @@
 // file that every line is also appended to (it survives reloads of the
 // library and the end of the process). Only the environment turns the log on:
 // no console variable can make the renderer write a file.
+//
+// Patch record: ref_null carries one (without GL), so a headless program is
+// patched as a windowed one. "Init patched" in the log shows that the patch
+// library filled it at this load. REF_NULL_PATCH_VERSION (test hook) makes
+// the record claim another version. Built with REF_NULL_WITHOUT_RECORD, the
+// library exports no record at all (a test renderer).
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +23,7 @@
 
 #include "shared/ref_api.h"
 #include "shared/cvar_record.h"
+#include "renderer/common/ref_patch.h"
 #include "renderer/common/ref_pic.h"
 
 namespace {
@@ -48,6 +55,17 @@ struct NullRenderer {
 };
 
 NullRenderer g;
+
+#if defined(REF_NULL_WITHOUT_RECORD)
+bool Patched() { return false; }
+#else
+}  // namespace
+extern "C" {
+__attribute__((visibility("default"))) RefPatchRecord ref_patch_record{};
+}
+namespace {
+bool Patched() { return ref_patch_record.attached != 0; }
+#endif
 
 void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* fmt, ...) {
@@ -148,7 +166,7 @@ void ReportSize() {
 // ---- Operations ---------------------------------------------------------------
 
 int R_Init(void*, WindowProc) {
-    Log("Init");
+    Log("Init%s", Patched() ? " patched" : "");
     const char* fail = getenv("REF_NULL_FAIL_INIT");
     if (fail && fail[0] && strcmp(fail, "0") != 0) return -1;
     g.item_count = 0;
@@ -297,6 +315,8 @@ void R_SpawnParticleEffect(int kind, int flags, const Vector3& o, const Vector3&
         double(a1), double(growth), double(w0), double(w1), double(h0), double(h1));
 }
 
+[[maybe_unused]] void R_ResetEffects() { Log("ResetEffects"); }
+
 void R_PlaceWorldEffect(const Vector3& o, float value) {
     Log("PlaceWorldEffect %g %g %g %g", double(o[0]), double(o[1]), double(o[2]), double(value));
 }
@@ -306,6 +326,10 @@ void R_PlaceWorldEffect(const Vector3& o, float value) {
 extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImports imports) {
     g.ri = imports;
     StartLog();
+#if !defined(REF_NULL_WITHOUT_RECORD)
+    RefPatch_Reset(&ref_patch_record, false, R_ResetEffects);
+    if (const char* v = getenv("REF_NULL_PATCH_VERSION"); v && v[0]) ref_patch_record.version = uint32_t(atoi(v));
+#endif
     RefExports re{};
     re.api_version = REF_API_VERSION;
     // Test hook: pretend to be a renderer of another interface version.

@@ -21,6 +21,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
@@ -362,7 +363,8 @@ int Vid_LoadRenderer(const char* file) {
             Com_RaiseError(ERROR_FATAL, "%s has incompatible api_version", file);
         }
         FillEmptySlots(ref);
-        if (ref.Init(video.instance, Vid_WindowProc) == -1) {
+        auto init = engine_patch_record.operations.Vid_InitRenderer;
+        if ((init ? init : Vid_InitRenderer)(video.instance, Vid_WindowProc) == -1) {
             ref.Shutdown();
             Vid_UnloadRenderer();
             return 0;
@@ -377,6 +379,8 @@ int Vid_LoadRenderer(const char* file) {
     video.renderer_loaded = true;
     return 1;
 }
+
+int Vid_InitRenderer(void* instance, WindowProc window_proc) { return ref.Init(instance, window_proc); }
 
 void Vid_UnloadRenderer() {
     if (video.library) {

@@ -35,8 +35,12 @@ void Vid_Shutdown();
 
 // Loads "file" (e.g. "ref_gl.so") beside the program, else in the working
 // directory; 1 on success. A loaded renderer is shut down and unloaded first.
+// The renderer's Init runs through the patch record's operation slot (the
+// patch library checks and fills the renderer's record there first).
 int Vid_LoadRenderer(const char* file);
 void Vid_UnloadRenderer();
+// The engine's own start of a loaded renderer: its Init.
+int Vid_InitRenderer(void* instance, WindowProc window_proc);
 
 // Where renderer libraries are looked for. nullptr restores the default (the
 // program's folder, then the working directory); a folder replaces both.

@@ -1,0 +1,527 @@
+#include "patch/pt_jpeg.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Natural (row-major) position of each zig-zag position.
+constexpr std::array<uint8_t, 64> MakeZigZag() {
+    std::array<uint8_t, 64> order{};
+    int x = 0, y = 0;
+    for (int k = 0; k < 64; ++k) {
+        order[static_cast<size_t>(k)] = static_cast<uint8_t>(y * 8 + x);
+        if ((x + y) % 2 == 0) {   // up and to the right
+            if (x == 7) ++y;
+            else if (y == 0) ++x;
+            else --y, ++x;
+        } else {                  // down and to the left
+            if (y == 7) ++x;
+            else if (x == 0) ++y;
+            else ++y, --x;
+        }
+    }
+    return order;
+}
+constexpr std::array<uint8_t, 64> kZigZag = MakeZigZag();
+static_assert(kZigZag[2] == 8 && kZigZag[3] == 16 && kZigZag[63] == 63, "zig-zag walk");
+
+// The standard's example tables, row-major.
+constexpr uint8_t kLumaBase[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99,
+};
+constexpr uint8_t kChromaBase[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+};
+
+constexpr int kDcSymbols = 12;
+constexpr int kDcLimit = 1023;    // coefficient bounds that keep the DC difference
+constexpr int kAcLimit = 1023;    // within 11 bits and AC values within 10
+
+// ---- Output ----------------------------------------------------------------------
+
+bool MemoryPut(JpegOutputStream* stream, const uint8_t* data, int count) {
+    auto* m = reinterpret_cast<JpegMemoryStream*>(stream);
+    if (count < 0 || m->capacity - m->size < count) return false;
+    if (count > 0) std::memcpy(m->buffer + m->size, data, static_cast<size_t>(count));
+    m->size += count;
+    return true;
+}
+
+void Put(JpegEncoder* e, const uint8_t* data, int count) {
+    if (e->ok && !e->stream->put(e->stream, data, count)) e->ok = false;
+}
+
+void FlushOut(JpegEncoder* e) {
+    if (e->out_used > 0) Put(e, e->out, e->out_used);
+    e->out_used = 0;
+}
+
+void OutByte(JpegEncoder* e, uint8_t byte) {
+    e->out[e->out_used++] = byte;
+    if (e->out_used == JPEG_OUT_BUFFER) FlushOut(e);
+}
+
+// size bits of value (1..16) after those already held.
+void EmitBits(JpegEncoder* e, uint32_t value, int size) {
+    if (size <= 0) return;
+    e->bit_count += size;
+    e->bit_buffer |= (value & ((1u << size) - 1)) << (24 - e->bit_count);
+    while (e->bit_count >= 8) {
+        const auto byte = static_cast<uint8_t>((e->bit_buffer >> 16) & 0xFF);
+        OutByte(e, byte);
+        if (byte == 0xFF) OutByte(e, 0);
+        e->bit_buffer <<= 8;
+        e->bit_count -= 8;
+    }
+}
+
+// ---- Blocks ---------------------------------------------------------------------------
+
+// A constant times its operand cut to signed 16 bits, as 16-bit multipliers do.
+inline int64_t Mul(int64_t operand, int constant) { return int64_t(int16_t(operand)) * constant; }
+
+// The integer forward DCT (13-bit constants); true coefficients come out, the
+// division by 8 included.
+void ForwardDct(int32_t* block) {
+    constexpr int kFix0298 = 2446, kFix0390 = 3196, kFix0541 = 4433, kFix0765 = 6270, kFix0899 = 7373,
+                  kFix1175 = 9633, kFix1501 = 12299, kFix1847 = 15137, kFix1961 = 16069, kFix2053 = 16819,
+                  kFix2562 = 20995, kFix3072 = 25172;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int step = pass == 0 ? 1 : 8;          // along a row, then down a column
+        const int next = pass == 0 ? 8 : 1;
+        const int even_shift = pass == 0 ? -2 : 5;   // rows scale up by 4, columns divide by 32
+        const int odd_shift = pass == 0 ? 11 : 18;
+        for (int line = 0; line < 8; ++line) {
+            int32_t* d = block + line * next;
+            const int64_t t0 = d[0] + d[7 * step], t7 = d[0] - d[7 * step];
+            const int64_t t1 = d[step] + d[6 * step], t6 = d[step] - d[6 * step];
+            const int64_t t2 = d[2 * step] + d[5 * step], t5 = d[2 * step] - d[5 * step];
+            const int64_t t3 = d[3 * step] + d[4 * step], t4 = d[3 * step] - d[4 * step];
+
+            const int64_t t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+            auto even = [&](int64_t v) {
+                return static_cast<int32_t>(even_shift < 0 ? v * 4 : (v + (1 << (even_shift - 1))) >> even_shift);
+            };
+            auto odd = [&](int64_t v) { return static_cast<int32_t>((v + (int64_t(1) << (odd_shift - 1))) >> odd_shift); };
+            d[0] = even(t10 + t11);
+            d[4 * step] = even(t10 - t11);
+            const int64_t z1 = Mul(t12 + t13, kFix0541);
+            d[2 * step] = odd(z1 + Mul(t13, kFix0765));
+            d[6 * step] = odd(z1 - Mul(t12, kFix1847));
+
+            const int64_t s1 = t4 + t7, s2 = t5 + t6, s3 = t4 + t6, s4 = t5 + t7;
+            const int64_t z5 = Mul(s3 + s4, kFix1175);
+            const int64_t p4 = Mul(t4, kFix0298), p5 = Mul(t5, kFix2053), p6 = Mul(t6, kFix3072),
+                          p7 = Mul(t7, kFix1501);
+            const int64_t q1 = -Mul(s1, kFix0899), q2 = -Mul(s2, kFix2562);
+            const int64_t q3 = -Mul(s3, kFix1961) + z5, q4 = -Mul(s4, kFix0390) + z5;
+            d[7 * step] = odd(p4 + q1 + q3);
+            d[5 * step] = odd(p5 + q2 + q4);
+            d[3 * step] = odd(p6 + q2 + q3);
+            d[step] = odd(p7 + q1 + q4);
+        }
+    }
+}
+
+int32_t Quantise(int32_t x, int32_t q) {
+    const int32_t h = q >> 1;
+    if (x >= 0) return x + h < q ? 0 : (x + h) / q;
+    return h - x < q ? 0 : -((h - x) / q);
+}
+
+int Category(int32_t v) {
+    uint32_t a = static_cast<uint32_t>(v < 0 ? -v : v);
+    int bits = 0;
+    while (a) {
+        ++bits;
+        a >>= 1;
+    }
+    return bits;
+}
+
+// Counts (pass 1) or codes (pass 2) one quantised block.
+void CodeBlock(JpegEncoder* e, const int16_t* zz, int component) {
+    const int dc_table = component == 0 ? 0 : 1;
+    const int ac_table = component == 0 ? 2 : 3;
+    const bool counting = e->pass == JPEG_PASS_COUNT;
+    auto symbol = [&](int table, int s) {
+        if (counting)
+            ++e->frequency[table][s];
+        else
+            EmitBits(e, e->codes[table][s], e->code_sizes[table][s]);
+    };
+    auto value = [&](int32_t v, int size) {
+        if (!counting) EmitBits(e, static_cast<uint32_t>(v < 0 ? v - 1 : v), size);
+    };
+
+    const int32_t diff = zz[0] - e->last_dc[component];
+    e->last_dc[component] = zz[0];
+    const int dc_size = Category(diff);
+    symbol(dc_table, dc_size);
+    value(diff, dc_size);
+
+    int run = 0;
+    for (int k = 1; k < 64; ++k) {
+        const int32_t v = zz[k];
+        if (v == 0) {
+            ++run;
+            continue;
+        }
+        while (run > 15) {
+            symbol(ac_table, 0xF0);
+            run -= 16;
+        }
+        const int size = Category(v);
+        symbol(ac_table, run * 16 + size);
+        value(v, size);
+        run = 0;
+    }
+    if (run > 0) symbol(ac_table, 0x00);
+}
+
+void EncodeRow(JpegEncoder* e) {
+    const size_t row_bytes = size_t(e->aligned_width) * 3;
+    int32_t block[64];
+    int16_t zz[64];
+    for (int bx = 0; bx < e->blocks_per_row; ++bx) {
+        for (int c = 0; c < 3; ++c) {
+            for (int y = 0; y < 8; ++y) {
+                const uint8_t* line = e->rows + size_t(y) * row_bytes + size_t(bx) * 24 + size_t(c);
+                for (int x = 0; x < 8; ++x) block[y * 8 + x] = int32_t(line[x * 3]) - 128;
+            }
+            ForwardDct(block);
+            const int32_t* q = e->quant[c == 0 ? 0 : 1];
+            for (int k = 0; k < 64; ++k) {
+                const int limit = k == 0 ? kDcLimit : kAcLimit;
+                zz[k] = static_cast<int16_t>(std::clamp(Quantise(block[kZigZag[size_t(k)]], q[k]), -limit, limit));
+            }
+            CodeBlock(e, zz, c);
+        }
+    }
+}
+
+// ---- Tables -----------------------------------------------------------------------------
+
+// Minimum-redundancy code lengths in place (Moffat and Katajainen): a holds
+// n weights in ascending order and gets each item's code length.
+void CodeLengths(uint64_t* a, int n) {
+    if (n <= 0) return;
+    if (n == 1) {
+        a[0] = 0;
+        return;
+    }
+    a[0] += a[1];
+    int root = 0, leaf = 2;
+    for (int next = 1; next < n - 1; ++next) {
+        if (leaf >= n || a[root] < a[leaf]) {
+            a[next] = a[root];
+            a[root++] = uint64_t(next);
+        } else {
+            a[next] = a[leaf++];
+        }
+        if (leaf >= n || (root < next && a[root] < a[leaf])) {
+            a[next] += a[root];
+            a[root++] = uint64_t(next);
+        } else {
+            a[next] += a[leaf++];
+        }
+    }
+    a[n - 2] = 0;
+    for (int next = n - 3; next >= 0; --next) a[next] = a[a[next]] + 1;
+    int avail = 1, used = 0, depth = 0;
+    root = n - 2;
+    int next = n - 1;
+    while (avail > 0) {
+        while (root >= 0 && a[root] == uint64_t(depth)) {
+            ++used;
+            --root;
+        }
+        while (avail > used) {
+            a[next--] = uint64_t(depth);
+            --avail;
+        }
+        avail = 2 * used;
+        ++depth;
+        used = 0;
+    }
+}
+
+// Counts and symbols of a table built for the counted frequencies.
+void BuildTable(JpegEncoder* e, int table, int symbol_range) {
+    struct Item {
+        uint32_t frequency;
+        uint16_t symbol;   // symbol + 1; 0 is the placeholder that keeps the all-ones code free
+    };
+    std::array<Item, 257> items{};
+    int n = 0;
+    items[size_t(n++)] = Item{1, 0};
+    for (int s = 0; s < symbol_range; ++s)
+        if (e->frequency[table][s]) items[size_t(n++)] = Item{e->frequency[table][s], uint16_t(s + 1)};
+    std::stable_sort(items.begin(), items.begin() + n,
+                     [](const Item& a, const Item& b) { return a.frequency < b.frequency; });
+
+    std::array<uint64_t, 257> lengths{};
+    for (int i = 0; i < n; ++i) lengths[size_t(i)] = items[size_t(i)].frequency;
+    CodeLengths(lengths.data(), n);
+
+    int count[33] = {};
+    for (int i = 0; i < n; ++i) ++count[std::min<uint64_t>(lengths[size_t(i)], 32)];
+    if (n > 1) {
+        for (int k = 17; k <= 32; ++k) {
+            count[16] += count[k];
+            count[k] = 0;
+        }
+        int64_t kraft = 0;
+        for (int k = 1; k <= 16; ++k) kraft += int64_t(count[k]) << (16 - k);
+        for (; kraft > 65536; --kraft) {
+            --count[16];
+            int k = 15;
+            while (k > 0 && count[k] == 0) --k;
+            if (k == 0) break;
+            --count[k];
+            count[k + 1] += 2;
+        }
+    }
+    for (int k = 16; k > 0; --k)
+        if (count[k] > 0) {
+            --count[k];
+            break;
+        }
+    e->counts[table][0] = 0;
+    for (int k = 1; k <= 16; ++k) e->counts[table][k] = static_cast<uint8_t>(count[k]);
+    e->symbol_count[table] = n - 1;
+    for (int i = n - 1, out = 0; i >= 1; --i) e->symbols[table][out++] = static_cast<uint8_t>(items[size_t(i)].symbol - 1);
+}
+
+// Canonical codes from the counts, shortest first.
+void AssignCodes(JpegEncoder* e, int table) {
+    std::memset(e->code_sizes[table], 0, sizeof e->code_sizes[table]);
+    uint32_t code = 0;
+    int index = 0;
+    for (int length = 1; length <= 16; ++length) {
+        for (int i = 0; i < e->counts[table][length]; ++i) {
+            const uint8_t s = e->symbols[table][index++];
+            e->codes[table][s] = static_cast<uint16_t>(code++);
+            e->code_sizes[table][s] = static_cast<uint8_t>(length);
+        }
+        code <<= 1;
+    }
+}
+
+// ---- Headers ---------------------------------------------------------------------------
+
+struct Segment {
+    uint8_t bytes[2 + 2 + 17 + 256];
+    int used = 0;
+    void Byte(int v) { bytes[used++] = static_cast<uint8_t>(v); }
+    void Word(int v) {
+        Byte(v >> 8);
+        Byte(v & 0xFF);
+    }
+};
+
+void WriteHeaders(JpegEncoder* e) {
+    Segment s;
+    s.Word(0xFFD8);
+    s.Word(0xFFE0);
+    s.Word(16);
+    for (int c : {0x4A, 0x46, 0x49, 0x46, 0}) s.Byte(c);   // "JFIF" and a zero
+    s.Byte(1);
+    s.Byte(1);
+    s.Byte(0);
+    s.Word(1);
+    s.Word(1);
+    s.Byte(0);
+    s.Byte(0);
+    Put(e, s.bytes, s.used);
+    for (int t = 0; t < 2; ++t) {
+        Segment q;
+        q.Word(0xFFDB);
+        q.Word(67);
+        q.Byte(t);
+        for (int k = 0; k < 64; ++k) q.Byte(e->quant[t][k]);
+        Put(e, q.bytes, q.used);
+    }
+    Segment f;
+    f.Word(0xFFC0);
+    f.Word(8 + 3 * 3);
+    f.Byte(8);
+    f.Word(e->height);
+    f.Word(e->width);
+    f.Byte(3);
+    for (int c = 0; c < 3; ++c) {
+        f.Byte(c + 1);
+        f.Byte(0x11);
+        f.Byte(c == 0 ? 0 : 1);
+    }
+    Put(e, f.bytes, f.used);
+    constexpr struct {
+        int table, id;
+    } kOrder[] = {{0, 0x00}, {2, 0x10}, {1, 0x01}, {3, 0x11}};
+    for (const auto& o : kOrder) {
+        Segment h;
+        h.Word(0xFFC4);
+        h.Word(19 + e->symbol_count[o.table]);
+        h.Byte(o.id);
+        for (int k = 1; k <= 16; ++k) h.Byte(e->counts[o.table][k]);
+        for (int i = 0; i < e->symbol_count[o.table]; ++i) h.Byte(e->symbols[o.table][i]);
+        Put(e, h.bytes, h.used);
+    }
+    Segment sos;
+    sos.Word(0xFFDA);
+    sos.Word(6 + 2 * 3);
+    sos.Byte(3);
+    for (int c = 0; c < 3; ++c) {
+        sos.Byte(c + 1);
+        sos.Byte(c == 0 ? 0x00 : 0x11);
+    }
+    sos.Byte(0);
+    sos.Byte(63);
+    sos.Byte(0);
+    Put(e, sos.bytes, sos.used);
+}
+
+// ---- Passes ----------------------------------------------------------------------------
+
+void ResetPass(JpegEncoder* e) {
+    e->bit_buffer = 0;
+    e->bit_count = 0;
+    e->last_dc[0] = e->last_dc[1] = e->last_dc[2] = 0;
+    e->lines_filled = 0;
+}
+
+void StartCoding(JpegEncoder* e) {
+    for (int t = 0; t < JPEG_TABLES; ++t) AssignCodes(e, t);
+    ResetPass(e);
+    WriteHeaders(e);
+    e->pass = JPEG_PASS_CODE;
+}
+
+void FinishPass(JpegEncoder* e) {
+    if (e->lines_filled > 0) {
+        const size_t row_bytes = size_t(e->aligned_width) * 3;
+        const uint8_t* last = e->rows + size_t(e->lines_filled - 1) * row_bytes;
+        for (int y = e->lines_filled; y < 8; ++y) std::memcpy(e->rows + size_t(y) * row_bytes, last, row_bytes);
+        EncodeRow(e);
+        e->lines_filled = 0;
+    }
+    if (e->pass == JPEG_PASS_COUNT) {
+        BuildTable(e, 0, kDcSymbols);
+        BuildTable(e, 2, 256);
+        BuildTable(e, 1, kDcSymbols);
+        BuildTable(e, 3, 256);
+        StartCoding(e);
+        return;
+    }
+    EmitBits(e, 0x7F, 7);
+    FlushOut(e);
+    const uint8_t eoi[2] = {0xFF, 0xD9};
+    Put(e, eoi, 2);
+    e->pass = JPEG_PASS_FINISHED;
+}
+
+void LoadRow(JpegEncoder* e, const uint8_t* rgb) {
+    uint8_t* line = e->rows + size_t(e->lines_filled) * size_t(e->aligned_width) * 3;
+    for (int x = 0; x < e->width; ++x, rgb += 3, line += 3) {
+        const int32_t r = rgb[0], g = rgb[1], b = rgb[2];
+        line[0] = static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
+        line[1] = static_cast<uint8_t>(std::clamp(((32768 * b - 21709 * g - 11059 * r + 32768) >> 16) + 128, 0, 255));
+        line[2] = static_cast<uint8_t>(std::clamp(((32768 * r - 27439 * g - 5329 * b + 32768) >> 16) + 128, 0, 255));
+    }
+    for (int x = e->width; x < e->aligned_width; ++x, line += 3) std::memcpy(line, line - 3, 3);
+    if (++e->lines_filled == 8) {
+        EncodeRow(e);
+        e->lines_filled = 0;
+    }
+}
+
+}  // namespace
+
+void Jpeg_MemoryStreamInit(JpegMemoryStream* stream, uint8_t* buffer, int32_t capacity) {
+    stream->base.put = MemoryPut;
+    stream->buffer = buffer;
+    stream->capacity = capacity < 0 ? 0 : capacity;
+    stream->size = 0;
+}
+
+void Jpeg_QuantTable(int quality, bool chrominance, int32_t out[64]) {
+    quality = std::clamp(quality, 1, 100);
+    const int factor = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    const uint8_t* base = chrominance ? kChromaBase : kLumaBase;
+    for (int k = 0; k < 64; ++k) out[k] = std::clamp((factor * base[kZigZag[size_t(k)]] + 50) / 100, 1, 255);
+}
+
+bool Patch_Jpeg_Begin(JpegOutputStream* stream, JpegEncoder* e, int width, int height, const JpegParams& params) {
+    if (!e) return false;
+    Patch_Jpeg_Free(e);
+    e->ok = false;
+    if (!stream || width <= 0 || height <= 0 || width > JPEG_MAX_SIDE || height > JPEG_MAX_SIDE) return false;
+    if (params.quality < 1 || params.quality > 100 || params.subsampling != 1 || !params.two_pass) return false;
+    e->stream = stream;
+    e->params = params;
+    e->width = width;
+    e->height = height;
+    e->blocks_per_row = (width + 7) / 8;
+    e->aligned_width = e->blocks_per_row * 8;
+    e->rows = static_cast<uint8_t*>(std::malloc(size_t(e->aligned_width) * 3 * 8));
+    if (!e->rows) return false;
+    Jpeg_QuantTable(params.quality, false, e->quant[0]);
+    Jpeg_QuantTable(params.quality, !params.same_chroma_table, e->quant[1]);
+    e->out_used = 0;
+    std::memset(e->frequency, 0, sizeof e->frequency);
+    ResetPass(e);
+    e->pass = JPEG_PASS_COUNT;
+    e->ok = true;
+    return true;
+}
+
+bool Patch_Jpeg_ProcessScanline(JpegEncoder* e, const uint8_t* row) {
+    if (!e || (e->pass != JPEG_PASS_COUNT && e->pass != JPEG_PASS_CODE)) return false;
+    if (!e->ok) return false;
+    if (row)
+        LoadRow(e, row);
+    else
+        FinishPass(e);
+    return e->ok;
+}
+
+void Patch_Jpeg_Free(JpegEncoder* e) {
+    if (!e) return;
+    std::free(e->rows);
+    e->rows = nullptr;
+    e->pass = JPEG_PASS_NONE;
+    e->ok = true;
+}
+
+bool Patch_Shot_CompressJpeg(uint8_t* buffer, int height, int* size, int width, const uint8_t* pixels,
+                             const JpegParams* params) {
+    if (!size) return false;
+    const int capacity = *size;
+    *size = 0;
+    if (!buffer || capacity <= 0 || !pixels || !params) return false;
+    JpegMemoryStream stream;
+    Jpeg_MemoryStreamInit(&stream, buffer, capacity);
+    // The encoder is large: one per call, off the stack.
+    auto* e = static_cast<JpegEncoder*>(std::calloc(1, sizeof(JpegEncoder)));
+    if (!e) return false;
+    bool ok = Patch_Jpeg_Begin(&stream.base, e, width, height, *params);
+    const size_t row_bytes = size_t(width) * 3;
+    for (int pass = 0; ok && pass < 2; ++pass) {
+        for (int r = height - 1; ok && r >= 0; --r) ok = Patch_Jpeg_ProcessScanline(e, pixels + size_t(r) * row_bytes);
+        if (ok) ok = Patch_Jpeg_ProcessScanline(e, nullptr);
+    }
+    ok = ok && e->pass == JPEG_PASS_FINISHED;
+    Patch_Jpeg_Free(e);
+    std::free(e);
+    if (ok) *size = stream.size;
+    return ok;
+}

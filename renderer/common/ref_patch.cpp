@@ -1,0 +1,57 @@
+#include "renderer/common/ref_patch.h"
+
+#include <cstring>
+
+namespace {
+
+// A renderer on its own writes no JPEG and reads no PNG.
+bool NoJpeg(uint8_t*, int, int* size, int, const uint8_t*, const JpegParams*) {
+    if (size) *size = 0;
+    return false;
+}
+uint8_t* NoPng(const uint8_t*, int, int* width, int* height) {
+    if (width) *width = 0;
+    if (height) *height = 0;
+    return nullptr;
+}
+void NoPngFree(uint8_t*) {}
+int NoHires(const char*, char* path, int size) {
+    if (path && size > 0) path[0] = 0;
+    return 0;
+}
+void RunNow(void (*job)(void*), void* arg) {
+    if (job) job(arg);
+}
+void NothingQueued() {}
+int NoShotName(char* path, int size, const char*) {
+    if (path && size > 0) path[0] = 0;
+    return 0;
+}
+void TgaShots(int* format, int* quality) {
+    if (format) *format = 0;
+    if (quality) *quality = 0;
+}
+int NoShotWrite(const char*, const uint8_t*, int) { return 0; }
+void NoEffects() {}
+
+}  // namespace
+
+void RefPatch_Reset(RefPatchRecord* record, bool has_gl, void (*effect_reset)()) {
+    std::memset(record, 0, sizeof *record);
+    record->size = sizeof(RefPatchRecord);
+    record->magic = REF_PATCH_MAGIC;
+    record->version = REF_PATCH_VERSION;
+    record->has_gl = has_gl ? 1 : 0;
+    record->fingerprint = RefPatch_LayoutHash();
+    record->services.effect_reset = effect_reset ? effect_reset : NoEffects;
+    RefPatchSlots& s = record->slots;
+    s.jpeg_compress = NoJpeg;
+    s.png_read = NoPng;
+    s.png_free = NoPngFree;
+    s.hires_lookup = NoHires;
+    s.image_queue = RunNow;
+    s.image_wait = NothingQueued;
+    s.shot_name = NoShotName;
+    s.shot_options = TgaShots;
+    s.shot_write = NoShotWrite;
+}
