@@ -12,6 +12,7 @@
 #include "game/base/spawn_table.h"
 #include "game/services/character_services.h"
 #include "game/characters/cast_walker.h"
+#include "game/characters/cast_seated.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"cast_punk", Cast_SpawnWalker},
@@ -38,9 +39,10 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"ai_combat_spot", Cast_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 4> CHARACTER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 5> CHARACTER_CALLBACKS = {{
     {"AI_GoalMarkerFree", AI_GoalMarkerFree},
     {"Cast_Think", Cast_Think},
     {"Cast_WalkerDie", Cast_WalkerDie},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
+    {"Cast_ThugSit_Avoid", Cast_ThugSit_Avoid},
 }};

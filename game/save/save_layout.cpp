@@ -480,7 +480,8 @@ int Layout_FileOffset(const RecordPlan& plan, uint32_t offset) {
 
 namespace {
 // The characters' move tables (new moves are appended: numbers stay).
-constexpr std::array<const CastMove*, 2> MOVE_TABLE{&CAST_WALKER_STAND, &CAST_WALKER_WALK};
+constexpr std::array<const CastMove*, 4> MOVE_TABLE{&CAST_WALKER_STAND, &CAST_WALKER_WALK,
+                                                  &CAST_THUG_SIT_RISE, &CAST_THUG_SIT_STAND};
 }  // namespace
 
 int Move_Number(const CastMove* move) {

@@ -127,3 +127,7 @@ void Cast_FireRocket(Edict* ent, const Vector3& start, const Vector3& direction,
 void Cast_SpawnWalker(Edict* ent);
 extern const CastMove CAST_WALKER_STAND;
 extern const CastMove CAST_WALKER_WALK;
+
+// The seated thug's rise move (408-416) and standing idle (417-429).
+extern const CastMove CAST_THUG_SIT_RISE;
+extern const CastMove CAST_THUG_SIT_STAND;
