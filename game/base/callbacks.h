@@ -122,7 +122,13 @@ constexpr std::array<T, (N + ...)> Table_Concat(const std::array<T, N>&... parts
 template <typename T, size_t N>
 constexpr bool Table_NamesUnique(const std::array<T, N>& table) {
     for (size_t i = 0; i < N; ++i) {
+        if (table[i].name == nullptr) {
+            return false;  // a list sized above its entries
+        }
         for (size_t j = i + 1; j < N; ++j) {
+            if (table[j].name == nullptr) {
+                return false;
+            }
             if (std::string_view(table[i].name) == std::string_view(table[j].name)) {
                 return false;
             }

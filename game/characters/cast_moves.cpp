@@ -7,6 +7,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/cast_local.h"
+#include "game/characters/cast_seated.h"
 #include "game/combat/combat.h"
 #include "game/services/character_services.h"
 
@@ -169,6 +170,9 @@ void Cast_Think(Edict* ent) {
     }
     if ((ent->aiflags & CAST_AI_SCARED) && !(ent->aiflags & CAST_AI_GOING_TO_COVER)) {
         ent->aiflags &= ~CAST_AI_SCARED;
+    }
+    if (Cast_ThugSit_WantsToRise(ent)) {
+        Cast_ThugSit_StandUp(ent);
     }
 
     if (ent->groundentity) {

@@ -14,6 +14,7 @@
 #include "game/characters/cast_thug.h"
 #include "game/services/cast_routines.h"
 #include "game/characters/ai_markers.h"
+#include "game/characters/cast_seated.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"cast_punk", Cast_SpawnThug},
@@ -40,7 +41,7 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"ai_combat_spot", Spawn_ai_combat_spot},
 }};
 
-inline constexpr std::array<CallbackEntry, 19> CHARACTER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 20> CHARACTER_CALLBACKS = {{
     {"AI_GoalMarkerFree", AI_GoalMarkerFree},
     {"Cast_Think", Cast_Think},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
@@ -62,6 +63,7 @@ inline constexpr std::array<CallbackEntry, 19> CHARACTER_CALLBACKS = {{
     {"Cast_Thug_CatchFire", Cast_Thug_CatchFire},
     {"Cast_Thug_StandEnd", Cast_Thug_StandEnd},
     {"Cast_Thug_TalkThink", Cast_Thug_TalkThink},
+    {"Cast_ThugSit_Avoid", Cast_ThugSit_Avoid},
 }};
 
 // The AI map entities' touches and thinks.
@@ -85,4 +87,5 @@ inline constexpr std::array<CallbackEntry, 6> MEMORY_CALLBACKS = {{
     {"AI_CombatTargetDelayThink", AI_CombatTargetDelayThink},
     {"AI_CoverSpotThink", AI_CoverSpotThink},
     {"AI_EndEvade", AI_EndEvade},
+    {"AI_CheckAttack", AI_CheckAttack},
 }};

@@ -488,10 +488,12 @@ int Layout_FileOffset(const RecordPlan& plan, uint32_t offset) {
 namespace {
 // The characters' move tables (new moves are appended: numbers stay).
 constexpr auto MOVE_TABLE = [] {
-    std::array<const CastMove*, THUG_MOVE_COUNT> table{};
+    std::array<const CastMove*, THUG_MOVE_COUNT + 2> table{};
     for (int i = 0; i < THUG_MOVE_COUNT; ++i) {
         table[static_cast<size_t>(i)] = &CAST_THUG_MOVES[i];
     }
+    table[THUG_MOVE_COUNT] = &CAST_THUG_SIT_RISE;
+    table[THUG_MOVE_COUNT + 1] = &CAST_THUG_SIT_STAND;
     return table;
 }();
 }  // namespace

@@ -1,7 +1,7 @@
 // What the framework calls of the characters, their sighting memory and the
-// route nodes: movement, probes and body upkeep are built; sighting is not
-// yet (no character sights anything), and the character classnames spawn a
-// provisional walker while the AI map entities stay markers.
+// route nodes: movement, probes, body upkeep, sighting, enemies, cover,
+// conversation and the AI map entities; the character classnames spawn a
+// provisional thug type until the character types exist.
 #pragma once
 
 #include <cstdint>
@@ -147,3 +147,7 @@ void AI_TalkThink(Edict* ent, int gender);
 // Moves a point entity down onto the floor below it (warns when it starts
 // in solid or finds no floor within 4000 units).
 void AI_DropSpotToFloor(Edict* ent);
+
+// The seated thug's rise move (408-416) and standing idle (417-429).
+extern const CastMove CAST_THUG_SIT_RISE;
+extern const CastMove CAST_THUG_SIT_STAND;

@@ -166,6 +166,10 @@ int NAV_NodeReaches(int node, Edict* ent, int box_kind, NavHop* out);
 // Origin of a node outside the box the entity can step to; false when none.
 bool NAV_FindNodeInBox(Edict* ent, const Vector3& mins, const Vector3& maxs, Vector3& origin);
 bool NAV_FindFleeSpot(Edict* ent, const Vector3& point, Vector3& direction);
+// A firing position for `self` against `target`: the origin of a node of its
+// cell it walks to by a steady route and shoots from (one search a frame; near
+// only: within 256 of the target). Records the target in cover_ent.
+bool NAV_RouteStep(Edict* self, Edict* target, int near_only, Vector3& origin);
 void NAV_DebugLine(const Vector3& a, const Vector3& b);
 // Draws the route from one entity to another; straight plus route length,
 // or -1 without a path.

@@ -4,10 +4,13 @@
 // trench south of it, and a second character at the bottom of the deep pool
 // drowns once its breath runs out; a player walking the course with route
 // dropping on leaves the nodes of the crate, the vent, the ledge and the pit,
-// saves them, and the next start loads them.
+// saves them, and the next start loads them. With the level's route file
+// the walker follows its nodes, nav_showpath tells the route's length and
+// nav_rebuild grows the routes back; a level change saves dropped nodes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -161,6 +164,34 @@ protected:
         }
     }
 
+    // The level's route file as the build wrote it, placed in the scratch
+    // game folder; its node count.
+    int PlaceRouteFile() const {
+        const fs::path built = fs::path(BV_OUT_DIR) / "main" / "navdata" / "navtest.nav";
+        if (!fs::exists(built)) return -1;
+        fs::create_directories(base.Main() / "navdata");
+        fs::copy_file(built, base.Main() / "navdata" / "navtest.nav", fs::copy_options::overwrite_existing);
+        std::ifstream in(built, std::ios::binary);
+        char head[6] = {};
+        in.read(head, 6);
+        return in ? (uint8_t(head[4]) | uint8_t(head[5]) << 8) : -1;
+    }
+
+    static std::string LoadedLine(int nodes) {
+        return std::to_string(nodes) + " nodes loaded, " + std::to_string((nodes * 2928 + 4) / 1024) + "k used";
+    }
+
+    // The number after the last "Path distance = " the client was told since
+    // print number `from`, or -1.
+    static int LastPathDistance(const TestClient& c, size_t from) {
+        int distance = -1;
+        for (size_t i = from; i < c.Prints().size(); ++i) {
+            const size_t at = c.Prints()[i].find("Path distance = ");
+            if (at != std::string::npos) distance = std::atoi(c.Prints()[i].c_str() + at + 16);
+        }
+        return distance;
+    }
+
     ScratchBase base;
 };
 
@@ -199,10 +230,15 @@ TEST_F(NavtestProgram, TheWalkersFramesStepAndWrapInTheRenderersLog) {
 
 // Watched from a client standing at the player start: the walker steps one
 // frame per server frame (0.1 s), goes round the crate's north end, keeps
-// out of the lava trench and comes to the player.
-TEST_F(NavtestProgram, TheWalkerGoesRoundTheCrateToThePlayerAndKeepsOutOfTheLava) {
-    ServerProcess server(base.root, ServerArgs({"+set", "developer", "1"}));
+// out of the lava trench and comes to the player. `args` start the server;
+// `first_line` (when given) is what it prints before the level plays.
+void WatchTheWalkerComeToThePlayer(const ScratchBase& base, const std::vector<std::string>& args,
+                                   const std::string& first_line = "") {
+    ServerProcess server(base.root, args);
     ASSERT_TRUE(server.Ready()) << server.Output();
+    if (!first_line.empty()) {
+        ASSERT_TRUE(server.WaitFor(first_line, 30)) << first_line << "\n" << server.Output();
+    }
     TestClient ann("ann");
     ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
     ASSERT_TRUE(ann.PumpUntil([&] { return CharacterNear(ann, kWalkerStart[0], kWalkerStart[1], 64) != nullptr; },
@@ -242,6 +278,19 @@ TEST_F(NavtestProgram, TheWalkerGoesRoundTheCrateToThePlayerAndKeepsOutOfTheLava
     EXPECT_TRUE(went_north) << "the walker passed the crate at its north end";
     EXPECT_GT(steps, 20);
     EXPECT_GT(wraps, 1);
+}
+
+TEST_F(NavtestProgram, TheWalkerGoesRoundTheCrateToThePlayerAndKeepsOutOfTheLava) {
+    WatchTheWalkerComeToThePlayer(base, ServerArgs({"+set", "developer", "1"}));
+}
+
+// The same with the level's route file loaded: the walker follows the
+// route nodes (round the crate's north end) on the dedicated server.
+TEST_F(NavtestProgram, WithTheRouteFileTheWalkerFollowsTheNodesToThePlayer) {
+    const int nodes = PlaceRouteFile();
+    ASSERT_GT(nodes, 0) << "the level's route file is not built";
+    WatchTheWalkerComeToThePlayer(base, ServerArgs({"+set", "developer", "1", "+set", "nav_debug", "1"}),
+                                  LoadedLine(nodes));
 }
 
 // The diver at the bottom of the deep pool keeps its breath for 12 s, then
@@ -373,6 +422,99 @@ TEST_F(NavtestProgram, WalkingTheCourseDropsNodesThatSaveAndLoad) {
     const std::string loaded =
         std::to_string(nodes) + " nodes loaded, " + std::to_string((nodes * 2928 + 4) / 1024) + "k used";
     EXPECT_TRUE(again.WaitFor(loaded, 30)) << loaded << "\n" << again.Output();
+}
+
+// With the level's route file: the first nav_showpath marks where the player
+// stands; from the far side of the crate the next one tells her the route's
+// length. nav_rebuild cuts every route back to the node's neighbours and,
+// with route building on, the optimiser grows them again to the same length.
+TEST_F(NavtestProgram, ShowPathTellsTheRouteLengthAndARebuildGrowsItBack) {
+    const int nodes = PlaceRouteFile();
+    ASSERT_GT(nodes, 0) << "the level's route file is not built";
+    ServerProcess server(base.root,
+                         ServerArgs({"+set", "cheats", "1", "+set", "nav_debug", "1", "+set", "developer", "1"}));
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    ASSERT_TRUE(server.WaitFor(LoadedLine(nodes), 30)) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.PumpUntil([&] { return ann.Spawned(); }, kConnectMs)) << server.Output();
+    Wait(ann, 300);
+
+    ann.SendString("nav_showpath");
+    Wait(ann, 300);
+    for (const auto& [x, y] : {std::pair{-640.0f, 128.0f}, {-450.0f, 176.0f}, {-340.0f, 176.0f}}) {
+        ASSERT_TRUE(WalkTo(ann, x, y, 0, 12)) << "toward " << x << " " << y << ", stopped at "
+                                              << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
+    }
+    Wait(ann, 300);
+
+    // Asks for the path until the answer comes (the command and its print
+    // travel with the moves).
+    const auto ask = [&](int timeout_ms) {
+        int distance = -1;
+        for (int t = 0; t < timeout_ms && distance < 0; t += 500) {
+            const size_t mark = ann.Prints().size();
+            ann.SendString("nav_showpath");
+            Wait(ann, 500);
+            distance = LastPathDistance(ann, mark);
+        }
+        return distance;
+    };
+    const int before = ask(20000);
+    ASSERT_GT(before, 0) << ann.AllPrints() << "\n" << server.Output();
+    // At least the straight way back to the start, round the crate's corner.
+    const Vector3 here = PlayerOrigin(ann);
+    EXPECT_GE(before, static_cast<int>(std::hypot(here[0] - kPlayerStart[0], here[1] - kPlayerStart[1])));
+
+    // The optimiser runs with the player's moves while route building is on;
+    // she stands still, so no node is added.
+    server.Send("set nav_dynamic 1\n");
+    ann.SendString("nav_rebuild");
+    Wait(ann, 300);
+    // Answers may come longer (or none) while the routes grow back.
+    int after = -1;
+    for (int t = 0; t < 60000 && after != before; t += 1000) after = ask(1000);
+    EXPECT_EQ(after, before) << ann.AllPrints() << "\n" << server.Output();
+}
+
+// A level change while nodes are dropped saves the changed set before the
+// level goes, into <game>/navdata/<map>.nav, and the next level loads it.
+TEST_F(NavtestProgram, ALevelChangeSavesTheDroppedNodes) {
+    ServerProcess server(base.root,
+                         ServerArgs({"+set", "nav_dynamic", "1", "+set", "nav_debug", "1", "+set", "developer", "1"}));
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            ann.SendMove(Still());
+            server.Pump();
+            return server.Output().find("node #") != std::string::npos;
+        },
+        30000))
+        << "the first node where the player stands\n" << server.Output();
+    ASSERT_TRUE(WalkTo(ann, -640, 128, 0, 12));
+    ASSERT_TRUE(WalkTo(ann, -450, 176, 0, 12));
+    Wait(ann, 300);
+
+    const fs::path file = base.Main() / "navdata" / "navtest.nav";
+    EXPECT_FALSE(fs::exists(file)) << "nothing saved before the level changes";
+    server.Pump();
+    const size_t mark = server.Output().size();
+    server.Send("map navtest\n");
+    ASSERT_TRUE(server.WaitFor("Saved nodes.", 30, mark)) << server.Output().substr(mark);
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 6u);
+    const int nodes = uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8;
+    EXPECT_GE(nodes, 2);
+    EXPECT_EQ(bytes.size(), size_t(6 + nodes * (68 + (nodes + 1) / 2)));
+    EXPECT_TRUE(server.WaitFor(LoadedLine(nodes), 30, mark)) << server.Output().substr(mark);
+    EXPECT_LT(server.Output().find("Saved nodes.", mark), server.Output().find(LoadedLine(nodes), mark))
+        << "saved before the next level loads";
+    server.Send("quit\n");
+    server.Wait(30);
 }
 
 }  // namespace

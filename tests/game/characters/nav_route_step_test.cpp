@@ -1,0 +1,157 @@
+// The firing-position search on the route course: the nearest node with a
+// clear shot round the wall's end wins, one search runs a frame, blocked
+// nodes and other gangs' turf are passed over, and a route that turns away
+// from the target is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "nav_test_support.h"
+
+namespace {
+
+constexpr float FLOOR_Z = 24.125f;
+
+class NavRouteStepTest : public NavTest {
+protected:
+    void SetUp() override {
+        NavTest::SetUp();
+        LoadCourse();
+        level.time = 1.0f;
+        level.framenum = 10;
+    }
+
+    Edict* Character(const Vector3& origin) {
+        Edict* e = SpawnCharacter(origin);
+        e->view_height = 28;
+        return e;
+    }
+
+    // Every node looks for its neighbours again (the older ones too), and
+    // whole optimiser passes, a tenth of a second apart, run until fifty in a
+    // row improve nothing.
+    void Settle() {
+        for (int n = 0; n < Set()->count; ++n) {
+            NAV_FindVisibleNodes(Set(), Set()->nodes[n]);
+        }
+        NAV_RebuildRoutes(Set());
+        Fake_SetCvar("nav_optimize", "1000000");
+        int quiet = 0;
+        for (int slice = 0; slice < 5000 && quiet < 50; ++slice) {
+            level.time += 0.1f;
+            quiet = NAV_OptimizeStep(Set()) ? 0 : quiet + 1;
+        }
+        ASSERT_EQ(quiet, 50) << "routes still changing";
+    }
+
+    void NextFrame() {
+        ++level.framenum;
+        level.time += 0.1f;
+    }
+
+    // The search's answer, or a point far off the map for none.
+    Vector3 Step(Edict* self, Edict* target, int near_only = 0) {
+        Vector3 spot{-9999, -9999, -9999};
+        if (!NAV_RouteStep(self, target, near_only, spot)) {
+            return {-9999, -9999, -9999};
+        }
+        return spot;
+    }
+};
+
+// West of the wall (x 768..784, y -512..-256) a character looks for a place
+// to shoot at a target east of it.
+TEST_F(NavRouteStepTest, TheNearestNodeWithAClearShotWins) {
+    NavNode* behind_wall = Create({650, -450, FLOOR_Z});       // the wall hides the target
+    NavNode* past_the_end = Create({700, -150, FLOOR_Z});      // shoots past the wall's end
+    NavNode* wide = Create({600, 0, FLOOR_Z});                 // shoots too, farther away
+    NavNode* blind = Create({400, -100, FLOOR_Z});             // the wall is in the way
+    ASSERT_TRUE(behind_wall && past_the_end && wide && blind);
+    Settle();
+    Edict* self = Character({600, -450, FLOOR_Z});
+    Edict* target = Character({1000, -450, FLOOR_Z});
+
+    const Vector3 spot = Step(self, target);
+    EXPECT_EQ(spot, past_the_end->origin);
+    EXPECT_EQ(self->cover_ent, target);
+
+    // One search a frame, for all characters.
+    Edict* other = Character({700, -400, FLOOR_Z});
+    EXPECT_EQ(Step(other, target), (Vector3{-9999, -9999, -9999}));
+    NextFrame();
+    EXPECT_EQ(Step(other, target), past_the_end->origin);
+
+    // A blocked node is passed over.
+    past_the_end->blocked_until = level.time + 1.0f;
+    NextFrame();
+    EXPECT_EQ(Step(self, target), wide->origin);
+
+    // Near only: the target must be within 256.
+    past_the_end->blocked_until = 0.0f;
+    NextFrame();
+    EXPECT_EQ(Step(self, target, 1), (Vector3{-9999, -9999, -9999}));
+}
+
+struct TurfCase {
+    const char* name;
+    int group;
+    bool leader;
+    float turf_age;   // seconds since the character touched a territory; 0 never
+    bool takes_other_turf;
+};
+
+class NavRouteStepTurfTest : public NavRouteStepTest, public ::testing::WithParamInterface<TurfCase> {};
+
+TEST_P(NavRouteStepTurfTest, AnotherGangsTurfIsUsedOnlyWhenAllowed) {
+    const TurfCase& c = GetParam();
+    NavNode* near = Create({700, -150, FLOOR_Z});
+    NavNode* far = Create({600, 0, FLOOR_Z});
+    ASSERT_TRUE(near && far);
+    Settle();
+    near->territory = 5;
+    Edict* self = Character({600, -450, FLOOR_Z});
+    Edict* target = Character({1000, -450, FLOOR_Z});
+    Edict* leader = Character({100, -450, FLOOR_Z});
+    self->cast_group = c.group;
+    self->leader = c.leader ? leader : nullptr;
+    level.time = 20.0f;
+    self->territory_time = c.turf_age > 0.0f ? level.time - c.turf_age : 0.0f;
+    EXPECT_EQ(Step(self, target), c.takes_other_turf ? near->origin : far->origin) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NavRouteStepTurfTest,
+    ::testing::Values(TurfCase{"neutral", 0, false, 0.0f, false},
+                      TurfCase{"own_gang", 5, false, 0.0f, true},
+                      TurfCase{"friend_alone", 1, false, 0.0f, false},
+                      TurfCase{"friend_with_leader", 1, true, 0.0f, true},
+                      TurfCase{"gang_never_on_turf", 2, false, 0.0f, false},
+                      TurfCase{"gang_just_left_its_turf", 2, false, 3.0f, false},
+                      TurfCase{"gang_long_off_its_turf", 2, false, 8.0f, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(NavRouteStepTest, ARouteThatTurnsAwayIsRefused) {
+    // The only way round the wall: north, east past its end, then south.
+    Create({700, -420, FLOOR_Z});
+    Create({700, -200, FLOOR_Z});
+    Create({850, -200, FLOOR_Z});
+    NavNode* east = Create({850, -420, FLOOR_Z});
+    ASSERT_NE(east, nullptr);
+    Settle();
+    Edict* self = Character({700, -450, FLOOR_Z});
+    Edict* target = Character({1000, -450, FLOOR_Z});
+    EXPECT_EQ(Step(self, target), (Vector3{-9999, -9999, -9999}));
+    EXPECT_EQ(self->cover_ent, target);
+
+    // From the north, past the wall's end, the nodes east of it lie ahead.
+    NextFrame();
+    self->s.origin = {850, -100, FLOOR_Z};
+    g_engine.link_entity(self);
+    self->nav_node = -1;
+    self->nav_node_time = 0.0f;
+    const Vector3 spot = Step(self, target);
+    EXPECT_NE(spot, (Vector3{-9999, -9999, -9999}));
+    EXPECT_GT(spot[0], 800.0f);
+}
+
+}  // namespace
