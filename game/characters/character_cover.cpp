@@ -9,7 +9,7 @@
 #include "game/base/utils.h"
 #include "game/characters/cast_local.h"
 #include "game/characters/memory_local.h"
-#include "game/characters/memory_stubs.h"
+#include "game/services/cast_routines.h"
 
 namespace {
 

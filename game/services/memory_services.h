@@ -11,6 +11,7 @@
 
 #include "game/base/records.h"
 #include "game/base/sighting_record.h"
+#include "game/services/nav_services.h"
 
 // Bits of aiflags the memory, fight and cover routines read or set.
 constexpr int32_t AI_FLAG_GOAL_MARKER = 0x8;
@@ -97,5 +98,3 @@ int AI_CourageThreshold(const Edict* ent, const Edict* threat);
 // Origin of a cover node from `enemy` (mode 1 nearer the enemy, -1 farther
 // away, else any); false when none. At most one search per game frame.
 bool NAV_FindCoverSpot(Edict* ent, Edict* enemy, int mode, Vector3& spot);
-// A node from which the character has a clear shot at `target`; false when none.
-bool NAV_RouteStep(Edict* ent, Edict* target, int near_only, Vector3& spot);
