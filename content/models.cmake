@@ -29,6 +29,8 @@ if(COMMAND bv_make_model)
     weapons/g_launcher:models/weapons/g_grenade_launcher/tris.md2
     weapons/g_bazooka:models/weapons/g_rocket_launcher/tris.md2
     weapons/g_flamegun:models/pu_icon/flame_shell/tris.md2
+    weapons/rocket:models/weapons/shella/tris.md2
+    weapons/grenade:models/weapons/grenade/tris.md2
     items/grenades:models/pu_icon/grenade/tris.md2
     items/shells:models/pu_icon/shotgun_shell/tris.md2
     items/bullets:models/pu_icon/pclip/tris.md2

@@ -104,14 +104,20 @@ MapNames NamesOfMap(const std::string& b) {
         const std::string name(texinfo.c_str() + at + 40, strnlen(texinfo.c_str() + at + 40, 32));
         m.files.push_back("textures/" + name + ".tga");
     }
+    // A level without a sky key gets the game's default sky, "sr".
+    bool sky = false;
     for (const auto& entity : Entities(lump(0))) {
         for (const auto& [key, value] : entity) {
             if (value.empty()) continue;
-            if (key == "sky") m.files.push_back("env/" + value + ".tga");
+            if (key == "sky") {
+                m.files.push_back("env/" + value + ".tga");
+                sky = true;
+            }
             if (key == "model" && value[0] != '*') m.files.push_back(value);
             if (key == "noise" && value[0] != '*') m.files.push_back("sound/" + value);
         }
     }
+    if (!sky) m.files.push_back("env/sr.tga");
     m.readable = true;
     return m;
 }
@@ -187,8 +193,9 @@ TEST(SampleContent, EverySkinAModelNamesIsInThePack) {
         ASSERT_LE(offset + size_t(count) * 64, b.size()) << entry;
         // A player's parts take the skins the player chose; every other
         // model draws with its own.
-        if (entry.compare(0, 8, "players/") != 0)
+        if (entry.compare(0, 8, "players/") != 0) {
             EXPECT_GE(count, 1u) << entry << " names no skin: it would draw as the placeholder";
+        }
         for (uint32_t i = 0; i < count; ++i) {
             const std::string skin(b.c_str() + offset + i * 64, strnlen(b.c_str() + offset + i * 64, 64));
             EXPECT_TRUE(pack.count(skin)) << entry << " names the skin " << skin << ", which the pack lacks";

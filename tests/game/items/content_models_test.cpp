@@ -70,17 +70,19 @@ TEST_F(ContentWeaponModels, ThePackHoldsEveryModelTheWeaponsRegisterInHand) {
         for (const bool deathmatch : {false, true}) {
             RunWeapon(run.weapon, deathmatch, run.mods);
             for (const std::string& model : Fake().models) {
-                // Inline brush models ("*1") belong to the level.
-                if (model.empty() || model[0] == '*' || !seen.insert(model).second) continue;
+                // Inline brush models ("*1") belong to the level, "#" names
+                // to each player's model folder (the sample content test
+                // checks those).
+                if (model.empty() || model[0] == '*' || model[0] == '#' || !seen.insert(model).second) continue;
                 EXPECT_TRUE(pack.count(model)) << g_items[run.weapon].pickup_name << " (mods " << run.mods
                                                << ") registers " << model << ", which the pack lacks";
             }
         }
     }
-    // The first-person models of the modified guns and the shotgun's shell
-    // part are among them.
+    // The first-person models of the modified guns and the projectiles in
+    // flight are among them.
     for (const char* model : {"models/weapons/v_colt/magnum.mdx", "models/weapons/v_hmgcool/hmgcool.mdx",
-                              "models/weapons/shotgun/shell.mdx"}) {
+                              "models/weapons/shella/tris.md2", "models/weapons/grenade/tris.md2"}) {
         EXPECT_TRUE(seen.count(model)) << model << " was not registered: the runs do not reach it";
     }
 }

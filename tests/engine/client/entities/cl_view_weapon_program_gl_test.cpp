@@ -79,6 +79,13 @@ bool HeldUp(const GunArea& g) {
     return g.pixels > 1500 && g.outside * 20 < g.pixels && height >= kHeight / 10 && height <= kHeight / 4;
 }
 
+// Pixels where one gun is drawn and the other not.
+int Differing(const GunArea& a, const GunArea& b) {
+    int n = 0;
+    for (size_t k = 0; k < a.mask.size() && k < b.mask.size(); ++k) n += a.mask[k] != b.mask[k];
+    return n;
+}
+
 bool ReadPair(const fs::path& main, size_t i, Picture& with, Picture& without) {
     const std::string n = std::to_string(i);
     return ReadDump(main / ("gun" + n + ".tga"), with) && ReadDump(main / ("nogun" + n + ".tga"), without) &&
@@ -92,14 +99,15 @@ TEST(ViewWeaponGl, EachWeaponIsDrawnLowRightWithItsOwnLookAndNoPlaceholder) {
     ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     // Two aliases per weapon (a quoted text is at most 127 characters):
     // gunN gives everything (again: the first round may come before the
-    // player is in the level), selects the weapon and lets the change play
-    // out; dumpN dumps the pair and goes on to the next weapon. After the
-    // last, round again.
-    std::string cfg = "map sample\nalias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
+    // player is in the level; "give" needs developer 1), selects the weapon
+    // and lets the change play out; dumpN dumps the pair and goes on to the
+    // next weapon. After the last, round again. No console lines are shown
+    // over the view (con_notifytime 0): only the gun differs in a pair.
+    std::string cfg = "con_notifytime 0\nmap sample\nalias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
                       "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\n";
     for (size_t i = 0; i < kWeapons.size(); ++i) {
         const std::string n = std::to_string(i);
-        cfg += "alias gun" + n + " \"give all;use " + kWeapons[i] + ";w100;w100;dump" + n + "\"\n";
+        cfg += "alias gun" + n + " \"give all;use " + kWeapons[i] + ";w100;dump" + n + "\"\n";
         cfg += "alias dump" + n + " \"cl_gun 1;framedump gun" + n + ";wait;wait;cl_gun 0;framedump nogun" + n +
                ";wait;wait;cl_gun 1;gun" + std::to_string((i + 1) % kWeapons.size()) + "\"\n";
     }
@@ -115,6 +123,13 @@ TEST(ViewWeaponGl, EachWeaponIsDrawnLowRightWithItsOwnLookAndNoPlaceholder) {
             if (up[i] || !ReadPair(base.Main(), i, with, without)) continue;
             GunArea g = Gun(with, without);
             if (!HeldUp(g)) continue;
+            // A pair that still shows another weapon (the change not over
+            // yet, or refused) waits for the next round.
+            bool another = false;
+            for (size_t j = 0; j < kWeapons.size(); ++j) {
+                if (up[j]) another = another || Differing(g, areas[j]) <= 300;
+            }
+            if (another) continue;
             up[i] = true;
             areas[i] = std::move(g);
             checker[i] = CheckerPixels(with) + CheckerPixels(without);
@@ -127,25 +142,20 @@ TEST(ViewWeaponGl, EachWeaponIsDrawnLowRightWithItsOwnLookAndNoPlaceholder) {
         return std::all_of(up.begin(), up.end(), [](bool b) { return b; });
     };
     const std::string out = RunUnderXvfbUntilDump(
-        base.root, {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+exec", "guns.cfg"},
-        base.Main() / ("nogun" + std::to_string(kWeapons.size() - 1) + ".tga"), 100, all_up);
+        base.root, {"+set", "developer", "1", "+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0",
+         "+exec", "guns.cfg"},
+        base.Main() / ("nogun" + std::to_string(kWeapons.size() - 1) + ".tga"), 105, all_up);
     for (size_t i = 0; i < kWeapons.size(); ++i) {
         SCOPED_TRACE(kWeapons[i]);
         Picture with, without;
         if (!up[i] && ReadPair(base.Main(), i, with, without)) {
             const GunArea g = Gun(with, without);
-            ADD_FAILURE() << "never seen held up: " << g.pixels << " pixels differ, " << g.outside
+            ADD_FAILURE() << "never seen held up, or only looking like another weapon: " << g.pixels << " pixels differ, " << g.outside
                           << " away from the lower right, drawn over rows " << g.y0 << ".." << g.y1;
             continue;
         }
         ASSERT_TRUE(up[i]) << "no frames of it; the program said:\n" << out;
         EXPECT_EQ(checker[i], 0) << "placeholder checker pixels";
-        // Each gun differs from every other in shape or colour.
-        for (size_t j = 0; j < i; ++j) {
-            int differ = 0;
-            for (size_t k = 0; k < areas[i].mask.size(); ++k) differ += areas[i].mask[k] != areas[j].mask[k];
-            EXPECT_GT(differ, 300) << "looks like the " << kWeapons[j];
-        }
     }
     EXPECT_EQ(out.find("Can't find texture:"), std::string::npos) << out;
 }

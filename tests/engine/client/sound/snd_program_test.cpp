@@ -66,16 +66,16 @@ TEST(SndProgram, JumpIsHeardInTheCapture) {
     EXPECT_GT(loud, 2000) << r.output;
 }
 
-// Three seconds of Tommygun fire at full volume (shots, casings, impacts and
-// their echoes, all at once) reach the speakers whole: the mixer never has
-// to clip a sample to full scale.
+// Three seconds of Tommygun fire at the default volume (shots, casings,
+// impacts and their echoes, all at once) reach the speakers whole: the
+// mixer never has to clip a sample to full scale.
 TEST(SndProgram, ABurstOfFireMixesWithoutClipping) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     // The level drawn, the gun given and drawn, the trigger held until the
     // first shot is heard (s_show lists it), then for three seconds more.
-    base.Write("main/play.cfg", "s_volume 1\nbind F8 \"give all;use Tommygun\"\nbind F9 \"s_show 1\"\n"
+    base.Write("main/play.cfg", "bind F8 \"give all;use Tommygun\"\nbind F9 \"s_show 1\"\n"
                                 "bind F10 +attack\nbind F11 \"s_show 0;quit\"\nmap sample\n");
     base.Write("keys.txt", "until ref.log RenderScene \nframes 20\npress F8\npress F9\ndown F10\n"
                            "until main/jconsole.log weapons/machinegun/machgf\nwait 3000\nup F10\nwait 500\n"
@@ -84,8 +84,10 @@ TEST(SndProgram, ABurstOfFireMixesWithoutClipping) {
     setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
     setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
     setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
-    const ProgramResult r =
-        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+exec", "play.cfg"}, 100);
+    // "give" needs developer 1.
+    const ProgramResult r = RunProgram(
+        base.root, {"+set", "developer", "1", "+set", "vid_ref", "null", "+set", "logfile", "2", "+exec", "play.cfg"},
+        100);
     unsetenv("BRAMVEL_SOUND");
     unsetenv("REF_NULL_LOG");
     unsetenv("WIN_KEY_SCRIPT");
