@@ -107,7 +107,7 @@ TEST(ViewWeaponGl, EachWeaponIsDrawnLowRightWithItsOwnLookAndNoPlaceholder) {
                       "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\n";
     for (size_t i = 0; i < kWeapons.size(); ++i) {
         const std::string n = std::to_string(i);
-        cfg += "alias gun" + n + " \"give all;use " + kWeapons[i] + ";w100;dump" + n + "\"\n";
+        cfg += "alias gun" + n + " \"give all;use " + kWeapons[i] + ";w100;w100;w100;dump" + n + "\"\n";
         cfg += "alias dump" + n + " \"cl_gun 1;framedump gun" + n + ";wait;wait;cl_gun 0;framedump nogun" + n +
                ";wait;wait;cl_gun 1;gun" + std::to_string((i + 1) % kWeapons.size()) + "\"\n";
     }
