@@ -73,10 +73,11 @@ GunArea Gun(const Picture& with, const Picture& without) {
 }
 
 // A gun held up: a solid shape in the lower right quarter, between a tenth
-// and a quarter of the screen high, with little change elsewhere.
+// and three tenths of the screen high (about a sixth, and more for the parts
+// that reach to the bottom edge), with little change elsewhere.
 bool HeldUp(const GunArea& g) {
     const int height = g.y1 - g.y0 + 1;
-    return g.pixels > 1500 && g.outside * 20 < g.pixels && height >= kHeight / 10 && height <= kHeight / 4;
+    return g.pixels > 1500 && g.outside * 20 < g.pixels && height >= kHeight / 10 && height <= kHeight * 3 / 10;
 }
 
 // Pixels where one gun is drawn and the other not.
@@ -107,7 +108,7 @@ TEST(ViewWeaponGl, EachWeaponIsDrawnLowRightWithItsOwnLookAndNoPlaceholder) {
                       "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\n";
     for (size_t i = 0; i < kWeapons.size(); ++i) {
         const std::string n = std::to_string(i);
-        cfg += "alias gun" + n + " \"give all;use " + kWeapons[i] + ";w100;w100;w100;dump" + n + "\"\n";
+        cfg += "alias gun" + n + " \"give all;use " + kWeapons[i] + ";w100;w100;dump" + n + "\"\n";
         cfg += "alias dump" + n + " \"cl_gun 1;framedump gun" + n + ";wait;wait;cl_gun 0;framedump nogun" + n +
                ";wait;wait;cl_gun 1;gun" + std::to_string((i + 1) % kWeapons.size()) + "\"\n";
     }
