@@ -12,26 +12,70 @@ if(COMMAND bv_make_model)
     set(staged ${staged} PARENT_SCOPE)
   endfunction()
 
-  # Items lying in the world (and the pistol modifications').
+  # Items lying in the world, each kind its own shape and skin
+  # (items/<description>.model: pack paths).
+  set(item_models
+    items/helmet_light:models/pu_icon/armor_head/armor_head.md2
+    items/helmet_heavy:models/pu_icon/armor_head/armor_head_hd.md2
+    items/jacket_light:models/pu_icon/armor/tris.md2
+    items/jacket_heavy:models/pu_icon/armor/armorhdtop.md2
+    items/legs_light:models/pu_icon/armor_lo/armor_lo.md2
+    items/legs_heavy:models/pu_icon/armor_lo/armor_lo_hd.md2
+    weapons/g_crowbar:models/weapons/g_crowbar/tris.md2
+    weapons/g_pistol:models/weapons/g_pistol/tris.md2
+    weapons/g_shotgun:models/weapons/g_shotgun/tris.md2
+    weapons/g_tommygun:models/weapons/g_tomgun/tris.md2
+    weapons/g_hmg:models/weapons/g_hmg/tris.md2
+    weapons/g_launcher:models/weapons/g_grenade_launcher/tris.md2
+    weapons/g_bazooka:models/weapons/g_rocket_launcher/tris.md2
+    weapons/g_flamegun:models/pu_icon/flame_shell/tris.md2
+    weapons/rocket:models/weapons/shella/tris.md2
+    weapons/grenade:models/weapons/grenade/tris.md2
+    items/grenades:models/pu_icon/grenade/tris.md2
+    items/shells:models/pu_icon/shotgun_shell/tris.md2
+    items/bullets:models/pu_icon/pclip/tris.md2
+    items/rockets:models/pu_icon/rocket/tris.md2
+    items/hmgclip:models/pu_icon/hmgclip/tris.md2
+    items/drum:models/pu_icon/tgclip/tris.md2
+    items/flametank:models/pu_icon/flametank/tris.md2
+    items/cash:models/pu_icon/cash/tris.md2
+    items/cash_bag:models/pu_icon/money/money_lg.md2
+    items/cash:models/pu_icon/money/money_sm.md2
+    items/health_small:models/pu_icon/health_s/tris.md2
+    items/health_large:models/pu_icon/health/tris.md2
+    items/key_a:models/pu_icon/key/key_a.md2
+    items/key_b:models/pu_icon/key/key_b.md2
+    items/key_c:models/pu_icon/key/key_c.md2)
+  foreach(pair IN LISTS item_models)
+    string(REPLACE ":" ";" parts ${pair})
+    list(GET parts 0 desc)
+    list(GET parts 1 path)
+    bv_content_models(${desc}.model ${path})
+  endforeach()
+  # The rest of the things a player picks up: a crate on a small base.
   bv_content_models(pickup.model
-    models/pu_icon/armor_head/armor_head.md2 models/pu_icon/armor_head/armor_head_hd.md2
-    models/pu_icon/armor/tris.md2 models/pu_icon/armor/armorhdtop.md2
-    models/pu_icon/armor_lo/armor_lo.md2 models/pu_icon/armor_lo/armor_lo_hd.md2
-    models/weapons/g_crowbar/tris.md2 models/weapons/g_pistol/tris.md2 models/weapons/g_shotgun/tris.md2
-    models/weapons/g_tomgun/tris.md2 models/weapons/g_hmg/tris.md2 models/weapons/g_grenade_launcher/tris.md2
-    models/weapons/g_rocket_launcher/tris.md2 models/pu_icon/flame_shell/tris.md2
-    models/pu_icon/grenade/tris.md2 models/pu_icon/shotgun_shell/tris.md2 models/pu_icon/pclip/tris.md2
-    models/pu_icon/rocket/tris.md2 models/pu_icon/hmgclip/tris.md2 models/pu_icon/tgclip/tris.md2
-    models/pu_icon/flametank/tris.md2 models/pu_icon/coil/tris.md2 models/pu_icon/head/head.mdx
-    models/pu_icon/cash/tris.md2 models/pu_icon/money/money_lg.md2 models/pu_icon/money/money_sm.md2
-    models/pu_icon/battery/tris.md2 models/items/misc/jetpack/jetpack.mdx models/pu_icon/health_s/tris.md2
-    models/pu_icon/health/tris.md2 models/pu_icon/f_light/tris.md2 models/pu_icon/watch/tris.md2
+    models/pu_icon/coil/tris.md2 models/pu_icon/head/head.mdx
+    models/pu_icon/battery/tris.md2 models/items/misc/jetpack/jetpack.mdx
+    models/pu_icon/f_light/tris.md2 models/pu_icon/watch/tris.md2
     models/pu_icon/whiskey/tris.md2 models/pu_icon/backpack/tris.md2 models/pu_icon/adrenaline/tris.md2
     models/pu_icon/fuse/tris.md2 models/pu_icon/folder/tris.md2 models/pu_icon/valve/tris.md2
-    models/pu_icon/oilcan/tris.md2 models/pu_icon/key/key_a.md2 models/pu_icon/key/key_b.md2
-    models/pu_icon/key/key_c.md2 models/props/glass/glass2.md2
+    models/pu_icon/oilcan/tris.md2 models/props/glass/glass2.md2
     models/pu_icon/ro_fire_mod/tris.md2 models/pu_icon/reload_mod/tris.md2 models/pu_icon/magmod/tris.md2
     models/pu_icon/coolmod/tris.md2)
+  # The skins of the items' and weapons' own models (items/<name>_skin.pic
+  # and weapons/<name>_skin.pic).
+  foreach(pair items:pu_icon weapons:weapons)
+    string(REPLACE ":" ";" parts ${pair})
+    list(GET parts 0 folder)
+    list(GET parts 1 under)
+    file(GLOB skin_descs CONFIGURE_DEPENDS ${model_src}/${folder}/*_skin.pic)
+    foreach(desc IN LISTS skin_descs)
+      get_filename_component(base ${desc} NAME_WE)
+      string(REGEX REPLACE "_skin$" "" base ${base})
+      bv_make_pic(${stage}/models/${under}/skins/${base}.tga draw ${desc})
+      list(APPEND staged ${stage}/models/${under}/skins/${base}.tga)
+    endforeach()
+  endforeach()
 
   # Spent casings.
   bv_content_models(casing.model
@@ -40,16 +84,30 @@ if(COMMAND bv_make_model)
   # The spinning alarm light of the world devices.
   bv_content_models(alarm_light.model models/objects/light/tris.md2)
 
-  # First-person guns and their hands, clips and shells.
-  bv_content_models(view_gun.model
-    models/weapons/blakjak/blakjak.mdx models/weapons/crowbar/crowbar.mdx models/weapons/v_colt/pistol.mdx
-    models/weapons/v_colt/magnum.mdx models/weapons/silencer_mdx/pistol.mdx
-    models/weapons/silencer_mdx/magnum.mdx models/weapons/shotgun/shotgun.mdx
-    models/weapons/v_tomgun/tomgun.mdx models/weapons/v_hmg/hmg.mdx models/weapons/v_hmgcool/hmgcool.mdx
-    models/weapons/v_grenade_launcher/grenade_launcher.mdx models/weapons/v_rocket_launcher/rlaunch.mdx
-    models/weapons/v_flamegun/flamegun.mdx)
-  bv_content_models(view_part.model
-    models/weapons/shotgun/hand.mdx models/weapons/blakjak/hand.mdx models/weapons/crowbar/hand.mdx
+  # First-person guns, each its own shape and skin, with their hands,
+  # clips and shells.
+  set(view_models
+    weapons/v_pipe:models/weapons/blakjak/blakjak.mdx
+    weapons/v_crowbar:models/weapons/crowbar/crowbar.mdx
+    weapons/v_pistol:models/weapons/v_colt/pistol.mdx
+    weapons/v_magnum:models/weapons/v_colt/magnum.mdx
+    weapons/v_silencer:models/weapons/silencer_mdx/pistol.mdx
+    weapons/v_silencer_magnum:models/weapons/silencer_mdx/magnum.mdx
+    weapons/v_shotgun:models/weapons/shotgun/shotgun.mdx
+    weapons/v_tommygun:models/weapons/v_tomgun/tomgun.mdx
+    weapons/v_hmg:models/weapons/v_hmg/hmg.mdx
+    weapons/v_hmgcool:models/weapons/v_hmgcool/hmgcool.mdx
+    weapons/v_launcher:models/weapons/v_grenade_launcher/grenade_launcher.mdx
+    weapons/v_bazooka:models/weapons/v_rocket_launcher/rlaunch.mdx
+    weapons/v_flamegun:models/weapons/v_flamegun/flamegun.mdx)
+  foreach(pair IN LISTS view_models)
+    string(REPLACE ":" ";" parts ${pair})
+    list(GET parts 0 desc)
+    list(GET parts 1 path)
+    bv_content_models(${desc}.model ${path})
+  endforeach()
+  bv_content_models(weapons/view_part.model
+    models/weapons/shotgun/hand.mdx models/weapons/shotgun/shell.mdx models/weapons/blakjak/hand.mdx models/weapons/crowbar/hand.mdx
     models/weapons/v_flamegun/hand.mdx models/weapons/v_rocket_launcher/shell_a.mdx
     models/weapons/v_rocket_launcher/hand.mdx models/weapons/v_rocket_launcher/clip.mdx
     models/weapons/silencer_mdx/handr.mdx models/weapons/silencer_mdx/handl.mdx
@@ -121,7 +179,8 @@ if(COMMAND bv_make_model)
     models/objects/minelite/light2/tris.md2)
   bv_content_models(spot_pad.model models/objects/dmspot/tris.md2)
   foreach(pair props/debris/piece:piece_skin props/fixtures/fixture:fixture_skin objects/dmspot/idle:spot_idle
-               objects/dmspot/active:spot_active)
+               objects/dmspot/active:spot_active weapons/skins/casing:casing_skin
+               vehicles/cars/viper/body:car_skin vehicles/cars/misc/wheel:wheel_skin)
     string(REPLACE ":" ";" parts ${pair})
     list(GET parts 0 path)
     list(GET parts 1 desc)

@@ -104,14 +104,20 @@ MapNames NamesOfMap(const std::string& b) {
         const std::string name(texinfo.c_str() + at + 40, strnlen(texinfo.c_str() + at + 40, 32));
         m.files.push_back("textures/" + name + ".tga");
     }
+    // A level without a sky key gets the game's default sky, "sr".
+    bool sky = false;
     for (const auto& entity : Entities(lump(0))) {
         for (const auto& [key, value] : entity) {
             if (value.empty()) continue;
-            if (key == "sky") m.files.push_back("env/" + value + ".tga");
+            if (key == "sky") {
+                m.files.push_back("env/" + value + ".tga");
+                sky = true;
+            }
             if (key == "model" && value[0] != '*') m.files.push_back(value);
             if (key == "noise" && value[0] != '*') m.files.push_back("sound/" + value);
         }
     }
+    if (!sky) m.files.push_back("env/sr.tga");
     m.readable = true;
     return m;
 }
@@ -150,9 +156,52 @@ TEST(SampleContent, ThePackHoldsEveryFileItsMapsAndPlayerFoldersName) {
             checked.insert(folder + weapon);
             EXPECT_TRUE(pack.count(folder + weapon)) << "the pack lacks " << folder << weapon;
         }
+        // The first skin of each part, in the folder that skinfolder.txt
+        // names (the model's own without one).
+        std::string skins = folder;
+        if (pack.count(folder + "skinfolder.txt")) {
+            const std::string named = ReadBytes(kStage / (folder + "skinfolder.txt"));
+            skins = named.substr(0, named.find_first_of("\r\n"));
+        }
+        for (const char* part : {"head", "body", "legs"}) {
+            const std::string skin = skins + part + "_001.tga";
+            checked.insert(skin);
+            EXPECT_TRUE(pack.count(skin)) << folder << " needs " << skin << ", which the pack lacks";
+        }
     }
     EXPECT_GE(folders, 2);
     RecordProperty("files_checked", int(checked.size()));
+}
+
+// Every model in the pack, whatever names it, draws with skins of the pack:
+// each skin name it carries is a file of the pack, and only a player's
+// parts carry none.
+TEST(SampleContent, EverySkinAModelNamesIsInThePack) {
+    const std::set<std::string> pack = PackNames(BV_OUT_DIR "/main/pak0.pak");
+    ASSERT_FALSE(pack.empty()) << "the sample game is not built";
+    int models = 0;
+    for (const std::string& entry : pack) {
+        const std::string ext = fs::path(entry).extension().string();
+        if (ext != ".md2" && ext != ".mdx") continue;
+        ++models;
+        const std::string b = ReadBytes(kStage / entry);
+        // md2: skin count in word 5, their offset in word 11; mdx: 5 and 10.
+        const bool mdx = ext == ".mdx";
+        ASSERT_GE(b.size(), size_t(mdx ? 92 : 68)) << entry;
+        ASSERT_EQ(b.compare(0, 4, mdx ? "BVMX" : "BVM2"), 0) << entry;
+        const uint32_t count = Le32(b, 5 * 4), offset = Le32(b, (mdx ? 10 : 11) * 4);
+        ASSERT_LE(offset + size_t(count) * 64, b.size()) << entry;
+        // A player's parts take the skins the player chose; every other
+        // model draws with its own.
+        if (entry.compare(0, 8, "players/") != 0) {
+            EXPECT_GE(count, 1u) << entry << " names no skin: it would draw as the placeholder";
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::string skin(b.c_str() + offset + i * 64, strnlen(b.c_str() + offset + i * 64, 64));
+            EXPECT_TRUE(pack.count(skin)) << entry << " names the skin " << skin << ", which the pack lacks";
+        }
+    }
+    EXPECT_GT(models, 100);
 }
 
 // Each sound peaks at no more than 0.3 of full scale, so that the sounds of

@@ -1,7 +1,9 @@
 // The sample game's pack holds every model and picture the item table names:
 // each item's model lying in the world, each weapon's first-person model,
 // each icon, and the models and pictures of the extra assets an item
-// registers. A name missing from the pack fails with the name.
+// registers, and every model a weapon registers in hand (its first-person
+// model with each modification, its parts, its casings). A name missing
+// from the pack fails with the name.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "game/items/items.h"
+#include "tests/game/items/weapon_run.h"
 #include "tests/support/pack_names.h"
 
 namespace {
@@ -46,6 +49,42 @@ TEST(ContentModels, ThePackHoldsEveryModelAndIconOfTheItemTable) {
                 expect(word, item.classname, "extra asset");
     }
     EXPECT_GT(checked, 60);
+}
+
+class ContentWeaponModels : public WeaponRunTest {};
+
+TEST_F(ContentWeaponModels, ThePackHoldsEveryModelTheWeaponsRegisterInHand) {
+    const std::set<std::string> pack = PackNames(PACK);
+    ASSERT_FALSE(pack.empty()) << "the sample game is not built";
+    struct Run {
+        int weapon;
+        int mods;
+    };
+    const Run kRuns[] = {{ITEM_PIPE, 0},     {ITEM_CROWBAR, 0},           {ITEM_PISTOL, 0},
+                         {ITEM_PISTOL, PISTOL_MOD_MAGNUM}, {ITEM_SPISTOL, 0}, {ITEM_SPISTOL, PISTOL_MOD_MAGNUM},
+                         {ITEM_SHOTGUN, 0},  {ITEM_TOMMYGUN, 0},          {ITEM_HMG, 0},
+                         {ITEM_HMG, PISTOL_MOD_COOLING}, {ITEM_GRENADE_LAUNCHER, 0}, {ITEM_BAZOOKA, 0},
+                         {ITEM_FLAMETHROWER, 0}};
+    std::set<std::string> seen;
+    for (const Run& run : kRuns) {
+        for (const bool deathmatch : {false, true}) {
+            RunWeapon(run.weapon, deathmatch, run.mods);
+            for (const std::string& model : Fake().models) {
+                // Inline brush models ("*1") belong to the level, "#" names
+                // to each player's model folder (the sample content test
+                // checks those).
+                if (model.empty() || model[0] == '*' || model[0] == '#' || !seen.insert(model).second) continue;
+                EXPECT_TRUE(pack.count(model)) << g_items[run.weapon].pickup_name << " (mods " << run.mods
+                                               << ") registers " << model << ", which the pack lacks";
+            }
+        }
+    }
+    // The first-person models of the modified guns and the projectiles in
+    // flight are among them.
+    for (const char* model : {"models/weapons/v_colt/magnum.mdx", "models/weapons/v_hmgcool/hmgcool.mdx",
+                              "models/weapons/shella/tris.md2", "models/weapons/grenade/tris.md2"}) {
+        EXPECT_TRUE(seen.count(model)) << model << " was not registered: the runs do not reach it";
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/services/weapon_services.h"
 #include "support/game_fixture.h"
 #include "support/world_fixture.h"
+#include "tests/game/items/weapon_run.h"
 #include "tests/support/pack_names.h"
 
 namespace {
@@ -33,9 +34,7 @@ std::vector<std::string> WavWords(const char* list) {
     return words;
 }
 
-constexpr const char* INFO = "\\name\\Gunner\\skin\\male_thug/001 002 003\\ver\\120";
-
-class ContentSoundsTest : public GameTest {
+class ContentSoundsTest : public WeaponRunTest {
 protected:
     std::set<std::string> pack = PackNames(PACK);
 
@@ -44,42 +43,9 @@ protected:
             EXPECT_TRUE(pack.count(path)) << user << " names " << path << ", which the pack lacks";
         }
     }
-    // Draws the weapon in a fresh game, fires through a clip, reloads,
-    // fires until empty, and puts it away; returns every sound registered.
+    // Every sound registered in a run of the weapon.
     std::vector<std::string> SoundsOfAWeaponRun(int weapon, bool deathmatch) {
-        CvarList vars = {{"maxclients", "4"}};
-        if (deathmatch) {
-            vars.push_back({"deathmatch", "1"});
-        }
-        Restart(vars);
-        Spawn(WORLD_BLOCK + EntityBlock("info_player_start", {{"origin", "0 0 24"}}) +
-              EntityBlock("info_player_deathmatch", {{"origin", "0 0 24"}}));
-        char info[MAX_INFO_STRING];
-        std::strcpy(info, INFO);
-        EXPECT_EQ(exports->client_connect(Ent(1), info), 1);
-        exports->client_begin(Ent(1));
-        Edict* player = Ent(1);
-        GameClient* client = player->client;
-        client->pers.inventory[ITEM_PISTOL] = 1;
-        client->pers.inventory[weapon] = 1;
-        client->pers.silencer_shots = 2;
-        client->newweapon = &g_items[weapon];
-        Weapon_Change(player);
-        client->pers.clip[client->clip_slot] = 2;
-        if (client->ammo_index) {
-            // The flame thrower burns 2 gas a shot: enough for all its sounds.
-            client->pers.inventory[client->ammo_index] = weapon == ITEM_FLAMETHROWER ? 12 : 3;
-        }
-        // Attack held long enough for every weapon to empty itself, then
-        // released, then pressed again on an empty gun.
-        const std::string script = "......" + std::string(90, 'a') + std::string(20, '.') + "a.........";
-        for (const char c : script) {
-            const bool attack = c == 'a';
-            client->latched_buttons = attack && !(client->buttons & 1) ? 1 : 0;
-            client->buttons = attack ? 1 : 0;
-            Weapon_ThinkCurrent(player);
-            level.time += 0.1f;
-        }
+        RunWeapon(weapon, deathmatch);
         return Fake().sound_names;
     }
 };

@@ -1,5 +1,6 @@
 // The program plays sound: "map sample" with the null renderer and the
-// capture device; the player jumps and the jump's sound is in the capture.
+// capture device; the player jumps and the jump's sound is in the capture,
+// and a long burst of fire mixes without clipping.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,6 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The 16-bit samples of a captured WAV file (both channels, in order).
+std::vector<int> CapturedSamples(const fs::path& capture) {
+    std::ifstream f(capture, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<int> samples;
+    for (size_t at = 44; at + 2 <= b.size(); at += 2) samples.push_back(int16_t(uint16_t(b[at] | b[at + 1] << 8)));
+    return samples;
+}
 
 TEST(SndProgram, JumpIsHeardInTheCapture) {
     ScratchBase base;
@@ -54,6 +64,48 @@ TEST(SndProgram, JumpIsHeardInTheCapture) {
         if (std::abs(int(int16_t(uint16_t(b[at] | b[at + 1] << 8)))) > 1000) ++loud;
     // A jump sound is a quarter of a second: thousands of loud samples.
     EXPECT_GT(loud, 2000) << r.output;
+}
+
+// Three seconds of Tommygun fire at the default volume (shots, casings,
+// impacts and their echoes, all at once) reach the speakers whole: the
+// mixer never has to clip a sample to full scale.
+TEST(SndProgram, ABurstOfFireMixesWithoutClipping) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
+    // The level drawn, the gun given and drawn, the trigger held until the
+    // first shot is heard (s_show lists it), then for three seconds more.
+    base.Write("main/play.cfg", "bind F8 \"give all;use Tommygun\"\nbind F9 \"s_show 1\"\n"
+                                "bind F10 +attack\nbind F11 \"s_show 0;quit\"\nmap sample\n");
+    base.Write("keys.txt", "until ref.log RenderScene \nframes 20\npress F8\npress F9\ndown F10\n"
+                           "until main/jconsole.log weapons/machinegun/machgf\nwait 3000\nup F10\nwait 500\n"
+                           "press F11\n");
+    const fs::path capture = base.root / "capture.wav";
+    setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
+    setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    // "give" needs developer 1.
+    const ProgramResult r = RunProgram(
+        base.root, {"+set", "developer", "1", "+set", "vid_ref", "null", "+set", "logfile", "2", "+exec", "play.cfg"},
+        100);
+    unsetenv("BRAMVEL_SOUND");
+    unsetenv("REF_NULL_LOG");
+    unsetenv("WIN_KEY_SCRIPT");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(Has(r.output, "ERROR:")) << r.output;
+    EXPECT_TRUE(Has(r.output, " weapons/machinegun/machgf")) << "the gun was never heard:\n" << r.output;
+
+    const std::vector<int> samples = CapturedSamples(capture);
+    int clipped = 0, loud = 0;
+    for (const int v : samples) {
+        clipped += v >= 32767 || v <= -32768;
+        loud += std::abs(v) > 2000;
+    }
+    // Three seconds of stereo at 22050: over 130000 samples; the shots
+    // fill a good part of them.
+    EXPECT_GT(samples.size(), 130000u) << r.output;
+    EXPECT_GT(loud, 20000) << "the burst was not heard";
+    EXPECT_EQ(clipped, 0) << "of " << loud << " loud samples";
 }
 
 }  // namespace
