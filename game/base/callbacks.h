@@ -118,18 +118,16 @@ constexpr std::array<T, (N + ...)> Table_Concat(const std::array<T, N>&... parts
     return out;
 }
 
-// True when no two entries share a name (compile-time check of a table).
+// True when every entry has a name and no two share one (compile-time
+// check of a table: a list sized above its entries leaves an empty one).
 template <typename T, size_t N>
 constexpr bool Table_NamesUnique(const std::array<T, N>& table) {
     for (size_t i = 0; i < N; ++i) {
-        if (table[i].name == nullptr) {
+        if (table[i].name.empty()) {
             return false;  // a list sized above its entries
         }
         for (size_t j = i + 1; j < N; ++j) {
-            if (table[j].name == nullptr) {
-                return false;
-            }
-            if (std::string_view(table[i].name) == std::string_view(table[j].name)) {
+            if (table[i].name == table[j].name) {
                 return false;
             }
         }

@@ -15,7 +15,7 @@ namespace {
 constexpr auto SPAWN_TABLE =
     Table_Concat(FRAMEWORK_SPAWNS, PLAYER_SPAWNS, WORLD_SPAWNS, CHARACTER_SPAWNS, EPISODE_SPAWNS);
 static_assert(SPAWN_TABLE.size() == SPAWN_TABLE_SIZE, "the classname table has 285 entries");
-static_assert(Table_NamesUnique(SPAWN_TABLE), "a classname is listed twice");
+static_assert(Table_NamesUnique(SPAWN_TABLE), "a classname is listed twice or a list is sized above its entries");
 
 // The same entries sorted by name, for a binary search per spawned entity.
 constexpr auto SPAWN_TABLE_SORTED = [] {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "game/base/utils.h"
-#include "game/characters/cast_pending.h"
+#include "game/services/episode_services.h"
+#include "game/services/memory_services.h"
 #include "game/combat/combat.h"
 #include "game/items/items.h"
 #include "game/services/character_services.h"
