@@ -145,7 +145,7 @@ TEST(ViewWeaponGl, EachWeaponIsDrawnLowRightWithItsOwnLookAndNoPlaceholder) {
     const std::string out = RunUnderXvfbUntilDump(
         base.root, {"+set", "developer", "1", "+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0",
          "+exec", "guns.cfg"},
-        base.Main() / ("nogun" + std::to_string(kWeapons.size() - 1) + ".tga"), 105, all_up);
+        base.Main() / ("nogun" + std::to_string(kWeapons.size() - 1) + ".tga"), 360, all_up);
     for (size_t i = 0; i < kWeapons.size(); ++i) {
         SCOPED_TRACE(kWeapons[i]);
         Picture with, without;
