@@ -38,15 +38,19 @@ struct Area {
 };
 constexpr float kPlayerStart[2] = {-704, 0};
 constexpr float kWalkerStart[2] = {-160, 0};
+// The walker sets out for its goal as the level starts: it is the character
+// within this of its start when the client first sees it (the diver is
+// farther).
+constexpr float kWalkerFound = 240;
 constexpr float kDiverStart[2] = {-416, 480};
 constexpr Area kCrate = {-480, -96, -420, 96};
 constexpr Area kLavaTrench = {-500, -320, -400, -112};
 
-// The thug's looping moves: the stand and the walk.
+// The thug's looping moves: the stand, the walk and the run.
 struct Loop {
     int first, last;
 };
-constexpr Loop kLoops[] = {{0, 41}, {679, 688}};
+constexpr Loop kLoops[] = {{0, 41}, {679, 688}, {695, 700}};
 
 const Loop* LoopOf(int frame) {
     for (const Loop& loop : kLoops) {
@@ -230,7 +234,7 @@ TEST_F(NavtestProgram, TheWalkersFramesStepAndWrapInTheRenderersLog) {
 
 // Watched from a client standing at the player start: the walker steps one
 // frame per server frame (0.1 s), goes round the crate's north end, keeps
-// out of the lava trench and comes to the player. `args` start the server;
+// out of the lava trench and comes to its goal at the player start. `args` start the server;
 // `first_line` (when given) is what it prints before the level plays.
 void WatchTheWalkerComeToThePlayer(const ScratchBase& base, const std::vector<std::string>& args,
                                    const std::string& first_line = "") {
@@ -241,10 +245,10 @@ void WatchTheWalkerComeToThePlayer(const ScratchBase& base, const std::vector<st
     }
     TestClient ann("ann");
     ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
-    ASSERT_TRUE(ann.PumpUntil([&] { return CharacterNear(ann, kWalkerStart[0], kWalkerStart[1], 64) != nullptr; },
+    ASSERT_TRUE(ann.PumpUntil([&] { return CharacterNear(ann, kWalkerStart[0], kWalkerStart[1], kWalkerFound) != nullptr; },
                               kConnectMs))
         << "the walker stands east of the crate\n" << server.Output();
-    const int walker = CharacterNear(ann, kWalkerStart[0], kWalkerStart[1], 64)->number;
+    const int walker = CharacterNear(ann, kWalkerStart[0], kWalkerStart[1], kWalkerFound)->number;
 
     int last_number = -1, last_frame = -1;
     int steps = 0, wraps = 0, frames_seen = 0;
@@ -271,7 +275,9 @@ void WatchTheWalkerComeToThePlayer(const ScratchBase& base, const std::vector<st
             << "the walker went into the lava trench at " << where[0] << " " << where[1] << " " << where[2];
         ASSERT_FALSE(kCrate.Holds(where[0], where[1])) << "the walker stood on the crate";
         if (where[0] > kCrate.x0 - 16 && where[0] < kCrate.x1 + 16 && where[1] > kCrate.y1) went_north = true;
-        reached = std::hypot(where[0] - kPlayerStart[0], where[1] - kPlayerStart[1]) < 96;
+        // Its goal is the corner at the player start: it stops within reach
+        // of it (140 units).
+        reached = std::hypot(where[0] - kPlayerStart[0], where[1] - kPlayerStart[1]) < 160;
     }
     EXPECT_TRUE(reached) << "the walker stopped at " << where[0] << " " << where[1] << " after " << frames_seen
                          << " frames";
