@@ -24,10 +24,15 @@ void ExpectExtensionLines(PatchMode mode) {
     const bool with = mode == PatchMode::With;
     ScratchBase base;
     PlaceProgram(base.root, mode);
-    base.Write("main/restart.cfg", "vid_restart\nwait\nwait\nwait\nquit\n");
-    const std::string out = RunUnderXvfb(base.root, {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set",
-                                                     "vid_fullscreen", "0", "+set", "vid_gamma", "1", "+exec",
-                                                     "restart.cfg"});
+    // The restart happens at the next drawn frame; the frames dumped after
+    // it tell that it is over (host frames outrun drawn ones, so no count of
+    // waits would).
+    base.Write("main/restart.cfg",
+               "vid_restart\nalias dump \"framedump restarted; wait; wait; wait; dump\"\ndump\n");
+    const std::string out = RunUnderXvfbUntilDump(
+        base.root, {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set",
+                    "vid_gamma", "1", "+exec", "restart.cfg"},
+        base.Main() / "restarted.tga", 150, [&](const Picture&) { return true; });
     // The start and the restart (a first start without a gamma loads once more).
     const int loads = Count(out, "GL_RENDERER:");
     ASSERT_GE(loads, 2) << out;
