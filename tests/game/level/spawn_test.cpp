@@ -309,8 +309,19 @@ TEST_F(SpawnTest, OptionalEntitiesHideWhenPropsAreOff) {
 
 TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
     std::string text = WORLD_BLOCK;
+    // The AI's trigger brushes are freed without a brush model.
+    const auto brush = [](std::string_view name) {
+        return name == "ai_boundary" || name == "ai_event_hostile" || name == "ai_event_follow" ||
+               name == "ai_territory" || name == "ai_trigger_character" || name == "ai_locked_door" ||
+               name == "misc_skidrow_ai_reset";
+    };
     for (const SpawnEntry& e : Spawn_Table()) {
-        if (e.name != "worldspawn") {
+        if (e.name == "worldspawn") {
+            continue;
+        }
+        if (brush(e.name)) {
+            text += EntityBlock(std::string(e.name), {{"model", "*1"}, {"cast_group", "2"}, {"moral", "3"}});
+        } else {
             text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}});
         }
     }
