@@ -122,12 +122,12 @@ void ForwardDct(int32_t* block) {
             const int64_t z5 = Mul(s3 + s4, kFix1175);
             const int64_t p4 = Mul(t4, kFix0298), p5 = Mul(t5, kFix2053), p6 = Mul(t6, kFix3072),
                           p7 = Mul(t7, kFix1501);
-            const int64_t q1 = -Mul(s1, kFix0899), q2 = -Mul(s2, kFix2562);
-            const int64_t q3 = -Mul(s3, kFix1961) + z5, q4 = -Mul(s4, kFix0390) + z5;
-            d[7 * step] = odd(p4 + q1 + q3);
-            d[5 * step] = odd(p5 + q2 + q4);
-            d[3 * step] = odd(p6 + q2 + q3);
-            d[step] = odd(p7 + q1 + q4);
+            const int64_t r1 = -Mul(s1, kFix0899), r2 = -Mul(s2, kFix2562);
+            const int64_t r3 = -Mul(s3, kFix1961) + z5, r4 = -Mul(s4, kFix0390) + z5;
+            d[7 * step] = odd(p4 + r1 + r3);
+            d[5 * step] = odd(p5 + r2 + r4);
+            d[3 * step] = odd(p6 + r2 + r3);
+            d[step] = odd(p7 + r1 + r4);
         }
     }
 }
