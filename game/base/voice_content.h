@@ -1,16 +1,9 @@
-// Every voice table by its name, for the registry and the radio-city copies.
+// The voice tables that voice_tables.h does not name for callers: every
+// table is named here or there, for the registry and the radio-city copies.
 #pragma once
 
 #include "game/base/voice_tables.h"
 
-extern VoiceLine VOICE_PLAYER_GREETING[5];
-extern VoiceLine VOICE_PLAYER_INSULT_MILD[11];
-extern VoiceLine VOICE_PLAYER_INSULT_HARD[17];
-extern VoiceLine VOICE_PLAYER_INSULT_WORST[2];
-extern VoiceLine VOICE_PLAYER_MOVE_OUT[5];
-extern VoiceLine VOICE_PLAYER_HOLD[5];
-extern VoiceLine VOICE_PLAYER_FOLLOW[5];
-extern VoiceLine VOICE_FOLLOWER_ATTACK[5];
 extern VoiceLine MALE_PRICE[16];
 extern VoiceLine FEMALE_PRICE[16];
 extern VoiceLine MALE_AGREE[11];
@@ -23,41 +16,6 @@ extern VoiceLine MALE_WITHDRAW[2];
 extern VoiceLine FEMALE_WITHDRAW[2];
 extern VoiceLine MALE_REFUSE[2];
 extern VoiceLine FEMALE_REFUSE[2];
-extern VoiceLine VOICE_FEMALE_NEW_HIRE[3];
-extern VoiceLine VOICE_TAUNT_FEMALE_INSULT[4];
-extern VoiceLine VOICE_TAUNT_MALE_SHORT[2];
-extern VoiceLine VOICE_TAUNT_FEMALE_SHORT[3];
-extern VoiceLine VOICE_TAUNT_FEMALE_HOLD[5];
-extern VoiceLine VOICE_TAUNT_FEMALE_FOLLOW[7];
-extern VoiceLine VOICE_TAUNT_MALE_TO_FEMALE[3];
-extern VoiceLine VOICE_TAUNT_MALE_GREETING[10];
-extern VoiceLine VOICE_TAUNT_FEMALE_GREETING[16];
-extern VoiceLine VOICE_MALE_GREETING[16];
-extern VoiceLine VOICE_FEMALE_GREETING[16];
-extern VoiceLine VOICE_MALE_SHORT_REPLY[2];
-extern VoiceLine VOICE_FEMALE_INSULT_1[5];
-extern VoiceLine VOICE_FEMALE_INSULT_2[4];
-extern VoiceLine VOICE_FEMALE_INSULT_3[3];
-extern VoiceLine VOICE_FEMALE_PUT_AWAY[4];
-extern VoiceLine VOICE_MALE_DROP_WEAPON[3];
-extern VoiceLine VOICE_MALE_TRESPASS[2];
-extern VoiceLine VOICE_FEMALE_CHAT[16];
-extern VoiceLine VOICE_MALE_CHAT[20];
-extern VoiceLine VOICE_MALE_WOUNDED[2];
-extern VoiceLine VOICE_MALE_FIGHT[10];
-extern VoiceLine VOICE_FEMALE_FIGHT[8];
-extern VoiceLine VOICE_HIRED_FIGHT[5];
-extern VoiceLine VOICE_MALE_GRUNT[5];
-extern VoiceLine VOICE_FEMALE_GRUNT[5];
-extern VoiceLine VOICE_MALE_DEATH[2];
-extern VoiceLine VOICE_FEMALE_DEATH[2];
-extern VoiceLine VOICE_MALE_FLAME_DEATH[3];
-extern VoiceLine VOICE_FEMALE_FLAME_DEATH[3];
-extern VoiceLine VOICE_MALE_COMPLAINT[2];
-extern VoiceLine VOICE_FEMALE_COMPLAINT[4];
-extern VoiceLine VOICE_MALE_PAIN[13];
-extern VoiceLine VOICE_FEMALE_PAIN[9];
-extern VoiceLine VOICE_BUM[6];
 extern VoiceLine NAMED_35_OWN[11];
 extern VoiceLine NAMED_35_WEAPON[10];
 extern VoiceLine NAMED_35_PAIN[4];

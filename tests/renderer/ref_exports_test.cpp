@@ -9,26 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "support/symbols.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::set<std::string> DefinedSymbols(const fs::path& library) {
-    std::set<std::string> names;
-    FILE* pipe = popen(("nm -D --defined-only '" + library.string() + "' 2>/dev/null").c_str(), "r");
-    if (!pipe) return names;
-    std::array<char, 512> line;
-    while (fgets(line.data(), line.size(), pipe)) {
-        std::istringstream fields(line.data());
-        std::string address, type, name;
-        if (!(fields >> address >> type >> name)) continue;
-        name = name.substr(0, name.find('@'));
-        if (name.rfind("__odr_asan", 0) == 0) continue;   // the sanitizer's own markers
-        names.insert(name);
-    }
-    pclose(pipe);
-    return names;
-}
 
 TEST(RendererExports, TheEntryThePatchRecordAndOneTestHook) {
     const struct {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "sys/winsock_api.h"
+#include "support/symbols.h"
 
 namespace fs = std::filesystem;
 
@@ -30,20 +31,6 @@ std::string RunCommand(const std::string& command) {
     while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
     pclose(pipe);
     return out;
-}
-
-// Names of the defined dynamic symbols, without version suffixes.
-std::set<std::string> DefinedSymbols(const fs::path& library) {
-    std::set<std::string> names;
-    std::istringstream lines(RunCommand("nm -D --defined-only '" + library.string() + "' 2>/dev/null"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string address, type, name;
-        if (!(fields >> address >> type >> name)) continue;
-        names.insert(name.substr(0, name.find('@')));
-    }
-    return names;
 }
 
 fs::path LibcPath() {
