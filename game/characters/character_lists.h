@@ -16,6 +16,7 @@
 #include "game/services/cast_routines.h"
 #include "game/characters/ai_markers.h"
 #include "game/characters/cast_seated.h"
+#include "game/characters/cast_pain.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"cast_punk", Cast_SpawnThug},
@@ -89,4 +90,12 @@ inline constexpr std::array<CallbackEntry, 6> MEMORY_CALLBACKS = {{
     {"AI_CoverSpotThink", AI_CoverSpotThink},
     {"AI_EndEvade", AI_EndEvade},
     {"AI_CheckAttack", AI_CheckAttack},
+}};
+
+// The character types' shared pain and death: the body-fall sound entities.
+inline constexpr std::array<CallbackEntry, 4> CAST_PAIN_CALLBACKS = {{
+    {"Cast_Thug_BodyFallThink", Cast_Thug_BodyFallThink},
+    {"Cast_Bitch_BodyFallThink", Cast_Bitch_BodyFallThink},
+    {"Cast_Runt_BodyFallThink", Cast_Runt_BodyFallThink},
+    {"Cast_ThugSit_BodyFallThink", Cast_ThugSit_BodyFallThink},
 }};
