@@ -26,11 +26,10 @@ std::string HallText() {
                                         "cast_whore", "cast_dog", "cast_bum_sit", "cast_thug_sit", "cast_rosie"};
     std::string text = CM_EntityText();
     int present = 0;
-    for (size_t at = text.find("\"cast_"); at != std::string::npos; at = text.find("\"cast_", at + 1)) {
-        ++present;
-    }
-    for (size_t at = text.find("\"misc_grunt\""); at != std::string::npos; at = text.find("\"misc_grunt\"", at + 1)) {
-        ++present;
+    for (const char* kind : {"\"classname\" \"cast_", "\"classname\" \"misc_grunt\""}) {
+        for (size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1)) {
+            ++present;
+        }
     }
     for (int i = 0; present + i < CHARACTERS; ++i) {
         char block[200];
