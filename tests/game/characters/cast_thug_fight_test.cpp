@@ -3,9 +3,13 @@
 // enemies that vanish mid-move, and the random draws at their limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/base/game.h"
 #include "game/characters/cast_bitch.h"
@@ -135,6 +139,74 @@ INSTANTIATE_TEST_SUITE_P(
                       BurstCase{"bitch", "cast_bitch", &CAST_BITCH_MOVES[BITCH_STAND_FIRE], Cast_Bitch_Fire, 13,
                                 &CAST_BITCH_MOVES[BITCH_PAUSE]}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The shot's spread at 8192 units: 300 >> acc across and 500 >> acc up and
+// down; the runt shoots without the shift at acc 0.
+struct SpreadCase {
+    const char* name;
+    const char* classname;
+    int acc;
+    SelfFn shot;
+    float across;
+    float updown;
+};
+
+class SpreadTest : public FighterTest, public ::testing::WithParamInterface<SpreadCase> {};
+
+TEST_P(SpreadTest, ShotsStayInsideTheirSpread) {
+    const SpreadCase& c = GetParam();
+    Edict* e = Enter(c.classname);
+    ASSERT_NE(e, nullptr);
+    Fighter_DrawWeapons(e, THUG_FIGHTER);
+    e->acc = c.acc;
+    player->health = 1000000;
+    std::vector<std::pair<Vector3, Vector3>> lines;
+    const FakeTraceFn trace = Fake().trace;
+    Fake().trace = [&lines, trace](const Vector3& start, const Vector3* mins, const Vector3* maxs, const Vector3& end,
+                                   Edict* pass, int mask) {
+        if (Vec_Distance(start, end) > 8000.0f) {
+            lines.push_back({start, end});
+        }
+        return trace(start, mins, maxs, end, pass, mask);
+    };
+    Vector3 aim = player->s.origin;
+    aim[2] += static_cast<float>(player->view_height);
+    float across = 0.0f;
+    float updown = 0.0f;
+    Com_SeedRandom(11);
+    for (int i = 0; i < 60; ++i) {
+        Play(e, &CAST_THUG_MOVES[THUG_STAND_FIRE]);
+        e->s.angles[1] = 0;
+        e->duration = 0;
+        lines.clear();
+        c.shot(e);
+        ASSERT_FALSE(lines.empty()) << c.name << " shot " << i;
+        const auto& [start, end] = lines.front();
+        Vector3 dir = {aim[0] - start[0], aim[1] - start[1], aim[2] - start[2]};
+        Vec_Normalize(dir);
+        Vector3 right;
+        Vec_Cross(dir, {0, 0, 1}, right);
+        Vec_Normalize(right);
+        Vector3 up;
+        Vec_Cross(right, dir, up);
+        const Vector3 off = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
+        across = std::max(across, std::fabs(Vec_Dot(off, right)));
+        updown = std::max(updown, std::fabs(Vec_Dot(off, up)));
+    }
+    Fake().trace = trace;
+    EXPECT_LE(across, c.across + 1.0f) << c.name;
+    EXPECT_LE(updown, c.updown + 1.0f) << c.name;
+    EXPECT_GE(across, c.across * 0.6f) << c.name << ": the shots do spread";
+    EXPECT_GE(updown, c.updown * 0.6f) << c.name << ": the shots do spread";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SpreadTest,
+                         ::testing::Values(SpreadCase{"thug_acc_3", "cast_thug", 3, Cast_Thug_FireForward, 37, 62},
+                                           SpreadCase{"thug_acc_31", "cast_thug", 31, Cast_Thug_FireForward, 0, 0},
+                                           SpreadCase{"thug_acc_99", "cast_thug", 99, Cast_Thug_FireForward, 0, 0},
+                                           SpreadCase{"runt_acc_0", "cast_runt", 0, Cast_Runt_FireForward, 300,
+                                                      500}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FighterTest, HolsteredPistolsAreAlwaysDrawnFirst) {
     struct Row {

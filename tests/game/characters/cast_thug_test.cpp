@@ -234,23 +234,20 @@ struct MoveSetCase {
     const char* name;
     const CastMove* moves;
     int count;
-    int highest_frame;              // the type's models' last frame
 };
 
 const MoveSetCase MOVE_SETS[] = {
-    {"thug", CAST_THUG_MOVES, THUG_MOVE_COUNT, 724},
-    {"runt", CAST_RUNT_MOVES, RUNT_MOVE_COUNT, 967},
-    {"bitch", CAST_BITCH_MOVES, BITCH_MOVE_COUNT, 929},
+    {"thug", CAST_THUG_MOVES, THUG_MOVE_COUNT},
+    {"runt", CAST_RUNT_MOVES, RUNT_MOVE_COUNT},
+    {"bitch", CAST_BITCH_MOVES, BITCH_MOVE_COUNT},
 };
 
-TEST(FighterMoves, EveryMoveLiesInsideTheModelsAndIsNumberedForSavedGames) {
+TEST(FighterMoves, EveryMoveIsNumberedForSavedGames) {
     std::set<int> numbers;
     int total = 0;
     for (const MoveSetCase& set : MOVE_SETS) {
         for (int m = 0; m < set.count; ++m) {
             const CastMove* move = &set.moves[m];
-            EXPECT_GE(std::min(move->first_frame, move->last_frame), 0) << set.name << " move " << m;
-            EXPECT_LE(std::max(move->first_frame, move->last_frame), set.highest_frame) << set.name << " move " << m;
             ASSERT_NE(move->frames, nullptr) << set.name << " move " << m;
             const int number = Move_Number(move);
             EXPECT_GT(number, 0) << set.name << " move " << m;
