@@ -81,6 +81,7 @@ void BM_GangGunfight(benchmark::State& state) {
     double ms_per_frame = 0.0;
     double traces_per_frame = 0.0;
     int characters = 0;
+    long damage = 0;
     for (auto _ : state) {
         state.PauseTiming();
         characters = StartFight();
@@ -95,7 +96,16 @@ void BM_GangGunfight(benchmark::State& state) {
         ms_per_frame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
                        FRAMES;
         traces_per_frame = static_cast<double>(g_traces) / FRAMES;
+        state.PauseTiming();
+        damage = 0;
+        for (int i = 1; i < level.num_characters; ++i) {
+            if (const Edict* e = level.characters[i]) {
+                damage += 100000 - e->health;
+            }
+        }
+        state.ResumeTiming();
     }
+    state.counters["damage_dealt"] = static_cast<double>(damage);
     state.counters["ms_per_frame"] = ms_per_frame;
     state.counters["traces_per_frame"] = traces_per_frame;
     state.counters["characters"] = characters;
