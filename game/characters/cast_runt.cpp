@@ -36,15 +36,11 @@ const CastCallbacks RUNT_CALLBACKS = {
     Cast_Runt_Talk, Cast_Runt_Avoid, Cast_Runt_Backoff, Cast_Runt_CatchFire,
 };
 
-CastMoveFields MoveFields(const CastMove* stand_evade) {
-    return {R(RUNT_STAND),        R(RUNT_CRSTAND),     R(RUNT_RUN),          R(RUNT_RUNWALK),
+const CastMoveFields RUNT_MOVE_FIELDS = {R(RUNT_STAND),        R(RUNT_CRSTAND),     R(RUNT_RUN),          R(RUNT_RUNWALK),
             R(RUNT_CRWALK),       R(RUNT_JUMP),        R(RUNT_CROUCH_DOWN),  R(RUNT_STAND_UP),
             R(RUNT_AVOID_WALK),   R(RUNT_AVOID_RUN),   R(RUNT_AVOID_REVERSE_WALK), R(RUNT_AVOID_REVERSE_RUN),
             R(RUNT_AVOID_CRWALK), R(RUNT_LSIDE_STEP),  R(RUNT_RSIDE_STEP),   R(RUNT_START_CLIMB),
-            R(RUNT_END_CLIMB),    R(RUNT_EVADE),       stand_evade};
-}
-const CastMoveFields RUNT_MOVE_FIELDS = MoveFields(R(RUNT_STAND_EVADE));
-const CastMoveFields RUNT_SHY_MOVE_FIELDS = MoveFields(R(RUNT_STAND_EVADE_SHY));
+            R(RUNT_END_CLIMB),    R(RUNT_EVADE),       R(RUNT_STAND_EVADE)};
 
 // Built on first use: the named voices come from another table.
 const CastPainScheme& RuntPain() {
@@ -131,11 +127,14 @@ const PistolFighter RUNT_FIGHTER = {
 };
 
 void Spawn_cast_runt(Edict* ent) {
-    const CastMoveFields* fields = ent->moral <= SHY_MORAL ? &RUNT_SHY_MOVE_FIELDS : &RUNT_MOVE_FIELDS;
-    CastSpawn spawn = Cast_PipeOrPistols(CastType::Runt, ent, &RUNT_CALLBACKS, fields);
+    CastSpawn spawn = Cast_PipeOrPistols(CastType::Runt, ent, &RUNT_CALLBACKS, &RUNT_MOVE_FIELDS);
     const bool special = !spawn.melee && ent->name_index == SPECIAL_PISTOLS_NAME_INDEX;
     if (!Cast_SpawnType(ent, spawn)) {
         return;
+    }
+    // The start-up settles the moral: a timid runt cowers in its evade stand.
+    if (ent->moral <= SHY_MORAL) {
+        ent->move_stand_evade = R(RUNT_STAND_EVADE_SHY);
     }
     if (special) {
         // The special pair keeps the plain pistols' object bounds.

@@ -424,7 +424,7 @@ void Fighter_StrafeFire(Edict* self, const PistolFighter& f, int side) {
     Fighter_Fire(self, f, {0.0f, 0.0f, 0.0f});
     self->aiflags &= ~FIGHTER_AI_STRAFING;
     if (f.kind == FIGHTER_BITCH && self->in_use) {
-        self->ideal_yaw = Cast_AngleMod(self->s.angles[1] + (side < 0 ? 90.0f : -90.0f));
+        self->ideal_yaw = Cast_AngleMod(self->s.angles[1] + (side > 0 ? 90.0f : -90.0f));
     }
 }
 

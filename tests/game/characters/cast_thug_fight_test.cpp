@@ -287,6 +287,25 @@ TEST_F(FighterTest, AStrafeThatMeetsAWallEndsAtItsNextStrafeFrame) {
     EXPECT_EQ(e->aiflags & FIGHTER_AI_STRAFING, 0);
 }
 
+TEST_F(FighterTest, TheBitchFacesHerEnemyToShootThenTurnsBackToHerSide) {
+    const struct {
+        SelfFn think;
+        const CastMove* move;
+        float turn;
+    } rows[] = {{Cast_Bitch_StrafeFireLeft, &CAST_BITCH_MOVES[BITCH_STRAFE_LEFT], 90.0f},
+                {Cast_Bitch_StrafeFireRight, &CAST_BITCH_MOVES[BITCH_STRAFE_RIGHT], 270.0f}};
+    for (const auto& row : rows) {
+        Restart({});
+        Edict* e = Enter("cast_bitch");
+        ASSERT_NE(e, nullptr);
+        Cast_Bitch_DrawWeapon(e);
+        Play(e, row.move);
+        row.think(e);
+        EXPECT_EQ(Shots(e), 1) << row.turn;
+        EXPECT_NEAR(e->ideal_yaw, row.turn, 0.5f);
+    }
+}
+
 // A pipe fighter facing a crouched enemy swings low and hits three times as hard.
 struct SwingCase {
     const char* name;

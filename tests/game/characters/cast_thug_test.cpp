@@ -225,6 +225,20 @@ TEST_F(CastThugTest, APistolFighterDropsItsPistolOnceAndHolstersOnDeath) {
     }
 }
 
+TEST_F(CastThugTest, ATimidRuntCowersInItsEvadeStand) {
+    const struct {
+        const char* moral;
+        const CastMove* stand_evade;
+    } rows[] = {{"1", &CAST_RUNT_MOVES[RUNT_STAND_EVADE_SHY]}, {"2", &CAST_RUNT_MOVES[RUNT_STAND_EVADE_SHY]},
+                {"3", &CAST_RUNT_MOVES[RUNT_STAND_EVADE]}, {"7", &CAST_RUNT_MOVES[RUNT_STAND_EVADE]}};
+    for (const auto& row : rows) {
+        Restart({});
+        Edict* e = Enter("cast_runt", "-500 -100 24", false, {{"moral", row.moral}});
+        ASSERT_NE(e, nullptr) << row.moral;
+        EXPECT_EQ(e->move_stand_evade, row.stand_evade) << "moral " << row.moral;
+    }
+}
+
 TEST_F(CastThugTest, DeathmatchRemovesIt) {
     Restart({{"deathmatch", "1"}});
     EXPECT_EQ(Enter("cast_thug", "-500 300 24", false), nullptr);
