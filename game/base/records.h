@@ -451,6 +451,10 @@ struct Edict {
     float step_grace_time;      // failed route steps are tolerated until this
     float button_press_time;    // when the character last pressed a route button
     int32_t no_route_count;     // thinks in a row without a route to its target
+
+    // the fighters' side-step memory (appended)
+    int32_t last_sidestep_side; // -1 or 1: the side of the last strafe
+    float last_sidestep_time;   // when it started
 };
 
 static_assert(std::is_standard_layout_v<Edict>);

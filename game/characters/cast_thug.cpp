@@ -1,501 +1,785 @@
-// The provisional character type: the thug's body, its moves, a pipe or two
-// pistols, pain and death. Every character classname spawns as it.
+// The pistol and pipe fighters' routines, told on the thug, and the thug
+// itself: spawn, callbacks and frame thinks. The runt, the bitch and the
+// seated thug run the same routines with their own records.
 #include "game/characters/cast_thug.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "game/base/game.h"
 #include "game/base/utils.h"
+#include "game/base/voice_tables.h"
 #include "game/characters/ai_local.h"
 #include "game/characters/cast_local.h"
-#include "game/services/episode_services.h"
-#include "game/services/memory_services.h"
-#include "game/combat/combat.h"
 #include "game/combat/fire.h"
-#include "game/services/cast_routines.h"
+#include "game/items/items.h"
 #include "game/services/character_services.h"
+#include "game/services/memory_services.h"
 
 namespace {
 
-constexpr Vector3 THUG_MINS = {-16, -16, -24};
-constexpr Vector3 THUG_MAXS = {16, 16, 48};
-constexpr int DEFAULT_HEALTH = 100;
-constexpr int GENDER_MALE = 1;
-constexpr int32_t RENDER_CHARACTER_BITS = 0x1 | 0x20;
-
-constexpr int PART_WEAPON = 3;
-constexpr int PART_SECOND_PISTOL = 4;
-constexpr uint8_t WEAPON_HOLSTERED = 3;
-constexpr uint8_t WEAPON_DRAWN = 0;
-
-constexpr float PAIN_DEBOUNCE = 3.0f;
-constexpr float LUNGE_FROM = 64.0f;
-constexpr float LUNGE_BELOW = 128.0f;
-constexpr float CLOSE_IN_BELOW = 400.0f;
-constexpr float ENEMY_FAR = 200.0f;
-constexpr float MELEE_REACH = 48.0f;
-constexpr int PISTOL_DAMAGE = 3;
-constexpr int PISTOL_SPREAD_H = 300;
-constexpr int PISTOL_SPREAD_V = 500;
-constexpr int PISTOL_FLASH = 1;
-constexpr int PIPE_DAMAGE = 8;
-constexpr int PIPE_KNOCKBACK = 10;
-constexpr float AVOID_STEP = 8.0f;
 constexpr int CHAN_WEAPON = 1;
-constexpr int CHAN_BODY = 4;
+constexpr int MASK_STAND = 0x2010003;
+constexpr float CROUCHED_TOP = 24.0f;
+constexpr int CROUCH_CHANCE = 20;               // one in 20
+constexpr float FAR_ENEMY = 200.0f;             // a pipe fighter closes in on an enemy this far
+constexpr float CLOSE_IN_BELOW = 400.0f;
+constexpr float FLAME_BACKOFF = 384.0f;
+constexpr float STRAFE_FROM = 128.0f;
+constexpr float BACK_WALK_BELOW = 128.0f;
+constexpr float DUCK_DRAW_BEYOND = 512.0f;
+constexpr float MELEE_REACH = 48.0f;
+constexpr float BURST_SILENCE = 1.0f;
+constexpr float TALK_QUIET = 4.0f;
+constexpr float BITCH_DODGE_FROM = 200.0f;
+constexpr int PISTOL_DAMAGE = 3;
+constexpr int RUNT_DAMAGE = 6;
+constexpr int SPREAD_H = 300;
+constexpr int SPREAD_V = 500;
+constexpr int PISTOL_FLASH = 45;
+constexpr int PIPE_KNOCKBACK = 10;
+constexpr int PIPE_CAUSE = 41;
+constexpr int MAX_MELEE_DAMAGE = 100000;
+constexpr int RUNT_OWN_LINES_A = 35;
+constexpr int RUNT_OWN_LINES_B = 50;
+constexpr const char* PISTOL_SOUND = "weapons/machinegun/machgf1b.wav";
 
-constexpr const char* PART_MODELS[3] = {"models/actors/thug/head.mdx", "models/actors/thug/legs.mdx",
-                                        "models/actors/thug/body.mdx"};
-constexpr const char* PIPE_MODEL = "models/actors/thug/pipe.mdx";
-constexpr const char* RIGHT_PISTOL_MODEL = "models/actors/thug/r_pstl.mdx";
-constexpr const char* LEFT_PISTOL_MODEL = "models/actors/thug/l_pstl.mdx";
-
-constexpr int Count(int first, int last) {
-    return (last > first ? last - first : first - last) + 1;
+int Skill() {
+    return gv.skill ? static_cast<int>(gv.skill->value) : 1;
 }
 
-// One move's frames: the routine and distance on every frame, a think on the
-// listed offsets (every frame when none are listed), a second think on its own.
-template <int N>
-constexpr std::array<CastFrame, N> Frames(CastFrameAiFn ai, float distance, SelfFn think = nullptr,
-                                          std::initializer_list<int> at = {}, SelfFn think2 = nullptr,
-                                          std::initializer_list<int> at2 = {}) {
-    std::array<CastFrame, N> frames{};
-    for (CastFrame& f : frames) {
-        f = {ai, distance, at.size() == 0 ? think : nullptr};
-    }
-    for (int i : at) {
-        frames[static_cast<size_t>(i)].think = think;
-    }
-    for (int i : at2) {
-        frames[static_cast<size_t>(i)].think = think2;
-    }
-    return frames;
-}
-
-#define THUG_FRAMES(name, first, last, ...) \
-    constexpr auto name = Frames<Count(first, last)>(__VA_ARGS__)
-
-THUG_FRAMES(STAND, 0, 41, AI_FrameStand, 0.0f, Cast_Thug_TalkThink);
-THUG_FRAMES(CRSTAND, 574, 597, AI_FrameStand, 0.0f);
-THUG_FRAMES(RUN, 695, 700, AI_FrameRun, 20.0f);
-THUG_FRAMES(RUNWALK, 679, 688, AI_FrameRun, 9.0f);
-THUG_FRAMES(CRWALK, 609, 614, AI_FrameRun, 6.0f);
-THUG_FRAMES(JUMP, 261, 264, nullptr, 0.0f, AI_JumpThink, {2});
-THUG_FRAMES(CROUCH, 570, 573, nullptr, 0.0f);
-THUG_FRAMES(AVOID_WALK, 679, 684, AI_FrameWalk, AVOID_STEP);
-THUG_FRAMES(AVOID_RUN, 695, 700, AI_FrameWalk, 16.0f);
-THUG_FRAMES(AVOID_REVERSE_WALK, 688, 683, AI_FrameWalk, -AVOID_STEP);
-THUG_FRAMES(AVOID_REVERSE_RUN, 700, 695, AI_FrameWalk, -16.0f);
-THUG_FRAMES(AVOID_CRWALK, 603, 608, AI_FrameWalk, 5.0f);
-THUG_FRAMES(SIDE_STEP, 662, 668, AI_FrameStrafe, 8.0f);
-THUG_FRAMES(START_CLIMB, 275, 283, nullptr, 0.0f);
-THUG_FRAMES(END_CLIMB, 284, 292, nullptr, 0.0f, AI_JumpThink, {7});
-THUG_FRAMES(EVADE, 635, 647, AI_FrameWalk, 8.0f);
-THUG_FRAMES(STAND_EVADE, 648, 654, AI_FrameStand, 0.0f);
-THUG_FRAMES(TALK1, 42, 58, AI_FrameStand, 0.0f, Cast_Thug_TalkThink);
-THUG_FRAMES(TALK2, 59, 72, AI_FrameStand, 0.0f, Cast_Thug_TalkThink);
-THUG_FRAMES(TALK3, 92, 101, AI_FrameStand, 0.0f, Cast_Thug_TalkThink);
-THUG_FRAMES(TALK4, 102, 125, AI_FrameStand, 0.0f, Cast_Thug_TalkThink);
-THUG_FRAMES(DRAW, 171, 178, AI_FrameWalk, 0.0f, Cast_Thug_DrawWeapons, {2});
-THUG_FRAMES(STAND_FIRE, 179, 182, AI_FrameWalk, 0.0f, Cast_Thug_FireBack, {0}, Cast_Thug_FireForward, {2});
-THUG_FRAMES(RUN_FIRE, 689, 694, AI_FrameRun, 16.0f, Cast_Thug_FireForward, {0, 3}, Cast_Thug_FireBack, {1, 5});
-THUG_FRAMES(SWING, 209, 216, AI_FrameCharge, 2.0f, Cast_Thug_MeleeRangeCheck, {0, 1, 2, 4}, Cast_Thug_MeleeHit,
-            {3, 5});
-THUG_FRAMES(HEAVY_SWING, 239, 245, AI_FrameCharge, 2.0f, Cast_Thug_MeleeRangeCheck, {0, 1, 2, 3},
-            Cast_Thug_MeleeHit, {4});
-THUG_FRAMES(LOW_SWING, 246, 255, AI_FrameFaceAndStep, 1.0f, Cast_Thug_MeleeRangeCheck, {0, 1, 2, 3},
-            Cast_Thug_MeleeHit, {4});
-THUG_FRAMES(LUNGE, 707, 712, AI_FrameFaceAndStep, 12.0f, Cast_Thug_MeleeHit, {3});
-THUG_FRAMES(BURNING, 701, 706, AI_FrameBurning, 24.0f);
-THUG_FRAMES(PAIN_BODY, 318, 326, AI_FrameNudge, -1.0f);
-THUG_FRAMES(PAIN_HEAD, 327, 336, AI_FrameNudge, -1.0f);
-THUG_FRAMES(PAIN_LEGS, 355, 365, AI_FrameNudge, 0.0f);
-THUG_FRAMES(PAIN_CROUCHED, 615, 622, AI_FrameNudge, 0.0f);
-THUG_FRAMES(DEATH_HEAD, 533, 550, AI_FrameNudge, -1.0f);
-THUG_FRAMES(DEATH_CROUCHED, 551, 569, AI_FrameNudge, 0.0f);
-THUG_FRAMES(DEATH_1, 469, 484, AI_FrameNudge, -1.0f);
-THUG_FRAMES(DEATH_2, 485, 503, AI_FrameNudge, -1.0f);
-THUG_FRAMES(DEATH_3, 504, 517, AI_FrameNudge, -1.0f);
-THUG_FRAMES(DEATH_4, 518, 532, AI_FrameNudge, -1.0f);
-
-#undef THUG_FRAMES
-
-const CastMove* Move(THUG_MOVE move) {
-    return &CAST_THUG_MOVES[move];
-}
-
-bool Playing(const Edict* self, THUG_MOVE move) {
-    return self->currentmove == Move(move);
-}
-
-void Play(Edict* self, THUG_MOVE move) {
-    AI_SetMove(self, Move(move), true);
-}
-
-bool PipeFighter(const Edict* self) {
-    return (self->spawnflags & THUG_SPAWNFLAG_PIPE) != 0;
-}
-
-bool Holstered(const Edict* self) {
-    return !PipeFighter(self) && self->s.parts[PART_WEAPON].flags == WEAPON_HOLSTERED;
-}
-
-void FaceEnemy(Edict* self) {
-    if (self->enemy) {
-        AI_FacePoint(self, self->enemy->s.origin);
-        M_TurnToIdealYaw(self);
-    }
-}
-
-void AddPart(Edict* ent, int slot, const char* model, uint8_t flags) {
-    ModelPart& part = ent->s.parts[slot];
-    part.model_index = g_engine.register_model(model);
-    part.flags = flags;
-    if (slot < PART_WEAPON) {
-        g_engine.get_object_bounds(model, &part);
-    }
-    ent->s.part_count = slot + 1;
-}
-
-void SetBody(Edict* ent) {
-    std::memset(static_cast<void*>(ent->s.parts), 0, sizeof(ent->s.parts));
-    ent->s.part_count = 0;
-    for (int p = 0; p < 3; ++p) {
-        AddPart(ent, p, PART_MODELS[p], 0);
-    }
-    if (PipeFighter(ent)) {
-        AddPart(ent, PART_WEAPON, PIPE_MODEL, WEAPON_DRAWN);
-    } else {
-        AddPart(ent, PART_WEAPON, RIGHT_PISTOL_MODEL, WEAPON_HOLSTERED);
-        AddPart(ent, PART_SECOND_PISTOL, LEFT_PISTOL_MODEL, WEAPON_HOLSTERED);
-    }
-    // Drawn from its parts (model index 255 would draw a player model).
-    ent->s.model_index = 0;
-}
-
-// One pistol shot from the muzzle offset along the facing.
-void Fire(Edict* self, float forward_offset) {
+// The enemy the routines may read, or null (then the character stands).
+Edict* Enemy(Edict* self) {
     Edict* enemy = self->enemy;
-    if (!enemy || !AI_DecideAttack(self)) {
-        ++self->s.frame;
+    return enemy && enemy->in_use ? enemy : nullptr;
+}
+
+void Play(Edict* self, const CastMove* move) {
+    if (move) {
+        AI_SetMove(self, move, true);
+    }
+}
+
+void Stand(Edict* self) {
+    AI_SetMove(self, self->move_stand);
+}
+
+bool Playing(const Edict* self, const CastMove* move) {
+    return move && self->currentmove == move;
+}
+
+void Face(Edict* self, const Edict* target) {
+    AI_FacePoint(self, target->s.origin);
+    M_TurnToIdealYaw(self);
+}
+
+float YawTo(const Edict* self, const Vector3& point) {
+    return G_VectorToYaw(AI_Between(self->s.origin, point));
+}
+
+// The standing box fits where the character is.
+bool StandingBoxFits(Edict* self) {
+    const TraceResult tr =
+        g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, self->s.origin, self, MASK_STAND);
+    return !tr.start_solid && !tr.all_solid;
+}
+
+// The current weapon record of a player enemy (null: not a player, or none).
+const ItemDef* PlayerWeapon(const Edict* e) {
+    return e && e->client ? e->client->pers.weapon : nullptr;
+}
+
+void FightLine(Edict* self, const PistolFighter& f, Edict* listener, bool swing) {
+    if (level.time - self->last_talk_time <= TALK_QUIET) {
         return;
     }
-    Vector3 forward;
-    Vector3 right;
-    Ang_ToVectors({0.0f, self->s.angles[1], 0.0f}, &forward, &right, nullptr);
-    Vector3 start = self->s.origin;
-    Vec_MultiplyAdd(start, forward_offset, forward, start);
-    Vec_MultiplyAdd(start, 8.0f, right, start);
-    start[2] += static_cast<float>(self->view_height - 8);
-    Vector3 aim = enemy->s.origin;
-    aim[2] += static_cast<float>(enemy->view_height);
-    Vector3 direction = AI_Between(start, aim);
-    Vec_Normalize(direction);
-    self->ideal_yaw = G_VectorToYaw(direction);
-    const int acc = std::clamp(self->acc, 0, 8);
-    Cast_FireBullet(self, start, direction, PISTOL_DAMAGE, 0, PISTOL_SPREAD_H >> acc, PISTOL_SPREAD_V >> acc,
-                    PISTOL_FLASH);
-    g_engine.entity_sound(self, CHAN_WEAPON, g_engine.register_sound("weapons/machinegun/machgf1b.wav"), 1.0f,
-                          1.0f, 0.0f);
+    if (f.kind == FIGHTER_BITCH) {
+        if (swing) {
+            Voice_Random(self, listener, VOICE_FEMALE_GRUNT, 5);
+        } else {
+            Voice_Random(self, listener, VOICE_FEMALE_FIGHT, 8);
+        }
+        return;
+    }
+    if (f.kind == FIGHTER_RUNT && !swing &&
+        (self->name_index == RUNT_OWN_LINES_A || self->name_index == RUNT_OWN_LINES_B)) {
+        if (const NamedVoices* own = Voice_Named(self->name_index); own && own->own) {
+            Voice_Random(self, listener, own->own, own->fight_count);
+            return;
+        }
+    }
+    if (self->cast_group == 1) {
+        Voice_Random(self, listener, VOICE_HIRED_FIGHT, 5);
+    } else if (swing) {
+        Voice_Random(self, listener, VOICE_MALE_GRUNT, 5);
+    } else {
+        Voice_Random(self, listener, VOICE_MALE_FIGHT, 10);
+    }
 }
 
-THUG_MOVE DeathMove(const Edict* self, Edict* inflictor, int part) {
-    if (inflictor && inflictor->classname && std::strcmp(inflictor->classname, "rocket") == 0) {
-        return THUG_DEATH_CROUCHED;
+// The enemy is moving toward the character.
+bool Approaching(const Edict* self, const Edict* enemy) {
+    return Vec_Dot(AI_Between(enemy->s.origin, self->s.origin), enemy->velocity) > 0.0f;
+}
+
+int PipeAttack(Edict* self, const PistolFighter& f, Edict* enemy, float d) {
+    bool contact;
+    if (f.kind == FIGHTER_THUG_SIT) {
+        contact = d < f.contact_range;
+    } else if (f.kind == FIGHTER_BITCH) {
+        Vector3 ahead;
+        Vec_MultiplyAdd(enemy->s.origin, 0.5f, enemy->velocity, ahead);
+        contact = d < f.contact_range || Vec_Distance(self->s.origin, ahead) < f.contact_range;
+    } else {
+        contact = d < f.contact_range || (d < FAR_ENEMY && Approaching(self, enemy));
     }
-    if (part == 0) {
-        return THUG_DEATH_HEAD;
+    if (!contact) {
+        if (d < f.lunge_range) {
+            Face(self, enemy);
+            Play(self, f.lunge);
+            return 1;
+        }
+        if (d < CLOSE_IN_BELOW) {
+            self->aiflags |= FIGHTER_AI_CLOSE_IN;
+        }
+        return 0;
     }
-    if (AI_Crouched(self)) {
-        return THUG_DEATH_CROUCHED;
+    Face(self, enemy);
+    FightLine(self, f, enemy, true);
+    const int slot = Com_Random15() % std::max(f.swing_draw, 1);
+    const CastMove* swing = f.swings[std::min(slot, 6)];
+    const bool lower = enemy->maxs[2] < self->maxs[2] || enemy->s.origin[2] < self->s.origin[2];
+    if (swing && lower && f.low_swing) {
+        swing = f.low_swing;
     }
-    static constexpr THUG_MOVE CHOICES[5] = {THUG_DEATH_1, THUG_DEATH_2, THUG_DEATH_3, THUG_DEATH_4,
-                                             THUG_DEATH_HEAD};
-    return CHOICES[Com_Random15() % 5];
+    Play(self, swing);
+    self->aiflags &= ~FIGHTER_AI_CLOSE_IN;
+    return 1;
+}
+
+// The strafe of the attack decision; true when it started one.
+bool TryStrafe(Edict* self, const PistolFighter& f, Edict* enemy, float d) {
+    const float draw = Com_RandomUnit() * 2.0f;
+    if (!(draw < static_cast<float>(Skill())) || level.time - self->last_sidestep_time < 1.0f || d <= STRAFE_FROM) {
+        return false;
+    }
+    const int side = AI_ProbeSidestep(self, 64.0f, 90.0f, -self->last_sidestep_side);
+    if (side == 0 || AI_ProbeSidestep(self, 96.0f, 90.0f, side) != side) {
+        return false;
+    }
+    Play(self, side < 0 ? f.strafe_left : f.strafe_right);
+    self->ideal_yaw = Cast_AngleMod(YawTo(self, enemy->s.origin) + static_cast<float>(side) * 90.0f);
+    M_TurnToIdealYaw(self);
+    self->last_sidestep_side = side;
+    self->last_sidestep_time = level.time;
+    return true;
 }
 
 }  // namespace
 
-const CastMove CAST_THUG_MOVES[THUG_MOVE_COUNT] = {
-    {0, 41, STAND.data(), Cast_Thug_StandEnd},
-    {574, 597, CRSTAND.data(), nullptr},
-    {695, 700, RUN.data(), nullptr},
-    {679, 688, RUNWALK.data(), nullptr},
-    {609, 614, CRWALK.data(), nullptr},
-    {261, 264, JUMP.data(), AI_EndClimb},
-    {570, 573, CROUCH.data(), AI_EndMove},
-    {573, 570, CROUCH.data(), AI_EndMove},
-    {679, 684, AVOID_WALK.data(), AI_EndMove},
-    {695, 700, AVOID_RUN.data(), AI_EndMove},
-    {688, 683, AVOID_REVERSE_WALK.data(), AI_EndMove},
-    {700, 695, AVOID_REVERSE_RUN.data(), AI_EndMove},
-    {603, 608, AVOID_CRWALK.data(), AI_EndMove},
-    {662, 668, SIDE_STEP.data(), AI_EndMove},
-    {655, 661, SIDE_STEP.data(), AI_EndMove},
-    {275, 283, START_CLIMB.data(), AI_EndToStand},
-    {284, 292, END_CLIMB.data(), AI_EndClimb},
-    {635, 647, EVADE.data(), AI_EndEvade},
-    {648, 654, STAND_EVADE.data(), Cast_Thug_StandEnd},
-    {42, 58, TALK1.data(), Cast_Thug_StandEnd},
-    {59, 72, TALK2.data(), Cast_Thug_StandEnd},
-    {92, 101, TALK3.data(), Cast_Thug_StandEnd},
-    {102, 125, TALK4.data(), Cast_Thug_StandEnd},
-    {171, 178, DRAW.data(), AI_EndMove},
-    {179, 182, STAND_FIRE.data(), AI_EndMove},
-    {689, 694, RUN_FIRE.data(), AI_EndMove},
-    {209, 216, SWING.data(), AI_EndMove},
-    {239, 245, HEAVY_SWING.data(), AI_EndMove},
-    {246, 255, LOW_SWING.data(), AI_EndMove},
-    {707, 712, LUNGE.data(), AI_EndMove},
-    {701, 706, BURNING.data(), nullptr},
-    {318, 326, PAIN_BODY.data(), AI_EndMove},
-    {327, 336, PAIN_HEAD.data(), AI_EndMove},
-    {355, 365, PAIN_LEGS.data(), AI_EndMove},
-    {615, 622, PAIN_CROUCHED.data(), AI_EndMove},
-    {533, 550, DEATH_HEAD.data(), AI_EndDeath},
-    {551, 569, DEATH_CROUCHED.data(), AI_EndDeath},
-    {469, 484, DEATH_1.data(), AI_EndDeath},
-    {485, 503, DEATH_2.data(), AI_EndDeath},
-    {504, 517, DEATH_3.data(), AI_EndDeath},
-    {518, 532, DEATH_4.data(), AI_EndDeath},
-};
-
-void Cast_SpawnThug(Edict* ent) {
-    ent->solid = SOLID_BBOX;
-    ent->movetype = MOVETYPE_STEP;
-    ent->mins = THUG_MINS;
-    ent->maxs = THUG_MAXS;
-    SetBody(ent);
-    ent->s.render_flags |= RENDER_CHARACTER_BITS;
-    if (ent->health <= 0) {
-        ent->health = DEFAULT_HEALTH;
-    }
-    ent->gender = GENDER_MALE;
-    if (PipeFighter(ent)) {
-        ent->aiflags |= AI_MELEE;
-    }
-    ent->pain = Cast_Thug_Pain;
-    ent->die = Cast_Thug_Die;
-    ent->attack = Cast_Thug_Attack;
-    ent->long_attack = Cast_Thug_LongAttack;
-    ent->talk = Cast_Thug_Talk;
-    ent->avoid = Cast_Thug_Avoid;
-    ent->catch_fire = Cast_Thug_CatchFire;
-    ent->move_stand = Move(THUG_STAND);
-    ent->move_crstand = Move(THUG_CRSTAND);
-    ent->move_run = Move(THUG_RUN);
-    ent->move_runwalk = Move(THUG_RUNWALK);
-    ent->move_crwalk = Move(THUG_CRWALK);
-    ent->move_jump = Move(THUG_JUMP);
-    ent->move_crouch_down = Move(THUG_CROUCH_DOWN);
-    ent->move_stand_up = Move(THUG_STAND_UP);
-    ent->move_avoid_walk = Move(THUG_AVOID_WALK);
-    ent->move_avoid_run = Move(THUG_AVOID_RUN);
-    ent->move_avoid_reverse_walk = Move(THUG_AVOID_REVERSE_WALK);
-    ent->move_avoid_reverse_run = Move(THUG_AVOID_REVERSE_RUN);
-    ent->move_avoid_crwalk = Move(THUG_AVOID_CRWALK);
-    ent->move_lside_step = Move(THUG_LSIDE_STEP);
-    ent->move_rside_step = Move(THUG_RSIDE_STEP);
-    ent->move_start_climb = Move(THUG_START_CLIMB);
-    ent->move_end_climb = Move(THUG_END_CLIMB);
-    ent->move_evade = Move(THUG_EVADE);
-    ent->move_stand_evade = Move(THUG_STAND_EVADE);
-    ent->currentmove = ent->move_stand;
-    ent->ideal_yaw = Cast_AngleMod(ent->s.angles[1]);
-    g_engine.link_entity(ent);
-    // Set on the floor at once: a box placed touching the floor would count
-    // as stuck at the first ground check and be shoved aside.
-    if (!(ent->spawnflags & 0x2)) {
-        Cast_DropToFloor(ent);
-    }
-    Cast_Start(ent);
-}
-
-void Cast_Thug_Pain(Edict* self, Edict* other, float /*knockback*/, int /*damage*/, int part, int /*object*/) {
-    if (self->health <= 0 || level.time < self->pain_debounce_until) {
-        return;
-    }
-    self->pain_debounce_until = level.time + PAIN_DEBOUNCE;
-    if (other && other != self && other->in_use && other != self->enemy && other->health > 0 &&
-        other->cast_group != self->cast_group && AI_GetSighting(self, other)) {
-        self->enemy = other;
-    }
-    const int health = self->health;
-    const int bracket = health <= 24 ? 25 : health <= 49 ? 50 : health <= 74 ? 75 : 100;
-    char sound[32];
-    std::snprintf(sound, sizeof(sound), "*pain%i_%i.wav", bracket, 1 + (Com_Random15() & 1));
-    g_engine.entity_sound(self, CHAN_BODY, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
-    if (AI_Crouched(self)) {
-        Play(self, THUG_PAIN_CROUCHED);
-    } else if (part == 0) {
-        Play(self, THUG_PAIN_HEAD);
-    } else if (part == 1) {
-        Play(self, THUG_PAIN_LEGS);
-    } else {
-        Play(self, THUG_PAIN_BODY);
-    }
-}
-
-void Cast_Thug_Die(Edict* self, Edict* inflictor, Edict* attacker, int /*damage*/, const Vector3& /*point*/,
-                   int part, int /*object*/) {
-    if (self->dead_state == DEAD_DEAD) {
-        return;
-    }
-    self->dead_state = DEAD_DEAD;
-    self->damage_mode = 1;
-    if (attacker && attacker != self) {
-        self->enemy = attacker;
-    }
-    self->aiflags &= ~(CAST_AI_GOING_TO_COVER | AI_HOLD_POSITION);
-    self->goal_ent = nullptr;
-    self->combat_goalent = nullptr;
-    self->leader = nullptr;
-    self->talk_ent = nullptr;
-    self->think = Cast_Think;
-    self->next_think = level.time + 0.1f;
-    Play(self, DeathMove(self, inflictor, part));
-    g_engine.link_entity(self);
-}
-
-int Cast_Thug_Attack(Edict* self) {
-    Edict* enemy = self->enemy;
-    if (!enemy) {
+int Fighter_UniformSlot(int n) {
+    if (n <= 1) {
         return 0;
     }
-    const float d = Vec_Distance(self->s.origin, enemy->s.origin);
-    if (PipeFighter(self)) {
-        const Vector3 toward_me = AI_Between(enemy->s.origin, self->s.origin);
-        const bool approaching = Vec_Dot(toward_me, enemy->velocity) > 0.0f;
-        if (d >= LUNGE_FROM && (d >= ENEMY_FAR || !approaching)) {
-            if (d < LUNGE_BELOW) {
-                FaceEnemy(self);
-                Play(self, THUG_LUNGE);
+    return std::min(static_cast<int>(Com_RandomUnit() * static_cast<float>(n)), n - 1);
+}
+
+bool Fighter_PipeCarrier(const Edict* self) {
+    return (self->aiflags & CAST_AIFLAG_MELEE) != 0;
+}
+
+bool Fighter_Holstered(const Edict* self) {
+    return !Fighter_PipeCarrier(self) && self->s.parts[CAST_PART_WEAPON].flags == CAST_WEAPON_HOLSTERED;
+}
+
+int Fighter_Attack(Edict* self, const PistolFighter& f) {
+    Edict* enemy = Enemy(self);
+    if (!enemy) {
+        Stand(self);
+        return 1;
+    }
+    const bool pipe = Fighter_PipeCarrier(self);
+    if (AI_Crouched(self)) {
+        if ((self->aiflags & FIGHTER_AI_CHOSE_CROUCH) && Com_Random15() % CROUCH_CHANCE == 0) {
+            self->aiflags &= ~FIGHTER_AI_CHOSE_CROUCH;
+            self->maxs[2] = self->stand_height;
+            if (f.kind == FIGHTER_THUG_SIT || StandingBoxFits(self)) {
+                Play(self, self->move_stand_up);
                 return 1;
             }
-            if (d < CLOSE_IN_BELOW) {
-                self->aiflags |= AI_CLOSE_IN;
-            }
-            return 0;
+            self->maxs[2] = CROUCHED_TOP;
         }
-        FaceEnemy(self);
-        const bool low = enemy->maxs[2] < self->maxs[2] || enemy->s.origin[2] < self->s.origin[2] - 8.0f;
-        Play(self, low ? THUG_LOW_SWING : (Com_Random15() % 7 < 4 ? THUG_SWING : THUG_HEAVY_SWING));
-        self->aiflags &= ~AI_CLOSE_IN;
+        if (!pipe) {
+            if (f.kind == FIGHTER_BITCH) {
+                Fighter_DrawWeapons(self, f);
+                Face(self, enemy);
+                Play(self, f.short_fire);
+            } else {
+                if (f.kind != FIGHTER_THUG_SIT) {
+                    Fighter_DrawWeapons(self, f);
+                }
+                Play(self, f.crouch_pistol_fire);
+            }
+            return 1;
+        }
+        self->maxs[2] = self->stand_height;
+        if (!StandingBoxFits(self)) {
+            self->maxs[2] = CROUCHED_TOP;
+            if (f.kind == FIGHTER_BITCH) {
+                return 0;
+            }
+            Face(self, enemy);
+            Play(self, f.low_swing);
+            return 1;
+        }
+        g_engine.link_entity(self);
+    } else if (!pipe && f.kind != FIGHTER_BITCH && Com_Random15() % CROUCH_CHANCE == 0) {
+        const int32_t view = self->view_height;
+        self->view_height = -4;
+        const bool clear = AI_ClearShot(self, enemy, 0) != 0;
+        self->view_height = view;
+        if (clear) {
+            self->aiflags |= FIGHTER_AI_CHOSE_CROUCH;
+            self->maxs[2] = CROUCHED_TOP;
+            g_engine.link_entity(self);
+            Play(self, self->move_crouch_down);
+            return 1;
+        }
+    }
+
+    const float d = Vec_Distance(self->s.origin, enemy->s.origin);
+    if (pipe) {
+        return PipeAttack(self, f, enemy, d);
+    }
+    if (f.kind != FIGHTER_THUG_SIT && Fighter_Holstered(self)) {
+        Play(self, f.draw);
         return 1;
     }
-    if (Holstered(self)) {
-        Play(self, THUG_DRAW);
+    if (Playing(self, f.crouched_fire)) {
+        Fighter_DrawWeapons(self, f);
         return 1;
     }
-    FaceEnemy(self);
-    Play(self, THUG_STAND_FIRE);
+    const ItemDef* weapon = PlayerWeapon(enemy);
+    if (d < FLAME_BACKOFF && weapon && weapon->classname && std::strcmp(weapon->classname, "weapon_flamethrower") == 0 &&
+        AI_ProbeSidestep(self, -64.0f, 0.0f, 1)) {
+        Play(self, f.backing_run_fire);
+        return 1;
+    }
+    if (level.time - self->attack_hold_time >= 2.0f) {
+        if (f.kind == FIGHTER_THUG_SIT && Fighter_Holstered(self)) {
+            const bool duck = d > DUCK_DRAW_BEYOND && AI_FacesSquarely(self, enemy) && (Com_Random15() & 1) && f.duck_draw;
+            Play(self, duck ? f.duck_draw : f.draw);
+            return 1;
+        }
+        if (TryStrafe(self, f, enemy, d)) {
+            return 1;
+        }
+        if (d < BACK_WALK_BELOW && AI_ProbeSidestep(self, -32.0f, 0.0f, 1)) {
+            Play(self, f.backing_walk_fire);
+            return 1;
+        }
+    }
+    if (f.kind == FIGHTER_THUG_SIT && Fighter_Holstered(self)) {
+        Play(self, f.draw);
+        return 1;
+    }
+    Face(self, enemy);
+    Play(self, f.stand_fire);
     return 1;
 }
 
-int Cast_Thug_LongAttack(Edict* self) {
-    if (AI_Crouched(self) || PipeFighter(self)) {
+int Fighter_LongAttack(Edict* self, const PistolFighter& f) {
+    if (!Enemy(self) || AI_Crouched(self) || Fighter_PipeCarrier(self)) {
         return 0;
     }
-    Play(self, Holstered(self) ? THUG_DRAW : THUG_RUN_FIRE);
+    if (Fighter_Holstered(self)) {
+        Play(self, f.draw);
+    } else if (f.kind == FIGHTER_BITCH && Com_Random15() % 10 == 0) {
+        Play(self, f.short_fire);
+    } else {
+        Play(self, f.running_fire);
+    }
     return 1;
 }
 
-void Cast_Thug_Talk(Edict* self) {
-    const bool talking = (self->aiflags & 0x10000) ||
-                         (self->last_talk_time > 0.0f && level.time - self->last_talk_time < 1.0f);
-    if (!Playing(self, THUG_STAND)) {
+void Fighter_Fire(Edict* self, const PistolFighter& f, const Vector3& offset) {
+    Edict* enemy = Enemy(self);
+    if (!enemy) {
+        Stand(self);
         return;
     }
-    if (talking) {
-        static constexpr THUG_MOVE GESTURES[5] = {THUG_TALK1, THUG_TALK2, THUG_TALK3, THUG_TALK4, THUG_TALK4};
-        Play(self, GESTURES[Com_Random15() % 5]);
+    if (Playing(self, f.crouched_fire)) {
+        if (!AI_FacesSquarely(self, enemy)) {
+            Play(self, f.rise_from_crouch);
+            ++self->s.frame;
+            return;
+        }
+        self->aiflags |= FIGHTER_AI_AIMING;
+    } else {
+        if (level.time - self->noise_time > BURST_SILENCE) {
+            self->duration = 0.0f;
+        }
+        const bool counted = f.kind == FIGHTER_BITCH
+                                 ? !Playing(self, f.short_fire)
+                                 : !AI_Crouched(self) && !(self->aiflags & FIGHTER_AI_STRAFING);
+        if (counted) {
+            const float shots = self->duration;
+            self->duration = shots + 1.0f;
+            if (shots > static_cast<float>(f.burst_limit)) {
+                ++self->s.frame;
+                self->duration = 0.0f;
+                Play(self, f.reload);
+                return;
+            }
+        }
     }
-}
-
-void Cast_Thug_Avoid(Edict* self, Edict* other, int face) {
-    if (!other || self->health <= 0 || !self->groundentity) {
+    const CastMove* move = self->currentmove;
+    if (!AI_DecideAttack(self)) {
+        if (self->currentmove == move) {
+            ++self->s.frame;
+        }
         return;
     }
-    self->avoid_time = level.time;
-    if (face) {
-        AI_FacePoint(self, other->s.origin);
-        self->avoid_ent = other;
+    enemy = Enemy(self);
+    if (!enemy) {
+        Stand(self);
         return;
     }
-    AI_TurnAwayFrom(self, other);
-    self->avoid_ent = nullptr;
-    AI_SetMove(self, AI_Crouched(self) ? Move(THUG_AVOID_CRWALK) : Move(THUG_AVOID_WALK), true);
-}
+    self->aiflags &= ~FIGHTER_AI_AIMING;
+    FightLine(self, f, enemy, false);
 
-void Cast_Thug_CatchFire(Edict* self, Edict* other) {
-    self->onfireent = other;
-    if (self->health > 0) {
-        Play(self, THUG_BURNING);
+    Vector3 forward;
+    Vector3 right;
+    Ang_ToVectors({0.0f, self->s.angles[1], 0.0f}, &forward, &right, nullptr);
+    Vector3 start = self->s.origin;
+    Vec_MultiplyAdd(start, offset[0], forward, start);
+    Vec_MultiplyAdd(start, offset[1] + 8.0f, right, start);
+    start[2] += static_cast<float>(self->view_height - 8) + offset[2];
+    const float lead = -(0.2f + 0.8f * Com_RandomUnit()) * 0.5f * (1.0f - static_cast<float>(Skill()) * 0.25f);
+    Vector3 aim;
+    Vec_MultiplyAdd(enemy->s.origin, lead, enemy->velocity, aim);
+    aim[2] += static_cast<float>(enemy->view_height);
+    Vector3 direction = AI_Between(start, aim);
+    const float aim_distance = Vec_Normalize(direction);
+    self->ideal_yaw = G_VectorToYaw(direction);
+
+    // Dodge: a shooter aimed at by an armed player steps out of the line.
+    const bool in_range = aim_distance < self->attack_range &&
+                          (f.kind != FIGHTER_BITCH || aim_distance >= BITCH_DODGE_FROM);
+    if (in_range) {
+        const bool strafing = (self->aiflags & FIGHTER_AI_STRAFING) != 0;
+        const bool step_old = level.time - self->last_sidestep_time > 2.0f;
+        const ItemDef* weapon = PlayerWeapon(enemy);
+        const bool random_dodge = Com_RandomUnit() < 0.1f && step_old;
+        const bool aimed_at = (!strafing || step_old) && AI_FacesSquarely(enemy, self) && weapon && weapon->flags != 0;
+        if (random_dodge || aimed_at) {
+            if (strafing) {
+                AI_SetMove(self, f.dodge_strafe);
+            } else if (self->attack) {
+                self->attack(self);
+            }
+            enemy = Enemy(self);
+            if (!enemy) {
+                return;
+            }
+        }
+    }
+
+    int damage = PISTOL_DAMAGE;
+    if (f.kind == FIGHTER_RUNT) {
+        damage = self->acc == 0 ? RUNT_DAMAGE : (self->cal != 0 ? self->cal : RUNT_DAMAGE);
+    } else if (f.kind == FIGHTER_BITCH) {
+        damage = self->cal;
+    }
+    const int acc = Cast_AccShift(self);
+    Cast_FireBullet(self, start, direction, damage, 0, SPREAD_H >> acc, SPREAD_V >> acc, PISTOL_FLASH);
+    if (self->in_use) {
+        self->noise_time = level.time;
+        g_engine.entity_sound(self, CHAN_WEAPON, g_engine.register_sound(PISTOL_SOUND), 1.0f, 1.0f, 0.0f);
     }
 }
 
-void Cast_Thug_StandEnd(Edict* self) {
-    if (level.time - self->evade_time < 3.0f && self->currentmove == self->move_stand_evade) {
+void Fighter_StrafeFire(Edict* self, const PistolFighter& f, int side) {
+    Edict* enemy = Enemy(self);
+    if (!enemy) {
+        Stand(self);
         return;
     }
-    if (Playing(self, THUG_CRSTAND)) {
+    if (self->aiflags & FIGHTER_AI_BLOCKED) {
+        self->aiflags &= ~FIGHTER_AI_BLOCKED;
+        AI_EndMove(self);
         return;
     }
-    AI_SetMove(self, self->move_stand);
-    AI_FindTalkPartner(self);
-}
-
-void Cast_Thug_TalkThink(Edict* self) {
-    AI_TalkThink(self, GENDER_MALE);
-}
-
-void Cast_Thug_FireForward(Edict* self) {
-    Fire(self, 4.0f);
-}
-
-void Cast_Thug_FireBack(Edict* self) {
-    Fire(self, -4.0f);
-}
-
-void Cast_Thug_MeleeHit(Edict* self) {
-    if (!self->enemy) {
+    const bool clear = f.kind == FIGHTER_BITCH ? AI_ProbeSidestep(self, f.strafe_probe, 0.0f, 1) != 0
+                                               : AI_ProbeSidestep(self, f.strafe_probe, side < 0 ? -90.0f : 90.0f, 1) != 0;
+    if (!clear) {
+        AI_EndMove(self);
         return;
     }
-    int damage = PIPE_DAMAGE;
-    if (Playing(self, THUG_HEAVY_SWING)) {
-        damage *= 2;
+    if (f.kind == FIGHTER_BITCH) {
+        Face(self, enemy);
     }
+    self->aiflags |= FIGHTER_AI_STRAFING;
+    Fighter_Fire(self, f, {0.0f, 0.0f, 0.0f});
+    self->aiflags &= ~FIGHTER_AI_STRAFING;
+    if (f.kind == FIGHTER_BITCH && self->in_use) {
+        self->ideal_yaw = Cast_AngleMod(self->s.angles[1] + (side > 0 ? 90.0f : -90.0f));
+    }
+}
+
+void Fighter_MeleeHit(Edict* self, const PistolFighter& f) {
+    Edict* enemy = Enemy(self);
+    if (!enemy) {
+        return;
+    }
+    const bool low = Playing(self, f.low_swing);
+    int damage = f.melee_damage;
+    if (f.kind == FIGHTER_BITCH) {
+        if (low) {
+            damage = f.heavy_damage;
+        }
+    } else {
+        if (Playing(self, f.heavy_swing)) {
+            damage = f.heavy_damage;
+        }
+        if (low) {
+            damage *= 3;
+        }
+    }
+    FightLine(self, f, enemy, true);
     Vector3 forward;
     Vector3 right;
     Ang_ToVectors({0.0f, self->s.angles[1], 0.0f}, &forward, &right, nullptr);
     Vector3 start = self->s.origin;
     Vec_MultiplyAdd(start, 8.0f, right, start);
     start[2] += 16.0f;
-    if (Playing(self, THUG_LOW_SWING)) {
-        damage *= 3;
+    if (low && f.lowered_low_swing) {
         forward[2] = -0.5f;
         start[2] -= 8.0f;
     }
-    if (self->moral > 4) {
-        damage = static_cast<int>(static_cast<float>(damage) * (1.0f + static_cast<float>(self->moral - 4) * 0.25f));
+    if (f.moral_scaling && self->moral > 4) {
+        const double scaled = damage * (1.0 + (std::min(self->moral, 1000) - 4) * 0.25);
+        damage = static_cast<int>(std::min(scaled, static_cast<double>(MAX_MELEE_DAMAGE)));
     }
-    Fire_MeleeSwing(self, start, forward, damage, PIPE_KNOCKBACK, MOD_PIPE);
+    Fire_MeleeSwing(self, start, forward, damage, PIPE_KNOCKBACK, PIPE_CAUSE);
+}
+
+void Fighter_MeleeRangeCheck(Edict* self, const PistolFighter& f) {
+    Edict* enemy = Enemy(self);
+    if (!enemy) {
+        Stand(self);
+        return;
+    }
+    if (Vec_Distance(self->s.origin, enemy->s.origin) > MELEE_REACH) {
+        Play(self, f.lunge);
+    }
+}
+
+void Fighter_DrawWeapons(Edict* self, const PistolFighter& f) {
+    if (Fighter_PipeCarrier(self)) {
+        return;
+    }
+    self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_DRAWN;
+    if (f.pistols > 1) {
+        self->s.parts[CAST_PART_SECOND_PISTOL].flags = CAST_WEAPON_DRAWN;
+    }
+}
+
+void Fighter_CrouchDownEnd(Edict* self, const PistolFighter& f) {
+    Play(self, f.crouched_fire);
+}
+
+void Fighter_CrouchAttackEnd(Edict* self, const PistolFighter& f) {
+    AI_EndMove(self);
+    if (self->currentmove == self->move_stand) {
+        Play(self, f.rise_from_crouch);
+    }
+}
+
+void Fighter_Talk(Edict* self, const PistolFighter& f) {
+    if (self->currentmove != self->move_stand) {
+        return;
+    }
+    const bool talking = (self->aiflags & 0x10000) ||
+                         (self->last_talk_time > 0.0f && level.time - self->last_talk_time < 1.0f);
+    if (!talking) {
+        Stand(self);
+        return;
+    }
+    const int n = std::clamp(f.gesture_slots, 1, 10);
+    const int slot = f.gesture_uniform ? Fighter_UniformSlot(n) : Com_Random15() % n;
+    Play(self, f.gestures[slot]);
+}
+
+void Fighter_StandEnd(Edict* self, const PistolFighter& /*f*/) {
+    if (self->move_stand_evade && level.time - self->evade_time < 3.0f) {
+        return;
+    }
+    if (self->move_crstand && self->currentmove == self->move_crstand) {
+        return;
+    }
+    AI_SetMove(self, self->move_stand);
+    AI_FindTalkPartner(self);
+}
+
+void Fighter_Avoid(Edict* self, const PistolFighter& /*f*/, Edict* other, int face) {
+    if (self->health <= 0 || self->dead_state == DEAD_DEAD || !self->groundentity) {
+        return;
+    }
+    if (!other) {
+        Stand(self);
+        return;
+    }
+    self->avoid_time = level.time;
+    if (face) {
+        self->ideal_yaw = YawTo(self, other->s.origin);
+        self->avoid_ent = other;
+    } else {
+        self->ideal_yaw = Cast_AngleMod(YawTo(self, other->s.origin) + 180.0f);
+        self->avoid_ent = nullptr;
+    }
+    if (self->maxs[2] <= CROUCHED_TOP) {
+        AI_SetMove(self, self->move_avoid_crwalk);
+        return;
+    }
+    if (self->aiflags & CAST_AI_STAND_GROUND) {
+        const int side = (Com_Random15() & 1) ? 1 : -1;
+        const float turn = Ang_Delta(self->ideal_yaw, self->s.angles[1]);
+        const int first = AI_ProbeSidestep(self, 48.0f, 90.0f, side);
+        const int second = AI_ProbeSidestep(self, 48.0f, turn + 90.0f, side);
+        if (first != second) {
+            M_TurnToIdealYaw(self);
+        } else if (first < 0) {
+            AI_SetMove(self, self->move_lside_step, true);
+        } else if (first > 0) {
+            AI_SetMove(self, self->move_rside_step, true);
+        }
+        return;
+    }
+    if (!face || Vec_Distance(self->s.origin, other->s.origin) > 72.0f) {
+        AI_SetMove(self, self->move_avoid_walk, true);
+    } else {
+        AI_SetMove(self, self->move_avoid_reverse_walk, true);
+    }
+}
+
+void Fighter_EvadeEnd(Edict* self, const PistolFighter& f) {
+    Play(self, f.evade_facing);
+}
+
+void Fighter_EvadeFaceCheck(Edict* self, const PistolFighter& f) {
+    Edict* enemy = Enemy(self);
+    Edict* avoid = self->avoid_ent && self->avoid_ent->in_use ? self->avoid_ent : nullptr;
+    if (!enemy && !avoid) {
+        return;
+    }
+    if ((enemy && AI_FacesSquarely(self, enemy)) || (avoid && AI_FacesSquarely(self, avoid))) {
+        return;
+    }
+    Play(self, f.evade_turn);
+}
+
+void Fighter_FaceEnemy(Edict* self) {
+    if (Edict* enemy = Enemy(self)) {
+        self->ideal_yaw = YawTo(self, enemy->s.origin);
+    } else if (self->avoid_ent && self->avoid_ent->in_use) {
+        self->ideal_yaw = YawTo(self, self->avoid_ent->s.origin);
+    } else {
+        return;
+    }
+    M_TurnToIdealYaw(self);
+}
+
+void Fighter_CatchFire(Edict* self, const PistolFighter& f, Edict* /*other*/) {
+    self->enemy = nullptr;
+    if (self->health > 0) {
+        Play(self, f.burning);
+    }
+}
+
+// --- the thug -----------------------------------------------------------------
+
+namespace {
+
+const CastMove* T(THUG_MOVE m) {
+    return &CAST_THUG_MOVES[m];
+}
+
+const CastCallbacks THUG_CALLBACKS = {
+    Cast_Thug_Pain, Cast_Thug_Die,   AI_CheckAttack,    Cast_Thug_Attack,   Cast_Thug_LongAttack,
+    Cast_Thug_Talk, Cast_Thug_Avoid, Cast_Thug_Backoff, Cast_Thug_CatchFire,
+};
+
+const CastMoveFields THUG_MOVE_FIELDS = {
+    T(THUG_STAND),        T(THUG_CRSTAND),           T(THUG_RUN),          T(THUG_RUNWALK),
+    T(THUG_CRWALK),       T(THUG_JUMP),              T(THUG_CROUCH_DOWN),  T(THUG_STAND_UP),
+    T(THUG_AVOID_WALK),   T(THUG_AVOID_RUN),         T(THUG_AVOID_REVERSE_WALK), T(THUG_AVOID_REVERSE_RUN),
+    T(THUG_AVOID_CRWALK), T(THUG_LSIDE_STEP),        T(THUG_RSIDE_STEP),   T(THUG_START_CLIMB),
+    T(THUG_END_CLIMB),    T(THUG_EVADE),             T(THUG_STAND_EVADE),
+};
+
+const CastPainScheme THUG_PAIN = [] {
+    CastPainScheme s{};
+    s.body[CAST_SIDE_FRONT] = {T(THUG_PAIN_BODY_FRONT), nullptr};
+    s.body[CAST_SIDE_LEFT] = {T(THUG_PAIN_BODY_LEFT), nullptr};
+    s.body[CAST_SIDE_RIGHT] = {T(THUG_PAIN_BODY_RIGHT), nullptr};
+    s.head = {T(THUG_PAIN_HEAD), nullptr};
+    s.legs_left = {T(THUG_PAIN_LEG_LEFT), nullptr};
+    s.legs_right = {T(THUG_PAIN_LEG_RIGHT), nullptr};
+    s.legs_front = {T(THUG_PAIN_LEG_FRONT), nullptr};
+    s.legs_back = {T(THUG_PAIN_LEG_BACK), nullptr};
+    s.crouched[CAST_SIDE_FRONT] = T(THUG_CRPAIN_FRONT);
+    s.crouched[CAST_SIDE_LEFT] = T(THUG_CRPAIN_LEFT);
+    s.crouched[CAST_SIDE_RIGHT] = T(THUG_CRPAIN_RIGHT);
+    s.no_flinch = T(THUG_CROUCHED_FIRE);
+    s.pain_cry = CastPainCry::Sexed;
+    s.death_cry = CastDeathCry::Sexed;
+    s.head_death = {T(THUG_DEATH4), 0.6f, 1.1f};
+    s.crouched_death[0] = {T(THUG_DEATH_FLYING), 0.6f, 0.9f};
+    s.crouched_count = 1;
+    s.choices[0] = {T(THUG_DEATH0), 0.5f, 0.8f};
+    s.choices[1] = {T(THUG_DEATH1), 0.7f, 1.0f};
+    s.choices[2] = {T(THUG_DEATH2), 0.7f, 1.1f};
+    s.choices[3] = {T(THUG_DEATH3), 0.5f, 0.7f};
+    s.choices[4] = {T(THUG_DEATH4), 0.6f, 1.1f};
+    s.choice_count = 5;
+    s.rocket_death = {T(THUG_DEATH_FLYING), 0.0f, 0.0f};
+    return s;
+}();
+
+}  // namespace
+
+const PistolFighter THUG_FIGHTER = {
+    .kind = FIGHTER_THUG,
+    .voice_gender = 1,
+    .gestures = {T(THUG_TALK1), T(THUG_TALK2), T(THUG_TALK3), T(THUG_TALK4), T(THUG_TALK4)},
+    .gesture_slots = 5,
+    .gesture_uniform = false,
+    .draw = T(THUG_DRAW),
+    .stand_fire = T(THUG_STAND_FIRE),
+    .short_fire = nullptr,
+    .reload = T(THUG_RELOAD),
+    .running_fire = T(THUG_RUN_FIRE),
+    .backing_run_fire = T(THUG_BACK_RUN_FIRE),
+    .backing_walk_fire = T(THUG_BACK_WALK_FIRE),
+    .crouch_pistol_fire = T(THUG_CROUCH_PISTOL_FIRE),
+    .duck_draw = nullptr,
+    .crouched_fire = T(THUG_CROUCHED_FIRE),
+    .rise_from_crouch = T(THUG_RISE_FROM_CROUCH),
+    .strafe_left = T(THUG_STRAFE_LEFT),
+    .strafe_right = T(THUG_STRAFE_RIGHT),
+    .swings = {T(THUG_SWING1), T(THUG_SWING2), T(THUG_SWING3), T(THUG_SWING4), T(THUG_HEAVY_SWING),
+               T(THUG_HEAVY_SWING), T(THUG_HEAVY_SWING)},
+    .swing_draw = 7,
+    .heavy_swing = T(THUG_HEAVY_SWING),
+    .low_swing = T(THUG_LOW_SWING),
+    .lunge = T(THUG_LUNGE),
+    .burning = T(THUG_BURNING),
+    .evade_facing = T(THUG_EVADE_FACING),
+    .evade_turn = T(THUG_EVADE_TURN),
+    .contact_range = 64.0f,
+    .lunge_range = 128.0f,
+    .melee_damage = 8,
+    .heavy_damage = 16,
+    .moral_scaling = true,
+    .lowered_low_swing = true,
+    .burst_limit = 12,
+    .strafe_probe = 128.0f,
+    .pistols = 2,
+    .dodge_strafe = T(THUG_STAND_FIRE),
+};
+
+void Spawn_cast_thug(Edict* ent) {
+    const CastSpawn spawn = Cast_PipeOrPistols(CastType::Thug, ent, &THUG_CALLBACKS, &THUG_MOVE_FIELDS);
+    Cast_SpawnType(ent, spawn);
+}
+
+void Cast_Thug_Pain(Edict* self, Edict* other, float knockback, int damage, int part, int /*object*/) {
+    Cast_PainCommon(self, other, knockback, damage, part, THUG_PAIN);
+}
+
+void Cast_Thug_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& point, int part,
+                   int /*object*/) {
+    Cast_DieCommon(self, inflictor, attacker, damage, point, part, THUG_PAIN, "weapon_pistol_e");
+}
+
+int Cast_Thug_Attack(Edict* self) {
+    return Fighter_Attack(self, THUG_FIGHTER);
+}
+
+int Cast_Thug_LongAttack(Edict* self) {
+    return Fighter_LongAttack(self, THUG_FIGHTER);
+}
+
+void Cast_Thug_Talk(Edict* self) {
+    Fighter_Talk(self, THUG_FIGHTER);
+}
+
+void Cast_Thug_Avoid(Edict* self, Edict* other, int face) {
+    Fighter_Avoid(self, THUG_FIGHTER, other, face);
+}
+
+void Cast_Thug_Backoff(Edict* self, Edict* other) {
+    Voice_Random(self, other, VOICE_MALE_DROP_WEAPON, 3);
+}
+
+void Cast_Thug_CatchFire(Edict* self, Edict* other) {
+    Fighter_CatchFire(self, THUG_FIGHTER, other);
+}
+
+void Cast_Thug_StandEnd(Edict* self) {
+    Fighter_StandEnd(self, THUG_FIGHTER);
+}
+
+void Cast_Thug_TalkThink(Edict* self) {
+    AI_TalkThink(self, 1);
+}
+
+void Cast_Thug_EvadeEnd(Edict* self) {
+    Fighter_EvadeEnd(self, THUG_FIGHTER);
+}
+
+void Cast_Thug_EvadeFaceCheck(Edict* self) {
+    Fighter_EvadeFaceCheck(self, THUG_FIGHTER);
+}
+
+void Cast_Thug_FaceEnemy(Edict* self) {
+    Fighter_FaceEnemy(self);
+}
+
+void Cast_Thug_FireForward(Edict* self) {
+    Fighter_Fire(self, THUG_FIGHTER, {4.0f, 0.0f, 0.0f});
+}
+
+void Cast_Thug_FireBack(Edict* self) {
+    Fighter_Fire(self, THUG_FIGHTER, {-4.0f, 0.0f, 0.0f});
+}
+
+void Cast_Thug_StrafeFireLeft(Edict* self) {
+    Fighter_StrafeFire(self, THUG_FIGHTER, 1);
+}
+
+void Cast_Thug_StrafeFireRight(Edict* self) {
+    Fighter_StrafeFire(self, THUG_FIGHTER, -1);
+}
+
+void Cast_Thug_MeleeHit(Edict* self) {
+    Fighter_MeleeHit(self, THUG_FIGHTER);
 }
 
 void Cast_Thug_MeleeRangeCheck(Edict* self) {
-    if (self->enemy && Vec_Distance(self->s.origin, self->enemy->s.origin) > MELEE_REACH) {
-        Play(self, THUG_LUNGE);
-    }
+    Fighter_MeleeRangeCheck(self, THUG_FIGHTER);
 }
 
 void Cast_Thug_DrawWeapons(Edict* self) {
-    self->s.parts[PART_WEAPON].flags = WEAPON_DRAWN;
-    self->s.parts[PART_SECOND_PISTOL].flags = WEAPON_DRAWN;
+    Fighter_DrawWeapons(self, THUG_FIGHTER);
+}
+
+void Cast_Thug_CrouchDownEnd(Edict* self) {
+    Fighter_CrouchDownEnd(self, THUG_FIGHTER);
+}
+
+void Cast_Thug_CrouchAttackEnd(Edict* self) {
+    Fighter_CrouchAttackEnd(self, THUG_FIGHTER);
 }

@@ -1,8 +1,7 @@
 // The characters' classnames (the character types and the AI map entities)
 // and their callbacks.
 //
-// Until the character types are built, the twelve character classnames
-// spawn the provisional thug type (Cast_SpawnThug).
+// Types not built yet spawn as thugs.
 #pragma once
 
 #include <array>
@@ -13,23 +12,25 @@
 #include "game/services/episode_services.h"
 #include "game/services/memory_services.h"
 #include "game/characters/cast_thug.h"
+#include "game/characters/cast_runt.h"
+#include "game/characters/cast_bitch.h"
 #include "game/services/cast_routines.h"
 #include "game/characters/ai_markers.h"
 #include "game/characters/cast_seated.h"
 #include "game/characters/cast_pain.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
-    {"cast_punk", Cast_SpawnThug},
-    {"cast_thug", Cast_SpawnThug},
-    {"cast_thug_sit", Cast_SpawnThug},
-    {"cast_bitch", Cast_SpawnThug},
-    {"cast_dog", Cast_SpawnThug},
-    {"cast_runt", Cast_SpawnThug},
-    {"cast_bum_sit", Cast_SpawnThug},
-    {"cast_shorty", Cast_SpawnThug},
-    {"cast_whore", Cast_SpawnThug},
-    {"cast_punk2", Cast_SpawnThug},
-    {"cast_rosie", Cast_SpawnThug},
+    {"cast_punk", Spawn_cast_thug},
+    {"cast_thug", Spawn_cast_thug},
+    {"cast_thug_sit", Spawn_cast_thug},
+    {"cast_bitch", Spawn_cast_bitch},
+    {"cast_dog", Spawn_cast_thug},
+    {"cast_runt", Spawn_cast_runt},
+    {"cast_bum_sit", Spawn_cast_thug},
+    {"cast_shorty", Spawn_cast_thug},
+    {"cast_whore", Spawn_cast_thug},
+    {"cast_punk2", Spawn_cast_thug},
+    {"cast_rosie", Spawn_cast_bitch},
     {"ai_boundary", Spawn_ai_boundary},
     {"ai_event_hostile", Spawn_ai_event_hostile},
     {"ai_event_follow", Spawn_ai_event_follow},
@@ -37,13 +38,13 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"ai_territory", Spawn_ai_territory},
     {"ai_trigger_character", Spawn_ai_trigger_character},
     {"ai_locked_door", Spawn_ai_locked_door},
-    {"misc_grunt", Cast_SpawnThug},
+    {"misc_grunt", Spawn_cast_thug},
     {"ai_safespot", Spawn_ai_safespot},
     {"misc_skidrow_ai_reset", Spawn_misc_skidrow_ai_reset},
     {"ai_combat_spot", Spawn_ai_combat_spot},
 }};
 
-inline constexpr std::array<CallbackEntry, 20> CHARACTER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 11> CHARACTER_CALLBACKS = {{
     {"AI_GoalMarkerFree", AI_GoalMarkerFree},
     {"Cast_Think", Cast_Think},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
@@ -55,16 +56,6 @@ inline constexpr std::array<CallbackEntry, 20> CHARACTER_CALLBACKS = {{
     {"AI_CorpseThink", AI_CorpseThink},
     {"AI_NavJumpMarkerThink", AI_NavJumpMarkerThink},
     {"AI_LightSpotFree", AI_LightSpotFree},
-    // the provisional thug type
-    {"Cast_Thug_Pain", Cast_Thug_Pain},
-    {"Cast_Thug_Die", Cast_Thug_Die},
-    {"Cast_Thug_Attack", Cast_Thug_Attack},
-    {"Cast_Thug_LongAttack", Cast_Thug_LongAttack},
-    {"Cast_Thug_Talk", Cast_Thug_Talk},
-    {"Cast_Thug_Avoid", Cast_Thug_Avoid},
-    {"Cast_Thug_CatchFire", Cast_Thug_CatchFire},
-    {"Cast_Thug_StandEnd", Cast_Thug_StandEnd},
-    {"Cast_Thug_TalkThink", Cast_Thug_TalkThink},
     {"Cast_ThugSit_Avoid", Cast_ThugSit_Avoid},
 }};
 
@@ -98,4 +89,35 @@ inline constexpr std::array<CallbackEntry, 4> CAST_PAIN_CALLBACKS = {{
     {"Cast_Bitch_BodyFallThink", Cast_Bitch_BodyFallThink},
     {"Cast_Runt_BodyFallThink", Cast_Runt_BodyFallThink},
     {"Cast_ThugSit_BodyFallThink", Cast_ThugSit_BodyFallThink},
+}};
+
+// The pistol and pipe fighters: the thug's, runt's and bitch's callbacks.
+inline constexpr std::array<CallbackEntry, 27> FIGHTER_CALLBACKS = {{
+    {"Cast_Thug_Pain", Cast_Thug_Pain},
+    {"Cast_Thug_Die", Cast_Thug_Die},
+    {"Cast_Thug_Attack", Cast_Thug_Attack},
+    {"Cast_Thug_LongAttack", Cast_Thug_LongAttack},
+    {"Cast_Thug_Talk", Cast_Thug_Talk},
+    {"Cast_Thug_Avoid", Cast_Thug_Avoid},
+    {"Cast_Thug_Backoff", Cast_Thug_Backoff},
+    {"Cast_Thug_CatchFire", Cast_Thug_CatchFire},
+    {"Cast_Thug_StandEnd", Cast_Thug_StandEnd},
+    {"Cast_Runt_Pain", Cast_Runt_Pain},
+    {"Cast_Runt_Die", Cast_Runt_Die},
+    {"Cast_Runt_Attack", Cast_Runt_Attack},
+    {"Cast_Runt_LongAttack", Cast_Runt_LongAttack},
+    {"Cast_Runt_Talk", Cast_Runt_Talk},
+    {"Cast_Runt_Avoid", Cast_Runt_Avoid},
+    {"Cast_Runt_Backoff", Cast_Runt_Backoff},
+    {"Cast_Runt_CatchFire", Cast_Runt_CatchFire},
+    {"Cast_Runt_StandEnd", Cast_Runt_StandEnd},
+    {"Cast_Bitch_Pain", Cast_Bitch_Pain},
+    {"Cast_Bitch_Die", Cast_Bitch_Die},
+    {"Cast_Bitch_Attack", Cast_Bitch_Attack},
+    {"Cast_Bitch_LongAttack", Cast_Bitch_LongAttack},
+    {"Cast_Bitch_Talk", Cast_Bitch_Talk},
+    {"Cast_Bitch_Avoid", Cast_Bitch_Avoid},
+    {"Cast_Bitch_Backoff", Cast_Bitch_Backoff},
+    {"Cast_Bitch_CatchFire", Cast_Bitch_CatchFire},
+    {"Cast_Bitch_StandEnd", Cast_Bitch_StandEnd},
 }};

@@ -317,6 +317,7 @@ constexpr LayoutPart EDICT_PARTS[] = {
     RAW(Edict, hold_until),
     RUN(Edict, goal_wait_time, being_pushed),
     RUN(Edict, idle_time, no_route_count),
+    RUN(Edict, last_sidestep_side, last_sidestep_time),
 };
 constexpr RecordLayout EDICT_LAYOUT = Describe<Edict>(EDICT_PARTS);
 
@@ -486,14 +487,34 @@ int Layout_FileOffset(const RecordPlan& plan, uint32_t offset) {
 // --- moves -----------------------------------------------------------------
 
 namespace {
-// The characters' move tables (new moves are appended: numbers stay).
-constexpr auto MOVE_TABLE = [] {
-    std::array<const CastMove*, THUG_MOVE_COUNT + 2> table{};
-    for (int i = 0; i < THUG_MOVE_COUNT; ++i) {
-        table[static_cast<size_t>(i)] = &CAST_THUG_MOVES[i];
+// The characters' move tables, one set per type (new sets are appended:
+// numbers stay).
+struct MoveSet {
+    const CastMove* moves;
+    int count;
+};
+constexpr MoveSet MOVE_SETS[] = {
+    {CAST_THUG_MOVES, THUG_MOVE_COUNT},
+    {&CAST_THUG_SIT_RISE, 1},
+    {&CAST_THUG_SIT_STAND, 1},
+    {CAST_RUNT_MOVES, RUNT_MOVE_COUNT},
+    {CAST_BITCH_MOVES, BITCH_MOVE_COUNT},
+};
+constexpr size_t MoveTotal() {
+    size_t n = 0;
+    for (const MoveSet& set : MOVE_SETS) {
+        n += static_cast<size_t>(set.count);
     }
-    table[THUG_MOVE_COUNT] = &CAST_THUG_SIT_RISE;
-    table[THUG_MOVE_COUNT + 1] = &CAST_THUG_SIT_STAND;
+    return n;
+}
+constexpr auto MOVE_TABLE = [] {
+    std::array<const CastMove*, MoveTotal()> table{};
+    size_t n = 0;
+    for (const MoveSet& set : MOVE_SETS) {
+        for (int i = 0; i < set.count; ++i) {
+            table[n++] = &set.moves[i];
+        }
+    }
     return table;
 }();
 }  // namespace

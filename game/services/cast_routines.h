@@ -70,51 +70,11 @@ void Cast_RouteStepThink(Edict* marker);
 // Think of the short-lived light spot a searching character casts.
 void AI_LightSpotFree(Edict* spot);
 
-// --- the provisional character type -----------------------------------------------
-// The provisional type's moves, by role (saved games number them in this order).
-enum THUG_MOVE : int {
-    THUG_STAND,
-    THUG_CRSTAND,
-    THUG_RUN,
-    THUG_RUNWALK,
-    THUG_CRWALK,
-    THUG_JUMP,
-    THUG_CROUCH_DOWN,
-    THUG_STAND_UP,
-    THUG_AVOID_WALK,
-    THUG_AVOID_RUN,
-    THUG_AVOID_REVERSE_WALK,
-    THUG_AVOID_REVERSE_RUN,
-    THUG_AVOID_CRWALK,
-    THUG_LSIDE_STEP,
-    THUG_RSIDE_STEP,
-    THUG_START_CLIMB,
-    THUG_END_CLIMB,
-    THUG_EVADE,
-    THUG_STAND_EVADE,
-    THUG_TALK1,
-    THUG_TALK2,
-    THUG_TALK3,
-    THUG_TALK4,
-    THUG_DRAW,
-    THUG_STAND_FIRE,
-    THUG_RUN_FIRE,
-    THUG_SWING,
-    THUG_HEAVY_SWING,
-    THUG_LOW_SWING,
-    THUG_LUNGE,
-    THUG_BURNING,
-    THUG_PAIN_BODY,
-    THUG_PAIN_HEAD,
-    THUG_PAIN_LEGS,
-    THUG_PAIN_CROUCHED,
-    THUG_DEATH_HEAD,
-    THUG_DEATH_CROUCHED,
-    THUG_DEATH_1,
-    THUG_DEATH_2,
-    THUG_DEATH_3,
-    THUG_DEATH_4,
-    THUG_MOVE_COUNT
-};
-
+// --- the character types' moves ------------------------------------------------
+// Saved games number the moves of these arrays in this order.
+constexpr int THUG_MOVE_COUNT = 63;
 extern const CastMove CAST_THUG_MOVES[THUG_MOVE_COUNT];
+constexpr int RUNT_MOVE_COUNT = 71;
+extern const CastMove CAST_RUNT_MOVES[RUNT_MOVE_COUNT];
+constexpr int BITCH_MOVE_COUNT = 67;
+extern const CastMove CAST_BITCH_MOVES[BITCH_MOVE_COUNT];

@@ -73,7 +73,7 @@ TEST_P(CastDefaultsTest, StartFillsHealthAndMoral) {
     EXPECT_EQ(e->clip_mask, 0x2020003);
     EXPECT_EQ(e->damage_mode, 2);
     EXPECT_NE(e->aiflags & 0x2000000, 0) << "may talk";
-    EXPECT_FLOAT_EQ(e->attack_range, 1024.0f);
+    EXPECT_FLOAT_EQ(e->attack_range, 2000.0f) << "the thug's own range, not the start-up's 1024";
     EXPECT_FLOAT_EQ(e->sight_range, 2048.0f);
     EXPECT_EQ(e->checkattack, AI_CheckAttack);
     EXPECT_FLOAT_EQ(e->stand_height, 48.0f);
@@ -269,7 +269,9 @@ TEST_P(CastCorpseTest, AnUnseenCorpseLeavesABloodTrailAndVanishes) {
     g_engine.link_entity(player);
     RunFrames(3);
     const Vector3 up = {0, 0, 1};
-    Combat_Damage(e, Ent(0), Ent(0), nullptr, e->s.origin, &up, 500, 0, 0, MOD_NONE);
+    // Killed, not burst into gibs.
+    e->health = 10;
+    Combat_Damage(e, Ent(0), Ent(0), nullptr, e->s.origin, &up, 50, 0, 0, MOD_NONE);
     const size_t marks_before = Fake().multicasts.size();
     // A minute and a half of level time; the corpse goes after about 62 s.
     for (int i = 0; i < 900 && !(e->server_flags & SERVER_FLAG_NOT_SENT); ++i) {
