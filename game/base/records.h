@@ -451,6 +451,10 @@ struct Edict {
     float step_grace_time;      // failed route steps are tolerated until this
     float button_press_time;    // when the character last pressed a route button
     int32_t no_route_count;     // thinks in a row without a route to its target
+
+    // the fighters' side-step memory (appended)
+    float sidestep_time;        // when the last strafe or side step began
+    int32_t sidestep_side;      // its side: -1 left, 1 right, 0 none yet
 };
 
 static_assert(std::is_standard_layout_v<Edict>);

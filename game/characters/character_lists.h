@@ -16,17 +16,21 @@
 #include "game/services/cast_routines.h"
 #include "game/characters/ai_markers.h"
 #include "game/characters/cast_seated.h"
+#include "game/characters/cast_pain_pending.h"
+#include "game/characters/cast_punk.h"
+#include "game/characters/cast_shorty.h"
+#include "game/characters/cast_whore.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
-    {"cast_punk", Cast_SpawnThug},
+    {"cast_punk", Spawn_cast_punk},
     {"cast_thug", Cast_SpawnThug},
     {"cast_thug_sit", Cast_SpawnThug},
     {"cast_bitch", Cast_SpawnThug},
     {"cast_dog", Cast_SpawnThug},
     {"cast_runt", Cast_SpawnThug},
     {"cast_bum_sit", Cast_SpawnThug},
-    {"cast_shorty", Cast_SpawnThug},
-    {"cast_whore", Cast_SpawnThug},
+    {"cast_shorty", Spawn_cast_shorty},
+    {"cast_whore", Spawn_cast_whore},
     {"cast_punk2", Cast_SpawnThug},
     {"cast_rosie", Cast_SpawnThug},
     {"ai_boundary", Spawn_ai_boundary},
@@ -89,4 +93,13 @@ inline constexpr std::array<CallbackEntry, 6> MEMORY_CALLBACKS = {{
     {"AI_CoverSpotThink", AI_CoverSpotThink},
     {"AI_EndEvade", AI_EndEvade},
     {"AI_CheckAttack", AI_CheckAttack},
+}};
+
+// The gun carriers' callbacks (punk, shorty, whore) and the corpse's
+// body-fall sounds.
+inline constexpr std::array<CallbackEntry, 22> GUN_CARRIER_CALLBACKS = {{
+    GUN_CARRIER_CALLBACK_ENTRIES(Punk),
+    GUN_CARRIER_CALLBACK_ENTRIES(Shorty),
+    GUN_CARRIER_CALLBACK_ENTRIES(Whore),
+    {"Cast_Thug_BodyFallThink", Cast_Thug_BodyFallThink},
 }};

@@ -8,6 +8,7 @@
 #include "game/base/records.h"
 #include "game/base/voice_tables.h"
 #include "game/services/character_services.h"
+#include "game/services/gun_carrier_moves.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ constexpr LayoutPart EDICT_PARTS[] = {
     PTR(Edict, health_target3),
     RAW(Edict, hold_until),
     RUN(Edict, goal_wait_time, being_pushed),
-    RUN(Edict, idle_time, no_route_count),
+    RUN(Edict, idle_time, sidestep_side),
 };
 constexpr RecordLayout EDICT_LAYOUT = Describe<Edict>(EDICT_PARTS);
 
@@ -488,12 +489,16 @@ int Layout_FileOffset(const RecordPlan& plan, uint32_t offset) {
 namespace {
 // The characters' move tables (new moves are appended: numbers stay).
 constexpr auto MOVE_TABLE = [] {
-    std::array<const CastMove*, THUG_MOVE_COUNT + 2> table{};
+    std::array<const CastMove*, THUG_MOVE_COUNT + 2 + PUNK_MOVES + SHORTY_MOVES + WHORE_MOVES> table{};
+    size_t at = 0;
     for (int i = 0; i < THUG_MOVE_COUNT; ++i) {
-        table[static_cast<size_t>(i)] = &CAST_THUG_MOVES[i];
+        table[at++] = &CAST_THUG_MOVES[i];
     }
-    table[THUG_MOVE_COUNT] = &CAST_THUG_SIT_RISE;
-    table[THUG_MOVE_COUNT + 1] = &CAST_THUG_SIT_STAND;
+    table[at++] = &CAST_THUG_SIT_RISE;
+    table[at++] = &CAST_THUG_SIT_STAND;
+    for (const CastMove& m : CAST_PUNK_MOVES) table[at++] = &m;
+    for (const CastMove& m : CAST_SHORTY_MOVES) table[at++] = &m;
+    for (const CastMove& m : CAST_WHORE_MOVES) table[at++] = &m;
     return table;
 }();
 }  // namespace
