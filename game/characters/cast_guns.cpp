@@ -13,7 +13,8 @@
 #include "game/base/voice_tables.h"
 #include "game/characters/ai_local.h"
 #include "game/characters/cast_local.h"
-#include "game/characters/cast_pain_pending.h"
+#include "game/characters/cast_pain.h"
+#include "game/characters/cast_types.h"
 #include "game/combat/combat.h"
 #include "game/combat/fire.h"
 #include "game/items/items.h"
@@ -24,32 +25,14 @@
 
 namespace {
 
-constexpr int PART_HEAD = 0;
-constexpr int PART_LEGS = 1;
-constexpr int PART_BODY = 2;
-constexpr int PART_WEAPON = 3;
-constexpr int PART_SECOND_WEAPON = 4;
-constexpr int PART_CIGAR = 5;
-constexpr int PART_HAT = 6;
-constexpr int PART_SLOTS = 8;
-constexpr uint8_t HOLSTERED = 3;
-constexpr uint8_t DRAWN = 0;
-
 constexpr int CHAN_AUTO = 0;
 constexpr int CHAN_WEAPON = 1;
 constexpr int CHAN_RELOAD = 2;
 
 constexpr int FLASH_KIND = 45;              // the muzzle flash the clients show
 constexpr int ROCKET_FLASH = 8;
-constexpr int ACC_SHIFT_MAX = 31;
-constexpr float LONG_RANGE = 2000.0f;
 constexpr float FLAME_RANGE = 384.0f;
-constexpr int DEFAULT_HEALTH = 100;
-constexpr int GIB_HEALTH = -200;
-constexpr int MASS = 200;
-constexpr int32_t AI_MAY_TALK = 0x2000000;
 constexpr int32_t AI_IN_CONVERSATION = 0x10000;
-constexpr int MASK_FLOOR = 0x6000003;
 constexpr int MASK_ROCKET_LINE = 0x6000003;
 
 constexpr int TOMMYGUN_BURST = 40;
@@ -104,7 +87,7 @@ float Skill() {
 }
 
 int AccShift(const Edict* self) {
-    return std::clamp(self->acc, 0, ACC_SHIFT_MAX);
+    return Cast_AccShift(self);
 }
 
 bool Strafing(const Edict* self) {
@@ -185,13 +168,8 @@ const GunMoves& MovesOf(GUN gun) {
 }
 
 void DrawGun(Edict* self) {
-    self->s.parts[PART_WEAPON].flags = DRAWN;
-    self->s.parts[PART_SECOND_WEAPON].flags = DRAWN;
-}
-
-void Holster(Edict* self) {
-    self->s.parts[PART_WEAPON].flags = HOLSTERED;
-    self->s.parts[PART_SECOND_WEAPON].flags = HOLSTERED;
+    self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_DRAWN;
+    self->s.parts[CAST_PART_SECOND_PISTOL].flags = CAST_WEAPON_DRAWN;
 }
 
 // The bazooka's line: a box from this eye to the enemy's eye that reaches it.
@@ -260,82 +238,6 @@ void WhoreHmgShot(Edict* self, const GunCarrier& type, const Vector3& start, con
     self->shots_fired = (shot + 1) & 3;
 }
 
-void DeathVoice(Edict* self, const GunCarrier& type) {
-    if (self->onfire_frames > 0) {
-        return;
-    }
-    if (type.gender == 2) {
-        Voice_Random(self, nullptr, VOICE_FEMALE_DEATH, 2);
-        return;
-    }
-    if (Named(self, type)) {
-        if (const NamedVoices* own = Voice_Named(self->name_index); own && own->death) {
-            Voice_Random(self, nullptr, own->death, own->death_count);
-            return;
-        }
-    }
-    Voice_Random(self, nullptr, VOICE_MALE_DEATH, 2);
-}
-
-const GunDeath& DeathOf(const Edict* self, const GunCarrier& type, int part) {
-    if (part == PART_HEAD) {
-        return type.head_death;
-    }
-    if (AI_Crouched(self)) {
-        return type.crouched_death[Com_Random15() % 100 < 51 ? 0 : 1];
-    }
-    return type.deaths[static_cast<size_t>(Com_Random15() % 4)];
-}
-
-int FloorSurface(Edict* self) {
-    Vector3 down = self->s.origin;
-    down[2] -= 64.0f;
-    const TraceResult tr = g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, down, self, MASK_FLOOR);
-    return tr.surface ? tr.surface->flags : 0;
-}
-
-// The stand-in for the head, legs and body skins: "001 002 003" gives the
-// head, body and legs codes. Only three digits make a code.
-bool SkinCode(const char* art_skins, int which, char code[4]) {
-    if (!art_skins) {
-        return false;
-    }
-    const size_t length = std::strlen(art_skins);
-    const size_t at = static_cast<size_t>(which) * 4;
-    if (length < at + 3) {
-        return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-        const char c = art_skins[at + static_cast<size_t>(i)];
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        code[i] = c;
-    }
-    code[3] = '\0';
-    const char after = art_skins[at + 3];
-    return after == '\0' || after == ' ';
-}
-
-void AddPart(Edict* ent, int slot, const char* model, int skin, uint8_t flags) {
-    ModelPart& part = ent->s.parts[slot];
-    part.model_index = g_engine.register_model(model);
-    part.flags = flags;
-    const uint8_t byte = static_cast<uint8_t>(std::clamp(skin, 0, 255));
-    std::memset(part.skins, byte, sizeof(part.skins));
-    part.base_skin = byte;
-    g_engine.get_object_bounds(model, &part);
-    ent->s.part_count = std::max(ent->s.part_count, slot + 1);
-}
-
-int PartSkin(Edict* ent, int model_index, int which) {
-    char code[4];
-    if (SkinCode(ent->art_skins, which, code)) {
-        return g_engine.register_skin(model_index, code);
-    }
-    return ent->s.skin;
-}
-
 }  // namespace
 
 GUN Gun_Carried(const Edict* self) {
@@ -375,11 +277,7 @@ int Guns_FlameSoundCounter() {
 
 // --- spawn -------------------------------------------------------------------
 
-void Guns_Spawn(Edict* ent, const GunCarrier& type, const char* const* heads, int head_count) {
-    if (G_IsDeathmatch()) {
-        ED_Free(ent);
-        return;
-    }
+void Guns_Spawn(Edict* ent, const GunCarrier& type) {
     if (!(ent->spawnflags & GUN_CHOICE_BITS)) {
         ent->spawnflags |= GUN_SPAWNFLAGS[GUN_SHOTGUN];
     }
@@ -388,108 +286,45 @@ void Guns_Spawn(Edict* ent, const GunCarrier& type, const char* const* heads, in
         g_engine.debug_print("error no weapon spawnflag\n");
         gun = GUN_SHOTGUN;
     }
-    ent->solid = SOLID_BBOX;
-    ent->movetype = MOVETYPE_STEP;
-    ent->mins = {-16, -16, -24};
-    ent->maxs = {16, 16, 48};
-    // Skins come three to a code; a skin below 1 counts as the first.
-    ent->s.skin = std::clamp(ent->skin, 1, 85) * 3 - 3;
-    if (!ent->art_skins) {
-        ent->art_skins = "001 001 001";
-    }
-
-    std::memset(static_cast<void*>(ent->s.parts), 0, sizeof(ModelPart) * PART_SLOTS);
-    ent->s.part_count = 0;
-    char model[80];
-    const int head = ent->head >= 1 && ent->head <= head_count ? ent->head : 0;
-    std::snprintf(model, sizeof(model), "%s%s", type.folder, heads[head]);
-    static constexpr int SKIN_OF_PART[3] = {0, 2, 1};   // head, legs, body: their code in art_skins
-    static constexpr const char* BODY[3] = {nullptr, "legs.mdx", "body.mdx"};
-    for (int p = PART_HEAD; p <= PART_BODY; ++p) {
-        if (p != PART_HEAD) {
-            std::snprintf(model, sizeof(model), "%s%s", type.folder, BODY[p]);
-        }
-        ModelPart& part = ent->s.parts[p];
-        AddPart(ent, p, model, 0, 0);
-        const int skin = PartSkin(ent, part.model_index, SKIN_OF_PART[p]);
-        const uint8_t byte = static_cast<uint8_t>(std::clamp(skin, 0, 255));
-        std::memset(part.skins, byte, sizeof(part.skins));
-        part.base_skin = byte;
-    }
     const char* gun_model = GUN_MODELS[gun];
     if (gun == GUN_FLAMETHROWER && !type.flame_model_own) {
         gun_model = GUN_MODELS[GUN_BAZOOKA];
     }
-    std::snprintf(model, sizeof(model), "%s%s", type.folder, gun_model);
-    AddPart(ent, PART_WEAPON, model, 0, ent->name_index == type.draw_name ? HOLSTERED : DRAWN);
-    if (type.extras) {
-        if (ent->count & 1) {
-            std::snprintf(model, sizeof(model), "%scigar.mdx", type.folder);
-            AddPart(ent, PART_CIGAR, model, 0, 0);
-        }
-        static constexpr struct {
-            int bit;
-            const char* file;
-        } HATS[3] = {{2, "fedora.mdx"}, {4, "stetson.mdx"}, {8, "cap.mdx"}};
-        for (const auto& hat : HATS) {
-            if (ent->count & hat.bit) {
-                std::snprintf(model, sizeof(model), "%s%s", type.folder, hat.file);
-                AddPart(ent, PART_HAT, model, 0, 0);
-                break;
-            }
-        }
-    }
-    ent->s.model_index = 0;
-    Guns_RegisterSounds();
-
-    if (ent->health <= 0) {
-        ent->health = DEFAULT_HEALTH;
-    }
-    ent->attack_range = gun == GUN_FLAMETHROWER ? FLAME_RANGE : LONG_RANGE;
-    ent->gib_threshold = GIB_HEALTH;
-    ent->mass = MASS;
-    ent->gender = type.gender;
-    if (gun == GUN_GRENADE) {
-        ent->aiflags |= GUN_AI_NO_UPWARD;
-    }
-    ent->checkattack = AI_CheckAttack;
-
     const bool shotgun = gun == GUN_SHOTGUN;
-    ent->move_stand = Guns_Move(type, shotgun ? type.shotgun_stand : GM_STAND);
-    ent->move_crstand = Guns_Move(type, GM_CRSTAND);
-    ent->move_run = Guns_Move(type, GM_RUN);
-    ent->move_runwalk = Guns_Move(type, (ent->spawnflags & 1) ? GM_RUNWALK2 : GM_RUNWALK);
-    ent->move_crwalk = Guns_Move(type, GM_CRWALK);
-    ent->move_jump = Guns_Move(type, GM_JUMP);
-    ent->move_crouch_down = Guns_Move(type, GM_CROUCH_DOWN);
-    ent->move_stand_up = Guns_Move(type, GM_STAND_UP);
-    ent->move_avoid_walk = Guns_Move(type, GM_AVOID_WALK);
-    ent->move_avoid_run = Guns_Move(type, GM_AVOID_RUN);
-    ent->move_avoid_reverse_walk = Guns_Move(type, GM_AVOID_REVERSE_WALK);
-    ent->move_avoid_reverse_run = Guns_Move(type, GM_AVOID_REVERSE_RUN);
-    ent->move_avoid_crwalk = Guns_Move(type, GM_AVOID_CRWALK);
-    ent->move_lside_step = Guns_Move(type, GM_LSIDE_STEP);
-    ent->move_rside_step = Guns_Move(type, type.rside_step);
-    ent->move_start_climb = Guns_Move(type, GM_START_CLIMB);
-    ent->move_end_climb = Guns_Move(type, GM_END_CLIMB);
-    ent->move_evade = nullptr;
-    ent->move_stand_evade = nullptr;
-    ent->currentmove = ent->move_stand;
-    if (ent->scale == 0.0f || !std::isfinite(ent->scale)) {
-        ent->scale = 1.0f;
-    }
-    ent->s.scale = ent->scale - 1.0f;
-    ent->aiflags |= AI_MAY_TALK;
-    ent->ideal_yaw = Cast_AngleMod(ent->s.angles[1]);
-    g_engine.link_entity(ent);
-    if (!(ent->spawnflags & 0x2)) {
-        Cast_DropToFloor(ent);
-    }
-    if (!Cast_Start(ent)) {
+    const CastMoveFields moves = {
+        .stand = Guns_Move(type, shotgun ? type.shotgun_stand : GM_STAND),
+        .crstand = Guns_Move(type, GM_CRSTAND),
+        .run = Guns_Move(type, GM_RUN),
+        .runwalk = Guns_Move(type, (ent->spawnflags & 1) ? GM_RUNWALK2 : GM_RUNWALK),
+        .crwalk = Guns_Move(type, GM_CRWALK),
+        .jump = Guns_Move(type, GM_JUMP),
+        .crouch_down = Guns_Move(type, GM_CROUCH_DOWN),
+        .stand_up = Guns_Move(type, GM_STAND_UP),
+        .avoid_walk = Guns_Move(type, GM_AVOID_WALK),
+        .avoid_run = Guns_Move(type, GM_AVOID_RUN),
+        .avoid_reverse_walk = Guns_Move(type, GM_AVOID_REVERSE_WALK),
+        .avoid_reverse_run = Guns_Move(type, GM_AVOID_REVERSE_RUN),
+        .avoid_crwalk = Guns_Move(type, GM_AVOID_CRWALK),
+        .lside_step = Guns_Move(type, GM_LSIDE_STEP),
+        .rside_step = Guns_Move(type, type.rside_step),
+        .start_climb = Guns_Move(type, GM_START_CLIMB),
+        .end_climb = Guns_Move(type, GM_END_CLIMB),
+        .evade = nullptr,
+        .stand_evade = nullptr,
+    };
+    // The one who draws in his shot routine starts with the gun holstered.
+    const uint8_t flags = ent->name_index == type.draw_name && type.draw_name ? CAST_WEAPON_HOLSTERED
+                                                                              : CAST_WEAPON_DRAWN;
+    const CastSpawn spawn = {type.cast_type, type.callbacks, &moves, {gun_model, flags}, {}, false};
+    Guns_RegisterSounds();
+    if (!Cast_SpawnType(ent, spawn)) {
         return;
     }
-    if (ent->acc == 0) {
-        ent->acc = 2;
+    if (gun == GUN_FLAMETHROWER) {
+        ent->attack_range = FLAME_RANGE;
+    }
+    if (gun == GUN_GRENADE) {
+        ent->aiflags |= GUN_AI_NO_UPWARD;
     }
 }
 
@@ -856,99 +691,84 @@ void Guns_CatchFire(Edict* self, const GunCarrier& type, Edict* other) {
 
 // --- pain and death --------------------------------------------------------------
 
-void Guns_Pain(Edict* self, const GunCarrier& type, Edict* other, int part) {
-    self->s.render_flags &= ~GUN_RENDER_FLAME;
-    if (self->health <= 0 || self->dead_state) {
-        return;
-    }
-    if (other) {
-        AI_RetaliateAgainst(self, other);
-    }
-    if (Now() < self->pain_debounce_until) {
-        return;
-    }
-    self->pain_debounce_until = Now() + 3.0f + Com_RandomUnit() * 0.999f;
-    if (Skill() >= 3.0f) {
-        return;
-    }
-    if (Named(self, type)) {
-        if (const NamedVoices* own = Voice_Named(self->name_index); own && own->pain) {
-            Voice_Random(self, other, own->pain, own->pain_count);
-        }
-    }
-    if (Guns_Playing(self, type, GM_CROUCH_FIRE)) {
-        return;
-    }
-    if (Skill() > 0.0f && (Com_Random15() & 1)) {
-        return;
-    }
-    if (part < 0 || part >= PART_SLOTS || self->s.parts[part].model_index == 0) {
-        return;
-    }
-    int side = 0;
-    if (other && (other->client || (other->server_flags & 4))) {
-        side = AI_SideOf(self, other);
-    }
-    if (AI_Crouched(self)) {
-        static constexpr int CROUCHED[3] = {GM_PAIN_CROUCHED_FRONT, GM_PAIN_CROUCHED_LEFT, GM_PAIN_CROUCHED_RIGHT};
-        Play(self, type, CROUCHED[std::clamp(side, 0, 2)]);
-        return;
-    }
-    static constexpr int BODY[3] = {GM_PAIN_BODY_FRONT, GM_PAIN_BODY_LEFT, GM_PAIN_BODY_RIGHT};
-    const bool melee_hit = other && other->client && other->client->pers.weapon &&
-                           other->client->pers.weapon->flags == 0;
-    if (part != PART_BODY && melee_hit) {
-        Play(self, type, BODY[1 + (Com_Random15() & 1)]);
-    } else if (part == PART_BODY) {
-        Play(self, type, BODY[std::clamp(side, 0, 2)]);
-    } else if (part == PART_LEGS) {
-        if (side == 1) {
-            Play(self, type, GM_PAIN_LEG_LEFT);
-        } else if (side == 2) {
-            Play(self, type, GM_PAIN_LEG_RIGHT);
-        } else {
-            Play(self, type, other && AI_InFront(self, other) ? GM_PAIN_LEG_FRONT : GM_PAIN_LEG_BACK);
-        }
-    } else if (part == PART_HEAD) {
-        Play(self, type, GM_PAIN_HEAD);
-    }
+namespace {
+CastDeath DeathOf(const GunCarrier& type, const GunDeath& d) {
+    return {Guns_Move(type, d.move), d.first, d.second};
 }
 
-void Guns_Die(Edict* self, const GunCarrier& type, Edict* inflictor, Edict* attacker, int damage, int part) {
-    self->s.render_flags &= ~GUN_RENDER_FLAME;
-    Holster(self);
-    self->damage_mode = 1;
-    if (Cast_ShouldGib(self, inflictor, attacker, damage)) {
-        self->dead_state = DEAD_DEAD;
-        Misc_GibBurst(self, inflictor, damage);
-        return;
-    }
-    if (self->dead_state == DEAD_DEAD) {
-        return;
-    }
-    self->dead_state = DEAD_DEAD;
-    if (attacker && attacker != self) {
-        self->enemy = attacker;
-    }
-    self->aiflags &= ~(CAST_AI_GOING_TO_COVER | AI_HOLD_POSITION);
-    self->goal_ent = nullptr;
-    self->combat_goalent = nullptr;
-    self->leader = nullptr;
-    self->talk_ent = nullptr;
+CastFlinch Flinch(const GunCarrier& type, int move) {
+    return {Guns_Move(type, move), nullptr};
+}
 
-    const GUN gun = Gun_Carried(self);
-    Item_DropCharacterWeapon(self, GUN_DROPS[gun == GUN_NONE ? GUN_TOMMYGUN : gun]);
-    DeathVoice(self, type);
-    const int surface = FloorSurface(self);
-    const GunDeath& death = DeathOf(self, type, part);
-    Play(self, type, death.move);
-    if (death.first > 0.0f) {
-        Cast_BodyFall(self, surface, 1, death.first);
+// The type's pain and death for the shared scheme, made once (the named
+// characters' tables are found at run time).
+const CastPainScheme& SchemeOf(const GunCarrier& type) {
+    static CastPainScheme schemes[GUN_CARRIER_TYPES];
+    static bool made[GUN_CARRIER_TYPES];
+    const int slot = std::clamp(type.slot, 0, GUN_CARRIER_TYPES - 1);
+    CastPainScheme& s = schemes[slot];
+    if (made[slot]) {
+        return s;
     }
-    if (death.second > 0.0f) {
-        Cast_BodyFall(self, surface, 2, death.second);
+    s = {};
+    s.body[0] = Flinch(type, GM_PAIN_BODY_FRONT);
+    s.body[1] = Flinch(type, GM_PAIN_BODY_LEFT);
+    s.body[2] = Flinch(type, GM_PAIN_BODY_RIGHT);
+    s.head = Flinch(type, GM_PAIN_HEAD);
+    s.legs_left = Flinch(type, GM_PAIN_LEG_LEFT);
+    s.legs_right = Flinch(type, GM_PAIN_LEG_RIGHT);
+    s.legs_front = Flinch(type, GM_PAIN_LEG_FRONT);
+    s.legs_back = Flinch(type, GM_PAIN_LEG_BACK);
+    s.crouched[0] = Guns_Move(type, GM_PAIN_CROUCHED_FRONT);
+    s.crouched[1] = Guns_Move(type, GM_PAIN_CROUCHED_LEFT);
+    s.crouched[2] = Guns_Move(type, GM_PAIN_CROUCHED_RIGHT);
+    s.crouched_head = nullptr;
+    s.no_flinch = Guns_Move(type, GM_CROUCH_FIRE);
+    s.pain_cry = CastPainCry::Silent;
+    s.death_cry = type.gender == 2 ? CastDeathCry::FemaleTable : CastDeathCry::MaleTable;
+    for (int n : type.named) {
+        const NamedVoices* own = n ? Voice_Named(n) : nullptr;
+        if (!own || s.named_count >= CAST_NAMED_VOICES_MAX) {
+            continue;
+        }
+        CastNamedVoice& v = s.named[s.named_count++];
+        v = {n, own->pain, own->pain_count, nullptr, 0};
+        // Every whore dies with the women's lines.
+        if (type.gender != 2) {
+            v.death = own->death;
+            v.death_count = own->death_count;
+        }
     }
-    self->think = Cast_Think;
-    self->next_think = Now() + 0.1f;
-    g_engine.link_entity(self);
+    s.gun_carrier = true;
+    s.crouch_before_head = false;
+    s.head_death = DeathOf(type, type.head_death);
+    s.crouched_death[0] = DeathOf(type, type.crouched_death[0]);
+    s.crouched_death[1] = DeathOf(type, type.crouched_death[1]);
+    s.crouched_count = type.crouched_death[0].move == type.crouched_death[1].move ? 1 : 2;
+    for (size_t i = 0; i < type.deaths.size(); ++i) {
+        s.choices[i] = DeathOf(type, type.deaths[i]);
+    }
+    s.choice_count = static_cast<int32_t>(type.deaths.size());
+    s.rocket_death = {};
+    made[slot] = true;
+    return s;
+}
+
+}  // namespace
+
+const CastPainScheme& Guns_PainScheme(const GunCarrier& type) {
+    return SchemeOf(type);
+}
+
+void Guns_Pain(Edict* self, const GunCarrier& type, Edict* other, float knockback, int damage, int part) {
+    Cast_PainCommon(self, other, knockback, damage, part, SchemeOf(type));
+}
+
+void Guns_Die(Edict* self, const GunCarrier& type, Edict* inflictor, Edict* attacker, int damage,
+              const Vector3& point, int part) {
+    GUN gun = Gun_Carried(self);
+    if (gun == GUN_NONE) {
+        gun = GUN_TOMMYGUN;
+    }
+    Cast_DieCommon(self, inflictor, attacker, damage, point, part, SchemeOf(type), GUN_DROPS[gun]);
 }

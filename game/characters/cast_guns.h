@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "game/base/records.h"
+#include "game/characters/cast_pain.h"
+#include "game/characters/cast_types.h"
 
 // --- the guns ------------------------------------------------------------------
 enum GUN : int {
@@ -139,9 +141,13 @@ struct GunDeath {
     float second;
 };
 
+constexpr int GUN_CARRIER_TYPES = 3;
+
 // One gun-carrier type.
 struct GunCarrier {
-    const char* folder;                 // "models/actors/punk/"
+    CastType cast_type;
+    int slot;                           // 0 .. GUN_CARRIER_TYPES - 1
+    const CastCallbacks* callbacks;
     const CastMove* moves;              // the type's move table
     int move_count;
     int gender;                         // 1 male, 2 female
@@ -150,7 +156,6 @@ struct GunCarrier {
     int special_name;                   // 86: never starts the dodging follow-through
     int draw_name;                      // 80: draws its gun in the shot routine
     GUN_HMG_SHOT hmg_shot;
-    bool extras;                        // cigar and hats by count
     bool flame_model_own;               // the flamethrower bit wears flamethrower.mdx
     std::array<int, 4> named;           // name indexes with own voice tables (0: unused)
     int hmg_named;                      // the one whose own lines the burst says
@@ -174,8 +179,7 @@ const CastMove* Guns_Move(const GunCarrier& type, int move);
 bool Guns_Playing(const Edict* self, const GunCarrier& type, int move);
 
 // --- the shared bodies of each type's named routines ---------------------------
-// `heads[head]` for `head` 1 .. head_count, else heads[0].
-void Guns_Spawn(Edict* ent, const GunCarrier& type, const char* const* heads, int head_count);
+void Guns_Spawn(Edict* ent, const GunCarrier& type);
 int Guns_Attack(Edict* self, const GunCarrier& type);
 int Guns_LongAttack(Edict* self, const GunCarrier& type);
 void Guns_Fire(Edict* self, const GunCarrier& type);
@@ -190,8 +194,11 @@ void Guns_Talk(Edict* self, const GunCarrier& type);
 void Guns_StandEnd(Edict* self, const GunCarrier& type);
 void Guns_Avoid(Edict* self, const GunCarrier& type, Edict* other, int face);
 void Guns_CatchFire(Edict* self, const GunCarrier& type, Edict* other);
-void Guns_Pain(Edict* self, const GunCarrier& type, Edict* other, int part);
-void Guns_Die(Edict* self, const GunCarrier& type, Edict* inflictor, Edict* attacker, int damage, int part);
+void Guns_Pain(Edict* self, const GunCarrier& type, Edict* other, float knockback, int damage, int part);
+void Guns_Die(Edict* self, const GunCarrier& type, Edict* inflictor, Edict* attacker, int damage,
+              const Vector3& point, int part);
+// The type's pain and death as the shared scheme takes them.
+const CastPainScheme& Guns_PainScheme(const GunCarrier& type);
 
 // A uniform draw over n slots: 0 .. n - 1 (a draw of exactly 1.0 stays in
 // the last slot).

@@ -28,12 +28,12 @@
     void Cast_##T##_StrafeFireRight(Edict* self)
 
 #define GUN_CARRIER_DEFINE(T, RECORD, GENDER)                                                                  \
-    void Cast_##T##_Pain(Edict* self, Edict* other, float, int, int part, int) {                               \
-        Guns_Pain(self, RECORD, other, part);                                                                  \
+    void Cast_##T##_Pain(Edict* self, Edict* other, float knockback, int damage, int part, int) {              \
+        Guns_Pain(self, RECORD, other, knockback, damage, part);                                               \
     }                                                                                                          \
-    void Cast_##T##_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3&, int part,  \
-                        int) {                                                                                 \
-        Guns_Die(self, RECORD, inflictor, attacker, damage, part);                                             \
+    void Cast_##T##_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& point,      \
+                        int part, int) {                                                                       \
+        Guns_Die(self, RECORD, inflictor, attacker, damage, point, part);                                      \
     }                                                                                                          \
     int Cast_##T##_Attack(Edict* self) { return Guns_Attack(self, RECORD); }                                   \
     int Cast_##T##_LongAttack(Edict* self) { return Guns_LongAttack(self, RECORD); }                           \
@@ -68,3 +68,10 @@
         {"Cast_" #T "_Attack", Cast_##T##_Attack}, {"Cast_" #T "_LongAttack", Cast_##T##_LongAttack},          \
         {"Cast_" #T "_Talk", Cast_##T##_Talk}, {"Cast_" #T "_Avoid", Cast_##T##_Avoid},                        \
         {"Cast_" #T "_CatchFire", Cast_##T##_CatchFire}
+
+// The callbacks the common spawn installs.
+#define GUN_CARRIER_CALLBACKS_OF(T)                                                                            \
+    CastCallbacks {                                                                                            \
+        Cast_##T##_Pain, Cast_##T##_Die, AI_CheckAttack, Cast_##T##_Attack, Cast_##T##_LongAttack,             \
+            Cast_##T##_Talk, Cast_##T##_Avoid, nullptr, Cast_##T##_CatchFire                                   \
+    }

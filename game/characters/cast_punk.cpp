@@ -3,6 +3,7 @@
 #include "game/characters/cast_punk.h"
 
 #include "game/services/character_services.h"
+#include "game/services/memory_services.h"
 
 namespace {
 
@@ -11,13 +12,15 @@ constexpr int GESTURES[7] = {PUNK_GESTURE_1, PUNK_GESTURE_2, PUNK_GESTURE_3, PUN
 constexpr int SHOTGUN_GESTURES[7] = {PUNK_SHOTGUN_GESTURE_1, PUNK_SHOTGUN_GESTURE_2, PUNK_SHOTGUN_GESTURE_3,
                                      PUNK_SHOTGUN_GESTURE_4, PUNK_SHOTGUN_GESTURE_5, PUNK_SHOTGUN_GESTURE_6,
                                      PUNK_SHOTGUN_GESTURE_7};
-// `head` 1 bald, 2 ski mask, 3 welding mask, else the plain head.
-constexpr const char* HEADS[4] = {"head.mdx", "bald_head.mdx", "ski_head.mdx", "weld_head.mdx"};
+
+constexpr CastCallbacks CALLBACKS = GUN_CARRIER_CALLBACKS_OF(Punk);
 
 }  // namespace
 
 const GunCarrier PUNK_CARRIER = {
-    .folder = "models/actors/punk/",
+    .cast_type = CastType::Punk,
+    .slot = 0,
+    .callbacks = &CALLBACKS,
     .moves = CAST_PUNK_MOVES.data(),
     .move_count = PUNK_MOVE_COUNT,
     .gender = 1,
@@ -26,7 +29,6 @@ const GunCarrier PUNK_CARRIER = {
     .special_name = 0,
     .draw_name = 80,
     .hmg_shot = GUN_HMG_SILENT,
-    .extras = true,
     .flame_model_own = true,
     .named = {52, 67, 85, 0},
     .hmg_named = 52,
@@ -46,7 +48,7 @@ const GunCarrier PUNK_CARRIER = {
 };
 
 void Spawn_cast_punk(Edict* ent) {
-    Guns_Spawn(ent, PUNK_CARRIER, HEADS, 3);
+    Guns_Spawn(ent, PUNK_CARRIER);
 }
 
 GUN_CARRIER_DEFINE(Punk, PUNK_CARRIER, 1)

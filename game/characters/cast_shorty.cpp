@@ -3,18 +3,21 @@
 #include "game/characters/cast_shorty.h"
 
 #include "game/services/character_services.h"
+#include "game/services/memory_services.h"
 
 namespace {
 
 constexpr int GESTURES[7] = {SHORTY_GESTURE_1, SHORTY_GESTURE_2, SHORTY_GESTURE_3, SHORTY_GESTURE_4,
                              SHORTY_GESTURE_5, SHORTY_GESTURE_6, SHORTY_GESTURE_7};
-// `head` 1 bald, 2 ski mask, 3 welding mask, else the plain head.
-constexpr const char* HEADS[4] = {"head.mdx", "bald_head.mdx", "ski_head.mdx", "weld_head.mdx"};
+
+constexpr CastCallbacks CALLBACKS = GUN_CARRIER_CALLBACKS_OF(Shorty);
 
 }  // namespace
 
 const GunCarrier SHORTY_CARRIER = {
-    .folder = "models/actors/shorty/",
+    .cast_type = CastType::Shorty,
+    .slot = 1,
+    .callbacks = &CALLBACKS,
     .moves = CAST_SHORTY_MOVES.data(),
     .move_count = SHORTY_MOVE_COUNT,
     .gender = 1,
@@ -23,7 +26,6 @@ const GunCarrier SHORTY_CARRIER = {
     .special_name = 86,
     .draw_name = 0,
     .hmg_shot = GUN_HMG_NONE,
-    .extras = false,
     .flame_model_own = false,
     .named = {86, 0, 0, 0},
     .hmg_named = 0,
@@ -43,7 +45,7 @@ const GunCarrier SHORTY_CARRIER = {
 };
 
 void Spawn_cast_shorty(Edict* ent) {
-    Guns_Spawn(ent, SHORTY_CARRIER, HEADS, 3);
+    Guns_Spawn(ent, SHORTY_CARRIER);
 }
 
 GUN_CARRIER_DEFINE(Shorty, SHORTY_CARRIER, 1)

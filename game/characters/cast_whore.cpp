@@ -3,6 +3,7 @@
 #include "game/characters/cast_whore.h"
 
 #include "game/services/character_services.h"
+#include "game/services/memory_services.h"
 
 namespace {
 
@@ -13,13 +14,15 @@ constexpr int SHOTGUN_GESTURES[10] = {WHORE_SHOTGUN_GESTURE_1, WHORE_SHOTGUN_GES
                                       WHORE_SHOTGUN_GESTURE_4, WHORE_SHOTGUN_GESTURE_5, WHORE_SHOTGUN_GESTURE_5,
                                       WHORE_SHOTGUN_GESTURE_6, WHORE_SHOTGUN_GESTURE_6, WHORE_SHOTGUN_GESTURE_7,
                                       WHORE_SHOTGUN_GESTURE_7};
-// `head` 1 bald, 2 pony tail, else the plain head.
-constexpr const char* HEADS[3] = {"head.mdx", "bald_head.mdx", "pony_head.mdx"};
+
+constexpr CastCallbacks CALLBACKS = GUN_CARRIER_CALLBACKS_OF(Whore);
 
 }  // namespace
 
 const GunCarrier WHORE_CARRIER = {
-    .folder = "models/actors/whore/",
+    .cast_type = CastType::Whore,
+    .slot = 2,
+    .callbacks = &CALLBACKS,
     .moves = CAST_WHORE_MOVES.data(),
     .move_count = WHORE_MOVE_COUNT,
     .gender = 2,
@@ -28,7 +31,6 @@ const GunCarrier WHORE_CARRIER = {
     .special_name = 0,
     .draw_name = 0,
     .hmg_shot = GUN_HMG_BURSTS,
-    .extras = false,
     .flame_model_own = false,
     .named = {51, 0, 0, 0},
     .hmg_named = 0,
@@ -48,7 +50,7 @@ const GunCarrier WHORE_CARRIER = {
 };
 
 void Spawn_cast_whore(Edict* ent) {
-    Guns_Spawn(ent, WHORE_CARRIER, HEADS, 2);
+    Guns_Spawn(ent, WHORE_CARRIER);
 }
 
 GUN_CARRIER_DEFINE(Whore, WHORE_CARRIER, 0)

@@ -16,7 +16,7 @@
 #include "game/services/cast_routines.h"
 #include "game/characters/ai_markers.h"
 #include "game/characters/cast_seated.h"
-#include "game/characters/cast_pain_pending.h"
+#include "game/characters/cast_pain.h"
 #include "game/characters/cast_punk.h"
 #include "game/characters/cast_shorty.h"
 #include "game/characters/cast_whore.h"
@@ -95,11 +95,17 @@ inline constexpr std::array<CallbackEntry, 6> MEMORY_CALLBACKS = {{
     {"AI_CheckAttack", AI_CheckAttack},
 }};
 
-// The gun carriers' callbacks (punk, shorty, whore) and the corpse's
-// body-fall sounds.
-inline constexpr std::array<CallbackEntry, 22> GUN_CARRIER_CALLBACKS = {{
+// The gun carriers' callbacks (punk, shorty, whore).
+inline constexpr std::array<CallbackEntry, 21> GUN_CARRIER_CALLBACKS = {{
     GUN_CARRIER_CALLBACK_ENTRIES(Punk),
     GUN_CARRIER_CALLBACK_ENTRIES(Shorty),
     GUN_CARRIER_CALLBACK_ENTRIES(Whore),
+}};
+
+// The character types' shared pain and death: the body-fall sound entities.
+inline constexpr std::array<CallbackEntry, 4> CAST_PAIN_CALLBACKS = {{
     {"Cast_Thug_BodyFallThink", Cast_Thug_BodyFallThink},
+    {"Cast_Bitch_BodyFallThink", Cast_Bitch_BodyFallThink},
+    {"Cast_Runt_BodyFallThink", Cast_Runt_BodyFallThink},
+    {"Cast_ThugSit_BodyFallThink", Cast_ThugSit_BodyFallThink},
 }};
