@@ -40,7 +40,7 @@ constexpr int BAZOOKA_BURST = 3;
 constexpr int GRENADE_BURST = 2;
 constexpr int HMG_BURST_FRAMES = 30;
 constexpr int HMG_STANDING_SHOTS = 30;
-constexpr float HMG_PAUSE = 0.6f;           // six frames without shots after a whore's burst
+constexpr float HMG_PAUSE = 0.65f;          // six frames without shots after a whore's burst
 constexpr float GRENADE_RAISE_BEYOND = 512.0f;
 
 constexpr const char* GUN_MODELS[GUN_COUNT] = {"tommygun.mdx", "shotgun.mdx", "hmg.mdx",
@@ -615,19 +615,24 @@ void Guns_StrafeFire(Edict* self, const GunCarrier& type, float turn) {
 // --- standing, talking, avoiding, burning -------------------------------------------
 
 void Guns_Talk(Edict* self, const GunCarrier& type) {
-    if (self->currentmove != self->move_stand) {
-        return;
-    }
     const bool talking = (self->aiflags & AI_IN_CONVERSATION) ||
                          (self->last_talk_time > 0.0f && Now() - self->last_talk_time < 1.0f);
-    if (!talking) {
-        Stand(self);
-        return;
-    }
     const bool shotgun = Gun_Carried(self) == GUN_SHOTGUN;
     const int* slots = shotgun ? type.shotgun_gestures : type.gestures;
     const int count = shotgun ? type.shotgun_gesture_slots : type.gesture_slots;
-    Play(self, type, slots[Guns_UniformSlot(count)]);
+    if (!talking) {
+        // A gesture left over from a conversation that ended.
+        for (int i = 0; i < count; ++i) {
+            if (Guns_Playing(self, type, slots[i]) && self->currentmove != self->move_stand) {
+                AI_SetMove(self, self->move_stand);
+                return;
+            }
+        }
+        return;
+    }
+    if (self->currentmove == self->move_stand) {
+        Play(self, type, slots[Guns_UniformSlot(count)]);
+    }
 }
 
 void Guns_StandEnd(Edict* self, const GunCarrier& type) {
