@@ -48,9 +48,10 @@ protected:
 };
 
 TEST_F(CastThugTest, EveryCharacterClassnameSpawnsAStandingThug) {
-    static constexpr const char* CLASSNAMES[] = {"cast_punk",   "cast_thug",   "cast_thug_sit", "cast_bitch",
-                                                 "cast_dog",    "cast_runt",   "cast_bum_sit",  "cast_shorty",
-                                                 "cast_whore",  "cast_punk2",  "cast_rosie",    "misc_grunt"};
+    // The gun carriers (cast_punk, cast_shorty, cast_whore) have their own type.
+    static constexpr const char* CLASSNAMES[] = {"cast_thug",    "cast_thug_sit", "cast_bitch", "cast_dog",
+                                                 "cast_runt",    "cast_bum_sit",  "cast_punk2", "cast_rosie",
+                                                 "misc_grunt"};
     for (const char* classname : CLASSNAMES) {
         Restart({});
         Edict* e = Enter(classname, "-500 300 100", false);
