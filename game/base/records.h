@@ -453,8 +453,8 @@ struct Edict {
     int32_t no_route_count;     // thinks in a row without a route to its target
 
     // the fighters' side-step memory (appended)
-    float sidestep_time;        // when the last strafe or side step began
-    int32_t sidestep_side;      // its side: -1 left, 1 right, 0 none yet
+    int32_t last_sidestep_side; // -1 or 1: the side of the last strafe
+    float last_sidestep_time;   // when it started
 };
 
 static_assert(std::is_standard_layout_v<Edict>);

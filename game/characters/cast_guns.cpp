@@ -188,7 +188,7 @@ void DodgeCheck(Edict* self, const GunCarrier& type, Edict* enemy, float distanc
     if (distance >= self->attack_range) {
         return;
     }
-    const bool stepped_long_ago = Now() - self->sidestep_time > 2.0f;
+    const bool stepped_long_ago = Now() - self->last_sidestep_time > 2.0f;
     const bool whim = Com_RandomUnit() < 0.1f && stepped_long_ago;
     const bool sighted = (!Strafing(self) || stepped_long_ago) && AI_FacesSquarely(enemy, self) && ArmedPlayer(enemy);
     if (!whim && !sighted) {
@@ -352,14 +352,14 @@ int Guns_Attack(Edict* self, const GunCarrier& type) {
         return 1;
     }
     if (Now() - self->attack_hold_time >= 2.0f) {
-        if (Com_RandomUnit() * 2.0f < Skill() && Now() - self->sidestep_time >= 1.0f && d > 128.0f) {
-            const int opposite = self->sidestep_side > 0 ? -1 : self->sidestep_side < 0 ? 1 : 0;
+        if (Com_RandomUnit() * 2.0f < Skill() && Now() - self->last_sidestep_time >= 1.0f && d > 128.0f) {
+            const int opposite = self->last_sidestep_side > 0 ? -1 : self->last_sidestep_side < 0 ? 1 : 0;
             const int side = AI_ProbeSidestep(self, 64.0f, 90.0f, opposite);
             if (side != 0 && AI_ProbeSidestep(self, 128.0f, 90.0f, side) == side) {
                 Play(self, type, side < 0 ? moves.strafe_left : moves.strafe_right);
                 self->ideal_yaw = Cast_AngleMod(G_YawBetween(self, enemy) + static_cast<float>(side) * 90.0f);
-                self->sidestep_side = side;
-                self->sidestep_time = Now();
+                self->last_sidestep_side = side;
+                self->last_sidestep_time = Now();
                 return 1;
             }
         }

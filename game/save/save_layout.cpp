@@ -317,7 +317,8 @@ constexpr LayoutPart EDICT_PARTS[] = {
     PTR(Edict, health_target3),
     RAW(Edict, hold_until),
     RUN(Edict, goal_wait_time, being_pushed),
-    RUN(Edict, idle_time, sidestep_side),
+    RUN(Edict, idle_time, no_route_count),
+    RUN(Edict, last_sidestep_side, last_sidestep_time),
 };
 constexpr RecordLayout EDICT_LAYOUT = Describe<Edict>(EDICT_PARTS);
 

@@ -54,7 +54,7 @@ struct RecordPlan {
     uint32_t size32;
 };
 
-const RecordPlan& Layout_Entity();       // 2488 bytes in the file
+const RecordPlan& Layout_Entity();       // 2496 bytes in the file
 const RecordPlan& Layout_Client();       // 4816
 const RecordPlan& Layout_Game();         // 1564
 const RecordPlan& Layout_Level();        // 31916
