@@ -18,17 +18,20 @@
 #include "game/characters/ai_markers.h"
 #include "game/characters/cast_seated.h"
 #include "game/characters/cast_pain.h"
+#include "game/characters/cast_punk.h"
+#include "game/characters/cast_shorty.h"
+#include "game/characters/cast_whore.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
-    {"cast_punk", Spawn_cast_thug},
+    {"cast_punk", Spawn_cast_punk},
     {"cast_thug", Spawn_cast_thug},
     {"cast_thug_sit", Spawn_cast_thug},
     {"cast_bitch", Spawn_cast_bitch},
     {"cast_dog", Spawn_cast_thug},
     {"cast_runt", Spawn_cast_runt},
     {"cast_bum_sit", Spawn_cast_thug},
-    {"cast_shorty", Spawn_cast_thug},
-    {"cast_whore", Spawn_cast_thug},
+    {"cast_shorty", Spawn_cast_shorty},
+    {"cast_whore", Spawn_cast_whore},
     {"cast_punk2", Spawn_cast_thug},
     {"cast_rosie", Spawn_cast_bitch},
     {"ai_boundary", Spawn_ai_boundary},
@@ -81,6 +84,13 @@ inline constexpr std::array<CallbackEntry, 6> MEMORY_CALLBACKS = {{
     {"AI_CoverSpotThink", AI_CoverSpotThink},
     {"AI_EndEvade", AI_EndEvade},
     {"AI_CheckAttack", AI_CheckAttack},
+}};
+
+// The gun carriers' callbacks (punk, shorty, whore).
+inline constexpr std::array<CallbackEntry, 21> GUN_CARRIER_CALLBACKS = {{
+    GUN_CARRIER_CALLBACK_ENTRIES(Punk),
+    GUN_CARRIER_CALLBACK_ENTRIES(Shorty),
+    GUN_CARRIER_CALLBACK_ENTRIES(Whore),
 }};
 
 // The character types' shared pain and death: the body-fall sound entities.

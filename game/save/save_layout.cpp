@@ -8,6 +8,7 @@
 #include "game/base/records.h"
 #include "game/base/voice_tables.h"
 #include "game/services/character_services.h"
+#include "game/services/gun_carrier_moves.h"
 
 namespace {
 
@@ -499,6 +500,9 @@ constexpr MoveSet MOVE_SETS[] = {
     {&CAST_THUG_SIT_STAND, 1},
     {CAST_RUNT_MOVES, RUNT_MOVE_COUNT},
     {CAST_BITCH_MOVES, BITCH_MOVE_COUNT},
+    {CAST_PUNK_MOVES.data(), PUNK_MOVES},
+    {CAST_SHORTY_MOVES.data(), SHORTY_MOVES},
+    {CAST_WHORE_MOVES.data(), WHORE_MOVES},
 };
 constexpr size_t MoveTotal() {
     size_t n = 0;
