@@ -452,6 +452,10 @@ struct Edict {
     float button_press_time;    // when the character last pressed a route button
     int32_t no_route_count;     // thinks in a row without a route to its target
 
+    // the riding movers' upkeep (appended)
+    float mark_time;                // a button's last press
+    float segment_duration;         // a turning train's seconds for its current leg
+    Vector3 turn_saved_velocity;    // a stopped turning train's turn, given back when it goes on
     // the fighters' side-step memory (appended)
     int32_t last_sidestep_side; // -1 or 1: the side of the last strafe
     float last_sidestep_time;   // when it started

@@ -13,15 +13,16 @@
 #include "game/world/mover.h"
 #include "game/world/world_devices.h"
 #include "game/world/world_effects.h"
+#include "game/world/world_rides.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
-    {"func_plat", World_SpawnStandIn},
-    {"func_button", World_SpawnStandIn},
+    {"func_plat", Spawn_func_plat},
+    {"func_button", Spawn_func_button},
     {"func_door", World_SpawnStandIn},
     {"func_door_secret", World_SpawnStandIn},
     {"func_door_rotating", World_SpawnStandIn},
     {"func_rotating", World_SpawnRotating},
-    {"func_train", World_SpawnStandIn},
+    {"func_train", Spawn_func_train},
     {"func_water", World_SpawnStandIn},
     {"func_conveyor", World_SpawnConveyor},
     {"func_areaportal", World_SpawnStandIn},
@@ -41,7 +42,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"trigger_hurt", World_SpawnStandIn},
     {"trigger_key", World_SpawnStandIn},
     {"trigger_counter", World_SpawnStandIn},
-    {"trigger_elevator", World_SpawnStandIn},
+    {"trigger_elevator", Spawn_trigger_elevator},
     {"trigger_gravity", World_SpawnStandIn},
     {"trigger_monsterjump", World_SpawnStandIn},
     {"target_temp_entity", World_SpawnStandIn},
@@ -97,7 +98,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"smoke_sm", World_SpawnStandIn},
     {"smoke_med", World_SpawnStandIn},
     {"smoke_lg", World_SpawnStandIn},
-    {"func_train_rotating", World_SpawnStandIn},
+    {"func_train_rotating", Spawn_func_train_rotating},
     {"func_subdoor_base", World_SpawnStandIn},
     {"func_subdoor_handle1", World_SpawnStandIn},
     {"func_subdoor_handle2", World_SpawnStandIn},
@@ -159,7 +160,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"light_deco_sconce", Spawn_light_deco_sconce},
     {"light_pendant", Spawn_light_pendant},
     {"props_shelfB_fall", World_SpawnStandIn},
-    {"func_lift", World_SpawnStandIn},
+    {"func_lift", Spawn_func_lift},
     {"props_roof_vent", World_SpawnStandIn},
     {"props_rat_trigger", World_SpawnStandIn},
     {"props2_truck_die", World_SpawnStandIn},
