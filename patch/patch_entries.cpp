@@ -6,6 +6,8 @@
 
 #include "patch/patch_game.h"
 #include "patch/pt_client.h"
+#include "patch/pt_console_bind.h"
+#include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
 
@@ -46,6 +48,8 @@ std::vector<PatchEntry> Build() {
     list.push_back(Text(PATCH_SLOT_SVC_NAME_26, "svc_xdownload"));
     Patch_AddGameEntries(&list);
     Patch_AddClientEntries(&list);
+    Patch_AddDemoEntries(&list);
+    Patch_AddConsoleEntries(&list);
     Pt_AddNetEntries(&list);
     Patch_AddRendererEntries(&list);
     return list;

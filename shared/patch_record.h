@@ -82,6 +82,20 @@ struct PatchServices {
     void (*Vid_SetMinimumSize)(int width, int height);
     // Renderer binding: 1 and the size of a video mode, 0 past the table.
     int (*Vid_GetModeSize)(int* width, int* height, int mode);
+    // Demo playback by the local server (null without a server or client).
+    // Offset of the next block and the demo's length; -1 when none plays.
+    long (*SV_DemoTell)(long* length);
+    // Moves the demo to an offset within it: 0 when none plays or it is out of range.
+    int (*SV_DemoSeek)(long offset);
+    // One tick of a demo's transfer: the server sends a block, the client reads it.
+    void (*SV_SendClientMessages)();
+    void (*CL_ReceivePackets)();
+    // After a rewind's replay: effects, lights, centre print and notify
+    // times cleared; the client's time moved to the latest frame.
+    void (*CL_DemoRewound)();
+    // Back to the state of a client that signs on (a demo restart).
+    void (*CL_DemoRestart)();
+    void (*S_StopAllSounds)();
 };
 
 // Engine state the library reads (and, where its feature says so, writes).
