@@ -150,12 +150,14 @@ constexpr int PATCH_PARSE_RING_CAPACITY = 2048;     // client frame parser's ent
 constexpr int PATCH_CON_TEXT_CAPACITY = 131072;     // console text ring, bytes
 constexpr int PATCH_SVC_NAME_CAPACITY = 27;         // server-message names, kinds 0..26
 constexpr int PATCH_MAX_ARGS = 50;                  // the program's argument table
+constexpr int PATCH_FRAME_BYTES_MAX = 1400;         // a whole packet
 
 struct PatchLimits {
     int32_t parse_ring_size;       // power of two: 1024, or 2048 with the library
     int32_t parse_too_old;         // a delta base further back is too old: 896 / 1920
     int32_t con_text_size;         // 32768, or 131072 with the library
     int32_t dl_retry_ms;           // unanswered chunk asked again after: 3000 / 1000
+    int32_t frame_bytes;           // a client's frame fits this many bytes by carrying fewer entities; 0 no limit
     const char* svc_names[PATCH_SVC_NAME_CAPACITY];   // null past the engine's own kinds
 };
 
@@ -232,6 +234,7 @@ struct PatchSlotInfo {
     X(LIMIT_PARSE_TOO_OLD, LIMIT, limits.parse_too_old, 1, PATCH_PARSE_RING_CAPACITY - 128)       \
     X(LIMIT_CON_TEXT_SIZE, LIMIT, limits.con_text_size, 32768, PATCH_CON_TEXT_CAPACITY)           \
     X(LIMIT_DL_RETRY_MS, LIMIT, limits.dl_retry_ms, 100, 60000)                                   \
+    X(LIMIT_FRAME_BYTES, LIMIT, limits.frame_bytes, 0, PATCH_FRAME_BYTES_MAX)                     \
     X(SVC_NAME_25, TEXT, limits.svc_names[25], 0, 0)                                              \
     X(SVC_NAME_26, TEXT, limits.svc_names[26], 0, 0)                                              \
     X(OP_VID_INIT_RENDERER, OPERATION, operations.Vid_InitRenderer, 0, 0)

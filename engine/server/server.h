@@ -78,6 +78,7 @@ struct ClientSlot {
     int rate;
     int version;
     int suppress_count;
+    int entity_budget;                  // entities a frame may carry (0: no limit yet)
     Edict* edict;
     char name[CLIENT_NAME_SIZE];
     int message_level;

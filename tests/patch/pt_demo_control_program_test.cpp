@@ -22,11 +22,11 @@ void RecordDemo(const ScratchBase& base) {
     std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n";
     script += "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\nmap sample\n";
     script += "w100\nrecord t1\n+forward\n";
-    for (int i = 0; i < 30; ++i) script += "w100\n";
+    for (int i = 0; i < 20; ++i) script += "w100\n";
     script += "-forward\nstop\nquit\n";
     base.Write("main/play.cfg", script);
     const ProgramResult r =
-        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+exec", "play.cfg"}, 120);
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+exec", "play.cfg"}, 60);
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_TRUE(Has(r.output, "Stopped demo.")) << r.output;
 }
@@ -55,40 +55,42 @@ bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& hea
     return false;
 }
 
-TEST(PtDemoControlProgram, TheWheelControlsADemoOnlyWithTheLibrary) {
-    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
-        const bool with = mode == PatchMode::With;
-        SCOPED_TRACE(with ? "library" : "no library");
-        ScratchBase base;
-        PlaceProgram(base.root, mode);
-        RecordDemo(base);
-        ASSERT_FALSE(HasFailure());
+// Records a demo and plays it back with the key script; the wheel turns
+// forward three times, back five times (8, 4, 2, 1, 0.5, 0), then once more
+// after the rewinds' 200 ms: one second back.
+void PlayWithTheWheel(PatchMode mode) {
+    const bool with = mode == PatchMode::With;
+    ScratchBase base;
+    PlaceProgram(base.root, mode);
+    RecordDemo(base);
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
-        // Forward three times, back five times (8, 4, 2, 1, 0.5, 0), then
-        // once more after the rewinds' 200 ms: one second back.
-        std::string keys = "until ref.log RenderScene \nframes 20\n";
-        for (int i = 0; i < 3; ++i) keys += "wheel 1\nframes 20\n";
-        for (int i = 0; i < 5; ++i) keys += "wheel -1\nframes 20\n";
-        keys += "wait 400\nwheel -1\nframes 40\n";
-        if (with) keys += "until main/jconsole.log --- rewind ---\nframes 20\n";
-        keys += "press `\nframes 10\ntype quit\npress Return\n";
-        const KeyRun r = RunWithKeys(base, keys,
-                                     {"+set", "developer", "1", "+set", "logfile", "2", "+demomap", "t1.rcd"}, 150);
-        const std::string& out = r.result.output;
-        EXPECT_EQ(r.result.status, 0) << out;
-        EXPECT_FALSE(Has(out, "ERROR")) << out;
-        const std::vector<std::string> status = StatusLines(r.log);
-        const std::string log = base.Read("main/jconsole.log");
-        if (with) {
-            // Paused by the turns back, or held at its end if it got there first.
-            for (const char* speed : {"SPEED: 2x |", "SPEED: 4x |", "SPEED: 8x |", "SPEED: 0x |"})
-                EXPECT_TRUE(AnyStartsWith(status, speed)) << speed;
-            EXPECT_TRUE(Has(log, "--- rewind ---")) << log;
-        } else {
-            EXPECT_FALSE(AnyStartsWith(status, "SPEED:"));
-            EXPECT_FALSE(Has(log, "--- rewind ---")) << log;
-        }
+    std::string keys = "until ref.log RenderScene \nframes 20\n";
+    for (int i = 0; i < 3; ++i) keys += "wheel 1\nframes 20\n";
+    for (int i = 0; i < 5; ++i) keys += "wheel -1\nframes 20\n";
+    keys += "wait 400\nwheel -1\nframes 40\n";
+    if (with) keys += "until main/jconsole.log --- rewind ---\nframes 20\n";
+    keys += "press `\nframes 10\ntype quit\npress Return\n";
+    const KeyRun r =
+        RunWithKeys(base, keys, {"+set", "developer", "1", "+set", "logfile", "2", "+demomap", "t1.rcd"}, 100);
+    const std::string& out = r.result.output;
+    EXPECT_EQ(r.result.status, 0) << out;
+    EXPECT_FALSE(Has(out, "ERROR")) << out;
+    const std::vector<std::string> status = StatusLines(r.log);
+    const std::string log = base.Read("main/jconsole.log");
+    if (with) {
+        // Paused by the turns back, or held at its end if it got there first.
+        for (const char* speed : {"SPEED: 2x |", "SPEED: 4x |", "SPEED: 8x |", "SPEED: 0x |"})
+            EXPECT_TRUE(AnyStartsWith(status, speed)) << speed;
+        EXPECT_TRUE(Has(log, "--- rewind ---")) << log;
+    } else {
+        EXPECT_FALSE(AnyStartsWith(status, "SPEED:"));
+        EXPECT_FALSE(Has(log, "--- rewind ---")) << log;
     }
 }
+
+TEST(PtDemoControlProgram, WithTheLibraryTheWheelSetsTheSpeedAndRewinds) { PlayWithTheWheel(PatchMode::With); }
+
+TEST(PtDemoControlProgram, WithoutTheLibraryTheWheelLeavesTheDemoAlone) { PlayWithTheWheel(PatchMode::Without); }
 
 }  // namespace
