@@ -16,11 +16,12 @@
 // The sizes and places of the engine state the record points to.
 inline constexpr uint64_t PATCH_ENGINE_LAYOUT[] = {
     sizeof(ClientLevelState), offsetof(ClientLevelState, frame), offsetof(ClientLevelState, parse_entities),
-    offsetof(ClientLevelState, parse_ring),
+    offsetof(ClientLevelState, parse_ring), offsetof(ClientLevelState, time),
     sizeof(ClientSession), offsetof(ClientSession, state), offsetof(ClientSession, key_dest),
     offsetof(ClientSession, real_time), offsetof(ClientSession, channel),
-    sizeof(Console), offsetof(Console, text), offsetof(Console, write_line), offsetof(Console, row_times),
-    sizeof(KeyState), offsetof(KeyState, lines), offsetof(KeyState, edit_line), offsetof(KeyState, line_pos),
+    sizeof(Console), offsetof(Console, text), offsetof(Console, write_line), offsetof(Console, row_times), offsetof(Console, colour_mask),
+    offsetof(Console, row_kinds), offsetof(Console, print_kind),
+    sizeof(KeyState), offsetof(KeyState, lines), offsetof(KeyState, edit_line), offsetof(KeyState, line_pos), offsetof(KeyState, down),
     sizeof(RefExports),
     sizeof(EntityState), MAX_PARSE_ENTITIES,
 };

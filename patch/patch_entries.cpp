@@ -6,6 +6,8 @@
 
 #include "patch/patch_game.h"
 #include "patch/pt_client.h"
+#include "patch/pt_console_bind.h"
+#include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
 
@@ -42,10 +44,13 @@ std::vector<PatchEntry> Build() {
     list.push_back(Number(PATCH_SLOT_LIMIT_PARSE_TOO_OLD, PATCH_KIND_LIMIT, 1920));
     list.push_back(Number(PATCH_SLOT_LIMIT_CON_TEXT_SIZE, PATCH_KIND_LIMIT, 131072));
     list.push_back(Number(PATCH_SLOT_LIMIT_DL_RETRY_MS, PATCH_KIND_LIMIT, 1000));
+    list.push_back(Number(PATCH_SLOT_LIMIT_FRAME_BYTES, PATCH_KIND_LIMIT, 1392));
     list.push_back(Text(PATCH_SLOT_SVC_NAME_25, "svc_cpacket"));
     list.push_back(Text(PATCH_SLOT_SVC_NAME_26, "svc_xdownload"));
     Patch_AddGameEntries(&list);
     Patch_AddClientEntries(&list);
+    Patch_AddDemoEntries(&list);
+    Patch_AddConsoleEntries(&list);
     Pt_AddNetEntries(&list);
     Patch_AddRendererEntries(&list);
     return list;

@@ -18,6 +18,7 @@
 #include "patch/patch_variables.h"
 #include "patch/pt_client.h"
 #include "patch/pt_console.h"
+#include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
 
@@ -145,6 +146,8 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     record->attached = 1;
     Pt_NetBind(record->net.services);
     Patch_Vid_Bind(record);
+    // The renderer's effect calls stop while a demo rewind holds the effects.
+    Patch_Draw_SetFreezeSource(&Pt_Demo().effects_freeze);
     Pt_NetReset();
 
     // Listings come out sorted from here on: the list once now, each new

@@ -10,7 +10,9 @@
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_console.h"
+#include "patch/pt_demo_control.h"
 #include "patch/pt_input.h"
+#include "patch/pt_net.h"
 #include "patch/pt_pacing.h"
 
 namespace {
@@ -98,13 +100,16 @@ int FrameGate(int* acc) {
     in.cl_maxfps = cl_maxfps;
     in.r_maxfps = r_maxfps;
     in.timescale = EngineValue("timescale", 1);
-    in.frame_interval = 100;
-    in.demo_speed = 1;
+    in.frame_interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
+    in.server_demo = Pt_ServerDemo();
+    in.demo_speed = Pt_DemoSpeed();
     in.cpusleep = VarValue(PATCH_VAR_CPUSLEEP, 0) != 0;
 
     const PacingDecision d = Pacing_Gate(&g_pacing, in);
     if (d.sleep_ms > 0) s.Sys_Sleep(d.sleep_ms);
     if (d.clear_acc) *acc = 0;
+    // A demo's wheel command takes effect with the frame that shows it.
+    if (d.verdict == PACING_RENDER) Pt_DemoFrame();
     for (int i = 0; i < d.network_count; ++i) s.CL_NetworkFrame(d.network_ms[i]);
     if (d.verdict == PACING_RENDER) g_background_erased = false;
     return d.verdict == PACING_RENDER ? 0 : INT_MAX;
@@ -158,6 +163,10 @@ int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
             // The smallest window a player can drag it to.
             if (s.Vid_SetMinimumSize) s.Vid_SetMinimumSize(640, 480);
             return 0;
+        case WIN_MSG_MOUSEWHEEL:
+            return Pt_DemoWheel(High16(intptr_t(wparam)));
+        case WIN_MSG_WHEEL_ROLL:
+            return Pt_DemoWheel(int(intptr_t(wparam)));
         case WIN_MSG_MOUSEHWHEEL:
             if (const int key = Input_TiltKey(High16(intptr_t(wparam)))) {
                 PressKey(key, 1, nullptr);
@@ -230,6 +239,11 @@ void Patch_AddClientEntries(std::vector<PatchEntry>* list) {
     list->push_back(Hook(PATCH_SLOT_CLIENT_COMMAND_ENTERED, &CommandEntered));
     list->push_back(Hook(PATCH_SLOT_CLIENT_CONFIG_WRITTEN, &ConfigWritten));
     list->push_back(PatchEntry{PATCH_SLOT_CLIENT_MOUSE_BUTTONS, PATCH_KIND_LIMIT, 5});
+}
+
+void Patch_PacingFigures(int* frames_per_second, int* worst_ms) {
+    *frames_per_second = g_pacing.frames_per_second;
+    *worst_ms = g_pacing.worst_last_second;
 }
 
 void Patch_ClientSetup(PatchRecord* record) {

@@ -14,3 +14,5 @@ constexpr const char* PT_HISTORY_FILE = "conhist.txt";
 void Patch_AddClientEntries(std::vector<PatchEntry>* list);
 // After the list is applied: the pacing and window state start afresh.
 void Patch_ClientSetup(PatchRecord* record);
+// Frames per second and the worst frame of the last full second.
+void Patch_PacingFigures(int* frames_per_second, int* worst_ms);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_net_local.h"
 
@@ -52,6 +53,7 @@ void Pt_ConnectReset() {
 
 void Pt_ConnectSuffix(char* out, size_t size) {
     Pt_ConnectReset();
+    Pt_DemoReset();
     if (!out || size == 0) return;
     out[0] = 0;
     if (Pt_Cvar("net_compress") != 0) snprintf(out, size, " cmp=1");

@@ -65,22 +65,19 @@ void FlushOut(JpegEncoder* e) {
     e->out_used = 0;
 }
 
-void OutByte(JpegEncoder* e, uint8_t byte) {
-    e->out[e->out_used++] = byte;
-    if (e->out_used == JPEG_OUT_BUFFER) FlushOut(e);
-}
-
-// size bits of value (1..16) after those already held.
-void EmitBits(JpegEncoder* e, uint32_t value, int size) {
+// size bits of value (1..27) after those already held (the low bit_count
+// bits of bit_buffer).
+inline void EmitBits(JpegEncoder* e, uint32_t value, int size) {
     if (size <= 0) return;
+    e->bit_buffer = (e->bit_buffer << size) | (value & ((1u << size) - 1));
     e->bit_count += size;
-    e->bit_buffer |= (value & ((1u << size) - 1)) << (24 - e->bit_count);
     while (e->bit_count >= 8) {
-        const auto byte = static_cast<uint8_t>((e->bit_buffer >> 16) & 0xFF);
-        OutByte(e, byte);
-        if (byte == 0xFF) OutByte(e, 0);
-        e->bit_buffer <<= 8;
         e->bit_count -= 8;
+        const auto byte = static_cast<uint8_t>(e->bit_buffer >> e->bit_count);
+        // Room for the byte and its stuffed zero.
+        if (e->out_used >= JPEG_OUT_BUFFER - 1) FlushOut(e);
+        e->out[e->out_used++] = byte;
+        if (byte == 0xFF) e->out[e->out_used++] = 0;
     }
 }
 
@@ -89,17 +86,17 @@ void EmitBits(JpegEncoder* e, uint32_t value, int size) {
 // A constant times its operand cut to signed 16 bits, as 16-bit multipliers do.
 inline int64_t Mul(int64_t operand, int constant) { return int64_t(int16_t(operand)) * constant; }
 
-// The integer forward DCT (13-bit constants); true coefficients come out, the
-// division by 8 included.
-void ForwardDct(int32_t* block) {
+// One pass of the forward DCT: along the rows (kRows), then down the columns.
+template <bool kRows>
+inline void DctPass(int32_t* block) {
     constexpr int kFix0298 = 2446, kFix0390 = 3196, kFix0541 = 4433, kFix0765 = 6270, kFix0899 = 7373,
                   kFix1175 = 9633, kFix1501 = 12299, kFix1847 = 15137, kFix1961 = 16069, kFix2053 = 16819,
                   kFix2562 = 20995, kFix3072 = 25172;
-    for (int pass = 0; pass < 2; ++pass) {
-        const int step = pass == 0 ? 1 : 8;          // along a row, then down a column
-        const int next = pass == 0 ? 8 : 1;
-        const int even_shift = pass == 0 ? -2 : 5;   // rows scale up by 4, columns divide by 32
-        const int odd_shift = pass == 0 ? 11 : 18;
+    {
+        constexpr int step = kRows ? 1 : 8;
+        constexpr int next = kRows ? 8 : 1;
+        constexpr int even_shift = kRows ? -2 : 5;   // rows scale up by 4, columns divide by 32
+        constexpr int odd_shift = kRows ? 11 : 18;
         for (int line = 0; line < 8; ++line) {
             int32_t* d = block + line * next;
             const int64_t t0 = d[0] + d[7 * step], t7 = d[0] - d[7 * step];
@@ -108,10 +105,13 @@ void ForwardDct(int32_t* block) {
             const int64_t t3 = d[3 * step] + d[4 * step], t4 = d[3 * step] - d[4 * step];
 
             const int64_t t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
-            auto even = [&](int64_t v) {
-                return static_cast<int32_t>(even_shift < 0 ? v * 4 : (v + (1 << (even_shift - 1))) >> even_shift);
+            auto even = [](int64_t v) {
+                if constexpr (even_shift < 0)
+                    return static_cast<int32_t>(v * 4);
+                else
+                    return static_cast<int32_t>((v + (1 << (even_shift - 1))) >> even_shift);
             };
-            auto odd = [&](int64_t v) { return static_cast<int32_t>((v + (int64_t(1) << (odd_shift - 1))) >> odd_shift); };
+            auto odd = [](int64_t v) { return static_cast<int32_t>((v + (int64_t(1) << (odd_shift - 1))) >> odd_shift); };
             d[0] = even(t10 + t11);
             d[4 * step] = even(t10 - t11);
             const int64_t z1 = Mul(t12 + t13, kFix0541);
@@ -132,77 +132,165 @@ void ForwardDct(int32_t* block) {
     }
 }
 
-int32_t Quantise(int32_t x, int32_t q) {
-    const int32_t h = q >> 1;
-    if (x >= 0) return x + h < q ? 0 : (x + h) / q;
-    return h - x < q ? 0 : -((h - x) / q);
+// The integer forward DCT (13-bit constants); true coefficients come out, the
+// division by 8 included.
+void ForwardDct(int32_t* block) {
+    DctPass<true>(block);
+    DctPass<false>(block);
 }
 
-int Category(int32_t v) {
-    uint32_t a = static_cast<uint32_t>(v < 0 ? -v : v);
-    int bits = 0;
-    while (a) {
-        ++bits;
-        a >>= 1;
-    }
-    return bits;
+// x / q rounded to the nearest, halves away from zero, through the
+// reciprocal (every |x| + q / 2 here stays below 2^16, where it is exact).
+inline int32_t Quantise(int32_t x, int32_t q, uint64_t reciprocal) {
+    const uint32_t h = uint32_t(q >> 1);
+    if (x >= 0) return int32_t((uint64_t(uint32_t(x) + h) * reciprocal) >> 32);
+    return -int32_t((uint64_t(uint32_t(-x) + h) * reciprocal) >> 32);
 }
 
-// Counts (pass 1) or codes (pass 2) one quantised block.
-void CodeBlock(JpegEncoder* e, const int16_t* zz, int component) {
+inline int Category(int32_t v) {
+    const uint32_t a = static_cast<uint32_t>(v < 0 ? -v : v);
+    return a == 0 ? 0 : 32 - __builtin_clz(a);
+}
+
+// Counts (pass 1) or codes (pass 2) one quantised block. The non-zero AC
+// values are found through a bit mask, so runs of zeros cost nothing.
+template <bool kCounting>
+void CodeBlockPass(JpegEncoder* e, const int16_t* zz, int component) {
     const int dc_table = component == 0 ? 0 : 1;
     const int ac_table = component == 0 ? 2 : 3;
-    const bool counting = e->pass == JPEG_PASS_COUNT;
-    auto symbol = [&](int table, int s) {
-        if (counting)
+    // A symbol and the value bits after it.
+    auto code = [e](int table, int s, int32_t v, int size) {
+        if constexpr (kCounting) {
             ++e->frequency[table][s];
-        else
-            EmitBits(e, e->codes[table][s], e->code_sizes[table][s]);
-    };
-    auto value = [&](int32_t v, int size) {
-        if (!counting) EmitBits(e, static_cast<uint32_t>(v < 0 ? v - 1 : v), size);
+        } else {
+            const uint32_t bits = size > 0 ? static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << size) - 1) : 0;
+            EmitBits(e, (uint32_t(e->codes[table][s]) << size) | bits, e->code_sizes[table][s] + size);
+        }
     };
 
     const int32_t diff = zz[0] - e->last_dc[component];
     e->last_dc[component] = zz[0];
     const int dc_size = Category(diff);
-    symbol(dc_table, dc_size);
-    value(diff, dc_size);
+    code(dc_table, dc_size, diff, dc_size);
 
-    int run = 0;
-    for (int k = 1; k < 64; ++k) {
-        const int32_t v = zz[k];
-        if (v == 0) {
-            ++run;
-            continue;
-        }
-        while (run > 15) {
-            symbol(ac_table, 0xF0);
-            run -= 16;
-        }
-        const int size = Category(v);
-        symbol(ac_table, run * 16 + size);
-        value(v, size);
-        run = 0;
+    uint64_t nonzero = 0;
+    for (int k = 1; k < 64; ++k) nonzero |= uint64_t(zz[k] != 0) << k;
+    int last = 0;
+    while (nonzero) {
+        const int k = __builtin_ctzll(nonzero);
+        nonzero &= nonzero - 1;
+        int run = k - last - 1;
+        for (; run > 15; run -= 16) code(ac_table, 0xF0, 0, 0);
+        const int size = Category(zz[k]);
+        code(ac_table, run * 16 + size, zz[k], size);
+        last = k;
     }
-    if (run > 0) symbol(ac_table, 0x00);
+    if (last != 63) code(ac_table, 0x00, 0, 0);
 }
 
-void EncodeRow(JpegEncoder* e) {
+void CodeBlock(JpegEncoder* e, const int16_t* zz, int component) {
+    if (e->pass == JPEG_PASS_COUNT)
+        CodeBlockPass<true>(e, zz, component);
+    else
+        CodeBlockPass<false>(e, zz, component);
+}
+
+// Transforms and quantises one block of component c at block column bx of
+// the row block into zz (zig-zag order).
+void TransformBlock(JpegEncoder* e, int bx, int c, int16_t* zz) {
     const size_t row_bytes = size_t(e->aligned_width) * 3;
     int32_t block[64];
+    for (int y = 0; y < 8; ++y) {
+        const uint8_t* line = e->rows + size_t(y) * row_bytes + size_t(bx) * 24 + size_t(c);
+        for (int x = 0; x < 8; ++x) block[y * 8 + x] = int32_t(line[x * 3]) - 128;
+    }
+    ForwardDct(block);
+    const int t = c == 0 ? 0 : 1;
+    const int32_t* q = e->quant[t];
+    const uint64_t* r = e->reciprocal[t];
+    for (int k = 0; k < 64; ++k) {
+        const int limit = k == 0 ? kDcLimit : kAcLimit;
+        zz[k] = static_cast<int16_t>(std::clamp(Quantise(block[kZigZag[size_t(k)]], q[k], r[k]), -limit, limit));
+    }
+}
+
+// Packed blocks: a count n and n (position, value low, value high) triples
+// of the non-zero values, or kDenseBlock and all 64 values (two bytes each)
+// when that is shorter.
+constexpr uint8_t kDenseBlock = 0xFF;
+constexpr size_t kPackedMost = 1 + 64 * 2;
+constexpr int kSparseMost = 42;   // 1 + 3 x 42 <= 1 + 128
+
+void KeepBlock(JpegEncoder* e, const int16_t* zz) {
+    if (e->kept_capacity - e->kept_size < kPackedMost) {
+        const size_t capacity = e->kept_capacity * 2 + kPackedMost;
+        auto* grown = static_cast<uint8_t*>(std::realloc(e->kept, capacity));
+        if (!grown) {
+            // Without the memory the second pass transforms again.
+            std::free(e->kept);
+            e->kept = nullptr;
+            e->kept_size = e->kept_capacity = 0;
+            return;
+        }
+        e->kept = grown;
+        e->kept_capacity = capacity;
+    }
+    uint8_t* out = e->kept + e->kept_size;
+    int n = 0;
+    for (int k = 0; k < 64; ++k) n += zz[k] != 0;
+    if (n > kSparseMost) {
+        *out++ = kDenseBlock;
+        for (int k = 0; k < 64; ++k, out += 2) {
+            out[0] = uint8_t(uint16_t(zz[k]));
+            out[1] = uint8_t(uint16_t(zz[k]) >> 8);
+        }
+    } else {
+        *out++ = uint8_t(n);
+        for (int k = 0; k < 64; ++k)
+            if (zz[k] != 0) {
+                out[0] = uint8_t(k);
+                out[1] = uint8_t(uint16_t(zz[k]));
+                out[2] = uint8_t(uint16_t(zz[k]) >> 8);
+                out += 3;
+            }
+    }
+    e->kept_size = size_t(out - e->kept);
+}
+
+// The next kept block into zz; false when the store runs out (never for a
+// store the first pass filled).
+bool TakeBlock(JpegEncoder* e, int16_t* zz) {
+    if (e->kept_read >= e->kept_size) return false;
+    const uint8_t* in = e->kept + e->kept_read;
+    const uint8_t* end = e->kept + e->kept_size;
+    const int n = *in++;
+    if (n == kDenseBlock) {
+        if (end - in < 128) return false;
+        for (int k = 0; k < 64; ++k, in += 2) zz[k] = int16_t(uint16_t(in[0] | in[1] << 8));
+    } else {
+        if (n > 64 || end - in < 3 * n) return false;
+        std::memset(zz, 0, 64 * sizeof(int16_t));
+        for (int i = 0; i < n; ++i, in += 3) zz[in[0] & 63] = int16_t(uint16_t(in[1] | in[2] << 8));
+    }
+    e->kept_read = size_t(in - e->kept);
+    return true;
+}
+
+// One row of blocks: transformed (and kept) in the first pass, coded from
+// what was kept in the second, or transformed again when nothing was kept.
+void EncodeRow(JpegEncoder* e) {
     int16_t zz[64];
+    const bool from_kept = e->kept && e->pass == JPEG_PASS_CODE;
     for (int bx = 0; bx < e->blocks_per_row; ++bx) {
         for (int c = 0; c < 3; ++c) {
-            for (int y = 0; y < 8; ++y) {
-                const uint8_t* line = e->rows + size_t(y) * row_bytes + size_t(bx) * 24 + size_t(c);
-                for (int x = 0; x < 8; ++x) block[y * 8 + x] = int32_t(line[x * 3]) - 128;
-            }
-            ForwardDct(block);
-            const int32_t* q = e->quant[c == 0 ? 0 : 1];
-            for (int k = 0; k < 64; ++k) {
-                const int limit = k == 0 ? kDcLimit : kAcLimit;
-                zz[k] = static_cast<int16_t>(std::clamp(Quantise(block[kZigZag[size_t(k)]], q[k]), -limit, limit));
+            if (from_kept) {
+                if (!TakeBlock(e, zz)) {
+                    e->ok = false;
+                    return;
+                }
+            } else {
+                TransformBlock(e, bx, c, zz);
+                if (e->kept && e->pass == JPEG_PASS_COUNT) KeepBlock(e, zz);
             }
             CodeBlock(e, zz, c);
         }
@@ -397,6 +485,7 @@ void ResetPass(JpegEncoder* e) {
     e->bit_count = 0;
     e->last_dc[0] = e->last_dc[1] = e->last_dc[2] = 0;
     e->lines_filled = 0;
+    e->kept_read = 0;
 }
 
 void StartCoding(JpegEncoder* e) {
@@ -410,7 +499,8 @@ void FinishPass(JpegEncoder* e) {
     if (e->lines_filled > 0) {
         const size_t row_bytes = size_t(e->aligned_width) * 3;
         const uint8_t* last = e->rows + size_t(e->lines_filled - 1) * row_bytes;
-        for (int y = e->lines_filled; y < 8; ++y) std::memcpy(e->rows + size_t(y) * row_bytes, last, row_bytes);
+        if (!e->kept || e->pass != JPEG_PASS_CODE)
+            for (int y = e->lines_filled; y < 8; ++y) std::memcpy(e->rows + size_t(y) * row_bytes, last, row_bytes);
         EncodeRow(e);
         e->lines_filled = 0;
     }
@@ -430,6 +520,14 @@ void FinishPass(JpegEncoder* e) {
 }
 
 void LoadRow(JpegEncoder* e, const uint8_t* rgb) {
+    // The second pass codes the kept blocks: the pixels are not needed.
+    if (e->kept && e->pass == JPEG_PASS_CODE) {
+        if (++e->lines_filled == 8) {
+            EncodeRow(e);
+            e->lines_filled = 0;
+        }
+        return;
+    }
     uint8_t* line = e->rows + size_t(e->lines_filled) * size_t(e->aligned_width) * 3;
     for (int x = 0; x < e->width; ++x, rgb += 3, line += 3) {
         const int32_t r = rgb[0], g = rgb[1], b = rgb[2];
@@ -476,6 +574,14 @@ bool Patch_Jpeg_Begin(JpegOutputStream* stream, JpegEncoder* e, int width, int h
     if (!e->rows) return false;
     Jpeg_QuantTable(params.quality, false, e->quant[0]);
     Jpeg_QuantTable(params.quality, !params.same_chroma_table, e->quant[1]);
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 64; ++k) e->reciprocal[t][k] = (uint64_t(1) << 32) / uint64_t(e->quant[t][k]) + 1;
+    // The packed blocks start at a guess for a rendered frame and grow.
+    e->kept_capacity = size_t((height + 7) / 8) * size_t(e->blocks_per_row) * 3 * 24;
+    e->kept = static_cast<uint8_t*>(std::malloc(e->kept_capacity));
+    if (!e->kept) e->kept_capacity = 0;
+    e->kept_size = 0;
+    e->kept_read = 0;
     e->out_used = 0;
     std::memset(e->frequency, 0, sizeof e->frequency);
     ResetPass(e);
@@ -498,6 +604,9 @@ void Patch_Jpeg_Free(JpegEncoder* e) {
     if (!e) return;
     std::free(e->rows);
     e->rows = nullptr;
+    std::free(e->kept);
+    e->kept = nullptr;
+    e->kept_size = e->kept_capacity = 0;
     e->pass = JPEG_PASS_NONE;
     e->ok = true;
 }

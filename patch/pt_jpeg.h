@@ -1,8 +1,11 @@
 // The JPEG writer of screenshots: a baseline JFIF encoder (8-bit samples,
 // Huffman coding, one interleaved scan) without chroma subsampling, in two
 // passes: the first counts the symbols, the second codes them with Huffman
-// tables built for the picture. Integer arithmetic throughout; only one row
-// of 8x8 blocks of the picture is held at a time.
+// tables built for the picture. Integer arithmetic throughout. The first
+// pass keeps the quantised blocks (their non-zero values) when memory
+// allows, so that the second codes them without transforming the picture
+// again; otherwise only one row of 8x8 blocks is held at a time and the
+// second pass repeats the work.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +48,11 @@ struct JpegEncoder {
     uint8_t* rows;                // 8 converted lines of aligned_width x 3 samples
     int lines_filled;
     int32_t quant[2][64];         // luminance, chrominance; zig-zag order
+    uint64_t reciprocal[2][64];   // 2^32 / q, plus 1: exact division of values below 2^16
+    uint8_t* kept;                // quantised blocks of the first pass, packed (null: not kept)
+    size_t kept_size;             // bytes stored
+    size_t kept_capacity;
+    size_t kept_read;             // next byte the second pass reads
     uint16_t codes[JPEG_TABLES][256];
     uint8_t code_sizes[JPEG_TABLES][256];
     uint8_t counts[JPEG_TABLES][17];    // codes per length 1..16
@@ -52,7 +60,7 @@ struct JpegEncoder {
     int symbol_count[JPEG_TABLES];
     uint32_t frequency[JPEG_TABLES][256];
     int32_t last_dc[3];
-    uint32_t bit_buffer;
+    uint64_t bit_buffer;          // the low bit_count bits are waiting
     int bit_count;
     uint8_t out[JPEG_OUT_BUFFER];
     int out_used;

@@ -48,6 +48,7 @@ void Pt_NetReset() {
     Pt_ExtLinesReset();
     Pt_FilesReset();
     Pt_RedownloadReset();
+    Pt_PrecacheReset();
 }
 
 void Pt_NetBind(const PatchNetServices& services) { g_engine = services; }
@@ -69,6 +70,7 @@ void Pt_NetAttach(PatchNetSlots* slots) {
     h.server_data = Pt_ServerData;
     h.map_version_error = Pt_MapVersionError;
     h.download_finished = Pt_DownloadFinished;
+    h.precache_step = Pt_PrecacheStep;
 }
 
 void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
@@ -88,4 +90,5 @@ void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
     hook(PATCH_SLOT_NET_SERVER_DATA, Pt_ServerData);
     hook(PATCH_SLOT_NET_MAP_VERSION_ERROR, Pt_MapVersionError);
     hook(PATCH_SLOT_NET_DOWNLOAD_FINISHED, Pt_DownloadFinished);
+    hook(PATCH_SLOT_NET_PRECACHE_STEP, Pt_PrecacheStep);
 }

@@ -88,6 +88,15 @@ int Pt_DownloadToBase(const char* name, bool download_main);
 // The missing-file memory (names fetched once).
 void Pt_ForgetMissing();
 
+// ---- Precache additions (pt_precache.cpp) ----
+constexpr int PT_FIXED_CONTENT_COUNT = 77;
+constexpr int PT_MARK_PACK_FETCHED = 0x8000;   // a pack was fetched during this precache
+// The fixed content list, in the order it is checked (null past it).
+const char* Pt_FixedContent(int index);
+// svc_serverdata: the steps start over.
+void Pt_PrecacheReset();
+int Pt_PrecacheStep(int stage);
+
 // ---- Map-version error and redownload (pt_redownload.cpp) ----
 // svc_serverdata: the marks and the missing-file memory start over.
 void Pt_ServerData();
@@ -97,3 +106,8 @@ void Pt_DownloadFinished(const char* name);
 int Pt_MapVersionError(const char* map_name, int local_checksum, const char* server_checksum);
 // The `redownload` command.
 void Pt_Redownload();
+// Download marks: pack numbers the server lists (bits 0-14), a pack fetched
+// (0x8000), a server-reported error (0x10000), a map version error (0x20000).
+int& Pt_DownloadMarks();
+// Pack numbers fetched for the current game folder.
+int& Pt_FetchedPacks();

@@ -24,6 +24,7 @@ struct RedownloadState {
     char map[kMapNameSize];   // the map of the last version error
     char fetched[kFetchedLimit][kFetchedNameSize];
     int fetched_count;
+    int fetched_packs;
 };
 RedownloadState g_re{};
 
@@ -61,7 +62,11 @@ void Pt_RedownloadReset() { g_re = RedownloadState{}; }
 void Pt_ServerData() {
     g_re.marks = 0;
     Pt_ForgetMissing();
+    Pt_PrecacheReset();
 }
+
+int& Pt_DownloadMarks() { return g_re.marks; }
+int& Pt_FetchedPacks() { return g_re.fetched_packs; }
 
 void Pt_DownloadFinished(const char* name) {
     if (!name || strlen(name) >= kFetchedNameSize || Fetched(name)) return;

@@ -14,6 +14,7 @@
 //   up KEY         the key up
 //   type TEXT      press the key of each character (letters, digits, blanks
 //                  and the unshifted punctuation keys); the rest of the line
+//   wheel N        turn the mouse wheel N notches (negative: toward the player)
 //
 // KEY is an SDL key name ("Escape", "Return", "Up", "Left Ctrl", "K",
 // "Backspace", "Keypad Enter"); names are case-blind. Unknown names and lines
@@ -131,6 +132,14 @@ bool RunLine(const std::string& text) {
             const SDL_Scancode code = CharacterKey(c);
             if (PostScan(code, 1)) PostScan(code, 0);
         }
+        return true;
+    }
+    if (verb == "wheel") {
+        WinEvent e{};
+        e.kind = WIN_EVENT_WHEEL;
+        e.a = atoi(rest.c_str());
+        e.time = Sys_RawMilliseconds();
+        if (e.a == 0 || !SdlWin_PostEvent(e)) fprintf(stderr, "key script: no wheel turn \"%s\"\n", rest.c_str());
         return true;
     }
     if (verb == "press" || verb == "down" || verb == "up") {

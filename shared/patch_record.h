@@ -82,6 +82,20 @@ struct PatchServices {
     void (*Vid_SetMinimumSize)(int width, int height);
     // Renderer binding: 1 and the size of a video mode, 0 past the table.
     int (*Vid_GetModeSize)(int* width, int* height, int mode);
+    // Demo playback by the local server (null without a server or client).
+    // Offset of the next block and the demo's length; -1 when none plays.
+    long (*SV_DemoTell)(long* length);
+    // Moves the demo to an offset within it: 0 when none plays or it is out of range.
+    int (*SV_DemoSeek)(long offset);
+    // One tick of a demo's transfer: the server sends a block, the client reads it.
+    void (*SV_SendClientMessages)();
+    void (*CL_ReceivePackets)();
+    // After a rewind's replay: effects, lights, centre print and notify
+    // times cleared; the client's time moved to the latest frame.
+    void (*CL_DemoRewound)();
+    // Back to the state of a client that signs on (a demo restart).
+    void (*CL_DemoRestart)();
+    void (*S_StopAllSounds)();
 };
 
 // Engine state the library reads (and, where its feature says so, writes).
@@ -136,12 +150,14 @@ constexpr int PATCH_PARSE_RING_CAPACITY = 2048;     // client frame parser's ent
 constexpr int PATCH_CON_TEXT_CAPACITY = 131072;     // console text ring, bytes
 constexpr int PATCH_SVC_NAME_CAPACITY = 27;         // server-message names, kinds 0..26
 constexpr int PATCH_MAX_ARGS = 50;                  // the program's argument table
+constexpr int PATCH_FRAME_BYTES_MAX = 1400;         // a whole packet
 
 struct PatchLimits {
     int32_t parse_ring_size;       // power of two: 1024, or 2048 with the library
     int32_t parse_too_old;         // a delta base further back is too old: 896 / 1920
     int32_t con_text_size;         // 32768, or 131072 with the library
     int32_t dl_retry_ms;           // unanswered chunk asked again after: 3000 / 1000
+    int32_t frame_bytes;           // a client's frame fits this many bytes by carrying fewer entities; 0 no limit
     const char* svc_names[PATCH_SVC_NAME_CAPACITY];   // null past the engine's own kinds
 };
 
@@ -218,6 +234,7 @@ struct PatchSlotInfo {
     X(LIMIT_PARSE_TOO_OLD, LIMIT, limits.parse_too_old, 1, PATCH_PARSE_RING_CAPACITY - 128)       \
     X(LIMIT_CON_TEXT_SIZE, LIMIT, limits.con_text_size, 32768, PATCH_CON_TEXT_CAPACITY)           \
     X(LIMIT_DL_RETRY_MS, LIMIT, limits.dl_retry_ms, 100, 60000)                                   \
+    X(LIMIT_FRAME_BYTES, LIMIT, limits.frame_bytes, 0, PATCH_FRAME_BYTES_MAX)                     \
     X(SVC_NAME_25, TEXT, limits.svc_names[25], 0, 0)                                              \
     X(SVC_NAME_26, TEXT, limits.svc_names[26], 0, 0)                                              \
     X(OP_VID_INIT_RENDERER, OPERATION, operations.Vid_InitRenderer, 0, 0)

@@ -16,7 +16,9 @@ struct PatchClientSlots {
     // The main loop's wait between engine frames: returns the milliseconds
     // to hand to the next frame (at least 1).
     int (*loop_wait)();
-    // Text printed to the console, before the engine's console adds it.
+    // Text printed to the console, before the engine's console adds it:
+    // may set the console's print kind for the rows the text begins (the
+    // engine clears it after the text).
     void (*console_text)(const char* text);
     // A key event before the key layer handles it: 1 when consumed.
     int (*key_event)(int key, int down, unsigned time);
@@ -31,6 +33,26 @@ struct PatchClientSlots {
     void (*config_written)();
     // Mouse buttons read: 3, or 5 with the fourth and fifth.
     int32_t mouse_buttons;
+
+    // Demo playback by the local server. Before a block is read: 1 reads
+    // it, 0 sends nothing this tick, -1 leaves it to the engine's rule.
+    int (*demo_read_gate)();
+    // A block was read: start is its offset in the demo, length its size
+    // (0 counts as a block).
+    void (*demo_block_read)(long start, int length);
+    // The demo has run out: 1 holds it at its last frame instead of ending.
+    int (*demo_end)();
+    // The line drawn low on the screen (demo speed or frame rate): 1 and
+    // the text when there is one.
+    int (*status_line)(char* out, int size);
+    // 1 while a rewind replays blocks: no prints, sounds or command text.
+    int (*quiet)();
+    // A server print's level byte: returns the level the engine applies
+    // (the rest may choose the kind of the text that follows).
+    int (*print_level)(int level);
+    // Colour of a console line of the given kind (bit 7, a continued line,
+    // already removed): 1 and red, green, blue in 0..1; 0 for the engine's font.
+    int (*line_colour)(int kind, float* rgb);
 };
 
 // clang-format off
@@ -43,5 +65,12 @@ struct PatchClientSlots {
     X(CLIENT_ACTIVATION, HOOK, client.activation, 0, 0)                            \
     X(CLIENT_COMMAND_ENTERED, HOOK, client.command_entered, 0, 0)                  \
     X(CLIENT_CONFIG_WRITTEN, HOOK, client.config_written, 0, 0)                    \
-    X(CLIENT_MOUSE_BUTTONS, LIMIT, client.mouse_buttons, 3, 5)
+    X(CLIENT_MOUSE_BUTTONS, LIMIT, client.mouse_buttons, 3, 5)                     \
+    X(CLIENT_DEMO_READ_GATE, HOOK, client.demo_read_gate, 0, 0)                    \
+    X(CLIENT_DEMO_BLOCK_READ, HOOK, client.demo_block_read, 0, 0)                  \
+    X(CLIENT_DEMO_END, HOOK, client.demo_end, 0, 0)                                \
+    X(CLIENT_STATUS_LINE, HOOK, client.status_line, 0, 0)                          \
+    X(CLIENT_QUIET, HOOK, client.quiet, 0, 0)                                      \
+    X(CLIENT_PRINT_LEVEL, HOOK, client.print_level, 0, 0)                          \
+    X(CLIENT_LINE_COLOUR, HOOK, client.line_colour, 0, 0)
 // clang-format on

@@ -55,7 +55,18 @@ struct PatchNetServices {
     int (*disconnected)();
     // The engine's reconnect command.
     void (*reconnect)();
+    // A file the level needs, through the engine's precache test: 1 present
+    // (or refused), 0 its fetch has started.
+    int (*require_file)(const char* name);
+    // A configstring of the level being signed on to ("" past the table).
+    const char* (*config_string)(int index);
+    // Sets the game folder again, so that newly fetched packs load.
+    void (*reload_game_dir)();
 };
+
+// Steps the library adds to the precache sequence.
+constexpr int PATCH_PRECACHE_PACKS = 0;   // before the map: the server's packs
+constexpr int PATCH_PRECACHE_FIXED = 1;   // at the start of the sounds: the fixed content list
 
 struct PatchNetHooks {
     // Message kinds 25 and 26; the read position ends past the message.
@@ -88,6 +99,9 @@ struct PatchNetHooks {
     int (*map_version_error)(const char* map_name, int local_checksum, const char* server_checksum);
     // A fetched file has been moved into its place.
     void (*download_finished)(const char* name);
+    // A step of the precache sequence (PATCH_PRECACHE_*): 1 goes on, 0
+    // waits for the fetch it started (the step is asked again after it).
+    int (*precache_step)(int stage);
 };
 
 struct PatchNetSlots {
@@ -110,5 +124,6 @@ struct PatchNetSlots {
     X(NET_PACK_NAMES_SAFE, HOOK, net.hooks.pack_names_safe, 0, 0)                          \
     X(NET_SERVER_DATA, HOOK, net.hooks.server_data, 0, 0)                                  \
     X(NET_MAP_VERSION_ERROR, HOOK, net.hooks.map_version_error, 0, 0)                      \
-    X(NET_DOWNLOAD_FINISHED, HOOK, net.hooks.download_finished, 0, 0)
+    X(NET_DOWNLOAD_FINISHED, HOOK, net.hooks.download_finished, 0, 0)                      \
+    X(NET_PRECACHE_STEP, HOOK, net.hooks.precache_step, 0, 0)
 // clang-format on

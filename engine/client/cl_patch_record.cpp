@@ -2,6 +2,9 @@
 // library calls and the client state it reads.
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
+#include "engine/client/effects/cl_fx.h"
+#include "engine/client/screen/scr.h"
+#include "engine/client/sound/snd.h"
 #include "engine/client/input/keys.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/patch_record.h"
@@ -18,6 +21,21 @@ void SetTitle(const char* title) { SdlWin_SetTitle(video.window, title); }
 void SetMinimumSize(int width, int height) { SdlWin_SetMinimumSize(video.window, width, height); }
 void SleepMs(int msec) { Sys_Sleep(msec); }
 bool SetPriorityClass(int priority_class, int* nice_value) { return Sys_SetPriorityClass(priority_class, nice_value); }
+
+// After a rewind has replayed the demo up to its target: what the replay
+// left behind goes, and the view shows the latest frame at once.
+void DemoRewound() {
+    CL_ClearAllEffects();
+    scr_state.center_time_left = 0;
+    Con_ResetNotifyTimes();
+    cl.time = cl.frame.server_time;
+}
+
+// A demo started again from its first block signs on afresh.
+void DemoRestart() {
+    S_StopAllSounds();
+    cls.state = CONN_CONNECTED;
+}
 
 }  // namespace
 
@@ -38,6 +56,10 @@ void CL_InstallPatchRecord() {
     s.Vid_SetTitle = SetTitle;
     s.Vid_SetMinimumSize = SetMinimumSize;
     s.Vid_GetModeSize = Vid_GetModeSize;
+    s.CL_ReceivePackets = CL_ReceivePackets;
+    s.CL_DemoRewound = DemoRewound;
+    s.CL_DemoRestart = DemoRestart;
+    s.S_StopAllSounds = S_StopAllSounds;
     r.operations.Vid_InitRenderer = Vid_InitRenderer;
     r.client.mouse_buttons = 3;
     r.state.cl = &cl;

@@ -74,6 +74,7 @@ PatchRecord MakeDefaultRecord() {
     r.limits.parse_too_old = 896;
     r.limits.con_text_size = 32768;
     r.limits.dl_retry_ms = 3000;
+    r.limits.frame_bytes = 0;
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/system.h"
 #include "platform/sys.h"
@@ -115,6 +116,8 @@ void Com_PrintText(const char* text) {
 }
 
 void Com_Print(const char* fmt, ...) {
+    // A demo rewind's replay prints nothing.
+    if (const auto quiet = engine_patch_record.client.quiet; quiet && quiet()) return;
     char line[kPrintBuffer];
     va_list ap;
     va_start(ap, fmt);

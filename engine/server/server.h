@@ -78,6 +78,7 @@ struct ClientSlot {
     int rate;
     int version;
     int suppress_count;
+    int entity_budget;                  // entities a frame may carry (0: no limit yet)
     Edict* edict;
     char name[CLIENT_NAME_SIZE];
     int message_level;
@@ -154,6 +155,8 @@ struct ServerLevel {
     uint8_t multicast_buffer[MAX_MSGLEN];
     FILE* demo_file;                    // demo being played
     int demo_remaining;                 // bytes of it not yet read
+    long demo_start;                    // file offset of its first byte (a pack holds it further in)
+    int demo_length;                    // its size in bytes
     ObjectBoundsCacheEntry bounds_cache[MAX_OBJECT_BOUNDS_CACHE];
     int bounds_cache_count;
 };
@@ -342,6 +345,10 @@ void SV_DemoCompleted();
 // bytes); its length, 0 when paused, or -1 when the demo has ended (then
 // SV_DemoCompleted has run). A block that cannot be a packet ends the game.
 int SV_ReadDemoBlock(uint8_t* block);
+// The demo being played: offset of its next block (length in *length), -1
+// when none plays; and a move to an offset within it (0 when refused).
+long SV_DemoTell(long* length);
+int SV_DemoSeek(long offset);
 void SV_RegisterDemoCommands();
 
 // ---- Client slots (sv_client.cpp) ----------------------------------------------------------

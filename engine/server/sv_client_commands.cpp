@@ -59,6 +59,8 @@ void SV_New_f() {
         if (length < 0) Com_RaiseError(ERROR_ABORT_GAME, "Couldn't open %s\n", path);
         sv.demo_file = file;
         sv.demo_remaining = length;
+        sv.demo_start = ftell(file);
+        sv.demo_length = length;
         // The demo carries the sign-on data.
         MarkSignonSent();
         return;

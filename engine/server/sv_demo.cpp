@@ -20,6 +20,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/server/server.h"
 #include "shared/bytes.h"
 
@@ -205,25 +206,54 @@ void SV_DemoCompleted() {
     SV_AdvanceToNextServer();
 }
 
-int SV_ReadDemoBlock(uint8_t* block) {
-    if (sv_vars.paused->value != 0) return 0;
-    uint8_t header[4];
-    if (!ReadDemo(header, sizeof(header))) {
-        SV_DemoCompleted();
-        return -1;
+namespace {
+
+// The end of the demo: it ends the server, unless the patch library holds
+// it at its last frame.
+int DemoRanOut() {
+    if (const auto hold = engine_patch_record.client.demo_end) {
+        if (hold()) return -1;
     }
+    SV_DemoCompleted();
+    return -1;
+}
+
+}  // namespace
+
+long SV_DemoTell(long* length) {
+    if (!sv.demo_file || sv.state != SERVER_DEMO) return -1;
+    if (length) *length = sv.demo_length;
+    return sv.demo_length - sv.demo_remaining;
+}
+
+int SV_DemoSeek(long offset) {
+    if (!sv.demo_file || sv.state != SERVER_DEMO || offset < 0 || offset > sv.demo_length) return 0;
+    if (fseek(sv.demo_file, sv.demo_start + offset, SEEK_SET) != 0) return 0;
+    sv.demo_remaining = sv.demo_length - static_cast<int>(offset);
+    return 1;
+}
+
+int SV_ReadDemoBlock(uint8_t* block) {
+    const auto gate = engine_patch_record.client.demo_read_gate;
+    const int read = gate ? gate() : -1;
+    if (read == 0 || (read < 0 && sv_vars.paused->value != 0)) return 0;
+    const long start = sv.demo_length - sv.demo_remaining;
+    uint8_t header[4];
+    if (!ReadDemo(header, sizeof(header))) return DemoRanOut();
     const int32_t length = Le_I32(header);
     if (length == kDemoEnd) {
-        SV_DemoCompleted();
-        return -1;
+        // Read again at the next try: a held demo stays at its end.
+        SV_DemoSeek(start);
+        return DemoRanOut();
     }
     // The block becomes a packet's unreliable data: it must be one.
     if (length < 0) Com_RaiseError(ERROR_ABORT_GAME, "SV_SendClientMessages: bad demo block length %i", length);
     if (length > MAX_MSGLEN) Com_RaiseError(ERROR_ABORT_GAME, "SV_SendClientMessages: msglen > MAX_MSGLEN");
     if (!ReadDemo(block, length)) {
-        SV_DemoCompleted();
-        return -1;
+        SV_DemoSeek(start);
+        return DemoRanOut();
     }
+    if (const auto counted = engine_patch_record.client.demo_block_read) counted(start, length);
     return length;
 }
 

@@ -2,10 +2,12 @@
 // against the frame the client last acknowledged, and the entity list as
 // deltas against that frame or, for entities new to the client, against
 // their baselines.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/server/server.h"
 
 namespace {
@@ -165,6 +167,36 @@ void SV_WritePacketEntities(const SentFrame* from, const SentFrame* to, SizeBuff
     Msg_WriteShort(msg, 0);
 }
 
+namespace {
+
+// The smallest entity budget a crowded frame is cut down to.
+constexpr int kLeastEntityBudget = 64;
+
+// The entities of a frame, written so that the frame fits limit bytes: a
+// frame that would not fit carries fewer entities (the client's budget
+// shrinks and stays so), and the frame records what was sent so later
+// deltas start from it. The unreliable data that no longer fits behind the
+// frame is dropped.
+void WriteWithinBudget(ClientSlot* slot, const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int limit) {
+    static uint8_t scratch_storage[MAX_PACKET_ENTITIES * 128];
+    SizeBuffer scratch;
+    SZ_Setup(&scratch, scratch_storage, sizeof scratch_storage);
+    SentFrame capped = *frame;
+    for (;;) {
+        const int budget = slot->entity_budget > 0 ? slot->entity_budget : frame->entity_count;
+        capped.entity_count = std::min(frame->entity_count, budget);
+        SZ_Reset(&scratch);
+        SV_WritePacketEntities(base, &capped, &scratch, slot->version);
+        if (msg->cur_size + scratch.cur_size <= limit || budget <= kLeastEntityBudget) break;
+        slot->entity_budget = std::max(kLeastEntityBudget, budget - 1 - scratch.cur_size / 12);
+    }
+    frame->entity_count = capped.entity_count;
+    SZ_Append(msg, scratch.data, scratch.cur_size);
+    if (msg->cur_size + slot->datagram.cur_size > limit) SZ_Reset(&slot->datagram);
+}
+
+}  // namespace
+
 void SV_WriteFrameToClient(ClientSlot* slot, SizeBuffer* msg) {
     SentFrame* frame = &slot->frames[sv.frame_num & UPDATE_MASK];
     const SentFrame* base = nullptr;
@@ -190,5 +222,10 @@ void SV_WriteFrameToClient(ClientSlot* slot, SizeBuffer* msg) {
     SZ_Append(msg, frame->area_bits, frame->area_bytes);
 
     SV_WritePlayerState(base, frame, msg);
-    SV_WritePacketEntities(base, frame, msg, slot->version);
+    const int limit = engine_patch_record.limits.frame_bytes;
+    if (limit <= 0) {
+        SV_WritePacketEntities(base, frame, msg, slot->version);
+        return;
+    }
+    WriteWithinBudget(slot, base, frame, msg, limit);
 }

@@ -7,4 +7,7 @@ void SV_InstallPatchRecord() {
     PatchServices& s = engine_patch_record.services;
     s.Query_Encrypt = Query_Encrypt;
     s.Query_Base64 = Query_Base64;
+    s.SV_DemoTell = SV_DemoTell;
+    s.SV_DemoSeek = SV_DemoSeek;
+    s.SV_SendClientMessages = SV_SendClientMessages;
 }

@@ -101,7 +101,7 @@ void Con_DrawPanel(float fraction) {
     for (int i = 0; i < rows; ++i, y -= 8, --line) {
         if (line < 0 || con_state.write_line - line >= con_state.row_count) break;
         const uint8_t* text = Con_RowText(line);
-        for (int x = 0; x < con_state.row_width; ++x) ref.DrawChar((x + 1) << 3, y, text[x]);
+        Con_DrawRow(text, con_state.row_width, 8, y, con_state.row_kinds[size_t(Con_RowOf(line))]);
     }
 
     DrawDownloadBar();
@@ -129,6 +129,18 @@ void Con_DrawInputLine() {
 
     // The edited text ends at the cursor.
     edit[cursor] = 0;
+}
+
+void Con_DrawRow(const uint8_t* text, int count, int x, int y, uint8_t kind) {
+    float rgb[3];
+    const auto colour = engine_patch_record.client.line_colour;
+    if (colour && colour(kind & 0x7F, rgb)) {
+        // Coloured by its kind: the highlight bit is the kind's to show.
+        for (int i = 0; i < count; ++i, x += 8)
+            if ((text[i] & 0x7F) != ' ') ref.DrawCharScaled(x, y, text[i] & 0x7F, rgb, 1.0f, 1.0f);
+        return;
+    }
+    for (int i = 0; i < count; ++i, x += 8) ref.DrawChar(x, y, text[i]);
 }
 
 void Con_PutString(int x, int y, const char* text) {

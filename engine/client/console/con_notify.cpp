@@ -96,7 +96,7 @@ void Con_DrawNotifyLines() {
         if (time == 0 || now - time > notify_ms) continue;
         const uint8_t* row = Con_RowText(line);
         if (!oldchat && IsChat(row)) continue;
-        for (int x = 0; x < con_state.row_width; ++x) ref.DrawChar(2 + 8 * x, y, row[x]);
+        Con_DrawRow(row, con_state.row_width, 2, y, con_state.row_kinds[size_t(Con_RowOf(line))]);
         y += 8;
     }
 

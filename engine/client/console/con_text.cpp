@@ -28,6 +28,8 @@ int WordLength(const uint8_t* text) {
 }
 
 // The oldest line the scroll-back may show at the bottom.
+void AddText(const char* text);
+
 int OldestBottom() {
     const int oldest = con_state.write_line - con_state.row_count + 10;
     return std::min(oldest, con_state.write_line);
@@ -52,6 +54,14 @@ void Con_NewLine() {
 
 void Con_AddText(const char* text) {
     if (!con_state.initialized || !text) return;
+    if (const auto classify = engine_patch_record.client.console_text) classify(text);
+    AddText(text);
+    con_state.print_kind = 0;
+}
+
+namespace {
+
+void AddText(const char* text) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     int mask = 0;
     if (p[0] == 1 || p[0] == 2) {
@@ -103,6 +113,8 @@ void Con_AddText(const char* text) {
         }
     }
 }
+
+}  // namespace
 
 void Con_FitToScreen() {
     int width = video.width / 8 - 2;

@@ -76,6 +76,9 @@ void Con_DrawInputLine();
 void Con_DrawNotifyLines();
 // Text helpers of the HUD: 8-pixel console font; the same with each
 // character's bit 7 flipped; tinted at 10-pixel steps.
+// One ring row of count characters from (x, y), in its kind's colour when
+// the patch library gives one.
+void Con_DrawRow(const uint8_t* text, int count, int x, int y, uint8_t kind);
 void Con_PutString(int x, int y, const char* text);
 void Con_PutStringHigh(int x, int y, const char* text);
 void Con_PutStringTinted(int x, int y, const char* text, const float* colour);

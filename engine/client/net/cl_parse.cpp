@@ -98,10 +98,11 @@ void ParseInventory(SizeBuffer* msg) {
 }
 
 void ParsePrint(SizeBuffer* msg) {
-    const int level = Msg_ReadByte(msg);
+    int level = Msg_ReadByte(msg);
     char text[MSG_MAX_STRING];
     Str_Copy(text, Msg_ReadString(msg), sizeof(text));
     RequireIntact(msg);
+    if (const auto split = engine_patch_record.client.print_level) level = split(level);
     if (level == 3) {
         S_StartLocalSound("misc/talk.wav");
         Con_SetChatHighlight(1);
@@ -115,6 +116,8 @@ void ParseStuffText(SizeBuffer* msg) {
     Str_Copy(text, Msg_ReadString(msg), sizeof(text));
     RequireIntact(msg);
     Com_DevPrint("stufftext: %s\n", text);
+    // A demo rewind's replay runs no command text.
+    if (const auto quiet = engine_patch_record.client.quiet; quiet && quiet()) return;
     CL_AddServerCommandText(text);
 }
 
@@ -468,6 +471,7 @@ void CL_ParseStartSoundPacket(SizeBuffer* msg) {
     if (positioned) Msg_ReadPos(msg, position);
     RequireIntact(msg);
 
+    if (const auto quiet = engine_patch_record.client.quiet; quiet && quiet()) return;
     if (sound < 0 || sound >= MAX_SOUNDS) return;
     Sfx* sfx = cl.sound_precache[sound];
     if (!sfx) return;
@@ -506,7 +510,9 @@ void CL_PrecacheCommand() {
 void CL_RequestNextDownload() {
     if (cls.state != CONN_CONNECTED) return;
 
+    const auto extra = net_patch.hooks.precache_step;
     if (cl.precache_check == PRECACHE_MAP) {
+        if (extra && !extra(PATCH_PRECACHE_PACKS)) return;
         cl.precache_check = PRECACHE_MODELS;
         if (cl.config_strings[CONFIG_MODELS + 1][0] && !CL_RequireFileOnce(cl.config_strings[CONFIG_MODELS + 1]))
             return;
@@ -527,6 +533,7 @@ void CL_RequestNextDownload() {
         const int index = cl.precache_check;
         const int range_end = index < CONFIG_IMAGES ? CONFIG_IMAGES : CONFIG_STRINGPOOLS;
         const int range_start = index < CONFIG_IMAGES ? CONFIG_SOUNDS : CONFIG_IMAGES;
+        if (index == CONFIG_SOUNDS && extra && !extra(PATCH_PRECACHE_FIXED)) return;
         // Row 0 of each range is never given out.
         if (index == range_start) {
             cl.precache_check = index + 1;

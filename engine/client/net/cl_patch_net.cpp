@@ -44,6 +44,13 @@ int LocalServer() { return CL_LocalServerRunning() ? 1 : 0; }
 const char* GameDir() { return FS_GameDir(); }
 int Disconnected() { return cls.state <= CONN_DISCONNECTED ? 1 : 0; }
 
+const char* ConfigString(int index) { return index >= 0 && index < MAX_CONFIGSTRINGS ? cl.config_strings[index] : ""; }
+
+void ReloadGameDir() {
+    const ConsoleVariable* game = Cvar_Find("game");
+    FS_ChangeGameDir(game && game->text ? game->text : "");
+}
+
 }  // namespace
 
 void CL_ParseNestedMessage(SizeBuffer* msg) {
@@ -81,4 +88,7 @@ void CL_InstallNetServices() {
     s.game_dir = GameDir;
     s.disconnected = Disconnected;
     s.reconnect = ReconnectCommand;
+    s.require_file = CL_RequireFileOnce;
+    s.config_string = ConfigString;
+    s.reload_game_dir = ReloadGameDir;
 }

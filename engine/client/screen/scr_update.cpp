@@ -1,6 +1,7 @@
 // One displayed frame: the order of drawing, the view rectangle, the border
 // around a reduced view, the icons, the console layer and its slide.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/client/menu/menu.h"
 #include "engine/client/cinematic/cin.h"
@@ -13,6 +14,7 @@
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "platform/sys.h"
 
 namespace {
@@ -62,6 +64,20 @@ void DrawCinematicFrame() {
     } else {
         Cin_DrawFrame();
     }
+}
+
+// The patch library's line low on the screen (demo speed, frame rate),
+// centred, its baseline 1.7 characters above the bottom.
+void DrawStatusLine() {
+    const auto line = engine_patch_record.client.status_line;
+    char text[96];
+    if (!line || !line(text, sizeof text)) return;
+    text[sizeof text - 1] = 0;
+    constexpr int kSize = 8;
+    const int length = static_cast<int>(strlen(text));
+    int x = (video.width - length * kSize) / 2;
+    const int y = video.height - (kSize * 17 + 9) / 10 - kSize;
+    for (int i = 0; i < length; ++i, x += kSize) ref.DrawChar(x, y, static_cast<uint8_t>(text[i]));
 }
 
 }  // namespace
@@ -185,6 +201,7 @@ void Scr_DrawLagIcon() {
 }
 
 void Scr_DrawPausedIcon() {
+    DrawStatusLine();
     if (scr_vars.showpause->value == 0 || Cvar_Value("paused") == 0) return;
     int w = 0, h = 0;
     ref.GetPicSize(&w, &h, "/pics/pause.tga");

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/foundation/delta.h"
+#include "engine/foundation/patch_record.h"
 #include "fake_clients.h"
 #include "support/test_client.h"
 
@@ -294,6 +295,33 @@ TEST_F(SvFrameEncode, RateControlSuppressesFramesAndReportsThem) {
     const std::vector<uint8_t> bytes = Frame(slot);
     EXPECT_EQ(bytes[9], 2);   // two suppressed packets
     EXPECT_EQ(slot->suppress_count, 0);
+}
+
+// With the patch record's frame limit a crowd of entities no longer
+// overflows the packet: the frame carries fewer of them, the client's
+// budget stays lowered, and the frame records what it carried.
+TEST_F(SvFrameEncode, ACrowdedFrameCarriesFewerEntitiesWithinTheLimit) {
+    const PatchLimits saved = engine_patch_record.limits;
+    engine_patch_record.limits.frame_bytes = 1392;
+    ClientSlot* slot = Player(0, kRoom1);
+    for (int n = 5; n < 1005; ++n) Thing(n, {-300.0f + float(n % 40) * 2, float(n / 40) * 2, 16}, 3 + n % 7);
+    SZ_Append(&slot->datagram, "sound", 5);
+
+    const std::vector<uint8_t> bytes = Frame(slot);
+    EXPECT_LE(bytes.size(), 1392u);
+    EXPECT_GE(slot->entity_budget, 64);
+    EXPECT_LT(slot->entity_budget, 1000);
+    const SentFrame& f = slot->frames[sv.frame_num & UPDATE_MASK];
+    EXPECT_EQ(f.entity_count, slot->entity_budget);
+    // The frame is full: the waiting unreliable data is dropped.
+    EXPECT_EQ(slot->datagram.cur_size, bytes.size() + 5 > 1392 ? 0 : 5);
+
+    // The next frame, a delta against it, keeps the lowered budget.
+    const int budget = slot->entity_budget;
+    slot->last_frame = sv.frame_num++;
+    EXPECT_LE(Frame(slot).size(), 1392u);
+    EXPECT_LE(slot->entity_budget, budget);
+    engine_patch_record.limits = saved;
 }
 
 }  // namespace

@@ -70,12 +70,15 @@ TEST(ClDemoProgram, ARecordedDemoPlaysBackToItsEnd) {
     EXPECT_GT(blocks, 10) << r.output;
 
     // Played back, the demo signs on to its level and runs out: its end
-    // stops the server. Then the keys quit at the console.
+    // stops the server (with the patch library too: cl_demowait 0 lets the
+    // end go on instead of holding the last frame). Then the keys quit at the console.
     base.Write("keys.txt",
                "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\nframes 5\n");
     setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
     const ProgramResult play =
-        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+demomap", "t1.rcd"}, 100);
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "cl_demowait", "0", "+demomap",
+                               "t1.rcd"},
+                   100);
     unsetenv("WIN_KEY_SCRIPT");
     EXPECT_EQ(play.status, 0) << play.output;
     EXPECT_TRUE(Has(play.output, "Sample rooms")) << play.output;
@@ -97,7 +100,9 @@ TEST(ClDemoProgram, ADemoMapTypedWhileALevelRunsSignsOnToTheDemo) {
     setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
     setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
     const ProgramResult play =
-        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+map", "sample"}, 100);
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "cl_demowait", "0", "+map",
+                               "sample"},
+                   100);
     unsetenv("WIN_KEY_SCRIPT");
     unsetenv("REF_NULL_LOG");
     EXPECT_EQ(play.status, 0) << play.output;

@@ -1,0 +1,50 @@
+// Line kinds on the engine's console. The print hooks run under the
+// engine's print lock (worker threads print too), so the pending kind
+// between a server print's level byte and its text needs no lock of its own.
+#include "patch/pt_console_bind.h"
+
+#include "engine/patch_layout.h"
+#include "patch/patch_setup.h"
+#include "patch/pt_console.h"
+
+namespace {
+
+// The kind a server print's level asked for, until its text arrives; -1 none.
+int g_pending_kind = -1;
+
+template <typename Fn>
+PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
+    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
+}
+
+}  // namespace
+
+int Pt_PrintLevel(int level) {
+    int kind = -1, engine_level = level;
+    Con_SplitPrintLevel(level, &kind, &engine_level);
+    g_pending_kind = kind;
+    return engine_level;
+}
+
+void Pt_ConsoleText(const char* text) {
+    PatchRecord* r = Patch_Engine();
+    Console* con = r ? r->state.console : nullptr;
+    const int pending = g_pending_kind;
+    g_pending_kind = -1;
+    if (!con || !text) return;
+    // The engine marks chat by the colour mask, or by a leading byte 1 or 2
+    // (which Con_ClassifyText reads as chat itself).
+    con->print_kind = pending >= 0 ? pending : Con_ClassifyText(text, con->colour_mask != 0);
+}
+
+int Pt_LineColour(int kind, float* rgb) {
+    if (kind <= CON_KIND_PLAIN || kind >= CON_KIND_COUNT) return 0;
+    Con_KindColour(kind, rgb);
+    return 1;
+}
+
+void Patch_AddConsoleEntries(std::vector<PatchEntry>* list) {
+    list->push_back(Hook(PATCH_SLOT_CLIENT_PRINT_LEVEL, &Pt_PrintLevel));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_CONSOLE_TEXT, &Pt_ConsoleText));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_LINE_COLOUR, &Pt_LineColour));
+}

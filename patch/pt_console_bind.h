@@ -1,0 +1,15 @@
+// The console's line kinds on the engine: a server print's level byte gives
+// the kind (and colour) of the text that follows, other prints are sorted by
+// their text and the chat colour, and each kind draws in its own colour.
+#pragma once
+
+#include <vector>
+
+#include "shared/patch_record.h"
+
+void Patch_AddConsoleEntries(std::vector<PatchEntry>* list);
+
+// The hooks (the tests call them directly).
+int Pt_PrintLevel(int level);
+void Pt_ConsoleText(const char* text);
+int Pt_LineColour(int kind, float* rgb);

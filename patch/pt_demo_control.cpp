@@ -1,0 +1,194 @@
+// Demo playback control on the engine. Everything runs on the main thread:
+// the wheel arrives through the window procedure, the command is applied at
+// the next rendered frame's gate pass, and the server's demo reads ask the
+// gate below whether to read.
+#include "patch/pt_demo_control.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/patch_layout.h"
+#include "patch/patch_setup.h"
+#include "patch/patch_variables.h"
+#include "patch/pt_client.h"
+#include "patch/pt_net.h"
+#include "patch/pt_renderer.h"
+
+namespace {
+
+DemoPlayback g_demo = [] {
+    DemoPlayback d{};
+    Demo_Reset(&d);
+    return d;
+}();
+
+// Blocks a rewind may replay before it gives up (a demo that stops
+// advancing ends the replay sooner).
+constexpr int kReplayLimit = 100000;
+
+bool g_timescale_changed = false;
+
+PatchRecord* Record() { return Patch_Engine(); }
+
+bool ClientActive() {
+    PatchRecord* r = Record();
+    return r && r->state.cls && r->state.cls->state == CONN_ACTIVE;
+}
+
+float EngineValue(const char* name, float fallback) {
+    PatchRecord* r = Record();
+    const ConsoleVariable* v = r && r->services.Cvar_Find ? r->services.Cvar_Find(name) : nullptr;
+    return v ? v->value : fallback;
+}
+
+void SetTimescale(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    Record()->services.Cvar_SetString("timescale", text);
+    g_timescale_changed = value != 1.0f;
+}
+
+// Replays the demo silently from the earliest point a rewind may reach up
+// to the target frame, then leaves the view on the frame it reached.
+void Replay(int target) {
+    const PatchServices& s = Record()->services;
+    if (!s.SV_DemoSeek || !s.SV_DemoSeek(g_demo.precache_position)) return;
+    g_demo.frame_counter = g_demo.precache_frame;
+    if (s.S_StopAllSounds) s.S_StopAllSounds();
+    s.Com_Print("--- rewind ---\n");
+    g_demo.silent = true;
+    g_demo.effects_freeze = 1;
+    for (int i = 0; i < kReplayLimit && g_demo.frame_counter < target; ++i) {
+        const int before = g_demo.frame_counter;
+        long length = 0;
+        const long at = s.SV_DemoTell ? s.SV_DemoTell(&length) : -1;
+        s.SV_SendClientMessages();
+        s.CL_ReceivePackets();
+        if (g_demo.frame_counter == before && (!s.SV_DemoTell || s.SV_DemoTell(&length) == at)) break;
+    }
+    if (s.CL_DemoRewound) s.CL_DemoRewound();
+    Patch_Draw_ResetEffects();
+    g_demo.silent = false;
+}
+
+void Restart() {
+    const PatchServices& s = Record()->services;
+    if (!s.SV_DemoSeek || !s.SV_DemoSeek(0)) return;
+    if (s.CL_DemoRestart) s.CL_DemoRestart();
+    g_demo.precache_frame = 0;
+    g_demo.precache_position = 0;
+    g_demo.effects_freeze = 0;
+}
+
+template <typename Fn>
+PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
+    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
+}
+
+}  // namespace
+
+DemoPlayback& Pt_Demo() { return g_demo; }
+
+void Pt_DemoReset() {
+    Demo_Reset(&g_demo);
+    // A demo left at another speed gives the next game its normal time.
+    if (g_timescale_changed && Record()) SetTimescale(1.0f);
+}
+
+bool Pt_ServerDemo() {
+    PatchRecord* r = Record();
+    return r && r->services.SV_DemoTell && r->services.SV_DemoTell(nullptr) >= 0;
+}
+
+float Pt_DemoSpeed() { return Pt_ServerDemo() ? g_demo.speed : 1.0f; }
+
+int Pt_DemoWheel(int delta) {
+    PatchRecord* r = Record();
+    if (!r || delta == 0 || !Pt_ServerDemo() || !r->state.cls || r->state.cls->key_dest != KEYDEST_GAME) return 0;
+    const KeyState* held = r->state.keys;
+    int word = 1;
+    if (held && held->down[K_SHIFT]) word |= DEMO_CMD_SHIFT;
+    if (held && held->down[K_CTRL]) word |= DEMO_CMD_CONTROL;
+    g_demo.pending = delta > 0 ? word : -word;
+    return 1;
+}
+
+void Pt_DemoFrame() {
+    PatchRecord* r = Record();
+    if (!r || !Pt_ServerDemo()) return;
+    const PatchServices& s = r->services;
+    const int interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
+    const DemoCommandResult c = Demo_ApplyPending(&g_demo, s.Sys_ElapsedMs(), 1000 / interval);
+    if (c.action == DEMO_RESTART)
+        Restart();
+    else if (c.action == DEMO_REWIND)
+        Replay(c.target_frame);
+    if (c.timescale > 0) SetTimescale(c.timescale);
+    const ClientLevelState* level = r->state.cl;
+    Demo_StepFreeze(&g_demo, level && level->time >= level->frame.server_time);
+}
+
+int Pt_DemoReadGate() {
+    if (g_demo.silent) return 1;
+    if (g_demo.speed <= 0.0f && ClientActive()) return 0;
+    return -1;
+}
+
+void Pt_DemoBlockRead(long start, int) {
+    if (ClientActive()) {
+        ++g_demo.frame_counter;
+        // One block of a step, then the demo pauses.
+        if (g_demo.step && !g_demo.silent) {
+            g_demo.step = false;
+            g_demo.speed = 0.0f;
+            SetTimescale(1.0f);
+        }
+        return;
+    }
+    // Until the level shows, the block about to be parsed may be the one
+    // that brings it: a rewind replays from there.
+    g_demo.precache_frame = g_demo.frame_counter;
+    g_demo.precache_position = start;
+}
+
+int Pt_DemoEnd() {
+    const bool wait = Patch_Var(PATCH_VAR_CL_DEMOWAIT) ? Patch_Var(PATCH_VAR_CL_DEMOWAIT)->value != 0 : true;
+    if (g_demo.silent) return 1;   // a replay stops where the file does
+    if (!wait || !ClientActive() || EngineValue("timedemo", 0) != 0) return 0;
+    if (g_demo.speed != 0.0f) {
+        g_demo.speed = 0.0f;
+        g_demo.step = false;
+        SetTimescale(1.0f);
+        if (Record()->services.S_StopAllSounds) Record()->services.S_StopAllSounds();
+    }
+    return 1;
+}
+
+int Pt_StatusLine(char* out, int size) {
+    PatchRecord* r = Record();
+    if (!r || size <= 0) return 0;
+    long length = 0;
+    const long position = r->services.SV_DemoTell ? r->services.SV_DemoTell(&length) : -1;
+    const bool server_demo = position >= 0;
+    const DemoPlayback shown = [&] {
+        DemoPlayback d = g_demo;
+        if (!server_demo) d.speed = 1.0f;
+        return d;
+    }();
+    const bool showfps = Patch_Var(PATCH_VAR_SHOWFPS) && Patch_Var(PATCH_VAR_SHOWFPS)->value != 0;
+    int fps = 0, worst = 0;
+    Patch_PacingFigures(&fps, &worst);
+    const int interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
+    return Demo_SpeedLine(out, size_t(size), showfps, server_demo, shown, interval, position, length, fps, worst) ? 1
+                                                                                                                 : 0;
+}
+
+int Pt_Quiet() { return g_demo.silent ? 1 : 0; }
+
+void Patch_AddDemoEntries(std::vector<PatchEntry>* list) {
+    list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_READ_GATE, &Pt_DemoReadGate));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_BLOCK_READ, &Pt_DemoBlockRead));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_END, &Pt_DemoEnd));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_STATUS_LINE, &Pt_StatusLine));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_QUIET, &Pt_Quiet));
+}

@@ -1,0 +1,40 @@
+// Demo playback control bound to the engine: the wheel turns of a player
+// watching a demo the local server plays become speed changes, steps,
+// rewinds and restarts; the server's block reads follow the speed; the end
+// of a demo can hold at its last frame; the speed line. The rules are
+// pt_demo's; this file drives the engine through the record.
+#pragma once
+
+#include <vector>
+
+#include "patch/pt_demo.h"
+#include "shared/patch_record.h"
+
+// Appends the demo hooks to the engine list.
+void Patch_AddDemoEntries(std::vector<PatchEntry>* list);
+
+// Start of a connection (a connect request): the playback state starts over.
+void Pt_DemoReset();
+// The playback state (tests and the renderer guard read it).
+DemoPlayback& Pt_Demo();
+
+// A vertical wheel turn in the game: while the local server plays a demo it
+// becomes the pending command (shift and control from the key state), 1.
+// Otherwise 0 and the engine handles the wheel.
+int Pt_DemoWheel(int delta);
+
+// Gate pass of a rendered frame: applies the pending command (speed, time
+// scale, rewind, restart) and steps the effects freeze.
+void Pt_DemoFrame();
+
+// The speed the frame pacing sees: 1 when no demo plays.
+float Pt_DemoSpeed();
+// Whether the local server plays a demo.
+bool Pt_ServerDemo();
+
+// The engine hooks (also called by the tests).
+int Pt_DemoReadGate();
+void Pt_DemoBlockRead(long start, int length);
+int Pt_DemoEnd();
+int Pt_StatusLine(char* out, int size);
+int Pt_Quiet();

@@ -1,0 +1,94 @@
+// Console line kinds on a bound engine: the level byte of a server print
+// picks the kind of the text that follows and reaches the engine as its low
+// two bits; other prints are sorted by their text and the chat colour; the
+// kind lands in the rows the text begins and is gone for the next print;
+// each kind but plain text draws in its colour.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/client/client.h"
+#include "engine/client/console/console.h"
+#include "engine/patch_layout.h"
+#include "patch/patch_setup.h"
+#include "patch/pt_console_bind.h"
+#include "support/command_layers.h"
+
+namespace {
+
+class PtConsoleBindTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartCommandLayers();
+        saved_ = engine_patch_record;
+        CL_InstallPatchRecord();
+        engine_patch_record.fingerprint = Patch_EngineFingerprint();
+        ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+        con_state.row_width = -1;
+        Con_FitToScreen();
+        con_state.initialized = 1;
+    }
+    void TearDown() override { engine_patch_record = saved_; }
+    // The kind stored for the row of the newest line (a row after a newline
+    // begins only with the next character).
+    static int LastKind() { return con_state.row_kinds[size_t(Con_RowOf(con_state.write_line))]; }
+    PatchRecord saved_{};
+};
+
+TEST_F(PtConsoleBindTest, PrintsGetTheirKind) {
+    struct Case {
+        int level;        // -1: not a server print
+        bool chat;        // printed in the chat colour
+        const char* text;
+        int kind;
+        int engine_level;
+    };
+    const Case cases[] = {
+        {9, false, "green news\n", 5, 1},
+        {4, false, "red news\n", 4, 0},
+        {31, false, "last kind\n", 10, 3},
+        {3, true, "player: hello\n", 3, 3},
+        {3, true, ":player: hello\n", 1, 3},
+        {3, true, "> alert\n", 2, 3},
+        {2, false, "plain print\n", 0, 2},
+        {-1, false, "\x01" "marked chat\n", 1, -1},
+        {-1, false, "engine text\n", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.level >= 0) {
+            const auto split = engine_patch_record.client.print_level;
+            ASSERT_NE(split, nullptr);
+            EXPECT_EQ(split(c.level), c.engine_level);
+        }
+        Con_SetChatHighlight(c.chat ? 1 : 0);
+        Con_AddText(c.text);
+        Con_SetChatHighlight(0);
+        EXPECT_EQ(LastKind(), c.kind);
+        EXPECT_EQ(con_state.print_kind, 0);
+    }
+}
+
+TEST_F(PtConsoleBindTest, TheKindOfALevelIsNotLeftForTheNextPrint) {
+    engine_patch_record.client.print_level(20);
+    Con_AddText("violet\n");
+    EXPECT_EQ(LastKind(), 8);
+    Con_AddText("after it\n");
+    EXPECT_EQ(LastKind(), 0);
+}
+
+TEST_F(PtConsoleBindTest, KindsDrawInTheirColours) {
+    const auto colour = engine_patch_record.client.line_colour;
+    ASSERT_NE(colour, nullptr);
+    float rgb[3] = {};
+    EXPECT_EQ(colour(0, rgb), 0);   // plain text keeps the engine's font
+    EXPECT_EQ(colour(11, rgb), 0);
+    ASSERT_EQ(colour(5, rgb), 1);
+    EXPECT_EQ(rgb[0], 0.5f);
+    EXPECT_EQ(rgb[1], 1.0f);
+    EXPECT_EQ(rgb[2], 0.5f);
+    ASSERT_EQ(colour(2, rgb), 1);
+    EXPECT_EQ(rgb[2], 0.5f);
+}
+
+}  // namespace
