@@ -13,6 +13,7 @@
 #include "game/world/mover.h"
 #include "game/world/world_devices.h"
 #include "game/world/world_effects.h"
+#include "game/world/world_paths.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"func_plat", World_SpawnStandIn},
@@ -68,7 +69,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"info_null", World_SpawnStandIn},
     {"func_group", World_SpawnStandIn},
     {"info_notnull", World_SpawnStandIn},
-    {"path_corner", World_SpawnStandIn},
+    {"path_corner", Spawn_path_corner},
     {"junior", Spawn_junior},
     {"misc_explobox", Spawn_misc_explobox},
     {"misc_gib_arm", Spawn_misc_gib_arm},
@@ -237,7 +238,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"props3_cut_truck_driver", World_SpawnStandIn},
     {"props3_cut_pinball_guy_animate", World_SpawnStandIn},
     {"lightflare", Spawn_light},
-    {"path_corner_cast", World_SpawnStandIn},
+    {"path_corner_cast", Spawn_path_corner_cast},
     {"sfx_beacon", World_SpawnStandIn},
     {"refl", World_SpawnStandIn},
     {"dm_cashspawn", World_SpawnStandIn},
@@ -245,7 +246,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"dm_props_banner", World_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 42> WORLD_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 44> WORLD_CALLBACKS = {{
     {"Mover_DoorBlocked", Mover_DoorBlocked},
     {"Mover_PlatBlocked", Mover_PlatBlocked},
     {"Mover_TrainBlocked", Mover_TrainBlocked},
@@ -288,4 +289,6 @@ inline constexpr std::array<CallbackEntry, 42> WORLD_CALLBACKS = {{
     {"Explosive_Touch", Explosive_Touch},
     {"Misc_ExplosiveDie", Misc_ExplosiveDie},
     {"Light_Use", Light_Use},
+    {"Path_CornerTouch", Path_CornerTouch},
+    {"Misc_PathCornerCastTouch", Misc_PathCornerCastTouch},
 }};
