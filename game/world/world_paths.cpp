@@ -1,8 +1,6 @@
 // Path corners and what happens when a walker or a character arrives at one.
 #include "game/world/world_paths.h"
 
-#include <cstdio>
-
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/services/character_services.h"
@@ -22,19 +20,11 @@ constexpr float CAST_CORNER_RAISE = 4.0f;
 constexpr float PAUSE_FOR_GOOD = 100000000.0f;
 constexpr float CORNER_VOICE_ATTENUATION = 1.0f;
 
-// Whole-unit text of an origin, "(x y z)".
-const char* OriginText(const Vector3& v) {
-    static char text[64];
-    std::snprintf(text, sizeof(text), "(%i %i %i)", static_cast<int>(v[0]), static_cast<int>(v[1]),
-                  static_cast<int>(v[2]));
-    return text;
-}
-
 bool NeedsName(Edict* ent, const char* kind) {
     if (ent->targetname) {
         return true;
     }
-    g_engine.debug_print("%s with no targetname at %s\n", kind, OriginText(ent->s.origin));
+    g_engine.debug_print("%s with no targetname at %s\n", kind, G_VectorToString(ent->s.origin));
     ED_Free(ent);
     return false;
 }
