@@ -451,6 +451,11 @@ struct Edict {
     float step_grace_time;      // failed route steps are tolerated until this
     float button_press_time;    // when the character last pressed a route button
     int32_t no_route_count;     // thinks in a row without a route to its target
+
+    // the riding movers' upkeep (appended)
+    float mark_time;                // a button's last press
+    float segment_duration;         // a turning train's seconds for its current leg
+    Vector3 turn_saved_velocity;    // a stopped turning train's turn, given back when it goes on
 };
 
 static_assert(std::is_standard_layout_v<Edict>);

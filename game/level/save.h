@@ -20,5 +20,5 @@ void ReadLevel(const char* file_name);
 // The build stamp the game file starts with ("Dec  1 2026").
 const char* Save_BuildStamp();
 
-constexpr int32_t SAVE_EDICT_SIZE_WORD = 2488;
+constexpr int32_t SAVE_EDICT_SIZE_WORD = 2508;
 constexpr int SAVE_STAMP_SIZE = 16;

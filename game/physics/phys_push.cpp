@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "game/services/character_services.h"
 #include "game/physics/physics_local.h"
@@ -261,39 +260,6 @@ int PushMove(Edict* pusher, const Vector3& move_in, const Vector3& angular_move,
     return 1;
 }
 
-bool IsClass(const Edict* ent, const char* classname) {
-    return ent->classname && std::strcmp(ent->classname, classname) == 0;
-}
-
-bool SameTarget2(const Edict* a, const Edict* b) {
-    return a->target2 && b->target2 && std::strcmp(a->target2, b->target2) == 0;
-}
-
-void SetLiftHeight(Edict* lift, const Edict* button) {
-    lift->s.origin[2] = button->s.origin[2] + static_cast<float>(lift->mover_offset);
-    g_engine.link_entity(lift);
-}
-
-// A lift follows the height of the buttons that share its target2.
-void FollowButtons(Edict* ent) {
-    const bool button = IsClass(ent, "func_button");
-    const bool lift = IsClass(ent, "func_lift");
-    if ((!button && !lift) || !ent->target2) {
-        return;
-    }
-    for (int e = 1; e < g_exports.num_edicts; ++e) {
-        Edict* other = &g_edicts[e];
-        if (!other->in_use || other == ent || !SameTarget2(ent, other)) {
-            continue;
-        }
-        if (button && IsClass(other, "func_lift")) {
-            SetLiftHeight(other, ent);
-        } else if (lift && IsClass(other, "func_button")) {
-            SetLiftHeight(ent, other);
-        }
-    }
-}
-
 bool IsMoving(const Edict* ent) {
     return ent->velocity[0] != 0.0f || ent->velocity[1] != 0.0f || ent->velocity[2] != 0.0f ||
            ent->angular_velocity[0] != 0.0f || ent->angular_velocity[1] != 0.0f ||
@@ -360,6 +326,6 @@ void Phys_Pusher(Edict* ent) {
     }
 
     if (ent->in_use) {
-        FollowButtons(ent);
+        World_LiftCarryButtons(ent);
     }
 }

@@ -317,6 +317,7 @@ constexpr LayoutPart EDICT_PARTS[] = {
     RAW(Edict, hold_until),
     RUN(Edict, goal_wait_time, being_pushed),
     RUN(Edict, idle_time, no_route_count),
+    RUN(Edict, mark_time, turn_saved_velocity),
 };
 constexpr RecordLayout EDICT_LAYOUT = Describe<Edict>(EDICT_PARTS);
 

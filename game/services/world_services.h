@@ -73,6 +73,10 @@ void Misc_PathCornerCastTouch(Edict* self, Edict* other, MapPlane* plane, Surfac
 // characters and players are hurt by big doors and the door turns back.
 void Mover_DoorBlocked(Edict* self, Edict* other);
 
+// After a lift moves, its floor buttons (the func_buttons with the same
+// target2) are placed at their offset above it. Anything else is left alone.
+void World_LiftCarryButtons(Edict* lift);
+
 // ---------------------------------------------------------------------------
 // Debris, explosions, light sources and flares (game/world).
 

@@ -16,18 +16,19 @@
 #include "game/world/world_effects.h"
 #include "game/world/world_counters.h"
 #include "game/world/world_paths.h"
+#include "game/world/world_rides.h"
 #include "game/world/world_secret_doors.h"
 #include "game/world/world_teleport.h"
 #include "game/world/world_walls.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
-    {"func_plat", World_SpawnStandIn},
-    {"func_button", World_SpawnStandIn},
+    {"func_plat", Spawn_func_plat},
+    {"func_button", Spawn_func_button},
     {"func_door", World_SpawnStandIn},
     {"func_door_secret", Spawn_func_door_secret},
     {"func_door_rotating", World_SpawnStandIn},
     {"func_rotating", World_SpawnRotating},
-    {"func_train", World_SpawnStandIn},
+    {"func_train", Spawn_func_train},
     {"func_water", World_SpawnStandIn},
     {"func_conveyor", World_SpawnConveyor},
     {"func_areaportal", Spawn_func_areaportal},
@@ -47,7 +48,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"trigger_hurt", World_SpawnStandIn},
     {"trigger_key", World_SpawnStandIn},
     {"trigger_counter", World_SpawnStandIn},
-    {"trigger_elevator", World_SpawnStandIn},
+    {"trigger_elevator", Spawn_trigger_elevator},
     {"trigger_gravity", World_SpawnStandIn},
     {"trigger_monsterjump", World_SpawnStandIn},
     {"target_temp_entity", World_SpawnStandIn},
@@ -103,7 +104,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"smoke_sm", World_SpawnStandIn},
     {"smoke_med", World_SpawnStandIn},
     {"smoke_lg", World_SpawnStandIn},
-    {"func_train_rotating", World_SpawnStandIn},
+    {"func_train_rotating", Spawn_func_train_rotating},
     {"func_subdoor_base", Spawn_func_subdoor_base},
     {"func_subdoor_handle1", Spawn_func_subdoor_handle1},
     {"func_subdoor_handle2", Spawn_func_subdoor_handle2},
@@ -165,7 +166,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"light_deco_sconce", Spawn_light_deco_sconce},
     {"light_pendant", Spawn_light_pendant},
     {"props_shelfB_fall", World_SpawnStandIn},
-    {"func_lift", World_SpawnStandIn},
+    {"func_lift", Spawn_func_lift},
     {"props_roof_vent", World_SpawnStandIn},
     {"props_rat_trigger", World_SpawnStandIn},
     {"props2_truck_die", World_SpawnStandIn},

@@ -147,9 +147,9 @@ TEST_F(SaveTest, LevelFileLayout) {
     ASSERT_GT(bytes.size(), 8u + 128 + 4 + FILE_LEVEL_SIZE);
     int32_t words[2];
     std::memcpy(words, bytes.data(), 8);
-    EXPECT_EQ(words[0], 2488);
+    EXPECT_EQ(words[0], 2508);
     EXPECT_EQ(static_cast<uint32_t>(words[1]), Save_BuildIdentity());
-    // The world follows the level record: index 0, then 2488 bytes.
+    // The world follows the level record: index 0, then 2508 bytes.
     int32_t world = -5;
     std::memcpy(&world, bytes.data() + 8 + 128 + 4 + FILE_LEVEL_SIZE, 4);
     EXPECT_EQ(world, 0);

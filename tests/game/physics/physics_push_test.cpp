@@ -1,6 +1,6 @@
 // Movers on compiled maps: lifts that carry riders and are blocked by a
 // beam (with everything rolled back), a door that pushes or stops, a fan that
-// turns what stands on it, teams, and the button-and-lift height link.
+// turns what stands on it, teams, and the floor buttons that ride a lift.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -336,25 +336,29 @@ TEST_F(PushTest, ShovedCharacterHeadsForANearbyRouteNode) {
     EXPECT_FALSE(marker->in_use);
 }
 
-TEST_F(PushTest, LiftsFollowTheButtonThatSharesTheirTarget2) {
+TEST_F(PushTest, ButtonsFollowTheLiftThatSharesTheirTarget2) {
     LoadLifts();
-    Edict* button = SpawnBox({0, 0, 40}, {-8, -8, -8}, {8, 8, 8}, MOVETYPE_PUSH, SOLID_NOT);
-    button->classname = "func_button";
-    button->target2 = "hall";
     lift1->classname = "func_lift";
     lift1->target2 = "hall";
-    lift1->mover_offset = -24;
     lift2->classname = "func_lift";
     lift2->target2 = "Hall";   // compared exactly: not the same
-    RunPhysics(button);
-    EXPECT_FLOAT_EQ(lift1->s.origin[2], 16.0f);
-    EXPECT_FLOAT_EQ(lift2->s.origin[2], 0.0f);
+    Edict* button = SpawnBox({0, 0, 40}, {-8, -8, -8}, {8, 8, 8}, MOVETYPE_STOP, SOLID_NOT);
+    button->classname = "func_button";
+    button->target2 = "hall";
+    button->mover_offset = 24;
 
-    button->s.origin[2] = 100;
-    lift1->mover_offset = 10;
-    RunPhysics(lift1);   // the lift looks for its button itself
-    EXPECT_FLOAT_EQ(lift1->s.origin[2], 110.0f);
-    EXPECT_FLOAT_EQ(lift1->abs_max[2], 110.0f + lift1->maxs[2] + 1.0f);   // and is linked there
+    lift2->velocity = {0, 0, 100};
+    RunPhysics(lift2);
+    EXPECT_FLOAT_EQ(button->s.origin[2], 40.0f) << "another shaft's lift leaves it";
+
+    lift1->velocity = {0, 0, 100};
+    RunPhysics(lift1);
+    EXPECT_FLOAT_EQ(lift1->s.origin[2], 10.0f) << "the lift is not held by its button";
+    EXPECT_FLOAT_EQ(button->s.origin[2], 34.0f);
+    EXPECT_FLOAT_EQ(button->abs_max[2], 34.0f + 8.0f + 1.0f);   // and is linked there
+
+    RunPhysics(button);   // the button's own pass moves no lift
+    EXPECT_FLOAT_EQ(lift1->s.origin[2], 10.0f);
 }
 
 }  // namespace
