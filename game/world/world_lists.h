@@ -12,17 +12,18 @@
 #include "game/services/world_services.h"
 #include "game/world/mover.h"
 #include "game/world/world_devices.h"
+#include "game/world/world_doors.h"
 #include "game/world/world_effects.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"func_plat", World_SpawnStandIn},
     {"func_button", World_SpawnStandIn},
-    {"func_door", World_SpawnStandIn},
+    {"func_door", Spawn_func_door},
     {"func_door_secret", World_SpawnStandIn},
-    {"func_door_rotating", World_SpawnStandIn},
+    {"func_door_rotating", Spawn_func_door_rotating},
     {"func_rotating", World_SpawnRotating},
     {"func_train", World_SpawnStandIn},
-    {"func_water", World_SpawnStandIn},
+    {"func_water", Spawn_func_water},
     {"func_conveyor", World_SpawnConveyor},
     {"func_areaportal", World_SpawnStandIn},
     {"func_clock", World_SpawnStandIn},
@@ -288,4 +289,14 @@ inline constexpr std::array<CallbackEntry, 42> WORLD_CALLBACKS = {{
     {"Explosive_Touch", Explosive_Touch},
     {"Misc_ExplosiveDie", Misc_ExplosiveDie},
     {"Light_Use", Light_Use},
+}};
+
+// The doors' callbacks.
+inline constexpr std::array<CallbackEntry, 6> DOOR_CALLBACKS = {{
+    {"Mover_DoorUse", Mover_DoorUse},
+    {"Mover_DoorSpawnTrigger", Mover_DoorSpawnTrigger},
+    {"Mover_DoorSyncSpeeds", Mover_DoorSyncSpeeds},
+    {"Mover_DoorTriggerTouch", Mover_DoorTriggerTouch},
+    {"Mover_DoorMessageTouch", Mover_DoorMessageTouch},
+    {"Mover_DoorKilled", Mover_DoorKilled},
 }};
