@@ -12,7 +12,7 @@
 #include "game/services/world_services.h"
 #include "game/world/mover.h"
 #include "game/world/world_devices.h"
-#include "game/world/world_doors_pending.h"
+#include "game/world/world_doors.h"
 #include "game/world/world_effects.h"
 #include "game/world/world_counters.h"
 #include "game/world/world_paths.h"
@@ -24,12 +24,12 @@
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"func_plat", Spawn_func_plat},
     {"func_button", Spawn_func_button},
-    {"func_door", World_SpawnStandIn},
+    {"func_door", Spawn_func_door},
     {"func_door_secret", Spawn_func_door_secret},
-    {"func_door_rotating", World_SpawnStandIn},
+    {"func_door_rotating", Spawn_func_door_rotating},
     {"func_rotating", World_SpawnRotating},
     {"func_train", Spawn_func_train},
-    {"func_water", World_SpawnStandIn},
+    {"func_water", Spawn_func_water},
     {"func_conveyor", World_SpawnConveyor},
     {"func_areaportal", Spawn_func_areaportal},
     {"func_clock", Spawn_func_clock},
@@ -252,7 +252,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"dm_props_banner", World_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 70> WORLD_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 68> WORLD_CALLBACKS = {{
     {"Mover_DoorBlocked", Mover_DoorBlocked},
     {"Mover_PlatBlocked", Mover_PlatBlocked},
     {"Mover_TrainBlocked", Mover_TrainBlocked},
@@ -321,6 +321,14 @@ inline constexpr std::array<CallbackEntry, 70> WORLD_CALLBACKS = {{
     {"Mover_SubDoorTriggerTouch", Mover_SubDoorTriggerTouch},
     {"Mover_SubDoorMessageTouch", Mover_SubDoorMessageTouch},
     {"Mover_SubDoorHandleDone", Mover_SubDoorHandleDone},
+}};
+
+// The doors' callbacks.
+inline constexpr std::array<CallbackEntry, 6> DOOR_CALLBACKS = {{
+    {"Mover_DoorUse", Mover_DoorUse},
+    {"Mover_DoorSpawnTrigger", Mover_DoorSpawnTrigger},
+    {"Mover_DoorSyncSpeeds", Mover_DoorSyncSpeeds},
+    {"Mover_DoorTriggerTouch", Mover_DoorTriggerTouch},
     {"Mover_DoorMessageTouch", Mover_DoorMessageTouch},
     {"Mover_DoorKilled", Mover_DoorKilled},
 }};

@@ -9,7 +9,7 @@
 #include "game/physics/physics.h"
 #include "game/services/world_services.h"
 #include "game/world/mover.h"
-#include "game/world/world_doors_pending.h"
+#include "game/world/world_doors.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ constexpr float HANDLE_DEFAULT_TURN_TIME = 0.5f;
 constexpr float HANDLE_TURN = 90.0f;
 
 constexpr int32_t EFFECT_ANIMATED = 0x1000;
-constexpr int32_t ACTIVATE_NEEDS_USE_KEY = 1;
 
 void SetModel(Edict* ent) {
     if (ent->model && ent->model[0]) {
