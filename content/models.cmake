@@ -178,6 +178,8 @@ if(COMMAND bv_make_model)
   bv_content_models(mine_light.model models/objects/minelite/light1/tris.md2
     models/objects/minelite/light2/tris.md2)
   bv_content_models(spot_pad.model models/objects/dmspot/tris.md2)
+  # The model viewer's banner.
+  bv_content_models(banner.model models/objects/banner/tris.md2)
   foreach(pair props/debris/piece:piece_skin props/fixtures/fixture:fixture_skin objects/dmspot/idle:spot_idle
                objects/dmspot/active:spot_active weapons/skins/casing:casing_skin
                vehicles/cars/viper/body:car_skin vehicles/cars/misc/wheel:wheel_skin)

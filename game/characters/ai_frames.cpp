@@ -14,6 +14,7 @@
 #include "game/combat/combat.h"
 #include "game/services/cast_routines.h"
 #include "game/services/character_services.h"
+#include "game/services/world_services.h"
 
 namespace {
 
@@ -361,7 +362,7 @@ void AI_FacePoint(Edict* ent, const Vector3& point) {
 }
 
 bool AI_IsCastCorner(const Edict* ent) {
-    return ent && ent->classname && std::strcmp(ent->classname, "path_corner_cast") == 0;
+    return ent && ent->touch == Misc_PathCornerCastTouch;
 }
 
 void AI_LightSpotFree(Edict* spot) {

@@ -62,6 +62,11 @@ void World_ClearPreviousMapName();
 
 void World_SpawnStandIn(Edict* ent);
 
+// A character arrives at its corner (the touch of a character's path
+// corner; the AI also calls it when it places a character on its route).
+// A corner is a character's corner exactly when its touch is this.
+void Misc_PathCornerCastTouch(Edict* self, Edict* other, MapPlane* plane, SurfaceInfo* surface);
+
 // The door movers' blocked callback. The physics compares a pusher's
 // `blocked` with it: such a door (style 0) is stopped at once by anything
 // that is not a character, which the callback then crushes and blows apart;

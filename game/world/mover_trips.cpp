@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/world/mover.h"
+#include "game/world/world_doors.h"
 
 namespace {
 
@@ -64,14 +66,27 @@ void Mover_DoorGoUp(Edict* door, Edict* activator) {
     door->activator = activator;
     if (IsClass(door, "func_door")) {
         Mover_MoveCalc(door, m.end_origin, Mover_DoorHitTop);
+    } else if (IsClass(door, "func_door_rotating")) {
+        Mover_DoorSwingAway(door);
+        Mover_AngleMoveCalc(door, Mover_DoorHitTop);
     } else if (TurnsOnHinge(door)) {
         Mover_AngleMoveCalc(door, Mover_DoorHitTop);
+    }
+    // The targets may take the door away: its portals open only while it
+    // is still there.
+    const HeldEntity held = Mover_Hold(door);
+    G_FireTargets(door, activator);
+    if (Mover_StillHeld(held)) {
+        Mover_DoorAreaPortals(door, true);
     }
 }
 
 void Mover_DoorHitTop(Edict* door) {
     EndSounds(door, door->mover.sound_end);
     door->mover.state = MOVER_AT_TOP;
+    if (door->spawnflags & DOOR_TOGGLE) {
+        return;   // stays open until used again
+    }
     if (door->mover.wait >= 0.0f) {
         door->think = Mover_DoorGoDown;
         door->next_think = level.time + door->mover.wait;
@@ -84,6 +99,7 @@ void Mover_DoorGoDown(Edict* door) {
                 m.close_sound_loop ? m.close_sound_loop : m.sound_loop);
     if (door->health_max) {
         door->health = door->health_max;
+        door->damage_mode = 1;
     }
     m.state = MOVER_GOING_DOWN;
     if (IsClass(door, "func_door")) {
@@ -97,6 +113,7 @@ void Mover_DoorHitBottom(Edict* door) {
     const MoverState& m = door->mover;
     EndSounds(door, m.close_sound_end ? m.close_sound_end : m.sound_end);
     door->mover.state = MOVER_AT_BOTTOM;
+    Mover_DoorAreaPortals(door, false);
 }
 
 void Mover_PlatGoUp(Edict* plat) {

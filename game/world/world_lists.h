@@ -12,23 +12,29 @@
 #include "game/services/world_services.h"
 #include "game/world/mover.h"
 #include "game/world/world_devices.h"
+#include "game/world/world_doors.h"
 #include "game/world/world_effects.h"
+#include "game/world/world_counters.h"
+#include "game/world/world_paths.h"
 #include "game/world/world_rides.h"
+#include "game/world/world_secret_doors.h"
+#include "game/world/world_teleport.h"
+#include "game/world/world_walls.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"func_plat", Spawn_func_plat},
     {"func_button", Spawn_func_button},
-    {"func_door", World_SpawnStandIn},
-    {"func_door_secret", World_SpawnStandIn},
-    {"func_door_rotating", World_SpawnStandIn},
+    {"func_door", Spawn_func_door},
+    {"func_door_secret", Spawn_func_door_secret},
+    {"func_door_rotating", Spawn_func_door_rotating},
     {"func_rotating", World_SpawnRotating},
     {"func_train", Spawn_func_train},
-    {"func_water", World_SpawnStandIn},
+    {"func_water", Spawn_func_water},
     {"func_conveyor", World_SpawnConveyor},
-    {"func_areaportal", World_SpawnStandIn},
-    {"func_clock", World_SpawnStandIn},
-    {"func_wall", World_SpawnStandIn},
-    {"func_object", World_SpawnStandIn},
+    {"func_areaportal", Spawn_func_areaportal},
+    {"func_clock", Spawn_func_clock},
+    {"func_wall", Spawn_func_wall},
+    {"func_object", Spawn_func_object},
     {"func_timer", World_SpawnTimer},
     {"func_explosive", Spawn_func_explosive},
     {"func_killbox", World_SpawnKillbox},
@@ -59,24 +65,24 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"target_laser", World_SpawnStandIn},
     {"target_lightramp", World_SpawnStandIn},
     {"target_earthquake", World_SpawnStandIn},
-    {"target_character", World_SpawnStandIn},
-    {"target_string", World_SpawnStandIn},
+    {"target_character", Spawn_target_character},
+    {"target_string", Spawn_target_string},
     {"target_zarn_laser", World_SpawnStandIn},
-    {"viewthing", World_SpawnStandIn},
+    {"viewthing", Spawn_viewthing},
     {"light", Spawn_light},
     {"light_mine1", Spawn_light_mine1},
     {"light_mine2", Spawn_light_mine2},
-    {"info_null", World_SpawnStandIn},
-    {"func_group", World_SpawnStandIn},
-    {"info_notnull", World_SpawnStandIn},
-    {"path_corner", World_SpawnStandIn},
+    {"info_null", Spawn_info_null},
+    {"func_group", Spawn_info_null},
+    {"info_notnull", Spawn_info_notnull},
+    {"path_corner", Spawn_path_corner},
     {"junior", Spawn_junior},
     {"misc_explobox", Spawn_misc_explobox},
     {"misc_gib_arm", Spawn_misc_gib_arm},
     {"misc_gib_leg", Spawn_misc_gib_leg},
     {"misc_gib_head", Spawn_misc_gib_head},
-    {"misc_teleporter", World_SpawnStandIn},
-    {"misc_teleporter_dest", World_SpawnStandIn},
+    {"misc_teleporter", Spawn_misc_teleporter},
+    {"misc_teleporter_dest", Spawn_misc_teleporter_dest},
     {"misc_amb4", World_SpawnStandIn},
     {"cast_punk_window", World_SpawnStandIn},
     {"misc_fidelA", World_SpawnStandIn},
@@ -99,9 +105,9 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"smoke_med", World_SpawnStandIn},
     {"smoke_lg", World_SpawnStandIn},
     {"func_train_rotating", Spawn_func_train_rotating},
-    {"func_subdoor_base", World_SpawnStandIn},
-    {"func_subdoor_handle1", World_SpawnStandIn},
-    {"func_subdoor_handle2", World_SpawnStandIn},
+    {"func_subdoor_base", Spawn_func_subdoor_base},
+    {"func_subdoor_handle1", Spawn_func_subdoor_handle1},
+    {"func_subdoor_handle2", Spawn_func_subdoor_handle2},
     {"props_trashcanA", World_SpawnStandIn},
     {"props_trashcan_fall", World_SpawnStandIn},
     {"props_hydrant", World_SpawnStandIn},
@@ -238,7 +244,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"props3_cut_truck_driver", World_SpawnStandIn},
     {"props3_cut_pinball_guy_animate", World_SpawnStandIn},
     {"lightflare", Spawn_light},
-    {"path_corner_cast", World_SpawnStandIn},
+    {"path_corner_cast", Spawn_path_corner_cast},
     {"sfx_beacon", World_SpawnStandIn},
     {"refl", World_SpawnStandIn},
     {"dm_cashspawn", World_SpawnStandIn},
@@ -246,7 +252,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"dm_props_banner", World_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 42> WORLD_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 68> WORLD_CALLBACKS = {{
     {"Mover_DoorBlocked", Mover_DoorBlocked},
     {"Mover_PlatBlocked", Mover_PlatBlocked},
     {"Mover_TrainBlocked", Mover_TrainBlocked},
@@ -289,4 +295,40 @@ inline constexpr std::array<CallbackEntry, 42> WORLD_CALLBACKS = {{
     {"Explosive_Touch", Explosive_Touch},
     {"Misc_ExplosiveDie", Misc_ExplosiveDie},
     {"Light_Use", Light_Use},
+    {"Path_CornerTouch", Path_CornerTouch},
+    {"Misc_PathCornerCastTouch", Misc_PathCornerCastTouch},
+    {"World_AreaPortalUse", World_AreaPortalUse},
+    {"World_WallUse", World_WallUse},
+    {"World_ObjectUse", World_ObjectUse},
+    {"World_ObjectRelease", World_ObjectRelease},
+    {"World_ObjectTouch", World_ObjectTouch},
+    {"World_ViewthingThink", World_ViewthingThink},
+    {"World_TeleporterTouch", World_TeleporterTouch},
+    {"World_TargetStringUse", World_TargetStringUse},
+    {"World_ClockThink", World_ClockThink},
+    {"World_ClockUse", World_ClockUse},
+    {"Mover_SecretUse", Mover_SecretUse},
+    {"Mover_SecretKilled", Mover_SecretKilled},
+    {"Mover_SecretPulledBack", Mover_SecretPulledBack},
+    {"Mover_SecretSlideAside", Mover_SecretSlideAside},
+    {"Mover_SecretOpen", Mover_SecretOpen},
+    {"Mover_SecretSlideBack", Mover_SecretSlideBack},
+    {"Mover_SecretPushedBack", Mover_SecretPushedBack},
+    {"Mover_SecretClose", Mover_SecretClose},
+    {"Mover_SecretClosed", Mover_SecretClosed},
+    {"Mover_SubDoorSetup", Mover_SubDoorSetup},
+    {"Mover_SubDoorUse", Mover_SubDoorUse},
+    {"Mover_SubDoorTriggerTouch", Mover_SubDoorTriggerTouch},
+    {"Mover_SubDoorMessageTouch", Mover_SubDoorMessageTouch},
+    {"Mover_SubDoorHandleDone", Mover_SubDoorHandleDone},
+}};
+
+// The doors' callbacks.
+inline constexpr std::array<CallbackEntry, 6> DOOR_CALLBACKS = {{
+    {"Mover_DoorUse", Mover_DoorUse},
+    {"Mover_DoorSpawnTrigger", Mover_DoorSpawnTrigger},
+    {"Mover_DoorSyncSpeeds", Mover_DoorSyncSpeeds},
+    {"Mover_DoorTriggerTouch", Mover_DoorTriggerTouch},
+    {"Mover_DoorMessageTouch", Mover_DoorMessageTouch},
+    {"Mover_DoorKilled", Mover_DoorKilled},
 }};

@@ -72,7 +72,8 @@ TEST_F(StreetContentTest, EveryAiEntityAndBothGangsAreThereWithoutComplaint) {
     ASSERT_NE(locked->goal_ent, nullptr);
     EXPECT_STREQ(locked->goal_ent->targetname, "shop_door");
     ASSERT_NE(locked->target_ent, nullptr);
-    EXPECT_STREQ(locked->target_ent->classname, "path_corner_cast");
+    EXPECT_STREQ(locked->target_ent->targetname, "door_corner");
+    EXPECT_STREQ(locked->target_ent->classname, "path_corner") << "a character's corner is a path corner";
 }
 
 TEST_F(StreetContentTest, WalkingIntoTheWestTurfAndBackOut) {

@@ -151,7 +151,9 @@ int PointsAudible(const Vector3& /*a*/, const Vector3& /*b*/) {
     return 1;
 }
 
-void SetAreaPortal(int /*portal*/, int /*open*/) {}
+void SetAreaPortal(int portal, int open) {
+    fake.area_portals[portal] = open;
+}
 
 int AreasConnected(int /*a*/, int /*b*/) {
     return 1;
@@ -368,6 +370,7 @@ EngineServices* Fake_Reset() {
     fake.link = nullptr;
     fake.unlink = nullptr;
     fake.set_model = nullptr;
+    fake.area_portals.clear();
 
     services = EngineServices{
         BroadcastPrint, DebugPrint,     ClientPrint,     CenterPrint,      EntitySound,     SoundAtOrigin,

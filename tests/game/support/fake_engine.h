@@ -63,6 +63,7 @@ struct FakeEngine {
     std::vector<std::string> args;            // arg_value words
     std::vector<std::string> command_texts;   // add_command_text calls in order
     int auto_saves = 0;                       // auto_save calls
+    std::map<int, int> area_portals;          // set_area_portal: portal -> open
 
     FakeTraceFn trace;                        // default: nothing hit
     FakeBoxFn entities_in_box;                // default: nothing found

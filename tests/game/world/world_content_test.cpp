@@ -3,8 +3,10 @@
 // broken on the fake engine, and every name it registered must be packed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/base/utils.h"
 #include "game/services/world_services.h"
@@ -55,6 +57,29 @@ TEST_F(WorldContentTest, ThePackHoldsEverythingTheEffectsName) {
         EXPECT_TRUE(pack.count("sound/" + sound)) << sound << " is not in the pack";
     }
     EXPECT_GT(checked, 20);
+}
+
+TEST_F(WorldContentTest, ThePackHoldsEverythingTheLevelDevicesName) {
+    const std::set<std::string> pack = PackNames(PACK);
+    ASSERT_FALSE(pack.empty()) << "the sample game is not built";
+    Spawn(WORLD_BLOCK + EntityBlock("misc_teleporter", {{"target", "dest"}}) +
+          EntityBlock("misc_teleporter_dest", {{"targetname", "dest"}}) + EntityBlock("viewthing") +
+          EntityBlock("func_door_secret", {{"model", "*1"}, {"targetname", "s"}, {"message", "locked"}}) +
+          EntityBlock("func_subdoor_base", {{"model", "*1"}, {"targetname", "d"}, {"message", "shut"}}));
+    std::vector<std::string> names;
+    for (const std::string& model : Fake().models) {
+        if (!model.empty() && model[0] != '*' && model[0] != '#') names.push_back(model);
+    }
+    for (const std::string& sound : Fake().sound_names) {
+        if (!sound.empty() && sound[0] != '*') names.push_back("sound/" + sound);
+    }
+    for (const char* expected : {"models/objects/dmspot/tris.md2", "models/objects/banner/tris.md2",
+                                 "sound/world/amb10.wav", "sound/doors/dr1_strt.wav", "sound/misc/talk.wav"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected << " not registered";
+    }
+    for (const std::string& name : names) {
+        EXPECT_TRUE(pack.count(name)) << name << " is not in the pack";
+    }
 }
 
 TEST(WorldContent, PiecesFixturesAndPadCarryTheirSkins) {
