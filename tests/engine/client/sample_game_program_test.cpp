@@ -119,14 +119,15 @@ TEST(SampleGameProgram, PlayerSetupFindsTheModelsInstalledBesideThePack) {
 }
 
 // What the README tells a new player matches the program: the window's
-// first mode, the cheat's name, and the use key before doors exist.
+// first mode, the cheat's name, and the sample door.
 TEST(SampleGameProgram, TheReadmeTellsWhatTheProgramDoes) {
     const std::string readme = ReadFile(fs::path(BV_SOURCE_DIR) / "README.md");
     EXPECT_TRUE(Has(readme, "opens a 1280 x 720 window"));
     EXPECT_FALSE(Has(readme, "640 x 480 window"));
     EXPECT_TRUE(Has(readme, "`immortal`"));
     EXPECT_FALSE(Has(readme, "`god`"));
-    EXPECT_FALSE(Has(readme, "E uses doors")) << "doors are not built yet";
+    EXPECT_TRUE(Has(readme, "door between the rooms opens as you walk up to it"));
+    EXPECT_FALSE(Has(readme, "E opens nothing")) << "doors are built";
 }
 
 TEST(SampleGameProgram, OnlyAGivenParentalPasswordIsChecked) {

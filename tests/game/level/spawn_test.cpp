@@ -328,8 +328,10 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
     Spawn(text);
     for (const SpawnEntry& e : Spawn_Table()) {
         // Deathmatch spots exist only in deathmatch; the repair object goes
-        // by "object_repair" once spawned.
-        const int expected = e.name == "info_player_deathmatch" ? 0 : 1;
+        // by "object_repair" once spawned; a water brush becomes a sliding
+        // door.
+        int expected = e.name == "info_player_deathmatch" || e.name == "func_water" ? 0 : 1;
+        expected += e.name == "func_door" ? 1 : 0;
         const std::string kept = e.name == "func_object_repair" ? "object_repair" : std::string(e.name);
         EXPECT_EQ(CountClass(kept.c_str()), expected) << e.name;
     }

@@ -363,6 +363,50 @@ TEST_F(DoorTest, SwingsAwayFromItsUser) {
     }
 }
 
+TEST_F(DoorTest, SwingTestLeavesAStartOpenDoorOpen) {
+    // Spawned open: its rest is the open angle and it "opens" toward 0.
+    Edict* swing = Model("*3");
+    swing->s.angles = {0, 90, 0};
+    swing->mover.start_angles = {0, 90, 0};
+    swing->mover.end_angles = {0, 0, 0};
+    g_engine.link_entity(swing);
+    Edict* user = SpawnCharacter({-340, 232, 24});
+    Mover_DoorUse(swing, user, user);
+    EXPECT_FLOAT_EQ(swing->s.angles[1], 90.0f) << "not snapped shut by the test";
+    ASSERT_GT(FramesUntil(swing, MOVER_AT_TOP), 0);
+    EXPECT_FLOAT_EQ(swing->s.angles[1], 0.0f);
+}
+
+TEST_F(DoorTest, TeamSpeedsWithMembersThatDoNotTravel) {
+    struct Case {
+        const char* name;
+        float short_travel, tall_travel, master_speed;
+        float short_speed, tall_speed;
+    };
+    const Case cases[] = {
+        {"one member still", 64, 0, 100, 100, 77},
+        {"no member travels", 0, 0, 100, 55, 77},
+        {"master speed no number", 64, 128, NAN, 100, 200},
+    };
+    Edict* shorter = Model("*1");
+    Edict* taller = Model("*2");
+    ASSERT_EQ(shorter->teammaster, shorter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shorter->mover.distance = c.short_travel;
+        taller->mover.distance = c.tall_travel;
+        shorter->mover.speed = shorter->mover.accel = shorter->mover.decel = c.master_speed;
+        if (c.short_travel == 0) {
+            shorter->mover.speed = shorter->mover.accel = shorter->mover.decel = 55;
+        }
+        taller->mover.speed = taller->mover.accel = taller->mover.decel = 77;
+        Mover_DoorSyncSpeeds(shorter);
+        EXPECT_FLOAT_EQ(shorter->mover.speed, c.short_speed);
+        EXPECT_FLOAT_EQ(taller->mover.speed, c.tall_speed);
+        EXPECT_TRUE(std::isfinite(taller->mover.accel) && taller->mover.accel > 0.0f);
+    }
+}
+
 TEST_F(DoorTest, ShotOpenHealsAndBecomesShootableAgainOnClosing) {
     Edict* door = Model("*4");
     ASSERT_EQ(door->damage_mode, 1);
