@@ -321,20 +321,39 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
         }
         if (brush(e.name)) {
             text += EntityBlock(std::string(e.name), {{"model", "*1"}, {"cast_group", "2"}, {"moral", "3"}});
+        } else if (e.name == "path_corner" || e.name == "path_corner_cast") {
+            // Corners without a name are dropped.
+            text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}, {"targetname", "corner"}});
+        } else if (e.name == "func_clock" || e.name == "misc_teleporter") {
+            // As are clocks and teleporters that point nowhere.
+            text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}, {"target", "nowhere"}});
         } else {
             text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}});
         }
     }
     Spawn(text);
+    // Classnames whose entity lives on under another name: a water brush
+    // and a secret door move as sliding doors, a character's corner is a
+    // corner, the repair object goes by "object_repair".
+    const auto renamed = [](std::string_view name) -> std::string_view {
+        if (name == "func_water" || name == "func_door_secret") return "func_door";
+        if (name == "path_corner_cast") return "path_corner";
+        if (name == "func_object_repair") return "object_repair";
+        return name;
+    };
     for (const SpawnEntry& e : Spawn_Table()) {
-        // Deathmatch spots exist only in deathmatch; the repair object goes
-        // by "object_repair" once spawned; a water brush becomes a sliding
-        // door.
-        int expected = e.name == "info_player_deathmatch" || e.name == "func_water" ? 0 : 1;
-        expected += e.name == "func_door" ? 1 : 0;
-        const std::string kept = e.name == "func_object_repair" ? "object_repair" : std::string(e.name);
-        EXPECT_EQ(CountClass(kept.c_str()), expected) << e.name;
+        // Deathmatch spots exist only in deathmatch; markers and groups
+        // exist only for the map compiler and are freed at once.
+        int expected = e.name == "info_player_deathmatch" || e.name == "info_null" || e.name == "func_group" ? 0 : 1;
+        for (const SpawnEntry& other : Spawn_Table()) {
+            if (other.name != e.name && renamed(other.name) == e.name) ++expected;
+        }
+        if (renamed(e.name) != e.name) {
+            continue;
+        }
+        EXPECT_EQ(CountClass(std::string(e.name).c_str()), expected) << e.name;
     }
+    EXPECT_EQ(CountClass("object_repair"), 1);
     EXPECT_EQ(Fake().DevText().find("spawn function"), std::string::npos);
 }
 
@@ -368,9 +387,9 @@ TEST_F(SpawnTest, EveryCallbackStoredInALevelIsRegistered) {
 
 TEST_F(SpawnTest, DeveloperTraceListsSpawnedEntities) {
     Restart({{"developer", "1"}});
-    Spawn(WORLD_BLOCK + EntityBlock("info_null") + EntityBlock("light"));
+    Spawn(WORLD_BLOCK + EntityBlock("info_notnull") + EntityBlock("light"));
     EXPECT_TRUE(Fake().Printed("spawned 0 worldspawn\n"));
-    EXPECT_TRUE(Fake().Printed("spawned " + std::to_string(FirstFreeSlot()) + " info_null\n"));
+    EXPECT_TRUE(Fake().Printed("spawned " + std::to_string(FirstFreeSlot()) + " info_notnull\n"));
     EXPECT_TRUE(Fake().Printed("spawned " + std::to_string(FirstFreeSlot() + 1) + " light\n"));
 }
 

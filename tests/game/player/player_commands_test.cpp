@@ -334,8 +334,8 @@ TEST_F(CommandTest, SpawnMakesAnyClassnameAheadOfThePlayer) {
     Edict* ent = Start({{"maxclients", "1"}});
     ent->s.angles = {0.0f, 90.0f, 0.0f};
     const Vector3 origin = ent->s.origin;
-    Run(ent, {"spawn", "info_null"});
-    Edict* made = FindClass("info_null");
+    Run(ent, {"spawn", "info_notnull"});
+    Edict* made = FindClass("info_notnull");
     ASSERT_NE(made, nullptr);
     EXPECT_NEAR(made->s.origin[0], origin[0], 0.01);
     EXPECT_NEAR(made->s.origin[1], origin[1] + 64.0f, 0.01);
