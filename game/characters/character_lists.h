@@ -15,16 +15,18 @@
 #include "game/characters/cast_thug.h"
 #include "game/services/cast_routines.h"
 #include "game/characters/ai_markers.h"
-#include "game/characters/cast_seated.h"
+#include "game/characters/cast_bum_sit.h"
+#include "game/characters/cast_dog.h"
+#include "game/characters/cast_thug_sit.h"
 
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"cast_punk", Cast_SpawnThug},
     {"cast_thug", Cast_SpawnThug},
-    {"cast_thug_sit", Cast_SpawnThug},
+    {"cast_thug_sit", Spawn_cast_thug_sit},
     {"cast_bitch", Cast_SpawnThug},
-    {"cast_dog", Cast_SpawnThug},
+    {"cast_dog", Spawn_cast_dog},
     {"cast_runt", Cast_SpawnThug},
-    {"cast_bum_sit", Cast_SpawnThug},
+    {"cast_bum_sit", Spawn_cast_bum_sit},
     {"cast_shorty", Cast_SpawnThug},
     {"cast_whore", Cast_SpawnThug},
     {"cast_punk2", Cast_SpawnThug},
@@ -42,7 +44,7 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"ai_combat_spot", Spawn_ai_combat_spot},
 }};
 
-inline constexpr std::array<CallbackEntry, 20> CHARACTER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 19> CHARACTER_CALLBACKS = {{
     {"AI_GoalMarkerFree", AI_GoalMarkerFree},
     {"Cast_Think", Cast_Think},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
@@ -64,7 +66,38 @@ inline constexpr std::array<CallbackEntry, 20> CHARACTER_CALLBACKS = {{
     {"Cast_Thug_CatchFire", Cast_Thug_CatchFire},
     {"Cast_Thug_StandEnd", Cast_Thug_StandEnd},
     {"Cast_Thug_TalkThink", Cast_Thug_TalkThink},
+}};
+
+// The seated bum, the seated thug and the dog: their callbacks and the
+// seated thug's body-fall sound think.
+inline constexpr std::array<CallbackEntry, 27> SEATED_AND_DOG_CALLBACKS = {{
+    {"Cast_BumSit_Pain", Cast_BumSit_Pain},
+    {"Cast_BumSit_Die", Cast_BumSit_Die},
+    {"Cast_BumSit_Talk", Cast_BumSit_Talk},
+    {"Cast_BumSit_Avoid", Cast_BumSit_Avoid},
+    {"Cast_BumSit_Backoff", Cast_BumSit_Backoff},
+    {"Cast_BumSit_CatchFire", Cast_BumSit_CatchFire},
+    {"Cast_ThugSit_Pain", Cast_ThugSit_Pain},
+    {"Cast_ThugSit_Die", Cast_ThugSit_Die},
+    {"Cast_ThugSit_Attack", Cast_ThugSit_Attack},
+    {"Cast_ThugSit_LongAttack", Cast_ThugSit_LongAttack},
+    {"Cast_ThugSit_Talk", Cast_ThugSit_Talk},
     {"Cast_ThugSit_Avoid", Cast_ThugSit_Avoid},
+    {"Cast_ThugSit_CatchFire", Cast_ThugSit_CatchFire},
+    {"Cast_ThugSit_BodyFallThink", Cast_ThugSit_BodyFallThink},
+    {"Cast_Dog_Pain", Cast_Dog_Pain},
+    {"Cast_Dog_Die", Cast_Dog_Die},
+    {"Cast_Dog_Attack", Cast_Dog_Attack},
+    {"Cast_Dog_LongAttack", Cast_Dog_LongAttack},
+    {"Cast_Dog_Talk", Cast_Dog_Talk},
+    {"Cast_Dog_Avoid", Cast_Dog_Avoid},
+    {"Cast_Dog_Backoff", Cast_Dog_Backoff},
+    {"Cast_Dog_CatchFire", Cast_Dog_CatchFire},
+    {"Cast_Dog_Yelp", Cast_Dog_Yelp},
+    {"Cast_Dog_Bark", Cast_Dog_Bark},
+    {"Cast_Dog_Growl", Cast_Dog_Growl},
+    {"Cast_Dog_TalkThink", Cast_Dog_TalkThink},
+    {"Cast_Dog_BiteHit", Cast_Dog_BiteHit},
 }};
 
 // The AI map entities' touches and thinks.

@@ -13,7 +13,7 @@ namespace {
 
 constexpr auto CALLBACK_TABLE = Table_Concat(FRAMEWORK_CALLBACKS, FIRE_CALLBACKS, PLAYER_CALLBACKS, WORLD_CALLBACKS,
                                              CHARACTER_CALLBACKS, EPISODE_CALLBACKS, MEMORY_CALLBACKS,
-                                             AI_MARKER_CALLBACKS);
+                                             AI_MARKER_CALLBACKS, SEATED_AND_DOG_CALLBACKS);
 static_assert(Table_NamesUnique(CALLBACK_TABLE), "a callback name is listed twice or a list is sized above its entries");
 
 // The bits of an entry's function, whatever its kind.

@@ -488,12 +488,17 @@ int Layout_FileOffset(const RecordPlan& plan, uint32_t offset) {
 namespace {
 // The characters' move tables (new moves are appended: numbers stay).
 constexpr auto MOVE_TABLE = [] {
-    std::array<const CastMove*, THUG_MOVE_COUNT + 2> table{};
-    for (int i = 0; i < THUG_MOVE_COUNT; ++i) {
-        table[static_cast<size_t>(i)] = &CAST_THUG_MOVES[i];
-    }
-    table[THUG_MOVE_COUNT] = &CAST_THUG_SIT_RISE;
-    table[THUG_MOVE_COUNT + 1] = &CAST_THUG_SIT_STAND;
+    std::array<const CastMove*, THUG_MOVE_COUNT + THUG_SIT_MOVE_COUNT + BUM_SIT_MOVE_COUNT + DOG_MOVE_TABLE_COUNT> table{};
+    size_t n = 0;
+    const auto add = [&](const CastMove* moves, int count) {
+        for (int i = 0; i < count; ++i) {
+            table[n++] = &moves[i];
+        }
+    };
+    add(CAST_THUG_MOVES, THUG_MOVE_COUNT);
+    add(CAST_THUG_SIT_MOVES, THUG_SIT_MOVE_COUNT);
+    add(CAST_BUM_SIT_MOVES, BUM_SIT_MOVE_COUNT);
+    add(CAST_DOG_MOVES, DOG_MOVE_TABLE_COUNT);
     return table;
 }();
 }  // namespace

@@ -177,4 +177,37 @@ TEST_F(AiFramesTest, StartFramesStayInsideBackwardAndOneFrameMoves) {
     }
 }
 
+struct RunSpotCase {
+    const char* name;
+    bool someone_in_front;
+    float spot_x;   // where the beam stops
+};
+
+class RunSpotTest : public AiFramesTest, public ::testing::WithParamInterface<RunSpotCase> {};
+
+// A character carrying a light runs and casts a spot where its beam stops:
+// on the wall ahead, or on someone standing in its way; the spot lives 0.1 s.
+TEST_P(RunSpotTest, TheBeamLeavesAShortLivedSpotWhereItStops) {
+    const RunSpotCase& c = GetParam();
+    Edict* e = Thug("-500 -100 24");
+    ASSERT_NE(e, nullptr);
+    if (c.someone_in_front) {
+        SpawnCharacter({200, -100, 24});
+    }
+    AI_FrameRunSpot(e, 0.0f);
+    Edict* spot = FindClass("light_spot");
+    ASSERT_NE(spot, nullptr) << c.name;
+    EXPECT_NEAR(spot->s.origin[0], c.spot_x, 12.0f) << c.name;
+    EXPECT_NEAR(spot->s.origin[1], -100.0f, 40.0f) << c.name << ": the beam jitters by 1.5 degrees at most";
+    EXPECT_NE(spot->s.render_flags & 0x80, 0) << c.name;
+    EXPECT_NE(spot->s.effects & 0x200000, 0) << c.name;
+    RunFrames(2);
+    EXPECT_EQ(FindClass("light_spot"), nullptr) << c.name << ": gone after 0.1 s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunSpotTest,
+                         ::testing::Values(RunSpotCase{"on_the_wall", false, 1024.0f - 8.0f},
+                                           RunSpotCase{"on_someone_ahead", true, 200.0f - 16.0f - 8.0f}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace

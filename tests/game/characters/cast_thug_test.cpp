@@ -48,9 +48,9 @@ protected:
 };
 
 TEST_F(CastThugTest, EveryCharacterClassnameSpawnsAStandingThug) {
-    static constexpr const char* CLASSNAMES[] = {"cast_punk",   "cast_thug",   "cast_thug_sit", "cast_bitch",
-                                                 "cast_dog",    "cast_runt",   "cast_bum_sit",  "cast_shorty",
-                                                 "cast_whore",  "cast_punk2",  "cast_rosie",    "misc_grunt"};
+    // (The seated bum, the seated thug and the dog have types of their own.)
+    static constexpr const char* CLASSNAMES[] = {"cast_punk",  "cast_thug",  "cast_bitch", "cast_runt", "cast_shorty",
+                                                 "cast_whore", "cast_punk2", "cast_rosie", "misc_grunt"};
     for (const char* classname : CLASSNAMES) {
         Restart({});
         Edict* e = Enter(classname, "-500 300 100", false);

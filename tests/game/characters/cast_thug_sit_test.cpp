@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/base/utils.h"
-#include "game/characters/cast_seated.h"
+#include "game/characters/cast_thug_sit.h"
 #include "game/services/character_services.h"
 #include "support/game_fixture.h"
 
@@ -70,7 +70,7 @@ TEST_P(SeatedRiseTest, OnlyAMoveOutsideTheSeatedIdlesRisesHim) {
     }
     EXPECT_EQ(Cast_ThugSit_WantsToRise(thug), c.rises) << c.name;
     Cast_Think(thug);
-    EXPECT_EQ(thug->currentmove == &CAST_THUG_SIT_RISE, c.rises) << c.name;
+    EXPECT_EQ(thug->currentmove == &CAST_THUG_SIT_MOVES[TS_RISE], c.rises) << c.name;
     EXPECT_EQ((thug->spawnflags & 0x80) != 0, c.rises) << c.name;
 }
 
@@ -87,16 +87,16 @@ TEST_F(SeatedTest, HeRisesOnceThenPlaysTheChosenMove) {
     thug->currentmove = &PAIN;
     thug->s.frame = 500;
     Cast_Think(thug);
-    EXPECT_EQ(thug->currentmove, &CAST_THUG_SIT_RISE);
+    EXPECT_EQ(thug->currentmove, &CAST_THUG_SIT_MOVES[TS_RISE]);
     EXPECT_EQ(thug->oldcurrentmove, &PAIN);
-    EXPECT_EQ(thug->move_stand, &CAST_THUG_SIT_STAND);
+    EXPECT_EQ(thug->move_stand, &CAST_THUG_SIT_MOVES[TS_STAND]);
     EXPECT_EQ(thug->spawnflags & 0x80, 0x80);
     EXPECT_EQ(thug->s.parts[3].flags, 0);
     EXPECT_EQ(thug->s.parts[4].flags, 0);
 
     // Every frame of the rise shows once, then the chosen move from its start.
     std::vector<int> shown;
-    while (shown.size() < 20 && thug->currentmove == &CAST_THUG_SIT_RISE) {
+    while (shown.size() < 20 && thug->currentmove == &CAST_THUG_SIT_MOVES[TS_RISE]) {
         shown.push_back(thug->s.frame);
         Cast_Think(thug);
     }
