@@ -213,6 +213,11 @@ void Spawn_cast_dog(Edict* ent) {
     ent->currentmove = ent->move_stand;
     ent->ideal_yaw = Cast_AngleMod(ent->s.angles[1]);
     g_engine.link_entity(ent);
+    // Set on the floor at once: a box placed touching the floor would count
+    // as stuck at the first ground check and be shoved aside.
+    if (!(ent->spawnflags & 0x2)) {
+        Cast_DropToFloor(ent);
+    }
     Cast_Start(ent);
 }
 

@@ -189,16 +189,19 @@ class RunSpotTest : public AiFramesTest, public ::testing::WithParamInterface<Ru
 // on the wall ahead, or on someone standing in its way; the spot lives 0.1 s.
 TEST_P(RunSpotTest, TheBeamLeavesAShortLivedSpotWhereItStops) {
     const RunSpotCase& c = GetParam();
-    Edict* e = Thug("-500 -100 24");
+    // Along the wooden plate: nothing stands between it and the east wall.
+    Edict* e = Thug("-500 -400 24");
     ASSERT_NE(e, nullptr);
     if (c.someone_in_front) {
-        SpawnCharacter({200, -100, 24});
+        // Someone as tall as the runner's eyes.
+        Edict* other = SpawnBox({200, -400, 24}, {-16, -16, -24}, {16, 16, 48}, MOVETYPE_STEP);
+        other->server_flags |= SERVER_FLAG_CHARACTER;
     }
     AI_FrameRunSpot(e, 0.0f);
     Edict* spot = FindClass("light_spot");
     ASSERT_NE(spot, nullptr) << c.name;
     EXPECT_NEAR(spot->s.origin[0], c.spot_x, 12.0f) << c.name;
-    EXPECT_NEAR(spot->s.origin[1], -100.0f, 40.0f) << c.name << ": the beam jitters by 1.5 degrees at most";
+    EXPECT_NEAR(spot->s.origin[1], -400.0f, 40.0f) << c.name << ": the beam jitters by 1.5 degrees at most";
     EXPECT_NE(spot->s.render_flags & 0x80, 0) << c.name;
     EXPECT_NE(spot->s.effects & 0x200000, 0) << c.name;
     RunFrames(2);

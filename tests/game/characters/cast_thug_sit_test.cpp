@@ -1,15 +1,19 @@
 // The seated thug: the think rises him once when his move leaves the seated
 // idles (and never twice), the rise hands over to the chosen move, and his
-// avoid reaction picks the walk that fits.
+// avoid reaction picks the walk that fits; spawned, he starts seated or
+// (0x80) risen, chooses his idles, flinches after rising, draws without
+// ducking, and his death sounds the floor he falls on.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/base/utils.h"
 #include "game/characters/cast_thug_sit.h"
 #include "game/services/character_services.h"
-#include "support/game_fixture.h"
+#include "support/world_fixture.h"
 
 namespace {
 
@@ -148,5 +152,197 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeatedAvoidTest,
                                            AvoidCase{"near_turning_away", 48, 50, 0, true, &AVOID_WALK},
                                            AvoidCase{"in_the_air", 48, 50, 1, false, &SEATED_IDLE}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+
+namespace {
+
+const CastMove* SitMove(THUG_SIT_MOVE m) {
+    return &CAST_THUG_SIT_MOVES[m];
+}
+
+class ThugSitSpawnTest : public WorldTest {
+protected:
+    Edict* Enter(const char* origin, std::vector<std::pair<std::string, std::string>> keys = {}) {
+        keys.push_back({"origin", origin});
+        LoadGameMap("cast_ground", WORLD_BLOCK + EntityBlock("info_player_start", {{"origin", "-900 300 24"}}) +
+                                       EntityBlock("cast_thug_sit", keys));
+        char info[MAX_INFO_STRING];
+        std::strcpy(info, "\\name\\Walker\\skin\\male_thug/001 002 003\\ver\\120");
+        EXPECT_EQ(exports->client_connect(Ent(1), info), 1);
+        exports->client_begin(Ent(1));
+        player = Ent(1);
+        Edict* e = FindClass("cast_thug_sit");
+        RunFrames(3);
+        return e;
+    }
+
+    std::string Model(const Edict* e, int slot) const {
+        const int index = e->s.parts[slot].model_index;
+        return index > 0 ? Fake().models[static_cast<size_t>(index - 1)] : "";
+    }
+
+    Edict* player = nullptr;
+};
+
+struct SitSpawnCase {
+    const char* name;
+    int spawnflags;
+    THUG_SIT_MOVE stand;
+    bool risen_mark;
+    const char* weapon;
+    uint8_t weapon_flags;
+};
+
+class ThugSitSpawnRowTest : public ThugSitSpawnTest, public ::testing::WithParamInterface<SitSpawnCase> {};
+
+// Placed with 0x80 he starts risen (standing idle, render mark); a pipe
+// carrier holds his pipe, a pistol carrier his holstered left pistol.
+TEST_P(ThugSitSpawnRowTest, SpawnflagsChooseHowHeStarts) {
+    const SitSpawnCase& c = GetParam();
+    Edict* e = Enter("-500 -100 24", {{"spawnflags", std::to_string(c.spawnflags)}});
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->move_stand, SitMove(c.stand)) << c.name;
+    EXPECT_EQ((e->s.render_flags & 0x2000) != 0, c.risen_mark) << c.name;
+    EXPECT_EQ(Model(e, 3), c.weapon) << c.name;
+    EXPECT_EQ(e->s.parts[3].flags, c.weapon_flags) << c.name;
+    EXPECT_EQ(e->maxs, (Vector3{16, 16, 48})) << c.name;
+    EXPECT_EQ(e->acc, 2) << c.name;
+    EXPECT_EQ(e->avoid, Cast_ThugSit_Avoid) << c.name;
+    EXPECT_EQ(e->move_run, SitMove(TS_RUN)) << c.name;
+    EXPECT_EQ(e->move_stand_evade, SitMove(TS_STAND_EVADE)) << c.name;
+    EXPECT_EQ(e->backoff, nullptr) << c.name;
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(e->move_stand, SitMove(c.stand)) << c.name << ": idling does not rise him";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThugSitSpawnRowTest,
+    ::testing::Values(SitSpawnCase{"seated", 0, TS_SEATED1, false, "models/actors/thug_sit/l_pstl.mdx", 3},
+                      SitSpawnCase{"placed_risen", 0x80, TS_STAND, true, "models/actors/thug_sit/l_pstl.mdx", 3},
+                      SitSpawnCase{"pipe", 0x40, TS_SEATED1, false, "models/actors/thug_sit/pipe.mdx", 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Shot in the body while seated, he rises first and then flinches with the
+// body pain the hit chose.
+TEST_F(ThugSitSpawnTest, ShotSeatedHeRisesThenFlinches) {
+    Restart({{"skill", "0"}});   // (above 0 half the hits bring no flinch)
+    Edict* e = Enter("-500 -100 24");
+    ASSERT_NE(e, nullptr);
+    player->s.origin = {-300, -100, 24};
+    Cast_ThugSit_Pain(e, player, 0.0f, 10, 2, 0);
+    const CastMove* pain = e->currentmove;
+    ASSERT_TRUE(pain == SitMove(TS_PAIN_BODY_FRONT) || pain == SitMove(TS_PAIN_BODY_LEFT) ||
+                pain == SitMove(TS_PAIN_BODY_RIGHT))
+        << "move " << (pain - CAST_THUG_SIT_MOVES) << " skill " << gv.skill->value;
+    std::vector<int> shown;
+    Cast_Think(e);
+    ASSERT_EQ(e->currentmove, SitMove(TS_RISE));
+    while (shown.size() < 20 && e->currentmove == SitMove(TS_RISE)) {
+        shown.push_back(e->s.frame);
+        Cast_Think(e);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{408, 409, 410, 411, 412, 413, 414, 415, 416}));
+    EXPECT_EQ(e->currentmove, pain);
+    EXPECT_EQ(e->s.frame, pain->first_frame);
+    EXPECT_NE(e->spawnflags & 0x80, 0);
+    EXPECT_EQ(e->s.parts[3].flags, 0) << "pistols drawn";
+    EXPECT_EQ(e->s.parts[4].flags, 0);
+}
+
+struct SitIdleCase {
+    const char* name;
+    bool risen;
+    bool talk;   // the talk callback in a conversation, else the idle end
+    THUG_SIT_MOVE last;   // the last seated idle the choice reaches
+};
+
+class ThugSitIdleTest : public ThugSitSpawnTest, public ::testing::WithParamInterface<SitIdleCase> {};
+
+TEST_P(ThugSitIdleTest, SeatedHeChoosesSeatedIdlesAndRisenTheStandingOne) {
+    const SitIdleCase& c = GetParam();
+    Edict* e = Enter("-500 -100 24", {{"spawnflags", c.risen ? "128" : "0"}});
+    ASSERT_NE(e, nullptr);
+    std::set<const CastMove*> reached;
+    for (int i = 0; i < 600; ++i) {
+        e->currentmove = e->move_stand;
+        e->evade_time = -10.0f;
+        e->aiflags |= 0x10000;
+        if (c.talk) {
+            Cast_ThugSit_Talk(e);
+        } else {
+            Cast_ThugSit_StandEnd(e);
+        }
+        reached.insert(e->currentmove);
+    }
+    if (c.risen) {
+        EXPECT_EQ(reached, (std::set<const CastMove*>{SitMove(TS_STAND)})) << c.name;
+        return;
+    }
+    std::set<const CastMove*> expected;
+    for (int m = TS_SEATED1; m <= c.last; ++m) {
+        expected.insert(SitMove(static_cast<THUG_SIT_MOVE>(m)));
+    }
+    EXPECT_EQ(reached, expected) << c.name;
+    EXPECT_EQ(e->move_stand, SitMove(TS_SEATED1)) << c.name << ": still seated";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThugSitIdleTest,
+                         ::testing::Values(SitIdleCase{"idle_end", false, false, TS_SEATED9},
+                                           SitIdleCase{"talking", false, true, TS_SEATED16},
+                                           SitIdleCase{"risen_idle_end", true, false, TS_STAND},
+                                           SitIdleCase{"risen_talking", true, true, TS_STAND}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The seated thug never ducks to draw: holstered, even crouched, he draws
+// standing; drawn he fires.
+TEST_F(ThugSitSpawnTest, HeDrawsWithoutTheDuckAndDrawChain) {
+    Edict* e = Enter("-500 -100 24", {{"spawnflags", "128"}});
+    ASSERT_NE(e, nullptr);
+    player->s.origin = {-300, -100, 24};
+    player->health = 100;
+    e->enemy = player;
+    e->maxs[2] = 24;
+    EXPECT_EQ(Cast_ThugSit_Attack(e), 1);
+    EXPECT_EQ(e->currentmove, SitMove(TS_DRAW));
+    e->s.parts[3].flags = 0;
+    e->maxs[2] = 48;
+    EXPECT_EQ(Cast_ThugSit_Attack(e), 1);
+    EXPECT_EQ(e->currentmove, SitMove(TS_STAND_FIRE));
+    e->enemy = nullptr;
+    EXPECT_EQ(Cast_ThugSit_Attack(e), 0) << "an enemy gone between frames";
+}
+
+// Killed by a head shot on the wooden plate: the head-shot death, the
+// dropped pistol, and the wooden body-fall sounds at 0.6 and 1.0 s.
+TEST_F(ThugSitSpawnTest, ADeathOnWoodSoundsTheWoodenFallsInTurn) {
+    Edict* e = Enter("-200 -400 24");
+    ASSERT_NE(e, nullptr);
+    Fake().sounds.clear();
+    e->health = -5;
+    const float died = level.time;
+    Cast_ThugSit_Die(e, player, player, 50, e->s.origin, 0, 0);
+    EXPECT_EQ(e->currentmove, SitMove(TS_DEATH_HEAD));
+    EXPECT_NE(FindClass("weapon_pistol"), nullptr) << "the pistol he drops";
+    std::vector<std::pair<std::string, float>> falls;
+    for (int i = 0; i < 20; ++i) {
+        const size_t before = Fake().sounds.size();
+        Frame();
+        for (size_t k = before; k < Fake().sounds.size(); ++k) {
+            const FakeSound& s = Fake().sounds[k];
+            const std::string name = Fake().sound_names[static_cast<size_t>(s.index - 1)];
+            if (name.find("bodyfalls") != std::string::npos) {
+                falls.push_back({name, level.time - died});
+            }
+        }
+    }
+    ASSERT_EQ(falls.size(), 2u);
+    EXPECT_EQ(falls[0].first, "actors/player/bodyfalls/woodd1.wav");
+    EXPECT_NEAR(falls[0].second, 0.6f, 0.11f);
+    EXPECT_EQ(falls[1].first, "actors/player/bodyfalls/woodd2.wav");
+    EXPECT_NEAR(falls[1].second, 1.0f, 0.11f);
+}
 
 }  // namespace
