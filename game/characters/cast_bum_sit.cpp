@@ -96,16 +96,16 @@ void Spawn_cast_bum_sit(Edict* ent) {
         ED_Free(ent);
         return;
     }
-    Cast_SetBody(ent, BUM_MINS, BUM_MAXS);
+    CastPending_SetBody(ent, BUM_MINS, BUM_MAXS);
     if (!ent->art_skins) {
         ent->art_skins = "001 001 001";
     }
-    const CastSkinCodes codes = Cast_ReadSkinCodes(ent->art_skins);
-    Cast_ClearParts(ent);
-    for (int p = CAST_PART_HEAD; p <= CAST_PART_BODY; ++p) {
-        Cast_AddPart(ent, p, PART_MODELS[p], codes[static_cast<size_t>(PART_CODE[p])].data(), 0);
+    const CastPendingSkinCodes codes = CastPending_ReadSkinCodes(ent->art_skins);
+    CastPending_ClearParts(ent);
+    for (int p = PENDING_PART_HEAD; p <= PENDING_PART_BODY; ++p) {
+        CastPending_AddPart(ent, p, PART_MODELS[p], codes[static_cast<size_t>(PART_CODE[p])].data(), 0);
     }
-    Cast_AddExtras(ent, FOLDER, CIGAR_BOUNDS);
+    CastPending_AddExtras(ent, FOLDER, CIGAR_BOUNDS);
     if (ent->health <= 0) {
         ent->health = DEFAULT_HEALTH;
     }

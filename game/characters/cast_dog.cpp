@@ -182,10 +182,10 @@ void Spawn_cast_dog(Edict* ent) {
         ED_Free(ent);
         return;
     }
-    Cast_SetBody(ent, DOG_MINS, DOG_MAXS);
+    CastPending_SetBody(ent, DOG_MINS, DOG_MAXS);
     ent->art_skins = nullptr;
-    Cast_ClearParts(ent);
-    Cast_AddPart(ent, CAST_PART_HEAD, DOG_MODEL, nullptr, 0);
+    CastPending_ClearParts(ent);
+    CastPending_AddPart(ent, PENDING_PART_HEAD, DOG_MODEL, nullptr, 0);
     if (ent->health <= 0) {
         ent->health = DEFAULT_HEALTH;
     }
@@ -436,7 +436,7 @@ void Cast_Dog_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, co
     if (Cast_ShouldGib(self, inflictor, attacker, damage)) {
         self->dead_state = DEAD_DEAD;
         Misc_GibBurst(self, inflictor, damage);
-        self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_HOLSTERED;
+        self->s.parts[PENDING_PART_WEAPON].flags = PENDING_WEAPON_HOLSTERED;
         return;
     }
     if (self->dead_state == DEAD_DEAD) {

@@ -18,8 +18,8 @@ bool ThreeDigits(const char* p) {
 
 }  // namespace
 
-CastSkinCodes Cast_ReadSkinCodes(const char* art_skins) {
-    CastSkinCodes codes{};
+CastPendingSkinCodes CastPending_ReadSkinCodes(const char* art_skins) {
+    CastPendingSkinCodes codes{};
     if (!art_skins) {
         return codes;
     }
@@ -34,7 +34,7 @@ CastSkinCodes Cast_ReadSkinCodes(const char* art_skins) {
     return codes;
 }
 
-void Cast_SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs) {
+void CastPending_SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs) {
     ent->mins = mins;
     ent->maxs = maxs;
     ent->movetype = MOVETYPE_STEP;
@@ -44,19 +44,19 @@ void Cast_SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs) {
     ent->s.skin = number > MAX_SKIN_BYTE - 2 ? MAX_SKIN_BYTE - 2 : number;
 }
 
-void Cast_ClearParts(Edict* ent) {
+void CastPending_ClearParts(Edict* ent) {
     std::memset(static_cast<void*>(ent->s.parts), 0, sizeof(ent->s.parts));
     ent->s.part_count = 0;
     ent->s.model_index = 0;   // drawn from its parts
 }
 
-void Cast_AddPart(Edict* ent, int slot, const char* model, const char* code, uint8_t flags,
+void CastPending_AddPart(Edict* ent, int slot, const char* model, const char* code, uint8_t flags,
                   const char* bounds_file) {
     ModelPart& part = ent->s.parts[slot];
     part.model_index = g_engine.register_model(model);
     part.flags = flags;
     int skin = 0;
-    if (slot <= CAST_PART_BODY) {
+    if (slot <= PENDING_PART_BODY) {
         skin = code && code[0] ? g_engine.register_skin(part.model_index, code) : ent->s.skin;
         if (skin < 0 || skin > MAX_SKIN_BYTE - 2) {
             skin = ent->s.skin;
@@ -70,11 +70,11 @@ void Cast_AddPart(Edict* ent, int slot, const char* model, const char* code, uin
     ++ent->s.part_count;
 }
 
-void Cast_AddExtras(Edict* ent, const char* folder, const char* cigar_bounds) {
+void CastPending_AddExtras(Edict* ent, const char* folder, const char* cigar_bounds) {
     char model[64];
     if (ent->count & 1) {
         std::snprintf(model, sizeof(model), "models/actors/%s/cigar.mdx", folder);
-        Cast_AddPart(ent, CAST_PART_CIGAR, model, nullptr, 0, cigar_bounds);
+        CastPending_AddPart(ent, PENDING_PART_CIGAR, model, nullptr, 0, cigar_bounds);
     }
     static constexpr struct {
         int bit;
@@ -83,7 +83,7 @@ void Cast_AddExtras(Edict* ent, const char* folder, const char* cigar_bounds) {
     for (const auto& hat : HATS) {
         if (ent->count & hat.bit) {
             std::snprintf(model, sizeof(model), "models/actors/%s/%s.mdx", folder, hat.name);
-            Cast_AddPart(ent, CAST_PART_HAT, model, nullptr, 0);
+            CastPending_AddPart(ent, PENDING_PART_HAT, model, nullptr, 0);
             break;
         }
     }

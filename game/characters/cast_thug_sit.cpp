@@ -47,10 +47,8 @@ constexpr float SIDESTEP_ANGLE = 90.0f;
 
 constexpr float PAIN_DEBOUNCE = 3.0f;
 constexpr int CHAN_BODY = 4;
-constexpr int CHAN_BODY_FALL = 18;
 constexpr int FLOOR_MASK = 0x6000003;
 constexpr float FLOOR_PROBE = 64.0f;
-constexpr float BODY_FALL_LINGER = 2.0f;
 constexpr int SERVER_FLAG_SIDE_KNOWN = 4;
 
 constexpr float LUNGE_FROM = 64.0f;
@@ -194,7 +192,7 @@ bool PipeFighter(const Edict* self) {
 }
 
 bool Holstered(const Edict* self) {
-    return !PipeFighter(self) && self->s.parts[CAST_PART_WEAPON].flags == CAST_WEAPON_HOLSTERED;
+    return !PipeFighter(self) && self->s.parts[PENDING_PART_WEAPON].flags == PENDING_WEAPON_HOLSTERED;
 }
 
 bool InConversation(const Edict* self) {
@@ -216,21 +214,6 @@ void FaceEnemy(Edict* self) {
 
 const char* HeadModel(int head) {
     return head >= 1 && head <= 3 ? HEADS[head] : HEADS[0];
-}
-
-// The floor's surface word of the body-fall sounds.
-const char* FloorWord(int surface_flags) {
-    static constexpr struct {
-        int bit;
-        const char* word;
-    } WORDS[] = {{0x200000, "rug"},    {0x400000, "gravel"}, {0x800000, "metalh"}, {0x1000000, "metall"},
-                 {0x2000000, "tin"},   {0x4000000, "marble"}, {0x8000000, "wood"}};
-    for (const auto& w : WORDS) {
-        if (surface_flags & w.bit) {
-            return w.word;
-        }
-    }
-    return "pavement";
 }
 
 void BodyFall(Edict* self, int surface, int which, float delay) {
@@ -339,22 +322,22 @@ void Spawn_cast_thug_sit(Edict* ent) {
         ED_Free(ent);
         return;
     }
-    Cast_SetBody(ent, THUG_MINS, THUG_MAXS);
+    CastPending_SetBody(ent, THUG_MINS, THUG_MAXS);
     // No default art_skins: without the key the skin number skins every part.
-    const CastSkinCodes codes = Cast_ReadSkinCodes(ent->art_skins);
-    Cast_ClearParts(ent);
-    Cast_AddPart(ent, CAST_PART_HEAD, HeadModel(ent->head), codes[0].data(), 0);
-    Cast_AddPart(ent, CAST_PART_LEGS, LEGS_MODEL, codes[2].data(), 0);
-    Cast_AddPart(ent, CAST_PART_BODY, BODY_MODEL, codes[1].data(), 0);
+    const CastPendingSkinCodes codes = CastPending_ReadSkinCodes(ent->art_skins);
+    CastPending_ClearParts(ent);
+    CastPending_AddPart(ent, PENDING_PART_HEAD, HeadModel(ent->head), codes[0].data(), 0);
+    CastPending_AddPart(ent, PENDING_PART_LEGS, LEGS_MODEL, codes[2].data(), 0);
+    CastPending_AddPart(ent, PENDING_PART_BODY, BODY_MODEL, codes[1].data(), 0);
     if (PipeFighter(ent)) {
-        Cast_AddPart(ent, CAST_PART_WEAPON, PIPE_MODEL, nullptr, 0);
+        CastPending_AddPart(ent, PENDING_PART_WEAPON, PIPE_MODEL, nullptr, 0);
         ent->aiflags |= AI_MELEE;
     } else {
         // The seated thug holds his left pistol in the weapon slot.
-        Cast_AddPart(ent, CAST_PART_WEAPON, LEFT_PISTOL_MODEL, nullptr, CAST_WEAPON_HOLSTERED);
-        Cast_AddPart(ent, CAST_PART_SECOND_PISTOL, RIGHT_PISTOL_MODEL, nullptr, CAST_WEAPON_HOLSTERED);
+        CastPending_AddPart(ent, PENDING_PART_WEAPON, LEFT_PISTOL_MODEL, nullptr, PENDING_WEAPON_HOLSTERED);
+        CastPending_AddPart(ent, PENDING_PART_SECOND_PISTOL, RIGHT_PISTOL_MODEL, nullptr, PENDING_WEAPON_HOLSTERED);
     }
-    Cast_AddExtras(ent, FOLDER, CIGAR_BOUNDS);
+    CastPending_AddExtras(ent, FOLDER, CIGAR_BOUNDS);
     if (ent->health <= 0) {
         ent->health = DEFAULT_HEALTH;
     }
@@ -426,8 +409,8 @@ void Cast_ThugSit_StandUp(Edict* self) {
     self->currentmove = Move(TS_RISE);
     self->move_nextframe = Move(TS_RISE)->first_frame;   // the think plays it next
     self->spawnflags |= THUG_SIT_SPAWNFLAG_RISEN;
-    self->s.parts[CAST_PART_WEAPON].flags = 0;
-    self->s.parts[CAST_PART_SECOND_PISTOL].flags = 0;
+    self->s.parts[PENDING_PART_WEAPON].flags = 0;
+    self->s.parts[PENDING_PART_SECOND_PISTOL].flags = 0;
 }
 
 void Cast_ThugSit_ResumeMove(Edict* self) {
@@ -643,13 +626,13 @@ void Cast_ThugSit_Pain(Edict* self, Edict* other, float /*knockback*/, int /*dam
     }
     static constexpr THUG_SIT_MOVE BODY_BY_SIDE[3] = {TS_PAIN_BODY_FRONT, TS_PAIN_BODY_LEFT, TS_PAIN_BODY_RIGHT};
     switch (part) {
-        case CAST_PART_HEAD:
+        case PENDING_PART_HEAD:
             Play(self, TS_PAIN_HEAD);
             break;
-        case CAST_PART_LEGS:
+        case PENDING_PART_LEGS:
             Play(self, TS_PAIN_LEGS);
             break;
-        case CAST_PART_BODY:
+        case PENDING_PART_BODY:
             Play(self, BODY_BY_SIDE[side >= 0 && side <= 2 ? side : 0]);
             break;
         default:
@@ -681,10 +664,10 @@ void Cast_ThugSit_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage
     below[2] -= FLOOR_PROBE;
     const TraceResult floor = g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, below, self, FLOOR_MASK);
     const int surface = floor.fraction < 1.0f && floor.surface ? floor.surface->flags : 0;
-    self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_HOLSTERED;
-    self->s.parts[CAST_PART_SECOND_PISTOL].flags = CAST_WEAPON_HOLSTERED;
+    self->s.parts[PENDING_PART_WEAPON].flags = PENDING_WEAPON_HOLSTERED;
+    self->s.parts[PENDING_PART_SECOND_PISTOL].flags = PENDING_WEAPON_HOLSTERED;
     DeathChoice choice = DEATH_CHOICES[Com_Random15() % 5];
-    if (part == CAST_PART_HEAD) {
+    if (part == PENDING_PART_HEAD) {
         choice = DEATH_BY_HEAD;
     } else if (AI_Crouched(self)) {
         choice = DEATH_CROUCHED_CHOICE;
@@ -693,17 +676,4 @@ void Cast_ThugSit_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage
     BodyFall(self, surface, 1, choice.first);
     BodyFall(self, surface, 2, choice.second);
     g_engine.link_entity(self);
-}
-
-void Cast_ThugSit_BodyFallThink(Edict* self) {
-    if (self->thudsnd == 0) {
-        ED_Free(self);
-        return;
-    }
-    char sound[64];
-    std::snprintf(sound, sizeof(sound), "actors/player/bodyfalls/%s%s.wav", FloorWord(self->thudsurf),
-                  self->thudsnd == 1 ? "d1" : "d2");
-    g_engine.sound_at_origin(&self->s.origin, self, CHAN_BODY_FALL, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
-    self->thudsnd = 0;
-    self->next_think = level.time + BODY_FALL_LINGER;
 }

@@ -84,6 +84,7 @@ inline constexpr std::array<CallbackEntry, 27> SEATED_AND_DOG_CALLBACKS = {{
     {"Cast_ThugSit_Talk", Cast_ThugSit_Talk},
     {"Cast_ThugSit_Avoid", Cast_ThugSit_Avoid},
     {"Cast_ThugSit_CatchFire", Cast_ThugSit_CatchFire},
+    // (stand-in until the shared pain and death scheme registers it)
     {"Cast_ThugSit_BodyFallThink", Cast_ThugSit_BodyFallThink},
     {"Cast_Dog_Pain", Cast_Dog_Pain},
     {"Cast_Dog_Die", Cast_Dog_Die},
