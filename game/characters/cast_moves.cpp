@@ -7,7 +7,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/cast_local.h"
-#include "game/characters/cast_seated.h"
+#include "game/characters/cast_thug_sit.h"
 #include "game/combat/combat.h"
 #include "game/services/character_services.h"
 

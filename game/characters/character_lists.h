@@ -1,7 +1,5 @@
 // The characters' classnames (the character types and the AI map entities)
 // and their callbacks.
-//
-// Types not built yet spawn as thugs.
 #pragma once
 
 #include <array>
@@ -16,7 +14,9 @@
 #include "game/characters/cast_bitch.h"
 #include "game/services/cast_routines.h"
 #include "game/characters/ai_markers.h"
-#include "game/characters/cast_seated.h"
+#include "game/characters/cast_thug_sit.h"
+#include "game/characters/cast_bum_sit.h"
+#include "game/characters/cast_dog.h"
 #include "game/characters/cast_pain.h"
 #include "game/characters/cast_punk.h"
 #include "game/characters/cast_shorty.h"
@@ -25,11 +25,11 @@
 inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"cast_punk", Spawn_cast_punk},
     {"cast_thug", Spawn_cast_thug},
-    {"cast_thug_sit", Spawn_cast_thug},
+    {"cast_thug_sit", Spawn_cast_thug_sit},
     {"cast_bitch", Spawn_cast_bitch},
-    {"cast_dog", Spawn_cast_thug},
+    {"cast_dog", Spawn_cast_dog},
     {"cast_runt", Spawn_cast_runt},
-    {"cast_bum_sit", Spawn_cast_thug},
+    {"cast_bum_sit", Spawn_cast_bum_sit},
     {"cast_shorty", Spawn_cast_shorty},
     {"cast_whore", Spawn_cast_whore},
     {"cast_punk2", Spawn_cast_thug},
@@ -47,7 +47,7 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"ai_combat_spot", Spawn_ai_combat_spot},
 }};
 
-inline constexpr std::array<CallbackEntry, 11> CHARACTER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 10> CHARACTER_CALLBACKS = {{
     {"AI_GoalMarkerFree", AI_GoalMarkerFree},
     {"Cast_Think", Cast_Think},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
@@ -59,7 +59,36 @@ inline constexpr std::array<CallbackEntry, 11> CHARACTER_CALLBACKS = {{
     {"AI_CorpseThink", AI_CorpseThink},
     {"AI_NavJumpMarkerThink", AI_NavJumpMarkerThink},
     {"AI_LightSpotFree", AI_LightSpotFree},
+}};
+
+// The seated bum, the seated thug and the dog: their callbacks.
+inline constexpr std::array<CallbackEntry, 26> SEATED_AND_DOG_CALLBACKS = {{
+    {"Cast_BumSit_Pain", Cast_BumSit_Pain},
+    {"Cast_BumSit_Die", Cast_BumSit_Die},
+    {"Cast_BumSit_Talk", Cast_BumSit_Talk},
+    {"Cast_BumSit_Avoid", Cast_BumSit_Avoid},
+    {"Cast_BumSit_Backoff", Cast_BumSit_Backoff},
+    {"Cast_BumSit_CatchFire", Cast_BumSit_CatchFire},
+    {"Cast_ThugSit_Pain", Cast_ThugSit_Pain},
+    {"Cast_ThugSit_Die", Cast_ThugSit_Die},
+    {"Cast_ThugSit_Attack", Cast_ThugSit_Attack},
+    {"Cast_ThugSit_LongAttack", Cast_ThugSit_LongAttack},
+    {"Cast_ThugSit_Talk", Cast_ThugSit_Talk},
     {"Cast_ThugSit_Avoid", Cast_ThugSit_Avoid},
+    {"Cast_ThugSit_CatchFire", Cast_ThugSit_CatchFire},
+    {"Cast_Dog_Pain", Cast_Dog_Pain},
+    {"Cast_Dog_Die", Cast_Dog_Die},
+    {"Cast_Dog_Attack", Cast_Dog_Attack},
+    {"Cast_Dog_LongAttack", Cast_Dog_LongAttack},
+    {"Cast_Dog_Talk", Cast_Dog_Talk},
+    {"Cast_Dog_Avoid", Cast_Dog_Avoid},
+    {"Cast_Dog_Backoff", Cast_Dog_Backoff},
+    {"Cast_Dog_CatchFire", Cast_Dog_CatchFire},
+    {"Cast_Dog_Yelp", Cast_Dog_Yelp},
+    {"Cast_Dog_Bark", Cast_Dog_Bark},
+    {"Cast_Dog_Growl", Cast_Dog_Growl},
+    {"Cast_Dog_TalkThink", Cast_Dog_TalkThink},
+    {"Cast_Dog_BiteHit", Cast_Dog_BiteHit},
 }};
 
 // The AI map entities' touches and thinks.

@@ -78,3 +78,12 @@ constexpr int RUNT_MOVE_COUNT = 71;
 extern const CastMove CAST_RUNT_MOVES[RUNT_MOVE_COUNT];
 constexpr int BITCH_MOVE_COUNT = 67;
 extern const CastMove CAST_BITCH_MOVES[BITCH_MOVE_COUNT];
+
+// --- the seated thug, the seated bum and the dog ----------------------------------
+// Their move tables (saved games number the moves in this order).
+constexpr int THUG_SIT_MOVE_COUNT = 67;
+constexpr int BUM_SIT_MOVE_COUNT = 9;
+constexpr int DOG_MOVE_TABLE_COUNT = 19;
+extern const CastMove CAST_THUG_SIT_MOVES[THUG_SIT_MOVE_COUNT];
+extern const CastMove CAST_BUM_SIT_MOVES[BUM_SIT_MOVE_COUNT];
+extern const CastMove CAST_DOG_MOVES[DOG_MOVE_TABLE_COUNT];

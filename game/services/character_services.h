@@ -147,7 +147,3 @@ void AI_TalkThink(Edict* ent, int gender);
 // Moves a point entity down onto the floor below it (warns when it starts
 // in solid or finds no floor within 4000 units).
 void AI_DropSpotToFloor(Edict* ent);
-
-// The seated thug's rise move (408-416) and standing idle (417-429).
-extern const CastMove CAST_THUG_SIT_RISE;
-extern const CastMove CAST_THUG_SIT_STAND;

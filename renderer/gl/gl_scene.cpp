@@ -167,4 +167,9 @@ void Gl_RenderScene(const RefDefinition* v) {
     Gl_DrawMarks();
     Gl_DrawViewBlend();
     Gl_Set2D();
+    // The client sends the light at the viewer with every move: the game's
+    // characters do not see a player standing in the dark.
+    float colour[3];
+    const float light = Gl_LightPoint(gl.view.view_origin.data(), colour);
+    if (gl.ri.SetVariableValue) gl.ri.SetVariableValue("r_lightlevel", 150.0f * std::min(light, 1.7f));
 }

@@ -40,6 +40,7 @@ struct NullItem {
 constexpr int kMaxItems = 2048;
 constexpr size_t kMaxLogBytes = size_t(64) << 20;   // the in-memory log stops growing here
 constexpr int kLogLine = 512;
+constexpr float kNullLightLevel = 150.0f;   // what the GL renderer reports in full light
 
 struct NullRenderer {
     RefImports ri{};
@@ -230,6 +231,10 @@ void R_RenderScene(const RefDefinition* v) {
         Log("RenderScene none");
         return;
     }
+    // Nothing is lit here: the viewer counts as standing in plain light (the
+    // client sends it with every move, and characters do not see a player in
+    // the dark).
+    if (g.ri.SetVariableValue) g.ri.SetVariableValue("r_lightlevel", kNullLightLevel);
     Log("RenderScene %d %d %d %d fov %g %g ents %d lights %d particles %d weather %d flares %d marks %d", v->x,
         v->y, v->width, v->height, double(v->fov_x), double(v->fov_y), v->entity_count, v->light_count,
         v->particle_count, v->weather_count, v->flare_count, v->mark_count);

@@ -42,7 +42,11 @@ Vector3 PlayerOrigin(const TestClient& c) {
 
 int Health(const TestClient& c) { return c.LastFrame().ps.stats[STAT_HEALTH]; }
 
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0}; }
+// The light level a client reports standing in the lit street (a player in
+// the dark, below 5, is never seen).
+constexpr uint8_t kStreetLight = 150;
+
+UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, kStreetLight}; }
 
 // The entity numbers of the characters standing near the given places.
 std::set<int> CharactersAt(const TestClient& c, const float (*places)[2], size_t count) {
@@ -70,7 +74,7 @@ bool HeardWarningFrom(const TestClient& c, const std::set<int>& speakers, size_t
 }
 
 bool FlashFrom(const TestClient& c, const std::set<int>& shooters) {
-    for (const auto& [entity, kind] : c.MuzzleFlashes()) {
+    for (const auto& [entity, kind] : c.CharacterFlashes()) {
         if (shooters.count(entity)) return true;
     }
     return false;
@@ -95,7 +99,10 @@ protected:
         return args;
     }
 
-    static bool Step(TestClient& c, float x, float y) {
+    // One step toward (x, y). The server's output is read on the way: a
+    // server whose console pipe fills up stops running.
+    bool Step(TestClient& c, float x, float y) {
+        if (server) server->Pump(0);
         const Vector3 o = PlayerOrigin(c);
         const float dx = x - o[0];
         const float dy = y - o[1];
@@ -115,7 +122,7 @@ protected:
         return true;
     }
 
-    static bool WalkTo(TestClient& c, float x, float y, int timeout_ms = 30000) {
+    bool WalkTo(TestClient& c, float x, float y, int timeout_ms = 30000) {
         for (int t = 0; t < timeout_ms; t += 50) {
             if (!Step(c, x, y)) return true;
         }
@@ -123,6 +130,7 @@ protected:
     }
 
     ScratchBase base;
+    ServerProcess* server = nullptr;
 };
 
 // The renderer's log of a local game on the street: the level loads with
@@ -145,22 +153,22 @@ TEST_F(StreetProgram, TheStreetLoadsWithItsPeopleAndQuietMapEntities) {
 
 // A player who walks into the west turf is warned; stays, and four seconds
 // later the gang shoots and he is hurt.
-// Held back: on the street no member yet sees the player walk into the turf
-// (no sighting reaches the warning), so neither warning nor shots come.
-TEST_F(StreetProgram, DISABLED_AStrangerOnTheTurfIsWarnedThenShotAfterFourSeconds) {
-    ServerProcess server(base.root, ServerArgs({"+set", "coop", "1", "+set", "maxclients", "2"}));
-    ASSERT_TRUE(server.Ready()) << server.Output();
+TEST_F(StreetProgram, AStrangerOnTheTurfIsWarnedThenShotAfterFourSeconds) {
+    ServerProcess host(base.root, ServerArgs({"+set", "coop", "1", "+set", "maxclients", "2"}));
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     std::set<int> gang;
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
+            host.Pump(0);
             ann.SendMove(Still());
             gang = CharactersAt(ann, kWestGang, std::size(kWestGang));
             return gang.size() >= 4;
         },
         kConnectMs))
-        << "the west gang stands in its turf\n" << server.Output();
+        << "the west gang stands in its turf\n" << host.Output();
     const int full_health = Health(ann);
     ASSERT_GT(full_health, 0);
     EXPECT_FALSE(FlashFrom(ann, gang)) << "nobody shoots a player outside the turf";
@@ -170,46 +178,49 @@ TEST_F(StreetProgram, DISABLED_AStrangerOnTheTurfIsWarnedThenShotAfterFourSecond
                                                                 << PlayerOrigin(ann)[1];
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
+            host.Pump(0);
             ann.SendMove(Still());
             return HeardWarningFrom(ann, gang);
         },
         30000))
-        << "a member warns the stranger\n" << server.Output();
+        << "a member warns the stranger\n" << host.Output();
     const int warned_at = ann.LastFrame().number;
     EXPECT_FALSE(FlashFrom(ann, gang)) << "the warning comes before the shots";
 
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
+            host.Pump(0);
             ann.SendMove(Still());
             return FlashFrom(ann, gang);
         },
         60000))
-        << "the gang shoots once the warning is ignored\n" << server.Output();
+        << "the gang shoots once the warning is ignored\n" << host.Output();
     // Server frames come ten a second.
     EXPECT_GE(ann.LastFrame().number - warned_at, 35) << "the shots come about 4 s after the warning";
     EXPECT_TRUE(ann.PumpUntil(
         [&] {
+            host.Pump(0);
             ann.SendMove(Still());
             return Health(ann) < full_health;
         },
         60000))
-        << "and they hurt\n" << server.Output();
+        << "and they hurt\n" << host.Output();
 }
 
 // Co-operative play with two players: the sweep watches both; the one who
 // walks into the turf is attacked, the one who keeps out of it is not.
-// Held back: on the street no member yet sees the player walk into the turf
-// (no sighting reaches the warning), so neither warning nor shots come.
-TEST_F(StreetProgram, DISABLED_InCoopOnlyThePlayerOnTheTurfIsAttacked) {
-    ServerProcess server(base.root, ServerArgs({"+set", "coop", "1", "+set", "maxclients", "2"}));
-    ASSERT_TRUE(server.Ready()) << server.Output();
+TEST_F(StreetProgram, InCoopOnlyThePlayerOnTheTurfIsAttacked) {
+    ServerProcess host(base.root, ServerArgs({"+set", "coop", "1", "+set", "maxclients", "2"}));
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
     TestClient ann("ann");
     TestClient bob("bob");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
-    ASSERT_TRUE(bob.Connect(server.Port(), Userinfo("bob"), kConnectMs)) << bob.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(bob.Connect(host.Port(), Userinfo("bob"), kConnectMs)) << bob.Error() << "\n" << host.Output();
     std::set<int> gang;
     ASSERT_TRUE(bob.PumpUntil(
         [&] {
+            host.Pump(0);
             ann.SendMove(Still());
             ann.Pump(0);
             bob.SendMove(Still());
@@ -217,7 +228,7 @@ TEST_F(StreetProgram, DISABLED_InCoopOnlyThePlayerOnTheTurfIsAttacked) {
             return gang.size() >= 4;
         },
         kConnectMs))
-        << server.Output();
+        << host.Output();
     const int ann_health = Health(ann);
     const int bob_health = Health(bob);
 
@@ -232,13 +243,14 @@ TEST_F(StreetProgram, DISABLED_InCoopOnlyThePlayerOnTheTurfIsAttacked) {
     ASSERT_LT(std::hypot(PlayerOrigin(bob)[0] - kIntoWestTurf[0], PlayerOrigin(bob)[1] - kIntoWestTurf[1]), 32.0f);
     ASSERT_TRUE(bob.PumpUntil(
         [&] {
+            host.Pump(0);
             ann.SendMove(Still());
             ann.Pump(0);
             bob.SendMove(Still());
             return Health(bob) < bob_health;
         },
         60000))
-        << "bob is warned and then shot\n" << server.Output();
+        << "bob is warned and then shot\n" << host.Output();
     EXPECT_TRUE(HeardWarningFrom(bob, gang)) << "bob was warned first";
     EXPECT_EQ(Health(ann), ann_health) << "ann, off the turf, is left alone";
 }

@@ -102,6 +102,22 @@ TEST_F(RefNullTest, CallLogKeepsTheOrderOfAFrame) {
               "EndDisplayFrame\n");
 }
 
+// The client sends r_lightlevel with every move and the game's characters
+// do not see a player in the dark: a renderer that lights nothing reports
+// plain light once it drew a scene.
+TEST_F(RefNullTest, ADrawnSceneReportsPlainLight) {
+    Cvar_SetString("r_lightlevel", "0");
+    RefDefinition view{};
+    view.width = 640;
+    view.height = 480;
+    view.fov_x = 90;
+    view.fov_y = 73.5f;
+    ref.BeginDisplayFrame(0);
+    ref.RenderScene(&view);
+    ref.EndDisplayFrame();
+    EXPECT_EQ(Cvar_Value("r_lightlevel"), 150.0f);
+}
+
 TEST_F(RefNullTest, EveryOperationIsLogged) {
     const Vector3 a{1, 2, 3}, b{0, 0, 1};
     ref.BeginLevelLoad("sample");

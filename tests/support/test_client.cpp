@@ -337,7 +337,11 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                 muzzle_flashes_.push_back({entity, Msg_ReadByte(msg)});
                 break;
             }
-            case svc_muzzlflash2:
+            case svc_muzzlflash2: {
+                const int entity = Msg_ReadShort(msg);
+                character_flashes_.push_back({entity, Msg_ReadByte(msg)});
+                break;
+            }
             case svc_muzzlflash3:
                 Msg_ReadShort(msg);
                 Msg_ReadByte(msg);

@@ -120,6 +120,8 @@ public:
     const std::vector<TestDownload>& Downloads() const { return downloads_; }
     // The muzzle flashes received: entity number and kind.
     const std::vector<std::pair<int, int>>& MuzzleFlashes() const { return muzzle_flashes_; }
+    // The characters' muzzle flashes received: entity number and kind.
+    const std::vector<std::pair<int, int>>& CharacterFlashes() const { return character_flashes_; }
     // Messages of kinds the client cannot read (the rest of their packet is
     // skipped), such as temporary entities.
     int SkippedMessages() const { return skipped_; }
@@ -160,6 +162,7 @@ private:
     std::vector<TestSound> sounds_;
     std::vector<TestDownload> downloads_;
     std::vector<std::pair<int, int>> muzzle_flashes_;
+    std::vector<std::pair<int, int>> character_flashes_;
     int skipped_ = 0;
     bool hold_begin_ = false;
     int precache_count_ = -1;

@@ -15,6 +15,7 @@
 #include "game/characters/cast_bitch.h"
 #include "game/characters/cast_runt.h"
 #include "game/characters/cast_thug.h"
+#include "game/characters/cast_thug_sit.h"
 #include "game/combat/combat.h"
 #include "game/items/items.h"
 #include "game/services/character_services.h"
@@ -353,7 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SwingCase{"runt", "cast_runt", Cast_Runt_Attack, Cast_Runt_MeleeHit,
                                 &CAST_RUNT_MOVES[RUNT_LOW_SWING], 3, 24},
                       SwingCase{"bitch", "cast_bitch", Cast_Bitch_Attack, Cast_Bitch_MeleeHit,
-                                &CAST_BITCH_MOVES[BITCH_LOW_SWING], 3, 20}),
+                                &CAST_BITCH_MOVES[BITCH_LOW_SWING], 3, 20},
+                      SwingCase{"thug_sit", "cast_thug_sit", Cast_ThugSit_Attack, Cast_ThugSit_MeleeHit,
+                                &CAST_THUG_SIT_MOVES[TS_LOW_SWING], 3, 24}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FighterTest, AnEnemyThatVanishesMidMoveLeavesTheThinksHarmless) {

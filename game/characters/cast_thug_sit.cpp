@@ -1,0 +1,774 @@
+// The seated thug: his spawn and moves, his seated idles and talk, the rise
+// the think plays the first time the AI wants anything else of him, and
+// his fighting, pain and death as a thug. Placed with spawnflag 0x80 he
+// starts risen.
+#include "game/characters/cast_thug_sit.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "game/base/game.h"
+#include "game/base/utils.h"
+#include "game/characters/ai_local.h"
+#include "game/characters/cast_local.h"
+#include "game/characters/cast_types.h"
+#include "game/characters/cast_thug.h"
+#include "game/combat/combat.h"
+#include "game/services/cast_routines.h"
+#include "game/services/character_services.h"
+#include "game/services/memory_services.h"
+#include "game/services/world_services.h"
+
+namespace {
+
+// Box, step movement, solid box and the state's skin number; the parts are
+// cleared and the character is drawn from the parts it gets next.
+void SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs) {
+    ent->mins = mins;
+    ent->maxs = maxs;
+    ent->movetype = MOVETYPE_STEP;
+    ent->solid = SOLID_BBOX;
+    ent->s.skin = Cast_StateSkin(ent->skin);
+    std::memset(static_cast<void*>(ent->s.parts), 0, sizeof(ent->s.parts));
+    ent->s.part_count = 0;
+    ent->s.model_index = 0;
+}
+
+// The cigar (count bit 1) and the first hat whose count bit is set.
+void AddExtras(Edict* ent, const char* folder, const char* cigar_bounds) {
+    char model[64];
+    if (ent->count & CAST_COUNT_CIGAR) {
+        std::snprintf(model, sizeof(model), "models/actors/%s/cigar.mdx", folder);
+        Cast_AddPart(ent, CAST_PART_CIGAR, model, nullptr, 0, 0, cigar_bounds);
+    }
+    static constexpr struct {
+        int32_t bit;
+        const char* name;
+    } HATS[] = {{CAST_COUNT_FEDORA, "fedora"}, {CAST_COUNT_STETSON, "stetson"}, {CAST_COUNT_CAP, "cap"}};
+    for (const auto& hat : HATS) {
+        if (ent->count & hat.bit) {
+            std::snprintf(model, sizeof(model), "models/actors/%s/%s.mdx", folder, hat.name);
+            Cast_AddPart(ent, CAST_PART_HAT, model, nullptr, 0, 0);
+            break;
+        }
+    }
+}
+
+constexpr Vector3 THUG_MINS = {-16, -16, -24};
+constexpr Vector3 THUG_MAXS = {16, 16, 48};
+constexpr int DEFAULT_HEALTH = 100;
+constexpr float ATTACK_RANGE = 2000.0f;
+constexpr int MASS = 200;
+constexpr int GENDER_MALE = 1;
+constexpr int DEFAULT_ACC = 2;
+constexpr int32_t AI_MAY_TALK = 0x2000000;
+constexpr int32_t AI_IN_CONVERSATION = 0x10000;
+constexpr int32_t AI_NO_TURN_TO_PARTNER = static_cast<int32_t>(0x80000000u);
+constexpr int32_t RENDER_RISEN_MARK = 0x2000;
+
+constexpr int SEATED_FIRST = 47;      // the seated idles start within 47..396
+constexpr int SEATED_LAST = 396;
+constexpr float EVADE_HOLD = 3.0f;
+constexpr float TALK_MEMORY = 1.0f;
+constexpr float CROUCHED_TOP = 24.0f;
+constexpr float BACK_AWAY_RANGE = 72.0f;
+constexpr float SIDESTEP = 48.0f;
+constexpr float SIDESTEP_ANGLE = 90.0f;
+
+constexpr float PAIN_DEBOUNCE = 3.0f;
+constexpr int CHAN_BODY = 4;
+constexpr int FLOOR_MASK = 0x6000003;
+constexpr float FLOOR_PROBE = 64.0f;
+constexpr int SERVER_FLAG_SIDE_KNOWN = 4;
+
+constexpr float LUNGE_FROM = 64.0f;
+constexpr float LUNGE_BELOW = 128.0f;
+constexpr float CLOSE_IN_BELOW = 400.0f;
+constexpr float ENEMY_FAR = 200.0f;
+
+constexpr const char* FOLDER = "thug_sit";
+constexpr const char* CIGAR_BOUNDS = "models/actors/runt/cigar.mdx";
+constexpr const char* HEADS[4] = {"models/actors/thug_sit/head.mdx", "models/actors/thug_sit/bald_head.mdx",
+                                  "models/actors/thug_sit/ski_head.mdx", "models/actors/thug_sit/weld_head.mdx"};
+constexpr const char* LEGS_MODEL = "models/actors/thug_sit/legs.mdx";
+constexpr const char* BODY_MODEL = "models/actors/thug_sit/body.mdx";
+constexpr const char* PIPE_MODEL = "models/actors/thug_sit/pipe.mdx";
+constexpr const char* LEFT_PISTOL_MODEL = "models/actors/thug_sit/l_pstl.mdx";
+constexpr const char* RIGHT_PISTOL_MODEL = "models/actors/thug_sit/r_pstl.mdx";
+
+constexpr int Count(int first, int last) {
+    return (last > first ? last - first : first - last) + 1;
+}
+
+// One move's frames: the routine and distance on every frame and a think on
+// every frame (no offsets listed) or on the listed ones; a second think on
+// its own offsets.
+template <int N>
+constexpr std::array<CastFrame, N> Frames(CastFrameAiFn ai, float distance, SelfFn think = nullptr,
+                                          std::initializer_list<int> at = {}, SelfFn think2 = nullptr,
+                                          std::initializer_list<int> at2 = {}) {
+    std::array<CastFrame, N> frames{};
+    for (CastFrame& f : frames) {
+        f = {ai, distance, at.size() == 0 ? think : nullptr};
+    }
+    for (int i : at) {
+        frames[static_cast<size_t>(i)].think = think;
+    }
+    for (int i : at2) {
+        frames[static_cast<size_t>(i)].think = think2;
+    }
+    return frames;
+}
+
+#define TS_FRAMES(name, first, last, ...) constexpr auto name = Frames<Count(first, last)>(__VA_ARGS__)
+#define SEATED(name, first, last) TS_FRAMES(name, first, last, AI_FrameStand, 0.0f, Cast_ThugSit_TalkThink)
+
+SEATED(SEATED1, 47, 70);
+SEATED(SEATED2, 71, 80);
+SEATED(SEATED3, 81, 100);
+SEATED(SEATED4, 101, 120);
+SEATED(SEATED5, 121, 140);
+SEATED(SEATED6, 141, 160);
+SEATED(SEATED7, 161, 180);
+SEATED(SEATED8, 181, 208);
+SEATED(SEATED9, 209, 233);
+SEATED(SEATED10, 234, 258);
+SEATED(SEATED11, 259, 283);
+SEATED(SEATED12, 284, 308);
+SEATED(SEATED13, 309, 333);
+SEATED(SEATED14, 334, 358);
+SEATED(SEATED15, 359, 378);
+SEATED(SEATED16, 379, 396);
+TS_FRAMES(RISE, 408, 416, nullptr, 0.0f);
+TS_FRAMES(STAND, 417, 429, AI_FrameStand, 0.0f, Cast_ThugSit_TalkThink);
+TS_FRAMES(CRSTAND, 850, 873, AI_FrameStand, 0.0f);
+TS_FRAMES(RUN, 971, 976, AI_FrameRun, 20.0f);
+TS_FRAMES(RUNWALK, 955, 964, AI_FrameRun, 9.0f);
+TS_FRAMES(CRWALK, 885, 890, AI_FrameRun, 6.0f);
+TS_FRAMES(JUMP, 536, 539, nullptr, 0.0f, AI_JumpThink, {2});
+TS_FRAMES(CROUCH, 846, 849, nullptr, 0.0f);
+TS_FRAMES(AVOID_WALK, 955, 964, AI_FrameWalk, 8.0f);
+TS_FRAMES(AVOID_RUN, 971, 976, AI_FrameWalk, 16.0f);
+TS_FRAMES(AVOID_REVERSE_WALK, 964, 955, AI_FrameWalk, -8.0f);
+TS_FRAMES(AVOID_REVERSE_RUN, 976, 971, AI_FrameWalk, -16.0f);
+TS_FRAMES(AVOID_CRWALK, 879, 884, AI_FrameWalk, 5.0f);
+TS_FRAMES(SIDE_STEP, 931, 937, AI_FrameStrafe, 8.0f);
+TS_FRAMES(START_CLIMB, 551, 559, nullptr, 0.0f);
+TS_FRAMES(END_CLIMB, 560, 568, nullptr, 0.0f, AI_JumpThink, {7});
+TS_FRAMES(EVADE, 911, 923, AI_FrameWalk, 8.0f);
+TS_FRAMES(STAND_EVADE, 924, 930, AI_FrameStand, 0.0f);
+TS_FRAMES(EVADE_FACING, 924, 930, nullptr, 0.0f, Cast_ThugSit_EvadeFaceCheck);
+TS_FRAMES(EVADE_TURN, 920, 923, AI_FrameWalk, 0.0f, Cast_ThugSit_FaceEnemy);
+TS_FRAMES(DRAW, 430, 437, AI_FrameWalk, 0.0f, Cast_ThugSit_DrawWeapons, {2});
+TS_FRAMES(STAND_FIRE, 438, 441, AI_FrameWalk, 0.0f, Cast_ThugSit_FireBack, {0}, Cast_ThugSit_FireForward, {2});
+TS_FRAMES(RELOAD, 442, 454, AI_FrameWalk, 0.0f);
+TS_FRAMES(RUN_FIRE, 965, 970, AI_FrameRun, 16.0f, Cast_ThugSit_FireForward, {0, 3}, Cast_ThugSit_FireBack, {1, 5});
+TS_FRAMES(BACK_RUN_FIRE, 970, 965, AI_FrameFaceAndStep, -12.0f, Cast_ThugSit_FireBack, {0, 4}, Cast_ThugSit_FireForward,
+          {2, 5});
+TS_FRAMES(CROUCH_FIRE, 891, 896, nullptr, 0.0f, Cast_ThugSit_FireForward, {0}, Cast_ThugSit_FireBack, {3});
+TS_FRAMES(CROUCH_PISTOL_FIRE, 897, 901, AI_FrameWalk, 0.0f, Cast_ThugSit_FireForward, {0}, Cast_ThugSit_FireBack, {2});
+TS_FRAMES(STRAFE_LEFT, 502, 507, AI_FrameStrafe, 8.0f, Cast_ThugSit_FireForward, {0, 3});
+TS_FRAMES(STRAFE_RIGHT, 508, 513, AI_FrameStrafe, -8.0f, Cast_ThugSit_FireBack, {0, 4});
+TS_FRAMES(SWING1, 455, 462, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2, 4}, Cast_ThugSit_MeleeHit,
+          {3, 5});
+TS_FRAMES(SWING2, 463, 471, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2, 4, 5}, Cast_ThugSit_MeleeHit,
+          {3, 6});
+TS_FRAMES(SWING3, 472, 478, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2}, Cast_ThugSit_MeleeHit, {3});
+TS_FRAMES(SWING4, 479, 484, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2}, Cast_ThugSit_MeleeHit, {3});
+TS_FRAMES(HEAVY_SWING, 485, 491, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2, 3}, Cast_ThugSit_MeleeHit,
+          {4});
+TS_FRAMES(LOW_SWING, 492, 501, AI_FrameFaceAndStep, 1.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2, 3},
+          Cast_ThugSit_MeleeHit, {4});
+TS_FRAMES(LUNGE, 945, 950, AI_FrameFaceAndStep, 12.0f, Cast_ThugSit_MeleeHit, {3});
+TS_FRAMES(BURNING, 600, 605, AI_FrameBurning, 24.0f);
+TS_FRAMES(PAIN_BODY_RIGHT, 514, 522, AI_FrameNudge, -1.0f);
+TS_FRAMES(PAIN_BODY_LEFT, 523, 531, AI_FrameNudge, -1.0f);
+TS_FRAMES(PAIN_BODY_FRONT, 569, 577, AI_FrameNudge, -1.0f);
+TS_FRAMES(PAIN_HEAD, 578, 587, AI_FrameNudge, -1.0f);
+TS_FRAMES(PAIN_LEGS, 588, 599, AI_FrameNudge, 0.0f);
+TS_FRAMES(PAIN_CROUCHED, 902, 910, AI_FrameNudge, 0.0f);
+TS_FRAMES(DEATH_HEAD, 809, 826, AI_FrameNudge, -1.0f);
+TS_FRAMES(DEATH_CROUCHED, 827, 845, AI_FrameNudge, 0.0f);
+TS_FRAMES(DEATH1, 745, 760, AI_FrameNudge, -1.0f);
+TS_FRAMES(DEATH2, 761, 779, AI_FrameNudge, -1.0f);
+TS_FRAMES(DEATH3, 780, 793, AI_FrameNudge, -1.0f);
+TS_FRAMES(DEATH4, 794, 808, AI_FrameNudge, -1.0f);
+
+#undef SEATED
+#undef TS_FRAMES
+
+constexpr const CastMove* Move(THUG_SIT_MOVE move) {
+    return &CAST_THUG_SIT_MOVES[move];
+}
+
+bool Playing(const Edict* self, THUG_SIT_MOVE move) {
+    return self->currentmove == Move(move);
+}
+
+void Play(Edict* self, THUG_SIT_MOVE move) {
+    AI_SetMove(self, Move(move), true);
+}
+
+bool Alive(const Edict* ent) {
+    return ent && ent->in_use && ent->health > 0 && ent->dead_state != DEAD_DEAD;
+}
+
+bool Risen(const Edict* self) {
+    return (self->spawnflags & THUG_SIT_SPAWNFLAG_RISEN) != 0;
+}
+
+bool PipeFighter(const Edict* self) {
+    return (self->spawnflags & THUG_SIT_SPAWNFLAG_PIPE) != 0;
+}
+
+bool Holstered(const Edict* self) {
+    return !PipeFighter(self) && self->s.parts[CAST_PART_WEAPON].flags == CAST_WEAPON_HOLSTERED;
+}
+
+bool InConversation(const Edict* self) {
+    return (self->aiflags & AI_IN_CONVERSATION) ||
+           (self->last_talk_time > 0.0f && level.time - self->last_talk_time < TALK_MEMORY);
+}
+
+void StandRisen(Edict* self) {
+    self->move_stand = Move(TS_STAND);
+    AI_SetMove(self, self->move_stand);
+}
+
+void FaceEnemy(Edict* self) {
+    if (self->enemy) {
+        AI_FacePoint(self, self->enemy->s.origin);
+        M_TurnToIdealYaw(self);
+    }
+}
+
+const char* HeadModel(int head) {
+    return head >= 1 && head <= 3 ? HEADS[head] : HEADS[0];
+}
+
+void BodyFall(Edict* self, int surface, int which, float delay) {
+    Edict* thud = ED_Alloc();
+    thud->classname = "body_fall";
+    thud->s.origin = self->s.origin;
+    thud->thudsurf = surface;
+    thud->thudsnd = which;
+    thud->think = Cast_ThugSit_BodyFallThink;
+    thud->next_think = level.time + delay;
+    g_engine.link_entity(thud);
+}
+
+struct DeathChoice {
+    THUG_SIT_MOVE move;
+    float first;
+    float second;
+};
+
+constexpr DeathChoice DEATH_BY_HEAD = {TS_DEATH_HEAD, 0.6f, 1.0f};
+constexpr DeathChoice DEATH_CROUCHED_CHOICE = {TS_DEATH_CROUCHED, 0.5f, 0.8f};
+constexpr DeathChoice DEATH_CHOICES[5] = {{TS_DEATH1, 0.5f, 0.8f},
+                                          {TS_DEATH2, 0.6f, 0.9f},
+                                          {TS_DEATH3, 0.5f, 0.8f},
+                                          {TS_DEATH4, 0.2f, 0.4f},
+                                          DEATH_BY_HEAD};
+
+int Skill() {
+    return gv.skill ? static_cast<int>(gv.skill->value) : 0;
+}
+
+}  // namespace
+
+const CastMove CAST_THUG_SIT_MOVES[TS_MOVE_COUNT] = {
+    {47, 70, SEATED1.data(), Cast_ThugSit_StandEnd},
+    {71, 80, SEATED2.data(), Cast_ThugSit_StandEnd},
+    {81, 100, SEATED3.data(), Cast_ThugSit_StandEnd},
+    {101, 120, SEATED4.data(), Cast_ThugSit_StandEnd},
+    {121, 140, SEATED5.data(), Cast_ThugSit_StandEnd},
+    {141, 160, SEATED6.data(), Cast_ThugSit_StandEnd},
+    {161, 180, SEATED7.data(), Cast_ThugSit_StandEnd},
+    {181, 208, SEATED8.data(), Cast_ThugSit_StandEnd},
+    {209, 233, SEATED9.data(), Cast_ThugSit_StandEnd},
+    {234, 258, SEATED10.data(), Cast_ThugSit_StandEnd},
+    {259, 283, SEATED11.data(), Cast_ThugSit_StandEnd},
+    {284, 308, SEATED12.data(), Cast_ThugSit_StandEnd},
+    {309, 333, SEATED13.data(), Cast_ThugSit_StandEnd},
+    {334, 358, SEATED14.data(), Cast_ThugSit_StandEnd},
+    {359, 378, SEATED15.data(), Cast_ThugSit_StandEnd},
+    {379, 396, SEATED16.data(), Cast_ThugSit_StandEnd},
+    {408, 416, RISE.data(), Cast_ThugSit_ResumeMove},
+    {417, 429, STAND.data(), Cast_ThugSit_StandEnd},
+    {850, 873, CRSTAND.data(), nullptr},
+    {971, 976, RUN.data(), nullptr},
+    {955, 964, RUNWALK.data(), nullptr},
+    {885, 890, CRWALK.data(), nullptr},
+    {536, 539, JUMP.data(), AI_EndClimb},
+    {846, 849, CROUCH.data(), AI_EndMove},
+    {849, 846, CROUCH.data(), AI_EndMove},
+    {955, 964, AVOID_WALK.data(), AI_EndMove},
+    {971, 976, AVOID_RUN.data(), AI_EndMove},
+    {964, 955, AVOID_REVERSE_WALK.data(), AI_EndMove},
+    {976, 971, AVOID_REVERSE_RUN.data(), AI_EndMove},
+    {879, 884, AVOID_CRWALK.data(), AI_EndMove},
+    {931, 937, SIDE_STEP.data(), AI_EndMove},
+    {938, 944, SIDE_STEP.data(), AI_EndMove},
+    {551, 559, START_CLIMB.data(), AI_EndToStand},
+    {560, 568, END_CLIMB.data(), AI_EndClimb},
+    {911, 923, EVADE.data(), Cast_ThugSit_EvadeEnd},
+    {924, 930, STAND_EVADE.data(), Cast_ThugSit_StandEnd},
+    {924, 930, EVADE_FACING.data(), AI_EndEvade},
+    {920, 923, EVADE_TURN.data(), Cast_ThugSit_EvadeEnd},
+    {430, 437, DRAW.data(), AI_EndMove},
+    {438, 441, STAND_FIRE.data(), AI_EndMove},
+    {442, 454, RELOAD.data(), AI_EndMove},
+    {965, 970, RUN_FIRE.data(), AI_EndMove},
+    {970, 965, BACK_RUN_FIRE.data(), AI_EndMove},
+    {891, 896, CROUCH_FIRE.data(), Cast_ThugSit_CrouchAttackEnd},
+    {897, 901, CROUCH_PISTOL_FIRE.data(), AI_EndMove},
+    {502, 507, STRAFE_LEFT.data(), nullptr},
+    {508, 513, STRAFE_RIGHT.data(), nullptr},
+    {455, 462, SWING1.data(), AI_EndMove},
+    {463, 471, SWING2.data(), AI_EndMove},
+    {472, 478, SWING3.data(), AI_EndMove},
+    {479, 484, SWING4.data(), AI_EndMove},
+    {485, 491, HEAVY_SWING.data(), AI_EndMove},
+    {492, 501, LOW_SWING.data(), AI_EndMove},
+    {945, 950, LUNGE.data(), AI_EndMove},
+    {600, 605, BURNING.data(), nullptr},
+    {514, 522, PAIN_BODY_RIGHT.data(), AI_EndMove},
+    {523, 531, PAIN_BODY_LEFT.data(), AI_EndMove},
+    {569, 577, PAIN_BODY_FRONT.data(), AI_EndMove},
+    {578, 587, PAIN_HEAD.data(), AI_EndMove},
+    {588, 599, PAIN_LEGS.data(), AI_EndMove},
+    {902, 910, PAIN_CROUCHED.data(), AI_EndMove},
+    {809, 826, DEATH_HEAD.data(), AI_EndDeath},
+    {827, 845, DEATH_CROUCHED.data(), AI_EndDeath},
+    {745, 760, DEATH1.data(), AI_EndDeath},
+    {761, 779, DEATH2.data(), AI_EndDeath},
+    {780, 793, DEATH3.data(), AI_EndDeath},
+    {794, 808, DEATH4.data(), AI_EndDeath},
+};
+
+void Spawn_cast_thug_sit(Edict* ent) {
+    if (G_IsDeathmatch()) {
+        ED_Free(ent);
+        return;
+    }
+    SetBody(ent, THUG_MINS, THUG_MAXS);
+    // No default art_skins: without the key the skin number skins every part.
+    const CastArtSkins skins = Cast_ParseArtSkins(ent->art_skins);
+    const auto& codes = skins.code;
+    Cast_AddPart(ent, CAST_PART_HEAD, HeadModel(ent->head), codes[0].data(), ent->s.skin, 0);
+    Cast_AddPart(ent, CAST_PART_LEGS, LEGS_MODEL, codes[2].data(), ent->s.skin, 0);
+    Cast_AddPart(ent, CAST_PART_BODY, BODY_MODEL, codes[1].data(), ent->s.skin, 0);
+    if (PipeFighter(ent)) {
+        Cast_AddPart(ent, CAST_PART_WEAPON, PIPE_MODEL, nullptr, 0, 0);
+        ent->aiflags |= AI_MELEE;
+    } else {
+        // The seated thug holds his left pistol in the weapon slot.
+        Cast_AddPart(ent, CAST_PART_WEAPON, LEFT_PISTOL_MODEL, nullptr, 0, CAST_WEAPON_HOLSTERED);
+        Cast_AddPart(ent, CAST_PART_SECOND_PISTOL, RIGHT_PISTOL_MODEL, nullptr, 0, CAST_WEAPON_HOLSTERED);
+    }
+    AddExtras(ent, FOLDER, CIGAR_BOUNDS);
+    if (ent->health <= 0) {
+        ent->health = DEFAULT_HEALTH;
+    }
+    ent->attack_range = ATTACK_RANGE;
+    ent->mass = MASS;
+    ent->gender = GENDER_MALE;
+    ent->pain = Cast_ThugSit_Pain;
+    ent->die = Cast_ThugSit_Die;
+    ent->checkattack = AI_CheckAttack;
+    ent->attack = Cast_ThugSit_Attack;
+    ent->long_attack = Cast_ThugSit_LongAttack;
+    ent->talk = Cast_ThugSit_Talk;
+    ent->avoid = Cast_ThugSit_Avoid;
+    ent->catch_fire = Cast_ThugSit_CatchFire;
+    // Placed risen (0x80): he starts standing and never sits.
+    ent->move_stand = Risen(ent) ? Move(TS_STAND) : Move(TS_SEATED1);
+    ent->move_crstand = Move(TS_CRSTAND);
+    ent->move_run = Move(TS_RUN);
+    ent->move_runwalk = Move(TS_RUNWALK);
+    ent->move_crwalk = Move(TS_CRWALK);
+    ent->move_jump = Move(TS_JUMP);
+    ent->move_crouch_down = Move(TS_CROUCH_DOWN);
+    ent->move_stand_up = Move(TS_STAND_UP);
+    ent->move_avoid_walk = Move(TS_AVOID_WALK);
+    ent->move_avoid_run = Move(TS_AVOID_RUN);
+    ent->move_avoid_reverse_walk = Move(TS_AVOID_REVERSE_WALK);
+    ent->move_avoid_reverse_run = Move(TS_AVOID_REVERSE_RUN);
+    ent->move_avoid_crwalk = Move(TS_AVOID_CRWALK);
+    ent->move_lside_step = Move(TS_LSIDE_STEP);
+    ent->move_rside_step = Move(TS_RSIDE_STEP);
+    ent->move_start_climb = Move(TS_START_CLIMB);
+    ent->move_end_climb = Move(TS_END_CLIMB);
+    ent->move_evade = Move(TS_EVADE);
+    ent->move_stand_evade = Move(TS_STAND_EVADE);
+    ent->currentmove = ent->move_stand;
+    ent->ideal_yaw = Cast_AngleMod(ent->s.angles[1]);
+    g_engine.link_entity(ent);
+    // Set on the floor at once: a box placed touching the floor would count
+    // as stuck at the first ground check and be shoved aside.
+    if (!(ent->spawnflags & 0x2)) {
+        Cast_DropToFloor(ent);
+    }
+    ent->aiflags |= AI_MAY_TALK;
+    if (!Cast_Start(ent)) {
+        return;
+    }
+    if (ent->acc == 0) {
+        ent->acc = DEFAULT_ACC;
+    }
+    if (Risen(ent)) {
+        ent->s.render_flags |= RENDER_RISEN_MARK;
+    }
+}
+
+// --- seated and risen ----------------------------------------------------------
+
+bool Cast_ThugSit_WantsToRise(const Edict* self) {
+    if (self->health <= 0 || self->dead_state || self->avoid != Cast_ThugSit_Avoid ||
+        self->move_stand == Move(TS_STAND) || !self->currentmove) {
+        return false;
+    }
+    const int first = self->currentmove->first_frame;
+    return first < SEATED_FIRST || first > SEATED_LAST;
+}
+
+void Cast_ThugSit_StandUp(Edict* self) {
+    self->oldcurrentmove = self->currentmove;
+    self->move_stand = Move(TS_STAND);
+    self->currentmove = Move(TS_RISE);
+    self->move_nextframe = Move(TS_RISE)->first_frame;   // the think plays it next
+    self->spawnflags |= THUG_SIT_SPAWNFLAG_RISEN;
+    self->s.parts[CAST_PART_WEAPON].flags = 0;
+    self->s.parts[CAST_PART_SECOND_PISTOL].flags = 0;
+}
+
+void Cast_ThugSit_ResumeMove(Edict* self) {
+    // A move saved as none, or the rise itself, leaves him standing.
+    const CastMove* next = self->oldcurrentmove;
+    if (!next || next == Move(TS_RISE)) {
+        next = Move(TS_STAND);
+    }
+    // The move driver starts it at its first frame.
+    self->currentmove = next;
+    self->oldcurrentmove = nullptr;
+}
+
+void Cast_ThugSit_StandEnd(Edict* self) {
+    if (Risen(self)) {
+        StandRisen(self);
+        return;
+    }
+    if (self->move_stand_evade && level.time - self->evade_time < EVADE_HOLD) {
+        return;
+    }
+    if (Playing(self, TS_CRSTAND)) {
+        return;
+    }
+    const int r = Com_Random15() % 12;
+    if (r <= 2) {
+        Play(self, TS_SEATED1);
+    } else if (r <= 10) {
+        Play(self, static_cast<THUG_SIT_MOVE>(TS_SEATED2 + (r - 3)));
+    } else {
+        AI_SetMove(self, self->move_stand, true);
+    }
+    self->aiflags |= AI_NO_TURN_TO_PARTNER;
+    AI_FindTalkPartner(self);
+}
+
+void Cast_ThugSit_Talk(Edict* self) {
+    if (Risen(self)) {
+        StandRisen(self);
+        return;
+    }
+    if (!InConversation(self) || self->currentmove != self->move_stand) {
+        return;
+    }
+    const int r = Com_Random15() % 19;
+    if (r <= 2) {
+        Play(self, TS_SEATED1);
+    } else if (r <= 16) {
+        Play(self, static_cast<THUG_SIT_MOVE>(TS_SEATED2 + (r - 3)));
+    } else {
+        Play(self, TS_SEATED16);
+    }
+}
+
+void Cast_ThugSit_TalkThink(Edict* self) {
+    AI_TalkThink(self, GENDER_MALE);
+}
+
+void Cast_ThugSit_EvadeEnd(Edict* self) {
+    Play(self, TS_EVADE_FACING);
+}
+
+void Cast_ThugSit_EvadeFaceCheck(Edict* self) {
+    const bool faces_enemy = self->enemy && AI_FacesSquarely(self, self->enemy);
+    const bool faces_avoided = self->avoid_ent && AI_FacesSquarely(self, self->avoid_ent);
+    if (!faces_enemy && !faces_avoided) {
+        Play(self, TS_EVADE_TURN);
+    }
+}
+
+void Cast_ThugSit_FaceEnemy(Edict* self) {
+    if (Alive(self->enemy)) {
+        AI_FacePoint(self, self->enemy->s.origin);
+    } else if (self->avoid_ent && self->avoid_ent->in_use) {
+        AI_FacePoint(self, self->avoid_ent->s.origin);
+    }
+}
+
+void Cast_ThugSit_Avoid(Edict* self, Edict* other, int face) {
+    if (self->health <= 0 || self->dead_state || !self->groundentity) {
+        return;
+    }
+    self->avoid_time = level.time;
+    if (other) {
+        Vector3 dir = {other->s.origin[0] - self->s.origin[0], other->s.origin[1] - self->s.origin[1], 0.0f};
+        if (!face) {
+            dir = {-dir[0], -dir[1], 0.0f};
+        }
+        self->ideal_yaw = G_VectorToYaw(dir);
+    }
+    self->avoid_ent = face ? other : nullptr;
+
+    const CastMove* move = nullptr;
+    if (self->maxs[2] <= CROUCHED_TOP) {
+        move = self->move_avoid_crwalk;
+    } else if (self->aiflags & CAST_AI_STAND_GROUND) {
+        const int side = (Com_Random15() & 1) ? 1 : -1;
+        const float turn = Cast_AngleMod(self->ideal_yaw - Cast_Yaw(self));
+        const int first = AI_ProbeSidestep(self, SIDESTEP, SIDESTEP_ANGLE, side);
+        const int second = AI_ProbeSidestep(self, SIDESTEP, turn + SIDESTEP_ANGLE, side);
+        if (first != second) {
+            M_TurnToIdealYaw(self);
+            return;
+        }
+        move = first < 0 ? self->move_lside_step : first > 0 ? self->move_rside_step : nullptr;
+    } else if (!other || !face || Vec_Distance(self->s.origin, other->s.origin) > BACK_AWAY_RANGE) {
+        move = self->move_avoid_walk;
+    } else {
+        move = self->move_avoid_reverse_walk;
+    }
+    if (move) {
+        self->currentmove = move;
+        self->s.frame = move->first_frame;
+    }
+}
+
+void Cast_ThugSit_CatchFire(Edict* self, Edict* /*other*/) {
+    self->enemy = nullptr;
+    if (Alive(self)) {
+        Play(self, TS_BURNING);
+    }
+}
+
+// --- fighting: the thug's routines on the seated thug's moves ----------------------
+
+int Cast_ThugSit_Attack(Edict* self) {
+    Edict* enemy = self->enemy;
+    if (!Alive(enemy)) {
+        AI_SetMove(self, self->move_stand);
+        return 0;
+    }
+    const float d = Vec_Distance(self->s.origin, enemy->s.origin);
+    if (PipeFighter(self)) {
+        const Vector3 toward_me = AI_Between(enemy->s.origin, self->s.origin);
+        const bool approaching = Vec_Dot(toward_me, enemy->velocity) > 0.0f;
+        if (d >= LUNGE_FROM && (d >= ENEMY_FAR || !approaching)) {
+            if (d < LUNGE_BELOW) {
+                FaceEnemy(self);
+                Play(self, TS_LUNGE);
+                return 1;
+            }
+            if (d < CLOSE_IN_BELOW) {
+                self->aiflags |= AI_CLOSE_IN;
+            }
+            return 0;
+        }
+        FaceEnemy(self);
+        static constexpr THUG_SIT_MOVE SWINGS[4] = {TS_SWING1, TS_SWING2, TS_SWING3, TS_SWING4};
+        const bool low = enemy->maxs[2] < self->maxs[2] || enemy->s.origin[2] < self->s.origin[2] - 8.0f;
+        const int r = Com_Random15() % 7;
+        Play(self, low ? TS_LOW_SWING : r < 4 ? SWINGS[r] : TS_HEAVY_SWING);
+        self->aiflags &= ~AI_CLOSE_IN;
+        return 1;
+    }
+    // Never the duck-and-draw chain: a holstered seated thug draws standing.
+    if (Holstered(self)) {
+        Play(self, TS_DRAW);
+        return 1;
+    }
+    FaceEnemy(self);
+    Play(self, AI_Crouched(self) ? TS_CROUCH_PISTOL_FIRE : TS_STAND_FIRE);
+    return 1;
+}
+
+int Cast_ThugSit_LongAttack(Edict* self) {
+    if (!Alive(self->enemy) || AI_Crouched(self) || PipeFighter(self)) {
+        return 0;
+    }
+    Play(self, Holstered(self) ? TS_DRAW : TS_RUN_FIRE);
+    return 1;
+}
+
+void Cast_ThugSit_CrouchAttackEnd(Edict* self) {
+    if (Alive(self->enemy) && AI_Crouched(self)) {
+        AI_SetMove(self, self->move_crstand);
+    } else {
+        AI_EndMove(self);
+    }
+}
+
+// --- pain and death ---------------------------------------------------------------
+
+void Cast_ThugSit_Pain(Edict* self, Edict* other, float /*knockback*/, int /*damage*/, int part, int /*object*/) {
+    if (!Alive(self)) {
+        return;
+    }
+    AI_RetaliateAgainst(self, other);
+    if (level.time < self->pain_debounce_until) {
+        return;
+    }
+    self->pain_debounce_until = level.time + PAIN_DEBOUNCE + static_cast<float>(Com_Random15()) / 32768.0f;
+    if (Skill() >= 3) {
+        return;
+    }
+    const int health = self->health;
+    const int bracket = health <= 24 ? 25 : health <= 49 ? 50 : health <= 74 ? 75 : 100;
+    char sound[32];
+    std::snprintf(sound, sizeof(sound), "*pain%i_%i.wav", bracket, 1 + (Com_Random15() & 1));
+    g_engine.entity_sound(self, CHAN_BODY, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
+    if (Playing(self, TS_CROUCH_FIRE) || (Skill() > 0 && (Com_Random15() & 1))) {
+        return;
+    }
+    if (part < 0 || part >= MAX_MODEL_PARTS || (part > 0 && self->s.parts[part].model_index == 0)) {
+        return;
+    }
+    int side = 0;
+    if (other && (other->client || (other->server_flags & SERVER_FLAG_SIDE_KNOWN))) {
+        side = AI_SideOf(self, other);
+    }
+    if (AI_Crouched(self)) {
+        Play(self, TS_PAIN_CROUCHED);
+        return;
+    }
+    static constexpr THUG_SIT_MOVE BODY_BY_SIDE[3] = {TS_PAIN_BODY_FRONT, TS_PAIN_BODY_LEFT, TS_PAIN_BODY_RIGHT};
+    switch (part) {
+        case CAST_PART_HEAD:
+            Play(self, TS_PAIN_HEAD);
+            break;
+        case CAST_PART_LEGS:
+            Play(self, TS_PAIN_LEGS);
+            break;
+        case CAST_PART_BODY:
+            Play(self, BODY_BY_SIDE[side >= 0 && side <= 2 ? side : 0]);
+            break;
+        default:
+            break;   // a weapon, the cigar or the hat: no flinch
+    }
+}
+
+void Cast_ThugSit_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& /*point*/,
+                      int part, int /*object*/) {
+    self->damage_mode = 1;
+    if (Cast_ShouldGib(self, inflictor, attacker, damage)) {
+        self->dead_state = DEAD_DEAD;
+        Misc_GibBurst(self, inflictor, damage);
+        return;
+    }
+    if (self->dead_state == DEAD_DEAD) {
+        return;
+    }
+    self->dead_state = DEAD_DEAD;
+    if (!PipeFighter(self)) {
+        Item_DropCharacterWeapon(self, "weapon_pistol_e");
+    }
+    if (self->onfire_frames == 0) {
+        char sound[32];
+        std::snprintf(sound, sizeof(sound), "*death%i.wav", 1 + Com_Random15() % 4);
+        g_engine.entity_sound(self, CHAN_VOICE, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
+    }
+    Vector3 below = self->s.origin;
+    below[2] -= FLOOR_PROBE;
+    const TraceResult floor = g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, below, self, FLOOR_MASK);
+    const int surface = floor.fraction < 1.0f && floor.surface ? floor.surface->flags : 0;
+    self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_HOLSTERED;
+    self->s.parts[CAST_PART_SECOND_PISTOL].flags = CAST_WEAPON_HOLSTERED;
+    DeathChoice choice = DEATH_CHOICES[Com_Random15() % 5];
+    if (part == CAST_PART_HEAD) {
+        choice = DEATH_BY_HEAD;
+    } else if (AI_Crouched(self)) {
+        choice = DEATH_CROUCHED_CHOICE;
+    }
+    Play(self, choice.move);
+    BodyFall(self, surface, 1, choice.first);
+    BodyFall(self, surface, 2, choice.second);
+    g_engine.link_entity(self);
+}
+
+// --- the fighters' routines over the seated thug's record --------------------------
+
+const PistolFighter THUG_SIT_FIGHTER = {
+    .kind = FIGHTER_THUG_SIT,
+    .voice_gender = 1,
+    .gestures = {},
+    .gesture_slots = 0,
+    .gesture_uniform = false,
+    .draw = Move(TS_DRAW),
+    .stand_fire = Move(TS_STAND_FIRE),
+    .short_fire = nullptr,
+    .reload = Move(TS_RELOAD),
+    .running_fire = Move(TS_RUN_FIRE),
+    .backing_run_fire = Move(TS_BACK_RUN_FIRE),
+    .backing_walk_fire = nullptr,
+    .crouch_pistol_fire = Move(TS_CROUCH_PISTOL_FIRE),
+    .duck_draw = nullptr,
+    .crouched_fire = nullptr,
+    .rise_from_crouch = nullptr,
+    .strafe_left = Move(TS_STRAFE_LEFT),
+    .strafe_right = Move(TS_STRAFE_RIGHT),
+    .swings = {Move(TS_SWING1), Move(TS_SWING2), Move(TS_SWING3), Move(TS_SWING4), Move(TS_HEAVY_SWING),
+               Move(TS_HEAVY_SWING), Move(TS_HEAVY_SWING)},
+    .swing_draw = 7,
+    .heavy_swing = Move(TS_HEAVY_SWING),
+    .low_swing = Move(TS_LOW_SWING),
+    .lunge = Move(TS_LUNGE),
+    .burning = Move(TS_BURNING),
+    .evade_facing = Move(TS_EVADE_FACING),
+    .evade_turn = Move(TS_EVADE_TURN),
+    .contact_range = 64.0f,
+    .lunge_range = 128.0f,
+    .melee_damage = 8,
+    .heavy_damage = 16,
+    .moral_scaling = true,
+    .lowered_low_swing = true,
+    .burst_limit = 12,
+    .strafe_probe = 128.0f,
+    .pistols = 2,
+    .dodge_strafe = Move(TS_STAND_FIRE),
+};
+
+void Cast_ThugSit_FireForward(Edict* self) {
+    Fighter_Fire(self, THUG_SIT_FIGHTER, {4.0f, 0.0f, 0.0f});
+}
+
+void Cast_ThugSit_FireBack(Edict* self) {
+    Fighter_Fire(self, THUG_SIT_FIGHTER, {-4.0f, 0.0f, 0.0f});
+}
+
+void Cast_ThugSit_MeleeHit(Edict* self) {
+    Fighter_MeleeHit(self, THUG_SIT_FIGHTER);
+}
+
+void Cast_ThugSit_MeleeRangeCheck(Edict* self) {
+    Fighter_MeleeRangeCheck(self, THUG_SIT_FIGHTER);
+}
+
+void Cast_ThugSit_DrawWeapons(Edict* self) {
+    Fighter_DrawWeapons(self, THUG_SIT_FIGHTER);
+}
