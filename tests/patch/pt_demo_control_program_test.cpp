@@ -21,7 +21,10 @@ void RecordDemo(const ScratchBase& base) {
     PlaceGameLibrary(base);
     std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n";
     script += "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\nmap sample\n";
-    script += "w100\nrecord t1\n+forward\n";
+    // With the library the client's frames run ahead of the server's: the
+    // level takes many more of them to come in before recording can start.
+    for (int i = 0; i < 30; ++i) script += "w100\n";
+    script += "record t1\n+forward\n";
     for (int i = 0; i < 20; ++i) script += "w100\n";
     script += "-forward\nstop\nquit\n";
     base.Write("main/play.cfg", script);
