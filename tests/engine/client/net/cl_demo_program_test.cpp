@@ -28,8 +28,10 @@ ProgramResult RecordDemo(const ScratchBase& base) {
     PlaceGameLibrary(base);
     std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n";
     script += "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\nmap sample\n";
-    // The level is active once its first frame has come.
-    script += Waits(1) + "record t1\n+forward\n" + Waits(15) + "-forward\nstop\nquit\n";
+    // The level is active once its first frame has come; with the patch
+    // library the client's frames run ahead of the server's and the level
+    // takes many more of them to come in.
+    script += Waits(30) + "record t1\n+forward\n" + Waits(15) + "-forward\nstop\nquit\n";
     base.Write("main/play.cfg", script);
     const ProgramResult r = RunProgram(
         base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+exec", "play.cfg"}, 40);
