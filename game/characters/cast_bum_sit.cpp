@@ -19,39 +19,6 @@
 
 namespace {
 
-// Box, step movement, solid box and the state's skin number; the parts are
-// cleared and the character is drawn from the parts it gets next.
-void SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs) {
-    ent->mins = mins;
-    ent->maxs = maxs;
-    ent->movetype = MOVETYPE_STEP;
-    ent->solid = SOLID_BBOX;
-    ent->s.skin = Cast_StateSkin(ent->skin);
-    std::memset(static_cast<void*>(ent->s.parts), 0, sizeof(ent->s.parts));
-    ent->s.part_count = 0;
-    ent->s.model_index = 0;
-}
-
-// The cigar (count bit 1) and the first hat whose count bit is set.
-void AddExtras(Edict* ent, const char* folder, const char* cigar_bounds) {
-    char model[64];
-    if (ent->count & CAST_COUNT_CIGAR) {
-        std::snprintf(model, sizeof(model), "models/actors/%s/cigar.mdx", folder);
-        Cast_AddPart(ent, CAST_PART_CIGAR, model, nullptr, 0, 0, cigar_bounds);
-    }
-    static constexpr struct {
-        int32_t bit;
-        const char* name;
-    } HATS[] = {{CAST_COUNT_FEDORA, "fedora"}, {CAST_COUNT_STETSON, "stetson"}, {CAST_COUNT_CAP, "cap"}};
-    for (const auto& hat : HATS) {
-        if (ent->count & hat.bit) {
-            std::snprintf(model, sizeof(model), "models/actors/%s/%s.mdx", folder, hat.name);
-            Cast_AddPart(ent, CAST_PART_HAT, model, nullptr, 0, 0);
-            break;
-        }
-    }
-}
-
 constexpr Vector3 BUM_MINS = {-24, -24, -24};
 constexpr Vector3 BUM_MAXS = {24, 24, 48};
 constexpr int DEFAULT_HEALTH = 100;
@@ -66,7 +33,6 @@ constexpr int SECOND_MOVE_BELOW = 51;   // rand() % 100 below this: the second p
 // Name indexes that take the stand idle where the others take the fourth idle.
 constexpr int QUIET_NAMES[] = {33, 34};
 
-constexpr const char* FOLDER = "bum_sit";
 constexpr const char* CIGAR_BOUNDS = "models/actors/runt/cigar.mdx";
 constexpr const char* PART_MODELS[3] = {"models/actors/bum_sit/head.mdx", "models/actors/bum_sit/legs.mdx",
                                         "models/actors/bum_sit/body.mdx"};
@@ -131,7 +97,7 @@ void Spawn_cast_bum_sit(Edict* ent) {
         ED_Free(ent);
         return;
     }
-    SetBody(ent, BUM_MINS, BUM_MAXS);
+    Cast_SetBody(ent, BUM_MINS, BUM_MAXS);
     if (!ent->art_skins) {
         ent->art_skins = "001 001 001";
     }
@@ -140,7 +106,7 @@ void Spawn_cast_bum_sit(Edict* ent) {
     for (int p = CAST_PART_HEAD; p <= CAST_PART_BODY; ++p) {
         Cast_AddPart(ent, p, PART_MODELS[p], codes[static_cast<size_t>(PART_CODE[p])].data(), ent->s.skin, 0);
     }
-    AddExtras(ent, FOLDER, CIGAR_BOUNDS);
+    Cast_AddExtras(ent, Cast_TypeRow(CastType::BumSit), CIGAR_BOUNDS);
     if (ent->health <= 0) {
         ent->health = DEFAULT_HEALTH;
     }

@@ -20,19 +20,6 @@
 
 namespace {
 
-// Box, step movement, solid box and the state's skin number; the parts are
-// cleared and the character is drawn from the parts it gets next.
-void SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs) {
-    ent->mins = mins;
-    ent->maxs = maxs;
-    ent->movetype = MOVETYPE_STEP;
-    ent->solid = SOLID_BBOX;
-    ent->s.skin = Cast_StateSkin(ent->skin);
-    std::memset(static_cast<void*>(ent->s.parts), 0, sizeof(ent->s.parts));
-    ent->s.part_count = 0;
-    ent->s.model_index = 0;
-}
-
 constexpr Vector3 DOG_MINS = {-16, -16, -24};
 constexpr Vector3 DOG_MAXS = {16, 16, 26};
 constexpr const char* DOG_MODEL = "models/actors/enemy_dog/enemy_dog.mdx";
@@ -196,7 +183,7 @@ void Spawn_cast_dog(Edict* ent) {
         ED_Free(ent);
         return;
     }
-    SetBody(ent, DOG_MINS, DOG_MAXS);
+    Cast_SetBody(ent, DOG_MINS, DOG_MAXS);
     ent->art_skins = nullptr;
     Cast_AddPart(ent, CAST_PART_HEAD, DOG_MODEL, nullptr, ent->s.skin, 0);
     if (ent->health <= 0) {

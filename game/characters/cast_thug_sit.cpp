@@ -24,39 +24,6 @@
 
 namespace {
 
-// Box, step movement, solid box and the state's skin number; the parts are
-// cleared and the character is drawn from the parts it gets next.
-void SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs) {
-    ent->mins = mins;
-    ent->maxs = maxs;
-    ent->movetype = MOVETYPE_STEP;
-    ent->solid = SOLID_BBOX;
-    ent->s.skin = Cast_StateSkin(ent->skin);
-    std::memset(static_cast<void*>(ent->s.parts), 0, sizeof(ent->s.parts));
-    ent->s.part_count = 0;
-    ent->s.model_index = 0;
-}
-
-// The cigar (count bit 1) and the first hat whose count bit is set.
-void AddExtras(Edict* ent, const char* folder, const char* cigar_bounds) {
-    char model[64];
-    if (ent->count & CAST_COUNT_CIGAR) {
-        std::snprintf(model, sizeof(model), "models/actors/%s/cigar.mdx", folder);
-        Cast_AddPart(ent, CAST_PART_CIGAR, model, nullptr, 0, 0, cigar_bounds);
-    }
-    static constexpr struct {
-        int32_t bit;
-        const char* name;
-    } HATS[] = {{CAST_COUNT_FEDORA, "fedora"}, {CAST_COUNT_STETSON, "stetson"}, {CAST_COUNT_CAP, "cap"}};
-    for (const auto& hat : HATS) {
-        if (ent->count & hat.bit) {
-            std::snprintf(model, sizeof(model), "models/actors/%s/%s.mdx", folder, hat.name);
-            Cast_AddPart(ent, CAST_PART_HAT, model, nullptr, 0, 0);
-            break;
-        }
-    }
-}
-
 constexpr Vector3 THUG_MINS = {-16, -16, -24};
 constexpr Vector3 THUG_MAXS = {16, 16, 48};
 constexpr int DEFAULT_HEALTH = 100;
@@ -89,7 +56,6 @@ constexpr float LUNGE_BELOW = 128.0f;
 constexpr float CLOSE_IN_BELOW = 400.0f;
 constexpr float ENEMY_FAR = 200.0f;
 
-constexpr const char* FOLDER = "thug_sit";
 constexpr const char* CIGAR_BOUNDS = "models/actors/runt/cigar.mdx";
 constexpr const char* HEADS[4] = {"models/actors/thug_sit/head.mdx", "models/actors/thug_sit/bald_head.mdx",
                                   "models/actors/thug_sit/ski_head.mdx", "models/actors/thug_sit/weld_head.mdx"};
@@ -355,7 +321,7 @@ void Spawn_cast_thug_sit(Edict* ent) {
         ED_Free(ent);
         return;
     }
-    SetBody(ent, THUG_MINS, THUG_MAXS);
+    Cast_SetBody(ent, THUG_MINS, THUG_MAXS);
     // No default art_skins: without the key the skin number skins every part.
     const CastArtSkins skins = Cast_ParseArtSkins(ent->art_skins);
     const auto& codes = skins.code;
@@ -370,7 +336,7 @@ void Spawn_cast_thug_sit(Edict* ent) {
         Cast_AddPart(ent, CAST_PART_WEAPON, LEFT_PISTOL_MODEL, nullptr, 0, CAST_WEAPON_HOLSTERED);
         Cast_AddPart(ent, CAST_PART_SECOND_PISTOL, RIGHT_PISTOL_MODEL, nullptr, 0, CAST_WEAPON_HOLSTERED);
     }
-    AddExtras(ent, FOLDER, CIGAR_BOUNDS);
+    Cast_AddExtras(ent, Cast_TypeRow(CastType::ThugSit), CIGAR_BOUNDS);
     if (ent->health <= 0) {
         ent->health = DEFAULT_HEALTH;
     }

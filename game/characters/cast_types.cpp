@@ -135,10 +135,26 @@ void AddBody(Edict* ent, const CastTypeRow& row, const CastSpawn& spawn, const C
     if (!row.extras) {
         return;
     }
+    Cast_AddExtras(ent, row, row.type == CastType::BumSit ? BUM_CIGAR_BOUNDS : nullptr);
+}
+
+}  // namespace
+
+void Cast_SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs) {
+    ent->mins = mins;
+    ent->maxs = maxs;
+    ent->movetype = MOVETYPE_STEP;
+    ent->solid = SOLID_BBOX;
+    ent->s.skin = Cast_StateSkin(ent->skin);
+    std::memset(static_cast<void*>(ent->s.parts), 0, sizeof(ent->s.parts));
+    ent->s.part_count = 0;
+    ent->s.model_index = 0;
+}
+
+void Cast_AddExtras(Edict* ent, const CastTypeRow& row, const char* cigar_bounds) {
     if (ent->count & CAST_COUNT_CIGAR) {
         const ModelPath cigar = PathOf(row, "cigar.mdx");
-        Cast_AddPart(ent, CAST_PART_CIGAR, cigar.text, nullptr, 0, 0,
-                     row.type == CastType::BumSit ? BUM_CIGAR_BOUNDS : nullptr);
+        Cast_AddPart(ent, CAST_PART_CIGAR, cigar.text, nullptr, 0, 0, cigar_bounds);
     }
     static constexpr struct {
         int32_t bit;
@@ -152,8 +168,6 @@ void AddBody(Edict* ent, const CastTypeRow& row, const CastSpawn& spawn, const C
         }
     }
 }
-
-}  // namespace
 
 const CastTypeRow& Cast_TypeRow(CastType type) {
     const auto i = static_cast<size_t>(type);

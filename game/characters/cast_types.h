@@ -174,3 +174,11 @@ int Cast_AccShift(const Edict* ent);
 // null). Raises the part count to cover the slot.
 void Cast_AddPart(Edict* ent, int slot, const char* model, const char* skin_code, int skin, uint8_t flags,
                   const char* bounds_file = nullptr);
+
+// The box, step movement, solid box and the state's skin number; the parts
+// are cleared and the character is drawn from the parts it gets next.
+void Cast_SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs);
+
+// The cigar (`count` bit 1, bounds from `cigar_bounds` when given) and the
+// first hat whose `count` bit is set, from the type's model folder.
+void Cast_AddExtras(Edict* ent, const CastTypeRow& row, const char* cigar_bounds);
