@@ -10,6 +10,8 @@
 #include "game/base/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/services/episode_services.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 
 inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"misc_skidrow_radio", EP_SpawnStandIn},
@@ -36,4 +38,8 @@ inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"ai_sy_blefty", EP_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 0> EPISODE_CALLBACKS = {};
+inline constexpr std::array<CallbackEntry, 2> EPISODE_CALLBACKS = {{
+    // the help indicator and the bar door man
+    {"EP_ShowHelpThink", EP_ShowHelpThink},
+    {"EP_DoorAnswer", EP_DoorAnswer},
+}};
