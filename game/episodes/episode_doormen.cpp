@@ -178,7 +178,9 @@ int EP_DoorManTalk(Edict* door_man, Edict* player) {
     } else {
         SayRandom(door_man, player, LINE_ASK, 4);
     }
-    if (VOICE_DOOR_MAN[LINE_ASK].last_played == level.time) {
+    // The question was just asked (a line of another level may carry the same
+    // time: it must also be his last line).
+    if (door_man->last_voice_line == &VOICE_DOOR_MAN[LINE_ASK] && VOICE_DOOR_MAN[LINE_ASK].last_played == level.time) {
         r.response = EP_DoorAnswer;
     }
     return 1;

@@ -19,16 +19,21 @@ int help_indicator = 0;
 }  // namespace
 
 void EP_SetEpisodeFlag(Edict* player, EpisodeFlags bit) {
-    if (!player || !player->client || bit == 0) {
+    if (!player || !player->client) {
         return;
     }
-    ClientPersistent& pers = player->client->pers;
-    if ((pers.episode_flags & bit) == bit) {
-        return;
+    // Several bits in one call are set one after another, each with its own
+    // journal mark: none is lost.
+    for (EpisodeFlags rest = bit; rest != 0; rest &= rest - 1) {
+        const EpisodeFlags one = rest & (~rest + 1);
+        ClientPersistent& pers = player->client->pers;
+        if (pers.episode_flags & one) {
+            continue;
+        }
+        pers.episode_flags |= one;
+        player->episode_flags = pers.episode_flags;
+        EP_JournalFlagChanged(player, one);
     }
-    pers.episode_flags |= bit;
-    player->episode_flags = pers.episode_flags;
-    EP_JournalFlagChanged(player, bit);
 }
 
 bool EP_HasEpisodeFlag(const Edict* player, EpisodeFlags bits) {

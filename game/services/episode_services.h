@@ -36,9 +36,9 @@ void EP_SpawnStandIn(Edict* ent);
 void EP_MarkNewEntryText(char* text, int size);
 
 // --- progress flags and the help indicator ------------------------------------
-// Sets one progress bit (call once per bit) in the player's kept word and
-// copies the word into the entity's episode_flags; a bit already in the
-// kept word does nothing. A bit that unlocks a journal entry of the level's
+// Sets one progress bit in the player's kept word and copies the word into
+// the entity's episode_flags; a bit already in the kept word does nothing
+// (several bits in one call are taken one at a time). A bit that unlocks a journal entry of the level's
 // episode marks that entry new and starts the help indicator. Entities
 // without a client are left alone.
 void EP_SetEpisodeFlag(Edict* player, EpisodeFlags bit);
