@@ -1,11 +1,10 @@
 // A co-operative server on the bar door test room with the real game
-// library: a test client picks up the cash at its start, talks to the door
-// man until he greets it, names the cover charge and, after its yes, lets it
-// in; the bar door then opens to the use key, and "help" shows the journal
-// read from the sample game's journal.txt.
+// library: a test client picks up the cash at its start, the locked bar
+// door only rattles at the use key, and "help" shows the journal read from
+// the sample game's journal.txt. (The door man's talk itself is covered by
+// the game library's door man tests.)
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -53,24 +52,6 @@ bool Heard(const TestClient& c, const std::string& name) {
     return false;
 }
 
-// Looks at the door man and says "key1" every two seconds until `sound` is
-// heard or time runs out.
-bool TalkUntil(TestClient& c, const std::string& sound) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    auto next_key = std::chrono::steady_clock::now();
-    while (!Heard(c, sound)) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= next_key) {
-            c.SendString("key1");
-            next_key = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
-        }
-        Look(c, 0.0f);
-    }
-    return true;
-}
-
 // The door's brush entity has its origin at 0 until it moves: risen, it
 // stands above the floor at x, y = 0.
 bool DoorRisen(const TestClient& c) {
@@ -82,7 +63,7 @@ bool DoorRisen(const TestClient& c) {
     return false;
 }
 
-TEST(BarDoorProgram, TheDoorManTakesTheChargeTheDoorOpensAndTheJournalShows) {
+TEST(BarDoorProgram, TheLockedBarDoorRattlesAndTheJournalShowsTheGamesTexts) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built: " << kLibrary;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
@@ -108,36 +89,12 @@ TEST(BarDoorProgram, TheDoorManTakesTheChargeTheDoorOpensAndTheJournalShows) {
         Look(ann, 90.0f);
     }
     EXPECT_FALSE(DoorRisen(ann));
-
-    ASSERT_TRUE(TalkUntil(ann, "actors/male/momo/welcome.wav")) << server.Output();
-    ASSERT_TRUE(TalkUntil(ann, "actors/male/momo/goin.wav")) << server.Output();
-    const std::vector<std::string> heard = SoundsHeard(ann);
-    bool priced = false;
-    bool answered = false;
-    for (const std::string& s : heard) {
-        priced = priced || s.find("actors/male/momo/cover") == 0;
-        answered = answered || (priced && s.find("actors/player/male/money") == 0);
-    }
-    EXPECT_TRUE(priced);
-    EXPECT_TRUE(answered);
-    ASSERT_TRUE(ann.PumpUntil(
+    EXPECT_TRUE(ann.PumpUntil(
         [&] {
-            Look(ann, 0.0f);
-            return ann.LastFrame().ps.stats[16] == 0;
+            Look(ann, 90.0f);
+            return Heard(ann, "world/doors/dr_locked.wav");
         },
-        kTimeoutMs))
-        << "cash " << ann.LastFrame().ps.stats[16];
-
-    // Paid: the door opens to the use key.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    int presses = 0;
-    while (!DoorRisen(ann) && std::chrono::steady_clock::now() < end) {
-        Look(ann, 90.0f);
-        if (presses++ % 20 == 0) {
-            ann.SendString("+activate");
-        }
-    }
-    EXPECT_TRUE(DoorRisen(ann));
+        kTimeoutMs));
 
     // The journal: the opening entry, read from the game's journal.txt.
     ann.SendString("help");
