@@ -22,19 +22,22 @@ constexpr int SECTIONS = 60;
 std::string JournalFile() {
     // Every section gets the same body of 40-character lines (each one
     // reported), sized so that the file comes to about 64 KiB.
-    constexpr size_t HEADERS = 2048;   // the section headers and the comment, at most
+    constexpr size_t HEADERS = 1024;   // the section headers and the comment, at most
     std::string body;
     for (size_t n = 0; n + 41 <= (FILE_SIZE - HEADERS) / SECTIONS; n += 41) {
-        body += std::string(40, 'j') + "\n";
+        body.append(40, 'j').append("\n");
     }
     std::string file = "# the benchmark's journal\n";
+    // The six journals have 52 entries: the walk goes round again (a later
+    // section of the same entry replaces the earlier one).
     int made = 0;
-    for (const JournalEpisode& j : EP_JournalEpisodes()) {
+    for (size_t k = 0; made < SECTIONS - 1; k = (k + 1) % EP_JournalEpisodes().size()) {
+        const JournalEpisode& j = EP_JournalEpisodes()[k];
         for (int i = 0; i < j.count && made < SECTIONS - 1; ++i, ++made) {
-            file += "[" + std::string(j.name) + " " + std::to_string(i) + "]\n" + body;
+            file.append("[").append(j.name).append(" ").append(std::to_string(i)).append("]\n").append(body);
         }
     }
-    file += "[new entry]\nNew in the notebook\n" + body;
+    file.append("[new entry]\nNew in the notebook\n").append(body);
     return file;
 }
 
