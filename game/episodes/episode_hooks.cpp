@@ -6,6 +6,9 @@
 
 #include "game/base/game.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_radiocity.h"
+#include "game/episodes/episode_steeltown.h"
+#include "game/episodes/episode_trainyard.h"
 
 namespace {
 
@@ -20,9 +23,9 @@ constexpr std::array<EpisodeBodies, EPISODE_LAST + 1> BODIES = {{
     {.on_player_talk = EP_CountDoorTalk},                                           // skidrow
     {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // poisonville
     {.on_player_talk = EP_CountDoorTalk},                                           // shipyards
-    {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // steeltown
-    {},                                                                             // trainyard
-    {.on_player_talk = EP_CountDoorTalk},                                           // radiocity
+    STEELTOWN_BODIES,                                                               // steeltown
+    TRAINYARD_BODIES,                                                               // trainyard
+    RADIOCITY_BODIES,                                                               // radiocity
 }};
 
 const EpisodeBodies& Current() {
