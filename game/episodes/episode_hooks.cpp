@@ -6,6 +6,8 @@
 
 #include "game/base/game.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_journal.h"
 #include "game/episodes/episode_radiocity.h"
 #include "game/episodes/episode_steeltown.h"
 #include "game/episodes/episode_trainyard.h"
@@ -17,15 +19,17 @@ int PassDoorClosed(Edict* /*player*/) {
 }
 
 // Slot 0 stands for every number outside 1..6. The story bodies join their
-// episode's record as they are written.
+// episode's record as they are written; until an episode has its own
+// bodies, its record holds its journal and the bar door man's hooks
+// (episode_doormen.h tells how an episode's own bodies chain to him).
 constexpr std::array<EpisodeBodies, EPISODE_LAST + 1> BODIES = {{
     {},
-    {.on_player_talk = EP_CountDoorTalk},                                           // skidrow
-    {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // poisonville
-    {.on_player_talk = EP_CountDoorTalk},                                           // shipyards
-    STEELTOWN_BODIES,                                                               // steeltown
-    TRAINYARD_BODIES,                                                               // trainyard
-    RADIOCITY_BODIES,                                                               // radiocity
+    {.build_journal_page = EP_Skidrow_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk},   // skidrow
+    {.build_journal_page = EP_Poisonville_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // poisonville
+    {.build_journal_page = EP_Shipyards_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk},   // shipyards
+    STEELTOWN_BODIES,   // steeltown
+    TRAINYARD_BODIES,   // trainyard
+    RADIOCITY_BODIES,   // radiocity
 }};
 
 const EpisodeBodies& Current() {

@@ -10,6 +10,8 @@
 #include "game/base/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/services/episode_services.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_radiocity.h"
 #include "game/episodes/episode_steeltown.h"
 #include "game/episodes/episode_trainyard.h"
@@ -39,7 +41,10 @@ inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"ai_sy_blefty", EP_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 7> EPISODE_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 9> EPISODE_CALLBACKS = {{
+    // the help indicator and the bar door man
+    {"EP_ShowHelpThink", EP_ShowHelpThink},
+    {"EP_DoorAnswer", EP_DoorAnswer},
     // steeltown, trainyard, radiocity
     {"EP_Steeltown_MokerTouch", EP_Steeltown_MokerTouch},
     {"EP_Trainyard_BoundaryTouch", EP_Trainyard_BoundaryTouch},
