@@ -6,6 +6,7 @@
 
 #include "game/base/game.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_skidrow.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ int PassDoorClosed(Edict* /*player*/) {
 // episode's record as they are written.
 constexpr std::array<EpisodeBodies, EPISODE_LAST + 1> BODIES = {{
     {},
-    {.on_player_talk = EP_CountDoorTalk},                                           // skidrow
+    {.on_sighting = EP_Skidrow_Sighting, .on_character_use = EP_Skidrow_CharacterUse, .on_character_speech = EP_Skidrow_Speech, .on_item_pickup = EP_Skidrow_ItemPickup, .run_script = EP_Skidrow_RunScript, .on_ai_reset = EP_Skidrow_AIReset, .on_character_spawn = EP_Skidrow_CharacterSpawn, .on_player_talk = EP_Skidrow_PlayerTalk},   // skidrow
     {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // poisonville
     {.on_player_talk = EP_CountDoorTalk},                                           // shipyards
     {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // steeltown

@@ -10,14 +10,16 @@
 #include "game/base/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/services/episode_services.h"
+#include "game/episodes/episode_common.h"
+#include "game/episodes/episode_skidrow.h"
 
 inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
-    {"misc_skidrow_radio", EP_SpawnStandIn},
-    {"misc_skidrow_ambush", EP_SpawnStandIn},
-    {"misc_skidrow_radio_repeater", EP_SpawnStandIn},
+    {"misc_skidrow_radio", SP_misc_skidrow_radio},
+    {"misc_skidrow_ambush", SP_misc_skidrow_ambush},
+    {"misc_skidrow_radio_repeater", SP_misc_skidrow_radio_repeater},
     {"ai_ty_fuseblown", EP_SpawnStandIn},
     {"ai_moker_notinoffice", EP_SpawnStandIn},
-    {"misc_skidrow_afraid", EP_SpawnStandIn},
+    {"misc_skidrow_afraid", SP_misc_skidrow_afraid},
     {"misc_steeltown_afraid", EP_SpawnStandIn},
     {"misc_kroker_afraid", EP_SpawnStandIn},
     {"rc_initiation_observer", EP_SpawnStandIn},
@@ -27,7 +29,7 @@ inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"ai_ty_mo_boundry", EP_SpawnStandIn},
     {"ai_sy_dykes_boundry", EP_SpawnStandIn},
     {"misc_sy_afraid", EP_SpawnStandIn},
-    {"ep_skidrow_flag", EP_SpawnStandIn},
+    {"ep_skidrow_flag", SP_ep_skidrow_flag},
     {"ai_sy_oilcan", EP_SpawnStandIn},
     {"ai_ty_valvehandle", EP_SpawnStandIn},
     {"ai_pv_fuseblown1", EP_SpawnStandIn},
@@ -36,4 +38,4 @@ inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"ai_sy_blefty", EP_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 0> EPISODE_CALLBACKS = {};
+inline constexpr auto EPISODE_CALLBACKS = Table_Concat(EPISODE_COMMON_CALLBACKS, SKIDROW_CALLBACKS);
