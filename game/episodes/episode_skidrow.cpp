@@ -151,8 +151,10 @@ int ScaredSighting(Edict* self, Edict* seen, SightingRecord* record) {
         return 1;
     }
     if (d < 384 && !hostile) {
+        // Warned when there is no deadline yet or it passed 5 s ago or more;
+        // cowering in the 5 s after it passes.
         const float deadline = record->warning_deadline;
-        if (deadline < level.time && (level.time - deadline >= 5.0f || deadline > level.time)) {
+        if (deadline <= 0 || level.time - deadline >= 5.0f) {
             const ItemDef* weapon = seen->client->pers.weapon;
             if (weapon && !weapon->ammo_name) {
                 Say(self, seen, VOICE_SR_MAGICJ, MJ_PIPEDOWN);
@@ -166,7 +168,7 @@ int ScaredSighting(Edict* self, Edict* seen, SightingRecord* record) {
             if (Standing(self) && self->move_avoid_walk) {
                 StepAside(self, seen);
             }
-        } else if (level.time >= deadline && level.time - deadline < 5.0f) {
+        } else if (level.time >= deadline) {
             if (!(self->aiflags & AI_SILENT)) {
                 Say(self, seen, VOICE_SR_MAGICJ, Com_Random15() % 3 == 0 ? MJ_FUCKUP : MJ_FUCKTHAT);
                 self->aiflags |= AI_SILENT;
