@@ -5,7 +5,9 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/episodes/episode_scripting.h"
-#include "game/episodes/episode_strc_pending.h"
+#include "game/episodes/episode_common.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/player_services.h"
@@ -483,7 +485,11 @@ void EP_Radiocity_BrushTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*)
 }
 
 void Spawn_rc_initiation_observer(Edict* ent) {
+    EP_SetMarkerBox(ent);
     EP_SpawnAfraidMarker(ent);
+    if (!ent->in_use) {
+        return;   // freed in deathmatch
+    }
     ent->aiflags &= ~EP_AIFLAG_AFRAID_MARKER;
     ent->timestamp = level.time;
     ent->think = EP_Radiocity_ObserverThink;

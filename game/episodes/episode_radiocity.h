@@ -5,6 +5,7 @@
 
 #include "game/base/records.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_journal.h"
 
 constexpr int RC_BUTCH = 87;
 constexpr int RC_PATRICK = 88;
@@ -52,6 +53,7 @@ void EP_Radiocity_CharacterKilled(Edict* character);
 void EP_Radiocity_TicketAnswer(Edict* player, Edict* scalper, int answer);
 
 inline constexpr EpisodeBodies RADIOCITY_BODIES = {
+    .build_journal_page = EP_Radiocity_JournalPage,
     .on_sighting = EP_Radiocity_Sighting,
     .on_character_speech = EP_Radiocity_Speech,
     .on_character_spawn = EP_Radiocity_Spawn,

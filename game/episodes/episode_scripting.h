@@ -33,3 +33,10 @@ const CastMove* EP_SpecialWalk(const Edict* character);
 const CastMove* EP_SpecialWork(const Edict* character);
 // Starts a move from its first frame; a null move changes nothing.
 void EP_StartMove(Edict* character, const CastMove* move);
+
+// The standing box of a scared character's marker, set before the marker
+// drops to the floor.
+inline void EP_SetMarkerBox(Edict* ent) {
+    ent->mins = {-16.0f, -16.0f, -24.0f};
+    ent->maxs = {16.0f, 16.0f, 48.0f};
+}

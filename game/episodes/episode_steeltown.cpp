@@ -7,8 +7,11 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/episodes/episode_scripting.h"
-#include "game/episodes/episode_strc_pending.h"
+#include "game/episodes/episode_common.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 #include "game/services/character_services.h"
+#include "game/services/player_services.h"
 #include "game/services/episode_services.h"
 
 using namespace steeltown;
@@ -544,10 +547,12 @@ int EP_Steeltown_LockedDoor(Edict* /*player*/) {
 // --- map entities ------------------------------------------------------------------------------
 
 void Spawn_misc_steeltown_afraid(Edict* ent) {
+    EP_SetMarkerBox(ent);
     EP_SpawnAfraidMarker(ent);
 }
 
 void Spawn_misc_kroker_afraid(Edict* ent) {
+    EP_SetMarkerBox(ent);
     EP_SpawnAfraidMarker(ent);
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/base/records.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_journal.h"
 
 // The episode's hook bodies.
 void EP_Steeltown_Spawn(Edict* character);
@@ -19,6 +20,7 @@ void EP_Steeltown_CharacterKilled(Edict* character);
 int EP_Steeltown_LockedDoor(Edict* player);
 
 inline constexpr EpisodeBodies STEELTOWN_BODIES = {
+    .build_journal_page = EP_Steeltown_JournalPage,
     .on_sighting = EP_Steeltown_Sighting,
     .on_character_speech = EP_Steeltown_Speech,
     .on_character_spawn = EP_Steeltown_Spawn,

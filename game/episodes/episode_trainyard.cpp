@@ -4,8 +4,11 @@
 
 #include "game/base/game.h"
 #include "game/episodes/episode_scripting.h"
-#include "game/episodes/episode_strc_pending.h"
+#include "game/episodes/episode_common.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 #include "game/services/character_services.h"
+#include "game/services/player_services.h"
 
 using namespace trainyard;
 
@@ -97,6 +100,7 @@ int EP_Trainyard_HireRequest(Edict* /*player*/, Edict* /*character*/) {
 }
 
 void Spawn_misc_ty_afraid(Edict* ent) {
+    EP_SetMarkerBox(ent);
     EP_SpawnAfraidMarker(ent);
 }
 

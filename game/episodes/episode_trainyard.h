@@ -4,6 +4,7 @@
 
 #include "game/base/records.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_journal.h"
 
 constexpr int TY_LUKE = 68;
 constexpr int TY_HANN = 69;
@@ -21,6 +22,7 @@ int EP_Trainyard_Speech(Edict* speaker, Edict* listener, int mode);
 int EP_Trainyard_HireRequest(Edict* player, Edict* character);
 
 inline constexpr EpisodeBodies TRAINYARD_BODIES = {
+    .build_journal_page = EP_Trainyard_JournalPage,
     .on_character_speech = EP_Trainyard_Speech,
     .on_hire_request = EP_Trainyard_HireRequest,
 };
