@@ -323,6 +323,37 @@ TEST_F(SteeltownTest, DavidKilledBeforeThePlayerKnewHim) {
     EXPECT_EQ(Flags() & (DAVID_KILLED | DAVID_DEAD_KNOWN | DAVID_DEAD_STRANGER), DAVID_KILLED | DAVID_DEAD_STRANGER);
 }
 
+// The bar door man of this level: welcome, price, payment, the door opens.
+TEST_F(SteeltownTest, TheDoorManLetsAPayingPlayerIntoTheBar) {
+    Edict* momo = Named(18);
+    ASSERT_NE(momo, nullptr);
+    EXPECT_TRUE(momo->aiflags & 0x8000) << "passive";
+    EXPECT_EQ(momo->s.parts[3].flags, 3) << "weapons holstered";
+    SightingRecord* record = Meet(momo);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Talk(momo), 1);
+    EXPECT_EQ(OnlyPlayed(), "actors/male/momo/welcome_boilerroom.wav");
+    EXPECT_EQ(Flags() & 0x7, 0x2u) << "greeted";
+    Talk(momo);
+    EXPECT_EQ(OnlyPlayed().rfind("actors/male/momo/cover", 0), 0u) << OnlyPlayed();
+    EXPECT_EQ(Flags() & 0x7, 0x6u) << "warned";
+    player->client->pers.cash = 10;
+    Answer(momo, 0);
+    Talk(momo);
+    EXPECT_EQ(OnlyPlayed(), "actors/male/momo/goin.wav");
+    EXPECT_EQ(Flags() & 0x7, 0x7u) << "paid";
+    EXPECT_EQ(player->client->pers.cash, 0);
+    EXPECT_EQ(momo->currentcash, 10);
+    EXPECT_EQ(Targeted("bardoor_st"), nullptr) << "the door lost its name";
+    // The door man's count of talks while warned stops at its top.
+    SetFlags(0x4);
+    record->talk_count = 254;
+    for (int i = 0; i < 3; ++i) {
+        EP_OnPlayerTalk(player, record);
+    }
+    EXPECT_EQ(record->talk_count, 255);
+}
+
 class SteeltownElsewhereTest : public StoryLevelTest {};
 
 TEST_F(SteeltownElsewhereTest, DavidKilledOnAnotherLevelSetsNoBit) {
