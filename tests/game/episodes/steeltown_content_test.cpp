@@ -368,6 +368,17 @@ TEST_F(SteeltownElsewhereTest, DavidKilledOnAnotherLevelSetsNoBit) {
     EXPECT_FALSE(WasPlayed("scenaric/daviddead.wav"));
 }
 
+// The first level of each later episode starts the flashing help at the
+// player start; the mill, deeper in Steeltown, does not.
+TEST_F(SteeltownElsewhereTest, TheEpisodesFirstLevelsStartTheHelp) {
+    const std::pair<const char*, bool> levels[] = {{"steel3", false}, {"steel1", true}, {"ty1", true}, {"rc1", true}};
+    for (const auto& [map, helps] : levels) {
+        Load(map);
+        EXPECT_EQ(EP_HelpIndicator(), helps ? 255 : 0) << map;
+        EXPECT_EQ(CountClass("showhelp"), helps ? 1 : 0) << map;
+    }
+}
+
 // Every named entity of the level may be missing: the scripts stop where
 // they need it, without a crash.
 struct Missing {
