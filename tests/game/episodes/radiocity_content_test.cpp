@@ -35,8 +35,7 @@ protected:
     Edict* Joker() {
         for (int i = 1; i < exports->num_edicts; ++i) {
             Edict* e = Ent(i);
-            if (e->in_use && (e->server_flags & SERVER_FLAG_CHARACTER) && !e->client && e->name_index < 0 &&
-                e->gender == 1) {
+            if (e->in_use && (e->server_flags & SERVER_FLAG_CHARACTER) && !e->client && e->name_index == 98) {
                 return e;
             }
         }
@@ -66,6 +65,8 @@ TEST_F(RadiocityTest, TheLevelHoldsTheGangTheFreaksAndTheCash) {
         EXPECT_NE(EP_FindCharacterByIndex(index), nullptr) << index;
     }
     EXPECT_NE(Joker(), nullptr) << "a male Joker";
+    EXPECT_EQ(Joker()->gender, 1);
+    EXPECT_EQ(Joker()->cast_group, 1);
     EXPECT_NE(Woman(), nullptr) << "a woman";
     EXPECT_NE(Targeted("bardoor_rc"), nullptr);
     EXPECT_EQ(Targeted("bardoor_rc")->key, -1);
