@@ -10,36 +10,55 @@
 #include "game/base/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/services/episode_services.h"
+#include "game/episodes/episode_common.h"
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
+#include "game/episodes/episode_radiocity.h"
+#include "game/episodes/episode_skidrow.h"
+#include "game/episodes/episode_steeltown.h"
+#include "game/episodes/episode_trainyard.h"
 
 inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
-    {"misc_skidrow_radio", EP_SpawnStandIn},
-    {"misc_skidrow_ambush", EP_SpawnStandIn},
-    {"misc_skidrow_radio_repeater", EP_SpawnStandIn},
-    {"ai_ty_fuseblown", EP_SpawnStandIn},
-    {"ai_moker_notinoffice", EP_SpawnStandIn},
-    {"misc_skidrow_afraid", EP_SpawnStandIn},
-    {"misc_steeltown_afraid", EP_SpawnStandIn},
-    {"misc_kroker_afraid", EP_SpawnStandIn},
-    {"rc_initiation_observer", EP_SpawnStandIn},
-    {"rc_initiation_brush", EP_SpawnStandIn},
+    {"misc_skidrow_radio", SP_misc_skidrow_radio},
+    {"misc_skidrow_ambush", SP_misc_skidrow_ambush},
+    {"misc_skidrow_radio_repeater", SP_misc_skidrow_radio_repeater},
+    {"ai_ty_fuseblown", Spawn_ai_ty_fuseblown},
+    {"ai_moker_notinoffice", Spawn_ai_moker_notinoffice},
+    {"misc_skidrow_afraid", SP_misc_skidrow_afraid},
+    {"misc_steeltown_afraid", Spawn_misc_steeltown_afraid},
+    {"misc_kroker_afraid", Spawn_misc_kroker_afraid},
+    {"rc_initiation_observer", Spawn_rc_initiation_observer},
+    {"rc_initiation_brush", Spawn_rc_initiation_brush},
     {"misc_pv_afraid", EP_SpawnStandIn},
-    {"misc_ty_afraid", EP_SpawnStandIn},
-    {"ai_ty_mo_boundry", EP_SpawnStandIn},
+    {"misc_ty_afraid", Spawn_misc_ty_afraid},
+    {"ai_ty_mo_boundry", Spawn_ai_ty_mo_boundry},
     {"ai_sy_dykes_boundry", EP_SpawnStandIn},
     {"misc_sy_afraid", EP_SpawnStandIn},
-    {"ep_skidrow_flag", EP_SpawnStandIn},
+    {"ep_skidrow_flag", SP_ep_skidrow_flag},
     {"ai_sy_oilcan", EP_SpawnStandIn},
-    {"ai_ty_valvehandle", EP_SpawnStandIn},
+    {"ai_ty_valvehandle", Spawn_ai_ty_valvehandle},
     {"ai_pv_fuseblown1", EP_SpawnStandIn},
     {"ai_pv_fuseblown2", EP_SpawnStandIn},
     {"ai_pv_deadlouie", EP_SpawnStandIn},
     {"ai_sy_blefty", EP_SpawnStandIn},
 }};
 
-inline constexpr std::array<CallbackEntry, 2> EPISODE_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 2> JOURNAL_DOOR_MAN_CALLBACKS = {{
     // the help indicator and the bar door man
     {"EP_ShowHelpThink", EP_ShowHelpThink},
     {"EP_DoorAnswer", EP_DoorAnswer},
 }};
+
+inline constexpr std::array<CallbackEntry, 7> LATER_EPISODE_CALLBACKS = {{
+    // steeltown, trainyard, radiocity
+    {"EP_Steeltown_MokerTouch", EP_Steeltown_MokerTouch},
+    {"EP_Trainyard_BoundaryTouch", EP_Trainyard_BoundaryTouch},
+    {"EP_Trainyard_FuseTouch", EP_Trainyard_FuseTouch},
+    {"EP_Trainyard_ValveTouch", EP_Trainyard_ValveTouch},
+    {"EP_Radiocity_BrushTouch", EP_Radiocity_BrushTouch},
+    {"EP_Radiocity_ObserverThink", EP_Radiocity_ObserverThink},
+    {"EP_Radiocity_TicketAnswer", EP_Radiocity_TicketAnswer},
+}};
+
+inline constexpr auto EPISODE_CALLBACKS =
+    Table_Concat(EPISODE_COMMON_CALLBACKS, SKIDROW_CALLBACKS, JOURNAL_DOOR_MAN_CALLBACKS, LATER_EPISODE_CALLBACKS);

@@ -313,7 +313,10 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
     const auto brush = [](std::string_view name) {
         return name == "ai_boundary" || name == "ai_event_hostile" || name == "ai_event_follow" ||
                name == "ai_territory" || name == "ai_trigger_character" || name == "ai_locked_door" ||
-               name == "misc_skidrow_ai_reset";
+               name == "misc_skidrow_ai_reset" ||
+               // the story's trigger brushes
+               name == "ep_skidrow_flag" || name == "ai_moker_notinoffice" || name == "ai_ty_fuseblown" ||
+               name == "ai_ty_mo_boundry" || name == "ai_ty_valvehandle" || name == "rc_initiation_brush";
     };
     for (const SpawnEntry& e : Spawn_Table()) {
         if (e.name == "worldspawn") {
