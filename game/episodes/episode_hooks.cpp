@@ -6,6 +6,8 @@
 
 #include "game/base/game.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_journal.h"
 #include "game/episodes/episode_skidrow.h"
 
 namespace {
@@ -15,15 +17,17 @@ int PassDoorClosed(Edict* /*player*/) {
 }
 
 // Slot 0 stands for every number outside 1..6. The story bodies join their
-// episode's record as they are written.
+// episode's record as they are written; until an episode has its own
+// bodies, its record holds its journal and the bar door man's hooks
+// (episode_doormen.h tells how an episode's own bodies chain to him).
 constexpr std::array<EpisodeBodies, EPISODE_LAST + 1> BODIES = {{
     {},
-    {.on_sighting = EP_Skidrow_Sighting, .on_character_use = EP_Skidrow_CharacterUse, .on_character_speech = EP_Skidrow_Speech, .on_item_pickup = EP_Skidrow_ItemPickup, .run_script = EP_Skidrow_RunScript, .on_ai_reset = EP_Skidrow_AIReset, .on_character_spawn = EP_Skidrow_CharacterSpawn, .on_player_talk = EP_Skidrow_PlayerTalk},   // skidrow
-    {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // poisonville
-    {.on_player_talk = EP_CountDoorTalk},                                           // shipyards
-    {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // steeltown
-    {},                                                                             // trainyard
-    {.on_player_talk = EP_CountDoorTalk},                                           // radiocity
+    {.build_journal_page = EP_Skidrow_JournalPage, .on_sighting = EP_Skidrow_Sighting, .on_character_use = EP_Skidrow_CharacterUse, .on_character_speech = EP_Skidrow_Speech, .on_item_pickup = EP_Skidrow_ItemPickup, .run_script = EP_Skidrow_RunScript, .on_ai_reset = EP_Skidrow_AIReset, .on_character_spawn = EP_Skidrow_CharacterSpawn, .on_player_talk = EP_Skidrow_PlayerTalk},   // skidrow
+    {.build_journal_page = EP_Poisonville_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // poisonville
+    {.build_journal_page = EP_Shipyards_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk},   // shipyards
+    {.build_journal_page = EP_Steeltown_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // steeltown
+    {.build_journal_page = EP_Trainyard_JournalPage},   // trainyard
+    {.build_journal_page = EP_Radiocity_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk},   // radiocity
 }};
 
 const EpisodeBodies& Current() {

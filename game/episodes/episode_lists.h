@@ -11,6 +11,8 @@
 #include "game/base/spawn_table.h"
 #include "game/services/episode_services.h"
 #include "game/episodes/episode_common.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_skidrow.h"
 
 inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
@@ -38,4 +40,11 @@ inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"ai_sy_blefty", EP_SpawnStandIn},
 }};
 
-inline constexpr auto EPISODE_CALLBACKS = Table_Concat(EPISODE_COMMON_CALLBACKS, SKIDROW_CALLBACKS);
+inline constexpr std::array<CallbackEntry, 2> EPISODE_FLAG_CALLBACKS = {{
+    // the help indicator and the bar door man
+    {"EP_ShowHelpThink", EP_ShowHelpThink},
+    {"EP_DoorAnswer", EP_DoorAnswer},
+}};
+// Each episode's own callbacks join the episodes' table here.
+inline constexpr auto EPISODE_CALLBACKS =
+    Table_Concat(EPISODE_FLAG_CALLBACKS, EPISODE_COMMON_CALLBACKS, SKIDROW_CALLBACKS);
