@@ -347,7 +347,7 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                 Msg_ReadByte(msg);
                 break;
             case svc_layout:
-                Msg_ReadString(msg);
+                layout_ = Msg_ReadString(msg);
                 break;
             case svc_inventory:
                 for (int i = 0; i < 256; ++i) Msg_ReadShort(msg);

@@ -313,7 +313,7 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
     const auto brush = [](std::string_view name) {
         return name == "ai_boundary" || name == "ai_event_hostile" || name == "ai_event_follow" ||
                name == "ai_territory" || name == "ai_trigger_character" || name == "ai_locked_door" ||
-               name == "misc_skidrow_ai_reset";
+               name == "misc_skidrow_ai_reset" || name == "ep_skidrow_flag";
     };
     for (const SpawnEntry& e : Spawn_Table()) {
         if (e.name == "worldspawn") {
