@@ -108,17 +108,18 @@ protected:
         return cmd;
     }
 
-    // Talks to the door man (the talk key every second and a half) until a
-    // line whose file holds `line` is heard.
-    bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 60000) {
+    // Talks to the door man until a line whose file holds `line` is heard.
+    // A talk key makes him listen; he answers once his own pause after
+    // listening (9 s) is over, so the key is pressed again only after that.
+    bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 90000) {
         const size_t from = c.Sounds().size();
-        int since_key = 1500;
+        int since_key = 12000;
         return c.PumpUntil(
             [&] {
                 server->Pump(0);
                 c.SendMove(Facing(c, kMomo[0], kMomo[1]));
                 since_key += 20;
-                if (since_key >= 1500) {
+                if (since_key >= 12000) {
                     c.SendString("key1");
                     since_key = 0;
                 }
