@@ -35,7 +35,7 @@ Edict* StartStreet() {
     exports->init_game();
     CmWorld_Load(std::string(BV_CONTENT_MAP_DIR) + "/sr1.bsp");
     CmWorld_ClearLinks();
-    exports->spawn_map_entities("sr1", CM_EntityText().c_str(), "");
+    exports->spawn_map_entities("sr1", CM_EntityText(), "");
     Edict* player = &g_edicts[1];
     char info[MAX_INFO_STRING];
     std::strcpy(info, INFO);
