@@ -11,10 +11,12 @@
 #include "game/items/items.h"
 #include "game/episodes/episode_bodies.h"
 #include "game/episodes/episode_common.h"
-#include "game/episodes/episode_pending.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_skidrow_voices.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
+#include "game/services/player_services.h"
 
 namespace {
 
@@ -52,11 +54,6 @@ uint32_t Copy(const Edict* player) {
 
 uint32_t Pers(const Edict* player) {
     return static_cast<uint32_t>(player->client->pers.episode_flags);
-}
-
-void ClearEverywhere(Edict* player, uint32_t bits) {
-    player->client->pers.episode_flags = static_cast<int32_t>(Pers(player) & ~bits);
-    player->episode_flags = static_cast<int32_t>(Copy(player) & ~bits);
 }
 
 void Say(Edict* speaker, Edict* listener, VoiceLine* table, int index) {
@@ -262,6 +259,9 @@ int EP_Skidrow_Sighting(Edict* self, Edict* seen, SightingRecord* record) {
     if (!self || !seen || !record) {
         return 0;
     }
+    if (EP_DoorManSighting(self, seen, record)) {
+        return 1;
+    }
     const bool player = EP_IsPlayer(seen);
     switch (self->name_index) {
     case SR_JESUS:
@@ -275,7 +275,7 @@ int EP_Skidrow_Sighting(Edict* self, Edict* seen, SightingRecord* record) {
         return 0;
     case SR_RUMMY:
         if (player) {
-            seen->episode_flags = static_cast<int32_t>(Copy(seen) & ~SR_RUMMY_ASKED_AGAIN);
+            EP_ClearEpisodeFlagCopy(seen, SR_RUMMY_ASKED_AGAIN);
         }
         [[fallthrough]];
     case SR_NICK:
@@ -285,8 +285,6 @@ int EP_Skidrow_Sighting(Edict* self, Edict* seen, SightingRecord* record) {
             EP_CalmDown(self, record);
         }
         return 1;
-    case SR_MOMO:
-        return player ? EP_DoorManSighting(self, seen, record) : 0;
     case SR_MONA:
         self->aiflags |= AI_SILENT;
         return GangSighting(self, seen, record);
@@ -339,7 +337,7 @@ int EP_Skidrow_CharacterUse(Edict* character, Edict* other, Edict* /*activator*/
 }
 
 void EP_Skidrow_CharacterSpawn(Edict* character) {
-    if (character && character->name_index == SR_MOMO) {
+    if (character) {
         EP_DoorManSpawn(character);
     }
 }
@@ -412,7 +410,7 @@ int CoupleSpeech(Edict* speaker, Edict* player) {
 
 int WarnedSpeech(Edict* speaker, Edict* player) {
     SightingRecord* record = AI_GetSighting(speaker, player);
-    const bool friendly_key = EP_LastTalkKey(player) == 1;
+    const bool friendly_key = Player_LastTalkKey(player) == TALK_FRIENDLY;
     switch (speaker->name_index) {
     case SR_ED:
         SayOneOf(speaker, player, VOICE_BUM, 0, 4);
@@ -467,8 +465,6 @@ int WarnedSpeech(Edict* speaker, Edict* player) {
             SayOneOf(speaker, player, VOICE_BUM, 0, 3);
         }
         return 1;
-    case SR_MOMO:
-        return EP_Skidrow_BarDoorTalk(speaker, player);
     case SR_BETTY:
     case SR_LEROY:
         return CoupleSpeech(speaker, player);
@@ -549,7 +545,7 @@ int NickSpeech(Edict* nick, Edict* player) {
         }
     }
     Say(nick, player, VOICE_SR_NICK, NI_MOTARD);
-    ClearEverywhere(player, SR_NICK_STEP2 | SR_NICK_STEP3 | SR_NICK_STEP4);
+    EP_ClearEpisodeFlag(player, SR_NICK_STEP2 | SR_NICK_STEP3 | SR_NICK_STEP4);
     return 1;
 }
 
@@ -773,8 +769,6 @@ int FriendlySpeech(Edict* speaker, Edict* listener) {
             return 1;
         }
         return 0;
-    case SR_MOMO:
-        return player ? EP_Skidrow_BarDoorTalk(speaker, listener) : 0;
     default:
         return 0;
     }
@@ -787,6 +781,9 @@ int EP_Skidrow_Speech(Edict* speaker, Edict* listener, int mode) {
         return 0;
     }
     if (speaker->name_index == SR_LAMONT) {
+        return 1;
+    }
+    if (EP_DoorManSpeech(speaker, listener, mode)) {
         return 1;
     }
     if (EP_IsPlayer(listener) && IsBarOrOffice() && !(Copy(listener) & SR_BAR_TALK)) {

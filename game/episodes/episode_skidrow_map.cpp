@@ -7,7 +7,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/episodes/episode_common.h"
-#include "game/episodes/episode_pending.h"
+#include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_skidrow.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"

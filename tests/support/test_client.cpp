@@ -347,7 +347,8 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                 Msg_ReadByte(msg);
                 break;
             case svc_layout:
-                layouts_.push_back(Msg_ReadString(msg));
+                layout_ = Msg_ReadString(msg);
+                layouts_.push_back(layout_);
                 break;
             case svc_inventory:
                 for (int i = 0; i < 256; ++i) Msg_ReadShort(msg);

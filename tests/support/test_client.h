@@ -118,6 +118,8 @@ public:
     const std::vector<std::string>& Layouts() const { return layouts_; }
     const std::vector<std::string>& Stuffed() const { return stuffed_; }
     const std::vector<TestSound>& Sounds() const { return sounds_; }
+    // The last layout text the server sent (the journal, the scores).
+    const std::string& LastLayout() const { return layout_; }
     const std::vector<TestDownload>& Downloads() const { return downloads_; }
     // The muzzle flashes received: entity number and kind.
     const std::vector<std::pair<int, int>>& MuzzleFlashes() const { return muzzle_flashes_; }
@@ -161,6 +163,7 @@ private:
     UserCommand cmds_[3]{};   // the last three commands sent, oldest first
     std::vector<std::string> prints_, center_prints_, stuffed_, layouts_;
     std::vector<TestSound> sounds_;
+    std::string layout_;
     std::vector<TestDownload> downloads_;
     std::vector<std::pair<int, int>> muzzle_flashes_;
     std::vector<std::pair<int, int>> character_flashes_;

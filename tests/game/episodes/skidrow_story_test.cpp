@@ -137,6 +137,30 @@ TEST_F(SkidrowTest, TheStreetHoldsEveryStoryCharacterAndEntityWithoutComplaint) 
     }
 }
 
+TEST_F(SkidrowTest, MomoGreetsNamesThePriceTakesTenAndTheBarDoorOpens) {
+    Load();
+    Edict* momo = EP_Living(SR_MOMO);
+    ASSERT_NE(momo, nullptr);
+    Edict* door = EP_FindTargetname("bardoor_sr");
+    ASSERT_NE(door, nullptr);
+    SightingRecord* record = Meet(momo);
+    ASSERT_NE(record, nullptr);
+    player->client->pers.cash = 25;
+
+    EXPECT_EQ(Talk(momo), 1);
+    EXPECT_TRUE(Flags() & SR_DOOR_GREETED);
+    EXPECT_EQ(Talk(momo), 1);
+    EXPECT_TRUE(Flags() & SR_DOOR_WARNED);
+    ASSERT_NE(record->response, nullptr);
+    record->response(player, momo, 0);
+    EXPECT_EQ(Talk(momo), 1);
+    EXPECT_TRUE(Flags() & SR_DOOR_PAID);
+    EXPECT_EQ(player->client->pers.cash, 15);
+    EXPECT_EQ(momo->currentcash, 10);
+    EXPECT_EQ(door->key, 0);
+    EXPECT_EQ(door->targetname, nullptr);
+}
+
 TEST_F(SkidrowTest, BuyingTheCrowbarTakesADollarAndAnswersWithoutCashAreNo) {
     Load();
     Edict* magicj = EP_Living(SR_MAGICJ);
