@@ -6,6 +6,8 @@
 
 #include "game/base/game.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_poisonville.h"
+#include "game/episodes/episode_shipyards.h"
 
 namespace {
 
@@ -15,11 +17,13 @@ int PassDoorClosed(Edict* /*player*/) {
 
 // Slot 0 stands for every number outside 1..6. The story bodies join their
 // episode's record as they are written.
-constexpr std::array<EpisodeBodies, EPISODE_LAST + 1> BODIES = {{
+// Rows of the episodes whose bodies live in their own files are copied from
+// their constant-initialised records.
+const std::array<EpisodeBodies, EPISODE_LAST + 1> BODIES = {{
     {},
     {.on_player_talk = EP_CountDoorTalk},                                           // skidrow
-    {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // poisonville
-    {.on_player_talk = EP_CountDoorTalk},                                           // shipyards
+    EP_POISONVILLE_BODIES,                                                          // poisonville
+    EP_SHIPYARDS_BODIES,                                                            // shipyards
     {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // steeltown
     {},                                                                             // trainyard
     {.on_player_talk = EP_CountDoorTalk},                                           // radiocity

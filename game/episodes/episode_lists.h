@@ -10,6 +10,8 @@
 #include "game/base/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/services/episode_services.h"
+#include "game/episodes/episode_poisonville.h"
+#include "game/episodes/episode_shipyards.h"
 
 inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"misc_skidrow_radio", EP_SpawnStandIn},
@@ -22,18 +24,18 @@ inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"misc_kroker_afraid", EP_SpawnStandIn},
     {"rc_initiation_observer", EP_SpawnStandIn},
     {"rc_initiation_brush", EP_SpawnStandIn},
-    {"misc_pv_afraid", EP_SpawnStandIn},
+    {"misc_pv_afraid", Spawn_misc_pv_afraid},
     {"misc_ty_afraid", EP_SpawnStandIn},
     {"ai_ty_mo_boundry", EP_SpawnStandIn},
-    {"ai_sy_dykes_boundry", EP_SpawnStandIn},
-    {"misc_sy_afraid", EP_SpawnStandIn},
+    {"ai_sy_dykes_boundry", Spawn_ai_sy_dykes_boundry},
+    {"misc_sy_afraid", Spawn_misc_sy_afraid},
     {"ep_skidrow_flag", EP_SpawnStandIn},
-    {"ai_sy_oilcan", EP_SpawnStandIn},
+    {"ai_sy_oilcan", Spawn_ai_sy_oilcan},
     {"ai_ty_valvehandle", EP_SpawnStandIn},
-    {"ai_pv_fuseblown1", EP_SpawnStandIn},
-    {"ai_pv_fuseblown2", EP_SpawnStandIn},
-    {"ai_pv_deadlouie", EP_SpawnStandIn},
-    {"ai_sy_blefty", EP_SpawnStandIn},
+    {"ai_pv_fuseblown1", Spawn_ai_pv_fuseblown1},
+    {"ai_pv_fuseblown2", Spawn_ai_pv_fuseblown2},
+    {"ai_pv_deadlouie", Spawn_ai_pv_deadlouie},
+    {"ai_sy_blefty", Spawn_ai_sy_blefty},
 }};
 
-inline constexpr std::array<CallbackEntry, 0> EPISODE_CALLBACKS = {};
+inline constexpr auto EPISODE_CALLBACKS = Table_Concat(POISONVILLE_CALLBACKS, SHIPYARDS_CALLBACKS);
