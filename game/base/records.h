@@ -25,6 +25,9 @@ struct VoiceLine;    // a character's voice line
 struct NavNodeSet;   // the level's route-node set
 struct NavTrack;     // a node-dropping player's route state
 
+// A player's story progress: 32 bits whose meaning each episode gives.
+using EpisodeFlags = uint32_t;
+
 // ---------------------------------------------------------------------------
 // Kinds and bits.
 
@@ -385,7 +388,7 @@ struct Edict {
     float cover_time;
     float cover_reached_time;
     float attack_hold_time;
-    int32_t episode_flags;
+    EpisodeFlags episode_flags;     // a player's copy of pers.episode_flags
     const char* name;
     int32_t name_index;
     const char* scriptname;
@@ -514,7 +517,7 @@ struct ClientPersistent {
     int32_t clip[8];            // rounds in each clip, by clip slot
     int32_t reserved_1676[2];
     int32_t pistol_mods;        // pistol-modification bits
-    int32_t episode_flags;
+    EpisodeFlags episode_flags;
     int32_t silencer_shots;     // shots left on the silencer
     int32_t hired;
     int32_t team;               // 0 none, 1 or 2
@@ -550,7 +553,7 @@ struct GameClient {
     int32_t show_scores;
     int32_t show_help;          // the journal screen is shown
     int32_t show_inventory;     // the inventory screen is shown
-    int32_t reserved_4292;
+    int32_t last_talk_key;      // the talk display of the last talk key, kept until the next one
     int32_t ammo_index;
     int32_t buttons;
     int32_t oldbuttons;

@@ -26,7 +26,7 @@ struct SightingRecord {
     float warning_deadline;
     float ignore_until;
     uint8_t talk_count;
-    PairIntFn response;           // (character, player, response number)
+    PairIntFn response;           // (player, character, answer: 0 yes, 1 no)
     int16_t nav_node;
     SightingRecord* next;
     SightingRecord* prev;

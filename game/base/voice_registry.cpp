@@ -8,7 +8,7 @@
 namespace {
 
 // New tables are appended: saved games keep their numbers.
-const std::array<VoiceTable, 166> TABLES = {{
+const std::array<VoiceTable, 169> TABLES = {{
     {"VOICE_PLAYER_GREETING", VOICE_PLAYER_GREETING, 5, -1, -1},
     {"VOICE_PLAYER_INSULT_MILD", VOICE_PLAYER_INSULT_MILD, 11, 80, 81},
     {"VOICE_PLAYER_INSULT_HARD", VOICE_PLAYER_INSULT_HARD, 17, 82, 83},
@@ -175,6 +175,10 @@ const std::array<VoiceTable, 166> TABLES = {{
     {"RC_FEMALE_FEMALE_PAIN", RC_FEMALE_FEMALE_PAIN, 9, 162, 163},
     {"RC_MALE_BUM", RC_MALE_BUM, 6, 164, 165},
     {"RC_FEMALE_BUM", RC_FEMALE_BUM, 6, 164, 165},
+    // the bar door man
+    {"VOICE_DOOR_MAN", VOICE_DOOR_MAN, 21, -1, -1},
+    {"VOICE_PLAYER_PAY_YES", VOICE_PLAYER_PAY_YES, 2, -1, -1},
+    {"VOICE_PLAYER_PAY_NO", VOICE_PLAYER_PAY_NO, 2, -1, -1},
 }};
 
 }  // namespace

@@ -126,6 +126,12 @@ constexpr int VOICE_FEMALE_BURN_FIRST = 6;
 // The seated bum's mutterings (said with count 0: any line).
 extern VoiceLine VOICE_BUM[6];
 
+// The bar door man (name index 18): his welcome, cover charge, brush-off
+// and let-in lines by number, and the player's yes and no to the charge.
+extern VoiceLine VOICE_DOOR_MAN[21];
+extern VoiceLine VOICE_PLAYER_PAY_YES[2];
+extern VoiceLine VOICE_PLAYER_PAY_NO[2];
+
 // --- the named characters' own lines ----------------------------------------
 // Characters with these name indexes speak from their own tables: `own`
 // holds their fighting lines first (fight_count), line 10 their turf

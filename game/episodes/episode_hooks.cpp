@@ -6,6 +6,8 @@
 
 #include "game/base/game.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_journal.h"
 #include "game/episodes/episode_poisonville.h"
 #include "game/episodes/episode_shipyards.h"
 
@@ -16,17 +18,17 @@ int PassDoorClosed(Edict* /*player*/) {
 }
 
 // Slot 0 stands for every number outside 1..6. The story bodies join their
-// episode's record as they are written.
-// Rows of the episodes whose bodies live in their own files are copied from
-// their constant-initialised records.
-const std::array<EpisodeBodies, EPISODE_LAST + 1> BODIES = {{
+// episode's record as they are written; until an episode has its own
+// bodies, its record holds its journal and the bar door man's hooks
+// (episode_doormen.h tells how an episode's own bodies chain to him).
+constexpr std::array<EpisodeBodies, EPISODE_LAST + 1> BODIES = {{
     {},
-    {.on_player_talk = EP_CountDoorTalk},                                           // skidrow
-    EP_POISONVILLE_BODIES,                                                          // poisonville
-    EP_SHIPYARDS_BODIES,                                                            // shipyards
-    {.on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // steeltown
-    {},                                                                             // trainyard
-    {.on_player_talk = EP_CountDoorTalk},                                           // radiocity
+    {.build_journal_page = EP_Skidrow_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk},   // skidrow
+    POISONVILLE_BODIES,   // poisonville
+    SHIPYARDS_BODIES,   // shipyards
+    {.build_journal_page = EP_Steeltown_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // steeltown
+    {.build_journal_page = EP_Trainyard_JournalPage},   // trainyard
+    {.build_journal_page = EP_Radiocity_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk},   // radiocity
 }};
 
 const EpisodeBodies& Current() {

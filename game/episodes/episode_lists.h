@@ -10,6 +10,8 @@
 #include "game/base/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/services/episode_services.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_poisonville.h"
 #include "game/episodes/episode_shipyards.h"
 
@@ -38,4 +40,11 @@ inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"ai_sy_blefty", Spawn_ai_sy_blefty},
 }};
 
-inline constexpr auto EPISODE_CALLBACKS = Table_Concat(POISONVILLE_CALLBACKS, SHIPYARDS_CALLBACKS);
+inline constexpr std::array<CallbackEntry, 2> SHARED_EPISODE_CALLBACKS = {{
+    // the help indicator and the bar door man
+    {"EP_ShowHelpThink", EP_ShowHelpThink},
+    {"EP_DoorAnswer", EP_DoorAnswer},
+}};
+
+inline constexpr auto EPISODE_CALLBACKS =
+    Table_Concat(SHARED_EPISODE_CALLBACKS, POISONVILLE_CALLBACKS, SHIPYARDS_CALLBACKS);

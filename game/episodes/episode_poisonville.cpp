@@ -8,9 +8,12 @@
 #include "game/base/utils.h"
 #include "game/combat/fire.h"
 #include "game/items/items.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_script_pending.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
+#include "game/services/player_services.h"
 
 namespace {
 
@@ -239,9 +242,18 @@ void Walk(Edict* character, bool walk) {
     }
 }
 
+// The fuse box touch: which box this is and its sound bits.
+struct FuseBox {
+    uint32_t own_bit;
+    uint32_t other_bit;
+};
+constexpr FuseBox FUSE_BOXES[] = {{PV_FUSE_FIRST_SEEN, PV_FUSE_SECOND_SEEN}, {PV_FUSE_SECOND_SEEN, PV_FUSE_FIRST_SEEN}};
+
+}  // namespace
+
 // --- hook bodies ------------------------------------------------------------
 
-void OnCharacterSpawn(Edict* character) {
+void EP_Poisonville_OnCharacterSpawn(Edict* character) {
     if (character->name_index == PV_DOOR_MAN) {
         EP_DoorManSpawn(character);
     }
@@ -251,17 +263,17 @@ void OnCharacterSpawn(Edict* character) {
     }
 }
 
-void OnItemPickup(Edict* item, Edict* player) {
+void EP_Poisonville_OnItemPickup(Edict* item, Edict* player) {
     if (IsPlayer(player) && item && item->classname && std::strcmp(item->classname, "item_safedocs") == 0) {
         Set(player, PV_DOCS_TAKEN);
         Set(player, PV_SAFE_OPEN);
     }
 }
 
-int OnSighting(Edict* observer, Edict* seen, SightingRecord* record) {
+int EP_Poisonville_OnSighting(Edict* observer, Edict* seen, SightingRecord* record) {
     switch (observer->name_index) {
     case PV_DOOR_MAN:
-        return EP_DoorManSighting(observer, seen, record, PV_DOOR_WARNED);
+        return EP_DoorManSighting(observer, seen, record);
     case PV_YOLANDA:
         if (IsPlayer(seen) && record) {
             if (record->last_seen_time < level.time - YOLANDA_FORGETS && !EP_Has(seen, PV_YOLANDA_PAID)) {
@@ -291,12 +303,12 @@ int OnSighting(Edict* observer, Edict* seen, SightingRecord* record) {
     }
 }
 
-int OnCharacterSpeech(Edict* speaker, Edict* listener, int mode) {
+int EP_Poisonville_OnCharacterSpeech(Edict* speaker, Edict* listener, int mode) {
     if (!listener) {
         return 0;
     }
     if (speaker->name_index == PV_DOOR_MAN && IsPlayer(listener) && (mode == 0 || mode == 2)) {
-        return EP_Poisonville_BarDoorTalk(speaker, listener);
+        return EP_DoorManTalk(speaker, listener);
     }
     if (speaker->name_index == PV_YOLANDA && (mode == 0 || mode == 2)) {
         return YolandaTalk(speaker, listener, mode);
@@ -318,7 +330,7 @@ int OnCharacterSpeech(Edict* speaker, Edict* listener, int mode) {
     return 0;
 }
 
-int OnHireRequest(Edict* player, Edict* character) {
+int EP_Poisonville_OnHireRequest(Edict* player, Edict* character) {
     if (!IsPlayer(player) || !character) {
         return 1;
     }
@@ -356,20 +368,20 @@ int OnHireRequest(Edict* player, Edict* character) {
     return 1;
 }
 
-void OnHired(Edict* player, Edict* character) {
+void EP_Poisonville_OnHired(Edict* player, Edict* character) {
     if (character && IsSpecialist(character->name_index)) {
         Set(player, PV_SPECIALIST_HIRED);
     }
 }
 
-int IsSpecialFollower(Edict* player, Edict* character) {
+int EP_Poisonville_IsSpecialFollower(Edict* player, Edict* character) {
     if (!character) {
         return 0;
     }
     return character->name_index == PV_FINGERS || (character->name_index == PV_BUSTER && IsPlayer(player)) ? 1 : 0;
 }
 
-void OnSpecialOrder(Edict* player, Edict* target) {
+void EP_Poisonville_OnSpecialOrder(Edict* player, Edict* target) {
     if (!player) {
         return;
     }
@@ -414,7 +426,7 @@ void OnSpecialOrder(Edict* player, Edict* target) {
     }
 }
 
-void SpecialMoveThink(Edict* character) {
+void EP_Poisonville_SpecialMoveThink(Edict* character) {
     Edict* goal = character->goal_ent;
     if (!goal || Distance(character, goal) > AT_GOAL) {
         return;
@@ -446,7 +458,7 @@ void SpecialMoveThink(Edict* character) {
     }
 }
 
-void SpecialMoveEnd(Edict* character) {
+void EP_Poisonville_SpecialMoveEnd(Edict* character) {
     Edict* player = EP_FirstPlayer();
     switch (character->name_index) {
     case PV_BUSTER: {
@@ -479,7 +491,11 @@ void SpecialMoveEnd(Edict* character) {
     }
 }
 
-void OnCharacterKilled(Edict* character) {
+int EP_Poisonville_CanOpenLockedDoor(Edict* /*player*/) {
+    return EP_ReturnZero();
+}
+
+void EP_Poisonville_OnCharacterKilled(Edict* character) {
     Edict* player = EP_FirstPlayer();
     if (!player || !IsSpecialist(character->name_index)) {
         return;
@@ -500,30 +516,7 @@ void OnCharacterKilled(Edict* character) {
     }
 }
 
-// The fuse box touch: which box this is and its sound bits.
-struct FuseBox {
-    uint32_t own_bit;
-    uint32_t other_bit;
-};
-constexpr FuseBox FUSE_BOXES[] = {{PV_FUSE_FIRST_SEEN, PV_FUSE_SECOND_SEEN}, {PV_FUSE_SECOND_SEEN, PV_FUSE_FIRST_SEEN}};
 
-}  // namespace
-
-const EpisodeBodies EP_POISONVILLE_BODIES = {
-    .on_sighting = OnSighting,
-    .on_character_speech = OnCharacterSpeech,
-    .on_item_pickup = OnItemPickup,
-    .on_character_spawn = OnCharacterSpawn,
-    .on_hire_request = OnHireRequest,
-    .on_player_talk = EP_CountDoorTalk,
-    .is_special_follower = IsSpecialFollower,
-    .on_special_order = OnSpecialOrder,
-    .special_move_think = SpecialMoveThink,
-    .special_move_end = SpecialMoveEnd,
-    .on_hired = OnHired,
-    .on_character_killed = OnCharacterKilled,
-    .can_open_locked_door = [](Edict*) { return EP_ReturnZero(); },
-};
 
 void EP_Poisonville_LouieAnswer(Edict* player, Edict* louie, int answer) {
     OrderAnswerArguments(player, louie);

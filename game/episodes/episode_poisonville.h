@@ -8,7 +8,9 @@
 
 #include "game/base/callbacks.h"
 #include "game/base/voice_line.h"
+#include "game/base/sighting_record.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_journal.h"
 
 // The player's progress bits of this episode.
 enum PV_BIT : uint32_t {
@@ -91,8 +93,35 @@ extern VoiceLine PV_PLAYER_MONEY[2];
 extern VoiceLine PV_PLAYER_NO_MONEY[2];
 extern VoiceLine PV_PLAYER_NO_DOLLAR[1];
 
-// The hook bodies.
-extern const EpisodeBodies EP_POISONVILLE_BODIES;
+// The hook bodies of the episode.
+int EP_Poisonville_OnSighting(Edict* observer, Edict* seen, SightingRecord* record);
+int EP_Poisonville_OnCharacterSpeech(Edict* speaker, Edict* listener, int mode);
+void EP_Poisonville_OnItemPickup(Edict* item, Edict* player);
+void EP_Poisonville_OnCharacterSpawn(Edict* character);
+int EP_Poisonville_OnHireRequest(Edict* player, Edict* character);
+int EP_Poisonville_IsSpecialFollower(Edict* player, Edict* character);
+void EP_Poisonville_OnSpecialOrder(Edict* player, Edict* target);
+void EP_Poisonville_SpecialMoveThink(Edict* character);
+void EP_Poisonville_SpecialMoveEnd(Edict* character);
+void EP_Poisonville_OnHired(Edict* player, Edict* character);
+void EP_Poisonville_OnCharacterKilled(Edict* character);
+int EP_Poisonville_CanOpenLockedDoor(Edict* player);
+inline constexpr EpisodeBodies POISONVILLE_BODIES = {
+    .build_journal_page = EP_Poisonville_JournalPage,
+    .on_sighting = EP_Poisonville_OnSighting,
+    .on_character_speech = EP_Poisonville_OnCharacterSpeech,
+    .on_item_pickup = EP_Poisonville_OnItemPickup,
+    .on_character_spawn = EP_Poisonville_OnCharacterSpawn,
+    .on_hire_request = EP_Poisonville_OnHireRequest,
+    .on_player_talk = EP_CountDoorTalk,
+    .is_special_follower = EP_Poisonville_IsSpecialFollower,
+    .on_special_order = EP_Poisonville_OnSpecialOrder,
+    .special_move_think = EP_Poisonville_SpecialMoveThink,
+    .special_move_end = EP_Poisonville_SpecialMoveEnd,
+    .on_hired = EP_Poisonville_OnHired,
+    .on_character_killed = EP_Poisonville_OnCharacterKilled,
+    .can_open_locked_door = EP_Poisonville_CanOpenLockedDoor,
+};
 
 // Answer routines kept in records (player, character, answer: 0 yes, 1 no).
 void EP_Poisonville_LouieAnswer(Edict* player, Edict* louie, int answer);

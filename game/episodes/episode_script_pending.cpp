@@ -13,35 +13,7 @@
 #include "game/services/episode_services.h"
 #include "game/services/gun_carrier_moves.h"
 
-void EP_SetEpisodeFlag(Edict* player, uint32_t bit) {
-    if (!player || !player->client) {
-        return;
-    }
-    auto& word = player->client->pers.episode_flags;
-    if (static_cast<uint32_t>(word) & bit) {
-        return;
-    }
-    word = static_cast<int32_t>(static_cast<uint32_t>(word) | bit);
-    player->episode_flags = word;
-}
-
-int Player_LastTalkKey(const Edict* player) {
-    return player && player->client ? player->client->ps.stats[22] : 0;
-}
-
-int EP_Poisonville_BarDoorTalk(Edict* /*door_man*/, Edict* /*player*/) {
-    return 1;
-}
-
-int EP_Shipyards_BarDoorTalk(Edict* /*door_man*/, Edict* /*player*/) {
-    return 1;
-}
-
-int EP_DoorManSighting(Edict* /*door_man*/, Edict* seen, SightingRecord* /*record*/, uint32_t /*warned_bit*/) {
-    return seen && seen->client ? 1 : 0;
-}
-
-void EP_DoorManSpawn(Edict* /*door_man*/) {}
+namespace script_pending {
 
 void EP_CalmDown(Edict* character, SightingRecord* record) {
     if (!character || !record || record->relation != SIGHT_ENEMY) {
@@ -195,3 +167,5 @@ void EP_AfraidMarker(Edict* ent) {
     AI_DropSpotToFloor(ent);
     g_engine.link_entity(ent);
 }
+
+}  // namespace script_pending

@@ -1,6 +1,5 @@
-// Stand-ins for the shared episode services that the flags, door-man and
-// common-helper work provides (progress bits, the door man's rules, the
-// last talk key, calming a character down). Deleted once those land.
+// Stand-ins for the episodes' shared script helpers (calming a character
+// down, named look-ups, items, markers). Deleted once those land.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +7,10 @@
 #include "game/base/records.h"
 #include "game/base/sighting_record.h"
 
-// Sets one progress bit in the player's kept word and its entity copy.
-void EP_SetEpisodeFlag(Edict* player, uint32_t bit);
-// The value of the player's last talk key (1 friendly, 3 insult, ...).
-int Player_LastTalkKey(const Edict* player);
-// The door man's talk, sighting and spawn rules of the two episodes.
-int EP_Poisonville_BarDoorTalk(Edict* door_man, Edict* player);
-int EP_Shipyards_BarDoorTalk(Edict* door_man, Edict* player);
-int EP_DoorManSighting(Edict* door_man, Edict* seen, SightingRecord* record, uint32_t warned_bit);
-void EP_DoorManSpawn(Edict* door_man);
+// Kept in their own namespace so that they never clash with the shared
+// helpers of the same names.
+namespace script_pending {
+
 // A hostile record of the character calms down: no enemy, neutral record.
 void EP_CalmDown(Edict* character, SightingRecord* record);
 
@@ -51,3 +45,7 @@ void EP_DevPrint(const char* text);
 bool EP_TriggerBrush(Edict* ent, TouchFn touch);
 // Sets up a story marker where a character runs to.
 void EP_AfraidMarker(Edict* ent);
+
+}  // namespace script_pending
+
+using namespace script_pending;

@@ -2,12 +2,6 @@
 
 #include "game/base/game.h"
 
-void EP_LoadJournal() {}
-
-void EP_ShowHelp() {
-    // No episode body yet: no help indicator.
-}
-
 void EP_SpawnStandIn(Edict* ent) {
     // Story markers wait in the level, invisible and not solid.
     ent->solid = SOLID_NOT;
@@ -15,5 +9,3 @@ void EP_SpawnStandIn(Edict* ent) {
     ent->server_flags |= SERVER_FLAG_NOT_SENT;
     g_engine.link_entity(ent);
 }
-
-void EP_MarkNewEntryText(char* /*text*/, int /*size*/) {}

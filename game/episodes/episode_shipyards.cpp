@@ -6,10 +6,13 @@
 #include "game/base/game.h"
 #include "game/base/sighting_record.h"
 #include "game/base/utils.h"
+#include "game/episodes/episode_doormen.h"
+#include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_script_pending.h"
 #include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
+#include "game/services/player_services.h"
 
 namespace {
 
@@ -280,15 +283,17 @@ int LeftyHire(Edict* player, Edict* lefty) {
     return 0;
 }
 
+}  // namespace
+
 // --- hook bodies ------------------------------------------------------------
 
-void OnCharacterSpawn(Edict* character) {
+void EP_Shipyards_OnCharacterSpawn(Edict* character) {
     if (character->name_index == SY_DOOR_MAN) {
         EP_DoorManSpawn(character);
     }
 }
 
-void OnItemPickup(Edict* item, Edict* player) {
+void EP_Shipyards_OnItemPickup(Edict* item, Edict* player) {
     if (IsPlayer(player) && item && item->classname && std::strcmp(item->classname, "item_lizzyhead") == 0 &&
         !EP_Has(player, SY_PROOF)) {
         Set(player, SY_PROOF);
@@ -297,7 +302,7 @@ void OnItemPickup(Edict* item, Edict* player) {
     }
 }
 
-int OnSighting(Edict* observer, Edict* seen, SightingRecord* record) {
+int EP_Shipyards_OnSighting(Edict* observer, Edict* seen, SightingRecord* record) {
     switch (observer->name_index) {
     case SY_DOCKHAND:
         if (IsPlayer(seen) && record && record->last_seen_time < level.time - DOCKHAND_FORGETS) {
@@ -305,7 +310,7 @@ int OnSighting(Edict* observer, Edict* seen, SightingRecord* record) {
         }
         return 0;
     case SY_DOOR_MAN:
-        return EP_DoorManSighting(observer, seen, record, SY_DOOR_WARNED);
+        return EP_DoorManSighting(observer, seen, record);
     case SY_SAILOR:
         if (IsPlayer(seen) && record && !seen->client->pers.weapon) {
             EP_CalmDown(observer, record);
@@ -316,7 +321,7 @@ int OnSighting(Edict* observer, Edict* seen, SightingRecord* record) {
     }
 }
 
-int OnCharacterSpeech(Edict* speaker, Edict* listener, int mode) {
+int EP_Shipyards_OnCharacterSpeech(Edict* speaker, Edict* listener, int mode) {
     if (!listener || (mode != 0 && mode != 2)) {
         return 0;
     }
@@ -330,7 +335,7 @@ int OnCharacterSpeech(Edict* speaker, Edict* listener, int mode) {
         Voice_Random(speaker, listener, SY_VOICE_DOGG, 5);
         return 1;
     case SY_DOOR_MAN:
-        return IsPlayer(listener) ? EP_Shipyards_BarDoorTalk(speaker, listener) : 0;
+        return IsPlayer(listener) ? EP_DoorManTalk(speaker, listener) : 0;
     case SY_SAILOR:
         return IsPlayer(listener) ? SailorTalk(speaker, listener, mode) : 0;
     default:
@@ -338,7 +343,7 @@ int OnCharacterSpeech(Edict* speaker, Edict* listener, int mode) {
     }
 }
 
-int OnHireRequest(Edict* player, Edict* character) {
+int EP_Shipyards_OnHireRequest(Edict* player, Edict* character) {
     if (!IsPlayer(player) || !character) {
         return 1;
     }
@@ -355,7 +360,7 @@ int OnHireRequest(Edict* player, Edict* character) {
     }
 }
 
-void OnCharacterKilled(Edict* character) {
+void EP_Shipyards_OnCharacterKilled(Edict* character) {
     Edict* player = EP_FirstPlayer();
     switch (character->name_index) {
     case SY_DOCKHAND:
@@ -383,17 +388,7 @@ void OnCharacterKilled(Edict* character) {
     }
 }
 
-}  // namespace
 
-const EpisodeBodies EP_SHIPYARDS_BODIES = {
-    .on_sighting = OnSighting,
-    .on_character_speech = OnCharacterSpeech,
-    .on_item_pickup = OnItemPickup,
-    .on_character_spawn = OnCharacterSpawn,
-    .on_hire_request = OnHireRequest,
-    .on_player_talk = EP_CountDoorTalk,
-    .on_character_killed = OnCharacterKilled,
-};
 
 void EP_Shipyards_HideThink(Edict* marker) {
     Edict* dockhand = EP_FindCharacterByIndex(SY_DOCKHAND);

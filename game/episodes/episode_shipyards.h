@@ -8,7 +8,9 @@
 
 #include "game/base/callbacks.h"
 #include "game/base/voice_line.h"
+#include "game/base/sighting_record.h"
 #include "game/episodes/episode_bodies.h"
+#include "game/episodes/episode_journal.h"
 
 enum SY_BIT : uint32_t {
     SY_BAR_HINT = 0x1,
@@ -83,7 +85,23 @@ extern VoiceLine SY_VOICE_DOGG[5];
 extern VoiceLine SY_VOICE_SAL[SY_SAL_LINE_COUNT];
 extern VoiceLine SY_VOICE_LEFTY[SY_LEFTY_LINE_COUNT];
 
-extern const EpisodeBodies EP_SHIPYARDS_BODIES;
+// The hook bodies of the episode.
+int EP_Shipyards_OnSighting(Edict* observer, Edict* seen, SightingRecord* record);
+int EP_Shipyards_OnCharacterSpeech(Edict* speaker, Edict* listener, int mode);
+void EP_Shipyards_OnItemPickup(Edict* item, Edict* player);
+void EP_Shipyards_OnCharacterSpawn(Edict* character);
+int EP_Shipyards_OnHireRequest(Edict* player, Edict* character);
+void EP_Shipyards_OnCharacterKilled(Edict* character);
+inline constexpr EpisodeBodies SHIPYARDS_BODIES = {
+    .build_journal_page = EP_Shipyards_JournalPage,
+    .on_sighting = EP_Shipyards_OnSighting,
+    .on_character_speech = EP_Shipyards_OnCharacterSpeech,
+    .on_item_pickup = EP_Shipyards_OnItemPickup,
+    .on_character_spawn = EP_Shipyards_OnCharacterSpawn,
+    .on_hire_request = EP_Shipyards_OnHireRequest,
+    .on_player_talk = EP_CountDoorTalk,
+    .on_character_killed = EP_Shipyards_OnCharacterKilled,
+};
 
 // Think of the dock hand's hiding place: waits for him, then he hides.
 void EP_Shipyards_HideThink(Edict* marker);

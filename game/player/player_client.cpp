@@ -12,6 +12,7 @@
 #include "game/base/utils.h"
 #include "game/player/player_intermission.h"
 #include "game/player/player_local.h"
+#include "game/services/episode_services.h"
 #include "game/services/memory_services.h"
 #include "game/services/player_services.h"
 #include "game/services/weapon_services.h"
@@ -37,9 +38,9 @@ constexpr const char* OLD_VERSION_NOTICE =
     "You are using an old version\nof Bramvel.\n\nGet the upgrade at:\n\nhttps://www.example.org/bramvel/";
 
 // Episode progress flags set on entering bars and offices.
-constexpr int EP_FLAG_BAR_EPISODE1 = 0x1000;
-constexpr int EP_FLAG_BAR_EPISODE2 = 0x2000;
-constexpr int EP_FLAG_OFFICE_EPISODE2 = 0x4000;
+constexpr EpisodeFlags EP_FLAG_BAR_EPISODE1 = 0x1000;
+constexpr EpisodeFlags EP_FLAG_BAR_EPISODE2 = 0x2000;
+constexpr EpisodeFlags EP_FLAG_OFFICE_EPISODE2 = 0x4000;
 
 void BindClient(Edict* ent) {
     const int slot = Player_Slot(ent);
@@ -211,15 +212,15 @@ void Player_Begin(Edict* ent) {
         level.weapons_holstered = 1;
         Player_ApplyHolster(ent);
         if (level.episode == 1) {
-            Player_SetEpisodeFlag(ent, EP_FLAG_BAR_EPISODE1);
+            EP_SetEpisodeFlag(ent, EP_FLAG_BAR_EPISODE1);
         } else if (level.episode == 2) {
-            Player_SetEpisodeFlag(ent, EP_FLAG_BAR_EPISODE2);
+            EP_SetEpisodeFlag(ent, EP_FLAG_BAR_EPISODE2);
         }
     } else if (MapNameHas("office_")) {
         level.weapons_holstered = 1;
         Player_ApplyHolster(ent);
         if (level.episode == 2) {
-            Player_SetEpisodeFlag(ent, EP_FLAG_OFFICE_EPISODE2);
+            EP_SetEpisodeFlag(ent, EP_FLAG_OFFICE_EPISODE2);
         }
     } else if (game.maxclients > 1) {
         Player_SendMuzzleFlash(ent, MZ_LOGIN);

@@ -93,11 +93,3 @@ void Player_SendMuzzleFlash(Edict* ent, int kind) {
     g_engine.write_byte(kind);
     g_engine.send_multicast(ent->s.origin, MC_VISIBLE);
 }
-
-void Player_SetEpisodeFlag(Edict* ent, int flag) {
-    if (!ent->client) {
-        return;
-    }
-    ent->client->pers.episode_flags |= flag;
-    ent->episode_flags = ent->client->pers.episode_flags;
-}

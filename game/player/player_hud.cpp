@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/services/character_services.h"
+#include "game/services/episode_services.h"
 #include "game/base/game.h"
 #include "game/items/items.h"
 #include "game/player/player_hud.h"
@@ -229,6 +230,7 @@ void Hud_SetStats(Edict* ent) {
     stats[STAT_LAYOUTS] = Hud_StatValue(layouts);
     stats[STAT_FRAGS] = Hud_StatValue(client->resp.score);
     stats[STAT_DEPOSITED] = Hud_StatValue(client->resp.realmode_deaths);
+    stats[STAT_HELP_FLASH] = Hud_StatValue(EP_HelpIndicator());
 
     if (teamplay) {
         stats[STAT_FOLLOWER1_HEALTH] = Hud_StatValue(team_cash.bank[1]);

@@ -80,8 +80,6 @@ int16_t Player_ToEighths(float value);
 int Player_Slot(const Edict* ent);
 // The login / logout flash of a player at its origin.
 void Player_SendMuzzleFlash(Edict* ent, int kind);
-// Enters the player as character slot 0 when it is the first player.
-void Player_SetEpisodeFlag(Edict* ent, int flag);
 
 // Spawn functions of the spot classnames.
 void Spawn_info_player_start(Edict* ent);

@@ -304,6 +304,7 @@ void Hud_JournalScreen(Edict* ent, int step) {
     EP_MarkNewEntryText(game.helpmessage1, JOURNAL_TEXT);
     EP_MarkNewEntryText(game.helpmessage2, JOURNAL_TEXT);
     client->ps.stats[STAT_HELP_FLASH] = 0;
+    EP_ClearHelpIndicator();
 
     // Both texts of up to 511 characters would overrun the layout: the title
     // keeps what fits and the body the rest.

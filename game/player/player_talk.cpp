@@ -16,6 +16,7 @@
 #include "game/services/character_services.h"
 #include "game/base/voice_tables.h"
 #include "game/services/episode_services.h"
+#include "game/services/player_services.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/player/player_hud.h"
@@ -41,15 +42,9 @@ constexpr int MASK_TALK = 0x6000003;
 constexpr int NAME_INDEX_SEEN_THROUGH = 18;
 
 // The talk display (status value 22) during the command; the frame's status
-// update overwrites the value, its timer drives the display's fade.
+// update overwrites the value, its timer drives the display's fade. The
+// value itself stays in the client record for the story scripts.
 constexpr int STAT_TALK_DISPLAY = 22;
-enum TALK_DISPLAY : int {
-    TALK_FRIENDLY = 1,
-    TALK_INSULT = 3,
-    TALK_REFUSE = 7,
-    TALK_AGREE = 8,
-    TALK_KEY = 9,
-};
 
 enum ORDER : int {
     ORDER_NONE = 0,
@@ -146,6 +141,7 @@ int OrderOf(Key key) {
 void SetTalkDisplay(Edict* player, int value) {
     GameClient* client = player->client;
     client->ps.stats[STAT_TALK_DISPLAY] = static_cast<int16_t>(value);
+    client->last_talk_key = value;
     client->talk2_time = level.time + TALK_DISPLAY_TIME;
 }
 
@@ -381,6 +377,10 @@ void Talk_ResetLevel() {
     Taunt_ResetLevel();
 }
 
+int Player_LastTalkKey(const Edict* player) {
+    return player && player->client ? player->client->last_talk_key : TALK_NONE;
+}
+
 Edict* Player_FindTalkPartner(Edict* player) {
     if (!player || !player->client) {
         return nullptr;
@@ -439,7 +439,7 @@ void Player_TalkKey(Edict* player) {
     } else if (record->response) {
         // A yes / no question of the character's own: "key2" is no answer.
         if (key != Key::Two) {
-            record->response(target, player, key == Key::Three ? 1 : 0);
+            record->response(player, target, key == Key::Three ? 1 : 0);
         }
     } else {
         Player_TalkTo(player, target, word);

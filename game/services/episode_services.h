@@ -24,12 +24,30 @@ enum EPISODE_NUMBER : int {
     EPISODE_RADIOCITY = 6,
 };
 
+// Restores the built-in journal texts and reads journal.txt of the game
+// folder over them (at every level spawn, after level.episode is set).
 void EP_LoadJournal();
-// Starts the flashing help indicator afresh (on an episode's first map).
+// Starts the flashing help indicator afresh (on an episode's first map, and
+// when a progress bit unlocks a journal entry).
 void EP_ShowHelp();
 void EP_SpawnStandIn(Edict* ent);
-// Merges the "new entry" caption into a journal text (size bytes).
+// When the text holds "new entry", it becomes a blank and the current
+// caption (cut to size bytes).
 void EP_MarkNewEntryText(char* text, int size);
+
+// --- progress flags and the help indicator ------------------------------------
+// Sets one progress bit in the player's kept word and copies the word into
+// the entity's episode_flags; a bit already in the kept word does nothing
+// (several bits in one call are taken one at a time). A bit that unlocks a journal entry of the level's
+// episode marks that entry new and starts the help indicator. Entities
+// without a client are left alone.
+void EP_SetEpisodeFlag(Edict* player, EpisodeFlags bit);
+// The help indicator the HUD shows every frame: 255 for 30 s after it
+// starts, then down in 15 steps of 17 to 0; 0 = off.
+int EP_HelpIndicator();
+// The journal was opened: the indicator goes off (its entity ends at its
+// next think).
+void EP_ClearHelpIndicator();
 
 // --- character names ----------------------------------------------------------
 // The character-name table: slot 0 holds a marker no character is meant to

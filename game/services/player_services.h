@@ -57,3 +57,16 @@ constexpr int NOISE_IMPACT = 2;
 void Player_MakeNoise(Edict* player, const Vector3& point, int kind);
 // True when a and b play on the same team (teamplay, or skin teams).
 bool Player_AreTeammates(const Edict* a, const Edict* b);
+
+// The talk display a talk key showed (the HUD's talk hint); the last one
+// stays with the player until the next talk key, for the story scripts.
+enum TALK_DISPLAY : int {
+    TALK_NONE = 0,
+    TALK_FRIENDLY = 1,      // "key1" spoke to a character
+    TALK_INSULT = 3,        // "key3" insulted one
+    TALK_REFUSE = 7,        // an answer of no
+    TALK_AGREE = 8,         // an answer of yes
+    TALK_KEY = 9,           // a talk key found someone to talk to
+};
+// The last talk key's display of a player; TALK_NONE for anything else.
+int Player_LastTalkKey(const Edict* player);

@@ -51,7 +51,7 @@ protected:
         player->client->pers.episode_flags = static_cast<int32_t>(KeptBits() | bits);
     }
     // The talk key the player pressed last.
-    void PressedKey(int key) { player->client->ps.stats[22] = static_cast<int16_t>(key); }
+    void PressedKey(int key) { player->client->last_talk_key = key; }
 
     SightingRecord* Record(Edict* character) {
         if (!AI_GetSighting(character, player)) {

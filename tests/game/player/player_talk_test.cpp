@@ -14,6 +14,7 @@
 #include "game/services/character_services.h"
 #include "game/base/voice_tables.h"
 #include "game/services/episode_services.h"
+#include "game/services/player_services.h"
 #include "game/base/utils.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_talk.h"
@@ -361,7 +362,8 @@ TEST_F(TalkTest, ARecordWithItsOwnQuestionIsAnsweredYesOrNo) {
         Wait(1.0f);
         Say({word});
         ASSERT_FALSE(responses.empty());
-        EXPECT_EQ(responses.back(), std::make_tuple(guy, player, number)) << word;
+        // The answer routine gets the one who answers first.
+        EXPECT_EQ(responses.back(), std::make_tuple(player, guy, number)) << word;
         EXPECT_EQ(player->client->ps.stats[TALK_DISPLAY], 9);
     }
     Wait(1.0f);
@@ -369,6 +371,28 @@ TEST_F(TalkTest, ARecordWithItsOwnQuestionIsAnsweredYesOrNo) {
     EXPECT_EQ(responses.size(), 2u);
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(talk_calls, 0);
+}
+
+TEST_F(TalkTest, TheLastTalkKeyOutlivesTheFrameUntilTheNextKey) {
+    // The HUD's frame update takes status value 22 back; the scripts read
+    // the kept value instead, seconds later.
+    Start();
+    EXPECT_EQ(Player_LastTalkKey(player), TALK_NONE);
+    Edict* guy = Character(1, SIGHT_NEUTRAL);
+    LookAt(guy);
+    Say({"key1"});
+    EXPECT_EQ(player->client->ps.stats[TALK_DISPLAY], TALK_FRIENDLY);
+    Wait(3.0f);
+    EXPECT_NE(player->client->ps.stats[TALK_DISPLAY], TALK_FRIENDLY);
+    EXPECT_EQ(Player_LastTalkKey(player), TALK_FRIENDLY);
+    Say({"key3"});
+    EXPECT_EQ(Player_LastTalkKey(player), TALK_INSULT);
+    Record(guy)->response = RecordResponse;
+    Wait(2.0f);
+    Say({"key1"});
+    EXPECT_EQ(Player_LastTalkKey(player), TALK_KEY);
+    EXPECT_EQ(Player_LastTalkKey(nullptr), TALK_NONE);
+    EXPECT_EQ(Player_LastTalkKey(guy), TALK_NONE);
 }
 
 TEST_F(TalkTest, ACharacterWithoutARecordOfThePlayerIgnoresTheKey) {
