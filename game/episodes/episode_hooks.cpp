@@ -8,26 +8,23 @@
 #include "game/episodes/episode_bodies.h"
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_journal.h"
+#include "game/episodes/episode_poisonville.h"
 #include "game/episodes/episode_radiocity.h"
+#include "game/episodes/episode_shipyards.h"
 #include "game/episodes/episode_skidrow.h"
 #include "game/episodes/episode_steeltown.h"
 #include "game/episodes/episode_trainyard.h"
 
 namespace {
 
-int PassDoorClosed(Edict* /*player*/) {
-    return EP_ReturnZero();
-}
-
-// Slot 0 stands for every number outside 1..6. The story bodies join their
-// episode's record as they are written; until an episode has its own
-// bodies, its record holds its journal and the bar door man's hooks
-// (episode_doormen.h tells how an episode's own bodies chain to him).
+// Slot 0 stands for every number outside 1..6; each episode's record holds
+// its journal, its story bodies and the bar door man's hooks they chain to
+// (episode_doormen.h).
 constexpr std::array<EpisodeBodies, EPISODE_LAST + 1> BODIES = {{
     {},
     {.build_journal_page = EP_Skidrow_JournalPage, .on_sighting = EP_Skidrow_Sighting, .on_character_use = EP_Skidrow_CharacterUse, .on_character_speech = EP_Skidrow_Speech, .on_item_pickup = EP_Skidrow_ItemPickup, .run_script = EP_Skidrow_RunScript, .on_ai_reset = EP_Skidrow_AIReset, .on_character_spawn = EP_Skidrow_CharacterSpawn, .on_player_talk = EP_Skidrow_PlayerTalk},   // skidrow
-    {.build_journal_page = EP_Poisonville_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk, .can_open_locked_door = PassDoorClosed},   // poisonville
-    {.build_journal_page = EP_Shipyards_JournalPage, .on_sighting = EP_DoorManSighting, .on_character_speech = EP_DoorManSpeech, .on_character_spawn = EP_DoorManSpawn, .on_player_talk = EP_CountDoorTalk},   // shipyards
+    POISONVILLE_BODIES,   // poisonville
+    SHIPYARDS_BODIES,   // shipyards
     STEELTOWN_BODIES,   // steeltown
     TRAINYARD_BODIES,   // trainyard
     RADIOCITY_BODIES,   // radiocity

@@ -13,7 +13,9 @@
 #include "game/episodes/episode_common.h"
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
+#include "game/episodes/episode_poisonville.h"
 #include "game/episodes/episode_radiocity.h"
+#include "game/episodes/episode_shipyards.h"
 #include "game/episodes/episode_skidrow.h"
 #include "game/episodes/episode_steeltown.h"
 #include "game/episodes/episode_trainyard.h"
@@ -29,18 +31,18 @@ inline constexpr std::array<SpawnEntry, 22> EPISODE_SPAWNS = {{
     {"misc_kroker_afraid", Spawn_misc_kroker_afraid},
     {"rc_initiation_observer", Spawn_rc_initiation_observer},
     {"rc_initiation_brush", Spawn_rc_initiation_brush},
-    {"misc_pv_afraid", EP_SpawnStandIn},
+    {"misc_pv_afraid", Spawn_misc_pv_afraid},
     {"misc_ty_afraid", Spawn_misc_ty_afraid},
     {"ai_ty_mo_boundry", Spawn_ai_ty_mo_boundry},
-    {"ai_sy_dykes_boundry", EP_SpawnStandIn},
-    {"misc_sy_afraid", EP_SpawnStandIn},
+    {"ai_sy_dykes_boundry", Spawn_ai_sy_dykes_boundry},
+    {"misc_sy_afraid", Spawn_misc_sy_afraid},
     {"ep_skidrow_flag", SP_ep_skidrow_flag},
-    {"ai_sy_oilcan", EP_SpawnStandIn},
+    {"ai_sy_oilcan", Spawn_ai_sy_oilcan},
     {"ai_ty_valvehandle", Spawn_ai_ty_valvehandle},
-    {"ai_pv_fuseblown1", EP_SpawnStandIn},
-    {"ai_pv_fuseblown2", EP_SpawnStandIn},
-    {"ai_pv_deadlouie", EP_SpawnStandIn},
-    {"ai_sy_blefty", EP_SpawnStandIn},
+    {"ai_pv_fuseblown1", Spawn_ai_pv_fuseblown1},
+    {"ai_pv_fuseblown2", Spawn_ai_pv_fuseblown2},
+    {"ai_pv_deadlouie", Spawn_ai_pv_deadlouie},
+    {"ai_sy_blefty", Spawn_ai_sy_blefty},
 }};
 
 inline constexpr std::array<CallbackEntry, 2> JOURNAL_DOOR_MAN_CALLBACKS = {{
@@ -61,4 +63,5 @@ inline constexpr std::array<CallbackEntry, 7> LATER_EPISODE_CALLBACKS = {{
 }};
 
 inline constexpr auto EPISODE_CALLBACKS =
-    Table_Concat(EPISODE_COMMON_CALLBACKS, SKIDROW_CALLBACKS, JOURNAL_DOOR_MAN_CALLBACKS, LATER_EPISODE_CALLBACKS);
+    Table_Concat(EPISODE_COMMON_CALLBACKS, SKIDROW_CALLBACKS, JOURNAL_DOOR_MAN_CALLBACKS, POISONVILLE_CALLBACKS,
+                 SHIPYARDS_CALLBACKS, LATER_EPISODE_CALLBACKS);

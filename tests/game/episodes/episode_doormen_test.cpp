@@ -333,7 +333,7 @@ TEST_F(DoorManTest, BrushOffMarkSightingCalmDownAndSpawnRule) {
 
         // Anyone else, or seeing anyone else, is not his business.
         Edict* other = ED_Alloc();
-        other->name_index = 5;
+        other->name_index = 1;   // a name no story script uses
         EXPECT_EQ(EP_OnSighting(other, player, Record()), 0);
         EXPECT_EQ(EP_OnSighting(momo, other, Record()), 0);
         EXPECT_EQ(EP_OnCharacterSpeech(other, player, 0), 0);
