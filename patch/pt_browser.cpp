@@ -78,11 +78,15 @@ bool StoreAddress(const char* entry, size_t length) {
     return true;
 }
 
+// Every entry a master list may have filled is emptied, also those of an
+// earlier binding of the library in this process.
 void ClearStored() {
-    for (int i = 0; i < g.stored; ++i) {
+    const PatchServices& s = g.engine->services;
+    for (int i = 0; i < PT_BROWSER_STORED_MAX; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "adr%d", PT_BROWSER_BOOK_FIRST + i);
-        g.engine->services.Cvar_SetString(name, "");
+        const ConsoleVariable* var = s.Cvar_Find ? s.Cvar_Find(name) : nullptr;
+        if (var && var->text && var->text[0]) s.Cvar_SetString(name, "");
     }
     g.stored = 0;
 }
@@ -342,7 +346,9 @@ std::vector<std::string_view> Pt_BrowserListEntries(std::string_view reply) {
 bool Pt_BrowserEntryText(const char* info, char* out, size_t size) {
     if (!info || size == 0) return false;
     while (*info == ' ') ++info;
-    const std::string_view text(info, strnlen(info, 1024));
+    std::string_view text(info, strnlen(info, 1024));
+    // The server ends its line with a newline.
+    while (!text.empty() && uint8_t(text.back()) <= ' ') text.remove_suffix(1);
     const size_t slash = text.rfind('/');
     if (slash == std::string_view::npos || slash < 2 || slash + 2 >= text.size() + 0 || slash + 3 > text.size())
         return false;
