@@ -166,9 +166,11 @@ void Patch_Hud_ComputeScale() {
 
     char text[32] = "";
     if (g_scale.scale_2d > 0) std::snprintf(text, sizeof text, "%.3f", double(g_scale.scale_2d));
+    // Set only when it changes: a new user-info text goes to the server.
     const ConsoleVariable* old = s.Cvar_Find ? s.Cvar_Find("scale") : nullptr;
     const int flags = (old ? old->flags : 0) | CVAR_USERINFO | CVAR_WRITE_PROTECTED;
-    s.Cvar_SetWithFlags("scale", text, flags);
+    if (!old || !old->text || std::strcmp(old->text, text) != 0 || old->flags != flags)
+        s.Cvar_SetWithFlags("scale", text, flags);
     if (ConsoleVariable* var = s.Cvar_Find("hudsize")) var->modified = 0;
 }
 
@@ -185,10 +187,10 @@ void Patch_Hud_CheckScale() {
     const PatchScreenSlots& slots = g_engine->screen;
     const int width = slots.video_width ? *slots.video_width : 0;
     const int height = slots.video_height ? *slots.video_height : 0;
+    // A new `vid_size` reaches the screen size the engine reports, which is
+    // what is compared here.
     const ConsoleVariable* hudsize = Var(PATCH_VAR_HUDSIZE);
-    const ConsoleVariable* size = Var(PATCH_VAR_VID_SIZE);
-    if (width != g_scaled_for_width || height != g_scaled_for_height || (hudsize && hudsize->modified) ||
-        (size && size->modified))
+    if (width != g_scaled_for_width || height != g_scaled_for_height || (hudsize && hudsize->modified))
         Patch_Hud_ComputeScale();
 }
 

@@ -26,13 +26,13 @@ TEST(HudProgram, TheScaleReachesTheUserInfoAndTheProjectionOnlyWithTheLibrary) {
         SCOPED_TRACE(c.what);
         ScratchBase base;
         PlaceProgram(base.root, c.mode);
-        const std::string keys =
-            "until ref.log RenderScene \nframes 5\n"
-            "press `\nframes 5\ntype dumpuser 0\npress Return\nuntil main/jconsole.log --------\nframes 5\n"
-            "type quit\npress Return\n";
+        // F5 runs the commands once the level is drawn (a bound key works the
+        // same with and without the library's typed-character path).
+        base.Write("main/dump.cfg", "dumpuser 0\nquit\n");
+        const std::string keys = "until ref.log RenderScene \nframes 5\npress F5\n";
         const KeyRun r = RunWithKeys(base, keys,
                                      {"+set", "null_width", "1920", "+set", "null_height", "1080", "+set", "hudsize",
-                                      "5", "+set", "logfile", "2", "+map", "sample"});
+                                      "5", "+bind", "F5", "exec dump.cfg", "+map", "sample"});
         const std::string& out = r.result.output;
         EXPECT_EQ(r.result.status, 0) << out;
         const size_t dump = out.find("userinfo\n--------\n");
