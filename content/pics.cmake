@@ -7,8 +7,8 @@ bv_make_pic(${stage}/pics/confont.pcx font)
 bv_make_pic(${stage}/pics/palette.pcx palette)
 list(APPEND staged ${stage}/pics/confont.pcx ${stage}/pics/palette.pcx)
 # Console background, loading plaque, border tile (names the screen and
-# console use), and the crosshairs "ch1" .. "ch3".
-foreach(pic conback.tga processing.tga backtile.tga ch1.pcx ch2.pcx ch3.pcx)
+# console use), and the crosshairs "ch1" .. "ch5".
+foreach(pic conback.tga processing.tga backtile.tga ch1.pcx ch2.pcx ch3.pcx ch4.pcx ch5.pcx)
   get_filename_component(base ${pic} NAME_WE)
   bv_make_pic(${stage}/pics/${pic} draw ${pic_src}/${base}.pic)
   list(APPEND staged ${stage}/pics/${pic})

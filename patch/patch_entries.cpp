@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "patch/patch_game.h"
+#include "patch/pt_browser.h"
 #include "patch/pt_client.h"
 #include "patch/pt_console_bind.h"
+#include "patch/pt_crosshair.h"
+#include "patch/pt_hud.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
@@ -53,6 +56,9 @@ std::vector<PatchEntry> Build() {
     Patch_AddConsoleEntries(&list);
     Pt_AddNetEntries(&list);
     Patch_AddRendererEntries(&list);
+    Patch_AddCrosshairEntries(&list);
+    Patch_AddHudEntries(&list);
+    Patch_AddBrowserEntries(&list);
     return list;
 }
 

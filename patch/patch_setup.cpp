@@ -16,8 +16,11 @@
 #include "patch/patch_commands.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_variables.h"
+#include "patch/pt_browser.h"
 #include "patch/pt_client.h"
 #include "patch/pt_console.h"
+#include "patch/pt_crosshair.h"
+#include "patch/pt_hud.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
@@ -128,6 +131,9 @@ bool Patch_OptedOut(const PatchRecord& record) {
 PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     bound = nullptr;
     Patch_Vid_Bind(nullptr);
+    Patch_Crosshair_Bind(nullptr);
+    Patch_Hud_Bind(nullptr);
+    Patch_Browser_Bind(nullptr);
     Patch_ForgetVariables();
     if (!record) return binding = PATCH_BINDING_NONE;
     if (!Patch_Recognise(record, fingerprint)) return binding = PATCH_BINDING_MISMATCH;
@@ -160,6 +166,9 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     NoteUnsavedConfig(s);
     DemoOnCommandLine(s);
     Patch_ClientSetup(record);
+    Patch_Crosshair_Bind(record);
+    Patch_Hud_Bind(record);
+    Patch_Browser_Bind(record);
     Patch_LoadConsoleHistory(record, "conhist.txt");
     return binding = PATCH_BINDING_BOUND;
 }

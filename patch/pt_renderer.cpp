@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "patch/pt_crosshair.h"
 #include "patch/pt_jpeg.h"
 
 namespace {
@@ -87,8 +88,6 @@ void RememberMode(const PatchServices& s) {
     if (Value(s, "vid_fullscreen") == 0 || Value(s, "vid_nativefs") == 0) g_last_valid_mode = index;
 }
 
-// The 2-D and HUD scale is computed here once the client's scaling is built.
-void ComputeScreenScale() {}
 
 }  // namespace
 
@@ -149,7 +148,7 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     if (r->has_gl) ExtensionSetup(s, r);
     MarkModified(s);
     RememberMode(s);
-    ComputeScreenScale();
+    Patch_Hud_RendererStarted();
     return result;
 }
 

@@ -323,6 +323,43 @@ struct RefPatchSlots {
     int (*shot_write)(const char* path, const uint8_t* data, int length);
 };
 
+// ---- 2-D screen and model queries ----------------------------------------------
+// What the library's screen code (scaled HUD, crosshair) and view code read
+// of the renderer. Every renderer fills them in RefPatch_Reset; they work
+// whether or not the library is attached.
+
+// Kinds of loaded models as model_kind reports them.
+enum REF_MODEL_KIND : int32_t {
+    REF_MODEL_NONE = 0,     // no model, or not a handle of this renderer
+    REF_MODEL_BRUSH = 1,    // the map or one of its inline models
+    REF_MODEL_SPRITE = 2,
+    REF_MODEL_MD2 = 3,
+    REF_MODEL_MDX = 4,
+};
+
+struct RefPatchScreen {
+    // The 2-D projection: width x height units over the whole window
+    // (orthographic, depth -99999..99999). 0 or less puts back the window's
+    // own size.
+    void (*set_2d_size)(int width, int height);
+    // An untextured rectangle blended in rgba (4 floats, each 0..1).
+    void (*fill_rgba)(int x, int y, int w, int h, const float* rgba);
+    // Pictures drawn after this are modulated by rgba (4 floats); null puts
+    // back plain drawing.
+    void (*pic_colour)(const float* rgba);
+    // Frees every loaded picture whose name begins with prefix (they load
+    // again on their next use); returns how many went.
+    int (*drop_pics)(const char* prefix);
+    // Model queries on a handle from LoadModel (null or unknown: none).
+    int (*model_kind)(const RefModel* model);       // REF_MODEL_KIND
+    int (*model_loaded)(const RefModel* model);     // 1 when its data is there
+    int (*model_frames)(const RefModel* model);     // animation frames, 0 none
+    // The box of one frame (3 floats each); 0 when the frame is not there.
+    int (*model_frame_box)(const RefModel* model, int frame, float* mins, float* maxs);
+    // The renderer's variable "scale": the 2-D scale as text (empty: none).
+    ConsoleVariable* scale;
+};
+
 // The size comes first: the library reads it before any other field and
 // never reads past it.
 struct RefPatchRecord {
@@ -338,6 +375,7 @@ struct RefPatchRecord {
     RefPatchSwitches switches;
     RefPatchHooks hooks;
     RefPatchSlots slots;
+    RefPatchScreen screen;
 };
 
 // FNV-1a over the record's sizes and places: a renderer and a library built
@@ -350,6 +388,7 @@ constexpr uint64_t RefPatch_LayoutHash() {
         offsetof(RefPatchRecord, switches), sizeof(RefPatchSwitches),
         offsetof(RefPatchRecord, hooks),    sizeof(RefPatchHooks),
         offsetof(RefPatchRecord, slots),    sizeof(RefPatchSlots),
+        offsetof(RefPatchRecord, screen),   sizeof(RefPatchScreen),
         sizeof(JpegParams),                 sizeof(RefExports),
     };
     uint64_t hash = 0xCBF29CE484222325ull;

@@ -1,12 +1,17 @@
 // The client's part of the engine's patch record: the client services the
 // library calls and the client state it reads.
+#include <cstring>
+
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/screen/scr.h"
+#include "engine/client/screen/scr_hud.h"
 #include "engine/client/sound/snd.h"
 #include "engine/client/input/keys.h"
+#include "engine/client/menu/menu.h"
 #include "engine/client/video/vid.h"
+#include "engine/foundation/netchan.h"
 #include "engine/foundation/patch_record.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
@@ -37,6 +42,13 @@ void DemoRestart() {
     cls.state = CONN_CONNECTED;
 }
 
+void PresentNow() { ref.EndDisplayFrame(); }
+void SendText(const NetAddress* to, const char* text) {
+    if (!to || !text) return;
+    Netchan_SendConnectionless(NETSRC_CLIENT, *to, int(strlen(text)), text);
+}
+const char* AddressText(const NetAddress* address) { return address ? NET_AddressText(*address) : ""; }
+
 }  // namespace
 
 void CL_InstallPatchRecord() {
@@ -62,6 +74,16 @@ void CL_InstallPatchRecord() {
     s.S_StopAllSounds = S_StopAllSounds;
     r.operations.Vid_InitRenderer = Vid_InitRenderer;
     r.client.mouse_buttons = 3;
+    r.screen.Scr_DrawHudNumber = Scr_DrawHudNumber;
+    r.screen.Scr_AddGraphSample = Scr_StoreGraphSample;
+    r.screen.graph_ring = scr_graph.samples.data();
+    r.screen.graph_counter = &scr_graph.counter;
+    r.screen.video_width = &video.width;
+    r.screen.video_height = &video.height;
+    r.screen.Vid_PresentNow = PresentNow;
+    r.screen.Net_SendText = SendText;
+    r.screen.Net_AddressText = AddressText;
+    r.screen.Menu_SetFoundServers = Menu_SetFoundServers;
     r.state.cl = &cl;
     r.state.cls = &cls;
     r.state.console = &con_state;

@@ -75,6 +75,9 @@ PatchRecord MakeDefaultRecord() {
     r.limits.con_text_size = 32768;
     r.limits.dl_retry_ms = 3000;
     r.limits.frame_bytes = 0;
+    r.screen.graph_samples = 1024;
+    r.screen.crosshair_pictures = 3;
+    r.screen.ping_book_entries = 16;
     return r;
 }
 

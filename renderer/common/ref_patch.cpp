@@ -33,6 +33,12 @@ void TgaShots(int* format, int* quality) {
 }
 int NoShotWrite(const char*, const uint8_t*, int) { return 0; }
 void NoEffects() {}
+void No2dSize(int, int) {}
+void NoFill(int, int, int, int, const float*) {}
+void NoPicColour(const float*) {}
+int NoDrop(const char*) { return 0; }
+int NoModelNumber(const RefModel*) { return 0; }
+int NoFrameBox(const RefModel*, int, float*, float*) { return 0; }
 
 }  // namespace
 
@@ -54,4 +60,14 @@ void RefPatch_Reset(RefPatchRecord* record, bool has_gl, void (*effect_reset)())
     s.shot_name = NoShotName;
     s.shot_options = TgaShots;
     s.shot_write = NoShotWrite;
+    RefPatchScreen& screen = record->screen;
+    screen.set_2d_size = No2dSize;
+    screen.fill_rgba = NoFill;
+    screen.pic_colour = NoPicColour;
+    screen.drop_pics = NoDrop;
+    screen.model_kind = NoModelNumber;
+    screen.model_loaded = NoModelNumber;
+    screen.model_frames = NoModelNumber;
+    screen.model_frame_box = NoFrameBox;
+    screen.scale = nullptr;
 }

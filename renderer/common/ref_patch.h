@@ -6,5 +6,7 @@
 #include "shared/ref_api.h"
 
 // Puts the record back to the renderer's own behaviour: header filled, every
-// switch off, no hooks, the default slots, the given effect reset.
+// switch off, no hooks, the default slots, the given effect reset. The
+// screen services do nothing and answer "none" until the renderer puts in
+// its own.
 void RefPatch_Reset(RefPatchRecord* record, bool has_gl, void (*effect_reset)());

@@ -46,7 +46,10 @@ void Glyph(float x, float y, int c, float w, float h) {
 
 void StretchedPic(const GlImage* image, int x, int y, int w, int h, float alpha) {
     if (!image) return;
-    glColor4f(1, 1, 1, alpha);
+    if (gl.pic_modulated)
+        glColor4f(gl.pic_colour[0], gl.pic_colour[1], gl.pic_colour[2], gl.pic_colour[3] * alpha);
+    else
+        glColor4f(1, 1, 1, alpha);
     TexturedQuad(image->texture, float(x), float(y), float(w), float(h), 0, 0, 1, 1);
     glColor4f(1, 1, 1, 1);
 }
@@ -57,7 +60,10 @@ void Gl_Set2D() {
     glViewport(0, 0, gl.width, gl.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, gl.width, gl.height, 0, -1, 1);
+    if (gl.ortho_width > 0 && gl.ortho_height > 0)
+        glOrtho(0, gl.ortho_width, gl.ortho_height, 0, -99999, 99999);
+    else
+        glOrtho(0, gl.width, gl.height, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);

@@ -257,6 +257,12 @@ struct GlState {
     float frustum[4][4];        // normal, dist
     std::vector<GlSurface*> translucent;
 
+    // 2-D drawing as the patch library sets it: the projection's size (0:
+    // the drawable's) and the colour pictures are modulated by.
+    int ortho_width, ortho_height;
+    float pic_colour[4];
+    bool pic_modulated;
+
     GlEffect effects[GL_MAX_EFFECTS];
     const GlImage* fx_images[FX_PIC_COUNT];   // pictures of the effects (missing: nullptr)
 };
@@ -288,6 +294,9 @@ RefImage* Gl_LoadSkin(const char* name);
 void Gl_GetPicSize(int* width, int* height, const char* name);
 void Gl_ImageList();
 void Gl_FreeUnusedImages();
+
+// The screen services of the patch record (gl_screen.cpp).
+void Gl_InstallScreenServices(RefPatchRecord* record);
 
 // 2-D drawing (gl_draw.cpp).
 void Gl_Set2D();

@@ -144,6 +144,7 @@ int R_Init(void*, WindowProc window_proc) {
     gl.swap_interval = gl.ri.GetVariable("gl_swapinterval", "1", CVAR_ARCHIVE);
     const ConsoleVariable* xpos = gl.ri.GetVariable("vid_xpos", "3", CVAR_ARCHIVE);
     const ConsoleVariable* ypos = gl.ri.GetVariable("vid_ypos", "22", CVAR_ARCHIVE);
+    ref_patch_record.screen.scale = gl.ri.GetVariable("scale", "", 0);
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         gl.ri.Print(REF_PRINT_ALL, "ref_gl: no video: %s\n", SDL_GetError());
@@ -259,6 +260,7 @@ extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImport
     gl = GlState{};
     gl.ri = imports;
     RefPatch_Reset(&ref_patch_record, true, Gl_ClearEffects);
+    Gl_InstallScreenServices(&ref_patch_record);
     RefExports re{};
     re.api_version = REF_API_VERSION;
     re.Init = R_Init;

@@ -14,7 +14,9 @@
 // library filled it at this load. REF_NULL_PATCH_VERSION (test hook) makes
 // the record claim another version. Built with REF_NULL_WITHOUT_RECORD, the
 // library exports no record at all (a test renderer).
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,8 @@ struct NullItem {
     char name[PIC_PATH_SIZE];
     int kind;
     int width, height;   // pictures
+    int frames;          // models: frames in the file's header (brush models 1)
+    float frame_scale[3], frame_translate[3];   // models: the first frame's
 };
 
 constexpr int kMaxItems = 2048;
@@ -49,6 +53,7 @@ struct NullRenderer {
     ConsoleVariable* width_var = nullptr;
     ConsoleVariable* height_var = nullptr;
     ConsoleVariable* mode_var = nullptr;
+    int ortho_width = 0, ortho_height = 0;   // the 2-D projection (0: the screen's)
     bool log_on = false;
     std::string log;
     std::string log_snapshot;
@@ -117,6 +122,44 @@ NullItem* AddItem(const char* name, int kind) {
 
 bool FileExists(const char* path) { return g.ri.LoadFile(path, nullptr) >= 0; }
 
+int32_t Le32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
+float LeFloat(const uint8_t* p) {
+    const uint32_t bits = uint32_t(Le32(p));
+    float f;
+    memcpy(&f, &bits, sizeof f);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+bool EndsWith(const char* name, const char* tail) {
+    const size_t n = strlen(name), t = strlen(tail);
+    return n > t && !strcmp(name + n - t, tail);
+}
+
+// The frame count and the first frame's placement from a model file's
+// header; a file that is not a model, or is cut short, has none.
+void ReadModelHeader(NullItem* item) {
+    item->frames = item->name[0] == '*' ? 1 : 0;
+    if (item->name[0] == '*') return;
+    void* data = nullptr;
+    const int length = g.ri.LoadFile(item->name, &data);
+    if (length < 0 || !data) return;
+    const auto* f = static_cast<const uint8_t*>(data);
+    const bool md2 = length >= 68 && !memcmp(f, "IDP2", 4) && Le32(f + 4) == 8;
+    const bool mdx = length >= 88 && !memcmp(f, "IDPX", 4) && Le32(f + 4) == 1;
+    if (md2 || mdx) {
+        const int frames = Le32(f + (mdx ? 36 : 40));
+        const int first = Le32(f + 56);
+        if (frames > 0 && frames <= 4096 && first >= 0 && int64_t(first) + 24 <= length) {
+            item->frames = frames;
+            for (int k = 0; k < 3; ++k) {
+                item->frame_scale[k] = LeFloat(f + first + k * 4);
+                item->frame_translate[k] = LeFloat(f + first + 12 + k * 4);
+            }
+        }
+    }
+    g.ri.FreeFile(data);
+}
+
 // Size of a picture from its file's header; false when it is missing or not
 // a picture.
 bool ReadPicSize(const char* name, int* width, int* height) {
@@ -174,6 +217,10 @@ int R_Init(void*, WindowProc) {
     g.width_var = g.ri.GetVariable("null_width", "0", 0);
     g.height_var = g.ri.GetVariable("null_height", "0", 0);
     g.mode_var = g.ri.GetVariable("gl_mode", "0", CVAR_ARCHIVE);
+    g.ortho_width = g.ortho_height = 0;
+#if !defined(REF_NULL_WITHOUT_RECORD)
+    ref_patch_record.screen.scale = g.ri.GetVariable("scale", "", 0);
+#endif
     ReportSize();
     return 0;
 }
@@ -190,7 +237,10 @@ RefModel* R_LoadModel(const char* name) {
     if (name && name[0]) {
         item = FindItem(name, ITEM_MODEL);
         // Inline models of the map have no file of their own.
-        if (!item && (name[0] == '*' || FileExists(name))) item = AddItem(name, ITEM_MODEL);
+        if (!item && (name[0] == '*' || FileExists(name))) {
+            item = AddItem(name, ITEM_MODEL);
+            if (item) ReadModelHeader(item);
+        }
     }
     Log("LoadModel %s %s", Text(name), item ? "ok" : "none");
     return reinterpret_cast<RefModel*>(item);
@@ -326,6 +376,105 @@ void R_PlaceWorldEffect(const Vector3& o, float value) {
     Log("PlaceWorldEffect %g %g %g %g", double(o[0]), double(o[1]), double(o[2]), double(value));
 }
 
+// ---- Screen services of the patch record -------------------------------------
+
+[[maybe_unused]] float Channel(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+[[maybe_unused]] void S_Set2dSize(int w, int h) {
+    const bool valid = w > 0 && h > 0;
+    g.ortho_width = valid ? w : 0;
+    g.ortho_height = valid ? h : 0;
+    Log("Set2dSize %d %d", g.ortho_width, g.ortho_height);
+}
+
+[[maybe_unused]] void S_FillRgba(int x, int y, int w, int h, const float* c) {
+    if (!c) return;
+    Log("FillRgba %d %d %d %d %g %g %g %g", x, y, w, h, double(Channel(c[0])), double(Channel(c[1])),
+        double(Channel(c[2])), double(Channel(c[3])));
+}
+
+[[maybe_unused]] void S_PicColour(const float* c) {
+    if (c)
+        Log("PicColour %g %g %g %g", double(Channel(c[0])), double(Channel(c[1])), double(Channel(c[2])),
+            double(Channel(c[3])));
+    else
+        Log("PicColour none");
+}
+
+// Pictures whose file path (either form) begins with the prefix are
+// forgotten; the next use reads their file again.
+[[maybe_unused]] int S_DropPics(const char* prefix) {
+    int dropped = 0;
+    if (prefix && prefix[0]) {
+        const size_t length = strlen(prefix);
+        int kept = 0;
+        for (int i = 0; i < g.item_count; ++i) {
+            NullItem& item = g.items[size_t(i)];
+            char path[PIC_PATH_SIZE];
+            const bool match = item.kind == ITEM_PIC &&
+                               (!strncmp(item.name, prefix, length) ||
+                                (Pic_GamePath(item.name, path, sizeof(path), false) && !strncmp(path, prefix, length)));
+            if (match) {
+                ++dropped;
+                continue;
+            }
+            if (kept != i) g.items[size_t(kept)] = item;
+            ++kept;
+        }
+        g.item_count = kept;
+    }
+    Log("DropPics %s %d", Text(prefix), dropped);
+    return dropped;
+}
+
+[[maybe_unused]] const NullItem* ModelItem(const RefModel* model) {
+    const auto* item = reinterpret_cast<const NullItem*>(model);
+    if (!item || item < g.items.data() || item >= g.items.data() + g.item_count || item->kind != ITEM_MODEL)
+        return nullptr;
+    return item;
+}
+
+[[maybe_unused]] int S_ModelKind(const RefModel* model) {
+    const NullItem* item = ModelItem(model);
+    int kind = REF_MODEL_NONE;
+    if (item) {
+        if (item->name[0] == '*') kind = REF_MODEL_BRUSH;
+        else if (EndsWith(item->name, ".md2")) kind = REF_MODEL_MD2;
+        else if (EndsWith(item->name, ".mdx")) kind = REF_MODEL_MDX;
+        else if (EndsWith(item->name, ".sp2")) kind = REF_MODEL_SPRITE;
+    }
+    Log("ModelKind %s %d", item ? item->name : "none", kind);
+    return kind;
+}
+
+[[maybe_unused]] int S_ModelLoaded(const RefModel* model) {
+    const NullItem* item = ModelItem(model);
+    Log("ModelLoaded %s %d", item ? item->name : "none", item ? 1 : 0);
+    return item ? 1 : 0;
+}
+
+[[maybe_unused]] int S_ModelFrames(const RefModel* model) {
+    const NullItem* item = ModelItem(model);
+    const int frames = item ? item->frames : 0;
+    Log("ModelFrames %s %d", item ? item->name : "none", frames);
+    return frames;
+}
+
+// Without vertex data the box is the whole range the frame's packed
+// coordinates can reach (the first frame's placement stands for all).
+[[maybe_unused]] int S_ModelFrameBox(const RefModel* model, int frame, float* mins, float* maxs) {
+    const NullItem* item = ModelItem(model);
+    const bool ok = item && mins && maxs && frame >= 0 && frame < item->frames;
+    if (ok) {
+        for (int k = 0; k < 3; ++k) {
+            mins[k] = item->frame_translate[k];
+            maxs[k] = item->frame_translate[k] + item->frame_scale[k] * 255.0f;
+        }
+    }
+    Log("ModelFrameBox %s %d %d", item ? item->name : "none", frame, ok ? 1 : 0);
+    return ok ? 1 : 0;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImports imports) {
@@ -334,6 +483,15 @@ extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImport
 #if !defined(REF_NULL_WITHOUT_RECORD)
     RefPatch_Reset(&ref_patch_record, false, R_ResetEffects);
     if (const char* v = getenv("REF_NULL_PATCH_VERSION"); v && v[0]) ref_patch_record.version = uint32_t(atoi(v));
+    RefPatchScreen& screen = ref_patch_record.screen;
+    screen.set_2d_size = S_Set2dSize;
+    screen.fill_rgba = S_FillRgba;
+    screen.pic_colour = S_PicColour;
+    screen.drop_pics = S_DropPics;
+    screen.model_kind = S_ModelKind;
+    screen.model_loaded = S_ModelLoaded;
+    screen.model_frames = S_ModelFrames;
+    screen.model_frame_box = S_ModelFrameBox;
 #endif
     RefExports re{};
     re.api_version = REF_API_VERSION;

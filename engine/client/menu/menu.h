@@ -181,6 +181,9 @@ void M_Menu_DMOptions();
 // A server's "info" reply: listed once per name, up to the limit.
 void Menu_AddFoundServer(NetAddress address, const char* info);
 int Menu_FoundServerCount();
+// Replaces the found servers with count entries in this order (the patch
+// library's sorted list); the texts are shown as they are.
+void Menu_SetFoundServers(const NetAddress* addresses, const char (*texts)[80], int count);
 // The entries ("long name\nSHORT") of a map list file's text; returns the
 // lines that held a letter.
 int Menu_ParseMapList(const char* text, int length, std::vector<std::string>* out);

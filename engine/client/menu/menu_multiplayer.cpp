@@ -14,6 +14,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/net.h"
 #include "platform/sys.h"
@@ -97,7 +98,16 @@ void JoinServer(MenuItemCommon* item) {
     M_CloseAllMenus();
 }
 
-void JoinDraw() { Menu_DrawItems(&g_join.menu); }
+void JoinDraw() {
+    if (engine_patch_record.screen.join_draw) engine_patch_record.screen.join_draw();
+    Menu_DrawItems(&g_join.menu);
+}
+
+// The patch library's browser refreshes from its master list instead.
+void Refresh() {
+    if (engine_patch_record.screen.join_refresh && engine_patch_record.screen.join_refresh()) return;
+    Search();
+}
 const char* JoinKey(int key) { return Menu_StandardKey(&g_join.menu, key); }
 
 // ---- Address book -------------------------------------------------------------------
@@ -329,6 +339,19 @@ void Menu_AddFoundServer(NetAddress address, const char* info) {
 
 int Menu_FoundServerCount() { return g_found.count; }
 
+void Menu_SetFoundServers(const NetAddress* addresses, const char (*texts)[80], int count) {
+    count = count < 0 ? 0 : count > g_found.limit ? g_found.limit : count;
+    for (int i = 0; i < FOUND_SERVERS_ROOM; ++i) {
+        if (i < count) {
+            g_found.addresses[i] = addresses[i];
+            Str_Copy(g_found.names[i], texts[i], sizeof g_found.names[i]);
+        } else {
+            Str_Copy(g_found.names[i], kNoServer, sizeof g_found.names[i]);
+        }
+    }
+    g_found.count = count;
+}
+
 void Menu_SetFoundServerLimit(int limit) {
     g_found.limit = limit < 1 ? 1 : limit > FOUND_SERVERS_ROOM ? FOUND_SERVERS_ROOM : limit;
     if (g_found.count > g_found.limit) g_found.count = g_found.limit;
@@ -366,7 +389,7 @@ void M_Menu_JoinServer() {
     j.title.generic.name = "connect to...";
     j.title.generic.x = 80;
     j.title.generic.y = 30;
-    LeftAction(&j.refresh, "refresh server list", 0, 10, [](MenuItemCommon*) { Search(); });
+    LeftAction(&j.refresh, "refresh server list", 0, 10, [](MenuItemCommon*) { Refresh(); });
     j.refresh.generic.status_bar = "search for servers";
     Menu_AppendItem(&j.menu, &j.address_book.generic);
     Menu_AppendItem(&j.menu, &j.title.generic);
@@ -378,8 +401,8 @@ void M_Menu_JoinServer() {
         Menu_AppendItem(&j.menu, &j.servers[k].generic);
     }
     Menu_PlaceVertically(&j.menu);
-    Search();
     M_PushMenu(JoinDraw, JoinKey);
+    Refresh();
 }
 
 void M_Menu_AddressBook() {

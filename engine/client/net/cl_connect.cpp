@@ -1,6 +1,7 @@
 // The connection: reading packets, the connectionless replies a client
 // answers, the connect handshake, time-outs, closing, and the connection
 // commands (connect, reconnect, rcon, pingservers).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
@@ -114,6 +116,8 @@ void RconCommand() {
 }  // namespace
 
 void PingServersCommand() {
+    PatchScreenSlots& browser = engine_patch_record.screen;
+    if (browser.ping_start) browser.ping_start();
     NET_Enable(1);
     Com_Print("pinging broadcast...\n");
     const ConsoleVariable* noudp = Cvar_FindOrCreate("noudp", "0", CVAR_WRITE_PROTECTED);
@@ -133,7 +137,10 @@ void PingServersCommand() {
         to.port = WS_htons(PORT_SERVER);
         Netchan_SendConnectionless(NETSRC_CLIENT, to, length, text);
     }
-    for (int i = 0; i < 16; ++i) {
+    // 16 entries of the address book, or as many as the patch record says
+    // (the browser stores the master's list from 16 on).
+    const int entries = std::clamp(int(browser.ping_book_entries), 16, PATCH_PING_BOOK_CAPACITY);
+    for (int i = 0; i < entries; ++i) {
         char name[16];
         snprintf(name, sizeof(name), "adr%i", i);
         const char* address_text = Cvar_String(name);
@@ -144,6 +151,7 @@ void PingServersCommand() {
             Com_Print("Bad address: %s\n", address_text);
             continue;
         }
+        if (browser.ping_send && browser.ping_send(&to, text)) continue;
         Netchan_SendConnectionless(NETSRC_CLIENT, to, length, text);
     }
 }
@@ -245,6 +253,7 @@ void CL_ConnectionlessPacket(NetAddress from, SizeBuffer* msg) {
         char text[MSG_MAX_STRING];
         Str_Copy(text, Msg_ReadString(msg), sizeof(text));
         Com_Print("%s", text);
+        if (engine_patch_record.screen.status_reply && engine_patch_record.screen.status_reply(&from, text)) return;
         Menu_AddFoundServer(from, text);
         return;
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "shared/patch_slots_screen.h"
 #include "shared/ref_api.h"
 
 struct ScreenRect {
@@ -48,13 +49,13 @@ struct ScreenState {
 extern ScreenState scr_state;
 
 // The graph ring: the write counter only grows; sample n lives at n mod size.
+// The engine's size is 1024; the ring is built for the patch library's
+// larger size and the size in use is read from the patch record.
 constexpr int SCR_GRAPH_SAMPLES = 1024;
-struct GraphSample {
-    float value;
-    int colour;   // palette index
-};
+constexpr int SCR_GRAPH_CAPACITY = 4096;
+using GraphSample = PatchGraphSample;   // value and palette colour
 struct GraphRing {
-    std::array<GraphSample, SCR_GRAPH_SAMPLES> samples;
+    std::array<GraphSample, SCR_GRAPH_CAPACITY> samples;
     uint32_t counter;
 };
 extern GraphRing scr_graph;
@@ -109,6 +110,10 @@ void Scr_DrawPlaqueOverScreen();
 
 // ---- Graphs ---------------------------------------------------------------------------
 void Scr_AddGraphSample(float value, int colour);
+// The same without the patch library's hook (what the library calls).
+void Scr_StoreGraphSample(float value, int colour);
+// The ring size in use (the patch record's limit, within the capacity).
+int Scr_GraphSize();
 void Scr_FeedNetGraph();
 void Scr_DrawGraph();
 

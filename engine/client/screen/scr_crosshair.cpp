@@ -11,6 +11,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 
 const char* const scr_hud_digit_pics[HUD_DIGIT_ROWS][HUD_DIGIT_COLUMNS] = {
     {"/pics/hud_0.tga", "/pics/hud_1.tga", "/pics/hud_2.tga", "/pics/hud_3.tga", "/pics/hud_4.tga",
@@ -65,7 +66,11 @@ void Scr_RegisterHudPics() {
         for (const char* name : row) ref.LoadPic(name);
 
     if (scr_vars.crosshair->value == 0) return;
-    if (!(scr_vars.crosshair->value <= 3) || scr_vars.crosshair->value < 0) Cvar_SetNumber("crosshair", 3);
+    // The highest picture number is the patch record's limit (3 pictures on
+    // their own, 30 with the library), so a choice it offers is kept.
+    const int highest = std::clamp(int(engine_patch_record.screen.crosshair_pictures), 1, PATCH_CROSSHAIR_CAPACITY);
+    if (!(scr_vars.crosshair->value <= float(highest)) || scr_vars.crosshair->value < 0)
+        Cvar_SetNumber("crosshair", float(highest));
     snprintf(scr_state.crosshair_pic, sizeof(scr_state.crosshair_pic), "ch%i", int(scr_vars.crosshair->value));
     ref.GetPicSize(&scr_state.crosshair_width, &scr_state.crosshair_height, scr_state.crosshair_pic);
     if (scr_state.crosshair_width == 0) scr_state.crosshair_pic[0] = 0;

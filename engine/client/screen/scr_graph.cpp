@@ -7,6 +7,7 @@
 #include "engine/client/client.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -18,20 +19,34 @@ constexpr float kMaxGraphHeight = 65536;
 // reports an absurd drop count costs no more than one ring's worth of work.
 void AddSamples(int count, float value, int colour) {
     if (count <= 0) return;
-    const int written = std::min(count, SCR_GRAPH_SAMPLES);
+    const int written = std::min(count, Scr_GraphSize());
     scr_graph.counter += uint32_t(count - written);
     for (int i = 0; i < written; ++i) Scr_AddGraphSample(value, colour);
 }
 
 }  // namespace
 
-void Scr_AddGraphSample(float value, int colour) {
-    scr_graph.samples[scr_graph.counter % SCR_GRAPH_SAMPLES] = {value, colour};
+int Scr_GraphSize() {
+    static_assert(SCR_GRAPH_CAPACITY == PATCH_GRAPH_CAPACITY, "the ring holds the library's size");
+    const int size = engine_patch_record.screen.graph_samples;
+    // Any size in range keeps the index inside the ring.
+    return size >= 1 && size <= SCR_GRAPH_CAPACITY ? size : SCR_GRAPH_SAMPLES;
+}
+
+void Scr_StoreGraphSample(float value, int colour) {
+    scr_graph.samples[scr_graph.counter % uint32_t(Scr_GraphSize())] = {value, colour};
     ++scr_graph.counter;
+}
+
+void Scr_AddGraphSample(float value, int colour) {
+    if (engine_patch_record.screen.add_graph_sample && engine_patch_record.screen.add_graph_sample(value, colour))
+        return;
+    Scr_StoreGraphSample(value, colour);
 }
 
 void Scr_FeedNetGraph() {
     if (!scr_state.initialized) return;
+    if (engine_patch_record.screen.feed_net_graph && engine_patch_record.screen.feed_net_graph()) return;
     if (scr_vars.debuggraph->value != 0 || scr_vars.timegraph->value != 0) return;
     AddSamples(cls.channel.dropped, 30, GRAPH_COLOUR_DROPPED);
     AddSamples(cl.suppress_count, 30, GRAPH_COLOUR_SUPPRESSED);
@@ -42,6 +57,7 @@ void Scr_FeedNetGraph() {
 }
 
 void Scr_DrawGraph() {
+    if (engine_patch_record.screen.draw_graph && engine_patch_record.screen.draw_graph()) return;
     // A height below one pixel (or no number at all) would divide by zero.
     const float height_value = scr_vars.graphheight->value;
     const int height = height_value >= 1 ? int(std::min(height_value, kMaxGraphHeight)) : 1;
@@ -52,7 +68,7 @@ void Scr_DrawGraph() {
     const float scale = scr_vars.graphscale->value;
     const float shift = scr_vars.graphshift->value;
     for (int a = 0; a < v.width; ++a) {
-        const GraphSample& s = scr_graph.samples[(scr_graph.counter - 1 - uint32_t(a)) % SCR_GRAPH_SAMPLES];
+        const GraphSample& s = scr_graph.samples[(scr_graph.counter - 1 - uint32_t(a)) % uint32_t(Scr_GraphSize())];
         float value = s.value * scale + shift;
         if (!std::isfinite(value)) value = 0;
         // Wrapped into 0 .. height - 1, negative values included.

@@ -18,6 +18,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -131,6 +132,20 @@ void NextText(LayoutRun& r, char (&out)[N]) {
 
 int VirtualX(const LayoutRun& r, float a) { return int(a * r.xs); }
 int VirtualY(const LayoutRun& r, float b) { return int(b * r.ys); }
+
+// A fixed place of the status display: the engine's own, or where the patch
+// library moves it (it keeps counters at their distance from the edges).
+float Place(PATCH_HUD_PLACE which, float engine_value) {
+    const auto hook = engine_patch_record.screen.hud_place;
+    return hook ? hook(which, engine_value) : engine_value;
+}
+
+// The x of the picture beside a right-aligned counter: the engine's column
+// for the digit count, or the library's.
+float ColumnX(int value, int column, float engine_value) {
+    const auto hook = engine_patch_record.screen.hud_column;
+    return hook ? hook(value, column) : engine_value;
+}
 
 // Colour from three characters: (c - zero) x 0.1 each, held to 0..1; a
 // character the token lacks counts as `zero`.
@@ -265,9 +280,10 @@ void TokenTscore(LayoutRun& r) {
 
 void TokenBagcash(LayoutRun& r) {
     const int v = Stat(STAT_BAG_CASH);
-    Scr_DrawHudNumber(VirtualX(r, 570), VirtualY(r, 32), HUD_DIGIT_ROW_GREEN, 4, v, nullptr);
+    const int y = VirtualY(r, Place(PATCH_HUD_TOP_Y3, 32));
+    Scr_DrawHudNumber(VirtualX(r, Place(PATCH_HUD_RIGHT_NUMBER_X, 570)), y, HUD_DIGIT_ROW_GREEN, 4, v, nullptr);
     const int icon_x = v <= 9 ? 585 : v <= 99 ? 570 : v <= 999 ? 555 : 540;
-    Scr_DrawModelIcon(VirtualX(r, float(icon_x)), VirtualY(r, 32), "models/pu_icon/money/money_lg.md2", 32, 32);
+    Scr_DrawModelIcon(VirtualX(r, ColumnX(v, 40, float(icon_x))), y, "models/pu_icon/money/money_lg.md2", 32, 32);
 }
 
 // "client" and "ctf": the panel's corner, its dirty marks and the client.
@@ -346,7 +362,8 @@ const char* ArmourColourPic(const ArmourPart& part, int value) {
 }
 
 void DrawArmourFigure(const LayoutRun& r) {
-    const int fx = VirtualX(r, kFigureX), fy = VirtualY(r, kFigureY);
+    const float figure_y = Place(PATCH_HUD_ARMOUR_Y, kFigureY);
+    const int fx = VirtualX(r, Place(PATCH_HUD_ARMOUR_X, kFigureX)), fy = VirtualY(r, figure_y);
     ref.DrawPicScaled(fx, fy, "/pics/armor.tga", 0.75f);
     for (size_t i = 0; i < std::size(kArmourParts); ++i) {
         const ArmourPart& part = kArmourParts[i];
@@ -358,7 +375,9 @@ void DrawArmourFigure(const LayoutRun& r) {
             ref.DrawPicScaled(fx, fy, part.pics[1], part.heavy_scale);
         }
         if (const char* colour = ArmourColourPic(part, value)) ref.DrawPicScaled(fx, fy, colour, 1.0f);
-        Scr_DrawHudNumberStretched(VirtualX(r, kArmourNumberX), VirtualY(r, float(kArmourNumberY[i])),
+        // The counters keep their offsets from the figure's row.
+        const float number_y = float(kArmourNumberY[i]) - float(kFigureY) + figure_y;
+        Scr_DrawHudNumberStretched(VirtualX(r, kArmourNumberX), VirtualY(r, number_y),
                                    HUD_DIGIT_ROW_PLAIN, 3, value, 0.5f);
     }
 }
@@ -372,13 +391,14 @@ void TokenHnum(LayoutRun& r) {
         return;
     }
     const int health = Stat(STAT_HEALTH);
-    Scr_DrawHudNumber(VirtualX(r, 80), VirtualY(r, 448), health > 25 ? HUD_DIGIT_ROW_PLAIN : BlinkingRed(), 3,
-                      health, kHealthOffsets);
+    Scr_DrawHudNumber(VirtualX(r, Place(PATCH_HUD_LEFT_X, 80)), VirtualY(r, Place(PATCH_HUD_BOTTOM_Y1, 448)),
+                      health > 25 ? HUD_DIGIT_ROW_PLAIN : BlinkingRed(), 3, health, kHealthOffsets);
     DrawArmourFigure(r);
 }
 
 void DrawCashNumber(const LayoutRun& r, int value, int row) {
-    Scr_DrawHudNumber(VirtualX(r, 570), VirtualY(r, 6), row, 4, value, kCashOffsets);
+    Scr_DrawHudNumber(VirtualX(r, Place(PATCH_HUD_RIGHT_NUMBER_X, 570)), VirtualY(r, Place(PATCH_HUD_TOP_Y1, 6)), row,
+                      4, value, kCashOffsets);
 }
 
 void TokenFrags(LayoutRun& r) {
@@ -401,7 +421,8 @@ void DrawCash(const LayoutRun& r) {
     if (cash >= 0 && cash <= 9999) {
         DrawCashNumber(r, cash, HUD_DIGIT_ROW_GREEN);
         const int money_x = cash <= 9 ? 579 : cash <= 99 ? 564 : cash <= 999 ? 549 : 534;
-        ref.DrawPicScaled(VirtualX(r, float(money_x)), VirtualY(r, kMoneyY), "/pics/h_money.tga", 0.25f);
+        ref.DrawPicScaled(VirtualX(r, ColumnX(cash, 48, float(money_x))),
+                          VirtualY(r, Place(PATCH_HUD_MONEY_PIC_Y, kMoneyY)), "/pics/h_money.tga", 0.25f);
         return;
     }
     ref.DrawPicScaled(VirtualX(r, 534), VirtualY(r, kMoneyY), "/pics/h_money.tga", 1.0f);
@@ -490,16 +511,17 @@ void TokenAnum(LayoutRun& r) {
     if (ammo < 0) return;
     const int index = NextInt(r);
     if (!IsStatIndex(index)) return;
-    r.x = VirtualX(r, 556);
-    r.y = VirtualY(r, 448);
+    r.x = VirtualX(r, Place(PATCH_HUD_RIGHT_X2, 556));
+    r.y = VirtualY(r, Place(PATCH_HUD_BOTTOM_Y3, 448));
     Scr_DrawHudNumber(r.x, r.y, ammo > 5 ? HUD_DIGIT_ROW_PLAIN : BlinkingRed(), 3, ammo, kAmmoOffsets);
-    DrawPicSized(VirtualX(r, 606), VirtualY(r, 438), ImageOfStat(index), 0.75f, 0.75f);
+    DrawPicSized(VirtualX(r, Place(PATCH_HUD_RIGHT_X3, 606)), VirtualY(r, Place(PATCH_HUD_BOTTOM_Y4, 438)),
+                 ImageOfStat(index), 0.75f, 0.75f);
 }
 
 void TokenWanum(LayoutRun& r) {
     const int clip = Stat(STAT_CLIP);
     if (clip < 0) return;
-    Scr_DrawHudNumber(VirtualX(r, 598), VirtualY(r, 408), clip > 1 ? HUD_DIGIT_ROW_PLAIN : BlinkingRed(), 2, clip,
+    Scr_DrawHudNumber(VirtualX(r, Place(PATCH_HUD_RIGHT_X4, 598)), VirtualY(r, Place(PATCH_HUD_BOTTOM_Y5, 408)), clip > 1 ? HUD_DIGIT_ROW_PLAIN : BlinkingRed(), 2, clip,
                       kClipOffsets);
 }
 
@@ -608,9 +630,16 @@ void Scr_RunLayoutProgram(const char* text, int hud_level) {
     r.height = video.height;
     r.xs = float(video.width) / 640;
     r.ys = float(video.height) / 480;
+    const PatchScreenSlots& patch = engine_patch_record.screen;
+    if (patch.layout_begin) patch.layout_begin();
     while (!r.done) {
         const char* token = NextToken(r);
         if (!r.cursor) break;
+        // The patch library reads its own tokens (and their arguments) first.
+        if (patch.layout_token && patch.layout_token(token, &r.cursor, &r.x, &r.y)) {
+            if (!r.cursor) break;
+            continue;
+        }
         const std::string_view word(token);
         for (const Keyword& k : kKeywords) {
             if (k.name != word) continue;
@@ -637,5 +666,8 @@ void Scr_DrawServerLayout() {
     static char layout[MAX_LAYOUT];
     memcpy(layout, cl.layout, sizeof(layout));
     layout[MAX_LAYOUT - 1] = 0;
+    const PatchScreenSlots& patch = engine_patch_record.screen;
+    const bool scaled = patch.scaled_begin && patch.scaled_begin(PATCH_SCALED_LAYOUT, layout);
     Scr_RunLayoutProgram(layout, HudLevel());
+    if (scaled && patch.scaled_end) patch.scaled_end();
 }

@@ -36,13 +36,21 @@ void DrawGameFrame(float separation) {
     Scr_ComputeViewRect();
     Scr_FillBorderTiles();
     View_RenderFrame(separation);
+    // The patch library draws the status bar in its HUD scale, with its own
+    // crosshair names inside that scale.
+    const PatchScreenSlots& patch = engine_patch_record.screen;
+    const bool scaled = patch.scaled_begin && patch.scaled_begin(PATCH_SCALED_STATUS_BAR, nullptr);
     Scr_DrawStatusBarLayout();
+    if (patch.status_bar_drawn) patch.status_bar_drawn();
+    if (scaled && patch.scaled_end) patch.scaled_end();
     const int layouts = cl.frame.player_state.stats[kLayoutStat];
     if (layouts & 1) Scr_DrawServerLayout();
     if (layouts & 2) Scr_DrawInventoryScreen();
     Scr_DrawLagIcon();
+    const bool centre_scaled = patch.scaled_begin && patch.scaled_begin(PATCH_SCALED_CENTER, nullptr);
     Scr_CheckCenterText();
-    if (!LocalServerRunning() || Cvar_Value("deathmatch") != 0) Scr_DrawCrosshairName();
+    if (centre_scaled && patch.scaled_end) patch.scaled_end();
+    if (!patch.status_bar_drawn && (!LocalServerRunning() || Cvar_Value("deathmatch") != 0)) Scr_DrawCrosshairName();
     if (scr_vars.timegraph->value != 0) Scr_AddGraphSample(cls.frame_time * 300, 0);
     if (scr_vars.debuggraph->value != 0 || scr_vars.timegraph->value != 0 || scr_vars.netgraph->value != 0)
         Scr_DrawGraph();
@@ -92,6 +100,7 @@ void Scr_UpdateScreen() {
     }
     if (com_loading_plaque) scr_state.plaque_state = PLAQUE_FULL;
     if (!scr_state.initialized || !con_state.initialized) return;
+    if (engine_patch_record.screen.update_screen) engine_patch_record.screen.update_screen();
 
     const float s = scr_vars.stereo_separation->value;
     if (s > 1) Cvar_SetNumber("cl_stereo_separation", 1);

@@ -9,6 +9,7 @@
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "platform/sys.h"
@@ -112,5 +113,9 @@ void View_DrawCrosshair() {
     const int w = scr_state.crosshair_width, h = scr_state.crosshair_height;
     if (!name[0]) return;
     const RefDefinition& d = cl_view.def;
-    ref.DrawPic(d.x + (d.width - w) / 2, d.y + (d.height - h) / 2, name);
+    const int x = d.x + (d.width - w) / 2, y = d.y + (d.height - h) / 2;
+    if (engine_patch_record.screen.draw_crosshair)
+        engine_patch_record.screen.draw_crosshair(x, y, name);
+    else
+        ref.DrawPic(x, y, name);
 }

@@ -1,0 +1,210 @@
+// The HUD of a bound engine: the layout tokens the library reads (coloured
+// player entries, the vertical step, picture alpha, status pictures) with
+// their bad input, the scaled screen around the status bar and layouts, the
+// moved places, and the net graph over its larger ring.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/client/screen/scr.h"
+#include "patch/pt_crosshair.h"
+#include "patch/pt_hud.h"
+#include "pt_screen_fixture.h"
+
+namespace {
+
+using screen_fixture::ScreenTest;
+
+TEST(HudText, PlayerNamesAndEntryLines) {
+    struct Case {
+        const char* row;
+        int player;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Bob\\male/thug", 3, "Bob"},
+        {"Averyveryverylongname\\m/x", 3, "Averyveryvery"},   // at most 13
+        {"Bob\\male/thug", 256, "(unknown)"},
+        {"Bob\\male/thug", -1, "(unknown)"},
+        {"NoBackslash", 3, "(unknown)"},
+        {"", 3, "(unknown)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        char name[PT_HUD_NAME + 1];
+        Pt_HudPlayerName(c.row, 64, c.player, name, sizeof name);
+        EXPECT_STREQ(name, c.name);
+    }
+    // A row with no terminator is read only within its size.
+    const char unterminated[8] = {'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    char name[PT_HUD_NAME + 1];
+    Pt_HudPlayerName(unterminated, sizeof unterminated, 1, name, sizeof name);
+    EXPECT_STREQ(name, "(unknown)");
+
+    char line[PT_HUD_NAME + PT_HUD_TEXT + 1];
+    Pt_HudEntryLine("Bob", "ready", line, sizeof line);
+    EXPECT_STREQ(line, "Bob          ready");
+    const std::string long_text(1000, 'x');
+    Pt_HudEntryLine("Bob", long_text.c_str(), line, sizeof line);
+    EXPECT_EQ(std::string(line).size(), size_t(PT_HUD_NAME + PT_HUD_TEXT - 1));
+
+    float rgb[3] = {};
+    EXPECT_TRUE(Pt_HudDigitColour("909", rgb));
+    EXPECT_FLOAT_EQ(rgb[0], 0.9f);
+    EXPECT_FLOAT_EQ(rgb[1], 0);
+    EXPECT_FLOAT_EQ(rgb[2], 0.9f);
+    for (const char* bad : {"90", "9090", "9a9", ""}) EXPECT_FALSE(Pt_HudDigitColour(bad, rgb)) << bad;
+}
+
+TEST(HudGraph, IndexAndBarHeight) {
+    EXPECT_EQ(Pt_GraphIndex(0, 10, 1920, 4096), (10 - 1920 + 4096) % 4096);
+    EXPECT_EQ(Pt_GraphIndex(1919, 10, 1920, 4096), 9);
+    EXPECT_EQ(Pt_GraphIndex(0, 0, 9000, 4096), (9000 / 4096 + 1) * 4096 - 9000);   // never negative
+    EXPECT_EQ(Pt_GraphIndex(5, 5, 5, 0), 0);
+    EXPECT_EQ(Pt_GraphBarHeight(1000, 1, 0, 32), 32);   // a dropped packet fills the graph
+    EXPECT_EQ(Pt_GraphBarHeight(10, 0.5f, 2, 32), 7);
+    EXPECT_EQ(Pt_GraphBarHeight(-50, 1, 0, 32), 0);
+    EXPECT_EQ(Pt_GraphBarHeight(std::numeric_limits<float>::quiet_NaN(), 1, 0, 32), 0);
+    EXPECT_EQ(Pt_GraphBarHeight(5, 1, 0, 0), 0);
+}
+
+class HudBound : public ScreenTest {
+protected:
+    // Runs one token with the rest of the program as its arguments.
+    int Token(const char* token, const char* args, int* x, int* y) {
+        const char* text = args;
+        return engine_patch_record.screen.layout_token(token, &text, x, y);
+    }
+};
+
+TEST_F(HudBound, LayoutTokensAndTheirBadInput) {
+    Bind(1024, 768);
+    Str_Copy(cl.config_strings[CONFIG_PLAYERSKINS + 3], "Bob\\male/thug", CONFIGSTRING_SIZE);
+    int x = 20, y = 40;
+    engine_patch_record.screen.layout_begin();
+    ASSERT_TRUE(Token("yi", " 12", &x, &y));
+    ASSERT_TRUE(Token("dt", " 909 3 ready", &x, &y));
+    std::string drawn = Take();
+    EXPECT_EQ(drawn.substr(0, drawn.find('\n')), "char 20 40 B 0.90 0.00 0.90");
+    EXPECT_NE(drawn.find("char 150 40 r 0.90 0.00 0.90"), std::string::npos) << drawn;   // after 13 places
+    EXPECT_EQ(y, 52);
+    ASSERT_TRUE(Token("dt", " 999 400 \"gone away\"", &x, &y));
+    drawn = Take();
+    EXPECT_EQ(drawn.substr(0, drawn.find('\n')), "char 20 52 ( 0.90 0.90 0.90");
+    EXPECT_NE(drawn.find("char 150 52 g"), std::string::npos) << drawn;
+    ASSERT_TRUE(Token("dt", " 999 -7 x", &x, &y));
+    EXPECT_NE(Take().find("char 30 64 u"), std::string::npos);
+
+    // Picture alpha and status pictures.
+    cl.frame.player_state.stats[10] = 5;
+    Str_Copy(cl.config_strings[CONFIG_IMAGES + 5], "ch2", CONFIGSTRING_SIZE);
+    ASSERT_TRUE(Token("pica", " 50", &x, &y));
+    ASSERT_TRUE(Token("pic", " 10", &x, &y));
+    EXPECT_EQ(Take(), "pica 20 76 16 16 ch2 0.50\n");
+    struct Bad {
+        const char* what;
+        const char* token;
+        const char* args;
+        int stat_value;
+    };
+    const Bad bad[] = {
+        {"status number below 8", "pic", " 7", 5},
+        {"status number past 31", "pic", " 32", 5},
+        {"a negative picture", "pic", " 10", -1},
+        {"a picture past the table", "pic", " 10", 256},
+        {"an empty name", "pic", " 10", 6},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        cl.frame.player_state.stats[10] = int16_t(b.stat_value);
+        EXPECT_TRUE(Token(b.token, b.args, &x, &y));
+        EXPECT_EQ(Take(), "");
+    }
+    // Alphas are held to 0..1; a new program starts opaque.
+    cl.frame.player_state.stats[10] = 5;
+    for (const auto& c : {std::pair{"250", 1.0f}, std::pair{"-40", 0.0f}, std::pair{"abc", 0.0f}}) {
+        EXPECT_TRUE(Token("pica", c.first, &x, &y));
+        EXPECT_FLOAT_EQ(Patch_Hud_Layout().alpha, c.second) << c.first;
+    }
+    engine_patch_record.screen.layout_begin();
+    EXPECT_FLOAT_EQ(Patch_Hud_Layout().alpha, 1);
+    EXPECT_EQ(Patch_Hud_Layout().step, 0);
+    // The engine's own tokens are left to it.
+    EXPECT_FALSE(Token("xv", " 10", &x, &y));
+}
+
+TEST_F(HudBound, StatusBarAndLayoutsAreDrawnInTheirScale) {
+    Bind(1920, 1080);
+    PatchScreenSlots& s = engine_patch_record.screen;
+    ASSERT_TRUE(s.scaled_begin(PATCH_SCALED_STATUS_BAR, nullptr));
+    EXPECT_EQ(video.width, 1493);
+    EXPECT_EQ(video.height, 840);
+    s.scaled_end();
+    EXPECT_EQ(video.width, 1920);
+    EXPECT_EQ(video.height, 1080);
+    EXPECT_EQ(Take(), "2d 1493 840\n2d 0 0\n");
+    // A layout beginning "hud " takes the HUD scale, others the 2-D scale
+    // (equal here), and the centre print the 2-D scale.
+    for (int kind : {PATCH_SCALED_LAYOUT, PATCH_SCALED_CENTER}) {
+        ASSERT_TRUE(s.scaled_begin(kind, "xv 0 yv 0"));
+        EXPECT_EQ(video.width, 1493);
+        s.scaled_end();
+    }
+    // On a screen up to 1280 across only the HUD is scaled.
+    video.width = 1024;
+    video.height = 768;
+    s.update_screen();
+    Take();
+    EXPECT_FALSE(s.scaled_begin(PATCH_SCALED_CENTER, nullptr));
+    EXPECT_FALSE(s.scaled_begin(PATCH_SCALED_LAYOUT, "xv 0"));
+    ASSERT_TRUE(s.scaled_begin(PATCH_SCALED_LAYOUT, "hud xv 0"));
+    EXPECT_EQ(video.height, 684);
+    s.scaled_end();
+    EXPECT_EQ(Take(), "2d 912 684\n2d 0 0\n");
+    // The end without a begin changes nothing.
+    s.scaled_end();
+    EXPECT_EQ(video.width, 1024);
+    EXPECT_EQ(Take(), "");
+}
+
+TEST_F(HudBound, TheStatusDisplaysPlacesMoveWithTheScreen) {
+    Cvar_SetString("hudsize", "0");
+    Bind(1024, 768);
+    PatchScreenSlots& s = engine_patch_record.screen;
+    EXPECT_FLOAT_EQ(s.hud_place(PATCH_HUD_RIGHT_NUMBER_X, 570) * 1024 / 640, 940);
+    EXPECT_FLOAT_EQ(s.hud_place(PATCH_HUD_BOTTOM_Y1, 448) * 768 / 480, 708);
+    EXPECT_FLOAT_EQ(s.hud_place(99, 448), 448);   // not a place: the engine's value
+    EXPECT_FLOAT_EQ(s.hud_place(-1, 6), 6);
+    // The money picture beside a 2-digit counter.
+    EXPECT_FLOAT_EQ(s.hud_column(42, 48), (3 * 16 - 48) * 640.0f / 1024 + 587.5f);
+}
+
+TEST_F(HudBound, TheNetGraphFillsItsHeightForDroppedPacketsOverTheLargerRing) {
+    Bind(1024, 768);
+    EXPECT_EQ(engine_patch_record.screen.graph_samples, 4096);
+    const uint32_t before = scr_graph.counter;
+    cls.channel.dropped = 2;
+    cl.suppress_count = 1;
+    ASSERT_TRUE(engine_patch_record.screen.feed_net_graph());
+    ASSERT_EQ(scr_graph.counter, before + 4);
+    EXPECT_EQ(scr_graph.samples[before % 4096].value, 1000);
+    EXPECT_EQ(scr_graph.samples[(before + 2) % 4096].value, 1000);
+    EXPECT_EQ(scr_graph.samples[(before + 3) % 4096].colour, 208);
+    // An absurd drop count costs no more than the ring.
+    cls.channel.dropped = 1 << 30;
+    cl.suppress_count = 0;
+    engine_patch_record.screen.feed_net_graph();
+    EXPECT_EQ(scr_graph.counter, before + 4 + 4096 + 1);
+
+    Cvar_SetString("graphheight", "32");
+    Cvar_SetString("graphalpha", "0.5");
+    video.width = 4;
+    ASSERT_TRUE(engine_patch_record.screen.draw_graph());
+    const std::string drawn = Take();
+    EXPECT_EQ(drawn.substr(0, drawn.find('\n')), "rgba 0 736 4 32 0.500");
+    EXPECT_NE(drawn.find("fill 0 736 1 32 64"), std::string::npos) << drawn;   // dropped: full height
+}
+
+}  // namespace
