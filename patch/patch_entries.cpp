@@ -10,6 +10,7 @@
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
+#include "patch/pt_view.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ std::vector<PatchEntry> Build() {
     Patch_AddConsoleEntries(&list);
     Pt_AddNetEntries(&list);
     Patch_AddRendererEntries(&list);
+    Patch_AddViewEntries(&list);
     return list;
 }
 

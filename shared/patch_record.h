@@ -20,6 +20,7 @@
 #include "shared/patch_slots_client.h"
 #include "shared/patch_slots_game.h"
 #include "shared/patch_slots_net.h"
+#include "shared/patch_slots_view.h"
 #include "shared/ref_api.h"
 
 // The engine state the record points to. The full records are the engine's;
@@ -176,6 +177,7 @@ struct PatchRecord {
     PatchGameSlots game;
     PatchNetSlots net;
     PatchClientSlots client;
+    PatchViewSlots view;
     PatchFlags flags;
     PatchRegistrations registrations;
     PatchLimits limits;
@@ -243,7 +245,8 @@ struct PatchSlotInfo {
     PATCH_CORE_SLOTS(X)    \
     PATCH_GAME_SLOTS(X)    \
     PATCH_NET_SLOTS(X)     \
-    PATCH_CLIENT_SLOTS(X)
+    PATCH_CLIENT_SLOTS(X) \
+    PATCH_VIEW_SLOTS(X)
 
 enum PATCH_SLOT : uint16_t {
     PATCH_SLOT_NONE = 0,

@@ -457,7 +457,7 @@ void CL_SendFrameCommands() {
 }
 
 void CL_EnforceCheatVariables() {
-    const char* max_clients = cl.config_strings[CONFIG_CHEATS];
+    const char* max_clients = cl.config_strings[CONFIG_MAX_CLIENTS];
     if (!max_clients[0] || strcmp(max_clients, "1") == 0) return;
     if (!g_cheats_created) {
         for (CheatRow& row : g_cheats) row.var = Cvar_FindOrCreate(row.name, row.text, 0);

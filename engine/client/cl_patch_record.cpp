@@ -3,6 +3,7 @@
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
 #include "engine/client/effects/cl_fx.h"
+#include "engine/client/entities/cl_ents.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/sound/snd.h"
 #include "engine/client/input/keys.h"
@@ -62,6 +63,7 @@ void CL_InstallPatchRecord() {
     s.S_StopAllSounds = S_StopAllSounds;
     r.operations.Vid_InitRenderer = Vid_InitRenderer;
     r.client.mouse_buttons = 3;
+    CL_InstallViewServices();
     r.state.cl = &cl;
     r.state.cls = &cls;
     r.state.console = &con_state;

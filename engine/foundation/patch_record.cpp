@@ -75,6 +75,7 @@ PatchRecord MakeDefaultRecord() {
     r.limits.con_text_size = 32768;
     r.limits.dl_retry_ms = 3000;
     r.limits.frame_bytes = 0;
+    r.view.max_entities = PATCH_VIEW_ENGINE_ENTITIES;
     return r;
 }
 

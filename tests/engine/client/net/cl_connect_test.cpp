@@ -319,10 +319,10 @@ TEST_F(ClConnect, CheatVariablesAreHeldOnMultiplayerServers) {
     Cvar_SetForced("timescale", "3");
     CL_EnforceCheatVariables();   // no level: nothing
     EXPECT_EQ(Cvar_Value("timescale"), 3);
-    Str_Copy(cl.config_strings[CONFIG_CHEATS], "1", CONFIGSTRING_SIZE);
+    Str_Copy(cl.config_strings[CONFIG_MAX_CLIENTS], "1", CONFIGSTRING_SIZE);
     CL_EnforceCheatVariables();
     EXPECT_EQ(Cvar_Value("timescale"), 3);
-    Str_Copy(cl.config_strings[CONFIG_CHEATS], "8", CONFIGSTRING_SIZE);
+    Str_Copy(cl.config_strings[CONFIG_MAX_CLIENTS], "8", CONFIGSTRING_SIZE);
     CL_EnforceCheatVariables();
     EXPECT_EQ(Cvar_Value("timescale"), 1);
     EXPECT_STREQ(Cvar_String("gl_modulate"), "1");
