@@ -18,7 +18,7 @@ enum CONFIGSTRING_INDEX : int {
     CONFIG_SKY = 6,             // sky name
     CONFIG_STATUS_BAR = 7,      // status-bar layout program, rows 7 .. 28
     CONFIG_VERSION = 29,        // engine version x 100
-    CONFIG_MAX_CLIENTS = 30,    // the number of client slots ("1": a single-player game)
+    CONFIG_MAX_CLIENTS = 30,    // the server's maximum client count
     CONFIG_MAP_CHECKSUM = 31,   // "%i"
     CONFIG_MODELS = 32,         // model names by model index; 33 is the map itself
     CONFIG_SOUNDS = 288,        // sound names by sound index
