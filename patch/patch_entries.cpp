@@ -13,6 +13,7 @@
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
+#include "patch/pt_view.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ std::vector<PatchEntry> Build() {
     Patch_AddCrosshairEntries(&list);
     Patch_AddHudEntries(&list);
     Patch_AddBrowserEntries(&list);
+    Patch_AddViewEntries(&list);
     return list;
 }
 

@@ -21,6 +21,7 @@
 #include "shared/patch_slots_game.h"
 #include "shared/patch_slots_net.h"
 #include "shared/patch_slots_screen.h"
+#include "shared/patch_slots_view.h"
 #include "shared/ref_api.h"
 
 // The engine state the record points to. The full records are the engine's;
@@ -177,6 +178,7 @@ struct PatchRecord {
     PatchGameSlots game;
     PatchNetSlots net;
     PatchClientSlots client;
+    PatchViewSlots view;
     PatchFlags flags;
     PatchRegistrations registrations;
     PatchLimits limits;
@@ -246,7 +248,8 @@ struct PatchSlotInfo {
     PATCH_GAME_SLOTS(X)    \
     PATCH_NET_SLOTS(X)     \
     PATCH_CLIENT_SLOTS(X)  \
-    PATCH_SCREEN_SLOTS(X)
+    PATCH_SCREEN_SLOTS(X)  \
+    PATCH_VIEW_SLOTS(X)
 
 enum PATCH_SLOT : uint16_t {
     PATCH_SLOT_NONE = 0,

@@ -5,6 +5,7 @@
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
 #include "engine/client/effects/cl_fx.h"
+#include "engine/client/entities/cl_ents.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/screen/scr_hud.h"
 #include "engine/client/sound/snd.h"
@@ -84,6 +85,7 @@ void CL_InstallPatchRecord() {
     r.screen.Net_SendText = SendText;
     r.screen.Net_AddressText = AddressText;
     r.screen.Menu_SetFoundServers = Menu_SetFoundServers;
+    CL_InstallViewServices();
     r.state.cl = &cl;
     r.state.cls = &cls;
     r.state.console = &con_state;

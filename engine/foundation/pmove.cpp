@@ -7,6 +7,7 @@
 #include "engine/foundation/pmove.h"
 
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -943,11 +944,16 @@ void Pm_QuantizePosition() {
 
     int base[3];
     int sign[3];
-    for (int i = 0; i < 3; i++) {
-        sign[i] = pmw.origin[i] >= 0.0f ? 1 : -1;
-        base[i] = Pm_TruncToShort(pmw.origin[i] * 8.0f);
-        if (static_cast<float>(base[i]) * 0.125f == pmw.origin[i]) {
-            sign[i] = 0;
+    if (const auto snap = engine_patch_record.view.hooks.snap_position) {
+        const float origin[3] = {pmw.origin[0], pmw.origin[1], pmw.origin[2]};
+        snap(origin, base, sign);
+    } else {
+        for (int i = 0; i < 3; i++) {
+            sign[i] = pmw.origin[i] >= 0.0f ? 1 : -1;
+            base[i] = Pm_TruncToShort(pmw.origin[i] * 8.0f);
+            if (static_cast<float>(base[i]) * 0.125f == pmw.origin[i]) {
+                sign[i] = 0;
+            }
         }
     }
 

@@ -38,7 +38,7 @@ struct Failure {
     throw Failure{"line " + std::to_string(line) + ": " + text};
 }
 
-// Splits a line into words; "quoted text" is one word with \n, \" and \\.
+// Splits a line into words; "quoted text" is one word with \n, \", \\ and \xHH.
 std::vector<std::string> Words(const std::string& line, int number) {
     std::vector<std::string> out;
     size_t i = 0;
@@ -61,6 +61,15 @@ std::vector<std::string> Words(const std::string& line, int number) {
                 if (c == '\\' && i < line.size()) {
                     const char e = line[i++];
                     c = e == 'n' ? '\n' : e;
+                    // \xHH: a byte by two hex digits (the library's command marker 0x7F).
+                    if (e == 'x') {
+                        if (i + 2 > line.size() || !isxdigit(static_cast<unsigned char>(line[i])) ||
+                            !isxdigit(static_cast<unsigned char>(line[i + 1])))
+                            Fail(number, "\\x needs two hex digits");
+                        c = static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+                        if (c == 0) Fail(number, "\\x00 in text");
+                        i += 2;
+                    }
                 }
                 word += c;
             }

@@ -13,6 +13,7 @@
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -151,7 +152,9 @@ void Bounce(FlameNode& n, const TraceResult& tr) {
     if (n.bounced) return;
     n.width_end = n.width_end <= n.width ? n.width : n.width_end * 0.75f;
     n.height_end = n.height_end <= n.height ? n.height : n.height_end * 0.75f;
-    Vec_Scale(n.velocity, 0.5f, n.velocity);
+    float scale = 0.5f;
+    if (const auto water = engine_patch_record.view.hooks.flame_water_scale) scale = water(&n.position);
+    Vec_Scale(n.velocity, scale, n.velocity);
     n.bounced = 1;
 }
 
@@ -310,7 +313,10 @@ void CL_AddFlameStream(RefEntity& ent, const EntityState& state, int local) {
     }
     Vector3 start;
     for (int i = 0; i < 3; ++i) start[i] = base[i] + 24 * forward[i] + 7 * right[i];
-    start[2] += 30.5f;
+    float height = 30.5f;
+    if (!local)
+        if (const auto eye = engine_patch_record.view.hooks.flame_height) height = eye(&state);
+    start[2] += height;
     for (int i = 0; i < 3; ++i) start[i] -= 5.5f * up[i];
     Vector3 from, to;
     Vec_MultiplyAdd(start, 8, up, from);
@@ -367,6 +373,10 @@ void CL_AddBurningFlames(RefEntity& ent, const EntityState& state, const Vector3
     const UpdateContext uc{dt, false, false, &reach_tr};
     if (!Update(head, uc)) return;
     Draw(head, DrawContext{forward, 0, true, false});
+}
+
+void CL_FreeFlameStream(int number) {
+    if (number >= 0 && number < MAX_EDICTS) FreeList(g.stream[number]);
 }
 
 int CL_FlameStreamActive(int number) { return number >= 0 && number < MAX_EDICTS && g.stream[number] != nullptr; }

@@ -6,6 +6,7 @@
 #include "engine/client/client.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 #include "shared/muzzle_flashes.h"
 
 namespace {
@@ -124,6 +125,7 @@ void CL_ParseMuzzleFlash(SizeBuffer* msg) {
 
     const FlashRow& row = kFlashes[kind < kFlashRows ? kind : MZ_DARK];
     if (row.red >= 0) dl->colour = {row.red, row.green, row.blue};
+    if (const auto place = engine_patch_record.view.hooks.flash_light) place(entity, &dl->origin, &dl->colour);
     if (row.radius > 0) dl->radius = row.radius == 1 ? 1 : row.radius + float(Com_Random15() & 31);
     dl->die_time += row.extra_die;
     for (const FlashSound& s : row.sounds)
@@ -147,6 +149,7 @@ void CL_ParseMuzzleFlash2(SizeBuffer* msg) {
 void CL_ParseMuzzleFlash3(SizeBuffer* msg) {
     int entity = 0, type = 0;
     if (!ReadFlash(msg, "CL_ParseMuzzleFlash3: bad entity", &entity, &type)) return;
+    if (const auto note = engine_patch_record.view.hooks.muzzle_flash3) note(entity, type);
     if (type != 1) return;
     static constexpr FlashSound kHits[4] = {
         {"weapons/bullethit_tin.wav", 0, 0, kChannelAuto, 1, 0.1f, false},

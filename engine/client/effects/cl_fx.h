@@ -299,6 +299,8 @@ int CL_FlameStreamActive(int number);
 int CL_BurningActive(int number);
 // Frees every flame list (new level, disconnect, shut-down).
 void CL_FreeFlames();
+// Frees one entity's stream nodes (numbers outside 0..2047: nothing).
+void CL_FreeFlameStream(int number);
 int CL_FlameNodeCount(int number, bool burning);
 const FlameNode* CL_FlameList(int number, bool burning);
 

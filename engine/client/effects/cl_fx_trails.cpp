@@ -9,6 +9,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -137,7 +138,13 @@ void CL_SmokeTrail(const Vector3& from, const Vector3& to) {
         step = 24 * q + 8;
         const float e = (r + 0.5f) * 32;
         const Vector3 v{10 * Unit() - 5, 10 * Unit() - 5, 10 * Unit() - 5};
-        ref.SpawnParticleEffect(110, 0x500, p, v, 0, r, q, 1, 0, step, e, step, e);
+        if (const auto puff = engine_patch_record.view.hooks.puff) {
+            float n[8] = {r, q, 1, 0, step, e, step, e};
+            puff(&p, n);
+            ref.SpawnParticleEffect(110, 0x500, p, v, 0, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
+        } else {
+            ref.SpawnParticleEffect(110, 0x500, p, v, 0, r, q, 1, 0, step, e, step, e);
+        }
         length -= step;
         Vec_MultiplyAdd(p, 8, d, p);
     }

@@ -6,6 +6,7 @@
 #include "engine/client/client.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 
 LightTables cl_lights;
 
@@ -97,4 +98,5 @@ void CL_AddDynamicLights() {
         if (dl.radius == 0) continue;
         View_AddDynamicLight(dl.origin, dl.radius, dl.colour[0], dl.colour[1], dl.colour[2]);
     }
+    if (const auto done = engine_patch_record.view.hooks.lights_done) done();
 }

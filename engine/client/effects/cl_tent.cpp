@@ -10,6 +10,7 @@
 #include "engine/client/view/view.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/cvar.h"
 
 
@@ -330,6 +331,7 @@ void Splash(const Payload& p) {
 // Beams with and without an offset; the client has no beam model.
 void Beam(const Payload& p, bool with_offset) {
     const int entity = p.shorts[0];
+    if (const auto note = engine_patch_record.view.hooks.beam) note(&p.pos[0], &p.pos[1], &p.dir);
     BeamSlot* slot = nullptr;
     for (BeamSlot& b : cl_tents.beams) {
         if (b.entity == entity) {

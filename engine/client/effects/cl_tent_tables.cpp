@@ -12,6 +12,7 @@
 #include "engine/client/view/view.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 
 TempEntityTables cl_tents;
 TempEntitySounds cl_tent_sounds;
@@ -200,6 +201,7 @@ void CL_ResetTempEntities() {
     memset(cl_tents.lasers, 0, sizeof(cl_tents.lasers));
     memset(cl_tents.marks, 0, sizeof(cl_tents.marks));
     cl_tents.last_splat = 0;
+    if (const auto reset = engine_patch_record.view.hooks.reset_temp_entities) reset();
 }
 
 void CL_AddTempEntities() {

@@ -13,6 +13,7 @@
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 
 EntityViewState cl_ent_view;
 
@@ -200,6 +201,17 @@ void CL_AddEntities() {
     }
     if (v.timedemo->value != 0) cl_ent_view.lerp_fraction = 1;
 
+    // The preparation (view carrier, stair steps) makes both calls itself:
+    // the view origin first, then the frame's entities.
+    if (const auto prepare = engine_patch_record.view.hooks.prepare_entities) {
+        prepare(&cl.frame);
+        CL_AddTempEntities();
+        CL_AddParticles();
+        CL_AddWeatherParticles();
+        CL_AddDynamicLights();
+        CL_AddLightStyles();
+        return;
+    }
     CL_AddFrameEntities(cl.frame);
     CL_AddTempEntities();
     CL_AddParticles();
@@ -266,6 +278,8 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
                     ce.previous.origin[i] + lerp * (ce.current.origin[i] - ce.previous.origin[i]);
         }
 
+        if (const auto smooth = engine_patch_record.view.hooks.entity_smooth) smooth(&ent, &s);
+
         ent.light_refs = s.lights;
         if (renderfx == ERF_TRANSLUCENT) ent.alpha = 0.7f;
         ent.light_flags = s.light_flags;
@@ -308,8 +322,12 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
                 continue;
             }
         } else {
-            if ((s.light_flags & ELF_FLAME_STREAM) || CL_FlameStreamActive(s.number))
-                CL_AddFlameStream(ent, s, 0);
+            if ((s.light_flags & ELF_FLAME_STREAM) || CL_FlameStreamActive(s.number)) {
+                if (const auto stream = engine_patch_record.view.hooks.flame_stream)
+                    stream(&ent, &s, 0);
+                else
+                    CL_AddFlameStream(ent, s, 0);
+            }
             if (((s.light_flags & ELF_BURNING) && !(s.light_flags & ELF_NOT_BURNING)) || CL_BurningActive(s.number)) {
                 Vector3 at = ent.origin;
                 if (!(s.light_flags & ELF_BURN_AT_ORIGIN)) at[2] += 20;

@@ -53,6 +53,8 @@ void CL_ResetEntityView();
 void CL_AddEntities();
 void CL_AddFrameEntities(const ClientFrame& frame);
 void CL_ComputeViewOrigin();
+// Fills the view part of the patch record (client start-up).
+void CL_InstallViewServices();
 void CL_AddViewWeapon(const PlayerState& ps, const PlayerState& ops);
 // Drive lean of the local player's model angles (movement types 2 to 4).
 void CL_ApplyDriveLean(RefEntity& ent, int move_type);

@@ -10,6 +10,7 @@
 #include "engine/client/view/view.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -119,8 +120,12 @@ void CL_ComputeViewOrigin() {
     for (int i = 0; i < 3; ++i) d.view_angles[i] += Ang_Lerp(ops.kick_angles[i], ps.kick_angles[i], lerp);
     ComputeVectors();
 
-    if (cl_ent_view.flame_note && move_type < PMT_CORPSE)
-        CL_AddFlameStream(cl_ent_view.flame_entity, cl_ent_view.flame_state, 1);
+    if (cl_ent_view.flame_note && move_type < PMT_CORPSE) {
+        if (const auto stream = engine_patch_record.view.hooks.flame_stream)
+            stream(&cl_ent_view.flame_entity, &cl_ent_view.flame_state, 1);
+        else
+            CL_AddFlameStream(cl_ent_view.flame_entity, cl_ent_view.flame_state, 1);
+    }
 
     if (!chase) {
         if (Driving(move_type)) {
@@ -135,6 +140,23 @@ void CL_ComputeViewOrigin() {
     }
 
     d.fov_x = ops.fov + lerp * (ps.fov - ops.fov);
+    if (const auto values = engine_patch_record.view.hooks.view_values) {
+        // The library's timed records give the offset, kick and fov drawn.
+        Vector3 offset, kick;
+        for (int i = 0; i < 3; ++i) {
+            offset[i] = ops.view_offset[i] + lerp * (ps.view_offset[i] - ops.view_offset[i]);
+            kick[i] = Ang_Lerp(ops.kick_angles[i], ps.kick_angles[i], lerp);
+        }
+        const Vector3 engine_offset = offset, engine_kick = kick;
+        values(&offset, &kick, &d.fov_x);
+        if (!chase && !Driving(move_type)) {
+            for (int i = 0; i < 3; ++i) {
+                d.view_origin[i] += offset[i] - engine_offset[i];
+                d.view_angles[i] += kick[i] - engine_kick[i];
+            }
+            ComputeVectors();
+        }
+    }
     for (int i = 0; i < 4; ++i) d.blend[i] = ps.blend[i];
 
     if (!chase) CL_AddViewWeapon(ps, ops);
@@ -174,4 +196,56 @@ void CL_AddViewWeapon(const PlayerState& ps, const PlayerState& ops) {
         gun.part_skins_valid = 1;
         View_AddRenderEntity(gun);
     }
+}
+
+namespace {
+
+void ComputeViewOriginService() { CL_ComputeViewOrigin(); }
+void AddFrameEntitiesService(const ClientFrame* frame) { CL_AddFrameEntities(*frame); }
+TraceResult TraceWorldService(const Vector3* start, const Vector3* end, const Vector3* mins, const Vector3* maxs,
+                              int mask) {
+    const Vector3 zero{0, 0, 0};
+    return CM_TraceBox(*start, *end, mins ? *mins : zero, maxs ? *maxs : zero, 0, mask);
+}
+void ClipService(const Vector3* start, const Vector3* mins, const Vector3* maxs, const Vector3* end,
+                 TraceResult* tr) {
+    const Vector3 zero{0, 0, 0};
+    CL_ClipToFrameEntities(*start, mins ? *mins : zero, maxs ? *maxs : zero, *end, tr);
+}
+int TraceEntityService(const TraceResult* tr) {
+    // The markers are one table: the hit's place in it is the number.
+    if (!tr->entity) return -1;
+    const auto* first = reinterpret_cast<const char*>(CL_TraceMarker(0));
+    const auto step = reinterpret_cast<const char*>(CL_TraceMarker(1)) - first;
+    const auto offset = reinterpret_cast<const char*>(tr->entity) - first;
+    if (step <= 0 || offset <= 0 || offset % step != 0 || offset / step >= MAX_EDICTS) return -1;
+    return int(offset / step);
+}
+int ContentsService(const Vector3* point) { return CL_PredictContents(*point); }
+void FlameStreamService(RefEntity* ent, const EntityState* state, int local) {
+    CL_AddFlameStream(*ent, *state, local);
+}
+void AddLightService(const Vector3* origin, float radius, float red, float green, float blue) {
+    View_AddDynamicLight(*origin, radius, red, green, blue);
+}
+
+}  // namespace
+
+void CL_InstallViewServices() {
+    PatchViewServices& s = engine_patch_record.view.services;
+    s.compute_view_origin = ComputeViewOriginService;
+    s.add_frame_entities = AddFrameEntitiesService;
+    s.trace_world = TraceWorldService;
+    s.clip_to_entities = ClipService;
+    s.trace_entity = TraceEntityService;
+    s.point_contents = ContentsService;
+    s.add_flame_stream = FlameStreamService;
+    s.free_flame_stream = CL_FreeFlameStream;
+    s.add_light = AddLightService;
+    s.entities = cl_entities;
+    s.view = &cl_view.def;
+    s.lerp_fraction = &cl_ent_view.lerp_fraction;
+    s.flame_note = &cl_ent_view.flame_note;
+    s.flame_entity = &cl_ent_view.flame_entity;
+    s.flame_state = &cl_ent_view.flame_state;
 }

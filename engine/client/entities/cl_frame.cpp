@@ -10,6 +10,7 @@
 #include "engine/client/screen/scr.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ void CL_ParsePacketEntities(SizeBuffer* msg, const ClientFrame* old_frame, Clien
         }
         if (trace) Com_Print("   baseline: %i\n", number);
         StoreEntityDelta(msg, new_frame, number, &cl_entities[number].baseline, bits);
+        if (const auto entered = engine_patch_record.view.hooks.entity_entered) entered(number);
     }
 
     while (old_number != kNoOldEntity) {

@@ -7,6 +7,7 @@
 
 #include "engine/client/client.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/pmove.h"
 
 int cl_trace_liquids = 0;
@@ -109,6 +110,8 @@ void CL_ClipToFrameEntities(const Vector3& start, const Vector3& mins, const Vec
                             TraceResult* tr) {
     if (!CL_ClipWorldCurrent()) return;
     const SweptBounds swept = Sweep(start, mins, maxs, end);
+    // The patch library's pass-through trace sets its own mask for a while.
+    const int mask = engine_patch_record.view.clip_mask ? engine_patch_record.view.clip_mask : kPlayerSolidMask;
     for (int i = 0; i < cl.frame.entity_count; ++i) {
         const EntityState* ent = FrameEntity(i);
         if (!ent->solid) continue;
@@ -136,7 +139,7 @@ void CL_ClipToFrameEntities(const Vector3& start, const Vector3& mins, const Vec
         if (tr->all_solid) return;
 
         TraceResult trace =
-            CM_TraceBoxRotated(start, end, mins, maxs, head_node, kPlayerSolidMask, ent->origin, angles);
+            CM_TraceBoxRotated(start, end, mins, maxs, head_node, mask, ent->origin, angles);
         if (trace.all_solid || trace.start_solid || trace.fraction < tr->fraction) {
             trace.entity = CL_TraceMarker(ent->number);
             if (tr->start_solid) {

@@ -15,6 +15,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/client/net/cl_download.h"
 #include "engine/foundation/net_patch.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/md4.h"
@@ -298,8 +299,12 @@ void CL_LimitViewAngles() {
     const bool vehicle = type == PMT_TEST_CAR || type == PMT_TEST_BIKE || type == PMT_TEST_THRUSTER;
 
     if (!vehicle) {
-        if (view[PITCH] + dp > 89.0f) view[PITCH] = 89.0f - dp;
-        if (view[PITCH] + dp < -89.0f) view[PITCH] = -89.0f - dp;
+        if (const auto clamp = engine_patch_record.view.hooks.clamp_pitch) {
+            clamp(&view[PITCH], dp);
+        } else {
+            if (view[PITCH] + dp > 89.0f) view[PITCH] = 89.0f - dp;
+            if (view[PITCH] + dp < -89.0f) view[PITCH] = -89.0f - dp;
+        }
     } else if (type == PMT_TEST_THRUSTER) {
         const int16_t* vel = cl.frame.player_state.move.velocity;
         const float v = std::sqrt(static_cast<float>(vel[0]) * vel[0] + static_cast<float>(vel[1]) * vel[1] +

@@ -14,7 +14,10 @@ struct ConsoleVariable;
 
 // ---- Scene lists ----------------------------------------------------------------
 // Fixed storage for the program's life. An add on a full list does nothing.
+// The engine's scene-entity limit; the storage holds the largest limit the
+// patch record may set, and the limit in force is read at each add.
 constexpr int VIEW_MAX_ENTITIES = 128;
+constexpr int VIEW_ENTITY_CAPACITY = 256;
 constexpr int VIEW_MAX_PARTICLES = 4096;
 constexpr int VIEW_MAX_WEATHER = 6000;
 constexpr int VIEW_MAX_LIGHTS = 32;
@@ -22,7 +25,7 @@ constexpr int VIEW_MAX_FLARES = 64;
 constexpr int VIEW_MAX_MARKS = 32;
 
 struct SceneLists {
-    RefEntity entities[VIEW_MAX_ENTITIES];
+    RefEntity entities[VIEW_ENTITY_CAPACITY];
     int entity_count;
     SceneParticle particles[VIEW_MAX_PARTICLES];
     int particle_count;
@@ -44,6 +47,8 @@ extern SceneLists view_scene;
 // and surface marks (flares and light styles have their own owners).
 void View_ClearScene();
 void View_AddRenderEntity(const RefEntity& entity);
+// The scene-entity limit in force: 128, or the patch record's (at most 256).
+int View_MaxEntities();
 void View_AddParticle(const Vector3& origin, int colour, float alpha, int kind, int stamp);
 void View_AddWeatherParticle(const Vector3& origin, int colour, float alpha, int kind, int stamp);
 void View_AddDynamicLight(const Vector3& origin, float intensity, float red, float green, float blue);

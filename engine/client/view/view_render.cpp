@@ -12,6 +12,7 @@
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "platform/sys.h"
 
 namespace {
@@ -42,7 +43,10 @@ void RebuildScene(float stereo_separation) {
     d.y = scr_state.view_rect.y;
     d.width = scr_state.view_rect.width;
     d.height = scr_state.view_rect.height;
-    d.fov_y = View_ComputeFovY(d.fov_x, float(d.width), float(d.height));
+    if (const auto adjust = engine_patch_record.view.hooks.adjust_fov)
+        d.fov_y = adjust(&d.fov_x, float(d.width), float(d.height));
+    else
+        d.fov_y = View_ComputeFovY(d.fov_x, float(d.width), float(d.height));
     d.time = float(cl.time) * 0.001f;
     d.area_bits = cl.frame.area_bits;
 

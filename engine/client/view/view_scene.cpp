@@ -9,6 +9,7 @@
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 
 SceneLists view_scene;
 
@@ -20,9 +21,19 @@ void View_ClearScene() {
     view_scene.mark_count = 0;
 }
 
+static_assert(VIEW_ENTITY_CAPACITY == PATCH_VIEW_ENTITY_CAPACITY);
+
+int View_MaxEntities() {
+    const int limit = engine_patch_record.view.max_entities;
+    return limit >= VIEW_MAX_ENTITIES && limit <= VIEW_ENTITY_CAPACITY ? limit : VIEW_MAX_ENTITIES;
+}
+
 void View_AddRenderEntity(const RefEntity& entity) {
-    if (view_scene.entity_count >= VIEW_MAX_ENTITIES) return;
-    view_scene.entities[view_scene.entity_count++] = entity;
+    if (view_scene.entity_count >= View_MaxEntities()) return;
+    RefEntity& slot = view_scene.entities[view_scene.entity_count];
+    slot = entity;
+    if (const auto keep = engine_patch_record.view.hooks.scene_entity; keep && !keep(&slot)) return;
+    ++view_scene.entity_count;
 }
 
 namespace {

@@ -1,0 +1,378 @@
+// Entity smoothing, effects and flame streams of the library: timed records
+// that equal the engine's interpolation at 10 updates a second and blend
+// over 100 ms above it, animation frames and stair steps, the view weapon's
+// alpha, bright team skins, coloured beams and their lights, puffs in
+// liquids, and the flame stream's expiry, freeze, shooter and eye height.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/client/client.h"
+#include "engine/client/entities/cl_ents.h"
+#include "engine/foundation/cvar.h"
+#include "engine/patch_layout.h"
+#include "patch/patch_setup.h"
+#include "patch/pt_demo_control.h"
+#include "patch/pt_flame.h"
+#include "patch/pt_net.h"
+#include "patch/pt_smooth.h"
+#include "patch/pt_view.h"
+#include "support/command_layers.h"
+
+namespace {
+
+// ---- Rules ----
+
+TEST(PtSmoothRules, RecordsAt100MsEqualTheEngineInterpolation) {
+    // A value that changes every frame at 10 updates a second: at every
+    // client time between two frames the record gives the engine's lerp.
+    const float values[] = {0, 4, 10, 10, -6, 22};
+    TimedValue v{};
+    for (int f = 1; f < 6; ++f) {
+        const int server_time = 1000 + f * 100;
+        if (f == 1) Smooth_Update(&v, values[0], server_time - 100, false);
+        Smooth_Update(&v, values[f], server_time, false);
+        for (const int back : {100, 75, 50, 10, 0}) {
+            const int client_time = server_time - back;
+            const float lerp = 1 - float(back) / 100;
+            const float engine = values[f - 1] + lerp * (values[f] - values[f - 1]);
+            EXPECT_NEAR(Smooth_Value(v, client_time, 100), engine, 1e-4f) << "frame " << f << " back " << back;
+        }
+    }
+}
+
+TEST(PtSmoothRules, At20UpdatesASecondValuesBlendOver100Ms) {
+    // The game changes the value at 10 a second; frames come every 50 ms.
+    TimedValue v{};
+    Smooth_Update(&v, 0, 1000, false);
+    Smooth_Update(&v, 10, 1100, false);    // the change
+    Smooth_Update(&v, 10, 1150, false);    // the next frame: nothing new
+    struct Case {
+        int client_time;
+        float want;
+    };
+    const Case cases[] = {{1050, 0}, {1075, 2.5f}, {1100, 5}, {1125, 7.5f}, {1150, 10}, {1300, 10}};
+    for (const Case& c : cases) EXPECT_NEAR(Smooth_Value(v, c.client_time, 50), c.want, 1e-4f) << c.client_time;
+    // A change less than 96 ms after the last one waits; status 31 resets.
+    Smooth_Update(&v, 20, 1150, false);
+    EXPECT_EQ(v.new_value, 10);
+    Smooth_Update(&v, 20, 1200, false);
+    EXPECT_EQ(v.new_value, 20);
+    Smooth_Update(&v, 30, 1250, true);
+    EXPECT_EQ(v.old_value, 30);
+    EXPECT_EQ(v.new_value, 30);
+}
+
+TEST(PtSmoothRules, AGrowingKickIsFeltAtOnce) {
+    TimedValue v{};
+    Smooth_UpdateKick(&v, 0, 1000, 1000, 50, false);
+    Smooth_UpdateKick(&v, 2, 1100, 1100, 50, false);
+    // 50 ms later: a growth of 1 degree or more is taken at once, starting
+    // from where the blend is (0 + 2 x 0.5 at client time 1100).
+    Smooth_UpdateKick(&v, 5, 1150, 1100, 50, false);
+    EXPECT_EQ(v.new_value, 5);
+    EXPECT_NEAR(v.old_value, 1, 1e-4f);
+    EXPECT_EQ(v.time, 1150);
+    // A smaller change waits.
+    Smooth_UpdateKick(&v, 5.5f, 1200, 1150, 50, false);
+    EXPECT_EQ(v.new_value, 5);
+}
+
+TEST(PtSmoothRules, AnimationFramesBlendOver100Ms) {
+    // 20 updates a second: the entity changes from frame 3 to 4 in the frame
+    // at server time 2000; it is drawn from 3 to 4 over the next 100 ms.
+    EntityLerpRecord r{};
+    int frame = 0, old = 0;
+    float back = 0;
+    Smooth_AnimFrame(&r, 3, 3, 1950, 1950, 50, &frame, &old, &back);
+    struct Case {
+        int client_time, server_time;
+        float back;
+    };
+    const Case cases[] = {{1950, 2000, 1}, {2000, 2000, 0.5f}, {2025, 2050, 0.25f}, {2050, 2050, 0}};
+    for (const Case& c : cases) {
+        Smooth_AnimFrame(&r, 4, 3, c.client_time, c.server_time, 50, &frame, &old, &back);
+        EXPECT_EQ(frame, 4);
+        EXPECT_EQ(old, 3);
+        EXPECT_NEAR(back, c.back, 1e-4f) << c.client_time;
+    }
+    // After 100 ms unchanged the record restarts from the frame itself.
+    Smooth_AnimFrame(&r, 4, 4, 2100, 2150, 50, &frame, &old, &back);
+    EXPECT_EQ(old, 4);
+}
+
+TEST(PtSmoothRules, StairStepsLowerTheDrawnHeightFor100Ms) {
+    EntityLerpRecord r{};
+    r.step_time = 1000;
+    r.step_offset = 16;
+    struct Case {
+        int client_time;
+        bool applies;
+        float height;
+    };
+    const Case cases[] = {{1000, true, 84}, {1050, true, 92}, {1099, true, 99.84f}, {1100, false, 0}};
+    for (const Case& c : cases) {
+        float z = 0;
+        EXPECT_EQ(Smooth_StepHeight(&r, 100, c.client_time, &z), c.applies) << c.client_time;
+        if (c.applies) {
+            EXPECT_NEAR(z, c.height, 1e-3f) << c.client_time;
+        }
+    }
+    EXPECT_EQ(r.step_time, 0) << "an expired step is cleared";
+}
+
+TEST(PtSmoothRules, ColourCodesAndBeamLights) {
+    struct Case {
+        int code;
+        float r, g, b;
+    };
+    const Case cases[] = {{290, 2 / 9.0f, 1, 0}, {922, 1, 2 / 9.0f, 2 / 9.0f}, {0, 0, 0, 0}, {1500, 1, 2 / 9.0f, 2 / 9.0f}};
+    for (const Case& c : cases) {
+        float rgb[3];
+        Smooth_CodeColour(c.code, rgb);
+        EXPECT_NEAR(rgb[0], c.r, 1e-4f) << c.code;
+        EXPECT_NEAR(rgb[1], c.g, 1e-4f) << c.code;
+        EXPECT_NEAR(rgb[2], c.b, 1e-4f) << c.code;
+    }
+    EXPECT_FLOAT_EQ(Smooth_BeamRadius(0), 80);
+    EXPECT_FLOAT_EQ(Smooth_BeamRadius(59), 80);
+    EXPECT_NEAR(Smooth_BeamRadius(150), (1.225f - 1.125f * 0.5f) * 80, 1e-3f);
+}
+
+TEST(PtFlameRules, EyeHeightExpiryAndWater) {
+    EXPECT_EQ(Flame_EyeHeight(0x1C00 | 0x2 | (2 << 5)), 15);   // top code 7: crouching
+    EXPECT_EQ(Flame_EyeHeight(0x2000 | 0x2 | (3 << 5)), 25);
+    EXPECT_EQ(Flame_EyeHeight(0), 25);
+    EXPECT_FALSE(Flame_Expired(0, 100000));
+    EXPECT_FALSE(Flame_Expired(1000, 1500));
+    EXPECT_TRUE(Flame_Expired(1000, 1501));
+    EXPECT_EQ(Flame_WaterFactor(0x8), 0.05f);
+    EXPECT_EQ(Flame_WaterFactor(0x20), 0.05f);
+    EXPECT_EQ(Flame_WaterFactor(0x1), 0.5f);
+}
+
+// ---- Bound to the engine ----
+
+struct Light {
+    Vector3 at;
+    float radius, r, g, b;
+};
+std::vector<Light> g_lights;
+std::vector<int> g_freed;
+int g_streams = 0, g_shooter_seen = -99;
+int g_contents = 0;
+
+void AddLight(const Vector3* at, float radius, float r, float g, float b) {
+    g_lights.push_back({*at, radius, r, g, b});
+}
+void FreeStream(int number) { g_freed.push_back(number); }
+void Stream(RefEntity*, const EntityState*, int) {
+    ++g_streams;
+    g_shooter_seen = cl.player_number;
+}
+int Contents(const Vector3*) { return g_contents; }
+TraceResult Trace(const Vector3*, const Vector3* end, const Vector3*, const Vector3*, int) {
+    TraceResult tr{};
+    tr.fraction = 1;
+    tr.end = *end;
+    return tr;
+}
+void NoClip(const Vector3*, const Vector3*, const Vector3*, const Vector3*, TraceResult*) {}
+
+class PtSmoothBound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartCommandLayers();
+        saved_ = engine_patch_record;
+        CL_InstallPatchRecord();
+        engine_patch_record.fingerprint = Patch_EngineFingerprint();
+        ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+        PatchViewServices& s = engine_patch_record.view.services;
+        s.add_light = AddLight;
+        s.free_flame_stream = FreeStream;
+        s.add_flame_stream = Stream;
+        s.point_contents = Contents;
+        s.trace_world = Trace;
+        s.clip_to_entities = NoClip;
+        g_lights.clear();
+        g_freed.clear();
+        g_streams = 0;
+        g_contents = 0;
+        cl = ClientLevelState{};
+        cl.time = 5000;
+        cl.frame.server_time = 5000;
+        Pt_ResetTempEntities();
+        Pt_Demo().effects_freeze = 0;
+        Pt_Demo().free_look = false;
+    }
+    void TearDown() override { engine_patch_record = saved_; }
+    PatchRecord saved_{};
+};
+
+TEST_F(PtSmoothBound, ABeamAfterFlashKind2LightsInItsColour) {
+    const PatchViewHooks& h = engine_patch_record.view.hooks;
+    struct Case {
+        int entity, kind, want_code;
+    };
+    // Kind 2 from entity 291 sets 290; entity numbers past 1000 and other
+    // kinds leave the pending code alone.
+    const Case cases[] = {{291, 2, 290}, {1500, 2, 922}, {291, 1, 922}, {1, 2, 0}};
+    for (const Case& c : cases) {
+        Pt_PendingBeamCode() = 922;
+        h.muzzle_flash3(c.entity, c.kind);
+        EXPECT_EQ(Pt_PendingBeamCode(), c.want_code) << c.entity << " kind " << c.kind;
+    }
+    Pt_PendingBeamCode() = 922;
+    h.muzzle_flash3(291, 2);
+    const Vector3 start{0, 0, 0}, end{100, 0, 0}, dir{1, 0, 0};
+    h.beam(&start, &end, &dir);
+    h.lights_done();
+    ASSERT_EQ(g_lights.size(), 1u);
+    EXPECT_NEAR(g_lights[0].r, 0.222f, 1e-3f);
+    EXPECT_EQ(g_lights[0].g, 1);
+    EXPECT_EQ(g_lights[0].b, 0);
+    EXPECT_EQ(g_lights[0].radius, 80);
+    EXPECT_EQ(Pt_PendingBeamCode(), 922) << "back to the default after the light pass";
+    // The light fades and is gone at 280 ms.
+    cl.time = 5000 + 279;
+    g_lights.clear();
+    h.lights_done();
+    ASSERT_EQ(g_lights.size(), 1u);
+    EXPECT_LT(g_lights[0].radius, 80);
+    cl.time = 5000 + 280;
+    g_lights.clear();
+    h.lights_done();
+    EXPECT_TRUE(g_lights.empty());
+}
+
+TEST_F(PtSmoothBound, GunAlphaHidesOrFadesTheViewWeapon) {
+    struct Case {
+        const char* alpha;
+        int kept;
+        float want_alpha;
+        bool translucent;
+    };
+    const Case cases[] = {{"1", 1, 0, false}, {"0.5", 1, 0.5f, true}, {"0", 0, 0, false}, {"-1", 0, 0, false}};
+    for (const Case& c : cases) {
+        Cvar_SetForced("cl_gunalpha", c.alpha);
+        RefEntity gun{};
+        gun.flags = ERF_WEAPON_VIEW;
+        EXPECT_EQ(engine_patch_record.view.hooks.scene_entity(&gun), c.kept) << c.alpha;
+        EXPECT_FLOAT_EQ(gun.alpha, c.want_alpha) << c.alpha;
+        EXPECT_EQ((gun.flags & ERF_TRANSLUCENT) != 0, c.translucent) << c.alpha;
+    }
+    // Demo free look drops the weapon whatever the alpha.
+    Cvar_SetForced("cl_gunalpha", "1");
+    Pt_Demo().free_look = true;
+    RefEntity gun{};
+    gun.flags = ERF_WEAPON_VIEW;
+    EXPECT_EQ(engine_patch_record.view.hooks.scene_entity(&gun), 0);
+}
+
+TEST_F(PtSmoothBound, BrightTeamSkinsInTeamGamesOnly) {
+    struct Case {
+        const char* layout;
+        const char* bright;
+        int want_flags;
+    };
+    const Case cases[] = {
+        {"xv 0 teams 1 2", "1", 0x8},
+        {"xv 0 teams 1 2", "2", 0x20008},
+        {"xv 0 teams 1 2", "0", 0},
+        {"xv 0 frags", "1", 0},
+    };
+    for (const Case& c : cases) {
+        Str_Copy(cl.config_strings[CONFIG_STATUS_BAR], c.layout, CONFIGSTRING_SIZE);
+        Cvar_SetForced("r_brightteam", c.bright);
+        Pt_SmoothFrameStart();
+        EntityState player{};
+        player.number = 1;
+        player.model_index = SEGMENTED_MODEL_INDEX;
+        RefEntity e{};
+        engine_patch_record.view.hooks.entity_smooth(&e, &player);
+        engine_patch_record.view.hooks.scene_entity(&e);
+        EXPECT_EQ(e.flags, c.want_flags) << c.layout << " / " << c.bright;
+    }
+}
+
+TEST_F(PtSmoothBound, PuffsInLiquidsShrink) {
+    const Vector3 at{0, 0, 0};
+    for (const int contents : {0, 8, 16, 32, 1}) {
+        g_contents = contents;
+        float n[8] = {0.8f, 0.2f, 1, 0, 10, 40, 10, 40};
+        engine_patch_record.view.hooks.puff(&at, n);
+        const bool liquid = (contents & 0x38) != 0;
+        EXPECT_NEAR(n[0], liquid ? 0.04f : 0.8f, 1e-5f) << contents;
+        EXPECT_EQ(n[5], liquid ? 10 : 40) << contents;
+        EXPECT_EQ(n[7], liquid ? 10 : 40) << contents;
+        EXPECT_EQ(n[4], 10);
+    }
+}
+
+TEST_F(PtSmoothBound, FlameStreamsExpireSkipTheShooterAndFreeze) {
+    const PatchViewHooks& h = engine_patch_record.view.hooks;
+    cl.player_number = 0;
+    EntityState shooter{};
+    shooter.number = 5;
+    RefEntity ent{};
+    h.flame_stream(&ent, &shooter, 0);
+    EXPECT_EQ(g_streams, 1);
+    EXPECT_EQ(g_shooter_seen, 4) << "the shooter's number - 1 while its stream runs";
+    EXPECT_EQ(cl.player_number, 0) << "restored";
+    EXPECT_TRUE(g_freed.empty());
+    // 600 ms without firing: the old nodes go before the fresh stream.
+    cl.time += 600;
+    h.flame_stream(&ent, &shooter, 0);
+    EXPECT_EQ(g_freed, std::vector<int>{5});
+    // Frozen effects: no update, and no expiry however long the freeze.
+    Pt_Demo().effects_freeze = 1;
+    cl.time += 5000;
+    h.flame_stream(&ent, &shooter, 0);
+    EXPECT_EQ(g_streams, 2);
+    EXPECT_EQ(g_freed.size(), 1u);
+}
+
+TEST_F(PtSmoothBound, ACrouchingShooterStreamStarts10UnitsLower) {
+    const PatchViewHooks& h = engine_patch_record.view.hooks;
+    constexpr int kStanding = 0x2000 | 0x2, kCrouching = 0x1C00 | 0x2;
+    EntityState s{};
+    s.number = 6;
+    float lerp = 1;
+    engine_patch_record.view.services.lerp_fraction = &lerp;
+    struct Case {
+        int before, now;
+        float lerp, height;
+    };
+    const Case cases[] = {
+        {kStanding, kStanding, 1, 30.5f},
+        {kCrouching, kCrouching, 1, 20.5f},
+        {kStanding, kCrouching, 0.5f, 25.5f},   // blending over the frame
+        {kStanding, kCrouching, 0, 30.5f},
+    };
+    for (const Case& c : cases) {
+        cl_entities[6].previous.solid = c.before;
+        s.solid = c.now;
+        lerp = c.lerp;
+        EXPECT_FLOAT_EQ(h.flame_height(&s), c.height) << c.lerp;
+    }
+}
+
+TEST_F(PtSmoothBound, At20UpdatesEntityFramesBlend) {
+    ASSERT_EQ(Pt_ServerLine("\x7Fp upd 20 1"), 1);
+    cl_entities[7].current.origin = {0, 0, 0};
+    EntityState s{};
+    s.number = 7;
+    RefEntity e{};
+    e.frame = 2;
+    e.old_frame = 1;
+    e.back_lerp = 0;
+    cl.time = 4980;
+    engine_patch_record.view.hooks.entity_smooth(&e, &s);
+    // Changed in the frame before the latest (server time - 50): blending.
+    EXPECT_EQ(e.frame, 2);
+    EXPECT_EQ(e.old_frame, 1);
+    EXPECT_NEAR(e.back_lerp, 0.7f, 1e-4f);
+}
+
+}  // namespace
