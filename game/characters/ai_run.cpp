@@ -67,6 +67,10 @@ constexpr float STORED_UP_MIN = 180.0f;
 constexpr float STORED_UP_CAP = 200.0f;
 constexpr float STORED_UP_HIGH = 300.0f;
 constexpr float BUTTON_BOTTOM_NEAR = 64.0f;
+constexpr int PLAT_LOOK_AHEAD = 3;
+constexpr float PLAT_CALL_WAIT = 2.0f;
+constexpr float MOVER_AT_NODE = 12.0f;   // a mover's top this near a plat node's floor is there
+constexpr float AI_STAND_BOX_DROP = 24.0f;   // from a standing origin down to the floor
 constexpr float BUTTON_REPRESS = 4.0f;
 constexpr float BUTTON_WAIT = 2.0f;
 constexpr float MARKER_LIFE = 5.0f;
@@ -88,6 +92,12 @@ constexpr float JUMP_UP_SPEED = 200.0f;
 constexpr float JUMP_LEAP = 150.0f;
 constexpr float JUMP_LEAP_UP = 100.0f;
 constexpr float JUMP_WAIT = 4.0f;
+// In the first episode the character with name index 8, having lost a player
+// in the dark, fetches the character with name index 5 unless the routes
+// say that one is this far away or more.
+constexpr int DARK_SEEKER_NAME = 8;
+constexpr int DARK_HELPER_NAME = 5;
+constexpr int DARK_HELPER_ROUTE = 3000;
 
 struct Target {
     Edict* ent = nullptr;
@@ -191,6 +201,25 @@ bool ChooseLeader(Edict* ent, Target& t) {
     return true;
 }
 
+// The helper the first episode's dark seeker goes to instead of the place a
+// player was last seen, made its kept goal; null when there is none.
+Edict* DarkSeekerHelper(Edict* ent) {
+    if (level.episode != EPISODE_SKIDROW || ent->name_index != DARK_SEEKER_NAME) {
+        return nullptr;
+    }
+    Edict* helper = EP_FindCharacterByIndex(DARK_HELPER_NAME);
+    if (!helper || helper == ent) {
+        return nullptr;
+    }
+    NavHop hop{-1, 0};
+    if (NAV_RouteToEntity(ent, -1, helper, NAV_BOX_STANDING, 0, &hop) != 0 && hop.distance >= DARK_HELPER_ROUTE) {
+        return nullptr;
+    }
+    ent->goal_ent = helper;
+    helper->aiflags |= AI_KEEP_GOAL;
+    return helper;
+}
+
 // The enemy as the target: in the dark and long unseen, the place it was
 // last seen instead. False when the frame ends.
 bool ChooseEnemy(Edict* ent, Target& t) {
@@ -216,6 +245,10 @@ bool ChooseEnemy(Edict* ent, Target& t) {
     }
     if (target->client && record && static_cast<float>(target->light) <= DARK_LIGHT &&
         level.time - record->last_seen_time > DARK_UNSEEN) {
+        if (Edict* helper = DarkSeekerHelper(ent)) {
+            t = {helper, DEFAULT_REACH, true};
+            return true;
+        }
         Edict* spot = PointMarker(ent, record->last_seen_origin, &target->mins, &target->maxs);
         if (Vec_Distance(spot->s.origin, ent->s.origin) < LAST_SEEN_REACHED && AI_ClearShot(ent, spot, 0)) {
             ent->enemy = nullptr;
@@ -390,9 +423,12 @@ bool Approach(Edict* ent, const Target& t) {
             AI_SetMove(ent, ent->move_runwalk ? ent->move_runwalk : ent->move_run);
         }
     }
-    if (AI_IsCastCorner(target) && target->touch &&
-        ((ent->enemy && Distance(ent->enemy, target) < CORNER_ENEMY_NEAR) ||
-         (d < CORNER_SELF_NEAR && AI_InFront(ent, target)))) {
+    // An enemy near the corner, or near the character and ahead of it, lets
+    // the corner go at once; without an enemy the character walks all the way.
+    Edict* enemy = ent->enemy;
+    if (AI_IsCastCorner(target) && target->touch && enemy &&
+        (Distance(enemy, target) < CORNER_ENEMY_NEAR ||
+         (Distance(ent, enemy) < CORNER_SELF_NEAR && AI_InFront(ent, enemy)))) {
         target->touch(target, ent, nullptr, nullptr);
         return true;
     }
@@ -504,6 +540,112 @@ bool PressButton(Edict* ent, NavNode* node) {
     return true;
 }
 
+bool IsRideKind(const Edict* ent) {
+    return ent->classname && (std::strncmp(ent->classname, "func_plat", 9) == 0 ||
+                              std::strncmp(ent->classname, "func_train", 10) == 0 ||
+                              std::strncmp(ent->classname, "func_lift", 9) == 0);
+}
+
+bool IsMover(const Edict* ent) {
+    return ent && ent != &g_edicts[0] && ent->in_use && ent->movetype == MOVETYPE_PUSH;
+}
+
+// The plat, train or lift of a plat node: the one tied to it or found under
+// it when it was made, else the one whose span holds the node's spot (a
+// plat away at its other end).
+Edict* PlatNodeMover(const NavNode* node) {
+    if (IsMover(node->linked)) {
+        return node->linked;
+    }
+    if (IsMover(node->ground)) {
+        return node->ground;
+    }
+    for (int i = 1; i < g_exports.num_edicts; ++i) {
+        Edict* e = &g_edicts[i];
+        if (IsMover(e) && IsRideKind(e) && node->origin[0] >= e->abs_min[0] && node->origin[0] <= e->abs_max[0] &&
+            node->origin[1] >= e->abs_min[1] && node->origin[1] <= e->abs_max[1]) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+// The caller's bottom (a brush's or a point entity's alike) lies near the
+// character's height.
+bool BottomNear(const Edict* ent, const Edict* caller) {
+    return std::fabs(caller->s.origin[2] + caller->mins[2] - ent->s.origin[2]) < BUTTON_BOTTOM_NEAR;
+}
+
+// Works what calls the mover from where the character stands: through each
+// relay that targets the mover, the first entity targeting that relay with
+// its bottom near the character's height (a floor button); and every brush
+// that targets the mover itself from that height. True when anything was used.
+bool PressMoverCallers(Edict* ent, Edict* mover) {
+    if (!mover->targetname) {
+        return false;
+    }
+    const char* name = mover->targetname;
+    bool pressed = false;
+    for (Edict* caller = nullptr; (caller = G_FindByField(caller, &Edict::target, name)) != nullptr;) {
+        Edict* used = nullptr;
+        if (IsClass(caller, "trigger_relay")) {
+            for (Edict* e = nullptr; caller->targetname && (e = G_FindByField(e, &Edict::target, caller->targetname));) {
+                if (e->use && BottomNear(ent, e)) {
+                    used = e;
+                    break;
+                }
+            }
+        } else if (caller->solid == SOLID_BSP && caller->use && BottomNear(ent, caller)) {
+            used = caller;
+        }
+        if (used) {
+            used->use(used, ent, ent);
+            pressed = true;
+            if (!ent->in_use || !mover->in_use || mover->targetname != name) {
+                break;   // what it set off took the character or the mover away
+            }
+        }
+    }
+    return pressed;
+}
+
+// The node reaches the other straight (the graph's own tie, so a plat in
+// the way at the time does not count).
+bool Sees(const NavNode* node, const NavNode* other) {
+    for (int i = 0; i < node->visible_count && i < NAV_MAX_VISIBLE; ++i) {
+        if (node->visible[i] == other->index) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The still mover of a plat node on the route ahead (up to three nodes, each
+// reaching the next straight) that is away at its other end and must be
+// called; null when there is none.
+Edict* PlatToCall(const NavNode* node, int dest) {
+    const NavNode* at = node;
+    for (int i = 0; at && i < PLAT_LOOK_AHEAD; ++i) {
+        if (at->flags & NAV_NODE_PLAT) {
+            Edict* mover = PlatNodeMover(at);
+            const float floor = at->origin[2] - AI_STAND_BOX_DROP;
+            if (mover && !Moving(mover) && std::fabs(mover->abs_max[2] - floor) > MOVER_AT_NODE) {
+                return mover;
+            }
+            return nullptr;
+        }
+        if (dest < 0 || at->index == dest) {
+            return nullptr;
+        }
+        const NavNode* next = NAV_Node(at->routes[dest].next);
+        if (!next || !Sees(at, next)) {
+            return nullptr;
+        }
+        at = next;
+    }
+    return nullptr;
+}
+
 // Node by node toward the target.
 void FollowRoute(Edict* ent, const Target& t, float distance) {
     Edict* target = t.ent;
@@ -548,6 +690,21 @@ void FollowRoute(Edict* ent, const Target& t, float distance) {
     }
     if ((node->flags & NAV_NODE_JUMP) && Vec_Distance(node->origin, ent->s.origin) < MAX_STEP && TakeJump(ent, node)) {
         return;
+    }
+    if (node->flags & NAV_NODE_PLAT) {
+        Edict* mover = MoverUnder(ent);
+        if (mover && !Moving(mover) && mover == PlatNodeMover(node)) {
+            PressMoverCallers(ent, mover);
+            return;
+        }
+    }
+    if (Edict* mover = PlatToCall(node, NAV_ClosestNode(target, NAV_BOX_STANDING, 0, 0))) {
+        if (mover != MoverUnder(ent) && PressMoverCallers(ent, mover)) {
+            AI_SetMove(ent, ent->move_stand);
+            ent->target_ent = mover;
+            ent->hold_until = level.time + PLAT_CALL_WAIT;
+            return;
+        }
     }
     if ((node->flags & NAV_NODE_BUTTON) && Vec_Distance(node->origin, ent->s.origin) < MAX_STEP &&
         PressButton(ent, node)) {

@@ -287,15 +287,13 @@ void WatchTheWalkerComeToThePlayer(const ScratchBase& base, const std::vector<st
     EXPECT_GT(wraps, 1);
 }
 
-// Held back: since corners became the world's own entities the walker stops 36 units out.
-TEST_F(NavtestProgram, DISABLED_TheWalkerGoesRoundTheCrateToThePlayerAndKeepsOutOfTheLava) {
+TEST_F(NavtestProgram, TheWalkerGoesRoundTheCrateToThePlayerAndKeepsOutOfTheLava) {
     WatchTheWalkerComeToThePlayer(base, ServerArgs({"+set", "developer", "1"}));
 }
 
 // The same with the level's route file loaded: the walker follows the
 // route nodes (round the crate's north end) on the dedicated server.
-// Held back: since corners became the world's own entities the walker stops 36 units out.
-TEST_F(NavtestProgram, DISABLED_WithTheRouteFileTheWalkerFollowsTheNodesToThePlayer) {
+TEST_F(NavtestProgram, WithTheRouteFileTheWalkerFollowsTheNodesToThePlayer) {
     const int nodes = PlaceRouteFile();
     ASSERT_GT(nodes, 0) << "the level's route file is not built";
     WatchTheWalkerComeToThePlayer(base, ServerArgs({"+set", "developer", "1", "+set", "nav_debug", "1"}),

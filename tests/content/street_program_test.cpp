@@ -119,7 +119,14 @@ protected:
         cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 2.0f, 40.0f, 200.0f));
         c.SendMove(cmd);
         c.Pump(50);
+        NoteWarning(c);
         return true;
+    }
+
+    // The frame in which the first warning from `warners` was heard: it may
+    // come while the player is still walking in.
+    void NoteWarning(const TestClient& c) {
+        if (warners && warned_at < 0 && HeardWarningFrom(c, *warners)) warned_at = c.LastFrame().number;
     }
 
     bool WalkTo(TestClient& c, float x, float y, int timeout_ms = 30000) {
@@ -131,6 +138,8 @@ protected:
 
     ScratchBase base;
     ServerProcess* server = nullptr;
+    const std::set<int>* warners = nullptr;
+    int warned_at = -1;
 };
 
 // The renderer's log of a local game on the street: the level loads with
@@ -151,11 +160,10 @@ TEST_F(StreetProgram, TheStreetLoadsWithItsPeopleAndQuietMapEntities) {
     }
 }
 
-// A player who walks into the west turf is warned; stays, and four seconds
-// later the gang shoots and he is hurt.
-// Held back: the first shots can come about 3 s after the warning heard, when another member's silent
-// sighting started the four seconds; to be settled with the warning rule.
-TEST_F(StreetProgram, DISABLED_AStrangerOnTheTurfIsWarnedThenShotAfterFourSeconds) {
+// A player who walks into the west turf is warned (often before he has
+// stopped walking); stays, and four seconds after the first warning he heard
+// the gang shoots and he is hurt.
+TEST_F(StreetProgram, AStrangerOnTheTurfIsWarnedThenShotAfterFourSeconds) {
     ServerProcess host(base.root, ServerArgs({"+set", "coop", "1", "+set", "maxclients", "2"}));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
@@ -174,6 +182,8 @@ TEST_F(StreetProgram, DISABLED_AStrangerOnTheTurfIsWarnedThenShotAfterFourSecond
     const int full_health = Health(ann);
     ASSERT_GT(full_health, 0);
     EXPECT_FALSE(FlashFrom(ann, gang)) << "nobody shoots a player outside the turf";
+    ASSERT_FALSE(HeardWarningFrom(ann, gang));
+    warners = &gang;
 
     ASSERT_TRUE(WalkTo(ann, kWayIn[0], kWayIn[1]));
     ASSERT_TRUE(WalkTo(ann, kIntoWestTurf[0], kIntoWestTurf[1])) << "stopped at " << PlayerOrigin(ann)[0] << " "
@@ -182,11 +192,11 @@ TEST_F(StreetProgram, DISABLED_AStrangerOnTheTurfIsWarnedThenShotAfterFourSecond
         [&] {
             host.Pump(0);
             ann.SendMove(Still());
-            return HeardWarningFrom(ann, gang);
+            NoteWarning(ann);
+            return warned_at >= 0;
         },
         30000))
         << "a member warns the stranger\n" << host.Output();
-    const int warned_at = ann.LastFrame().number;
     EXPECT_FALSE(FlashFrom(ann, gang)) << "the warning comes before the shots";
 
     ASSERT_TRUE(ann.PumpUntil(
@@ -197,7 +207,8 @@ TEST_F(StreetProgram, DISABLED_AStrangerOnTheTurfIsWarnedThenShotAfterFourSecond
         },
         60000))
         << "the gang shoots once the warning is ignored\n" << host.Output();
-    // Server frames come ten a second.
+    // Server frames come ten a second; the first flash is seen in the frame
+    // that carries it or a little later, the warning likewise.
     EXPECT_GE(ann.LastFrame().number - warned_at, 35) << "the shots come about 4 s after the warning";
     EXPECT_TRUE(ann.PumpUntil(
         [&] {

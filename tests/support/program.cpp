@@ -109,3 +109,17 @@ KeyRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::
     r.log = s.str();
     return r;
 }
+
+KeyRun RecordSampleDemo(const ScratchBase& base, const std::string& name, std::vector<std::string> args,
+                        int timeout_seconds) {
+    base.Write("main/record.cfg", "bind F9 \"record " + name + "\"\nbind F10 \"stop; quit\"\nmap sample\n");
+    const std::string keys =
+        "until ref.log RenderScene \n"
+        "press F9\n"
+        "down W\n"
+        "until ref.log armor_head.md2 frame \n"
+        "up W\n"
+        "press F10\n";
+    args.insert(args.end(), {"+exec", "record.cfg"});
+    return RunWithKeys(base, keys, args, timeout_seconds);
+}

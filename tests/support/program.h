@@ -36,3 +36,11 @@ struct KeyRun {
 void PlaceGameLibrary(const ScratchBase& base);
 KeyRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::vector<std::string> args,
                    int timeout_seconds = 100);
+
+// Plays the sample level and records main/demos/<name>.rcd while walking east
+// through the doorway: the key script starts the recording once the level's
+// first scene is drawn (the client is in the level), walks, and stops the
+// recording and quits once the door has opened and the far room's helmet is
+// drawn. `args` come before the level starts.
+KeyRun RecordSampleDemo(const ScratchBase& base, const std::string& name, std::vector<std::string> args = {},
+                        int timeout_seconds = 100);

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/base/utils.h"
 #include "game/characters/cast_thug.h"
 #include "game/services/character_services.h"
+#include "game/services/episode_services.h"
+#include "game/services/memory_services.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -158,6 +163,132 @@ TEST_P(FollowTest, AFarFollowerRunsFastAndANearOneWalks) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FollowTest,
                          ::testing::Values(FollowCase{"at_400", 400.0f, true}, FollowCase{"at_200", 200.0f, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct CornerCase {
+    const char* name;
+    bool enemy;
+    float enemy_x;       // the enemy's place along the walker's line
+    bool lets_go;        // the first corner is let go at once
+};
+
+class CastCornerTest : public AiFramesTest, public ::testing::WithParamInterface<CornerCase> {
+protected:
+    // A thug at x 900 facing west, sent to a character corner 500 units
+    // ahead (within 512, in front of it), which leads on to a second one
+    // when `chained`.
+    Edict* Walker(bool chained) {
+        std::vector<std::pair<std::string, std::string>> first = {{"targetname", "c1"}, {"origin", "400 -100 24"}};
+        if (chained) first.push_back({"target", "c2"});
+        LoadGameMap("cast_ground",
+                    WORLD_BLOCK +
+                        EntityBlock("cast_thug", {{"origin", "900 -100 24"}, {"angle", "180"}, {"target", "c1"}}) +
+                        EntityBlock("path_corner_cast", first) +
+                        EntityBlock("path_corner_cast", {{"targetname", "c2"}, {"origin", "-400 -100 24"}}));
+        return FindClass("cast_thug");
+    }
+};
+
+// A character corner is let go before it is reached only for an enemy near
+// the corner or near the walker and ahead of it; a walker on its own keeps
+// its corner (it used to let it go 500 units short, where the corner came in
+// range ahead of it, and stand there).
+TEST_P(CastCornerTest, ACornerIsLetGoEarlyOnlyForAnEnemy) {
+    const CornerCase& c = GetParam();
+    Edict* e = Walker(true);
+    ASSERT_NE(e, nullptr);
+    Edict* c1 = G_PickTarget("c1");
+    Edict* c2 = G_PickTarget("c2");
+    ASSERT_NE(c1, nullptr);
+    if (c.enemy) {
+        Edict* enemy = SpawnCharacter({c.enemy_x, -100, 24});
+        enemy->health = 100;
+        ASSERT_EQ(AI_RegisterCharacter(enemy), 1);
+        AI_MakeEnemy(e, enemy, 0);
+        e->enemy = enemy;
+    }
+    e->hold_until = 0.0f;
+    e->goal_ent = c1;
+    e->aiflags |= 0x200;   // a scripted goal: it wins over the enemy as the target
+    e->currentmove = ThugMove(THUG_RUN);
+    AI_FrameRun(e, 10.0f);
+    EXPECT_EQ(e->goal_ent, c.lets_go ? c2 : c1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CastCornerTest,
+                         ::testing::Values(CornerCase{"alone", false, 0.0f, false},
+                                           CornerCase{"enemy_by_the_corner", true, 300.0f, true},
+                                           CornerCase{"enemy_ahead_of_the_walker", true, 600.0f, true},
+                                           CornerCase{"enemy_behind_the_walker", true, 1000.0f, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Set going by its target as the level starts, the thug walks the 500 units
+// to its corner and stops within reach of it (140).
+TEST_F(CastCornerTest, AWalkerAloneComesWithinReachOfItsCorner) {
+    Edict* e = Walker(false);
+    ASSERT_NE(e, nullptr);
+    float nearest = 1e9f;
+    for (int frame = 0; frame < 600 && nearest >= 140.0f; ++frame) {
+        Frame();
+        nearest = std::min(nearest, std::fabs(e->s.origin[0] - 400.0f));
+    }
+    EXPECT_LT(nearest, 140.0f) << "stopped at " << e->s.origin[0];
+}
+
+struct DarkCase {
+    const char* name;
+    int episode;
+    int seeker;       // the searching thug's name index
+    bool fetches;     // it goes to the character with name index 5
+};
+
+class DarkSearchTest : public AiFramesTest, public ::testing::WithParamInterface<DarkCase> {};
+
+// A thug whose enemy, a player in the dark, has been out of its sight for 6 s
+// goes to where it last saw him; in the first episode the one with name
+// index 8 goes to the one with name index 5 instead, and keeps him as its goal.
+TEST_P(DarkSearchTest, AThugWhoLostAPlayerInTheDarkSearchesOrFetchesHelp) {
+    const DarkCase& c = GetParam();
+    const char* seeker_name = EP_CharacterName(c.seeker);
+    const char* helper_name = EP_CharacterName(5);
+    ASSERT_TRUE(seeker_name && helper_name);
+    LoadGameMap("cast_ground",
+                "{ \"classname\" \"worldspawn\" \"episode\" \"" + std::to_string(c.episode) + "\" }\n" +
+                    EntityBlock("cast_thug", {{"origin", "-500 -100 24"}, {"name", seeker_name}}) +
+                    EntityBlock("cast_thug", {{"origin", "500 -400 24"}, {"name", helper_name}}) +
+                    EntityBlock("info_player_start", {{"origin", "0 -100 24"}}));
+    RunFrames(3);
+    Edict* seeker = FindClass("cast_thug");
+    Edict* helper = FindClass("cast_thug", seeker);
+    ASSERT_TRUE(seeker && helper);
+    ASSERT_EQ(seeker->name_index, c.seeker);
+    ASSERT_EQ(helper->name_index, 5);
+
+    char info[MAX_INFO_STRING] = "\\name\\p\\skin\\male_thug/001\\ver\\120";
+    ASSERT_EQ(exports->client_connect(Ent(1), info), 1);
+    exports->client_begin(Ent(1));
+    Edict* player = Ent(1);
+    player->s.origin = {0, -100, 24};
+    player->light = 10;
+    g_engine.link_entity(player);
+    AI_MakeEnemy(seeker, player, 0);
+    SightingRecord* r = AI_GetSighting(seeker, player);
+    ASSERT_NE(r, nullptr);
+    r->last_seen_time = level.time - 6.0f;
+    seeker->enemy = player;
+    seeker->hold_until = 0.0f;
+    seeker->currentmove = ThugMove(THUG_RUN);
+
+    AI_FrameRun(seeker, 10.0f);
+    EXPECT_EQ(seeker->goal_ent == helper, c.fetches) << c.name;
+    EXPECT_EQ((helper->aiflags & 0x2000) != 0, c.fetches) << c.name << ": the helper stays the goal once reached";
+    EXPECT_EQ(FindClass("cast_route_step") != nullptr, !c.fetches) << c.name << ": the last-seen spot";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DarkSearchTest,
+                         ::testing::Values(DarkCase{"first_episode", 1, 8, true},
+                                           DarkCase{"another_episode", 2, 8, false},
+                                           DarkCase{"another_name", 1, 9, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(AiFramesTest, StartFramesStayInsideBackwardAndOneFrameMoves) {

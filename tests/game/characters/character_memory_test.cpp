@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "game/base/voice_tables.h"
 #include "memory_test_support.h"
@@ -208,6 +209,84 @@ INSTANTIATE_TEST_SUITE_P(Cases, TurfTest,
                                            TurfCase{"five_seconds_after", 9.0f, true, 4.0f},
                                            TurfCase{"long_after_warns_again", 9.5f, false, 13.5f}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A member who sees the stranger but not in front says nothing and starts no
+// clock: he turns to him, and the 4 s run from the warning he then gives,
+// so nobody attacks sooner than 4 s after a warning the stranger heard.
+TEST_F(MemoryTest, AMemberFacingAwayStartsTheFourSecondsOnlyWhenHeWarns) {
+    Start();
+    Edict* player = Join(0);
+    Place(player, {300, 0, 24}, 0);
+    Arm(player, false);
+    Edict* turf = SpawnBox({300, 0, 24}, {-256, -256, -24}, {256, 256, 100}, MOVETYPE_NONE, SOLID_NOT);
+    turf->classname = "ai_territory";
+    turf->cast_group = 2;
+    turf->moral = 7;
+    turf->radius = 512;
+    player->last_territory_touched = turf;
+    Edict* member = Character({700, 0, 24}, 2, 0);   // his back to the stranger
+
+    constexpr float T = 10.0f;
+    level.time = T;
+    AI_RecordSighting(member, player, 400.0f);
+    const SightingRecord* r = AI_GetSighting(member, player);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->warning_deadline, 0.0f) << "no clock without a warning";
+    EXPECT_EQ(member->last_voice_line, nullptr);
+    EXPECT_FALSE(Fake().Printed("AI_RecordSighting: Weapon not holstered, you have 4 seconds to comply\n"));
+    EXPECT_NEAR(member->ideal_yaw, 180.0f, 0.5f) << "he turns to the stranger";
+
+    // Turned round a second later, he warns; the clock starts then.
+    member->s.angles[1] = 180.0f;
+    level.time = T + 1.0f;
+    AI_RecordSighting(member, player, 400.0f);
+    EXPECT_TRUE(InTable(member->last_voice_line, VOICE_MALE_TRESPASS, 2));
+    EXPECT_EQ(r->warning_deadline, T + 5.0f);
+    for (const auto& [later, hostile] : {std::pair{4.5f, false}, std::pair{5.5f, true}}) {
+        level.time = T + later;
+        AI_RecordSighting(member, player, 400.0f);
+        EXPECT_EQ(Hostile(member, player), hostile) << later << " s after he was first seen";
+    }
+}
+
+// The drawn-weapon warning follows the same clock; it is said only once, and
+// a later clock starts (silently) only as he faces the stranger again.
+TEST_F(MemoryTest, ADrawnWeaponIsWarnedOnceAndTheClockRunsFromFacingHim) {
+    Start();
+    Edict* player = Join(0);
+    Place(player, {300, 0, 24}, 0);
+    Arm(player, true);
+    Edict* member = Character({600, 0, 24}, 2, 0);   // his back to the stranger
+
+    constexpr float T = 10.0f;
+    level.time = T;
+    AI_RecordSighting(member, player, 300.0f);
+    SightingRecord* r = AI_GetSighting(member, player);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->warning_deadline, 0.0f);
+    EXPECT_FALSE(r->flags & SIGHT_FLAG_WARNED);
+
+    member->s.angles[1] = 180.0f;
+    level.time = T + 1.0f;
+    AI_RecordSighting(member, player, 300.0f);
+    EXPECT_TRUE(r->flags & SIGHT_FLAG_WARNED);
+    EXPECT_TRUE(InTable(member->last_voice_line, VOICE_MALE_DROP_WEAPON, 3));
+    EXPECT_EQ(r->warning_deadline, T + 5.0f);
+
+    // Long after (the clock ran out unheeded more than 5 s ago) and facing
+    // away: nothing starts; facing him, a new clock, without a word.
+    member->s.angles[1] = 0.0f;
+    member->last_voice_line = nullptr;
+    level.time = T + 20.0f;
+    AI_RecordSighting(member, player, 300.0f);
+    EXPECT_EQ(r->warning_deadline, T + 5.0f);
+    member->s.angles[1] = 180.0f;
+    level.time = T + 21.0f;
+    AI_RecordSighting(member, player, 300.0f);
+    EXPECT_EQ(r->warning_deadline, T + 25.0f);
+    EXPECT_EQ(member->last_voice_line, nullptr);
+    EXPECT_FALSE(Hostile(member, player));
+}
 
 TEST_F(MemoryTest, TurfAttacksAtOnceNearADrawnWeaponOrAShot) {
     Start();

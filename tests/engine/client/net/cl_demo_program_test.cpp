@@ -14,32 +14,15 @@ namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Waits a hundred frames a line, so that the script stays small.
-std::string Waits(int hundreds) {
-    std::string text;
-    for (int i = 0; i < hundreds; ++i) text += "w100\n";
-    return text;
-}
-
-// Plays the sample level with the game library beside the program and
-// records main/demos/t1.rcd while walking.
+// Records main/demos/t1.rcd in the sample level (see RecordSampleDemo).
 ProgramResult RecordDemo(const ScratchBase& base) {
-    EXPECT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    PlaceGameLibrary(base);
-    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n";
-    script += "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\nmap sample\n";
-    // The level is active once its first frame has come; with the patch
-    // library the client's frames run ahead of the server's and the level
-    // takes many more of them to come in.
-    script += Waits(30) + "record t1\n+forward\n" + Waits(15) + "-forward\nstop\nquit\n";
-    base.Write("main/play.cfg", script);
-    const ProgramResult r = RunProgram(
-        base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+exec", "play.cfg"}, 40);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(Has(r.output, "recording to ")) << r.output;
-    EXPECT_TRUE(Has(r.output, "Stopped demo.")) << r.output;
-    EXPECT_FALSE(Has(r.output, "ERROR")) << r.output;
-    return r;
+    const KeyRun r = RecordSampleDemo(base, "t1", {"+set", "developer", "1"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    EXPECT_TRUE(Has(r.result.output, "recording to ")) << r.result.output;
+    EXPECT_TRUE(Has(r.result.output, "Stopped demo.")) << r.result.output;
+    EXPECT_FALSE(Has(r.result.output, "gave up waiting")) << r.result.output;
+    EXPECT_FALSE(Has(r.result.output, "ERROR")) << r.result.output;
+    return r.result;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
