@@ -1,8 +1,10 @@
 // The character types on the character test hall (the game library with the
 // fake engine of its tests and a real collision world): spawning 64
 // characters of every classname and variant (milliseconds for the level's
-// entities), and a game frame with the 64 standing idle (microseconds per
-// frame over 600 frames, a minute of play).
+// entities), a game frame with the 64 standing idle (microseconds per frame
+// over 600 frames, a minute of play), and a game frame with the same 64 in
+// two gangs fighting each other (microseconds and traces per frame over 300
+// frames).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 
 #include "game/base/game.h"
 #include "game/base/utils.h"
+#include "game/services/character_services.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
 
@@ -18,6 +21,10 @@ namespace {
 
 constexpr int CHARACTERS = 64;
 constexpr int FRAMES = 600;
+constexpr int FIGHT_FRAMES = 300;
+constexpr int FIGHTER_HEALTH = 100000;
+
+long g_traces = 0;
 
 // The hall's own 36 characters and more of every kind in free rows to the
 // south, up to 64.
@@ -98,5 +105,71 @@ void BM_RunFrameIdleCharacters(benchmark::State& state) {
     state.counters["characters"] = characters;
 }
 BENCHMARK(BM_RunFrameIdleCharacters)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The 64 in two gangs by turns, each knowing every member of the other as an
+// enemy, too tough to die in the run; every trace is counted.
+int StartFight() {
+    GameExports* exports = StartGame();
+    Com_SeedRandom(1);
+    exports->spawn_map_entities("chartest", HallText().c_str(), "");
+    for (int i = 1; i < level.num_characters; ++i) {
+        if (Edict* c = level.characters[i]) {
+            c->cast_group = 2 + i % 2;
+            c->health = c->health_max = FIGHTER_HEALTH;
+        }
+    }
+    for (int i = 1; i < level.num_characters; ++i) {
+        for (int j = 1; j < level.num_characters; ++j) {
+            Edict* a = level.characters[i];
+            Edict* b = level.characters[j];
+            if (a && b && a->cast_group != b->cast_group) {
+                AI_RecordSighting(a, b, Vec_Distance(a->s.origin, b->s.origin));
+                AI_MakeEnemy(a, b, 0);
+            }
+        }
+    }
+    FakeTraceFn trace = Fake().trace;
+    Fake().trace = [trace](const Vector3& start, const Vector3* mins, const Vector3* maxs, const Vector3& end,
+                           Edict* pass, int mask) {
+        ++g_traces;
+        return trace(start, mins, maxs, end, pass, mask);
+    };
+    return level.num_characters - 1;
+}
+
+void BM_RunFrameFightingCharacters(benchmark::State& state) {
+    double us_per_frame = 0.0;
+    double traces_per_frame = 0.0;
+    int characters = 0;
+    long damage = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        characters = StartFight();
+        g_traces = 0;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < FIGHT_FRAMES; ++frame) {
+            G_RunFrame();
+            Fake().sounds.clear();
+            Fake().multicasts.clear();
+        }
+        us_per_frame = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+                       FIGHT_FRAMES;
+        traces_per_frame = static_cast<double>(g_traces) / FIGHT_FRAMES;
+        state.PauseTiming();
+        damage = 0;
+        for (int i = 1; i < level.num_characters; ++i) {
+            if (const Edict* c = level.characters[i]) {
+                damage += FIGHTER_HEALTH - c->health;
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.counters["us_per_frame"] = us_per_frame;
+    state.counters["traces_per_frame"] = traces_per_frame;
+    state.counters["damage_dealt"] = static_cast<double>(damage);
+    state.counters["characters"] = characters;
+}
+BENCHMARK(BM_RunFrameFightingCharacters)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The machines hall played by the real program and game library on a
 // dedicated server with two players: one rides the lift up from the hall
 // floor, the other steps on a teleporter pad into the closet and back out;
-// both see the clock's digits count.
+// both see the clock's digits count. A player held in the closing gate is
+// hurt by its dmg and the gate opens again; a player swims in the pool while
+// it is full and stands in it when it drains.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +38,24 @@ constexpr float kWestOfPlat[2] = {-480, -100};
 // The teleporter pads: the hall's, the closet's.
 constexpr float kHallPad[2] = {-200, -40};
 constexpr float kClosetPad[2] = {-600, 150};
+// The way north of the carousel from the start, south of the sub-door and
+// the hall's pad.
+constexpr float kWayNorth[][2] = {{-300, 40}, {-100, 40}, {40, 140}};
+// The gate: its origin shut and open, the spot that presses its button and
+// the middle of its opening.
+constexpr float kGateShutX = 0;
+constexpr float kGateOpenX = -154;
+constexpr float kGateY = 200;
+constexpr float kGateZ = 60;
+constexpr float kGateButton[2] = {88, 170};
+constexpr float kGateway[2] = {0, 200};
+// The pool's middle, and the height of its water's origin full.
+constexpr float kPool[2] = {192, 306};
+constexpr float kPoolFullZ = 32;
+constexpr int kUnderwater = 1;   // the view's render flag
+// The gate's dmg 10 as a co-op player takes it at skill 1 (0.35 of it).
+constexpr int kGateDamage = 3;
+constexpr int kHealthStat = 1;   // the player's health among the status values
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
@@ -55,6 +75,27 @@ const EntityState* Lift(const TestClient& c) {
     }
     return nullptr;
 }
+
+// The gate as the client sees it, by its origin brush's centre.
+const EntityState* Gate(const TestClient& c) {
+    for (const EntityState& e : c.LastFrame().entities) {
+        if (e.origin[1] == kGateY && e.origin[2] == kGateZ && e.origin[0] <= kGateShutX &&
+            e.origin[0] >= kGateOpenX) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+// The pool's water, by the x and y of its origin brush's centre.
+const EntityState* Pool(const TestClient& c) {
+    for (const EntityState& e : c.LastFrame().entities) {
+        if (e.origin[0] == kPool[0] && e.origin[1] == kPool[1]) return &e;
+    }
+    return nullptr;
+}
+
+int Health(const TestClient& c) { return c.LastFrame().ps.stats[kHealthStat]; }
 
 class MachinesProgram : public ::testing::Test {
 protected:
@@ -103,6 +144,56 @@ protected:
                 a.SendMove(Still());
                 b.SendMove(Still());
                 b.Pump(0);
+                return done();
+            },
+            timeout_ms);
+    }
+
+    // One player alone: steps toward (x, y) until there.
+    static bool WalkAlone(TestClient& c, float x, float y, int timeout_ms = kEventMs) {
+        for (int t = 0; t < timeout_ms; t += 50) {
+            const Vector3 o = PlayerOrigin(c);
+            const float dx = x - o[0];
+            const float dy = y - o[1];
+            const float distance = std::sqrt(dx * dx + dy * dy);
+            UserCommand cmd = Still();
+            if (distance < 8.0f) {
+                c.SendMove(cmd);
+                c.Pump(50);
+                return true;
+            }
+            const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
+            cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
+                                                 c.LastFrame().ps.move.angle_offsets[1]);
+            cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 3.0f, 60.0f, 300.0f));
+            c.SendMove(cmd);
+            c.Pump(50);
+        }
+        return false;
+    }
+
+    // Half a second of walking toward (x, y), whether it gets there or not
+    // (into a button).
+    static void Nudge(TestClient& c, float x, float y) {
+        for (int t = 0; t < 500; t += 50) {
+            const Vector3 o = PlayerOrigin(c);
+            const float yaw = std::atan2(y - o[1], x - o[0]) * 180.0f / 3.14159265f;
+            UserCommand cmd = Still();
+            cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
+                                                 c.LastFrame().ps.move.angle_offsets[1]);
+            cmd.forward_move = 100;
+            c.SendMove(cmd);
+            c.Pump(50);
+        }
+    }
+
+    // Stands (or sends `cmd`) until the predicate holds.
+    template <class Predicate>
+    static bool HoldUntil(TestClient& c, Predicate done, const UserCommand& cmd = Still(),
+                          int timeout_ms = kEventMs) {
+        return c.PumpUntil(
+            [&] {
+                c.SendMove(cmd);
                 return done();
             },
             timeout_ms);
@@ -165,6 +256,97 @@ TEST_F(MachinesProgram, TwoPlayersRideTheLiftTeleportAndWatchTheClock) {
     }
     EXPECT_TRUE(back_in_hall()) << "bob is at " << PlayerOrigin(bob)[0] << " " << PlayerOrigin(bob)[1] << "\n"
                                 << server.Output();
+}
+
+}  // namespace
+
+namespace {
+
+std::string Where(const TestClient& c) {
+    const Vector3 o = PlayerOrigin(c);
+    return std::to_string(o[0]) + " " + std::to_string(o[1]) + " " + std::to_string(o[2]);
+}
+
+TEST_F(MachinesProgram, TheClosingGateHurtsThePlayerInItsWayAndOpensAgain) {
+    ServerProcess server(base.root, {"+set", "coop", "1", "+set", "skill", "1", "+map", "machines"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
+    for (const auto& spot : kWayNorth) ASSERT_TRUE(WalkAlone(ann, spot[0], spot[1])) << Where(ann);
+    ASSERT_NE(Gate(ann), nullptr) << "the gate is seen shut";
+    ASSERT_EQ(Gate(ann)->origin[0], kGateShutX);
+
+    // The button opens the gate; she steps into the opening and waits.
+    ASSERT_TRUE(WalkAlone(ann, kGateButton[0], kGateButton[1] - 16)) << Where(ann);
+    Nudge(ann, kGateButton[0], kGateButton[1] + 16);
+    ASSERT_TRUE(HoldUntil(ann, [&] { return Gate(ann) && Gate(ann)->origin[0] == kGateOpenX; }))
+        << "the gate opens\n" << server.Output();
+    ASSERT_TRUE(WalkAlone(ann, kGateway[0], kGateway[1], 5000)) << Where(ann);
+    const int health = Health(ann);
+    ASSERT_GT(health, kGateDamage);
+
+    // It shuts on her: she is hurt by its dmg once and it goes back, never
+    // reaching its shut place.
+    float closest = kGateOpenX;
+    ASSERT_TRUE(HoldUntil(ann, [&] {
+        if (const EntityState* gate = Gate(ann)) closest = std::max(closest, gate->origin[0]);
+        return Health(ann) < health;
+    })) << "the gate closes on her at " << Where(ann) << "\n" << server.Output();
+    EXPECT_EQ(Health(ann), health - kGateDamage);
+    ASSERT_TRUE(HoldUntil(ann, [&] { return Gate(ann) && Gate(ann)->origin[0] == kGateOpenX; }))
+        << "the gate goes back open";
+    EXPECT_LT(closest, kGateShutX) << "the gate never shut through her";
+    EXPECT_GT(closest, kGateOpenX + 16) << "it had closed on her";
+    EXPECT_LT(std::fabs(PlayerOrigin(ann)[1] - kGateway[1]), 24) << "she is still in the opening";
+    EXPECT_EQ(Health(ann), health - kGateDamage) << "hurt once";
+}
+
+TEST_F(MachinesProgram, APlayerSwimsInThePoolWhileItIsFull) {
+    ServerProcess server(base.root, {"+set", "coop", "1", "+map", "machines"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
+    for (const auto& spot : kWayNorth) ASSERT_TRUE(WalkAlone(ann, spot[0], spot[1])) << Where(ann);
+    // Round the gate's east post and over the kerb into the pool.
+    ASSERT_TRUE(WalkAlone(ann, 140, 170)) << Where(ann);
+    ASSERT_TRUE(WalkAlone(ann, 140, 230)) << Where(ann);
+    const auto drained = [&] { return Pool(ann) && Pool(ann)->origin[2] < kPoolFullZ - 40; };
+    ASSERT_TRUE(HoldUntil(ann, drained)) << "the pool is seen drained\n" << server.Output();
+    ASSERT_TRUE(WalkAlone(ann, kPool[0], kPool[1])) << Where(ann);
+    const float standing = PlayerOrigin(ann)[2];
+
+    // The water rises over her head.
+    ASSERT_TRUE(HoldUntil(ann, [&] { return (ann.LastFrame().ps.render_flags & kUnderwater) != 0; }))
+        << "under water at " << Where(ann) << "\n" << server.Output();
+    ASSERT_NE(Pool(ann), nullptr);
+    // Swimming up she floats: she stays off the bottom, as no jump does.
+    UserCommand up = Still();
+    up.up_move = 200;
+    int frames_up = 0;
+    int last_number = -1;
+    bool seen_full = false;
+    ASSERT_TRUE(HoldUntil(
+        ann,
+        [&] {
+            const TestFrame& f = ann.LastFrame();
+            if (f.number == last_number) return false;
+            last_number = f.number;
+            frames_up = PlayerOrigin(ann)[2] > standing + 12 ? frames_up + 1 : 0;
+            const EntityState* pool = Pool(ann);
+            if (pool && pool->origin[2] == kPoolFullZ) seen_full = true;
+            return frames_up >= 15 || !pool || (seen_full && pool->origin[2] < kPoolFullZ);
+        },
+        up))
+        << Where(ann);
+    EXPECT_GE(frames_up, 15) << "she swims up and stays up";
+
+    // Drained, she stands on the bottom again in the open air.
+    ASSERT_TRUE(HoldUntil(ann, [&] {
+        return (ann.LastFrame().ps.render_flags & kUnderwater) == 0 &&
+               std::fabs(PlayerOrigin(ann)[2] - standing) < 1;
+    })) << Where(ann);
+    ASSERT_TRUE(HoldUntil(ann, drained)) << "the pool drains";
+    EXPECT_EQ(ann.LastFrame().ps.render_flags & kUnderwater, 0);
 }
 
 }  // namespace
