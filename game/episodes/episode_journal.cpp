@@ -569,6 +569,10 @@ void EP_LoadJournal() {
     std::free(text);
 }
 
+void EP_FreeJournal() {
+    RestoreBuiltInTexts();
+}
+
 void EP_MarkNewEntryText(char* text, int size) {
     if (!text || size <= 0 || !std::strstr(text, JOURNAL_NEW_ENTRY)) {
         return;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/services/character_services.h"
+#include "game/services/episode_services.h"
 #include "game/text/captions.h"
 #include "game/base/game.h"
 #include "game/base/match_rules.h"
@@ -185,6 +186,7 @@ void ShutdownGame() {
     level.node_set = nullptr;
     Player_ClearLightPaint();
     Caption_Shutdown();
+    EP_FreeJournal();
     Trans_Shutdown();
     g_engine.free_tag(ZONE_TAG_LEVEL);
     g_engine.free_tag(ZONE_TAG_GAME);

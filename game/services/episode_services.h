@@ -27,6 +27,8 @@ enum EPISODE_NUMBER : int {
 // Restores the built-in journal texts and reads journal.txt of the game
 // folder over them (at every level spawn, after level.episode is set).
 void EP_LoadJournal();
+// Lets go of the texts read from journal.txt (at the game's shutdown).
+void EP_FreeJournal();
 // Starts the flashing help indicator afresh (on an episode's first map, and
 // when a progress bit unlocks a journal entry).
 void EP_ShowHelp();

@@ -413,10 +413,14 @@ TEST_F(SkidrowTest, TheRadioDrawsThePairAndRestartsOneCheerAtATime) {
     EXPECT_TRUE(radio->in_use) << "names compare with letter case";
     EP_RunScript(player, "alarm");
     EXPECT_FALSE(radio->in_use);
-    RunFrames(2);
-    EXPECT_EQ(CountClass("radio_sound"), 0);
+    // Where the pair stood when the radio went is the walk's business (one
+    // standing near the marker may drop it as reached at once): the alarm
+    // itself sends both there.
     const Edict* ambush = FindClass("misc_skidrow_ambush");
     EXPECT_EQ(bernie->goal_ent, ambush);
+    EXPECT_EQ(bernie->start_ent, ambush);
+    RunFrames(2);
+    EXPECT_EQ(CountClass("radio_sound"), 0);
     EXPECT_EQ(bernie->start_ent, ambush);
 }
 

@@ -316,7 +316,9 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
                name == "misc_skidrow_ai_reset" ||
                // the story's trigger brushes
                name == "ep_skidrow_flag" || name == "ai_moker_notinoffice" || name == "ai_ty_fuseblown" ||
-               name == "ai_ty_mo_boundry" || name == "ai_ty_valvehandle" || name == "rc_initiation_brush";
+               name == "ai_ty_mo_boundry" || name == "ai_ty_valvehandle" || name == "rc_initiation_brush" ||
+               name == "ai_sy_dykes_boundry" || name == "ai_sy_oilcan" || name == "ai_sy_blefty" ||
+               name == "ai_pv_fuseblown1" || name == "ai_pv_fuseblown2" || name == "ai_pv_deadlouie";
     };
     for (const SpawnEntry& e : Spawn_Table()) {
         if (e.name == "worldspawn") {
