@@ -11,6 +11,7 @@ add_library(bv_game_world STATIC
   ${BV_GAME_WORLD_DIR}/fake_engine.cpp
   ${BV_GAME_WORLD_DIR}/cm_world.cpp
   ${BV_GAME_WORLD_DIR}/cm_stubs.cpp
+  ${BV_GAME_WORLD_DIR}/engine_record.cpp
   ${BV_GAME_WORLD_CM_SRC}
   ${CMAKE_SOURCE_DIR}/engine/foundation/md4.cpp)
 target_include_directories(bv_game_world PUBLIC ${CMAKE_SOURCE_DIR} ${BV_GAME_WORLD_DIR}/..)
