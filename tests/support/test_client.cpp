@@ -348,6 +348,7 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                 break;
             case svc_layout:
                 layout_ = Msg_ReadString(msg);
+                layouts_.push_back(layout_);
                 break;
             case svc_inventory:
                 for (int i = 0; i < 256; ++i) Msg_ReadShort(msg);

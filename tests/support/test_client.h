@@ -115,6 +115,7 @@ public:
     const std::string& LevelName() const { return level_name_; }
     const std::vector<std::string>& Prints() const { return prints_; }
     const std::vector<std::string>& CenterPrints() const { return center_prints_; }
+    const std::vector<std::string>& Layouts() const { return layouts_; }
     const std::vector<std::string>& Stuffed() const { return stuffed_; }
     const std::vector<TestSound>& Sounds() const { return sounds_; }
     // The last layout text the server sent (the journal, the scores).
@@ -160,7 +161,7 @@ private:
     int frames_received_ = 0;
     int bad_frames_ = 0;
     UserCommand cmds_[3]{};   // the last three commands sent, oldest first
-    std::vector<std::string> prints_, center_prints_, stuffed_;
+    std::vector<std::string> prints_, center_prints_, stuffed_, layouts_;
     std::vector<TestSound> sounds_;
     std::string layout_;
     std::vector<TestDownload> downloads_;

@@ -205,6 +205,13 @@ TEST_F(JournalTest, TheIndicatorHoldsThirtySecondsThenFadesInFifteenStepsAndTheH
     RunFrames(2);
     EXPECT_EQ(CountClass("showhelp"), 0);
     EXPECT_EQ(player->client->ps.stats[STAT_HELP_FLASH], 0);
+
+    // A new level starts without it: a flash cut off by a level change does
+    // not stay lit.
+    EP_ShowHelp();
+    Spawn(WORLD_BLOCK + EntityBlock("info_player_start", {{"origin", "0 0 0"}}));
+    EXPECT_EQ(EP_HelpIndicator(), 0);
+    EXPECT_EQ(CountClass("showhelp"), 0);
 }
 
 TEST_F(JournalTest, AnEpisodesFirstMapStartsTheIndicatorOutsideDeathmatch) {

@@ -291,8 +291,8 @@ TEST_F(LevelRulesTest, SinglePlayerExitsAtOnceAndANewUnitClearsTheListedItems) {
     EXPECT_EQ(client->pers.inventory[cash], 0);
     EXPECT_EQ(client->pers.inventory[key], 0);
     EXPECT_EQ(client->pers.inventory[health], 0);
-    EXPECT_EQ(client->pers.episode_flags, 0);
-    EXPECT_EQ(player->episode_flags, 0);
+    EXPECT_EQ(client->pers.episode_flags, 0u);
+    EXPECT_EQ(player->episode_flags, 0u);
     EXPECT_EQ(client->pers.hired, 0);
     EXPECT_NE(client->ps.move.move_type, PMT_FROZEN);   // no intermission view
 

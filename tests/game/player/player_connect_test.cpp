@@ -281,8 +281,8 @@ TEST_F(PlayerConnectTest, SinglePlayerBeginIsQuietAndMapsChangeTheStart) {
     level.episode = 1;
     Join(0, GOOD_INFO);
     EXPECT_EQ(level.weapons_holstered, 1);
-    EXPECT_EQ(game.clients[0].pers.episode_flags, 0x1000);
-    EXPECT_EQ(Ent(1)->episode_flags, 0x1000);
+    EXPECT_EQ(game.clients[0].pers.episode_flags, 0x1000u);
+    EXPECT_EQ(Ent(1)->episode_flags, 0x1000u);
 
     Start({}, "pawn_sy");
     Join(0, GOOD_INFO);

@@ -1,0 +1,112 @@
+// A co-operative server on the bar door test room with the real game
+// library: a test client picks up the cash at its start, the locked bar
+// door only rattles at the use key, and "help" shows the journal read from
+// the sample game's journal.txt. (The door man's talk itself is covered by
+// the game library's door man tests.)
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "shared/config_strings.h"
+#include "support/program.h"
+#include "support/server_process.h"
+#include "support/test_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
+constexpr int kTimeoutMs = 60000;
+
+std::string Userinfo(const std::string& name) {
+    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
+}
+
+// One standing move looking along `yaw` (degrees).
+void Look(TestClient& c, float yaw, uint8_t buttons = 0) {
+    UserCommand cmd{50, buttons, {0, 0, 0}, 0, 0, 0, 0, 0};
+    const int16_t offset = c.LastFrame().ps.move.angle_offsets[1];
+    cmd.angles[1] = static_cast<int16_t>(static_cast<int>(std::lround(yaw * 65536.0f / 360.0f)) - offset);
+    c.SendMove(cmd);
+    c.Pump(50);
+}
+
+// The sound files the client was told to play, in order.
+std::vector<std::string> SoundsHeard(const TestClient& c) {
+    std::vector<std::string> names;
+    for (const TestSound& s : c.Sounds()) {
+        names.push_back(c.ConfigString(CONFIG_SOUNDS + s.index));
+    }
+    return names;
+}
+
+bool Heard(const TestClient& c, const std::string& name) {
+    for (const std::string& s : SoundsHeard(c)) {
+        if (s == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The door's brush entity has its origin at 0 until it moves: risen, it
+// stands above the floor at x, y = 0.
+bool DoorRisen(const TestClient& c) {
+    for (const EntityState& e : c.LastFrame().entities) {
+        if (e.origin[0] == 0.0f && e.origin[1] == 0.0f && e.origin[2] > 40.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(BarDoorProgram, TheLockedBarDoorRattlesAndTheJournalShowsTheGamesTexts) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built: " << kLibrary;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    fs::create_symlink(kLibrary, base.root / "playrules.so");
+    ServerProcess server(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "bar_test"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.PumpUntil([&] { return ann.Spawned(); }, kTimeoutMs)) << server.Output();
+    // The cash roll under the start spot.
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            Look(ann, 0.0f);
+            return ann.LastFrame().ps.stats[16] >= 10;
+        },
+        kTimeoutMs))
+        << "cash " << ann.LastFrame().ps.stats[16];
+
+    // The door is locked: the use key only rattles it.
+    Look(ann, 90.0f);
+    ann.SendString("+activate");
+    for (int i = 0; i < 20; ++i) {
+        Look(ann, 90.0f);
+    }
+    EXPECT_FALSE(DoorRisen(ann));
+    EXPECT_TRUE(ann.PumpUntil(
+        [&] {
+            Look(ann, 90.0f);
+            return Heard(ann, "world/doors/dr_locked.wav");
+        },
+        kTimeoutMs));
+
+    // The journal: the opening entry, read from the game's journal.txt.
+    ann.SendString("help");
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            Look(ann, 90.0f);
+            return !ann.Layouts().empty();
+        },
+        kTimeoutMs));
+    const std::string& layout = ann.Layouts().back();
+    EXPECT_EQ(layout.find("picnote \" new entry\""), 0u) << layout;
+    EXPECT_NE(layout.find("I came to in an alley in\n"), std::string::npos) << layout;
+}
+
+}  // namespace
