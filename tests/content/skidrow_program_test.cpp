@@ -75,6 +75,7 @@ protected:
     // One step toward (x, y), reading the server's output on the way.
     bool Step(TestClient& c, float x, float y) {
         if (server) server->Pump(0);
+        FollowMomo(c);
         const Vector3 o = PlayerOrigin(c);
         const float dx = x - o[0];
         const float dy = y - o[1];
@@ -108,6 +109,23 @@ protected:
         return cmd;
     }
 
+    // Where the door man stands now: he steps aside from gunfire on the
+    // street, so he is followed from his spot by the door as the body
+    // nearest to where he was last seen.
+    void FollowMomo(const TestClient& c) {
+        float best = 160.0f;
+        for (const EntityState& e : c.LastFrame().entities) {
+            const float dx = e.origin[0] - momo[0];
+            const float dy = e.origin[1] - momo[1];
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (e.part_count >= 3 && e.number != c.PlayerNumber() + 1 && d < best) {
+                best = d;
+                momo[0] = e.origin[0];
+                momo[1] = e.origin[1];
+            }
+        }
+    }
+
     // Talks to the door man until a line whose file holds `line` is heard.
     // A talk key makes him listen; he answers once his own pause after
     // listening (9 s) is over, so the key is pressed again only after that.
@@ -117,7 +135,8 @@ protected:
         return c.PumpUntil(
             [&] {
                 server->Pump(0);
-                c.SendMove(Facing(c, kMomo[0], kMomo[1]));
+                FollowMomo(c);
+                c.SendMove(Facing(c, momo[0], momo[1]));
                 since_key += 20;
                 if (since_key >= 12000) {
                     c.SendString("key1");
@@ -130,12 +149,13 @@ protected:
 
     ScratchBase base;
     ServerProcess* server = nullptr;
+    float momo[2] = {kMomo[0], kMomo[1]};
 };
 
-// Held back: on the running street the talk key reaches the door man (he
-// has seen the player and is the talk partner) but his conversation never
-// gets to the story's speech hook, so he never greets; the same door talk
-// passes in the library's play-through of the street.
+// Held back: on the running street the door man greets, names the charge
+// and takes the ten (he is followed when gunfire on the street makes him
+// step aside from his door), but the unlocked bar door does not yet rise to
+// the use key here, though it does in the bar door test room.
 TEST_F(SkidrowProgram, DISABLED_MomoTakesTheCoverChargeAndTheBarDoorOpens) {
     ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
                                    "+map", "sr1"});
@@ -175,9 +195,10 @@ TEST_F(SkidrowProgram, DISABLED_MomoTakesTheCoverChargeAndTheBarDoorOpens) {
         },
         kConnectMs))
         << "the cash roll is picked up";
-    const int cash = ann.LastFrame().ps.stats[STAT_CASH];
     ASSERT_TRUE(WalkTo(ann, kSouthOfBar));
     ASSERT_TRUE(WalkTo(ann, kBeforeBar)) << "stopped at " << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
+    // More cash lies on the way: what he holds is counted at the door.
+    const int cash = ann.LastFrame().ps.stats[STAT_CASH];
 
     ASSERT_TRUE(TalkUntil(ann, "momo/welcome")) << "Momo greets\n" << host.Output();
     ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "Momo names the price\n" << host.Output();
@@ -207,6 +228,8 @@ TEST_F(SkidrowProgram, DISABLED_MomoTakesTheCoverChargeAndTheBarDoorOpens) {
             if (since_use >= 500) {
                 ann.SendString("+activate");
                 since_use = 0;
+            } else if (since_use == 100) {
+                ann.SendString("-activate");
             }
             for (const EntityState& e : ann.LastFrame().entities) {
                 const auto was = heights.find(e.number);

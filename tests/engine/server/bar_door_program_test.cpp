@@ -1,8 +1,8 @@
 // A co-operative server on the bar door test room with the real game
 // library: a test client picks up the cash at its start, the locked bar
 // door only rattles at the use key, and "help" shows the journal read from
-// the sample game's journal.txt. (The door man's talk itself is covered by
-// the game library's door man tests.)
+// the sample game's journal.txt; talked to, the door man takes his cover
+// charge and the door opens.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +20,9 @@ namespace {
 
 const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 60000;
+// The light level the client reports: the room is lit, so the door man sees
+// the player.
+constexpr uint8_t kRoomLight = 150;
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
@@ -27,7 +30,7 @@ std::string Userinfo(const std::string& name) {
 
 // One standing move looking along `yaw` (degrees).
 void Look(TestClient& c, float yaw, uint8_t buttons = 0) {
-    UserCommand cmd{50, buttons, {0, 0, 0}, 0, 0, 0, 0, 0};
+    UserCommand cmd{50, buttons, {0, 0, 0}, 0, 0, 0, 0, kRoomLight};
     const int16_t offset = c.LastFrame().ps.move.angle_offsets[1];
     cmd.angles[1] = static_cast<int16_t>(static_cast<int>(std::lround(yaw * 65536.0f / 360.0f)) - offset);
     c.SendMove(cmd);
@@ -107,6 +110,65 @@ TEST(BarDoorProgram, TheLockedBarDoorRattlesAndTheJournalShowsTheGamesTexts) {
     const std::string& layout = ann.Layouts().back();
     EXPECT_EQ(layout.find("picnote \" new entry\""), 0u) << layout;
     EXPECT_NE(layout.find("I came to in an alley in\n"), std::string::npos) << layout;
+}
+
+// The talk key on the door man in the running game: he greets, names the
+// cover charge, takes the ten of the player's yes, and the door he kept
+// locked rises to the use key.
+TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built: " << kLibrary;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    fs::create_symlink(kLibrary, base.root / "playrules.so");
+    ServerProcess server(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "bar_test"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.PumpUntil([&] { return ann.Spawned(); }, kTimeoutMs)) << server.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            Look(ann, 0.0f);
+            return ann.LastFrame().ps.stats[16] >= 10;
+        },
+        kTimeoutMs));
+
+    // (The roll under the start spot is picked up again and again in co-op,
+    // so the payment shows as his "go on in", said only once the ten are
+    // taken, and as the open door.)
+    // Facing him, the talk key is pressed now and then (he answers after
+    // his own pause) until each line of his is heard in turn.
+    int since_key = 12000;
+    for (const char* line : {"actors/male/momo/welcome.wav", "actors/male/momo/goin.wav"}) {
+        ASSERT_TRUE(ann.PumpUntil(
+            [&] {
+                server.Pump(0);
+                Look(ann, 0.0f);
+                since_key += 50;
+                if (since_key >= 12000) {
+                    ann.SendString("key1");
+                    since_key = 0;
+                }
+                return Heard(ann, line);
+            },
+            3 * kTimeoutMs))
+            << line << "\n" << server.Output();
+        since_key = 12000;
+    }
+    bool priced = false;
+    for (const std::string& s : SoundsHeard(ann)) {
+        priced = priced || s.find("actors/male/momo/cover") == 0;
+    }
+    EXPECT_TRUE(priced) << "he names the charge before he takes it";
+    // Unlocked, the door rises to the use key.
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            Look(ann, 90.0f);
+            ann.SendString("+activate");
+            Look(ann, 90.0f);
+            ann.SendString("-activate");
+            return DoorRisen(ann);
+        },
+        kTimeoutMs));
 }
 
 }  // namespace
