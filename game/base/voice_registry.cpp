@@ -1,5 +1,6 @@
 // The registry of voice tables: numbers for saved games, the radio-city
-// copies of each table, and the walk that resets them for a new game.
+// copies of each table, and the walk that resets them for a new game. The
+// story characters' tables follow the common ones.
 #include "game/base/voice_content.h"
 
 #include <array>
@@ -8,7 +9,7 @@
 namespace {
 
 // New tables are appended: saved games keep their numbers.
-const std::array<VoiceTable, 169> TABLES = {{
+const std::array<VoiceTable, VOICE_COMMON_TABLES> COMMON_TABLES = {{
     {"VOICE_PLAYER_GREETING", VOICE_PLAYER_GREETING, 5, -1, -1},
     {"VOICE_PLAYER_INSULT_MILD", VOICE_PLAYER_INSULT_MILD, 11, 80, 81},
     {"VOICE_PLAYER_INSULT_HARD", VOICE_PLAYER_INSULT_HARD, 17, 82, 83},
@@ -181,16 +182,40 @@ const std::array<VoiceTable, 169> TABLES = {{
     {"VOICE_PLAYER_PAY_NO", VOICE_PLAYER_PAY_NO, 2, -1, -1},
 }};
 
+struct Registry {
+    std::array<VoiceTable, VOICE_TABLES_MAX> tables;
+    size_t count;
+};
+
+// Built on first use: the story tables live in the episodes' files.
+const Registry& AllTables() {
+    static const Registry registry = [] {
+        Registry r{};
+        for (const VoiceTable& table : COMMON_TABLES) {
+            r.tables[r.count++] = table;
+        }
+        for (const VoiceTable& table : Voice_StoryTables()) {
+            if (r.count < r.tables.size()) {
+                r.tables[r.count++] = table;
+            }
+        }
+        return r;
+    }();
+    return registry;
+}
+
 }  // namespace
 
 std::span<const VoiceTable> Voice_Tables() {
-    return TABLES;
+    const Registry& registry = AllTables();
+    return std::span<const VoiceTable>(registry.tables.data(), registry.count);
 }
 
 int Voice_Locate(const VoiceLine* line, int* index) {
+    const std::span<const VoiceTable> tables = Voice_Tables();
     if (line) {
-        for (size_t t = 0; t < TABLES.size(); ++t) {
-            const VoiceTable& table = TABLES[t];
+        for (size_t t = 0; t < tables.size(); ++t) {
+            const VoiceTable& table = tables[t];
             const std::less<const VoiceLine*> before;
             if (!before(line, table.lines) && before(line, table.lines + table.count)) {
                 if (index) {
@@ -207,14 +232,16 @@ int Voice_Locate(const VoiceLine* line, int* index) {
 }
 
 VoiceLine* Voice_LineAt(int table, int index) {
-    if (table < 0 || table >= static_cast<int>(TABLES.size()) || index < 0 || index >= TABLES[table].count) {
+    const std::span<const VoiceTable> tables = Voice_Tables();
+    if (table < 0 || table >= static_cast<int>(tables.size()) || index < 0 ||
+        index >= tables[static_cast<size_t>(table)].count) {
         return nullptr;
     }
-    return &TABLES[table].lines[index];
+    return &tables[static_cast<size_t>(table)].lines[index];
 }
 
 void Voice_ResetTables() {
-    for (const VoiceTable& table : TABLES) {
+    for (const VoiceTable& table : Voice_Tables()) {
         for (int i = 0; i < table.count; ++i) {
             table.lines[i].last_played = 0.0f;
             table.lines[i].sound_cache = 0;

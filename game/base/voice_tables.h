@@ -172,6 +172,12 @@ struct VoiceTable {
     int female_copy;
 };
 std::span<const VoiceTable> Voice_Tables();
+// The registry holds the common tables first (their numbers never change),
+// then the story characters' tables the episodes list (Voice_StoryTables,
+// game/episodes/episode_voices.cpp), at most VOICE_TABLES_MAX in all.
+constexpr int VOICE_COMMON_TABLES = 169;
+constexpr int VOICE_TABLES_MAX = 256;
+std::span<const VoiceTable> Voice_StoryTables();
 // Saved games store a line as table x VOICE_SAVE_LINES + line + 1 (0: none).
 constexpr int VOICE_SAVE_LINES = 1024;
 // The registry number and line of `line`; -1 when no table holds it.

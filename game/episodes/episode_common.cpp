@@ -186,6 +186,23 @@ bool EP_LineQuietFor(const VoiceLine& line, float seconds) {
     return line.last_played <= 0 || line.last_played > level.time || level.time - line.last_played > seconds;
 }
 
+SightingRecord* EP_RecordOf(Edict* character, Edict* player) {
+    if (!character || !player) {
+        return nullptr;
+    }
+    if (SightingRecord* record = AI_GetSighting(character, player)) {
+        return record;
+    }
+    AI_RecordSighting(character, player, Vec_Distance(character->s.origin, player->s.origin));
+    return AI_GetSighting(character, player);
+}
+
+void EP_DevPrint(const char* text) {
+    if (text && gv.developer && gv.developer->value != 0.0f) {
+        g_engine.debug_print("%s", text);
+    }
+}
+
 void EP_CalmDown(Edict* character, SightingRecord* record) {
     if (!character || !record) {
         return;

@@ -67,12 +67,20 @@ void EP_ClearAnswer(Edict* player);
 // this sorts them (false when neither is a player).
 bool EP_SortResponders(Edict* a, Edict* b, Edict** player, Edict** character);
 
+// --- notes for level makers -------------------------------------------------
+// Prints `text` on the developer console when "developer" is on (a map that
+// lacks what a script needs).
+void EP_DevPrint(const char* text);
+
 // --- voice lines ------------------------------------------------------------
 // The line was never said, or last said more than `seconds` ago (a time
 // ahead of now counts as long ago: the level was restarted).
 bool EP_LineQuietFor(const VoiceLine& line, float seconds);
 
 // --- characters' moods --------------------------------------------------------
+// The character's record of the player; a talk before any sighting first
+// makes one. Null for a missing character or player.
+SightingRecord* EP_RecordOf(Edict* character, Edict* player);
 // The character calms down towards the record's entity: enemy cleared, the
 // record moved to the neutral list without the hostile flag.
 void EP_CalmDown(Edict* character, SightingRecord* record);

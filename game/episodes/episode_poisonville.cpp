@@ -8,9 +8,10 @@
 #include "game/base/utils.h"
 #include "game/combat/fire.h"
 #include "game/items/items.h"
+#include "game/episodes/episode_common.h"
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
-#include "game/episodes/episode_script_pending.h"
+#include "game/episodes/episode_scripting.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/player_services.h"
@@ -85,7 +86,7 @@ void LouieEarlySteps(Edict* player) {
 
 int LouieTalk(Edict* louie, Edict* player) {
     SightingRecord* record = EP_RecordOf(louie, player);
-    if (EP_Has(player, PV_DOCS_TAKEN)) {
+    if (EP_HasEpisodeFlag(player, PV_DOCS_TAKEN)) {
         LouieEarlySteps(player);
     }
     struct Step {
@@ -99,14 +100,14 @@ int LouieTalk(Edict* louie, Edict* player) {
         {PV_LOUIE_FAVOR, PV_LOUIE_LINE_FAVOR},
     };
     for (const Step& step : EARLY) {
-        if (!EP_Has(player, step.bit)) {
+        if (!EP_HasEpisodeFlag(player, step.bit)) {
             Set(player, step.bit);
             Voice_Specific(louie, player, PV_LOUIE_STEPS, step.line);
             return 1;
         }
     }
-    if (!EP_Has(player, PV_DOCS_HANDED)) {
-        if (EP_Has(player, PV_DOCS_TAKEN) && EP_ItemCount(player, "Safe docs") > 0) {
+    if (!EP_HasEpisodeFlag(player, PV_DOCS_HANDED)) {
+        if (EP_HasEpisodeFlag(player, PV_DOCS_TAKEN) && EP_ItemCount(player, "Safe docs") > 0) {
             Voice_Specific(louie, player, PV_LOUIE_STEPS, PV_LOUIE_MADEIT);
             Set(player, PV_DOCS_HANDED);
             if (ItemDef* docs = Item_FindByName("Safe docs")) {
@@ -121,7 +122,7 @@ int LouieTalk(Edict* louie, Edict* player) {
             {PV_LOUIE_QUESTIONS, PV_LOUIE_LINE_QUESTIONS},
         };
         for (const Step& step : LATE) {
-            if (!EP_Has(player, step.bit)) {
+            if (!EP_HasEpisodeFlag(player, step.bit)) {
                 Set(player, step.bit);
                 Voice_Specific(louie, player, PV_LOUIE_STEPS, step.line);
                 if (step.bit == PV_LOUIE_QUESTIONS && record) {
@@ -137,7 +138,7 @@ int LouieTalk(Edict* louie, Edict* player) {
     if (!(kept & PV_KEY_GIVEN)) {
         Voice_Specific(louie, player, PV_LOUIE_STEPS, PV_LOUIE_KEY);
         Set(player, PV_KEY_GIVEN);
-        EP_GiveItem(player, "Chem_Plant_Key");
+        EP_GiveItem(player, "Chem_Plant_Key", 1);
     }
     Voice_Specific(louie, player, PV_LOUIE_STEPS, PV_LOUIE_GOODLUCK);
     return 1;
@@ -145,7 +146,7 @@ int LouieTalk(Edict* louie, Edict* player) {
 
 int LouieAfterWarning(Edict* louie, Edict* player) {
     SightingRecord* record = EP_RecordOf(louie, player);
-    if (EP_Has(player, PV_DOCS_TAKEN)) {
+    if (EP_HasEpisodeFlag(player, PV_DOCS_TAKEN)) {
         LouieEarlySteps(player);
         Voice_Random(louie, player, PV_LOUIE_GETOUT, 3);
         if (record) {
@@ -170,9 +171,9 @@ bool BothGuardsAlive() {
 
 int DistractionTalk(Edict* yolanda, Edict* player) {
     SightingRecord* record = EP_RecordOf(yolanda, player);
-    if (EP_Has(player, PV_YOLANDA_PAID)) {
+    if (EP_HasEpisodeFlag(player, PV_YOLANDA_PAID)) {
         Voice_Random(yolanda, player, PV_YOLANDA_BACKTHERE, 3);
-    } else if (!EP_Has(player, PV_YOLANDA_OFFERED)) {
+    } else if (!EP_HasEpisodeFlag(player, PV_YOLANDA_OFFERED)) {
         Voice_Specific(yolanda, player, PV_YOLANDA_DISTRACT, PV_DISTRACT_OFFER);
         Set(player, PV_YOLANDA_OFFERED);
         if (record) {
@@ -211,7 +212,7 @@ int YolandaTalk(Edict* yolanda, Edict* listener, int mode) {
         Voice_Random(yolanda, listener, PV_YOLANDA_WASSUP, 5);
         return 1;
     }
-    if (EP_Has(listener, PV_SPECIALIST_HIRED) && BothGuardsAlive()) {
+    if (EP_HasEpisodeFlag(listener, PV_SPECIALIST_HIRED) && BothGuardsAlive()) {
         return DistractionTalk(yolanda, listener);
     }
     Voice_Random(yolanda, listener, PV_YOLANDA_BACKTHERE, 5);
@@ -230,14 +231,14 @@ bool Hired(Edict* character, Edict* player) {
 }
 
 void UseNamed(const char* name, Edict* other, Edict* activator) {
-    Edict* target = EP_FindNamed(name);
+    Edict* target = G_FindByField(nullptr, &Edict::targetname, name);
     if (target && target->use) {
         target->use(target, other, activator);
     }
 }
 
 void Walk(Edict* character, bool walk) {
-    if (const CastMove* move = EP_SpecialMove(character, walk)) {
+    if (const CastMove* move = walk ? EP_SpecialWalk(character) : EP_SpecialWork(character)) {
         character->currentmove = move;
     }
 }
@@ -259,7 +260,7 @@ void EP_Poisonville_OnCharacterSpawn(Edict* character) {
     }
     if (std::strstr(level.mapname, "bar_") &&
         (character->gender == GENDER_MALE || character->gender == GENDER_FEMALE)) {
-        EP_SetWeaponPartFlags(character, WEAPONS_HOLSTERED);
+        EP_SetWeaponParts(character, WEAPONS_HOLSTERED);
     }
 }
 
@@ -276,10 +277,10 @@ int EP_Poisonville_OnSighting(Edict* observer, Edict* seen, SightingRecord* reco
         return EP_DoorManSighting(observer, seen, record);
     case PV_YOLANDA:
         if (IsPlayer(seen) && record) {
-            if (record->last_seen_time < level.time - YOLANDA_FORGETS && !EP_Has(seen, PV_YOLANDA_PAID)) {
-                EP_ClearBits(seen, PV_YOLANDA_OFFERED, false);
+            if (record->last_seen_time < level.time - YOLANDA_FORGETS && !EP_HasEpisodeFlag(seen, PV_YOLANDA_PAID)) {
+                EP_ClearEpisodeFlagCopy(seen, PV_YOLANDA_OFFERED);
             }
-            if (!seen->client->pers.weapon) {
+            if (!seen->client->pers.weapon && record->relation == SIGHT_ENEMY) {
                 EP_CalmDown(observer, record);
             }
         }
@@ -335,7 +336,7 @@ int EP_Poisonville_OnHireRequest(Edict* player, Edict* character) {
         return 1;
     }
     if (!IsSpecialist(character->name_index)) {
-        if (EP_Has(player, PV_DOCS_HANDED)) {
+        if (EP_HasEpisodeFlag(player, PV_DOCS_HANDED)) {
             return 1;
         }
         Set(player, PV_HIRE_REFUSED);
@@ -346,11 +347,11 @@ int EP_Poisonville_OnHireRequest(Edict* player, Edict* character) {
     if (!record) {
         return 0;
     }
-    if (EP_Has(player, PV_DOCS_HANDED) && !(record->flags & SIGHT_FLAG_HIRED)) {
+    if (EP_HasEpisodeFlag(player, PV_DOCS_HANDED) && !(record->flags & SIGHT_FLAG_HIRED)) {
         SaySorry(character, player);
         return 0;
     }
-    if (!EP_Has(player, PV_LOUIE_MET)) {
+    if (!EP_HasEpisodeFlag(player, PV_LOUIE_MET)) {
         SaySorry(character, player);
         return 0;
     }
@@ -397,7 +398,7 @@ void EP_Poisonville_OnSpecialOrder(Edict* player, Edict* target) {
     if (std::strcmp(target->targetname, "safe_door") != 0 || target->key != -1) {
         return;
     }
-    Edict* goal = EP_FindNamed(target->target);
+    Edict* goal = G_FindByField(nullptr, &Edict::targetname, target->target);
     if (!goal) {
         return;
     }
@@ -417,7 +418,7 @@ void EP_Poisonville_OnSpecialOrder(Edict* player, Edict* target) {
         c->aiflags &= ~AI_SPECIAL_JOB;
         Walk(c, true);
         if (index == PV_FINGERS) {
-            EP_SetWeaponPartFlags(c, WEAPONS_HOLSTERED);
+            EP_SetWeaponParts(c, WEAPONS_HOLSTERED);
         }
         return;
     }
@@ -484,7 +485,7 @@ void EP_Poisonville_SpecialMoveEnd(Edict* character) {
         if (player) {
             Set(player, PV_SAFE_OPEN);
         }
-        EP_SetWeaponPartFlags(character, 0);
+        EP_SetWeaponParts(character, 0);
         break;
     default:
         break;
@@ -501,8 +502,8 @@ void EP_Poisonville_OnCharacterKilled(Edict* character) {
         return;
     }
     Set(player, character->name_index == PV_BUSTER ? PV_BUSTER_DEAD : PV_FINGERS_DEAD);
-    if (EP_Has(player, PV_BUSTER_DEAD) && EP_Has(player, PV_FINGERS_DEAD) && !EP_Has(player, PV_SAFE_OPEN)) {
-        Edict* idiot = EP_FindNamed("trigger_idiot");
+    if (EP_HasEpisodeFlag(player, PV_BUSTER_DEAD | PV_FINGERS_DEAD) && !EP_HasEpisodeFlag(player, PV_SAFE_OPEN)) {
+        Edict* idiot = G_FindByField(nullptr, &Edict::targetname, "trigger_idiot");
         if (idiot && idiot->use) {
             idiot->use(idiot, player, player);
         } else {
@@ -527,7 +528,7 @@ void EP_Poisonville_LouieAnswer(Edict* player, Edict* louie, int answer) {
         record->response = nullptr;
     }
     if (answer == 1) {
-        EP_ClearBits(player, PV_LOUIE_BUSTER | PV_LOUIE_QUESTIONS, true);
+        EP_ClearEpisodeFlag(player, PV_LOUIE_BUSTER | PV_LOUIE_QUESTIONS);
     }
     player->response_ent = louie;
     player->last_response_time = level.time;
@@ -536,7 +537,7 @@ void EP_Poisonville_LouieAnswer(Edict* player, Edict* louie, int answer) {
 
 void EP_Poisonville_YolandaPay(Edict* player, Edict* yolanda, int answer) {
     OrderAnswerArguments(player, yolanda);
-    if (!IsPlayer(player) || !yolanda || EP_Has(player, PV_YOLANDA_PAID)) {
+    if (!IsPlayer(player) || !yolanda || EP_HasEpisodeFlag(player, PV_YOLANDA_PAID)) {
         return;
     }
     if (answer == 0) {
@@ -582,7 +583,8 @@ void EP_Poisonville_MarkerThink(Edict* marker) {
     }
     switch (marker->count) {
     case MARKER_IDLE:
-        EP_VoiceSound(yolanda, "actors/female/yolanda/shakin.wav", 1.0f);
+        g_engine.entity_sound(yolanda, CHAN_VOICE, g_engine.register_sound("actors/female/yolanda/shakin.wav"), 1.0f,
+                              1.0f, 0.0f);
         marker->count = MARKER_WAITING;
         [[fallthrough]];
     case MARKER_WAITING: {
@@ -621,9 +623,9 @@ void EP_Poisonville_FuseTouch(Edict* trigger, Edict* other, MapPlane* /*plane*/,
     }
     const FuseBox& box = FUSE_BOXES[trigger->count == 2 ? 1 : 0];
     Set(other, PV_FUSE_NEEDED);
-    if (!EP_Has(other, box.own_bit)) {
+    if (!EP_HasEpisodeFlag(other, box.own_bit)) {
         Set(other, box.own_bit);
-        EP_VoiceSound(other, EP_Has(other, box.other_bit) ? "scenaric/fuse2.wav" : "scenaric/fuse1.wav", 1.0f);
+        EP_PlayOnPlayer(other, EP_HasEpisodeFlag(other, box.other_bit) ? "scenaric/fuse2.wav" : "scenaric/fuse1.wav");
     }
 }
 
@@ -640,21 +642,22 @@ void Spawn_misc_pv_afraid(Edict* ent) {
         ED_Free(ent);
         return;
     }
-    EP_AfraidMarker(ent);
+    EP_SetMarkerBox(ent);
+    EP_SpawnAfraidMarker(ent);
 }
 
 void Spawn_ai_pv_fuseblown1(Edict* ent) {
-    if (EP_TriggerBrush(ent, EP_Poisonville_FuseTouch)) {
+    if (EP_SetUpTriggerBrush(ent, EP_Poisonville_FuseTouch)) {
         ent->count = 1;
     }
 }
 
 void Spawn_ai_pv_fuseblown2(Edict* ent) {
-    if (EP_TriggerBrush(ent, EP_Poisonville_FuseTouch)) {
+    if (EP_SetUpTriggerBrush(ent, EP_Poisonville_FuseTouch)) {
         ent->count = 2;
     }
 }
 
 void Spawn_ai_pv_deadlouie(Edict* ent) {
-    EP_TriggerBrush(ent, EP_Poisonville_DeadLouieTouch);
+    EP_SetUpTriggerBrush(ent, EP_Poisonville_DeadLouieTouch);
 }

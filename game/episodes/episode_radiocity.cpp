@@ -5,6 +5,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/episodes/episode_scripting.h"
+#include "game/episodes/episode_voices.h"
 #include "game/episodes/episode_common.h"
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
@@ -116,7 +117,7 @@ VoiceLine JOKER[JOKER_LINES] = {
 };
 
 VoiceLine HIRED_SORRY[1] = {
-    EP_StoryLine("Sorry, you got enough help already.", "actors/male/hiredguy/louiesorry.wav", 2),
+    EP_StoryLine("Sorry, you got enough help already.", "actors/male/hiredguy/enoughhelp.wav", 2),
 };
 
 constexpr uint32_t HIRE_FLAGS = SIGHT_FLAG_HIRE_ASKED | SIGHT_FLAG_HIRE_OFFERED | SIGHT_FLAG_HIRED;
@@ -362,6 +363,19 @@ bool ShotSince(const Edict* player, float since) {
 }
 
 }  // namespace
+
+std::span<const VoiceTable> EP_RadiocityVoiceTables() {
+    static constexpr VoiceTable TABLES[] = {
+        EP_VoiceTable("RC_STORY_BUTCH", BUTCH),
+        EP_VoiceTable("RC_STORY_PATRICK", PATRICK),
+        EP_VoiceTable("RC_STORY_SCALPER", SCALPER),
+        EP_VoiceTable("RC_STORY_PLAYER_TICKET", PLAYER_TICKET),
+        EP_VoiceTable("RC_STORY_LOLA", LOLA),
+        EP_VoiceTable("RC_STORY_JOKER", JOKER),
+        EP_VoiceTable("RC_STORY_HIRED_SORRY", HIRED_SORRY),
+    };
+    return TABLES;
+}
 
 // --- hook bodies -----------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "game/base/utils.h"
 #include "game/services/cast_routines.h"
 #include "game/services/episode_services.h"
+#include "game/services/gun_carrier_moves.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ std::span<const CastMove> MoveTableOf(const Edict* character) {
         std::span<const CastMove>(CAST_THUG_MOVES),
         std::span<const CastMove>(CAST_RUNT_MOVES),
         std::span<const CastMove>(CAST_BITCH_MOVES),
+        std::span<const CastMove>(CAST_PUNK_MOVES),
     };
     const CastMove* stand = character ? character->move_stand : nullptr;
     for (const auto& table : tables) {

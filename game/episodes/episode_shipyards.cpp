@@ -6,9 +6,10 @@
 #include "game/base/game.h"
 #include "game/base/sighting_record.h"
 #include "game/base/utils.h"
+#include "game/episodes/episode_common.h"
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
-#include "game/episodes/episode_script_pending.h"
+#include "game/episodes/episode_scripting.h"
 #include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
@@ -85,7 +86,7 @@ void RunToHide(Edict* dockhand) {
 }
 
 void DockhandRoutine(Edict* dockhand, Edict* player, SightingRecord* record) {
-    if (EP_Has(player, SY_DOCK_RAN)) {
+    if (EP_HasEpisodeFlag(player, SY_DOCK_RAN)) {
         return;
     }
     const bool pressed = Player_LastTalkKey(player) != TALK_KEY_FRIENDLY && !(record->flags & SIGHT_FLAG_STORY);
@@ -93,11 +94,11 @@ void DockhandRoutine(Edict* dockhand, Edict* player, SightingRecord* record) {
         constexpr uint32_t COWER[] = {SY_COWER_1, SY_COWER_2, SY_COWER_3};
         bool said = false;
         for (int i = 0; i < 3 && !said; ++i) {
-            if (EP_Has(player, COWER[i])) {
+            if (EP_HasEpisodeFlag(player, COWER[i])) {
                 continue;
             }
             if (i == 0) {
-                EP_ClearBits(player, SY_DEFY_1 | SY_DEFY_2 | SY_DEFY_3, true);
+                EP_ClearEpisodeFlag(player, SY_DEFY_1 | SY_DEFY_2 | SY_DEFY_3);
                 Set(player, SY_DOCK_COWERED);
             }
             Set(player, COWER[i]);
@@ -114,11 +115,11 @@ void DockhandRoutine(Edict* dockhand, Edict* player, SightingRecord* record) {
     record->flags &= ~SIGHT_FLAG_TALKED;
     constexpr uint32_t DEFY[] = {SY_DEFY_1, SY_DEFY_2, SY_DEFY_3};
     for (int i = 0; i < 3; ++i) {
-        if (EP_Has(player, DEFY[i])) {
+        if (EP_HasEpisodeFlag(player, DEFY[i])) {
             continue;
         }
         if (i == 0) {
-            EP_ClearBits(player, SY_COWER_1 | SY_COWER_2 | SY_COWER_3, true);
+            EP_ClearEpisodeFlag(player, SY_COWER_1 | SY_COWER_2 | SY_COWER_3);
         }
         Set(player, DEFY[i]);
         Voice_Random(dockhand, player, &SY_VOICE_DOCKHAND[SY_DOCK_DEFY], 4);
@@ -138,7 +139,7 @@ int DockhandTalk(Edict* dockhand, Edict* player, int mode) {
         DockhandRoutine(dockhand, player, record);
         return 1;
     }
-    if (!EP_Has(player, SY_DOCK_GREETED)) {
+    if (!EP_HasEpisodeFlag(player, SY_DOCK_GREETED)) {
         Voice_Specific(dockhand, player, SY_VOICE_DOCKHAND, SY_DOCK_GREET);
         Set(player, SY_DOCK_GREETED);
         record->flags |= SIGHT_FLAG_STORY;
@@ -154,9 +155,9 @@ int DockhandTalk(Edict* dockhand, Edict* player, int mode) {
 // --- the old sailor ---------------------------------------------------------
 
 int SailorAboutTheFind(Edict* sailor, Edict* player) {
-    if (!EP_Has(player, SY_PROOF)) {
+    if (!EP_HasEpisodeFlag(player, SY_PROOF)) {
         Voice_Random(sailor, player, &SY_VOICE_SAILOR[SY_SAILOR_BEFORE], 6);
-    } else if (!EP_Has(player, SY_SAILOR_FOUND)) {
+    } else if (!EP_HasEpisodeFlag(player, SY_SAILOR_FOUND)) {
         Voice_Specific(sailor, player, SY_VOICE_SAILOR, SY_SAILOR_LINE_FOUND);
         Set(player, SY_SAILOR_FOUND);
     } else {
@@ -180,17 +181,17 @@ int SailorTalk(Edict* sailor, Edict* player, int mode) {
         Voice_Specific(sailor, player, SY_VOICE_SAILOR, SY_SAILOR_WHISTLE);
         return 1;
     }
-    if (!EP_Has(player, SY_SAILOR_FIRST)) {
+    if (!EP_HasEpisodeFlag(player, SY_SAILOR_FIRST)) {
         Voice_Specific(sailor, player, SY_VOICE_SAILOR, SY_SAILOR_LINE_FIRST);
         Set(player, SY_SAILOR_FIRST);
         return 1;
     }
-    if (!EP_Has(player, SY_SAILOR_SECOND)) {
+    if (!EP_HasEpisodeFlag(player, SY_SAILOR_SECOND)) {
         Voice_Specific(sailor, player, SY_VOICE_SAILOR, SY_SAILOR_LINE_SECOND);
         Set(player, SY_SAILOR_SECOND);
         return 1;
     }
-    if (!EP_Has(player, SY_BAR_HINT) && Followers(player) == 0) {
+    if (!EP_HasEpisodeFlag(player, SY_BAR_HINT) && Followers(player) == 0) {
         Voice_Specific(sailor, player, SY_VOICE_SAILOR, SY_SAILOR_BARHINT);
         Set(player, SY_BAR_HINT);
         return 1;
@@ -201,10 +202,10 @@ int SailorTalk(Edict* sailor, Edict* player, int mode) {
 // --- hires ------------------------------------------------------------------
 
 int WillieHire(Edict* player, Edict* willie) {
-    if (EP_Has(player, SY_WILLY_KEY) || !EP_Has(player, SY_PROOF)) {
+    if (EP_HasEpisodeFlag(player, SY_WILLY_KEY) || !EP_HasEpisodeFlag(player, SY_PROOF)) {
         return 1;
     }
-    if (!EP_Has(player, SY_WILLY_TOLD)) {
+    if (!EP_HasEpisodeFlag(player, SY_WILLY_TOLD)) {
         Set(player, SY_WILLY_TOLD);
         Voice_Specific(willie, player, SY_VOICE_WILLY, SY_WILLY_LIZZY);
         return 0;
@@ -228,22 +229,22 @@ int WillieHire(Edict* player, Edict* willie) {
         }
     }
     MarkHired(player, willie);
-    EP_GiveItem(player, "Shipyard_Key");
+    EP_GiveItem(player, "Shipyard_Key", 1);
     return 1;
 }
 
 int SalHire(Edict* player, Edict* sal) {
-    if (!EP_Has(player, SY_SAL_KIDNAPPED)) {
+    if (!EP_HasEpisodeFlag(player, SY_SAL_KIDNAPPED)) {
         Voice_Specific(sal, player, SY_VOICE_SAL, SY_SAL_LINE_KIDNAPPED);
         Set(player, SY_SAL_KIDNAPPED);
         return 0;
     }
-    if (!EP_Has(player, SY_SAL_GETHERBACK)) {
+    if (!EP_HasEpisodeFlag(player, SY_SAL_GETHERBACK)) {
         Voice_Specific(sal, player, SY_VOICE_SAL, SY_SAL_LINE_GETHERBACK);
         Set(player, SY_SAL_GETHERBACK);
         return 0;
     }
-    if (EP_Has(player, SY_SAL_JOINED)) {
+    if (EP_HasEpisodeFlag(player, SY_SAL_JOINED)) {
         return 1;
     }
     if (Followers(player) >= 2) {
@@ -252,16 +253,16 @@ int SalHire(Edict* player, Edict* sal) {
     }
     Join(player, sal);
     Set(player, SY_SAL_JOINED);
-    EP_GiveItem(player, "Warehouse_Key");
+    EP_GiveItem(player, "Warehouse_Key", 1);
     return 1;
 }
 
 int LeftyHire(Edict* player, Edict* lefty) {
     if (lefty->name_index == SY_LEFTY) {
-        if (EP_Has(player, SY_LEFTY_JOINED)) {
+        if (EP_HasEpisodeFlag(player, SY_LEFTY_JOINED)) {
             return 1;
         }
-        if (EP_Has(player, SY_WILLY_KEY)) {
+        if (EP_HasEpisodeFlag(player, SY_WILLY_KEY)) {
             const auto kept = static_cast<uint32_t>(player->client->pers.episode_flags);
             if ((kept & (SY_WILLY_DEAD | SY_SAL_DEAD)) && Followers(player) < 2) {
                 Join(player, lefty);
@@ -272,10 +273,10 @@ int LeftyHire(Edict* player, Edict* lefty) {
             return 0;
         }
     }
-    if (!EP_Has(player, SY_LEFTY_REFUSED)) {
+    if (!EP_HasEpisodeFlag(player, SY_LEFTY_REFUSED)) {
         Set(player, SY_LEFTY_REFUSED);
         Voice_Specific(lefty, player, SY_VOICE_LEFTY, SY_LEFTY_NOHIRE);
-    } else if (EP_Has(player, SY_PROOF)) {
+    } else if (EP_HasEpisodeFlag(player, SY_PROOF)) {
         Voice_Random(lefty, player, &SY_VOICE_LEFTY[SY_LEFTY_REFUSE], 2);
     } else {
         Voice_Random(lefty, player, &SY_VOICE_LEFTY[SY_LEFTY_LINES], 3);
@@ -295,7 +296,7 @@ void EP_Shipyards_OnCharacterSpawn(Edict* character) {
 
 void EP_Shipyards_OnItemPickup(Edict* item, Edict* player) {
     if (IsPlayer(player) && item && item->classname && std::strcmp(item->classname, "item_lizzyhead") == 0 &&
-        !EP_Has(player, SY_PROOF)) {
+        !EP_HasEpisodeFlag(player, SY_PROOF)) {
         Set(player, SY_PROOF);
         g_engine.entity_sound(player, CHAN_VOICE, g_engine.register_sound("scenaric/tellwilly.wav"), 1.0f, 1.0f,
                               0.0f);
@@ -306,13 +307,13 @@ int EP_Shipyards_OnSighting(Edict* observer, Edict* seen, SightingRecord* record
     switch (observer->name_index) {
     case SY_DOCKHAND:
         if (IsPlayer(seen) && record && record->last_seen_time < level.time - DOCKHAND_FORGETS) {
-            EP_ClearBits(seen, SY_DOCK_GREETED, false);
+            EP_ClearEpisodeFlagCopy(seen, SY_DOCK_GREETED);
         }
         return 0;
     case SY_DOOR_MAN:
         return EP_DoorManSighting(observer, seen, record);
     case SY_SAILOR:
-        if (IsPlayer(seen) && record && !seen->client->pers.weapon) {
+        if (IsPlayer(seen) && record && !seen->client->pers.weapon && record->relation == SIGHT_ENEMY) {
             EP_CalmDown(observer, record);
         }
         return 0;
@@ -437,7 +438,7 @@ void EP_Shipyards_OilcanTouch(Edict* trigger, Edict* other, MapPlane* /*plane*/,
 }
 
 void EP_Shipyards_BleftyTouch(Edict* trigger, Edict* other, MapPlane* /*plane*/, SurfaceInfo* /*surface*/) {
-    if (!IsPlayer(other) || !EP_Has(other, SY_PROOF)) {
+    if (!IsPlayer(other) || !EP_HasEpisodeFlag(other, SY_PROOF)) {
         return;
     }
     trigger->touch = nullptr;
@@ -458,17 +459,18 @@ void EP_Shipyards_BleftyTouch(Edict* trigger, Edict* other, MapPlane* /*plane*/,
 }
 
 void Spawn_misc_sy_afraid(Edict* ent) {
-    EP_AfraidMarker(ent);
+    EP_SetMarkerBox(ent);
+    EP_SpawnAfraidMarker(ent);
 }
 
 void Spawn_ai_sy_dykes_boundry(Edict* ent) {
-    EP_TriggerBrush(ent, EP_Shipyards_BoundaryTouch);
+    EP_SetUpTriggerBrush(ent, EP_Shipyards_BoundaryTouch);
 }
 
 void Spawn_ai_sy_oilcan(Edict* ent) {
-    EP_TriggerBrush(ent, EP_Shipyards_OilcanTouch);
+    EP_SetUpTriggerBrush(ent, EP_Shipyards_OilcanTouch);
 }
 
 void Spawn_ai_sy_blefty(Edict* ent) {
-    EP_TriggerBrush(ent, EP_Shipyards_BleftyTouch);
+    EP_SetUpTriggerBrush(ent, EP_Shipyards_BleftyTouch);
 }

@@ -7,6 +7,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/episodes/episode_scripting.h"
+#include "game/episodes/episode_voices.h"
 #include "game/episodes/episode_common.h"
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
@@ -103,7 +104,7 @@ VoiceLine KIDS[14] = {
     EP_StoryLine("Leave me alone!", "actors/male/steelkids/afraid2.wav", 2),
     EP_StoryLine("I didn't do nothing!", "actors/male/steelkids/afraid3.wav", 2),
     EP_StoryLine("Help!", "actors/male/steelkids/afraid4.wav", 2),
-    EP_StoryLine("I'll be back.", "actors/skidrow/magicj/beback.wav", 2),
+    EP_StoryLine("I'll be back.", "actors/male/kids/beback.wav", 2),
 };
 
 VoiceLine DAVID[3] = {
@@ -316,6 +317,19 @@ int KidTalk(Edict* kid, Edict* p) {
 }
 
 }  // namespace
+
+std::span<const VoiceTable> EP_SteeltownVoiceTables() {
+    static constexpr VoiceTable TABLES[] = {
+        EP_VoiceTable("ST_WAITRESS", WAITRESS),
+        EP_VoiceTable("ST_PETE", PETE),
+        EP_VoiceTable("ST_MATHEW", MATHEW),
+        EP_VoiceTable("ST_BRITTANY", BRITTANY),
+        EP_VoiceTable("ST_KROKER", KROKER),
+        EP_VoiceTable("ST_KIDS", KIDS),
+        EP_VoiceTable("ST_DAVID", DAVID),
+    };
+    return TABLES;
+}
 
 // --- hook bodies ----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include "game/base/game.h"
 #include "game/episodes/episode_scripting.h"
+#include "game/episodes/episode_voices.h"
 #include "game/episodes/episode_common.h"
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
@@ -82,6 +83,14 @@ int DrifterTalk(const Drifter& d, Edict* self, Edict* p, int mode) {
 }
 
 }  // namespace
+
+std::span<const VoiceTable> EP_TrainyardVoiceTables() {
+    static constexpr VoiceTable TABLES[] = {
+        EP_VoiceTable("TY_LUKE", LUKE),
+        EP_VoiceTable("TY_HANN", HANN),
+    };
+    return TABLES;
+}
 
 int EP_Trainyard_Speech(Edict* speaker, Edict* listener, int mode) {
     if (!speaker || !EP_IsPlayer(listener)) {

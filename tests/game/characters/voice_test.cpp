@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -444,7 +445,7 @@ TEST_F(VoiceTest, RadioCitySpeakersUseTheirGendersCopyLineForLine) {
 TEST(VoiceTables, EveryAnswerCopyAndNamedTableStaysInsideItsTable) {
     const auto tables = Voice_Tables();
     std::set<std::string> names;
-    std::set<std::string> sounds;
+    std::map<std::string, std::string> sounds;
     for (size_t t = 0; t < tables.size(); ++t) {
         const VoiceTable& table = tables[t];
         EXPECT_TRUE(names.insert(table.name).second) << table.name << " twice";
@@ -455,7 +456,11 @@ TEST(VoiceTables, EveryAnswerCopyAndNamedTableStaysInsideItsTable) {
             const std::string at = std::string(table.name) + "[" + std::to_string(i) + "]";
             ASSERT_TRUE(line.text && line.text[0] && line.censored && line.censored[0]) << at;
             ASSERT_NE(line.sound, nullptr) << at;
-            EXPECT_TRUE(sounds.insert(line.sound).second) << at << " shares " << line.sound;
+            // A story character may repeat a line another table holds, but
+            // one recording always says the same words.
+            const auto [said, first] = sounds.emplace(line.sound, line.text);
+            EXPECT_TRUE(first || said->second == line.text)
+                << at << " shares " << line.sound << " with other words: \"" << said->second << "\"";
             // The pack keeps names of at most 55 characters, "sound/" included.
             EXPECT_LE(std::string("sound/").size() + std::string(line.sound).size(), 55u) << at << " " << line.sound;
             ASSERT_GE(line.response_count, 0) << at;

@@ -141,6 +141,25 @@ TEST_F(SaveTest, LevelRoundTripOfEveryFieldType) {
     EXPECT_EQ(level.characters[0], &g_edicts[1]);
 }
 
+// A story character's last line comes back from a saved level: every
+// episode's table is in the registry, and the line keeps its place in it.
+TEST_F(SaveTest, StoryCharactersKeepTheirLastLine) {
+    const auto story = Voice_StoryTables();
+    ASSERT_FALSE(story.empty());
+    for (const VoiceTable& table : story) {
+        for (const int line : {0, table.count - 1}) {
+            VoiceLine* said = &table.lines[line];
+            first->last_voice_line = said;
+            Save_WriteLevel(level_path.c_str());
+            first->last_voice_line = nullptr;
+            exports->read_level(level_path.c_str());
+            first = FindTarget("first");
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->last_voice_line, said) << table.name << "[" << line << "]";
+        }
+    }
+}
+
 TEST_F(SaveTest, LevelFileLayout) {
     Save_WriteLevel(level_path.c_str());
     const std::string bytes = ReadBytes(level_path);
