@@ -8,6 +8,7 @@
 
 #include "game/base/game.h"
 #include "game/base/voice_tables.h"
+#include "game/episodes/episode_common.h"
 #include "game/episodes/episode_flags.h"
 #include "game/services/character_services.h"
 #include "game/services/player_services.h"
@@ -103,15 +104,6 @@ void TakeAnswer(const DoorManCopy& copy, Edict* door_man, Edict* player, Sightin
     record.response = nullptr;
 }
 
-SightingRecord* RecordOf(Edict* door_man, Edict* player) {
-    if (SightingRecord* record = AI_GetSighting(door_man, player)) {
-        return record;
-    }
-    // A talk before any sighting: the door man first takes note of the player.
-    AI_RecordSighting(door_man, player, Vec_Distance(door_man->s.origin, player->s.origin));
-    return AI_GetSighting(door_man, player);
-}
-
 }  // namespace
 
 const DoorManCopy* EP_DoorManCopy(int episode) {
@@ -128,7 +120,7 @@ int EP_DoorManTalk(Edict* door_man, Edict* player) {
     if (!copy || !door_man || !door_man->in_use || !IsPlayer(player)) {
         return 0;
     }
-    SightingRecord* record = RecordOf(door_man, player);
+    SightingRecord* record = EP_RecordOf(door_man, player);
     if (!record) {
         return 0;
     }

@@ -4,11 +4,11 @@
 
 #include "game/base/game.h"
 #include "game/base/utils.h"
-#include "game/episodes/episode_scripting.h"
-#include "game/episodes/episode_voices.h"
 #include "game/episodes/episode_common.h"
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
+#include "game/episodes/episode_scripting.h"
+#include "game/episodes/episode_voices.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/player_services.h"
@@ -141,23 +141,12 @@ VoiceLine* LinesOf(int leader) {
     return leader == RC_BUTCH ? BUTCH : PATRICK;
 }
 
-// The character's record of the player; a missing one is first made by a
-// sighting.
-SightingRecord* RecordOf(Edict* character, Edict* player) {
-    SightingRecord* record = AI_GetSighting(character, player);
-    if (!record) {
-        AI_RecordSighting(character, player, Vec_Distance(character->s.origin, player->s.origin));
-        record = AI_GetSighting(character, player);
-    }
-    return record;
-}
-
 // --- joining the Jokers --------------------------------------------------------------
 
 void Join(Edict* player, Edict* asked) {
     Edict* other = EP_Living(asked->name_index == RC_BUTCH ? RC_PATRICK : RC_BUTCH);
     if (other) {
-        if (SightingRecord* record = RecordOf(other, player)) {
+        if (SightingRecord* record = EP_RecordOf(other, player)) {
             record->flags |= HIRE_FLAGS;
         }
         other->leader = player;
@@ -167,7 +156,7 @@ void Join(Edict* player, Edict* asked) {
         other->spawnflags &= ~SPAWNFLAG_HIDDEN;
         ++player->client->pers.hired;
     }
-    if (SightingRecord* record = RecordOf(asked, player)) {
+    if (SightingRecord* record = EP_RecordOf(asked, player)) {
         record->flags |= HIRE_FLAGS;
     }
     ++player->client->pers.hired;
