@@ -96,8 +96,12 @@ TEST(ClDemoProgram, ADemoMapTypedWhileALevelRunsSignsOnToTheDemo) {
     const std::string after = play.output.substr(typed);
     EXPECT_TRUE(Has(after, "Changing map...")) << after;
     EXPECT_TRUE(Has(after, "reconnecting...")) << after;
-    // The demo's own sign-on names its level; its end stops the server.
-    EXPECT_EQ(Count(after, "Sample rooms"), 1u) << after;
+    // The demo's own sign-on names its level; its end stops the server. The
+    // demo's first message can reach the client before the client runs the
+    // server's "reconnect" (both arrive in the same frames), and then the
+    // sign-on repeats once after the reconnect; never more.
+    EXPECT_GE(Count(after, "Sample rooms"), 1u) << after;
+    EXPECT_LE(Count(after, "Sample rooms"), 2u) << after;
     EXPECT_TRUE(Has(after, "Server was killed.")) << after;
     EXPECT_FALSE(Has(play.output, "ERROR")) << play.output;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/layout.h"
 #include "support/program.h"
 
 namespace {
@@ -72,30 +73,34 @@ HudRun PlaySample(int width, int height) {
 TEST(HudProgram, TheSampleLevelDrawsTheStatusBarAndScrHudZeroHidesIt) {
     struct Case {
         int width, height;
-        const char* health;   // the first digit of 100 health
+        const char* health;         // the first digit of 100 health
+        const char* patch_health;   // the same with the patch library's status bar
     };
-    for (const Case& c : {Case{640, 480, "DrawPicScaled 80 448 /pics/hud_1.tga 0.75"},
-                          Case{1280, 960, "DrawPicScaled 160 896 /pics/hud_1.tga 0.75"}}) {
+    for (const Case& c : {Case{640, 480, "DrawPicScaled 80 448 /pics/hud_1.tga 0.75",
+                               "DrawPicScaled 90 420 /pics/hud_1.tga 0.75"},
+                          Case{1280, 960, "DrawPicScaled 160 896 /pics/hud_1.tga 0.75",
+                               "DrawPicScaled 90 720 /pics/hud_1.tga 0.75"}}) {
         SCOPED_TRACE(c.width);
         const HudRun run = PlaySample(c.width, c.height);
+        const std::string health_line = PatchEverywhere() ? c.patch_health : c.health;
         const std::string& out = run.result.output;
         ASSERT_TRUE(Has(out, "Loading ref_null.so")) << out;
         EXPECT_EQ(run.result.status, 0) << out;
         EXPECT_FALSE(Has(out, "ERROR")) << out;
         // Health and the armour figure every frame before the HUD is turned off.
         const int frames = CountBetween(run.log, "BeginDisplayFrame", "", "SetSkyName hud_off");
-        const int health = CountBetween(run.log, c.health, "", "SetSkyName hud_off");
+        const int health = CountBetween(run.log, health_line, "", "SetSkyName hud_off");
         // Once up, the status bar is drawn in every frame until the HUD is
         // turned off (how many frames a busy machine draws varies).
-        const int after_first = CountBetween(run.log, "BeginDisplayFrame", c.health, "SetSkyName hud_off");
+        const int after_first = CountBetween(run.log, "BeginDisplayFrame", health_line, "SetSkyName hud_off");
         EXPECT_GT(health, 5) << "frames " << frames;
         EXPECT_GE(health, after_first) << "frames " << frames;
         EXPECT_GT(CountBetween(run.log, "DrawPicScaled", "", "SetSkyName hud_off"), health);
         EXPECT_TRUE(Has(run.log, "/pics/armor.tga 0.75"));
         // Hidden with scr_hud 0, back with scr_hud 2.
-        EXPECT_EQ(CountBetween(run.log, c.health, "SetSkyName hud_off", "SetSkyName hud_on"), 0);
+        EXPECT_EQ(CountBetween(run.log, health_line, "SetSkyName hud_off", "SetSkyName hud_on"), 0);
         EXPECT_GT(CountBetween(run.log, "BeginDisplayFrame", "SetSkyName hud_off", "SetSkyName hud_on"), 5);
-        EXPECT_GT(CountBetween(run.log, c.health, "SetSkyName hud_on", ""), 0);
+        EXPECT_GT(CountBetween(run.log, health_line, "SetSkyName hud_on", ""), 0);
     }
 }
 
