@@ -111,15 +111,15 @@ KeyRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::
 }
 
 KeyRun RecordSampleDemo(const ScratchBase& base, const std::string& name, std::vector<std::string> args,
-                        int timeout_seconds) {
+                        int timeout_seconds, int extra_ms) {
     base.Write("main/record.cfg", "bind F9 \"record " + name + "\"\nbind F10 \"stop; quit\"\nmap sample\n");
-    const std::string keys =
+    std::string keys =
         "until ref.log RenderScene \n"
         "press F9\n"
         "down W\n"
-        "until ref.log armor_head.md2 frame \n"
-        "up W\n"
-        "press F10\n";
+        "until ref.log armor_head.md2 frame \n";
+    if (extra_ms > 0) keys += "wait " + std::to_string(extra_ms) + "\n";
+    keys += "up W\npress F10\n";
     args.insert(args.end(), {"+exec", "record.cfg"});
     return RunWithKeys(base, keys, args, timeout_seconds);
 }

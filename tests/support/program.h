@@ -41,6 +41,8 @@ KeyRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::
 // through the doorway: the key script starts the recording once the level's
 // first scene is drawn (the client is in the level), walks, and stops the
 // recording and quits once the door has opened and the far room's helmet is
-// drawn. `args` come before the level starts.
+// drawn. `args` come before the level starts. `extra_ms` keeps the recording
+// going that much longer after the helmet is seen, for a test that needs a
+// demo of some length (the demo's length, not a wait for readiness).
 KeyRun RecordSampleDemo(const ScratchBase& base, const std::string& name, std::vector<std::string> args = {},
-                        int timeout_seconds = 100);
+                        int timeout_seconds = 100, int extra_ms = 0);
