@@ -565,7 +565,6 @@ void Spawn_pawn_o_matic(Edict* ent) {
         mp.base_skin = skin;
         g_engine.get_object_bounds(parts[i].model, &mp);
         part->s.part_count = 1;
-        part->s.model_index = SEGMENTED_MODEL_INDEX;
         part->s.render_flags |= PART_RENDER_FLAGS;
         part->s.light_flags |= PART_LIGHT_FLAGS;
         g_engine.link_entity(part);
