@@ -727,6 +727,7 @@ void Shop_DisplayThink(Edict* self) {
         list->s.frame = items ? shop.category * FRAMES_PER_ROW : 0;
     }
     const int goal = shop.category * FRAMES_PER_ROW;
+    bool reached = false;
     for (int i = SLOT_PART_FIRST; i < SHOP_PART_COUNT; ++i) {
         Edict* slot = parts[i].ent;
         if (!slot) {
@@ -737,10 +738,11 @@ void Shop_DisplayThink(Edict* self) {
         } else if (shop.slots_animating) {
             const int next = slot->s.frame + 1 > parts[i].last_frame ? 0 : slot->s.frame + 1;
             ShowFrame(slot, next);
-            if (next == goal) {
-                shop.slots_animating = 0;
-            }
+            reached = reached || next == goal;
         }
+    }
+    if (reached) {
+        shop.slots_animating = 0;   // the counters of this tick all turned
     }
     if (!shop.wheels_shown) {
         return;

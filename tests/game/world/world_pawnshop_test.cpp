@@ -393,7 +393,9 @@ TEST_F(ShopTest, DisplayFollowsTheMenu) {
     EXPECT_EQ(parts[2].ent->s.frame, 0);
     EXPECT_EQ(parts[5].ent->s.frame, 1) << "the item lamp";
     EXPECT_EQ(parts[4].ent->s.frame, 8) << "the list page";
-    EXPECT_EQ(parts[9].ent->s.frame, 8);
+    for (int slot = 9; slot < SHOP_PART_COUNT; ++slot) {
+        EXPECT_EQ(parts[slot].ent->s.frame, 8) << "every counter turned to the category";
+    }
     // Price 10: the wheels show 0, 1, 0.
     EXPECT_EQ(parts[6].ent->s.frame, 0);
     EXPECT_EQ(parts[7].ent->s.frame, 4);
