@@ -247,3 +247,15 @@ if(COMMAND bv_make_model)
     endforeach()
   endforeach()
 endif()
+
+# The pawn shop machine: 17 parts drawn over each other (models/menu/).
+if(COMMAND bv_make_model)
+  foreach(part select selections light2 frame menu light number1 number2 number3
+               slot1 slot2 slot3 slot4 slot5 slot6 slot7 slot8)
+    bv_content_models(menu/${part}.model models/props/menu_mdx/${part}.mdx)
+  endforeach()
+  foreach(skin lit panel text frame)
+    bv_make_pic(${stage}/models/props/menu_mdx/${skin}.tga draw ${model_src}/menu/${skin}.pic)
+    list(APPEND staged ${stage}/models/props/menu_mdx/${skin}.tga)
+  endforeach()
+endif()

@@ -24,6 +24,7 @@
 #include "game/player/vehicle.h"
 #include "game/player/player_talk.h"
 #include "game/services/weapon_services.h"
+#include "game/services/world_services.h"
 #include "shared/message_kinds.h"
 
 namespace {
@@ -830,6 +831,8 @@ void Player_Command(Edict* ent) {
         // In the pawn shop only the shop's keys and the inventory work.
         if (Str_ICompare(word, "inven") == 0) {
             Cmd_Inven(ent);
+        } else if (Shop_IsOpen()) {
+            Shop_Command(ent, word);
         }
         return;
     }

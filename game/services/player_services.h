@@ -70,3 +70,10 @@ enum TALK_DISPLAY : int {
 };
 // The last talk key's display of a player; TALK_NONE for anything else.
 int Player_LastTalkKey(const Edict* player);
+
+// The cut-scene views of the first player (the camera entities drive them):
+// the first shot, a later shot, every tick of a shot, and the end.
+void Player_CameraBegin(Edict* camera);
+void Player_CameraBeginPath(Edict* camera);
+void Player_CameraMove(Edict* camera);
+void Player_CameraEnd();

@@ -101,3 +101,8 @@ void Light_AddSource(Edict* ent);
 void Light_AddFlare(Edict* ent);
 // Lights published as flares so far this level.
 int Light_FlareCount();
+
+// The pawn shop: while it is open a player's shop keys ("invuse", the four
+// arrows, "key1", "key3") go to it; other words are not its own.
+bool Shop_IsOpen();
+void Shop_Command(Edict* player, const char* word);

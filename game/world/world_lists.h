@@ -20,6 +20,8 @@
 #include "game/world/world_secret_doors.h"
 #include "game/world/world_teleport.h"
 #include "game/world/world_walls.h"
+#include "game/world/world_cameras.h"
+#include "game/world/world_pawnshop.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"func_plat", Spawn_func_plat},
@@ -91,11 +93,11 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"elps", World_SpawnStandIn},
     {"misc_alarm", World_SpawnStandIn},
     {"trigger_hurt_electric", World_SpawnStandIn},
-    {"pawn_o_matic", World_SpawnStandIn},
+    {"pawn_o_matic", Spawn_pawn_o_matic},
     {"misc_dulvo_bitch", World_SpawnStandIn},
     {"misc_fenwix_fidel_mdx_pcx", World_SpawnStandIn},
     {"misc_fenwix_fidel_mdx_tga", World_SpawnStandIn},
-    {"misc_cut_scene", World_SpawnStandIn},
+    {"misc_cut_scene", Spawn_misc_cut_scene},
     {"light_fire_esm", World_SpawnStandIn},
     {"light_fire_sm", World_SpawnStandIn},
     {"light_fire_med", World_SpawnStandIn},
@@ -129,8 +131,8 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"cast_bumb", World_SpawnStandIn},
     {"elements_raincloud", World_SpawnStandIn},
     {"elements_snowcloud", World_SpawnStandIn},
-    {"misc_cutscene_trigger", World_SpawnStandIn},
-    {"misc_cutscene_camera", World_SpawnStandIn},
+    {"misc_cutscene_trigger", Spawn_misc_cutscene_trigger},
+    {"misc_cutscene_camera", Spawn_misc_cutscene_camera},
     {"trigger_unlock", World_SpawnStandIn},
     {"props_chair", World_SpawnStandIn},
     {"props_extinguisherA", World_SpawnStandIn},
@@ -154,7 +156,7 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"props_trashcorner", World_SpawnStandIn},
     {"props_trashbottle_vert", World_SpawnStandIn},
     {"props_blimp", World_SpawnStandIn},
-    {"misc_use_cutscene", World_SpawnStandIn},
+    {"misc_use_cutscene", Spawn_misc_use_cutscene},
     {"props_motorcycle_runaway", World_SpawnStandIn},
     {"trigger_hurt_fire", World_SpawnStandIn},
     {"props_shelf_fall", World_SpawnStandIn},
@@ -331,4 +333,15 @@ inline constexpr std::array<CallbackEntry, 6> DOOR_CALLBACKS = {{
     {"Mover_DoorTriggerTouch", Mover_DoorTriggerTouch},
     {"Mover_DoorMessageTouch", Mover_DoorMessageTouch},
     {"Mover_DoorKilled", Mover_DoorKilled},
+}};
+
+// The cut-scene starters' and the pawn shop's callbacks.
+inline constexpr std::array<CallbackEntry, 7> SCENE_CALLBACKS = {{
+    {"Camera_StarterUse", Camera_StarterUse},
+    {"Camera_StarterTouch", Camera_StarterTouch},
+    {"Camera_StarterThink", Camera_StarterThink},
+    {"Shop_DisplayThink", Shop_DisplayThink},
+    {"Shop_Greet", Shop_Greet},
+    {"Shop_CloseThink", Shop_CloseThink},
+    {"Shop_PistolPickupThink", Shop_PistolPickupThink},
 }};
