@@ -426,7 +426,7 @@ struct Edict {
     int32_t gender;
     float enemy_seen_time;
     Vector3 enemy_seen_origin;
-    int32_t reserved_2392;
+    uint32_t coop_takers;       // a staying co-op item's takers, one bit per client slot
     float sink_start_z;
     int32_t health_threshold;
     const char* health_target;

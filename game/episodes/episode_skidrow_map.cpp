@@ -314,8 +314,32 @@ bool Runs(const Edict* ent, int name_index) {
     return EP_IsNamed(ent, name_index);
 }
 
+// IntroGuy on the ground: his box as low as a crouch, and his crouched
+// stand from its first frame (the stand routine keeps a low character on it).
+constexpr float INTRO_LYING_TOP = 24.0f;
+
+void StartMove(Edict* ent, const CastMove* move) {
+    if (move) {
+        ent->currentmove = move;
+        ent->s.frame = move->first_frame;
+    }
+}
+
+// Seconds a move takes to play once (one frame each 0.1 s).
+float MoveSeconds(const CastMove* move) {
+    if (!move) {
+        return 0.0f;
+    }
+    const int frames = move->last_frame >= move->first_frame ? move->last_frame - move->first_frame + 1
+                                                               : move->first_frame - move->last_frame + 1;
+    return 0.1f * static_cast<float>(frames);
+}
+
 void IntroLies(Edict* introguy) {
     introguy->turn_speed = 5;
+    introguy->maxs[2] = INTRO_LYING_TOP;
+    g_engine.link_entity(introguy);
+    StartMove(introguy, introguy->move_crstand ? introguy->move_crstand : introguy->move_stand);
     introguy->s.parts[3].flags = 255;
     const bool censored = gv.cl_parental_lock && gv.cl_parental_lock->value != 0.0f &&
                           !(gv.cl_parental_override && gv.cl_parental_override->value != 0.0f);
@@ -448,21 +472,27 @@ void EP_Skidrow_RunScript(Edict* ent, const char* script) {
 
 void EP_Skidrow_IntroGuyStandUp(Edict* introguy) {
     introguy->maxs[2] = introguy->stand_height;
+    g_engine.link_entity(introguy);
     introguy->last_talk_time = level.time;
     if (Edict* corner = EP_FindTargetname("intro_player_corner1a")) {
         introguy->goal_ent = corner;
         introguy->goal_wait_time = level.time + 2.5f;
     }
-    // No scripted stand-up move is drawn yet: the move ends at once.
-    EP_Skidrow_IntroGuyMoveEnd(introguy);
+    // He gets up with his stand-up move; its end is kept by a helper that
+    // finds him again by name, so a death or removal meanwhile ends it.
+    if (!introguy->move_stand_up) {
+        EP_Skidrow_IntroGuyMoveEnd(introguy);
+        return;
+    }
+    StartMove(introguy, introguy->move_stand_up);
+    EP_Later(SR_INTROGUY, MoveSeconds(introguy->move_stand_up), EP_Skidrow_IntroGuyMoveEnd);
 }
 
 void EP_Skidrow_IntroGuyMoveEnd(Edict* introguy) {
     introguy->maxs[2] = introguy->stand_height;
+    g_engine.link_entity(introguy);
     introguy->s.parts[3].flags = 0;
-    if (introguy->move_stand) {
-        introguy->currentmove = introguy->move_stand;
-    }
+    StartMove(introguy, introguy->move_stand);
     EP_Later(SR_INTROGUY, 0.7f, EP_Skidrow_IntroGuyToCorner);
 }
 

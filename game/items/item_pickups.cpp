@@ -52,6 +52,23 @@ bool IsCoop() {
     return Player_IsCoop();
 }
 
+// A placed item that stays in co-op play for the other players. Keys and
+// weapons are refused by their own rules once owned; anything else (cash,
+// health, the jet pack) would pay out at every touch, so each player takes
+// it once.
+bool TakenOncePerPlayer(const Edict* ent) {
+    const ItemDef* item = ent->item;
+    return IsCoop() && (item->flags & ITEM_STAY_COOP) && !IsDropped(ent) && item->on_pickup != Item_PickupKey &&
+           item->on_pickup != Weapon_Pickup;
+}
+
+// The player's bit among a staying item's takers. Co-op games hold at most
+// a handful of players; a slot past the mask counts as having taken it.
+uint32_t TakerBit(const Edict* player) {
+    const int slot = G_EntityNumber(player) - 1;
+    return slot >= 0 && slot < 32 ? 1u << slot : 0xffffffffu;
+}
+
 bool CashMatch() {
     return Player_IsTeamplay() && team_cash.mode == CASH_MATCH_MODE;
 }
@@ -287,7 +304,12 @@ void Item_Touch(Edict* ent, Edict* other, MapPlane* /*plane*/, SurfaceInfo* /*su
         return;
     }
     ItemDef* item = ent->item;
-    const int taken = item->on_pickup(ent, other);
+    const bool once_each = TakenOncePerPlayer(ent);
+    const uint32_t taker = TakerBit(other);
+    const int taken = once_each && (ent->coop_takers & taker) ? 0 : item->on_pickup(ent, other);
+    if (taken && once_each) {
+        ent->coop_takers |= taker;
+    }
     EP_OnItemPickup(ent, other);
     if (taken) {
         ShowPickup(ent, other);

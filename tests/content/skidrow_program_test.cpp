@@ -1,9 +1,9 @@
 // Skidrow's first street played by the real program and game library: on a
-// co-operative server a player picks up the street's cash, walks up to the
-// bar's door man and talks to him until he greets, names the cover charge
-// and, after a yes, takes ten and lets him in; the bar door then opens to
-// his use and the journal shows its new entry. A deathmatch server refuses
-// the street.
+// dedicated co-operative server a player reads the journal's new entry,
+// picks up the street's cash once, walks up to the bar's door man and talks
+// to him until he greets, names the cover charge and, after a yes, takes ten
+// and lets him in; the bar door then opens to his use and he walks into the
+// bar's entrance. A deathmatch server refuses the street.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,9 +28,13 @@ constexpr uint8_t kStreetLight = 150;
 
 // Places on the street (content/maps/sr1.map).
 constexpr float kCash[2] = {-740, -460};
+constexpr float kNearCash[2] = {-740, -380};
 constexpr float kSouthOfBar[2] = {0, -400};
 constexpr float kBeforeBar[2] = {0, 300};
-constexpr float kAtBarDoor[2] = {0, 420};
+constexpr float kWestOfMomo[2] = {-100, 300};
+constexpr float kWestOfDoor[2] = {-100, 460};
+constexpr float kAtBarDoor[2] = {0, 464};
+constexpr float kInEntrance[2] = {0, 600};
 constexpr float kMomo[2] = {104, 448};
 
 std::string Userinfo(const std::string& name) {
@@ -73,7 +77,7 @@ protected:
     }
 
     // One step toward (x, y), reading the server's output on the way.
-    bool Step(TestClient& c, float x, float y) {
+    bool Step(TestClient& c, float x, float y, int16_t side = 0) {
         if (server) server->Pump(0);
         FollowMomo(c);
         const Vector3 o = PlayerOrigin(c);
@@ -87,17 +91,47 @@ protected:
             return false;
         }
         cmd.angles[1] = AngleWord(c, std::atan2(dy, dx) * 180.0f / 3.14159265f, 1);
-        cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 2.0f, 40.0f, 200.0f));
+        cmd.forward_move = side ? 0 : static_cast<int16_t>(std::clamp(distance * 2.0f, 40.0f, 200.0f));
+        cmd.side_move = side;
         c.SendMove(cmd);
         c.Pump(50);
         return true;
     }
 
+    // Walks to (x, y); held up by someone standing in the way (people on
+    // the street come up to a player who talked to them), steps aside.
     bool WalkTo(TestClient& c, const float* to, int timeout_ms = 40000) {
-        for (int t = 0; t < timeout_ms; t += 50) {
+        Vector3 last = PlayerOrigin(c);
+        int16_t side = 200;
+        for (int t = 0, step = 0; t < timeout_ms; t += 50, ++step) {
             if (!Step(c, to[0], to[1])) return true;
+            if (step % 20 != 19) continue;
+            const Vector3 now = PlayerOrigin(c);
+            const float moved = std::hypot(now[0] - last[0], now[1] - last[1]);
+            last = now;
+            if (moved >= 16.0f) continue;
+            for (int i = 0; i < 10; ++i) {
+                Step(c, to[0], to[1], side);
+            }
+            side = static_cast<int16_t>(-side);
+            last = PlayerOrigin(c);
         }
         return false;
+    }
+
+    // Where the player and the bodies near him stand (for failure messages).
+    static std::string Around(const TestClient& c) {
+        const Vector3 o = PlayerOrigin(c);
+        std::string text = "player at " + std::to_string(o[0]) + " " + std::to_string(o[1]) + ";";
+        for (const EntityState& e : c.LastFrame().entities) {
+            const float dx = e.origin[0] - o[0];
+            const float dy = e.origin[1] - o[1];
+            if (e.number != c.PlayerNumber() + 1 && dx * dx + dy * dy < 128.0f * 128.0f) {
+                text += " #" + std::to_string(e.number) + " at " + std::to_string(e.origin[0]) + " " +
+                        std::to_string(e.origin[1]);
+            }
+        }
+        return text;
     }
 
     // Standing still, looking at (x, y).
@@ -152,11 +186,12 @@ protected:
     float momo[2] = {kMomo[0], kMomo[1]};
 };
 
-// Held back: on the running street the door man greets, names the charge
-// and takes the ten (he is followed when gunfire on the street makes him
-// step aside from his door), but the unlocked bar door does not yet rise to
-// the use key here, though it does in the bar door test room.
-TEST_F(SkidrowProgram, DISABLED_MomoTakesTheCoverChargeAndTheBarDoorOpens) {
+// A dedicated co-operative server on the street, one player walking its
+// story: the help indicator and the journal's new entry, the street's cash
+// taken once (walking over the roll again gives nothing more), the door
+// man's greeting, price and "go on in" for ten, the unlocked bar door rising
+// to the use key and the player walking through into the bar's entrance.
+TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
     ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
                                    "+map", "sr1"});
     ASSERT_TRUE(host.Ready()) << host.Output();
@@ -180,21 +215,29 @@ TEST_F(SkidrowProgram, DISABLED_MomoTakesTheCoverChargeAndTheBarDoorOpens) {
         [&] {
             host.Pump(0);
             ann.SendMove(Still());
-            return ann.LastLayout().find("new entry") != std::string::npos;
+            return ann.LastLayout().find("picnote \" new entry\"") != std::string::npos;
         },
         kConnectMs))
         << "journal: " << ann.LastLayout();
     ann.SendString("putaway");
 
+    // The cash roll pays once: over it again, the cash stays.
+    const int start_cash = ann.LastFrame().ps.stats[STAT_CASH];
     ASSERT_TRUE(WalkTo(ann, kCash)) << "to the cash";
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
             ann.SendMove(Still());
-            return ann.LastFrame().ps.stats[STAT_CASH] >= 25;
+            return ann.LastFrame().ps.stats[STAT_CASH] > start_cash;
         },
         kConnectMs))
         << "the cash roll is picked up";
+    const int with_roll = ann.LastFrame().ps.stats[STAT_CASH];
+    ASSERT_TRUE(WalkTo(ann, kNearCash));
+    ASSERT_TRUE(WalkTo(ann, kCash));
+    ASSERT_TRUE(WalkTo(ann, kNearCash));
+    EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], with_roll) << "the roll paid again";
+
     ASSERT_TRUE(WalkTo(ann, kSouthOfBar));
     ASSERT_TRUE(WalkTo(ann, kBeforeBar)) << "stopped at " << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
     // More cash lies on the way: what he holds is counted at the door.
@@ -212,8 +255,11 @@ TEST_F(SkidrowProgram, DISABLED_MomoTakesTheCoverChargeAndTheBarDoorOpens) {
         kConnectMs))
         << "ten paid, cash " << ann.LastFrame().ps.stats[STAT_CASH];
 
-    // The door, once unlocked, opens to the use key.
-    ASSERT_TRUE(WalkTo(ann, kAtBarDoor));
+    // The door, once unlocked, opens to the use key. The door man came up
+    // to talk: the player goes round him to the door.
+    ASSERT_TRUE(WalkTo(ann, kWestOfMomo, 20000)) << Around(ann);
+    ASSERT_TRUE(WalkTo(ann, kWestOfDoor, 20000)) << Around(ann);
+    ASSERT_TRUE(WalkTo(ann, kAtBarDoor, 20000)) << Around(ann);
     std::map<int, float> heights;
     for (const EntityState& e : ann.LastFrame().entities) {
         heights[e.number] = e.origin[2];
@@ -240,6 +286,10 @@ TEST_F(SkidrowProgram, DISABLED_MomoTakesTheCoverChargeAndTheBarDoorOpens) {
         },
         30000))
         << "the bar door rises\n" << host.Output();
+
+    // Through the open door into the bar's entrance.
+    ASSERT_TRUE(WalkTo(ann, kInEntrance, 20000)) << Around(ann);
+    EXPECT_GT(PlayerOrigin(ann)[1], 540.0f);
 }
 
 TEST_F(SkidrowProgram, TwoPlayersShareTheStreetInCoop) {

@@ -132,9 +132,8 @@ TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
         },
         kTimeoutMs));
 
-    // (The roll under the start spot is picked up again and again in co-op,
-    // so the payment shows as his "go on in", said only once the ten are
-    // taken, and as the open door.)
+    // Standing on the roll pays it once: the ten he holds are the roll's.
+    EXPECT_EQ(ann.LastFrame().ps.stats[16], 10);
     // Facing him, the talk key is pressed now and then (he answers after
     // his own pause) until each line of his is heard in turn.
     int since_key = 12000;
@@ -159,6 +158,13 @@ TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
         priced = priced || s.find("actors/male/momo/cover") == 0;
     }
     EXPECT_TRUE(priced) << "he names the charge before he takes it";
+    EXPECT_TRUE(ann.PumpUntil(
+        [&] {
+            Look(ann, 0.0f);
+            return ann.LastFrame().ps.stats[16] == 0;
+        },
+        kTimeoutMs))
+        << "the ten are paid, cash " << ann.LastFrame().ps.stats[16];
     // Unlocked, the door rises to the use key.
     ASSERT_TRUE(ann.PumpUntil(
         [&] {

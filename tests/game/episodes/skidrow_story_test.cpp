@@ -6,6 +6,7 @@
 // without a crash.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -444,12 +445,43 @@ TEST_F(SkidrowTest, TheIntroScriptsStepIntroGuyThroughHisCorners) {
     Load();
     Edict* introguy = EP_Living(SR_INTROGUY);
     ASSERT_NE(introguy, nullptr);
+    ASSERT_NE(introguy->move_stand_up, nullptr);
+    const float standing_top = introguy->stand_height;
+
+    // Beaten down: he lies low, turns slowly and holds no weapon.
     EP_RunScript(player, "intro_player_script1");
     EXPECT_EQ(introguy->s.parts[3].flags, 255);
+    EXPECT_EQ(introguy->turn_speed, 5);
+    EXPECT_LT(introguy->maxs[2], standing_top);
+    EXPECT_EQ(introguy->currentmove, introguy->move_crstand);
+    EXPECT_EQ(introguy->s.frame, introguy->move_crstand->first_frame);
+    RunFrames(10);
+    EXPECT_LT(introguy->maxs[2], standing_top) << "he stays down until the camera's cue";
+
+    // Half a second after the cue he gets up toward the first corner, and
+    // only once the stand-up move is over does he stand and walk off.
     EP_RunScript(player, "intro_camera3");
-    RunFrames(15);
+    RunFrames(4);
+    EXPECT_LT(introguy->maxs[2], standing_top);
+    const Edict* first = EP_FindTargetname("intro_player_corner1a");
     const Edict* corner = EP_FindTargetname("intro_corner1");
+    ASSERT_NE(first, nullptr);
     ASSERT_NE(corner, nullptr);
+    bool rising = false;
+    for (int frame = 0; frame < 5 && !rising; ++frame) {
+        RunFrames(1);
+        rising = introguy->currentmove == introguy->move_stand_up;
+    }
+    ASSERT_TRUE(rising) << "the stand-up move plays";
+    EXPECT_EQ(introguy->maxs[2], standing_top);
+    EXPECT_EQ(introguy->goal_ent, first);
+    EXPECT_EQ(introguy->s.parts[3].flags, 255) << "still getting up";
+    const CastMove* up = introguy->move_stand_up;
+    const int frames = std::abs(up->last_frame - up->first_frame) + 1;
+    RunFrames(frames + 1);
+    EXPECT_EQ(introguy->s.parts[3].flags, 0);
+    EXPECT_NE(introguy->goal_ent, corner) << "the last corner waits 0.7 s";
+    RunFrames(8);
     EXPECT_EQ(introguy->goal_ent, corner);
     EXPECT_TRUE(corner->aiflags & 0x2000);
     EXPECT_EQ(introguy->s.parts[3].flags, 0);

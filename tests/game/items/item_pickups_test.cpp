@@ -205,6 +205,63 @@ TEST_F(PickupTest, CoopKeysAndFuses) {
     EXPECT_EQ(c->pers.key_flags, 4);
 }
 
+// A staying co-op item pays each player once: standing on a cash roll (or
+// coming back hurt to a health pack) gives nothing more, while the other
+// player still takes his share and the item stays in the world.
+TEST_F(PickupTest, StayingCoopItemsAreTakenOncePerPlayer) {
+    struct Case {
+        const char* classname;
+        int currentcash;
+        int (*value)(const Edict* player);
+        int gain;
+    };
+    const Case cases[] = {
+        {"item_cashroll", 25, [](const Edict* p) { return p->client->pers.cash; }, 25},
+        // (a taken bag's amount turns positive: the next taker gets it as cash)
+        {"item_cashbagsmall", -40, [](const Edict* p) { return p->client->pers.cash + p->client->pers.bagcash; }, 40},
+        {"item_health_sm", 0, [](const Edict* p) { return p->health; }, 15},
+        {"item_jetpack", 0,
+         [](const Edict* p) { return p->client->pers.inventory[Item_Index(Item_FindByClassname("item_jetpack"))]; },
+         1},
+    };
+    Edict* ann = Start({{"maxclients", "2"}, {"coop", "1"}});
+    char info[MAX_INFO_STRING] = "\\name\\bob\\skin\\male_thug/001 002 003\\ver\\120";
+    ASSERT_EQ(exports->client_connect(Ent(2), info), 1);
+    exports->client_begin(Ent(2));
+    Edict* bob = Ent(2);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.classname);
+        for (Edict* p : {ann, bob}) {
+            p->health = 50;
+        }
+        Edict* item = Place(k.classname, {{"currentcash", std::to_string(k.currentcash)}});
+        ASSERT_TRUE(item->in_use);
+        const int ann_before = k.value(ann);
+        EXPECT_TRUE(Touch(item, ann));
+        EXPECT_EQ(k.value(ann), ann_before + k.gain);
+        ann->health = 50;   // hurt again
+        const int held = k.value(ann);
+        for (int frame = 0; frame < 5; ++frame) {
+            EXPECT_FALSE(Touch(item, ann));
+        }
+        EXPECT_EQ(k.value(ann), held) << "taken again by the same player";
+        ASSERT_TRUE(item->in_use);
+        const int bob_before = k.value(bob);
+        EXPECT_TRUE(Touch(item, bob));
+        EXPECT_EQ(k.value(bob), bob_before + k.gain);
+        EXPECT_FALSE(Touch(item, bob));
+        EXPECT_TRUE(item->in_use);
+    }
+
+    // A dropped roll is no staying item: the first to touch it takes it.
+    Edict* dropped = Place("item_cashroll", {{"currentcash", "30"}});
+    dropped->spawnflags |= ITEM_DROPPED;
+    const int cash = ann->client->pers.cash;
+    EXPECT_TRUE(Touch(dropped, ann));
+    EXPECT_EQ(ann->client->pers.cash, cash + 30);
+    EXPECT_FALSE(dropped->in_use);
+}
+
 TEST_F(PickupTest, TargetsFireOnceEvenWhenTheFirstTouchIsRefused) {
     Edict* p = Start({{"maxclients", "1"}});
     Edict* target = ED_Alloc();
