@@ -1,14 +1,16 @@
 // The character types on the character test hall (the game library with the
-// fake engine of its tests and a real collision world): spawning 64
-// characters of every classname and variant (milliseconds for the level's
-// entities), a game frame with the 64 standing idle (microseconds per frame
-// over 600 frames, a minute of play), and a game frame with the same 64 in
-// two gangs fighting each other (microseconds and traces per frame over 300
-// frames).
+// fake engine of its tests and a real collision world), with the level's
+// character table full: the player in its first slot and 63 characters of
+// every classname and variant, 64 characters in all. Spawning the level's
+// entities (milliseconds), a game frame with the 64 standing idle and talking
+// (microseconds per frame over 600 frames, a minute of play), and a game
+// frame with the 63 in two gangs fighting each other (microseconds and traces
+// per frame over 300 frames).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "game/base/game.h"
@@ -19,15 +21,19 @@
 
 namespace {
 
-constexpr int CHARACTERS = 64;
+// The character table holds 64: slot 0 is always the first player, so a
+// level has room for 63 others.
+constexpr int CHARACTERS = MAX_CHARACTERS;
+constexpr int CAST = CHARACTERS - 1;
+constexpr const char* INFO = "\\name\\Walker\\skin\\male_thug/001 002 003\\ver\\120";
 constexpr int FRAMES = 600;
 constexpr int FIGHT_FRAMES = 300;
 constexpr int FIGHTER_HEALTH = 100000;
 
 long g_traces = 0;
 
-// The hall's own 36 characters and more of every kind in free rows to the
-// south, up to 64.
+// The hall's own characters and more of every kind in free rows to the
+// south, up to 63.
 std::string HallText() {
     static const char* const EXTRA[] = {"cast_thug", "cast_punk", "cast_runt", "cast_bitch", "cast_shorty",
                                         "cast_whore", "cast_dog", "cast_bum_sit", "cast_thug_sit", "cast_rosie"};
@@ -38,7 +44,7 @@ std::string HallText() {
             ++present;
         }
     }
-    for (int i = 0; present + i < CHARACTERS; ++i) {
+    for (int i = 0; present + i < CAST; ++i) {
         char block[200];
         std::snprintf(block, sizeof(block), "{ \"classname\" \"%s\" \"origin\" \"%d %d 24\" \"angle\" \"90\" }\n",
                       EXTRA[i % std::size(EXTRA)], -928 + (i % 14) * 64, -640 + (i / 14) * 64);
@@ -61,6 +67,29 @@ GameExports* StartGame() {
     return exports;
 }
 
+// The player joins the level the characters were spawned in: the table is
+// full. The number of characters the table holds.
+int JoinPlayer(GameExports* exports) {
+    Edict* player = &g_edicts[1];
+    char info[MAX_INFO_STRING];
+    std::strcpy(info, INFO);
+    exports->client_connect(player, info);
+    exports->client_begin(player);
+    int held = 0;
+    for (int i = 0; i < level.num_characters; ++i) {
+        held += level.characters[i] && level.characters[i]->in_use ? 1 : 0;
+    }
+    return held;
+}
+
+bool Full(benchmark::State& state, int characters) {
+    if (characters == CHARACTERS) {
+        return true;
+    }
+    state.SkipWithError(("the character table holds " + std::to_string(characters) + ", not 64").c_str());
+    return false;
+}
+
 void BM_SpawnCharacters(benchmark::State& state) {
     const std::string text = [] {
         StartGame();
@@ -75,7 +104,12 @@ void BM_SpawnCharacters(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         exports->spawn_map_entities("chartest", text.c_str(), "");
         ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        characters = level.num_characters - 1;
+        state.PauseTiming();
+        characters = JoinPlayer(exports);
+        state.ResumeTiming();
+    }
+    if (!Full(state, characters)) {
+        return;
     }
     state.counters["ms_spawn"] = ms;
     state.counters["characters"] = characters;
@@ -89,7 +123,7 @@ void BM_RunFrameIdleCharacters(benchmark::State& state) {
         state.PauseTiming();
         GameExports* exports = StartGame();
         exports->spawn_map_entities("chartest", HallText().c_str(), "");
-        characters = level.num_characters - 1;
+        characters = JoinPlayer(exports);
         for (int i = 0; i < 10; ++i) {
             G_RunFrame();   // settle on the floor
         }
@@ -101,17 +135,22 @@ void BM_RunFrameIdleCharacters(benchmark::State& state) {
         us_per_frame = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
                        FRAMES;
     }
+    if (!Full(state, characters)) {
+        return;
+    }
     state.counters["us_per_frame"] = us_per_frame;
     state.counters["characters"] = characters;
 }
 BENCHMARK(BM_RunFrameIdleCharacters)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The 64 in two gangs by turns, each knowing every member of the other as an
-// enemy, too tough to die in the run; every trace is counted.
+// The 63 in two gangs by turns, each knowing every member of the other as an
+// enemy, too tough to die in the run, the player looking on; every trace is
+// counted. The number of characters the table holds.
 int StartFight() {
     GameExports* exports = StartGame();
     Com_SeedRandom(1);
     exports->spawn_map_entities("chartest", HallText().c_str(), "");
+    const int held = JoinPlayer(exports);
     for (int i = 1; i < level.num_characters; ++i) {
         if (Edict* c = level.characters[i]) {
             c->cast_group = 2 + i % 2;
@@ -134,7 +173,7 @@ int StartFight() {
         ++g_traces;
         return trace(start, mins, maxs, end, pass, mask);
     };
-    return level.num_characters - 1;
+    return held;
 }
 
 void BM_RunFrameFightingCharacters(benchmark::State& state) {
@@ -164,6 +203,9 @@ void BM_RunFrameFightingCharacters(benchmark::State& state) {
             }
         }
         state.ResumeTiming();
+    }
+    if (!Full(state, characters)) {
+        return;
     }
     state.counters["us_per_frame"] = us_per_frame;
     state.counters["traces_per_frame"] = traces_per_frame;
