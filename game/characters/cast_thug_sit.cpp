@@ -30,10 +30,6 @@ constexpr int SEATED_FIRST = 47;      // the seated idles start within 47..396
 constexpr int SEATED_LAST = 396;
 constexpr float EVADE_HOLD = 3.0f;
 constexpr float TALK_MEMORY = 1.0f;
-constexpr float CROUCHED_TOP = 24.0f;
-constexpr float BACK_AWAY_RANGE = 72.0f;
-constexpr float SIDESTEP = 48.0f;
-constexpr float SIDESTEP_ANGLE = 90.0f;
 
 
 constexpr float LUNGE_FROM = 64.0f;
@@ -396,69 +392,26 @@ void Cast_ThugSit_TalkThink(Edict* self) {
     AI_TalkThink(self, GENDER_MALE);
 }
 
+// Evading, avoiding and burning as every pistol and pipe fighter does, on his
+// own moves.
 void Cast_ThugSit_EvadeEnd(Edict* self) {
-    Play(self, TS_EVADE_FACING);
+    Fighter_EvadeEnd(self, THUG_SIT_FIGHTER);
 }
 
 void Cast_ThugSit_EvadeFaceCheck(Edict* self) {
-    const bool faces_enemy = self->enemy && AI_FacesSquarely(self, self->enemy);
-    const bool faces_avoided = self->avoid_ent && AI_FacesSquarely(self, self->avoid_ent);
-    if (!faces_enemy && !faces_avoided) {
-        Play(self, TS_EVADE_TURN);
-    }
+    Fighter_EvadeFaceCheck(self, THUG_SIT_FIGHTER);
 }
 
 void Cast_ThugSit_FaceEnemy(Edict* self) {
-    if (Alive(self->enemy)) {
-        AI_FacePoint(self, self->enemy->s.origin);
-    } else if (self->avoid_ent && self->avoid_ent->in_use) {
-        AI_FacePoint(self, self->avoid_ent->s.origin);
-    }
+    Fighter_FaceEnemy(self);
 }
 
 void Cast_ThugSit_Avoid(Edict* self, Edict* other, int face) {
-    if (self->health <= 0 || self->dead_state || !self->groundentity) {
-        return;
-    }
-    self->avoid_time = level.time;
-    if (other) {
-        Vector3 dir = {other->s.origin[0] - self->s.origin[0], other->s.origin[1] - self->s.origin[1], 0.0f};
-        if (!face) {
-            dir = {-dir[0], -dir[1], 0.0f};
-        }
-        self->ideal_yaw = G_VectorToYaw(dir);
-    }
-    self->avoid_ent = face ? other : nullptr;
-
-    const CastMove* move = nullptr;
-    if (self->maxs[2] <= CROUCHED_TOP) {
-        move = self->move_avoid_crwalk;
-    } else if (self->aiflags & CAST_AI_STAND_GROUND) {
-        const int side = (Com_Random15() & 1) ? 1 : -1;
-        const float turn = Cast_AngleMod(self->ideal_yaw - Cast_Yaw(self));
-        const int first = AI_ProbeSidestep(self, SIDESTEP, SIDESTEP_ANGLE, side);
-        const int second = AI_ProbeSidestep(self, SIDESTEP, turn + SIDESTEP_ANGLE, side);
-        if (first != second) {
-            M_TurnToIdealYaw(self);
-            return;
-        }
-        move = first < 0 ? self->move_lside_step : first > 0 ? self->move_rside_step : nullptr;
-    } else if (!other || !face || Vec_Distance(self->s.origin, other->s.origin) > BACK_AWAY_RANGE) {
-        move = self->move_avoid_walk;
-    } else {
-        move = self->move_avoid_reverse_walk;
-    }
-    if (move) {
-        self->currentmove = move;
-        self->s.frame = move->first_frame;
-    }
+    Fighter_Avoid(self, THUG_SIT_FIGHTER, other, face);
 }
 
-void Cast_ThugSit_CatchFire(Edict* self, Edict* /*other*/) {
-    self->enemy = nullptr;
-    if (Alive(self)) {
-        Play(self, TS_BURNING);
-    }
+void Cast_ThugSit_CatchFire(Edict* self, Edict* other) {
+    Fighter_CatchFire(self, THUG_SIT_FIGHTER, other);
 }
 
 // --- fighting: the thug's routines on the seated thug's moves ----------------------
