@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "game/base/game.h"
@@ -31,6 +32,14 @@ constexpr int FIGHT_FRAMES = 300;
 constexpr int FIGHTER_HEALTH = 100000;
 
 long g_traces = 0;
+
+// The thread's processor time in microseconds: beside the wall clock, a
+// figure that a loaded machine disturbs less.
+double CpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 // The hall's own characters and more of every kind in free rows to the
 // south, up to 63.
@@ -96,13 +105,16 @@ void BM_SpawnCharacters(benchmark::State& state) {
         return HallText();
     }();
     double ms = 0.0;
+    double cpu_ms = 0.0;
     int characters = 0;
     for (auto _ : state) {
         state.PauseTiming();
         GameExports* exports = StartGame();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = CpuMicros();
         exports->spawn_map_entities("chartest", text.c_str(), "");
+        cpu_ms = (CpuMicros() - cpu_start) / 1e3;
         ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         characters = JoinPlayer(exports);
@@ -112,12 +124,14 @@ void BM_SpawnCharacters(benchmark::State& state) {
         return;
     }
     state.counters["ms_spawn"] = ms;
+    state.counters["cpu_ms_spawn"] = cpu_ms;
     state.counters["characters"] = characters;
 }
 BENCHMARK(BM_SpawnCharacters)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RunFrameIdleCharacters(benchmark::State& state) {
     double us_per_frame = 0.0;
+    double cpu_us_per_frame = 0.0;
     int characters = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -129,9 +143,11 @@ void BM_RunFrameIdleCharacters(benchmark::State& state) {
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = CpuMicros();
         for (int frame = 0; frame < FRAMES; ++frame) {
             G_RunFrame();
         }
+        cpu_us_per_frame = (CpuMicros() - cpu_start) / FRAMES;
         us_per_frame = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
                        FRAMES;
     }
@@ -139,6 +155,7 @@ void BM_RunFrameIdleCharacters(benchmark::State& state) {
         return;
     }
     state.counters["us_per_frame"] = us_per_frame;
+    state.counters["cpu_us_per_frame"] = cpu_us_per_frame;
     state.counters["characters"] = characters;
 }
 BENCHMARK(BM_RunFrameIdleCharacters)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -178,6 +195,7 @@ int StartFight() {
 
 void BM_RunFrameFightingCharacters(benchmark::State& state) {
     double us_per_frame = 0.0;
+    double cpu_us_per_frame = 0.0;
     double traces_per_frame = 0.0;
     int characters = 0;
     long damage = 0;
@@ -187,11 +205,13 @@ void BM_RunFrameFightingCharacters(benchmark::State& state) {
         g_traces = 0;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = CpuMicros();
         for (int frame = 0; frame < FIGHT_FRAMES; ++frame) {
             G_RunFrame();
             Fake().sounds.clear();
             Fake().multicasts.clear();
         }
+        cpu_us_per_frame = (CpuMicros() - cpu_start) / FIGHT_FRAMES;
         us_per_frame = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
                        FIGHT_FRAMES;
         traces_per_frame = static_cast<double>(g_traces) / FIGHT_FRAMES;
@@ -208,6 +228,7 @@ void BM_RunFrameFightingCharacters(benchmark::State& state) {
         return;
     }
     state.counters["us_per_frame"] = us_per_frame;
+    state.counters["cpu_us_per_frame"] = cpu_us_per_frame;
     state.counters["traces_per_frame"] = traces_per_frame;
     state.counters["damage_dealt"] = static_cast<double>(damage);
     state.counters["characters"] = characters;
