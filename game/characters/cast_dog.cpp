@@ -88,10 +88,6 @@ void Play(Edict* self, DOG_MOVE move) {
     AI_SetMove(self, Move(move), true);
 }
 
-bool Alive(const Edict* ent) {
-    return ent && ent->in_use && ent->health > 0 && ent->dead_state != DEAD_DEAD;
-}
-
 bool RandomBit() {
     return (Com_Random15() & 1) != 0;
 }
@@ -227,7 +223,7 @@ void Cast_Dog_TalkThink(Edict* self) {
     if (partner == g_edicts + 1 && partner_age > FIRST_PLAYER_QUIET && dog_recent) {
         return;
     }
-    if (!Alive(partner) || !AI_CanSee(self, partner) || !AI_InFront(partner, self)) {
+    if (!Cast_Alive(partner) || !AI_CanSee(self, partner) || !AI_InFront(partner, self)) {
         self->talk_ent = nullptr;
         return;
     }
@@ -270,7 +266,7 @@ void Cast_Dog_TalkThink(Edict* self) {
 
 int Cast_Dog_Attack(Edict* self) {
     Edict* enemy = self->enemy;
-    if (!Alive(enemy)) {
+    if (!Cast_Alive(enemy)) {
         AI_SetMove(self, self->move_stand);
         return 0;
     }
@@ -325,7 +321,7 @@ void Cast_Dog_BiteHit(Edict* self) {
         GrowlOrBark(self);
     }
     Edict* enemy = self->enemy;
-    if (!Alive(enemy)) {
+    if (!Cast_Alive(enemy)) {
         return;
     }
     Vector3 dir = AI_Between(self->s.origin, enemy->s.origin);
@@ -336,7 +332,7 @@ void Cast_Dog_BiteHit(Edict* self) {
 }
 
 void Cast_Dog_LeapThink(Edict* self) {
-    if (!Alive(self->enemy)) {
+    if (!Cast_Alive(self->enemy)) {
         // The prey is gone: a leap not yet taken is called off.
         if (self->groundentity) {
             AI_SetMove(self, self->move_stand);
@@ -385,7 +381,7 @@ void Cast_Dog_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, co
 // --- avoiding -----------------------------------------------------------------
 
 void Cast_Dog_Avoid(Edict* self, Edict* other, int face) {
-    if (!Alive(self) || !self->groundentity) {
+    if (!Cast_Alive(self) || !self->groundentity) {
         return;
     }
     if (!other) {
@@ -409,7 +405,7 @@ void Cast_Dog_Backoff(Edict* /*self*/, Edict* /*other*/) {}
 
 void Cast_Dog_CatchFire(Edict* self, Edict* /*other*/) {
     self->enemy = nullptr;
-    if (Alive(self)) {
+    if (Cast_Alive(self)) {
         Play(self, DOG_BURNING);
     }
 }

@@ -132,10 +132,6 @@ void Play(Edict* self, THUG_SIT_MOVE move) {
     AI_SetMove(self, Move(move), true);
 }
 
-bool Alive(const Edict* ent) {
-    return ent && ent->in_use && ent->health > 0 && ent->dead_state != DEAD_DEAD;
-}
-
 bool Risen(const Edict* self) {
     return (self->spawnflags & THUG_SIT_SPAWNFLAG_RISEN) != 0;
 }
@@ -156,13 +152,6 @@ bool InConversation(const Edict* self) {
 void StandRisen(Edict* self) {
     self->move_stand = Move(TS_STAND);
     AI_SetMove(self, self->move_stand);
-}
-
-void FaceEnemy(Edict* self) {
-    if (self->enemy) {
-        AI_FacePoint(self, self->enemy->s.origin);
-        M_TurnToIdealYaw(self);
-    }
 }
 
 }  // namespace
@@ -418,7 +407,7 @@ void Cast_ThugSit_CatchFire(Edict* self, Edict* other) {
 
 int Cast_ThugSit_Attack(Edict* self) {
     Edict* enemy = self->enemy;
-    if (!Alive(enemy)) {
+    if (!Cast_Alive(enemy)) {
         AI_SetMove(self, self->move_stand);
         return 0;
     }
@@ -428,7 +417,7 @@ int Cast_ThugSit_Attack(Edict* self) {
         const bool approaching = Vec_Dot(toward_me, enemy->velocity) > 0.0f;
         if (d >= LUNGE_FROM && (d >= ENEMY_FAR || !approaching)) {
             if (d < LUNGE_BELOW) {
-                FaceEnemy(self);
+                Fighter_FaceEnemy(self);
                 Play(self, TS_LUNGE);
                 return 1;
             }
@@ -437,7 +426,7 @@ int Cast_ThugSit_Attack(Edict* self) {
             }
             return 0;
         }
-        FaceEnemy(self);
+        Fighter_FaceEnemy(self);
         static constexpr THUG_SIT_MOVE SWINGS[4] = {TS_SWING1, TS_SWING2, TS_SWING3, TS_SWING4};
         const bool low = enemy->maxs[2] < self->maxs[2] || enemy->s.origin[2] < self->s.origin[2] - 8.0f;
         const int r = Com_Random15() % 7;
@@ -450,13 +439,13 @@ int Cast_ThugSit_Attack(Edict* self) {
         Play(self, TS_DRAW);
         return 1;
     }
-    FaceEnemy(self);
+    Fighter_FaceEnemy(self);
     Play(self, AI_Crouched(self) ? TS_CROUCH_PISTOL_FIRE : TS_STAND_FIRE);
     return 1;
 }
 
 int Cast_ThugSit_LongAttack(Edict* self) {
-    if (!Alive(self->enemy) || AI_Crouched(self) || PipeFighter(self)) {
+    if (!Cast_Alive(self->enemy) || AI_Crouched(self) || PipeFighter(self)) {
         return 0;
     }
     Play(self, Holstered(self) ? TS_DRAW : TS_RUN_FIRE);
@@ -464,7 +453,7 @@ int Cast_ThugSit_LongAttack(Edict* self) {
 }
 
 void Cast_ThugSit_CrouchAttackEnd(Edict* self) {
-    if (Alive(self->enemy) && AI_Crouched(self)) {
+    if (Cast_Alive(self->enemy) && AI_Crouched(self)) {
         AI_SetMove(self, self->move_crstand);
     } else {
         AI_EndMove(self);
