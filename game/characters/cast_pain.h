@@ -34,7 +34,8 @@ enum class CastPainCry : uint8_t {
     OwnOnBit,         // the own pain sound on a random bit
 };
 
-// How a type cries out when it dies (not while burning).
+// How a type cries out when it dies (not while burning, unless the scheme
+// cries even then).
 enum class CastDeathCry : uint8_t {
     Sexed,            // "*death<1..4>.wav" on the voice channel
     FemaleTable,      // a random line of the female death table (2 lines)
