@@ -2,15 +2,14 @@
 // faces it, its bites and leap, and the skins that show its wounds.
 #include "game/characters/cast_dog.h"
 
-#include <array>
 #include <cmath>
-#include <cstring>
-#include <initializer_list>
 
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/ai_local.h"
+#include "game/characters/cast_frames.h"
 #include "game/characters/cast_local.h"
+#include "game/characters/cast_pain.h"
 #include "game/characters/cast_types.h"
 #include "game/combat/fire.h"
 #include "game/services/cast_routines.h"
@@ -19,15 +18,6 @@
 #include "game/services/world_services.h"
 
 namespace {
-
-constexpr Vector3 DOG_MINS = {-16, -16, -24};
-constexpr Vector3 DOG_MAXS = {16, 16, 26};
-constexpr const char* DOG_MODEL = "models/actors/enemy_dog/enemy_dog.mdx";
-constexpr int DEFAULT_HEALTH = 200;
-constexpr float ATTACK_RANGE = 128.0f;
-constexpr int MASS = 100;
-constexpr int GENDER_NONE = 0;
-constexpr int32_t DOG_AIFLAGS = 0x1800044;   // body follows the slope, never takes cover, melee, silent
 
 constexpr int CHAN_BODY = 4;
 
@@ -58,7 +48,6 @@ constexpr int MOD_DOG_BITE = 44;
 constexpr float LEAP_SPEED = 500.0f;
 constexpr float LEAP_UP = 200.0f;
 
-constexpr float PAIN_DEBOUNCE = 3.0f;
 constexpr int DOG_SKIN_PART = 0;   // the dog's one model part
 constexpr float AVOID_BACK = -64.0f;
 
@@ -66,47 +55,23 @@ constexpr const char* BARKS[2] = {"actors/dog/dg_bark1.wav", "actors/dog/dg_bark
 constexpr const char* GROWLS[3] = {"actors/dog/dg_grwl1.wav", "actors/dog/dg_grwl2.wav", "actors/dog/dg_lunge.wav"};
 constexpr const char* YELP = "actors/dog/dg_yelp.wav";
 
-constexpr int Count(int first, int last) {
-    return (last > first ? last - first : first - last) + 1;
-}
+#define DOG_FRAMES(name, first, last, ...) constexpr auto name = CastFrames<MoveLength(first, last)>(__VA_ARGS__)
 
-// One move's frames: the routine and distance on every frame and a think on
-// every frame (no offsets listed) or on the listed ones; a second think on
-// its own offsets.
-template <int N>
-constexpr std::array<CastFrame, N> Frames(CastFrameAiFn ai, float distance, SelfFn think = nullptr,
-                                          std::initializer_list<int> at = {}, SelfFn think2 = nullptr,
-                                          std::initializer_list<int> at2 = {}) {
-    std::array<CastFrame, N> frames{};
-    for (CastFrame& f : frames) {
-        f = {ai, distance, at.size() == 0 ? think : nullptr};
-    }
-    for (int i : at) {
-        frames[static_cast<size_t>(i)].think = think;
-    }
-    for (int i : at2) {
-        frames[static_cast<size_t>(i)].think = think2;
-    }
-    return frames;
-}
-
-#define DOG_FRAMES(name, first, last, ...) constexpr auto name = Frames<Count(first, last)>(__VA_ARGS__)
-
-DOG_FRAMES(STAND, 0, 11, AI_FrameStand, 0.0f, Cast_Dog_TalkThink);
-DOG_FRAMES(ALERT, 12, 25, AI_FrameStand, 0.0f, Cast_Dog_TalkThink);
-DOG_FRAMES(ATTENTIVE, 26, 45, AI_FrameStand, 0.0f, Cast_Dog_TalkThink);
-DOG_FRAMES(BARKING, 46, 54, AI_FrameStand, 0.0f, Cast_Dog_TalkThink, {0, 2, 3, 5, 6, 7, 8}, Cast_Dog_Bark,
-           {1, 4});
-DOG_FRAMES(GROWL, 55, 59, AI_FrameStand, 0.0f, Cast_Dog_Growl, {0});
+DOG_FRAMES(STAND, 0, 11, AI_FrameStand, 0.0f, Cast_Dog_TalkThink, EVERY_FRAME);
+DOG_FRAMES(ALERT, 12, 25, AI_FrameStand, 0.0f, Cast_Dog_TalkThink, EVERY_FRAME);
+DOG_FRAMES(ATTENTIVE, 26, 45, AI_FrameStand, 0.0f, Cast_Dog_TalkThink, EVERY_FRAME);
+DOG_FRAMES(BARKING, 46, 54, AI_FrameStand, 0.0f, Cast_Dog_TalkThink, FrameSet(0, 2, 3, 5, 6, 7, 8), Cast_Dog_Bark,
+           FrameSet(1, 4));
+DOG_FRAMES(GROWL, 55, 59, AI_FrameStand, 0.0f, Cast_Dog_Growl, FrameSet(0));
 DOG_FRAMES(RUNWALK, 153, 160, AI_FrameRun, 10.0f);
 DOG_FRAMES(RUN, 161, 164, AI_FrameRun, 28.0f);
 DOG_FRAMES(AVOID_WALK, 153, 160, AI_FrameWalk, 8.0f);
 DOG_FRAMES(AVOID_RUN, 161, 164, AI_FrameWalk, 20.0f);
 DOG_FRAMES(AVOID_REVERSE_WALK, 160, 153, AI_FrameWalk, -8.0f);
 DOG_FRAMES(AVOID_REVERSE_RUN, 164, 161, AI_FrameWalk, -20.0f);
-DOG_FRAMES(LOW_BITE, 72, 79, AI_FrameCharge, 4.0f, Cast_Dog_BiteHit, {3});
-DOG_FRAMES(HIGH_BITE, 80, 86, AI_FrameCharge, 4.0f, Cast_Dog_BiteHit, {3});
-DOG_FRAMES(LEAP, 87, 95, AI_FrameCharge, 0.0f, Cast_Dog_LeapThink, {0, 1, 2, 3}, Cast_Dog_BiteHit, {5});
+DOG_FRAMES(LOW_BITE, 72, 79, AI_FrameCharge, 4.0f, Cast_Dog_BiteHit, FrameSet(3));
+DOG_FRAMES(HIGH_BITE, 80, 86, AI_FrameCharge, 4.0f, Cast_Dog_BiteHit, FrameSet(3));
+DOG_FRAMES(LEAP, 87, 95, AI_FrameCharge, 0.0f, Cast_Dog_LeapThink, FrameSet(0, 1, 2, 3), Cast_Dog_BiteHit, FrameSet(5));
 DOG_FRAMES(PAIN1, 96, 101, AI_FrameNudge, -2.0f);
 DOG_FRAMES(PAIN2, 102, 107, AI_FrameNudge, -2.0f);
 DOG_FRAMES(PAIN3, 108, 113, AI_FrameNudge, -2.0f);
@@ -115,16 +80,12 @@ DOG_FRAMES(BURNING, 161, 164, AI_FrameBurning, 28.0f);
 
 #undef DOG_FRAMES
 
-const CastMove* Move(DOG_MOVE move) {
+constexpr const CastMove* Move(DOG_MOVE move) {
     return &CAST_DOG_MOVES[move];
 }
 
 void Play(Edict* self, DOG_MOVE move) {
     AI_SetMove(self, Move(move), true);
-}
-
-bool Alive(const Edict* ent) {
-    return ent && ent->in_use && ent->health > 0 && ent->dead_state != DEAD_DEAD;
 }
 
 bool RandomBit() {
@@ -148,10 +109,6 @@ void FaceEnemy(Edict* self) {
         AI_FacePoint(self, self->enemy->s.origin);
         M_TurnToIdealYaw(self);
     }
-}
-
-int Skill() {
-    return gv.skill ? static_cast<int>(gv.skill->value) : 0;
 }
 
 }  // namespace
@@ -178,47 +135,46 @@ const CastMove CAST_DOG_MOVES[DOG_MOVE_COUNT] = {
     {161, 164, BURNING.data(), nullptr},
 };
 
+namespace {
+
+const CastCallbacks DOG_CALLBACKS = {
+    Cast_Dog_Pain, Cast_Dog_Die,   AI_CheckAttack,  Cast_Dog_Attack,     Cast_Dog_LongAttack,
+    Cast_Dog_Talk, Cast_Dog_Avoid, Cast_Dog_Backoff, Cast_Dog_CatchFire,
+};
+
+// Standing, running and avoiding; the growl stand is its evade. No other
+// move field is set.
+const CastMoveFields DOG_MOVE_FIELDS = [] {
+    CastMoveFields m{};
+    m.stand = Move(DOG_STAND);
+    m.run = Move(DOG_RUN);
+    m.runwalk = Move(DOG_RUNWALK);
+    m.avoid_walk = Move(DOG_AVOID_WALK);
+    m.avoid_run = Move(DOG_AVOID_RUN);
+    m.avoid_reverse_walk = Move(DOG_AVOID_REVERSE_WALK);
+    m.avoid_reverse_run = Move(DOG_AVOID_REVERSE_RUN);
+    m.evade = Move(DOG_GROWL);
+    return m;
+}();
+
+// A yelp now and then when hurt and always when dying, even on fire; one of
+// three flinches and its one death whatever was hit.
+const CastPainScheme DOG_PAIN = [] {
+    CastPainScheme s{};
+    s.pain_cry = CastPainCry::OwnOnBit;
+    s.death_cry = CastDeathCry::Own;
+    s.own_pain = {YELP, CHAN_VOICE, 1.0f, true};
+    s.own_death = {YELP, CHAN_VOICE, 1.0f, true};
+    s.drawn_flinch = {{Move(DOG_PAIN1), Move(DOG_PAIN2), Move(DOG_PAIN3)}, 3};
+    s.drawn_death = {{Move(DOG_DEATH), nullptr, nullptr}, 1};
+    s.cries_burning = true;
+    return s;
+}();
+
+}  // namespace
+
 void Spawn_cast_dog(Edict* ent) {
-    if (G_IsDeathmatch()) {
-        ED_Free(ent);
-        return;
-    }
-    Cast_SetBody(ent, DOG_MINS, DOG_MAXS);
-    ent->art_skins = nullptr;
-    Cast_AddPart(ent, CAST_PART_HEAD, DOG_MODEL, nullptr, ent->s.skin, 0);
-    if (ent->health <= 0) {
-        ent->health = DEFAULT_HEALTH;
-    }
-    ent->aiflags |= DOG_AIFLAGS;
-    ent->attack_range = ATTACK_RANGE;
-    ent->mass = MASS;
-    ent->gender = GENDER_NONE;
-    ent->pain = Cast_Dog_Pain;
-    ent->die = Cast_Dog_Die;
-    ent->checkattack = AI_CheckAttack;
-    ent->attack = Cast_Dog_Attack;
-    ent->long_attack = Cast_Dog_LongAttack;
-    ent->talk = Cast_Dog_Talk;
-    ent->avoid = Cast_Dog_Avoid;
-    ent->backoff = Cast_Dog_Backoff;
-    ent->catch_fire = Cast_Dog_CatchFire;
-    ent->move_stand = Move(DOG_STAND);
-    ent->move_run = Move(DOG_RUN);
-    ent->move_runwalk = Move(DOG_RUNWALK);
-    ent->move_avoid_walk = Move(DOG_AVOID_WALK);
-    ent->move_avoid_run = Move(DOG_AVOID_RUN);
-    ent->move_avoid_reverse_walk = Move(DOG_AVOID_REVERSE_WALK);
-    ent->move_avoid_reverse_run = Move(DOG_AVOID_REVERSE_RUN);
-    ent->move_evade = Move(DOG_GROWL);
-    ent->currentmove = ent->move_stand;
-    ent->ideal_yaw = Cast_AngleMod(ent->s.angles[1]);
-    g_engine.link_entity(ent);
-    // Set on the floor at once: a box placed touching the floor would count
-    // as stuck at the first ground check and be shoved aside.
-    if (!(ent->spawnflags & 0x2)) {
-        Cast_DropToFloor(ent);
-    }
-    Cast_Start(ent);
+    Cast_SpawnType(ent, {CastType::Dog, &DOG_CALLBACKS, &DOG_MOVE_FIELDS, {}, {}, false});
 }
 
 // --- sounds ------------------------------------------------------------------
@@ -267,7 +223,7 @@ void Cast_Dog_TalkThink(Edict* self) {
     if (partner == g_edicts + 1 && partner_age > FIRST_PLAYER_QUIET && dog_recent) {
         return;
     }
-    if (!Alive(partner) || !AI_CanSee(self, partner) || !AI_InFront(partner, self)) {
+    if (!Cast_Alive(partner) || !AI_CanSee(self, partner) || !AI_InFront(partner, self)) {
         self->talk_ent = nullptr;
         return;
     }
@@ -310,7 +266,7 @@ void Cast_Dog_TalkThink(Edict* self) {
 
 int Cast_Dog_Attack(Edict* self) {
     Edict* enemy = self->enemy;
-    if (!Alive(enemy)) {
+    if (!Cast_Alive(enemy)) {
         AI_SetMove(self, self->move_stand);
         return 0;
     }
@@ -365,7 +321,7 @@ void Cast_Dog_BiteHit(Edict* self) {
         GrowlOrBark(self);
     }
     Edict* enemy = self->enemy;
-    if (!Alive(enemy)) {
+    if (!Cast_Alive(enemy)) {
         return;
     }
     Vector3 dir = AI_Between(self->s.origin, enemy->s.origin);
@@ -376,7 +332,7 @@ void Cast_Dog_BiteHit(Edict* self) {
 }
 
 void Cast_Dog_LeapThink(Edict* self) {
-    if (!Alive(self->enemy)) {
+    if (!Cast_Alive(self->enemy)) {
         // The prey is gone: a leap not yet taken is called off.
         if (self->groundentity) {
             AI_SetMove(self, self->move_stand);
@@ -395,13 +351,13 @@ void Cast_Dog_LeapThink(Edict* self) {
 
 // --- pain and death --------------------------------------------------------------
 
-void Cast_Dog_Pain(Edict* self, Edict* other, float /*knockback*/, int /*damage*/, int /*part*/, int /*object*/) {
+void Cast_Dog_Pain(Edict* self, Edict* other, float knockback, int damage, int part, int /*object*/) {
     if (self->dead_state == DEAD_DEAD) {
         return;
     }
     // The wounds show on the dog's one part, whatever part the hit names.
     ModelPart& body = self->s.parts[DOG_SKIN_PART];
-    const int max_health = self->health_max > 0 ? self->health_max : DEFAULT_HEALTH;
+    const int max_health = self->health_max > 0 ? self->health_max : Cast_TypeRow(CastType::Dog).health;
     int wound = 0;
     if (self->health * 2 < max_health) {
         wound = 2;
@@ -412,46 +368,20 @@ void Cast_Dog_Pain(Edict* self, Edict* other, float /*knockback*/, int /*damage*
         const int skin = body.base_skin + wound;
         body.skins[0] = static_cast<uint8_t>(skin > 255 ? 255 : skin);
     }
-    AI_RetaliateAgainst(self, other);
-    if (level.time < self->pain_debounce_until) {
-        return;
-    }
-    self->pain_debounce_until = level.time + PAIN_DEBOUNCE + static_cast<float>(Com_Random15()) / 32768.0f;
-    if (Skill() >= 3) {
-        return;
-    }
-    if (RandomBit()) {
-        Cast_Dog_Yelp(self);
-    }
-    if (Skill() > 0 && RandomBit()) {
-        return;
-    }
-    static constexpr DOG_MOVE PAINS[3] = {DOG_PAIN1, DOG_PAIN2, DOG_PAIN3};
-    Play(self, PAINS[Com_Random15() % 3]);
+    Cast_PainCommon(self, other, knockback, damage, part, DOG_PAIN);
 }
 
-void Cast_Dog_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& /*point*/,
-                  int /*part*/, int /*object*/) {
-    self->damage_mode = 1;
-    if (Cast_ShouldGib(self, inflictor, attacker, damage)) {
-        self->dead_state = DEAD_DEAD;
-        Misc_GibBurst(self, inflictor, damage);
-        self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_HOLSTERED;
-        return;
-    }
-    if (self->dead_state == DEAD_DEAD) {
-        return;
-    }
-    self->dead_state = DEAD_DEAD;
-    Cast_Dog_Yelp(self);
-    Play(self, DOG_DEATH);
-    g_engine.link_entity(self);
+void Cast_Dog_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& point, int part,
+                  int /*object*/) {
+    // Its weapon slot is shown holstered, gibbed or not.
+    self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_HOLSTERED;
+    Cast_DieCommon(self, inflictor, attacker, damage, point, part, DOG_PAIN, nullptr);
 }
 
 // --- avoiding -----------------------------------------------------------------
 
 void Cast_Dog_Avoid(Edict* self, Edict* other, int face) {
-    if (!Alive(self) || !self->groundentity) {
+    if (!Cast_Alive(self) || !self->groundentity) {
         return;
     }
     if (!other) {
@@ -475,7 +405,7 @@ void Cast_Dog_Backoff(Edict* /*self*/, Edict* /*other*/) {}
 
 void Cast_Dog_CatchFire(Edict* self, Edict* /*other*/) {
     self->enemy = nullptr;
-    if (Alive(self)) {
+    if (Cast_Alive(self)) {
         Play(self, DOG_BURNING);
     }
 }

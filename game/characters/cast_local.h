@@ -32,6 +32,12 @@ constexpr int CAST_MASK_STEP_LIQUID = 0x203003B;
 
 constexpr int32_t CAST_AI_GOAL_MARKER = 0x8;
 
+// A living entity: in use, health above 0 and not dead. An enemy or partner
+// may die or go between two frames: the types test it before use.
+inline bool Cast_Alive(const Edict* ent) {
+    return ent && ent->in_use && ent->health > 0 && ent->dead_state != DEAD_DEAD;
+}
+
 // Yaw brought into 0..360.
 float Cast_AngleMod(float angle);
 // The entity's eye point (origin raised by view_height).

@@ -60,6 +60,29 @@ const CastMove* Choose(const CastFlinch& f) {
     return f.a;
 }
 
+void OwnCry(Edict* self, const CastOwnCry& cry) {
+    if (!cry.sound) {
+        return;
+    }
+    if (cry.marks_talk) {
+        self->last_talk_time = level.time;
+    }
+    g_engine.entity_sound(self, cry.channel, g_engine.register_sound(cry.sound), 1.0f, cry.attenuation, 0.0f);
+}
+
+const CastMove* Drawn(const CastDrawn& drawn) {
+    switch (drawn.count) {
+    case 1:
+        return drawn.moves[0];
+    case 2:
+        return drawn.moves[Pick(100) < 51 ? 0 : 1];
+    case 3:
+        return drawn.moves[Pick(3)];
+    default:
+        return nullptr;
+    }
+}
+
 const CastNamedVoice* Named(const Edict* self, const CastPainScheme& scheme) {
     const int n = scheme.named_count < CAST_NAMED_VOICES_MAX ? scheme.named_count : CAST_NAMED_VOICES_MAX;
     for (int i = 0; i < n; ++i) {
@@ -92,6 +115,14 @@ void PainCry(Edict* self, Edict* other, const CastPainScheme& scheme) {
         Voice_Specific(self, other, VOICE_FEMALE_PAIN, line - 1);
         break;
     }
+    case CastPainCry::Own:
+        OwnCry(self, scheme.own_pain);
+        break;
+    case CastPainCry::OwnOnBit:
+        if (Com_Random15() & 1) {
+            OwnCry(self, scheme.own_pain);
+        }
+        break;
     case CastPainCry::Silent:
         break;
     }
@@ -115,6 +146,9 @@ void DeathCry(Edict* self, Edict* attacker, const CastPainScheme& scheme) {
         break;
     case CastDeathCry::MaleTable:
         Voice_Random(self, attacker, VOICE_MALE_DEATH, DEATH_TABLE_LINES);
+        break;
+    case CastDeathCry::Own:
+        OwnCry(self, scheme.own_death);
         break;
     }
 }
@@ -237,6 +271,9 @@ void Cast_SpawnBodyFalls(Edict* corpse, int32_t surface_flags, float first_delay
 }
 
 CastDeath Cast_ChooseDeath(const Edict* self, const Edict* inflictor, int part, const CastPainScheme& scheme) {
+    if (scheme.drawn_death.count > 0) {
+        return {Drawn(scheme.drawn_death), 0.0f, 0.0f};
+    }
     if (scheme.rocket_death.move && IsRocket(inflictor)) {
         return scheme.rocket_death;
     }
@@ -259,22 +296,33 @@ CastDeath Cast_ChooseDeath(const Edict* self, const Edict* inflictor, int part, 
 
 void Cast_PainCommon(Edict* self, Edict* other, float /*knockback*/, int /*damage*/, int part,
                      const CastPainScheme& scheme) {
+    if (self->health <= 0 || self->dead_state == DEAD_DEAD) {
+        return;
+    }
     if (scheme.gun_carrier) {
         self->s.render_flags &= ~RENDER_FLAME;
     }
-    AI_RetaliateAgainst(self, other);
+    if (!scheme.keeps_peace) {
+        AI_RetaliateAgainst(self, other);
+    }
     if (level.time < self->pain_debounce_until) {
         return;
     }
     self->pain_debounce_until = level.time + PAIN_DEBOUNCE + Com_RandomUnit() * 0.999f;
-    if (Skill() >= SKILL_NO_FLINCH) {
+    const int skill = scheme.skill_free ? 0 : Skill();
+    if (skill >= SKILL_NO_FLINCH) {
         return;
     }
     PainCry(self, other, scheme);
     if (scheme.no_flinch && self->currentmove == scheme.no_flinch) {
         return;
     }
-    if (Skill() > 0 && (Com_Random15() & 1)) {
+    if (skill > 0 && (Com_Random15() & 1)) {
+        return;
+    }
+    // A drawn flinch reads no part.
+    if (scheme.drawn_flinch.count > 0) {
+        AI_SetMove(self, Drawn(scheme.drawn_flinch), true);
         return;
     }
     // Only the head, legs and body flinch; a weapon, cigar or hat hit, an
@@ -319,7 +367,7 @@ void Cast_DieCommon(Edict* self, Edict* inflictor, Edict* attacker, int damage, 
     if (drop && !(self->aiflags & CAST_AIFLAG_MELEE)) {
         Item_DropCharacterWeapon(self, drop);
     }
-    if (self->onfire_frames <= 0) {
+    if (self->onfire_frames <= 0 || scheme.cries_burning) {
         DeathCry(self, attacker, scheme);
     }
     const int32_t surface = Cast_FloorSurface(self);

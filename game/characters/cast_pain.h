@@ -30,13 +30,33 @@ enum class CastPainCry : uint8_t {
     Sexed,            // "*pain<bracket>_<1|2>.wav" on the body channel
     FemaleTable,      // line 4, 3, 2 or 1 of the female pain table by health
     Silent,           // the gun carriers
+    Own,              // the scheme's own pain sound
+    OwnOnBit,         // the own pain sound on a random bit
 };
 
-// How a type cries out when it dies (not while burning).
+// How a type cries out when it dies (not while burning, unless the scheme
+// cries even then).
 enum class CastDeathCry : uint8_t {
     Sexed,            // "*death<1..4>.wav" on the voice channel
     FemaleTable,      // a random line of the female death table (2 lines)
     MaleTable,        // a random line of the male death table (2 lines)
+    Own,              // the scheme's own death sound
+};
+
+// A type's own cry: one sound file on a channel. `marks_talk` makes the cry
+// count as the character's last sound (last_talk_time = now).
+struct CastOwnCry {
+    const char* sound;
+    int32_t channel;
+    float attenuation;
+    bool marks_talk;
+};
+
+// Moves drawn whatever the part, side or crouch: two (rand() % 100 below 51
+// the first, else the second) or three (rand() % 3). Count 0: not drawn.
+struct CastDrawn {
+    const CastMove* moves[3];
+    int32_t count;
 };
 
 // A name index that speaks its own pain or death lines.
@@ -86,9 +106,20 @@ struct CastPainScheme {
     CastDeath choices[CAST_DEATH_CHOICES_MAX];   // rand() % choice_count
     int32_t choice_count;
     CastDeath rocket_death;      // move null: rockets kill like anything else
+    // Types that sit or run on four legs: the own cries, the flinch and the
+    // death drawn whatever the part (no body-fall sounds with a drawn death),
+    // and the rules they keep apart from the others.
+    CastOwnCry own_pain;
+    CastOwnCry own_death;
+    CastDrawn drawn_flinch;
+    CastDrawn drawn_death;
+    bool skill_free;             // the skill changes nothing in its pain
+    bool keeps_peace;            // pain brings no retaliation
+    bool cries_burning;          // cries out dying even while burning
 };
 
-// The pain callback's body (self, other, knockback, damage, part hit).
+// The pain callback's body (self, other, knockback, damage, part hit). A
+// dead character feels nothing.
 void Cast_PainCommon(Edict* self, Edict* other, float knockback, int damage, int part,
                      const CastPainScheme& scheme);
 

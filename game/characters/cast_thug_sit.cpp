@@ -4,16 +4,14 @@
 // starts risen.
 #include "game/characters/cast_thug_sit.h"
 
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <initializer_list>
 
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/ai_local.h"
+#include "game/characters/cast_frames.h"
 #include "game/characters/cast_local.h"
+#include "game/characters/cast_pain.h"
 #include "game/characters/cast_types.h"
 #include "game/characters/cast_thug.h"
 #include "game/combat/combat.h"
@@ -24,73 +22,23 @@
 
 namespace {
 
-constexpr Vector3 THUG_MINS = {-16, -16, -24};
-constexpr Vector3 THUG_MAXS = {16, 16, 48};
-constexpr int DEFAULT_HEALTH = 100;
-constexpr float ATTACK_RANGE = 2000.0f;
-constexpr int MASS = 200;
 constexpr int GENDER_MALE = 1;
-constexpr int DEFAULT_ACC = 2;
-constexpr int32_t AI_MAY_TALK = 0x2000000;
 constexpr int32_t AI_IN_CONVERSATION = 0x10000;
 constexpr int32_t AI_NO_TURN_TO_PARTNER = static_cast<int32_t>(0x80000000u);
-constexpr int32_t RENDER_RISEN_MARK = 0x2000;
 
 constexpr int SEATED_FIRST = 47;      // the seated idles start within 47..396
 constexpr int SEATED_LAST = 396;
 constexpr float EVADE_HOLD = 3.0f;
 constexpr float TALK_MEMORY = 1.0f;
-constexpr float CROUCHED_TOP = 24.0f;
-constexpr float BACK_AWAY_RANGE = 72.0f;
-constexpr float SIDESTEP = 48.0f;
-constexpr float SIDESTEP_ANGLE = 90.0f;
 
-constexpr float PAIN_DEBOUNCE = 3.0f;
-constexpr int CHAN_BODY = 4;
-constexpr int FLOOR_MASK = 0x6000003;
-constexpr float FLOOR_PROBE = 64.0f;
-constexpr int SERVER_FLAG_SIDE_KNOWN = 4;
 
 constexpr float LUNGE_FROM = 64.0f;
 constexpr float LUNGE_BELOW = 128.0f;
 constexpr float CLOSE_IN_BELOW = 400.0f;
 constexpr float ENEMY_FAR = 200.0f;
 
-constexpr const char* CIGAR_BOUNDS = "models/actors/runt/cigar.mdx";
-constexpr const char* HEADS[4] = {"models/actors/thug_sit/head.mdx", "models/actors/thug_sit/bald_head.mdx",
-                                  "models/actors/thug_sit/ski_head.mdx", "models/actors/thug_sit/weld_head.mdx"};
-constexpr const char* LEGS_MODEL = "models/actors/thug_sit/legs.mdx";
-constexpr const char* BODY_MODEL = "models/actors/thug_sit/body.mdx";
-constexpr const char* PIPE_MODEL = "models/actors/thug_sit/pipe.mdx";
-constexpr const char* LEFT_PISTOL_MODEL = "models/actors/thug_sit/l_pstl.mdx";
-constexpr const char* RIGHT_PISTOL_MODEL = "models/actors/thug_sit/r_pstl.mdx";
-
-constexpr int Count(int first, int last) {
-    return (last > first ? last - first : first - last) + 1;
-}
-
-// One move's frames: the routine and distance on every frame and a think on
-// every frame (no offsets listed) or on the listed ones; a second think on
-// its own offsets.
-template <int N>
-constexpr std::array<CastFrame, N> Frames(CastFrameAiFn ai, float distance, SelfFn think = nullptr,
-                                          std::initializer_list<int> at = {}, SelfFn think2 = nullptr,
-                                          std::initializer_list<int> at2 = {}) {
-    std::array<CastFrame, N> frames{};
-    for (CastFrame& f : frames) {
-        f = {ai, distance, at.size() == 0 ? think : nullptr};
-    }
-    for (int i : at) {
-        frames[static_cast<size_t>(i)].think = think;
-    }
-    for (int i : at2) {
-        frames[static_cast<size_t>(i)].think = think2;
-    }
-    return frames;
-}
-
-#define TS_FRAMES(name, first, last, ...) constexpr auto name = Frames<Count(first, last)>(__VA_ARGS__)
-#define SEATED(name, first, last) TS_FRAMES(name, first, last, AI_FrameStand, 0.0f, Cast_ThugSit_TalkThink)
+#define TS_FRAMES(name, first, last, ...) constexpr auto name = CastFrames<MoveLength(first, last)>(__VA_ARGS__)
+#define SEATED(name, first, last) TS_FRAMES(name, first, last, AI_FrameStand, 0.0f, Cast_ThugSit_TalkThink, EVERY_FRAME)
 
 SEATED(SEATED1, 47, 70);
 SEATED(SEATED2, 71, 80);
@@ -109,12 +57,12 @@ SEATED(SEATED14, 334, 358);
 SEATED(SEATED15, 359, 378);
 SEATED(SEATED16, 379, 396);
 TS_FRAMES(RISE, 408, 416, nullptr, 0.0f);
-TS_FRAMES(STAND, 417, 429, AI_FrameStand, 0.0f, Cast_ThugSit_TalkThink);
+TS_FRAMES(STAND, 417, 429, AI_FrameStand, 0.0f, Cast_ThugSit_TalkThink, EVERY_FRAME);
 TS_FRAMES(CRSTAND, 850, 873, AI_FrameStand, 0.0f);
 TS_FRAMES(RUN, 971, 976, AI_FrameRun, 20.0f);
 TS_FRAMES(RUNWALK, 955, 964, AI_FrameRun, 9.0f);
 TS_FRAMES(CRWALK, 885, 890, AI_FrameRun, 6.0f);
-TS_FRAMES(JUMP, 536, 539, nullptr, 0.0f, AI_JumpThink, {2});
+TS_FRAMES(JUMP, 536, 539, nullptr, 0.0f, AI_JumpThink, FrameSet(2));
 TS_FRAMES(CROUCH, 846, 849, nullptr, 0.0f);
 TS_FRAMES(AVOID_WALK, 955, 964, AI_FrameWalk, 8.0f);
 TS_FRAMES(AVOID_RUN, 971, 976, AI_FrameWalk, 16.0f);
@@ -123,32 +71,38 @@ TS_FRAMES(AVOID_REVERSE_RUN, 976, 971, AI_FrameWalk, -16.0f);
 TS_FRAMES(AVOID_CRWALK, 879, 884, AI_FrameWalk, 5.0f);
 TS_FRAMES(SIDE_STEP, 931, 937, AI_FrameStrafe, 8.0f);
 TS_FRAMES(START_CLIMB, 551, 559, nullptr, 0.0f);
-TS_FRAMES(END_CLIMB, 560, 568, nullptr, 0.0f, AI_JumpThink, {7});
+TS_FRAMES(END_CLIMB, 560, 568, nullptr, 0.0f, AI_JumpThink, FrameSet(7));
 TS_FRAMES(EVADE, 911, 923, AI_FrameWalk, 8.0f);
 TS_FRAMES(STAND_EVADE, 924, 930, AI_FrameStand, 0.0f);
-TS_FRAMES(EVADE_FACING, 924, 930, nullptr, 0.0f, Cast_ThugSit_EvadeFaceCheck);
-TS_FRAMES(EVADE_TURN, 920, 923, AI_FrameWalk, 0.0f, Cast_ThugSit_FaceEnemy);
-TS_FRAMES(DRAW, 430, 437, AI_FrameWalk, 0.0f, Cast_ThugSit_DrawWeapons, {2});
-TS_FRAMES(STAND_FIRE, 438, 441, AI_FrameWalk, 0.0f, Cast_ThugSit_FireBack, {0}, Cast_ThugSit_FireForward, {2});
+TS_FRAMES(EVADE_FACING, 924, 930, nullptr, 0.0f, Cast_ThugSit_EvadeFaceCheck, EVERY_FRAME);
+TS_FRAMES(EVADE_TURN, 920, 923, AI_FrameWalk, 0.0f, Cast_ThugSit_FaceEnemy, EVERY_FRAME);
+TS_FRAMES(DRAW, 430, 437, AI_FrameWalk, 0.0f, Cast_ThugSit_DrawWeapons, FrameSet(2));
+TS_FRAMES(STAND_FIRE, 438, 441, AI_FrameWalk, 0.0f, Cast_ThugSit_FireBack, FrameSet(0), Cast_ThugSit_FireForward,
+          FrameSet(2));
 TS_FRAMES(RELOAD, 442, 454, AI_FrameWalk, 0.0f);
-TS_FRAMES(RUN_FIRE, 965, 970, AI_FrameRun, 16.0f, Cast_ThugSit_FireForward, {0, 3}, Cast_ThugSit_FireBack, {1, 5});
-TS_FRAMES(BACK_RUN_FIRE, 970, 965, AI_FrameFaceAndStep, -12.0f, Cast_ThugSit_FireBack, {0, 4}, Cast_ThugSit_FireForward,
-          {2, 5});
-TS_FRAMES(CROUCH_FIRE, 891, 896, nullptr, 0.0f, Cast_ThugSit_FireForward, {0}, Cast_ThugSit_FireBack, {3});
-TS_FRAMES(CROUCH_PISTOL_FIRE, 897, 901, AI_FrameWalk, 0.0f, Cast_ThugSit_FireForward, {0}, Cast_ThugSit_FireBack, {2});
-TS_FRAMES(STRAFE_LEFT, 502, 507, AI_FrameStrafe, 8.0f, Cast_ThugSit_FireForward, {0, 3});
-TS_FRAMES(STRAFE_RIGHT, 508, 513, AI_FrameStrafe, -8.0f, Cast_ThugSit_FireBack, {0, 4});
-TS_FRAMES(SWING1, 455, 462, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2, 4}, Cast_ThugSit_MeleeHit,
-          {3, 5});
-TS_FRAMES(SWING2, 463, 471, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2, 4, 5}, Cast_ThugSit_MeleeHit,
-          {3, 6});
-TS_FRAMES(SWING3, 472, 478, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2}, Cast_ThugSit_MeleeHit, {3});
-TS_FRAMES(SWING4, 479, 484, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2}, Cast_ThugSit_MeleeHit, {3});
-TS_FRAMES(HEAVY_SWING, 485, 491, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2, 3}, Cast_ThugSit_MeleeHit,
-          {4});
-TS_FRAMES(LOW_SWING, 492, 501, AI_FrameFaceAndStep, 1.0f, Cast_ThugSit_MeleeRangeCheck, {0, 1, 2, 3},
-          Cast_ThugSit_MeleeHit, {4});
-TS_FRAMES(LUNGE, 945, 950, AI_FrameFaceAndStep, 12.0f, Cast_ThugSit_MeleeHit, {3});
+TS_FRAMES(RUN_FIRE, 965, 970, AI_FrameRun, 16.0f, Cast_ThugSit_FireForward, FrameSet(0, 3), Cast_ThugSit_FireBack,
+          FrameSet(1, 5));
+TS_FRAMES(BACK_RUN_FIRE, 970, 965, AI_FrameFaceAndStep, -12.0f, Cast_ThugSit_FireBack, FrameSet(0, 4),
+          Cast_ThugSit_FireForward, FrameSet(2, 5));
+TS_FRAMES(CROUCH_FIRE, 891, 896, nullptr, 0.0f, Cast_ThugSit_FireForward, FrameSet(0), Cast_ThugSit_FireBack,
+          FrameSet(3));
+TS_FRAMES(CROUCH_PISTOL_FIRE, 897, 901, AI_FrameWalk, 0.0f, Cast_ThugSit_FireForward, FrameSet(0),
+          Cast_ThugSit_FireBack, FrameSet(2));
+TS_FRAMES(STRAFE_LEFT, 502, 507, AI_FrameStrafe, 8.0f, Cast_ThugSit_FireForward, FrameSet(0, 3));
+TS_FRAMES(STRAFE_RIGHT, 508, 513, AI_FrameStrafe, -8.0f, Cast_ThugSit_FireBack, FrameSet(0, 4));
+TS_FRAMES(SWING1, 455, 462, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2, 4),
+          Cast_ThugSit_MeleeHit, FrameSet(3, 5));
+TS_FRAMES(SWING2, 463, 471, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2, 4, 5),
+          Cast_ThugSit_MeleeHit, FrameSet(3, 6));
+TS_FRAMES(SWING3, 472, 478, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2),
+          Cast_ThugSit_MeleeHit, FrameSet(3));
+TS_FRAMES(SWING4, 479, 484, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2),
+          Cast_ThugSit_MeleeHit, FrameSet(3));
+TS_FRAMES(HEAVY_SWING, 485, 491, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2, 3),
+          Cast_ThugSit_MeleeHit, FrameSet(4));
+TS_FRAMES(LOW_SWING, 492, 501, AI_FrameFaceAndStep, 1.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2, 3),
+          Cast_ThugSit_MeleeHit, FrameSet(4));
+TS_FRAMES(LUNGE, 945, 950, AI_FrameFaceAndStep, 12.0f, Cast_ThugSit_MeleeHit, FrameSet(3));
 TS_FRAMES(BURNING, 600, 605, AI_FrameBurning, 24.0f);
 TS_FRAMES(PAIN_BODY_RIGHT, 514, 522, AI_FrameNudge, -1.0f);
 TS_FRAMES(PAIN_BODY_LEFT, 523, 531, AI_FrameNudge, -1.0f);
@@ -178,10 +132,6 @@ void Play(Edict* self, THUG_SIT_MOVE move) {
     AI_SetMove(self, Move(move), true);
 }
 
-bool Alive(const Edict* ent) {
-    return ent && ent->in_use && ent->health > 0 && ent->dead_state != DEAD_DEAD;
-}
-
 bool Risen(const Edict* self) {
     return (self->spawnflags & THUG_SIT_SPAWNFLAG_RISEN) != 0;
 }
@@ -202,46 +152,6 @@ bool InConversation(const Edict* self) {
 void StandRisen(Edict* self) {
     self->move_stand = Move(TS_STAND);
     AI_SetMove(self, self->move_stand);
-}
-
-void FaceEnemy(Edict* self) {
-    if (self->enemy) {
-        AI_FacePoint(self, self->enemy->s.origin);
-        M_TurnToIdealYaw(self);
-    }
-}
-
-const char* HeadModel(int head) {
-    return head >= 1 && head <= 3 ? HEADS[head] : HEADS[0];
-}
-
-void BodyFall(Edict* self, int surface, int which, float delay) {
-    Edict* thud = ED_Alloc();
-    thud->classname = "body_fall";
-    thud->s.origin = self->s.origin;
-    thud->thudsurf = surface;
-    thud->thudsnd = which;
-    thud->think = Cast_ThugSit_BodyFallThink;
-    thud->next_think = level.time + delay;
-    g_engine.link_entity(thud);
-}
-
-struct DeathChoice {
-    THUG_SIT_MOVE move;
-    float first;
-    float second;
-};
-
-constexpr DeathChoice DEATH_BY_HEAD = {TS_DEATH_HEAD, 0.6f, 1.0f};
-constexpr DeathChoice DEATH_CROUCHED_CHOICE = {TS_DEATH_CROUCHED, 0.5f, 0.8f};
-constexpr DeathChoice DEATH_CHOICES[5] = {{TS_DEATH1, 0.5f, 0.8f},
-                                          {TS_DEATH2, 0.6f, 0.9f},
-                                          {TS_DEATH3, 0.5f, 0.8f},
-                                          {TS_DEATH4, 0.2f, 0.4f},
-                                          DEATH_BY_HEAD};
-
-int Skill() {
-    return gv.skill ? static_cast<int>(gv.skill->value) : 0;
 }
 
 }  // namespace
@@ -316,79 +226,82 @@ const CastMove CAST_THUG_SIT_MOVES[TS_MOVE_COUNT] = {
     {794, 808, DEATH4.data(), AI_EndDeath},
 };
 
+namespace {
+
+// No backoff: the field stays empty.
+const CastCallbacks THUG_SIT_CALLBACKS = {
+    Cast_ThugSit_Pain, Cast_ThugSit_Die,   AI_CheckAttack, Cast_ThugSit_Attack,    Cast_ThugSit_LongAttack,
+    Cast_ThugSit_Talk, Cast_ThugSit_Avoid, nullptr,        Cast_ThugSit_CatchFire,
+};
+
+// Seated: the first seated idle is his stand until he rises.
+const CastMoveFields THUG_SIT_MOVE_FIELDS = {
+    Move(TS_SEATED1),
+    Move(TS_CRSTAND),
+    Move(TS_RUN),
+    Move(TS_RUNWALK),
+    Move(TS_CRWALK),
+    Move(TS_JUMP),
+    Move(TS_CROUCH_DOWN),
+    Move(TS_STAND_UP),
+    Move(TS_AVOID_WALK),
+    Move(TS_AVOID_RUN),
+    Move(TS_AVOID_REVERSE_WALK),
+    Move(TS_AVOID_REVERSE_RUN),
+    Move(TS_AVOID_CRWALK),
+    Move(TS_LSIDE_STEP),
+    Move(TS_RSIDE_STEP),
+    Move(TS_START_CLIMB),
+    Move(TS_END_CLIMB),
+    Move(TS_EVADE),
+    Move(TS_STAND_EVADE),
+};
+
+const CastMoveFields THUG_SIT_RISEN_MOVE_FIELDS = [] {
+    CastMoveFields m = THUG_SIT_MOVE_FIELDS;
+    m.stand = Move(TS_STAND);
+    return m;
+}();
+
+// One leg flinch and one crouched flinch whatever the side.
+const CastPainScheme THUG_SIT_PAIN = [] {
+    CastPainScheme s{};
+    s.body[CAST_SIDE_FRONT] = {Move(TS_PAIN_BODY_FRONT), nullptr};
+    s.body[CAST_SIDE_LEFT] = {Move(TS_PAIN_BODY_LEFT), nullptr};
+    s.body[CAST_SIDE_RIGHT] = {Move(TS_PAIN_BODY_RIGHT), nullptr};
+    s.head = {Move(TS_PAIN_HEAD), nullptr};
+    s.legs_left = s.legs_right = s.legs_front = s.legs_back = {Move(TS_PAIN_LEGS), nullptr};
+    s.crouched[CAST_SIDE_FRONT] = s.crouched[CAST_SIDE_LEFT] = s.crouched[CAST_SIDE_RIGHT] =
+        Move(TS_PAIN_CROUCHED);
+    s.no_flinch = Move(TS_CROUCH_FIRE);
+    s.pain_cry = CastPainCry::Sexed;
+    s.death_cry = CastDeathCry::Sexed;
+    s.head_death = {Move(TS_DEATH_HEAD), 0.6f, 1.0f};
+    s.crouched_death[0] = {Move(TS_DEATH_CROUCHED), 0.5f, 0.8f};
+    s.crouched_count = 1;
+    s.choices[0] = {Move(TS_DEATH1), 0.5f, 0.8f};
+    s.choices[1] = {Move(TS_DEATH2), 0.6f, 0.9f};
+    s.choices[2] = {Move(TS_DEATH3), 0.5f, 0.8f};
+    s.choices[3] = {Move(TS_DEATH4), 0.2f, 0.4f};
+    s.choices[4] = s.head_death;
+    s.choice_count = 5;
+    return s;
+}();
+
+}  // namespace
+
 void Spawn_cast_thug_sit(Edict* ent) {
-    if (G_IsDeathmatch()) {
-        ED_Free(ent);
-        return;
-    }
-    Cast_SetBody(ent, THUG_MINS, THUG_MAXS);
-    // No default art_skins: without the key the skin number skins every part.
-    const CastArtSkins skins = Cast_ParseArtSkins(ent->art_skins);
-    const auto& codes = skins.code;
-    Cast_AddPart(ent, CAST_PART_HEAD, HeadModel(ent->head), codes[0].data(), ent->s.skin, 0);
-    Cast_AddPart(ent, CAST_PART_LEGS, LEGS_MODEL, codes[2].data(), ent->s.skin, 0);
-    Cast_AddPart(ent, CAST_PART_BODY, BODY_MODEL, codes[1].data(), ent->s.skin, 0);
+    // The seated thug holds his left pistol in the weapon slot.
+    CastSpawn spawn{CastType::ThugSit, &THUG_SIT_CALLBACKS,
+                    Risen(ent) ? &THUG_SIT_RISEN_MOVE_FIELDS : &THUG_SIT_MOVE_FIELDS, {}, {}, false};
     if (PipeFighter(ent)) {
-        Cast_AddPart(ent, CAST_PART_WEAPON, PIPE_MODEL, nullptr, 0, 0);
-        ent->aiflags |= AI_MELEE;
+        spawn.weapon = {"pipe.mdx", CAST_WEAPON_DRAWN};
+        spawn.melee = true;
     } else {
-        // The seated thug holds his left pistol in the weapon slot.
-        Cast_AddPart(ent, CAST_PART_WEAPON, LEFT_PISTOL_MODEL, nullptr, 0, CAST_WEAPON_HOLSTERED);
-        Cast_AddPart(ent, CAST_PART_SECOND_PISTOL, RIGHT_PISTOL_MODEL, nullptr, 0, CAST_WEAPON_HOLSTERED);
+        spawn.weapon = {"l_pstl.mdx", CAST_WEAPON_HOLSTERED};
+        spawn.second_pistol = {"r_pstl.mdx", CAST_WEAPON_HOLSTERED};
     }
-    Cast_AddExtras(ent, Cast_TypeRow(CastType::ThugSit), CIGAR_BOUNDS);
-    if (ent->health <= 0) {
-        ent->health = DEFAULT_HEALTH;
-    }
-    ent->attack_range = ATTACK_RANGE;
-    ent->mass = MASS;
-    ent->gender = GENDER_MALE;
-    ent->pain = Cast_ThugSit_Pain;
-    ent->die = Cast_ThugSit_Die;
-    ent->checkattack = AI_CheckAttack;
-    ent->attack = Cast_ThugSit_Attack;
-    ent->long_attack = Cast_ThugSit_LongAttack;
-    ent->talk = Cast_ThugSit_Talk;
-    ent->avoid = Cast_ThugSit_Avoid;
-    ent->catch_fire = Cast_ThugSit_CatchFire;
-    // Placed risen (0x80): he starts standing and never sits.
-    ent->move_stand = Risen(ent) ? Move(TS_STAND) : Move(TS_SEATED1);
-    ent->move_crstand = Move(TS_CRSTAND);
-    ent->move_run = Move(TS_RUN);
-    ent->move_runwalk = Move(TS_RUNWALK);
-    ent->move_crwalk = Move(TS_CRWALK);
-    ent->move_jump = Move(TS_JUMP);
-    ent->move_crouch_down = Move(TS_CROUCH_DOWN);
-    ent->move_stand_up = Move(TS_STAND_UP);
-    ent->move_avoid_walk = Move(TS_AVOID_WALK);
-    ent->move_avoid_run = Move(TS_AVOID_RUN);
-    ent->move_avoid_reverse_walk = Move(TS_AVOID_REVERSE_WALK);
-    ent->move_avoid_reverse_run = Move(TS_AVOID_REVERSE_RUN);
-    ent->move_avoid_crwalk = Move(TS_AVOID_CRWALK);
-    ent->move_lside_step = Move(TS_LSIDE_STEP);
-    ent->move_rside_step = Move(TS_RSIDE_STEP);
-    ent->move_start_climb = Move(TS_START_CLIMB);
-    ent->move_end_climb = Move(TS_END_CLIMB);
-    ent->move_evade = Move(TS_EVADE);
-    ent->move_stand_evade = Move(TS_STAND_EVADE);
-    ent->currentmove = ent->move_stand;
-    ent->ideal_yaw = Cast_AngleMod(ent->s.angles[1]);
-    g_engine.link_entity(ent);
-    // Set on the floor at once: a box placed touching the floor would count
-    // as stuck at the first ground check and be shoved aside.
-    if (!(ent->spawnflags & 0x2)) {
-        Cast_DropToFloor(ent);
-    }
-    ent->aiflags |= AI_MAY_TALK;
-    if (!Cast_Start(ent)) {
-        return;
-    }
-    if (ent->acc == 0) {
-        ent->acc = DEFAULT_ACC;
-    }
-    if (Risen(ent)) {
-        ent->s.render_flags |= RENDER_RISEN_MARK;
-    }
+    Cast_SpawnType(ent, spawn);
 }
 
 // --- seated and risen ----------------------------------------------------------
@@ -468,76 +381,33 @@ void Cast_ThugSit_TalkThink(Edict* self) {
     AI_TalkThink(self, GENDER_MALE);
 }
 
+// Evading, avoiding and burning as every pistol and pipe fighter does, on his
+// own moves.
 void Cast_ThugSit_EvadeEnd(Edict* self) {
-    Play(self, TS_EVADE_FACING);
+    Fighter_EvadeEnd(self, THUG_SIT_FIGHTER);
 }
 
 void Cast_ThugSit_EvadeFaceCheck(Edict* self) {
-    const bool faces_enemy = self->enemy && AI_FacesSquarely(self, self->enemy);
-    const bool faces_avoided = self->avoid_ent && AI_FacesSquarely(self, self->avoid_ent);
-    if (!faces_enemy && !faces_avoided) {
-        Play(self, TS_EVADE_TURN);
-    }
+    Fighter_EvadeFaceCheck(self, THUG_SIT_FIGHTER);
 }
 
 void Cast_ThugSit_FaceEnemy(Edict* self) {
-    if (Alive(self->enemy)) {
-        AI_FacePoint(self, self->enemy->s.origin);
-    } else if (self->avoid_ent && self->avoid_ent->in_use) {
-        AI_FacePoint(self, self->avoid_ent->s.origin);
-    }
+    Fighter_FaceEnemy(self);
 }
 
 void Cast_ThugSit_Avoid(Edict* self, Edict* other, int face) {
-    if (self->health <= 0 || self->dead_state || !self->groundentity) {
-        return;
-    }
-    self->avoid_time = level.time;
-    if (other) {
-        Vector3 dir = {other->s.origin[0] - self->s.origin[0], other->s.origin[1] - self->s.origin[1], 0.0f};
-        if (!face) {
-            dir = {-dir[0], -dir[1], 0.0f};
-        }
-        self->ideal_yaw = G_VectorToYaw(dir);
-    }
-    self->avoid_ent = face ? other : nullptr;
-
-    const CastMove* move = nullptr;
-    if (self->maxs[2] <= CROUCHED_TOP) {
-        move = self->move_avoid_crwalk;
-    } else if (self->aiflags & CAST_AI_STAND_GROUND) {
-        const int side = (Com_Random15() & 1) ? 1 : -1;
-        const float turn = Cast_AngleMod(self->ideal_yaw - Cast_Yaw(self));
-        const int first = AI_ProbeSidestep(self, SIDESTEP, SIDESTEP_ANGLE, side);
-        const int second = AI_ProbeSidestep(self, SIDESTEP, turn + SIDESTEP_ANGLE, side);
-        if (first != second) {
-            M_TurnToIdealYaw(self);
-            return;
-        }
-        move = first < 0 ? self->move_lside_step : first > 0 ? self->move_rside_step : nullptr;
-    } else if (!other || !face || Vec_Distance(self->s.origin, other->s.origin) > BACK_AWAY_RANGE) {
-        move = self->move_avoid_walk;
-    } else {
-        move = self->move_avoid_reverse_walk;
-    }
-    if (move) {
-        self->currentmove = move;
-        self->s.frame = move->first_frame;
-    }
+    Fighter_Avoid(self, THUG_SIT_FIGHTER, other, face);
 }
 
-void Cast_ThugSit_CatchFire(Edict* self, Edict* /*other*/) {
-    self->enemy = nullptr;
-    if (Alive(self)) {
-        Play(self, TS_BURNING);
-    }
+void Cast_ThugSit_CatchFire(Edict* self, Edict* other) {
+    Fighter_CatchFire(self, THUG_SIT_FIGHTER, other);
 }
 
 // --- fighting: the thug's routines on the seated thug's moves ----------------------
 
 int Cast_ThugSit_Attack(Edict* self) {
     Edict* enemy = self->enemy;
-    if (!Alive(enemy)) {
+    if (!Cast_Alive(enemy)) {
         AI_SetMove(self, self->move_stand);
         return 0;
     }
@@ -547,7 +417,7 @@ int Cast_ThugSit_Attack(Edict* self) {
         const bool approaching = Vec_Dot(toward_me, enemy->velocity) > 0.0f;
         if (d >= LUNGE_FROM && (d >= ENEMY_FAR || !approaching)) {
             if (d < LUNGE_BELOW) {
-                FaceEnemy(self);
+                Fighter_FaceEnemy(self);
                 Play(self, TS_LUNGE);
                 return 1;
             }
@@ -556,7 +426,7 @@ int Cast_ThugSit_Attack(Edict* self) {
             }
             return 0;
         }
-        FaceEnemy(self);
+        Fighter_FaceEnemy(self);
         static constexpr THUG_SIT_MOVE SWINGS[4] = {TS_SWING1, TS_SWING2, TS_SWING3, TS_SWING4};
         const bool low = enemy->maxs[2] < self->maxs[2] || enemy->s.origin[2] < self->s.origin[2] - 8.0f;
         const int r = Com_Random15() % 7;
@@ -569,13 +439,13 @@ int Cast_ThugSit_Attack(Edict* self) {
         Play(self, TS_DRAW);
         return 1;
     }
-    FaceEnemy(self);
+    Fighter_FaceEnemy(self);
     Play(self, AI_Crouched(self) ? TS_CROUCH_PISTOL_FIRE : TS_STAND_FIRE);
     return 1;
 }
 
 int Cast_ThugSit_LongAttack(Edict* self) {
-    if (!Alive(self->enemy) || AI_Crouched(self) || PipeFighter(self)) {
+    if (!Cast_Alive(self->enemy) || AI_Crouched(self) || PipeFighter(self)) {
         return 0;
     }
     Play(self, Holstered(self) ? TS_DRAW : TS_RUN_FIRE);
@@ -583,7 +453,7 @@ int Cast_ThugSit_LongAttack(Edict* self) {
 }
 
 void Cast_ThugSit_CrouchAttackEnd(Edict* self) {
-    if (Alive(self->enemy) && AI_Crouched(self)) {
+    if (Cast_Alive(self->enemy) && AI_Crouched(self)) {
         AI_SetMove(self, self->move_crstand);
     } else {
         AI_EndMove(self);
@@ -592,89 +462,13 @@ void Cast_ThugSit_CrouchAttackEnd(Edict* self) {
 
 // --- pain and death ---------------------------------------------------------------
 
-void Cast_ThugSit_Pain(Edict* self, Edict* other, float /*knockback*/, int /*damage*/, int part, int /*object*/) {
-    if (!Alive(self)) {
-        return;
-    }
-    AI_RetaliateAgainst(self, other);
-    if (level.time < self->pain_debounce_until) {
-        return;
-    }
-    self->pain_debounce_until = level.time + PAIN_DEBOUNCE + static_cast<float>(Com_Random15()) / 32768.0f;
-    if (Skill() >= 3) {
-        return;
-    }
-    const int health = self->health;
-    const int bracket = health <= 24 ? 25 : health <= 49 ? 50 : health <= 74 ? 75 : 100;
-    char sound[32];
-    std::snprintf(sound, sizeof(sound), "*pain%i_%i.wav", bracket, 1 + (Com_Random15() & 1));
-    g_engine.entity_sound(self, CHAN_BODY, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
-    if (Playing(self, TS_CROUCH_FIRE) || (Skill() > 0 && (Com_Random15() & 1))) {
-        return;
-    }
-    if (part < 0 || part >= MAX_MODEL_PARTS || (part > 0 && self->s.parts[part].model_index == 0)) {
-        return;
-    }
-    int side = 0;
-    if (other && (other->client || (other->server_flags & SERVER_FLAG_SIDE_KNOWN))) {
-        side = AI_SideOf(self, other);
-    }
-    if (AI_Crouched(self)) {
-        Play(self, TS_PAIN_CROUCHED);
-        return;
-    }
-    static constexpr THUG_SIT_MOVE BODY_BY_SIDE[3] = {TS_PAIN_BODY_FRONT, TS_PAIN_BODY_LEFT, TS_PAIN_BODY_RIGHT};
-    switch (part) {
-        case CAST_PART_HEAD:
-            Play(self, TS_PAIN_HEAD);
-            break;
-        case CAST_PART_LEGS:
-            Play(self, TS_PAIN_LEGS);
-            break;
-        case CAST_PART_BODY:
-            Play(self, BODY_BY_SIDE[side >= 0 && side <= 2 ? side : 0]);
-            break;
-        default:
-            break;   // a weapon, the cigar or the hat: no flinch
-    }
+void Cast_ThugSit_Pain(Edict* self, Edict* other, float knockback, int damage, int part, int /*object*/) {
+    Cast_PainCommon(self, other, knockback, damage, part, THUG_SIT_PAIN);
 }
 
-void Cast_ThugSit_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& /*point*/,
-                      int part, int /*object*/) {
-    self->damage_mode = 1;
-    if (Cast_ShouldGib(self, inflictor, attacker, damage)) {
-        self->dead_state = DEAD_DEAD;
-        Misc_GibBurst(self, inflictor, damage);
-        return;
-    }
-    if (self->dead_state == DEAD_DEAD) {
-        return;
-    }
-    self->dead_state = DEAD_DEAD;
-    if (!PipeFighter(self)) {
-        Item_DropCharacterWeapon(self, "weapon_pistol_e");
-    }
-    if (self->onfire_frames == 0) {
-        char sound[32];
-        std::snprintf(sound, sizeof(sound), "*death%i.wav", 1 + Com_Random15() % 4);
-        g_engine.entity_sound(self, CHAN_VOICE, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
-    }
-    Vector3 below = self->s.origin;
-    below[2] -= FLOOR_PROBE;
-    const TraceResult floor = g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, below, self, FLOOR_MASK);
-    const int surface = floor.fraction < 1.0f && floor.surface ? floor.surface->flags : 0;
-    self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_HOLSTERED;
-    self->s.parts[CAST_PART_SECOND_PISTOL].flags = CAST_WEAPON_HOLSTERED;
-    DeathChoice choice = DEATH_CHOICES[Com_Random15() % 5];
-    if (part == CAST_PART_HEAD) {
-        choice = DEATH_BY_HEAD;
-    } else if (AI_Crouched(self)) {
-        choice = DEATH_CROUCHED_CHOICE;
-    }
-    Play(self, choice.move);
-    BodyFall(self, surface, 1, choice.first);
-    BodyFall(self, surface, 2, choice.second);
-    g_engine.link_entity(self);
+void Cast_ThugSit_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& point, int part,
+                      int /*object*/) {
+    Cast_DieCommon(self, inflictor, attacker, damage, point, part, THUG_SIT_PAIN, "weapon_pistol_e");
 }
 
 // --- the fighters' routines over the seated thug's record --------------------------

@@ -24,18 +24,20 @@ constexpr const char* DEFAULT_ART_SKINS = "001 001 001";
 constexpr int MODEL_PATH_MAX = 96;
 // skin x 3 - 3 + 2 must fit a byte.
 constexpr int32_t SKIN_MAX = 85;
+// The seated characters' cigars have no bounds of their own.
+constexpr const char* SEATED_CIGAR = "models/actors/runt/cigar.mdx";
 
-//                  type              name        folder                          mins       maxs       health range  mass gender aiflags    yaw  plain                bald             second          weld             extras art    clear  mark
+//                  type              name        folder                          mins       maxs       health range  mass gender aiflags    yaw  plain                bald             second          weld             extras cigar         art    clear  mark
 constexpr CastTypeRow ROWS[CAST_TYPE_COUNT] = {
-    {CastType::Bitch,   "bitch",    "models/actors/bitch/",     BODY_MINS, BODY_MAXS, 100, 2000, 200, 2, 0,         0,  "head.mdx",          "bald_head.mdx", "pony_head.mdx", nullptr,         false, false, false, true},
-    {CastType::BumSit,  "bum_sit",  "models/actors/bum_sit/",   {-24, -24, -24}, {24, 24, 48}, 100, 64, 200, 1, 0x1, 0, "head.mdx",          nullptr,         nullptr,         nullptr,         true,  true,  false, false},
-    {CastType::Dog,     "dog",      "models/actors/enemy_dog/", BODY_MINS, {16, 16, 26}, 200, 128, 100, 0, 0x1800044, 20, "enemy_dog.mdx", nullptr,       nullptr,         nullptr,         false, false, true,  false},
-    {CastType::Punk,    "punk",     "models/actors/punk/",      BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          "bald_head.mdx", "ski_head.mdx",  "weld_head.mdx", true,  true,  false, false},
-    {CastType::Runt,    "runt",     "models/actors/runt/",      BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          nullptr,         nullptr,         nullptr,         true,  true,  false, true},
-    {CastType::Shorty,  "shorty",   "models/actors/shorty/",    BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          "bald_head.mdx", "ski_head.mdx",  "weld_head.mdx", false, true,  false, false},
-    {CastType::Thug,    "thug",     "models/actors/thug/",      BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          "bald_head.mdx", "ski_head.mdx",  "weld_head.mdx", true,  true,  false, true},
-    {CastType::ThugSit, "thug_sit", "models/actors/thug_sit/",  BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          "bald_head.mdx", "ski_head.mdx",  "weld_head.mdx", true,  false, false, true},
-    {CastType::Whore,   "whore",    "models/actors/whore/",     BODY_MINS, BODY_MAXS, 100, 2000, 200, 2, 0,         0,  "head.mdx",          "bald_head.mdx", "pony_head.mdx", nullptr,         false, true,  false, false},
+    {CastType::Bitch,   "bitch",    "models/actors/bitch/",     BODY_MINS, BODY_MAXS, 100, 2000, 200, 2, 0,         0,  "head.mdx",          "bald_head.mdx", "pony_head.mdx", nullptr,         false, nullptr, false, false, true},
+    {CastType::BumSit,  "bum_sit",  "models/actors/bum_sit/",   {-24, -24, -24}, {24, 24, 48}, 100, 64, 200, 1, 0x1, 0, "head.mdx",          nullptr,         nullptr,         nullptr,         true, SEATED_CIGAR,  true,  false, false},
+    {CastType::Dog,     "dog",      "models/actors/enemy_dog/", BODY_MINS, {16, 16, 26}, 200, 128, 100, 0, 0x1800044, 20, "enemy_dog.mdx", nullptr,       nullptr,         nullptr,         false, nullptr, false, true,  false},
+    {CastType::Punk,    "punk",     "models/actors/punk/",      BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          "bald_head.mdx", "ski_head.mdx",  "weld_head.mdx", true, nullptr,  true,  false, false},
+    {CastType::Runt,    "runt",     "models/actors/runt/",      BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          nullptr,         nullptr,         nullptr,         true, nullptr,  true,  false, true},
+    {CastType::Shorty,  "shorty",   "models/actors/shorty/",    BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          "bald_head.mdx", "ski_head.mdx",  "weld_head.mdx", false, nullptr, true,  false, false},
+    {CastType::Thug,    "thug",     "models/actors/thug/",      BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          "bald_head.mdx", "ski_head.mdx",  "weld_head.mdx", true, nullptr,  true,  false, true},
+    {CastType::ThugSit, "thug_sit", "models/actors/thug_sit/",  BODY_MINS, BODY_MAXS, 100, 2000, 200, 1, 0,         0,  "head.mdx",          "bald_head.mdx", "ski_head.mdx",  "weld_head.mdx", true, SEATED_CIGAR,  false, false, true},
+    {CastType::Whore,   "whore",    "models/actors/whore/",     BODY_MINS, BODY_MAXS, 100, 2000, 200, 2, 0,         0,  "head.mdx",          "bald_head.mdx", "pony_head.mdx", nullptr,         false, nullptr, true,  false, false},
 };
 
 static_assert([] {
@@ -46,9 +48,6 @@ static_assert([] {
     }
     return true;
 }(), "the rows are in type order");
-
-// The seated bum's cigar has no bounds file of its own.
-constexpr const char* BUM_CIGAR_BOUNDS = "models/actors/runt/cigar.mdx";
 
 struct ModelPath {
     char text[MODEL_PATH_MAX];
@@ -135,21 +134,10 @@ void AddBody(Edict* ent, const CastTypeRow& row, const CastSpawn& spawn, const C
     if (!row.extras) {
         return;
     }
-    Cast_AddExtras(ent, row, row.type == CastType::BumSit ? BUM_CIGAR_BOUNDS : nullptr);
+    Cast_AddExtras(ent, row, row.cigar_bounds);
 }
 
 }  // namespace
-
-void Cast_SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs) {
-    ent->mins = mins;
-    ent->maxs = maxs;
-    ent->movetype = MOVETYPE_STEP;
-    ent->solid = SOLID_BBOX;
-    ent->s.skin = Cast_StateSkin(ent->skin);
-    std::memset(static_cast<void*>(ent->s.parts), 0, sizeof(ent->s.parts));
-    ent->s.part_count = 0;
-    ent->s.model_index = 0;
-}
 
 void Cast_AddExtras(Edict* ent, const CastTypeRow& row, const char* cigar_bounds) {
     if (ent->count & CAST_COUNT_CIGAR) {

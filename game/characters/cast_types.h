@@ -79,6 +79,7 @@ struct CastTypeRow {
     const char* head_second;
     const char* head_weld;
     bool extras;                    // reads `count` for the cigar and a hat
+    const char* cigar_bounds;       // null: the cigar's own object bounds
     bool art_skins_default;         // stores "001 001 001" when the key is missing
     bool clears_art_skins;          // the dog: the key is dropped
     bool marks_render;              // spawnflag 0x80 sets render flag 0x2000
@@ -174,10 +175,6 @@ int Cast_AccShift(const Edict* ent);
 // null). Raises the part count to cover the slot.
 void Cast_AddPart(Edict* ent, int slot, const char* model, const char* skin_code, int skin, uint8_t flags,
                   const char* bounds_file = nullptr);
-
-// The box, step movement, solid box and the state's skin number; the parts
-// are cleared and the character is drawn from the parts it gets next.
-void Cast_SetBody(Edict* ent, const Vector3& mins, const Vector3& maxs);
 
 // The cigar (`count` bit 1, bounds from `cigar_bounds` when given) and the
 // first hat whose `count` bit is set, from the type's model folder.

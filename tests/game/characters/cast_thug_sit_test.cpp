@@ -153,6 +153,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeatedAvoidTest,
                                            AvoidCase{"in_the_air", 48, 50, 1, false, &SEATED_IDLE}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Told to avoid no one (the other gone between frames), he goes back to his
+// stand whether he was to face it or not.
+TEST_F(SeatedTest, WithNoOneToAvoidHeStands) {
+    thug->currentmove = &PAIN;
+    Cast_ThugSit_Avoid(thug, nullptr, 1);
+    EXPECT_EQ(thug->currentmove, &SEATED_IDLE);
+    thug->currentmove = &PAIN;
+    Cast_ThugSit_Avoid(thug, nullptr, 0);
+    EXPECT_EQ(thug->currentmove, &SEATED_IDLE);
+}
+
 }  // namespace
 
 namespace {
