@@ -70,3 +70,6 @@ enum TALK_DISPLAY : int {
 };
 // The last talk key's display of a player; TALK_NONE for anything else.
 int Player_LastTalkKey(const Edict* player);
+
+// The level exit: ends the level at the target (its map, or this one again).
+void Player_BeginIntermission(Edict* target);

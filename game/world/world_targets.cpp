@@ -17,7 +17,7 @@
 #include "game/combat/combat.h"
 #include "game/combat/fire.h"
 #include "game/physics/physics.h"
-#include "game/player/player_intermission.h"
+#include "game/services/player_services.h"
 #include "game/services/world_services.h"
 #include "game/text/captions.h"
 #include "shared/config_strings.h"

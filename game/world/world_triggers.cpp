@@ -12,8 +12,8 @@
 #include "game/base/match_rules.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
-#include "game/episodes/episode_skidrow.h"
 #include "game/items/items.h"
+#include "game/services/episode_services.h"
 #include "game/physics/physics.h"
 
 namespace {

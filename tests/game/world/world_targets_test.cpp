@@ -4,6 +4,7 @@
 // and earthquakes; the carried followers in the game file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -429,6 +430,28 @@ TEST_F(LightRampTest, ToggleRampsBackAndBadRampsAreRefused) {
     EXPECT_FALSE(lost->in_use);
     EXPECT_NE(Fake().DevText().find("is not a light"), std::string::npos);
     EXPECT_NE(Fake().DevText().find("target_lightramp target lamp not found"), std::string::npos);
+}
+
+TEST_F(LightRampTest, ARampSavedMidwayGoesOnAlikeAfterTheLoad) {
+    Edict* ramp = Ramp("az", "2.5");
+    Use(ramp);
+    RunFrames(7);
+    const std::string path = ::testing::TempDir() + "/lightramp_mid.sav";
+    Save_WriteLevel(path.c_str());
+    std::string after_save;
+    for (int i = 0; i < 8; ++i) {
+        RunFrames(1);
+        after_save += Fake().configstrings[1184 + 33];
+    }
+    exports->read_level(path.c_str());
+    std::string after_load;
+    for (int i = 0; i < 8; ++i) {
+        RunFrames(1);
+        after_load += Fake().configstrings[1184 + 33];
+    }
+    EXPECT_EQ(after_save, "ijklmnop");
+    EXPECT_EQ(after_load, after_save);
+    std::remove(path.c_str());
 }
 
 TEST_F(TargetTest, EarthquakeShakesGroundedPlayersUntilItsEnd) {
