@@ -32,9 +32,9 @@ void Fire_CheckDodge(Edict* shooter, const Vector3& start, const Vector3& direct
 void Fire_ClearEffectTimers();
 
 // --- projectiles ---
-// A laser bolt; `second_kind` makes its hits count as the second bolt cause.
+// A laser bolt; its hits count as `cause` (a means-of-death number).
 void Fire_LaserBolt(Edict* shooter, const Vector3& start, const Vector3& direction, int damage, int speed,
-                    int effect_flags, bool second_kind);
+                    int effect_flags, int cause);
 void Fire_Grenade(Edict* shooter, const Vector3& start, const Vector3& direction, int damage, int speed,
                   float fuse_seconds, float radius);
 void Fire_Dynamite(Edict* shooter, const Vector3& start, const Vector3& direction, int damage, int speed,

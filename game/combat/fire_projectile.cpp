@@ -15,7 +15,6 @@ constexpr int EFFECT_GRENADE = 0x20;
 constexpr int EFFECT_ROCKET = 0x10;
 constexpr int RENDER_SHADOW = 0x2000;
 constexpr int SURF_GRENADE_STOP = 0x1000;
-constexpr int BOLT_SECOND_KIND = 1;
 
 bool IsSky(const SurfaceInfo* surface) {
     return surface && (surface->flags & SURF_SKY);
@@ -125,7 +124,7 @@ void Fire_FreeThink(Edict* self) {
 // --- laser bolts ---
 
 void Fire_LaserBolt(Edict* shooter, const Vector3& start, const Vector3& direction, int damage, int speed,
-                    int effect_flags, bool second_kind) {
+                    int effect_flags, int cause) {
     Vector3 dir = direction;
     Vec_Normalize(dir);
     Edict* bolt = Launch(shooter, start, dir, speed, MOVETYPE_FLYMISSILE, "models/objects/laser/tris.md2", "bolt");
@@ -135,9 +134,7 @@ void Fire_LaserBolt(Edict* shooter, const Vector3& start, const Vector3& directi
     bolt->think = Fire_FreeThink;
     bolt->next_think = level.time + 2.0f;
     bolt->dmg = damage;
-    if (second_kind) {
-        bolt->spawnflags |= BOLT_SECOND_KIND;
-    }
+    bolt->count = cause;
     g_engine.link_entity(bolt);
     if (shooter->client) {
         Fire_CheckDodge(shooter, start, dir, speed);
@@ -162,7 +159,7 @@ void Fire_BoltTouch(Edict* self, Edict* other, MapPlane* plane, SurfaceInfo* sur
     if (other && other->damage_mode) {
         const Vector3* normal = plane ? &plane->normal : nullptr;
         Combat_Damage(other, self, self->owner, &self->velocity, self->s.origin, normal, self->dmg, 1,
-                      DAMAGE_ENERGY, (self->spawnflags & BOLT_SECOND_KIND) ? MOD_LASER_BOLT_SECOND : MOD_LASER_BOLT);
+                      DAMAGE_ENERGY, self->count);
     } else {
         const Vector3 normal = plane ? plane->normal : Vector3{0, 0, 0};
         g_engine.write_byte(SVC_TEMP_ENTITY);

@@ -15,7 +15,8 @@ constexpr auto CALLBACK_TABLE = Table_Concat(FRAMEWORK_CALLBACKS, FIRE_CALLBACKS
                                              RIDE_CALLBACKS, DOOR_CALLBACKS, SCENE_CALLBACKS,
                                              CHARACTER_CALLBACKS, EPISODE_CALLBACKS, MEMORY_CALLBACKS,
                                              AI_MARKER_CALLBACKS, CAST_PAIN_CALLBACKS, FIGHTER_CALLBACKS,
-                                             GUN_CARRIER_CALLBACKS, SEATED_AND_DOG_CALLBACKS);
+                                             GUN_CARRIER_CALLBACKS, SEATED_AND_DOG_CALLBACKS,
+                                             TRIGGER_CALLBACKS, TARGET_CALLBACKS);
 static_assert(Table_NamesUnique(CALLBACK_TABLE), "a callback name is listed twice or a list is sized above its entries");
 
 // The bits of an entry's function, whatever its kind.

@@ -19,6 +19,7 @@
 #include "game/player/player_chat.h"
 #include "game/services/player_services.h"
 #include "game/player/player_talk.h"
+#include "game/services/world_services.h"
 #include "shared/shared.h"
 
 namespace {
@@ -418,6 +419,14 @@ bool ReadGameBytes(const std::vector<uint8_t>& bytes, bool apply, ReadError& err
             return false;
         }
     }
+    const uint8_t* carried = r.Take(FOLLOWER_CARRY_SAVE_BYTES);
+    if (!carried) {
+        return error.Fail("the file is cut short");
+    }
+    const char* why = nullptr;
+    if (!FollowerCarry_Read(carried, apply, &why)) {
+        return error.Fail(why);
+    }
     int32_t identity = 0;
     if (!r.Long(identity)) {
         return error.Fail("the file is cut short");
@@ -616,6 +625,9 @@ void Save_WriteGame(const char* file_name, int autosave) {
     for (int i = 0; i < game.maxclients; ++i) {
         WriteRecord(w, Layout_Client(), &game.clients[i], Fields_Client());
     }
+    uint8_t carried[FOLLOWER_CARRY_SAVE_BYTES];
+    FollowerCarry_Write(carried);
+    w.Bytes(carried, sizeof(carried));
     w.Long(static_cast<int32_t>(Save_BuildIdentity()));
     if (!WriteAtomic(file_name, w.bytes)) {
         g_engine.debug_print("Couldn't write %s\n", file_name);

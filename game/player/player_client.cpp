@@ -227,7 +227,7 @@ void Player_Begin(Edict* ent) {
         g_engine.broadcast_print(PRINT_HIGH, "%s entered the game\n", client->pers.netname);
     }
 
-    if (travel_follower_count > 0) {
+    if (follower_carry_count > 0) {
         Player_BringFollowers(ent);
     }
     Player_EndServerFrame(ent);

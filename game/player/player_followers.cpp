@@ -52,7 +52,7 @@ Edict* TakeCoopSpot(const Edict* player) {
     return nullptr;
 }
 
-void BringFollower(Edict* player, const FollowerRecord& record, int k) {
+void BringFollower(Edict* player, const FollowerCarry& record, int k) {
     Edict* follower = ED_Alloc();
     follower->classname = RecordText(record.classname);
     follower->name = RecordText(record.name);
@@ -99,11 +99,12 @@ void BringFollower(Edict* player, const FollowerRecord& record, int k) {
 }  // namespace
 
 void Player_BringFollowers(Edict* player) {
-    const int count = travel_follower_count < MAX_TRAVEL_FOLLOWERS ? travel_follower_count : MAX_TRAVEL_FOLLOWERS;
+    // Every stored follower comes (hires stop at two, scripts may add a third).
+    const int count = follower_carry_count < FOLLOWER_CARRY_MAX ? follower_carry_count : FOLLOWER_CARRY_MAX;
+    follower_carry_count = 0;
     for (int k = 0; k < count; ++k) {
-        BringFollower(player, travel_followers[k], k);
+        BringFollower(player, follower_carry[k], k);
     }
-    travel_follower_count = 0;
     for (Edict* spot = G_FindByField(nullptr, &Edict::classname, "info_player_coop"); spot;
          spot = G_FindByField(spot, &Edict::classname, "info_player_coop")) {
         spot->spawnflags &= ~SPOT_TAKEN;

@@ -114,3 +114,6 @@ void EP_OnCharacterKilled(Edict* character);
 int EP_CanOpenLockedDoor(Edict* player);
 // The shared empty body of value hooks.
 int EP_ReturnZero();
+
+// The motorcycle trigger's touch: 1 when the player rode away.
+int EP_Skidrow_MotorcycleTouch(Edict* player, Edict* trigger);

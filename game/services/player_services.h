@@ -77,3 +77,5 @@ void Player_CameraBegin(Edict* camera);
 void Player_CameraBeginPath(Edict* camera);
 void Player_CameraMove(Edict* camera);
 void Player_CameraEnd();
+// The level exit: ends the level at the target (its map, or this one again).
+void Player_BeginIntermission(Edict* target);

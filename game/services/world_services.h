@@ -32,29 +32,38 @@ void Misc_GibBurst(Edict* body, Edict* inflictor, int damage);
 // Turns the entity into a flying head gib thrown by the damage.
 void Misc_TossHead(Edict* ent, int damage);
 
-// Set by the level-change target outside deathmatch; the player's next
-// begin saves the game automatically and clears it.
+// Set by the level-change target outside deathmatch (the carry-pending
+// flag); the player's next begin saves the game automatically and clears it.
 extern int level_change_pending;
 
-// A hired follower that travels with the player through a level change.
-constexpr int MAX_TRAVEL_FOLLOWERS = 2;
+// A follower that travels with the player through a level change: written by
+// the level-change target, re-created by the player's next begin.
+constexpr int FOLLOWER_CARRY_MAX = 3;
 constexpr int FOLLOWER_MODEL_PARTS = 8;
-struct FollowerRecord {
-    char classname[64];
-    char name[64];
-    char art_skins[64];
+constexpr int FOLLOWER_TEXT = 64;
+struct FollowerCarry {
+    char classname[FOLLOWER_TEXT];
+    char name[FOLLOWER_TEXT];          // zero-filled when none
+    char art_skins[FOLLOWER_TEXT];     // zero-filled when none
     int32_t health;
     int32_t health_max;
-    int32_t skin_offsets[FOLLOWER_MODEL_PARTS][8];   // added to the spawned follower's skin bytes
-    uint8_t head;
+    int32_t skin_offsets[FOLLOWER_MODEL_PARTS][8];   // current skin minus the part's undamaged skin
+    int32_t head;
     float scale;
     int32_t spawnflags;
     int32_t count;
 };
-// Filled by the level-change target; the player's begin brings them in and
-// clears the count.
-extern FollowerRecord travel_followers[MAX_TRAVEL_FOLLOWERS];
-extern int travel_follower_count;
+extern FollowerCarry follower_carry[FOLLOWER_CARRY_MAX];
+extern int follower_carry_count;
+
+// The carried followers as the game file keeps them (count, pending flag,
+// three 472-byte records, little-endian), and the check-and-load of such
+// bytes: false with the reason when anything is out of bounds; nothing is
+// changed then.
+constexpr int FOLLOWER_CARRY_RECORD_BYTES = 472;
+constexpr int FOLLOWER_CARRY_SAVE_BYTES = 8 + FOLLOWER_CARRY_MAX * FOLLOWER_CARRY_RECORD_BYTES;
+void FollowerCarry_Write(uint8_t (&out)[FOLLOWER_CARRY_SAVE_BYTES]);
+bool FollowerCarry_Read(const uint8_t* bytes, bool apply, const char** why);
 
 // The map left through the last level change (empty when none).
 const char* World_PreviousMapName();

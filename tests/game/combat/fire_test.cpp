@@ -339,17 +339,17 @@ TEST_F(FireTest, GrenadeOnTheSkyVanishesAndOnAPlayerExplodes) {
     EXPECT_LT(near->health, 100);
 }
 
-TEST_F(FireTest, BoltCauseFollowsTheSecondKindFlag) {
+TEST_F(FireTest, BoltHitsCountAsTheCauseItWasFiredWith) {
     Start();
     Edict* shooter = Shooter({0, 0, 64});
-    for (const bool second : {false, true}) {
-        Fire_LaserBolt(shooter, {0, 0, 100}, {1, 0, 0}, 15, 1000, 8, second);
+    for (const int cause : {int{MOD_LASER_BOLT}, int{MOD_LASER_BOLT_SECOND}, 33}) {
+        Fire_LaserBolt(shooter, {0, 0, 100}, {1, 0, 0}, 15, 1000, 8, cause);
         Edict* bolt = FindClass("bolt");
         ASSERT_NE(bolt, nullptr);
         Edict* victim = Target({40, 0, 100});
         bolt->touch(bolt, victim, nullptr, nullptr);
         EXPECT_EQ(victim->health, 85);
-        EXPECT_EQ(g_means_of_death, second ? MOD_LASER_BOLT_SECOND : MOD_LASER_BOLT);
+        EXPECT_EQ(g_means_of_death, cause);
         EXPECT_EQ(CountClass("bolt"), 0);
         ED_Free(victim);
     }

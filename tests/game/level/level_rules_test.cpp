@@ -252,7 +252,8 @@ TEST_F(LevelRulesTest, NextMapFallbacks) {
 
 TEST_F(LevelRulesTest, ABadLevelNamePlaysTheCurrentMapAgain) {
     for (const char* map : std::initializer_list<const char*>{"x\";quit;\"", "a;b", "a b", nullptr}) {
-        Start({{"deathmatch", "1"}}, EntityBlock("target_changelevel"));
+        // A level exit without a map is refused at spawn: give it one, then the bad name.
+        Start({{"deathmatch", "1"}}, EntityBlock("target_changelevel", {{"map", "placeholder"}}));
         Edict* target = FindClass("target_changelevel");
         target->map = map;
         Player_BeginIntermission(target);

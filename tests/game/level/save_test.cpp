@@ -13,6 +13,7 @@
 #include "game/items/items.h"
 #include "game/level/save.h"
 #include "game/save/save_layout.h"
+#include "game/services/world_services.h"
 #include "support/game_fixture.h"
 #include "support/text_fixture.h"
 
@@ -227,7 +228,7 @@ TEST_F(SaveTest, GameRoundTrip) {
     game.serverflags = 6;
     Save_WriteGame(game_path.c_str(), 1);
     EXPECT_EQ(game.autosaved, 0);
-    EXPECT_EQ(ReadBytes(game_path).size(), 16u + FILE_GAME_SIZE + FILE_CLIENT_SIZE + 4);
+    EXPECT_EQ(ReadBytes(game_path).size(), 16u + FILE_GAME_SIZE + FILE_CLIENT_SIZE + FOLLOWER_CARRY_SAVE_BYTES + 4);
     EXPECT_EQ(ReadBytes(game_path).substr(0, std::strlen(Save_BuildStamp())), Save_BuildStamp());
 
     c = GameClient{};

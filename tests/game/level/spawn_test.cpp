@@ -329,6 +329,13 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
         } else if (e.name == "path_corner" || e.name == "path_corner_cast") {
             // Corners without a name are dropped.
             text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}, {"targetname", "corner"}});
+        } else if (e.name == "trigger_gravity" || e.name == "trigger_unlock" || e.name == "target_temp_entity" ||
+                   e.name == "target_speaker" || e.name == "target_changelevel" || e.name == "target_spawner" ||
+                   e.name == "target_lightramp") {
+            // Triggers and targets that go away without the keys they need.
+            text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}, {"gravity", "1"}, {"style", "7"},
+                                                      {"noise", "world/bell"}, {"map", "next"}, {"message", "az"},
+                                                      {"target", "info_notnull"}});
         } else if (e.name == "func_clock" || e.name == "misc_teleporter") {
             // As are clocks and teleporters that point nowhere.
             text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}, {"target", "nowhere"}});

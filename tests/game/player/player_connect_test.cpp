@@ -315,8 +315,8 @@ TEST_F(PlayerConnectTest, FirstBeginAfterALevelChangeSavesOnce) {
 // Followers kept by a level change come back beside the player: at a free
 // coop spot within 384 units (one each), else just behind him, with what
 // the record kept.
-FollowerRecord Follower(const char* name, int health) {
-    FollowerRecord r{};
+FollowerCarry Follower(const char* name, int health) {
+    FollowerCarry r{};
     std::strcpy(r.classname, "cast_punk");
     std::strcpy(r.name, name);
     std::strcpy(r.art_skins, "001 002 003");
@@ -344,14 +344,16 @@ TEST_F(PlayerConnectTest, FollowersComeBackAtCoopSpotsOrBehindThePlayer) {
         tr.entity = g_edicts;
         return tr;
     };
-    travel_followers[0] = Follower("Lefty", 60);
-    travel_followers[1] = Follower("Moe", 70);
-    travel_follower_count = 3;   // only two travel
+    follower_carry[0] = Follower("Lefty", 60);
+    follower_carry[1] = Follower("Moe", 70);
+    follower_carry[2] = Follower("Vic", 75);
+    follower_carry_count = 4;   // only three records exist
     Edict* player = Join(0, GOOD_INFO);
 
-    ASSERT_EQ(CountClass("cast_punk"), 2);
+    ASSERT_EQ(CountClass("cast_punk"), 3);
     Edict* lefty = FindClass("cast_punk");
     Edict* moe = FindClass("cast_punk", lefty);
+    Edict* vic = FindClass("cast_punk", moe);
     EXPECT_STREQ(lefty->name, "Lefty");
     // One unit up, and one more from the character's drop to the floor,
     // which finds no floor in this traceless level.
@@ -361,10 +363,12 @@ TEST_F(PlayerConnectTest, FollowersComeBackAtCoopSpotsOrBehindThePlayer) {
     // steps of 48 behind the player, facing his way.
     EXPECT_STREQ(moe->name, "Moe");
     EXPECT_EQ(moe->s.origin, (Vector3{player->s.origin[0] - 96, player->s.origin[1], player->s.origin[2] + 2}));
+    EXPECT_STREQ(vic->name, "Vic");
+    EXPECT_EQ(vic->s.origin, (Vector3{player->s.origin[0] - 144, player->s.origin[1], player->s.origin[2] + 2}));
     EXPECT_TRUE(Fake().Printed("WARNING: coop spawn in solid at: 150, 0, 24\n"));
     EXPECT_TRUE(Fake().Printed("** WARNING: Unable to find a coop spawn for cast_punk. Hacking a spawn spot.\n"));
 
-    for (Edict* f : {lefty, moe}) {
+    for (Edict* f : {lefty, moe, vic}) {
         EXPECT_EQ(f->leader, player);
         EXPECT_EQ(f->cast_group, 1);
         EXPECT_EQ(f->health_max, 80);
@@ -381,7 +385,7 @@ TEST_F(PlayerConnectTest, FollowersComeBackAtCoopSpotsOrBehindThePlayer) {
     EXPECT_EQ(lefty->health, 60);
     EXPECT_EQ(moe->health, 70);
     EXPECT_NE(lefty->character_index, moe->character_index);
-    EXPECT_EQ(travel_follower_count, 0);
+    EXPECT_EQ(follower_carry_count, 0);
     for (Edict* spot = FindClass("info_player_coop"); spot; spot = FindClass("info_player_coop", spot)) {
         EXPECT_EQ(spot->spawnflags & 0x10000000, 0);
     }
