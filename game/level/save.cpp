@@ -19,6 +19,7 @@
 #include "game/player/player_chat.h"
 #include "game/services/player_services.h"
 #include "game/player/player_talk.h"
+#include "game/services/world_services.h"
 #include "shared/shared.h"
 
 namespace {
@@ -588,6 +589,7 @@ void FinishLevelLoad(bool from_saved_game) {
             ED_Free(ent);
         }
     }
+    Team_RestoreFromSafes();
     Talk_ResetLevel();
     Item_RegisterNames();
     g_game_begun = 0;

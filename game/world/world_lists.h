@@ -20,6 +20,8 @@
 #include "game/world/world_secret_doors.h"
 #include "game/world/world_teleport.h"
 #include "game/world/world_walls.h"
+#include "game/world/world_lasers.h"
+#include "game/world/world_cashmatch.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"func_plat", Spawn_func_plat},
@@ -62,12 +64,12 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"target_blaster", World_SpawnStandIn},
     {"target_crosslevel_trigger", World_SpawnStandIn},
     {"target_crosslevel_target", World_SpawnStandIn},
-    {"target_laser", World_SpawnStandIn},
+    {"target_laser", Spawn_target_laser},
     {"target_lightramp", World_SpawnStandIn},
     {"target_earthquake", World_SpawnStandIn},
     {"target_character", Spawn_target_character},
     {"target_string", Spawn_target_string},
-    {"target_zarn_laser", World_SpawnStandIn},
+    {"target_zarn_laser", Spawn_target_zarn_laser},
     {"viewthing", Spawn_viewthing},
     {"light", Spawn_light},
     {"light_mine1", Spawn_light_mine1},
@@ -158,11 +160,11 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"props_motorcycle_runaway", World_SpawnStandIn},
     {"trigger_hurt_fire", World_SpawnStandIn},
     {"props_shelf_fall", World_SpawnStandIn},
-    {"target_fire", World_SpawnStandIn},
+    {"target_fire", Spawn_target_fire},
     {"props_rat", World_SpawnStandIn},
     {"props_rat_spawner", World_SpawnStandIn},
     {"props_rat_spawner_node", World_SpawnStandIn},
-    {"target_flamethrower", World_SpawnStandIn},
+    {"target_flamethrower", Spawn_target_flamethrower},
     {"light_deco_sconce", Spawn_light_deco_sconce},
     {"light_pendant", Spawn_light_pendant},
     {"props_shelfB_fall", World_SpawnStandIn},
@@ -247,9 +249,9 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"path_corner_cast", Spawn_path_corner_cast},
     {"sfx_beacon", World_SpawnStandIn},
     {"refl", World_SpawnStandIn},
-    {"dm_cashspawn", World_SpawnStandIn},
-    {"dm_safebag", World_SpawnStandIn},
-    {"dm_props_banner", World_SpawnStandIn},
+    {"dm_cashspawn", Spawn_dm_cashspawn},
+    {"dm_safebag", Spawn_dm_safebag},
+    {"dm_props_banner", Spawn_dm_props_banner},
 }};
 
 inline constexpr std::array<CallbackEntry, 68> WORLD_CALLBACKS = {{
@@ -331,4 +333,24 @@ inline constexpr std::array<CallbackEntry, 6> DOOR_CALLBACKS = {{
     {"Mover_DoorTriggerTouch", Mover_DoorTriggerTouch},
     {"Mover_DoorMessageTouch", Mover_DoorMessageTouch},
     {"Mover_DoorKilled", Mover_DoorKilled},
+}};
+
+// The lasers', flames' and fire's callbacks, and the team cash match's.
+inline constexpr std::array<CallbackEntry, 16> HAZARD_AND_CASH_CALLBACKS = {{
+    {"Laser_Think", Laser_Think},
+    {"Laser_SetUp", Laser_SetUp},
+    {"Laser_Use", Laser_Use},
+    {"Laser_PulseThink", Laser_PulseThink},
+    {"Laser_PulseUse", Laser_PulseUse},
+    {"Flame_BallThink", Flame_BallThink},
+    {"Flame_EmitterThink", Flame_EmitterThink},
+    {"Flame_EmitterUse", Flame_EmitterUse},
+    {"Fire_TargetThink", Fire_TargetThink},
+    {"Fire_TargetUse", Fire_TargetUse},
+    {"Cash_SpawnerThink", Cash_SpawnerThink},
+    {"Cash_NoteThink", Cash_NoteThink},
+    {"Cash_BagExpire", Cash_BagExpire},
+    {"Cash_Touch", Cash_Touch},
+    {"Safe_Touch", Safe_Touch},
+    {"Safe_Think", Safe_Think},
 }};

@@ -5,7 +5,6 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 
-TeamCash team_cash;
 int level_change_pending;
 FollowerRecord travel_followers[MAX_TRAVEL_FOLLOWERS];
 int travel_follower_count;
@@ -13,10 +12,6 @@ int travel_follower_count;
 namespace {
 char previous_map_name[64];
 }  // namespace
-
-void Team_ResetScores() {
-    team_cash = TeamCash{};
-}
 
 const char* World_PreviousMapName() {
     return previous_map_name;
