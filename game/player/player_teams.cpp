@@ -16,7 +16,6 @@ int Team_JoinTeam(Edict* ent, int team) {
     ent->solid = SOLID_BBOX;
     client->pers.team = team;
     client->show_scores = 0;
-    ent->health = 0;
     Player_InitRespawnData(client);
     Player_PutInServer(ent);
     g_engine.broadcast_print(PRINT_HIGH, "%s joined %s\n", client->pers.netname,

@@ -85,8 +85,11 @@ void PlaySound(Edict* at, const char* name, float attenuation) {
     g_engine.entity_sound(at, CHAN_ITEM_SOUND, g_engine.register_sound(name), 1.0f, attenuation, 0.0f);
 }
 
-// Counts the player's touch of a safe; true when it killed the player.
-bool Loitered(Edict* safe, Edict* player) {
+enum class Touch { COUNTED, IGNORED, KILLED };
+
+// Counts the player's touch of a safe: touches less than 0.1 s apart are
+// ignored, too many in a row kill.
+Touch Loitered(Edict* safe, Edict* player) {
     const bool stale = loiter.time > level.time || (loiter.time != 0.0f && level.time - loiter.time > LOITER_FORGET);
     if (stale || loiter.toucher != player) {
         loiter.time = 0.0f;
@@ -94,7 +97,7 @@ bool Loitered(Edict* safe, Edict* player) {
     }
     loiter.toucher = player;
     if (loiter.time != 0.0f && level.time - loiter.time < LOITER_STEP - 0.001f) {
-        return false;
+        return Touch::IGNORED;
     }
     loiter.time = level.time;
     ++loiter.count;
@@ -103,9 +106,9 @@ bool Loitered(Edict* safe, Edict* player) {
         loiter.count = 0;
         const Vector3 zero = {0.0f, 0.0f, 0.0f};
         Combat_Damage(player, player, player, &zero, player->s.origin, nullptr, LOITER_DAMAGE, 0, 0, MOD_SAFEBAG);
-        return true;
+        return Touch::KILLED;
     }
-    return false;
+    return Touch::COUNTED;
 }
 
 // The safes keep their team's bank and clocks: a saved level has them.
@@ -303,7 +306,7 @@ void Cash_Touch(Edict* self, Edict* other, MapPlane* plane, SurfaceInfo* surface
         }
         return;
     }
-    if (!other || !other->client || other->client->pers.cash >= PICKUP_CASH_BELOW) {
+    if (!other || !other->client || other->health < 1 || other->client->pers.cash >= PICKUP_CASH_BELOW) {
         return;
     }
     const bool crouched = (other->client->ps.move.move_flags & MOVE_CROUCHED) != 0;
@@ -352,7 +355,7 @@ void Safe_Touch(Edict* self, Edict* other, MapPlane* /*plane*/, SurfaceInfo* /*s
     if (team != 1 && team != 2) {
         return;
     }
-    if (Loitered(self, other)) {
+    if (Loitered(self, other) != Touch::COUNTED) {
         return;
     }
     if (self->mark_time > level.time) {

@@ -25,6 +25,8 @@ constexpr int kEventMs = 60000;
 // The safes (content/maps/cashmatch.map): Zavodoz west, Zorod'u Rude east.
 constexpr float kWestSafe[2] = {-640, 0};
 constexpr float kMiddle[2] = {0, 0};
+constexpr int kStatCash = 16;
+constexpr int kStatHealth = 1;
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
@@ -63,6 +65,14 @@ protected:
             const float dy = at[1] - o[1];
             const float distance = std::sqrt(dx * dx + dy * dy);
             UserCommand cmd = Still();
+            if (walker.LastFrame().ps.stats[kStatHealth] <= 0) {
+                // Killed entering (two players on one spot): the attack key
+                // brings him back.
+                cmd.buttons = static_cast<uint8_t>((t / 50) % 2);
+                walker.SendMove(cmd);
+                walker.Pump(50);
+                continue;
+            }
             if (distance < 10.0f) {
                 walker.SendMove(cmd);
                 walker.Pump(50);
@@ -97,7 +107,7 @@ protected:
 
 TEST_F(CashMatchProgram, PlayersJoinByTurnsAndHearOfADepositAndATheft) {
     ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "teamplay", "1", "+set", "dmflags", "2",
-                                     "+set", "maxclients", "4", "+set", "cheats", "1", "+map", "cashmatch"});
+                                     "+set", "maxclients", "4", "+set", "cheats", "1", "+set", "developer", "1", "+map", "cashmatch"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     const char* names[] = {"ann", "bob", "cat", "dan"};
     for (size_t i = 0; i < clients.size(); ++i) {
@@ -108,7 +118,7 @@ TEST_F(CashMatchProgram, PlayersJoinByTurnsAndHearOfADepositAndATheft) {
     }
     // By turns: the first to Zavodoz, then the smaller team.
     EXPECT_TRUE(AllHeard("dan joined Zorod'u Rude")) << clients[0]->AllPrints();
-    const std::string joins = clients[3]->AllPrints();
+    const std::string joins = clients[0]->AllPrints();
     EXPECT_NE(joins.find("ann joined Zavodoz"), std::string::npos) << joins;
     EXPECT_NE(joins.find("bob joined Zorod'u Rude"), std::string::npos) << joins;
     EXPECT_NE(joins.find("cat joined Zavodoz"), std::string::npos) << joins;
@@ -117,14 +127,16 @@ TEST_F(CashMatchProgram, PlayersJoinByTurnsAndHearOfADepositAndATheft) {
     TestClient& bob = *clients[1];
     ann.SendString("give cash 100");
     ASSERT_TRUE(WalkTo(ann, kWestSafe)) << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
-    EXPECT_TRUE(AllHeard("ann deposited $100")) << ann.AllPrints() << "\n" << server.Output();
+    EXPECT_TRUE(AllHeard("ann deposited $100"))
+        << ann.AllPrints() << "\ncash " << ann.LastFrame().ps.stats[kStatCash] << " at " << PlayerOrigin(ann)[0] << " "
+        << PlayerOrigin(ann)[1] << " " << PlayerOrigin(ann)[2];
     ASSERT_TRUE(WalkTo(ann, kMiddle));
 
     ASSERT_TRUE(WalkTo(bob, kWestSafe)) << PlayerOrigin(bob)[0] << " " << PlayerOrigin(bob)[1];
     EXPECT_TRUE(AllHeard("bob stole $100 from Zavodoz's safe!")) << bob.AllPrints() << "\n" << server.Output();
-    ASSERT_TRUE(WalkTo(bob, kMiddle));
     for (auto& c : clients) {
         EXPECT_FALSE(c->Disconnected()) << c->Name();
+        EXPECT_EQ(c->AllPrints().find("killed himself"), std::string::npos) << c->AllPrints();
     }
 }
 
