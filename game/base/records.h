@@ -535,7 +535,8 @@ struct ClientRespawn {
     Vector3 cmd_angles;
     int32_t reserved_1740[2];
     int32_t realmode_deaths;
-    int32_t reserved_1752[2];
+    int32_t deposited;          // cash banked at the team's safe
+    int32_t reserved_1756;
 };
 
 struct GameClient {

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr auto CALLBACK_TABLE = Table_Concat(FRAMEWORK_CALLBACKS, FIRE_CALLBACKS, PLAYER_CALLBACKS, WORLD_CALLBACKS,
-                                             RIDE_CALLBACKS, DOOR_CALLBACKS, SCENE_CALLBACKS,
+                                             RIDE_CALLBACKS, DOOR_CALLBACKS, SCENE_CALLBACKS, HAZARD_AND_CASH_CALLBACKS,
                                              CHARACTER_CALLBACKS, EPISODE_CALLBACKS, MEMORY_CALLBACKS,
                                              AI_MARKER_CALLBACKS, CAST_PAIN_CALLBACKS, FIGHTER_CALLBACKS,
                                              GUN_CARRIER_CALLBACKS, SEATED_AND_DOG_CALLBACKS,

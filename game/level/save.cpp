@@ -597,6 +597,7 @@ void FinishLevelLoad(bool from_saved_game) {
             ED_Free(ent);
         }
     }
+    Team_RestoreFromSafes();
     Talk_ResetLevel();
     Item_RegisterNames();
     g_game_begun = 0;

@@ -130,7 +130,7 @@ constexpr RecordLayout CLIENT_PERSISTENT_LAYOUT = Describe<ClientPersistent>(CLI
 
 constexpr LayoutPart CLIENT_RESPAWN_PARTS[] = {
     SUB(ClientRespawn, coop_respawn, CLIENT_PERSISTENT_LAYOUT),
-    RUN(ClientRespawn, enterframe, reserved_1752),
+    RUN(ClientRespawn, enterframe, reserved_1756),
 };
 constexpr RecordLayout CLIENT_RESPAWN_LAYOUT = Describe<ClientRespawn>(CLIENT_RESPAWN_PARTS);
 

@@ -9,13 +9,14 @@
 
 #include "game/base/records.h"
 
-// The team cash-match state (teams 1 and 2; slot 0 unused).
+// The team cash-match state (teams 1 and 2; slot 0 unused). The safes keep
+// a copy of their team's bank and clocks, so a saved level brings it back.
 struct TeamCash {
     int32_t bank[3];
-    int32_t loose_cash;
+    int32_t loose_cash;         // cash thrown out by spawners, still lying about
     float last_deposit_time[3];
     float last_theft_time[3];
-    int32_t mode;               // 3 while a team cash match runs
+    int32_t mode;               // 3 once a cash spawner has started: the carrying caps apply
 };
 extern TeamCash team_cash;
 
@@ -24,7 +25,12 @@ void Light_PickNearestForEntity(Edict* ent);
 // Publishes the level's light sources as configstrings.
 void Light_SendSources();
 void Light_ResetFlares();
+// Clears the banks, the loose cash and the clocks at a level start; the
+// carrying caps of a started cash match stay on.
 void Team_ResetScores();
+// After a saved level is read: the banks and clocks from its safes, the
+// loose cash counted, the carrying caps on when a spawner runs.
+void Team_RestoreFromSafes();
 
 // A blood burst around a body torn apart by a heavy hit (the burst, marks on
 // the faces nearby; a non-client body then becomes a flying head).

@@ -24,6 +24,8 @@
 #include "game/world/world_walls.h"
 #include "game/world/world_cameras.h"
 #include "game/world/world_pawnshop.h"
+#include "game/world/world_lasers.h"
+#include "game/world/world_cashmatch.h"
 
 inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"func_plat", Spawn_func_plat},
@@ -66,12 +68,12 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"target_blaster", Spawn_target_blaster},
     {"target_crosslevel_trigger", Spawn_target_crosslevel_trigger},
     {"target_crosslevel_target", Spawn_target_crosslevel_target},
-    {"target_laser", World_SpawnStandIn},
+    {"target_laser", Spawn_target_laser},
     {"target_lightramp", Spawn_target_lightramp},
     {"target_earthquake", Spawn_target_earthquake},
     {"target_character", Spawn_target_character},
     {"target_string", Spawn_target_string},
-    {"target_zarn_laser", World_SpawnStandIn},
+    {"target_zarn_laser", Spawn_target_zarn_laser},
     {"viewthing", Spawn_viewthing},
     {"light", Spawn_light},
     {"light_mine1", Spawn_light_mine1},
@@ -162,11 +164,11 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"props_motorcycle_runaway", World_SpawnStandIn},
     {"trigger_hurt_fire", Spawn_trigger_hurt_fire},
     {"props_shelf_fall", World_SpawnStandIn},
-    {"target_fire", World_SpawnStandIn},
+    {"target_fire", Spawn_target_fire},
     {"props_rat", World_SpawnStandIn},
     {"props_rat_spawner", World_SpawnStandIn},
     {"props_rat_spawner_node", World_SpawnStandIn},
-    {"target_flamethrower", World_SpawnStandIn},
+    {"target_flamethrower", Spawn_target_flamethrower},
     {"light_deco_sconce", Spawn_light_deco_sconce},
     {"light_pendant", Spawn_light_pendant},
     {"props_shelfB_fall", World_SpawnStandIn},
@@ -251,9 +253,9 @@ inline constexpr std::array<SpawnEntry, 228> WORLD_SPAWNS = {{
     {"path_corner_cast", Spawn_path_corner_cast},
     {"sfx_beacon", World_SpawnStandIn},
     {"refl", World_SpawnStandIn},
-    {"dm_cashspawn", World_SpawnStandIn},
-    {"dm_safebag", World_SpawnStandIn},
-    {"dm_props_banner", World_SpawnStandIn},
+    {"dm_cashspawn", Spawn_dm_cashspawn},
+    {"dm_safebag", Spawn_dm_safebag},
+    {"dm_props_banner", Spawn_dm_props_banner},
 }};
 
 inline constexpr std::array<CallbackEntry, 68> WORLD_CALLBACKS = {{
@@ -346,4 +348,22 @@ inline constexpr std::array<CallbackEntry, 7> SCENE_CALLBACKS = {{
     {"Shop_Greet", Shop_Greet},
     {"Shop_CloseThink", Shop_CloseThink},
     {"Shop_PistolPickupThink", Shop_PistolPickupThink},
+// The lasers', flames' and fire's callbacks, and the team cash match's.
+inline constexpr std::array<CallbackEntry, 16> HAZARD_AND_CASH_CALLBACKS = {{
+    {"Laser_Think", Laser_Think},
+    {"Laser_SetUp", Laser_SetUp},
+    {"Laser_Use", Laser_Use},
+    {"Laser_PulseThink", Laser_PulseThink},
+    {"Laser_PulseUse", Laser_PulseUse},
+    {"Flame_BallThink", Flame_BallThink},
+    {"Flame_EmitterThink", Flame_EmitterThink},
+    {"Flame_EmitterUse", Flame_EmitterUse},
+    {"Fire_TargetThink", Fire_TargetThink},
+    {"Fire_TargetUse", Fire_TargetUse},
+    {"Cash_SpawnerThink", Cash_SpawnerThink},
+    {"Cash_NoteThink", Cash_NoteThink},
+    {"Cash_BagExpire", Cash_BagExpire},
+    {"Cash_Touch", Cash_Touch},
+    {"Safe_Touch", Safe_Touch},
+    {"Safe_Think", Safe_Think},
 }};

@@ -5,12 +5,6 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 
-TeamCash team_cash;
-
-void Team_ResetScores() {
-    team_cash = TeamCash{};
-}
-
 void World_SpawnStandIn(Edict* ent) {
     // The entity stays in the level with its model and place. Brush models
     // stand as walls (triggers as not-sent touch volumes), point entities as

@@ -355,8 +355,12 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
     };
     for (const SpawnEntry& e : Spawn_Table()) {
         // Deathmatch spots exist only in deathmatch; markers and groups
-        // exist only for the map compiler and are freed at once.
-        int expected = e.name == "info_player_deathmatch" || e.name == "info_null" || e.name == "func_group" ? 0 : 1;
+        // exist only for the map compiler and are freed at once; team safes
+        // and banners exist only in team play.
+        int expected = e.name == "info_player_deathmatch" || e.name == "info_null" || e.name == "func_group" ||
+                               e.name == "dm_safebag" || e.name == "dm_props_banner"
+                           ? 0
+                           : 1;
         if (e.name == "pawn_o_matic") expected = 17;   // the shop machine's parts carry its name
         for (const SpawnEntry& other : Spawn_Table()) {
             if (other.name != e.name && renamed(other.name) == e.name) ++expected;

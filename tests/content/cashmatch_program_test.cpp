@@ -1,0 +1,143 @@
+// The team cash match played by the real program and game library on a
+// dedicated server with four players: they join the two teams by turns as
+// they enter; a Zavodoz player banks his cash at his safe and every player
+// hears of it; a Zorod'u Rude player robs that safe and every player hears of
+// that too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/program.h"
+#include "support/server_process.h"
+#include "support/test_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kConnectMs = 20000;
+constexpr int kEventMs = 60000;
+// The safes (content/maps/cashmatch.map): Zavodoz west, Zorod'u Rude east.
+constexpr float kWestSafe[2] = {-640, 0};
+constexpr float kMiddle[2] = {0, 0};
+constexpr int kStatCash = 16;
+constexpr int kStatHealth = 1;
+
+std::string Userinfo(const std::string& name) {
+    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
+}
+
+Vector3 PlayerOrigin(const TestClient& c) {
+    const auto& o = c.LastFrame().ps.move.origin;
+    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
+}
+
+UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0}; }
+
+class CashMatchProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
+        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+        PlaceGameLibrary(base);
+    }
+
+    // Everyone else stands and keeps the channel alive.
+    void IdleOthers(const TestClient* except) {
+        for (auto& c : clients) {
+            if (c && c.get() != except) {
+                c->SendMove(Still());
+                c->Pump(0);
+            }
+        }
+    }
+
+    bool WalkTo(TestClient& walker, const float (&at)[2]) {
+        for (int t = 0; t < kEventMs; t += 50) {
+            IdleOthers(&walker);
+            const Vector3 o = PlayerOrigin(walker);
+            const float dx = at[0] - o[0];
+            const float dy = at[1] - o[1];
+            const float distance = std::sqrt(dx * dx + dy * dy);
+            UserCommand cmd = Still();
+            if (walker.LastFrame().ps.stats[kStatHealth] <= 0) {
+                // Killed entering (two players on one spot): the attack key
+                // brings him back.
+                cmd.buttons = static_cast<uint8_t>((t / 50) % 2);
+                walker.SendMove(cmd);
+                walker.Pump(50);
+                continue;
+            }
+            if (distance < 10.0f) {
+                walker.SendMove(cmd);
+                walker.Pump(50);
+                return true;
+            }
+            const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
+            cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
+                                                 walker.LastFrame().ps.move.angle_offsets[1]);
+            cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 3.0f, 60.0f, 300.0f));
+            walker.SendMove(cmd);
+            walker.Pump(50);
+        }
+        return false;
+    }
+
+    // Every player has printed `text` (announcements go to all).
+    bool AllHeard(const std::string& text) {
+        const auto heard = [&] {
+            return std::all_of(clients.begin(), clients.end(),
+                               [&](const auto& c) { return c->AllPrints().find(text) != std::string::npos; });
+        };
+        for (int t = 0; t < kEventMs && !heard(); t += 50) {
+            IdleOthers(nullptr);
+            clients[0]->Pump(50);
+        }
+        return heard();
+    }
+
+    ScratchBase base;
+    std::array<std::unique_ptr<TestClient>, 4> clients;
+};
+
+TEST_F(CashMatchProgram, PlayersJoinByTurnsAndHearOfADepositAndATheft) {
+    ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "teamplay", "1", "+set", "dmflags", "2",
+                                     "+set", "maxclients", "4", "+set", "cheats", "1", "+set", "developer", "1", "+map", "cashmatch"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    const char* names[] = {"ann", "bob", "cat", "dan"};
+    for (size_t i = 0; i < clients.size(); ++i) {
+        clients[i] = std::make_unique<TestClient>(names[i]);
+        ASSERT_TRUE(clients[i]->Connect(server.Port(), Userinfo(names[i]), kConnectMs))
+            << clients[i]->Error() << "\n" << server.Output();
+        IdleOthers(clients[i].get());
+    }
+    // By turns: the first to Zavodoz, then the smaller team.
+    EXPECT_TRUE(AllHeard("dan joined Zorod'u Rude")) << clients[0]->AllPrints();
+    const std::string joins = clients[0]->AllPrints();
+    EXPECT_NE(joins.find("ann joined Zavodoz"), std::string::npos) << joins;
+    EXPECT_NE(joins.find("bob joined Zorod'u Rude"), std::string::npos) << joins;
+    EXPECT_NE(joins.find("cat joined Zavodoz"), std::string::npos) << joins;
+
+    TestClient& ann = *clients[0];
+    TestClient& bob = *clients[1];
+    ann.SendString("give cash 100");
+    ASSERT_TRUE(WalkTo(ann, kWestSafe)) << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
+    EXPECT_TRUE(AllHeard("ann deposited $100"))
+        << ann.AllPrints() << "\ncash " << ann.LastFrame().ps.stats[kStatCash] << " at " << PlayerOrigin(ann)[0] << " "
+        << PlayerOrigin(ann)[1] << " " << PlayerOrigin(ann)[2];
+    ASSERT_TRUE(WalkTo(ann, kMiddle));
+
+    ASSERT_TRUE(WalkTo(bob, kWestSafe)) << PlayerOrigin(bob)[0] << " " << PlayerOrigin(bob)[1];
+    EXPECT_TRUE(AllHeard("bob stole $100 from Zavodoz's safe!")) << bob.AllPrints() << "\n" << server.Output();
+    for (auto& c : clients) {
+        EXPECT_FALSE(c->Disconnected()) << c->Name();
+        EXPECT_EQ(c->AllPrints().find("killed himself"), std::string::npos) << c->AllPrints();
+    }
+}
+
+}  // namespace
