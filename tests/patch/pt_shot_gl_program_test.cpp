@@ -4,7 +4,8 @@
 // uncompressed TGA equal byte for byte to the dump; capture options change
 // nothing. With it: the map's name, a run-length TGA whose view matches the
 // dump where nothing was hidden and differs where the gun and HUD were, and
-// a JPEG at the same time numbered on its own.
+// a JPEG at the same time numbered on its own; the window has the stencil
+// buffer the library asks for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,7 +105,7 @@ int Differs(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) 
 
 // Each round dumps the frame and asks for a screenshot in the same frame;
 // the runs stop once the files they look for are there.
-std::string Run(const ScratchBase& base, PatchMode mode, const std::string& round, const fs::path& wait_for) {
+std::string RunShots(const ScratchBase& base, PatchMode mode, const std::string& round, const fs::path& wait_for) {
     PlaceProgram(base.root, mode);
     PlaceGameLibrary(base);
     base.Write("main/shots.cfg", "con_notifytime 0\nmap sample\n"
@@ -120,7 +121,7 @@ TEST(ScreenshotGlProgram, WithoutTheLibraryTheFileIsTheFrameAsAnUncompressedTga)
     ASSERT_TRUE(HaveXvfb()) << "xvfb-run is not installed";
     ScratchBase base;
     const fs::path folder = base.Main() / "scrnshot";
-    const std::string out = Run(base, PatchMode::Without, "framedump same;screenshot nogun nohud", folder / "bramvel02.tga");
+    const std::string out = RunShots(base, PatchMode::Without, "framedump same;screenshot nogun nohud", folder / "bramvel02.tga");
     ASSERT_TRUE(fs::exists(folder / "bramvel02.tga")) << out;
     // The last round's dump and screenshot come from the same frame.
     const fs::path latest = Latest(folder, "bramvel", "tga");
@@ -129,8 +130,10 @@ TEST(ScreenshotGlProgram, WithoutTheLibraryTheFileIsTheFrameAsAnUncompressedTga)
     ASSERT_EQ(shot.size(), 18 + size_t(kWidth) * kHeight * 3) << latest;
     EXPECT_EQ(shot[2], 2);
     EXPECT_TRUE(shot == dump) << latest << " differs from the frame dump";
-    EXPECT_NE(out.find("Wrote " + (folder / "bramvel00.tga").string()), std::string::npos) << out;
+    EXPECT_NE(out.find("scrnshot/bramvel00.tga\n"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(Latest(folder, "bramvel", "jpg")));
+    // The renderer's plain pixel format, without the library's report.
+    EXPECT_EQ(out.find("GL PFD:"), std::string::npos) << out;
 }
 
 TEST(ScreenshotGlProgram, WithTheLibraryMapNamesRunLengthTgaJpegAndCaptureOptions) {
@@ -139,7 +142,7 @@ TEST(ScreenshotGlProgram, WithTheLibraryMapNamesRunLengthTgaJpegAndCaptureOption
     const fs::path folder = base.Main() / "scrnshot";
     // A JPEG (default quality) and, in the round's dumped frame, a TGA
     // drawn again without the gun and the HUD.
-    const std::string out = Run(base, PatchMode::With,
+    const std::string out = RunShots(base, PatchMode::With,
                                 "screenshot;w10;screenshot_quality 0;framedump same;screenshot nogun nohud;w10;"
                                 "screenshot_quality 95",
                                 folder / "sample-02.tga");
@@ -152,15 +155,24 @@ TEST(ScreenshotGlProgram, WithTheLibraryMapNamesRunLengthTgaJpegAndCaptureOption
 
     Picture shot, dump;
     const fs::path latest = Latest(folder, "sample-", "tga");
+    if (const char* keep = std::getenv("BV_KEEP_SHOTS")) {
+        fs::copy_file(latest, fs::path(keep) / "shot.tga", fs::copy_options::overwrite_existing);
+        fs::copy_file(base.Main() / "same.tga", fs::path(keep) / "same.tga", fs::copy_options::overwrite_existing);
+    }
     ASSERT_TRUE(ReadRleTga(latest, shot)) << latest;
     ASSERT_TRUE(ReadDump(base.Main() / "same.tga", dump));
     ASSERT_EQ(shot.width, kWidth);
     ASSERT_EQ(shot.height, kHeight);
-    // The world is drawn again the same; only the gun, the crosshair and
-    // the HUD are gone.
-    EXPECT_LE(Differs(shot, dump, 0, 0, kWidth / 2, kHeight / 4), kWidth / 100) << latest;
+    // The world is drawn again the same (below the notify lines, which the
+    // capture keeps: the dump's "Wrote" line of the same frame shows there);
+    // only the gun, the crosshair and the HUD are gone.
+    EXPECT_LE(Differs(shot, dump, 0, 40, kWidth / 2, kHeight / 4), kWidth / 100) << latest;
     EXPECT_GT(Differs(shot, dump, 0, kHeight / 2, kWidth, kHeight), 500) << latest;
     EXPECT_NE(out.find("Wrote "), std::string::npos) << out;
+    // The library's GL set-up: a stencil buffer and the report of the format
+    // and the texture limits.
+    EXPECT_NE(out.find("stencil(8-bit)"), std::string::npos) << out;
+    EXPECT_NE(out.find("GL_MAX_TEXTURE_SIZE: "), std::string::npos) << out;
 }
 
 }  // namespace
