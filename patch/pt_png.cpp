@@ -75,7 +75,10 @@ struct Inflater {
         while (z.avail_in > 0) {
             if (produced == out.size()) {
                 if (out.size() > expected) return false;
-                out.resize(std::min(expected + 1, out.size() + kInflateStep));
+                // Grown geometrically: a large picture is not copied over and
+                // over while it comes out.
+                const size_t grown = std::min(expected + 1, std::max(out.size() * 2, out.size() + kInflateStep));
+                out.resize(grown);
             }
             z.next_out = out.data() + produced;
             z.avail_out = unsigned(out.size() - produced);
