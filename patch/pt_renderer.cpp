@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "patch/pt_crosshair.h"
+#include "patch/pt_hires.h"
 #include "patch/pt_jpeg.h"
+#include "patch/pt_shot.h"
 
 namespace {
 
@@ -129,6 +131,11 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     const ConsoleVariable* driver = s.Cvar_FindOrCreate("gl_driver", "", 0);
     r->switches.driver_3dfx = driver && driver->text && !strcasecmp(driver->text, "3dfxgl");
     r->slots.jpeg_compress = Patch_Shot_CompressJpeg;
+    r->switches.gl_setup = 1;
+    Patch_Shot_Bind(g_engine);
+    Patch_Shot_Install(r);
+    Patch_Hires_Bind(g_engine);
+    Patch_Hires_Install(r);
 
     g_saved_effect = ref->SpawnParticleEffect ? ref->SpawnParticleEffect : NoEffect;
     ref->SpawnParticleEffect = Patch_Draw_GuardedRefCall;

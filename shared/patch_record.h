@@ -61,6 +61,7 @@ struct PatchServices {
     ConsoleVariable* (*Cvar_SetCore)(const char* name, const char* text, bool force);
     void (*Cvar_SortList)();                              // sorts the variable list by name once
     const char* (*FS_GameDir)();
+    int (*FS_FileSearchRank)(const char* path);           // 2 game folder, 3 base folder, 0 none
     void* (*Z_Malloc)(int size, int tag);
     void (*Z_Free)(void* block);
     uint32_t (*Md4_BlockChecksum)(const void* data, int length);

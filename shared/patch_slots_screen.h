@@ -79,6 +79,10 @@ struct PatchScreenSlots {
     // Puts count entries (addresses and texts) into the join menu's list of
     // found servers in this order, replacing it; count may be 0.
     void (*Menu_SetFoundServers)(const NetAddress* addresses, const char (*texts)[PATCH_BROWSER_TEXT], int count);
+    // Draws the game frame again into the back buffer for a screenshot: the
+    // view with its crosshair, the HUD and server layout when hud is set, the
+    // console and its notify lines when messages is set.
+    void (*Scr_DrawCaptureFrame)(int hud, int messages);
 
     // ---- Hooks ----
     // Scr_UpdateScreen, before the frame is drawn: scale checks.

@@ -257,7 +257,7 @@ using GetRefApiFn = RefExports (*)(RefImports imports);
 // without the library a renderer draws exactly as it does on its own.
 
 constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
-constexpr uint32_t REF_PATCH_VERSION = 1;            // bumped with every layout change
+constexpr uint32_t REF_PATCH_VERSION = 2;            // bumped with every layout change
 constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
 
 // Settings of the JPEG writer (the only one the renderers use: subsampling
@@ -290,6 +290,8 @@ struct RefPatchSwitches {
     uint8_t keep_npot;      // texture sizes that are not powers of two are kept
     uint8_t world_chains;   // world surfaces in multitexture chains, translucent ones sorted
     uint8_t stencil_pass;   // stencil pass for shadows; the buffer clears include stencil
+    uint8_t hires;          // hi-res replacements: display size of the original, edge fill, "H" in imagelist
+    uint8_t gl_setup;       // set before Init: stencil 8, multisample, adaptive swap, driver mipmaps, limit lines
 };
 
 // Hook points inside the renderer's operations (null: none).
@@ -310,17 +312,26 @@ struct RefPatchSlots {
     // frees with png_free; nullptr when it cannot.
     uint8_t* (*png_read)(const uint8_t* data, int length, int* width, int* height);
     void (*png_free)(uint8_t* pixels);
-    // The path of a high-resolution replacement for a picture; 0 when none.
-    int (*hires_lookup)(const char* name, char* path, int size);
+    // A high-resolution replacement of a game path: 0 none, 1 the path of a
+    // file in the original's format, 2 the path of a PNG (only when png_ok).
+    int (*hires_lookup)(const char* name, char* path, int size, int png_ok);
     // Runs an image job (at once, or queued until image_wait).
     void (*image_queue)(void (*job)(void* arg), void* arg);
     void (*image_wait)();
-    // A free screenshot file name with the extension; 0 when none is free.
-    int (*shot_name)(char* path, int size, const char* extension);
-    // The screenshot format (0 TGA, 1 JPEG) and the JPEG quality.
-    void (*shot_options)(int* format, int* quality);
-    // Writes a finished screenshot file; 0 on failure.
-    int (*shot_write)(const char* path, const uint8_t* data, int length);
+    // Screenshots. The renderer's `screenshot` command numbers its files
+    // itself and reads the frame back; these steps are the library's to change.
+    // Creates the screenshot folder (the renderer's own: the last level only);
+    // 0 when it is not there afterwards.
+    int (*shot_make_folder)(const char* path);
+    // Rewrites a candidate file name in place (size: the room in path)
+    // before the renderer tests whether the file exists.
+    void (*shot_make_name)(char* path, int size);
+    // Runs before the frame is read back, with the command's arguments after
+    // its name; may draw the frame again into the back buffer.
+    void (*shot_capture)(int count, const char* const* args);
+    // Writes the file: an 18-byte TGA header (type 2, 24 bits) and width x
+    // height R, G, B pixels, rows bottom first; 0 on failure (no file left).
+    int (*shot_write)(uint8_t* data, int length, const char* path);
 };
 
 // ---- 2-D screen and model queries ----------------------------------------------

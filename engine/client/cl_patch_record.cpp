@@ -85,6 +85,7 @@ void CL_InstallPatchRecord() {
     r.screen.Net_SendText = SendText;
     r.screen.Net_AddressText = AddressText;
     r.screen.Menu_SetFoundServers = Menu_SetFoundServers;
+    r.screen.Scr_DrawCaptureFrame = Scr_DrawCaptureFrame;
     CL_InstallViewServices();
     r.state.cl = &cl;
     r.state.cls = &cls;

@@ -208,6 +208,25 @@ int Find(const char* path, FILE** handle, int report, bool inside_only) {
 
 int FindFile(const char* path, FILE** handle, int report) { return Find(path, handle, report, false); }
 
+int FS_FileSearchRank(const char* path) {
+    if (!path || !FS_GamePathSafe(path)) return 0;
+    bool base = false;
+    for (const SearchPath* sp = fs_searchpaths; sp; sp = sp->next) {
+        if (sp == fs_base_searchpaths) base = true;
+        bool held = false;
+        if (sp->pack) {
+            held = FS_FindInPack(sp->pack, path) != nullptr;
+        } else {
+            char netpath[MAX_OSPATH];
+            struct stat st;
+            held = FormatPath(netpath, sizeof netpath, "%s/%s", sp->dir, path) && stat(netpath, &st) == 0 &&
+                   S_ISREG(st.st_mode);
+        }
+        if (held) return base ? 3 : 2;
+    }
+    return 0;
+}
+
 int FS_OpenInsideFolder(const char* path, FILE** handle) { return Find(path, handle, 1, true); }
 
 bool FS_ReadRange(FILE* handle, long start, int offset, void* buffer, int length) {

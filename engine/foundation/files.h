@@ -119,6 +119,10 @@ bool FS_LastFromPack();
 const char* FS_LastOpenedName();
 // True when a game path stays inside its folder (see FindFile).
 bool FS_GamePathSafe(const char* path);
+// Where the first search-list entry holding a game path lies: 2 before the
+// base mark (the game folder), 3 from it on (the base folder), 0 nowhere or
+// for a path FindFile would refuse. Links are not consulted.
+int FS_FileSearchRank(const char* path);
 
 // The search list head (highest priority) and the base mark, for the
 // console listing and for tests.

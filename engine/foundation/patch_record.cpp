@@ -59,6 +59,7 @@ PatchRecord MakeDefaultRecord() {
     s.Cvar_SetCore = SetVariable;
     s.Cvar_SortList = Cvar_SortList;
     s.FS_GameDir = FS_GameDir;
+    s.FS_FileSearchRank = FS_FileSearchRank;
     s.Z_Malloc = Z_Malloc;
     s.Z_Free = FreeBlock;
     s.Md4_BlockChecksum = Md4_BlockChecksum;

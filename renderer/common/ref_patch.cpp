@@ -15,7 +15,7 @@ uint8_t* NoPng(const uint8_t*, int, int* width, int* height) {
     return nullptr;
 }
 void NoPngFree(uint8_t*) {}
-int NoHires(const char*, char* path, int size) {
+int NoHires(const char*, char* path, int size, int) {
     if (path && size > 0) path[0] = 0;
     return 0;
 }
@@ -23,15 +23,10 @@ void RunNow(void (*job)(void*), void* arg) {
     if (job) job(arg);
 }
 void NothingQueued() {}
-int NoShotName(char* path, int size, const char*) {
-    if (path && size > 0) path[0] = 0;
-    return 0;
-}
-void TgaShots(int* format, int* quality) {
-    if (format) *format = 0;
-    if (quality) *quality = 0;
-}
-int NoShotWrite(const char*, const uint8_t*, int) { return 0; }
+int NoFolder(const char*) { return 0; }
+void NameAsMade(char*, int) {}
+void NoCapture(int, const char* const*) {}
+int NoShotWrite(uint8_t*, int, const char*) { return 0; }
 void NoEffects() {}
 void No2dSize(int, int) {}
 void NoFill(int, int, int, int, const float*) {}
@@ -57,8 +52,9 @@ void RefPatch_Reset(RefPatchRecord* record, bool has_gl, void (*effect_reset)())
     s.hires_lookup = NoHires;
     s.image_queue = RunNow;
     s.image_wait = NothingQueued;
-    s.shot_name = NoShotName;
-    s.shot_options = TgaShots;
+    s.shot_make_folder = NoFolder;
+    s.shot_make_name = NameAsMade;
+    s.shot_capture = NoCapture;
     s.shot_write = NoShotWrite;
     RefPatchScreen& screen = record->screen;
     screen.set_2d_size = No2dSize;

@@ -11,8 +11,11 @@
 
 namespace {
 
+constexpr int kHiresPath = 256;
+constexpr int kMaxOriginalSide = 32767;
+
 // Reads and decodes a picture file; false when it is missing or damaged.
-bool LoadPicture(const char* path, PicImage* out) {
+bool LoadPictureFile(const char* path, PicImage* out) {
     void* data = nullptr;
     const int length = gl.ri.LoadFile(path, &data);
     if (length < 0 || !data) return false;
@@ -22,21 +25,121 @@ bool LoadPicture(const char* path, PicImage* out) {
     return ok;
 }
 
-bool LoadNamedPicture(const char* name, PicImage* out) {
+// A PNG replacement through the patch record's reader.
+bool LoadPng(const char* path, PicImage* out) {
+    void* data = nullptr;
+    const int length = gl.ri.LoadFile(path, &data);
+    if (length < 0 || !data) return false;
+    const RefPatchSlots& slots = ref_patch_record.slots;
+    int w = 0, h = 0;
+    uint8_t* pixels = slots.png_read(static_cast<const uint8_t*>(data), length, &w, &h);
+    gl.ri.FreeFile(data);
+    if (!pixels || w <= 0 || h <= 0) {
+        if (pixels) slots.png_free(pixels);
+        gl.ri.Print(REF_PRINT_ALL, "Bad PNG file: %s\n", path);
+        return false;
+    }
+    *out = PicImage{};
+    out->width = w;
+    out->height = h;
+    out->format = PIC_TGA;
+    out->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    slots.png_free(pixels);
+    return true;
+}
+
+// A picture file, or its high-resolution replacement when the patch
+// record's lookup names one (*hires: which it was). A replacement that does
+// not load leaves the original.
+bool LoadPicture(const char* path, PicImage* out, int* hires = nullptr) {
+    if (hires) *hires = 0;
+    char replacement[kHiresPath];
+    const int state = ref_patch_record.slots.hires_lookup(path, replacement, sizeof replacement, 1);
+    replacement[sizeof replacement - 1] = 0;
+    if ((state == 1 && LoadPictureFile(replacement, out)) || (state == 2 && LoadPng(replacement, out))) {
+        if (hires) *hires = state;
+        return true;
+    }
+    return LoadPictureFile(path, out);
+}
+
+bool LoadNamedPicture(const char* name, PicImage* out, int* hires, char* found_path) {
     for (int pass = 0; pass < 2; ++pass) {
         char path[PIC_PATH_SIZE];
         if (!Pic_GamePath(name, path, sizeof(path), pass == 1)) return false;
-        if (LoadPicture(path, out)) return true;
+        if (LoadPicture(path, out, hires)) {
+            std::snprintf(found_path, PIC_PATH_SIZE, "%s", path);
+            return true;
+        }
         if (name[0] == '/' || name[0] == '\\' || Pic_HasExtension(name)) return false;
     }
     return false;
+}
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// The size an original file states in its header (PCX or TGA); false when
+// the file is missing or the sizes lie outside 1..32767.
+bool OriginalSize(const char* path, int* w, int* h) {
+    void* data = nullptr;
+    const int length = gl.ri.LoadFile(path, &data);
+    if (length < 0 || !data) return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    bool ok = length >= 16;
+    if (ok && p[0] == 0x0A && p[1] == 0x05 && p[2] == 0x01 && p[3] == 0x08) {
+        *w = int(Get16(p + 8)) - int(Get16(p + 4)) + 1;
+        *h = int(Get16(p + 10)) - int(Get16(p + 6)) + 1;
+    } else if (ok) {
+        *w = Get16(p + 12);
+        *h = Get16(p + 14);
+    }
+    gl.ri.FreeFile(data);
+    return ok && *w >= 1 && *h >= 1 && *w <= kMaxOriginalSide && *h <= kMaxOriginalSide;
+}
+
+// A replacement of a wall texture or picture is drawn at its original's
+// size, whatever its own.
+void KeepOriginalSize(GlImage* image, const char* path) {
+    image->hires = 0;
+    if (image->kind != IMAGE_WALL && image->kind != IMAGE_FENCE && image->kind != IMAGE_PIC) return;
+    int w = 0, h = 0;
+    if (!OriginalSize(path, &w, &h)) {
+        gl.ri.Print(REF_PRINT_ALL, "hires file missing original: %s\n", path);
+        return;
+    }
+    if (image->width < w || image->height < h)
+        gl.ri.Print(REF_PRINT_ALL, "hires file smaller than original: %s\n", path);
+    image->width = w;
+    image->height = h;
+}
+
+// See-through texels of a small picture take the colour of their first
+// non-transparent neighbour (above, below, left, right), so that filtering
+// at the edges of its shapes does not bleed in the texels' black.
+void FillTransparentEdges(const uint8_t* in, int w, int h, std::vector<uint8_t>& out) {
+    out.assign(in, in + size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &out[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            if (p[3] != 0) continue;
+            const int near[4][2] = {{x, y - 1}, {x, y + 1}, {x - 1, y}, {x + 1, y}};
+            for (const auto& n : near) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+                const uint8_t* q = &in[(size_t(n[1]) * size_t(w) + size_t(n[0])) * 4];
+                if (q[3] == 0) continue;
+                p[0] = q[0];
+                p[1] = q[1];
+                p[2] = q[2];
+                break;
+            }
+        }
 }
 
 void LoadPalette() {
     // Without the game's palette a grey ramp keeps fills visible.
     for (int i = 0; i < 256; ++i) gl.palette[i * 3] = gl.palette[i * 3 + 1] = gl.palette[i * 3 + 2] = uint8_t(i);
     PicImage pic;
-    if (LoadPicture(GL_PALETTE_PICTURE, &pic) && pic.has_palette) memcpy(gl.palette, pic.palette, 768);
+    if (LoadPictureFile(GL_PALETTE_PICTURE, &pic) && pic.has_palette) memcpy(gl.palette, pic.palette, 768);
     memcpy(gl.raw_palette, gl.palette, 768);
 }
 
@@ -110,7 +213,7 @@ void Resample(const uint8_t* in, int w, int h, uint8_t* out, int ow, int oh) {
 
 void LoadFont() {
     PicImage pic;
-    if (!LoadPicture(GL_FONT_PICTURE, &pic)) {
+    if (!LoadPictureFile(GL_FONT_PICTURE, &pic)) {
         gl.ri.Print(REF_PRINT_ALL, "Couldn't load %s\n", GL_FONT_PICTURE);
         return;
     }
@@ -171,6 +274,11 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
             break;
         }
     if (image->kind == IMAGE_WALL && image->transparency) image->kind = IMAGE_FENCE;
+    std::vector<uint8_t> filled;
+    if (ref_patch_record.switches.hires && image->transparency && width < 256 && height < 256) {
+        FillTransparentEdges(rgba, width, height, filled);
+        rgba = filled.data();
+    }
     int limit = gl.cv.maxtexsize ? int(gl.cv.maxtexsize->value) : 1024;
     if (limit < 256) limit = 256;
     GLint gl_limit = 0;
@@ -197,7 +305,11 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     glBindTexture(GL_TEXTURE_2D, image->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, uw, uh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-    if (mipmap) {
+    if (mipmap && gl.generate_mipmap) {
+        gl.generate_mipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else if (mipmap) {
         int w = uw, h = uh, n = 0;
         std::vector<uint8_t> next;
         while (w > 1 || h > 1) {
@@ -230,13 +342,15 @@ GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind) {
         }
     PicImage pic;
     bool found = false;
+    int hires = 0;
+    char file[PIC_PATH_SIZE + 8];
     if (Pic_HasExtension(path)) {
-        found = LoadPicture(path, &pic);
+        snprintf(file, sizeof(file), "%s", path);
+        found = LoadPicture(file, &pic, &hires);
     } else {
-        char full[PIC_PATH_SIZE + 8];
         for (const char* ext : {".tga", ".pcx"}) {
-            snprintf(full, sizeof(full), "%s%s", path, ext);
-            if ((found = LoadPicture(full, &pic))) break;
+            snprintf(file, sizeof(file), "%s%s", path, ext);
+            if ((found = LoadPicture(file, &pic, &hires))) break;
         }
     }
     GlImage* image = NewImage(path, kind);
@@ -250,6 +364,10 @@ GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind) {
     image->width = pic.width;
     image->height = pic.height;
     Gl_UploadImage(image, pic.rgba.data(), pic.width, pic.height, kind != IMAGE_SKY);
+    if (hires) {
+        KeepOriginalSize(image, file);
+        image->hires = hires;
+    }
     return image;
 }
 
@@ -266,8 +384,9 @@ void Gl_ImageList() {
     for (int i = 0; i < gl.image_count; ++i) {
         const GlImage& im = gl.images[i];
         if (!im.upload_width) continue;
-        gl.ri.Print(REF_PRINT_ALL, "%c %4i %4i : %s\n", kKind[im.kind & 7], im.upload_width, im.upload_height,
-                    im.name);
+        // With replacements the first column tells them apart instead.
+        const char mark = ref_patch_record.switches.hires ? (im.hires ? 'H' : ' ') : kKind[im.kind & 7];
+        gl.ri.Print(REF_PRINT_ALL, "%c %4i %4i : %s\n", mark, im.upload_width, im.upload_height, im.name);
         texels += im.upload_width * im.upload_height;
         shown++;
     }
@@ -330,13 +449,19 @@ const GlImage* Gl_FindPic(const char* name) {
         if (gl.images[i].kind == IMAGE_PIC && !strcmp(gl.images[i].name, name))
             return gl.images[i].texture ? &gl.images[i] : nullptr;
     PicImage pic;
-    const bool found = LoadNamedPicture(name, &pic);
+    int hires = 0;
+    char file[PIC_PATH_SIZE] = "";
+    const bool found = LoadNamedPicture(name, &pic, &hires, file);
     GlImage* record = NewImage(name, IMAGE_PIC);
     if (!record) return nullptr;
     GlImage& image = *record;
     image.width = found ? pic.width : 0;
     image.height = found ? pic.height : 0;
     if (found) Gl_UploadImage(&image, pic.rgba.data(), pic.width, pic.height, false);
+    if (found && hires) {
+        KeepOriginalSize(&image, file);
+        image.hires = hires;
+    }
     if (!found) gl.ri.Print(REF_PRINT_DEVELOPER, "Can't find pic: %s\n", name);
     return image.texture ? &image : nullptr;
 }

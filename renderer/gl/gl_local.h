@@ -42,6 +42,7 @@ struct GlImage {
     int upload_width, upload_height;
     int transparency;           // IMAGE_ALPHA
     bool placeholder;           // the file was missing: the checker stands in
+    int hires;                  // 0 original, 1 hires/ file, 2 hires/ PNG (display size: the original's)
     GLuint texture;             // 0: the picture is missing (pictures only)
     int registration;           // last level that used it
 };
@@ -234,6 +235,7 @@ struct GlState {
     uint8_t palette[768];       // the game's palette (fills, default raw palette)
     uint8_t raw_palette[768];
     uint8_t gamma_table[256];
+    void (*generate_mipmap)(GLenum target);   // the driver's mipmap builder (set up with the library)
     char dump_name[64];         // frame to write at the next end of frame
 
     // Models and the level.
@@ -294,6 +296,22 @@ RefImage* Gl_LoadSkin(const char* name);
 void Gl_GetPicSize(int* width, int* height, const char* name);
 void Gl_ImageList();
 void Gl_FreeUnusedImages();
+
+// The window, pixel format and GL set-up (gl_setup.cpp). Gl_OpenWindow
+// creates the window and makes its context current (false: neither is left).
+bool Gl_OpenWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+int Gl_ClampSamples(float requested);
+void Gl_ReportSetup();
+// The swap interval for gl_swapinterval: -1 (adaptive) only with the
+// library and a driver that offers it.
+int Gl_SwapInterval(float value);
+
+// Screenshots (gl_shot.cpp): the renderer's own slots, the command, and the
+// capture at the end of a displayed frame.
+void Gl_InstallShotSlots(RefPatchRecord* record);
+void Gl_AddShotCommand();
+void Gl_RemoveShotCommand();
+void Gl_TakePendingShot();
 
 // The screen services of the patch record (gl_screen.cpp).
 void Gl_InstallScreenServices(RefPatchRecord* record);

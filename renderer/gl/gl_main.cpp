@@ -48,7 +48,7 @@ void ApplyWindowSettings() {
         gl.fullscreen->modified = 0;
     }
     if (gl.swap_interval->modified) {
-        SDL_GL_SetSwapInterval(gl.swap_interval->value != 0 ? 1 : 0);
+        SDL_GL_SetSwapInterval(Gl_SwapInterval(gl.swap_interval->value));
         gl.swap_interval->modified = 0;
     }
 }
@@ -132,7 +132,7 @@ void RecordGlInfo() {
     if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil) != 0) stencil = 0;
     info.stencil_bits = stencil;
     info.has_adaptive_swap = SDL_GL_SetSwapInterval(-1) == 0;
-    SDL_GL_SetSwapInterval(gl.swap_interval->value != 0 ? 1 : 0);
+    SDL_GL_SetSwapInterval(Gl_SwapInterval(gl.swap_interval->value));
 }
 
 // ---- Operations -------------------------------------------------------------------
@@ -164,15 +164,8 @@ int R_Init(void*, WindowProc window_proc) {
     ModeSize(&w, &h);
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (gl.fullscreen->value != 0) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    gl.window = SDL_CreateWindow("Bramvel", int(xpos->value), int(ypos->value), w, h, flags);
-    if (!gl.window) {
-        gl.ri.Print(REF_PRINT_ALL, "ref_gl: no window: %s\n", SDL_GetError());
-        CloseWindow();
-        return -1;
-    }
-    gl.context = SDL_GL_CreateContext(gl.window);
-    if (!gl.context || SDL_GL_MakeCurrent(gl.window, gl.context) != 0) {
-        gl.ri.Print(REF_PRINT_ALL, "ref_gl: no OpenGL context: %s\n", SDL_GetError());
+    if (!Gl_OpenWindow("Bramvel", int(xpos->value), int(ypos->value), w, h, flags)) {
+        gl.ri.Print(REF_PRINT_ALL, "ref_gl: no window with an OpenGL context: %s\n", SDL_GetError());
         CloseWindow();
         return -1;
     }
@@ -187,6 +180,7 @@ int R_Init(void*, WindowProc window_proc) {
     gl.ri.Print(REF_PRINT_ALL, "GL_VENDOR: %s\nGL_RENDERER: %s\n", vendor ? vendor : "?", renderer ? renderer : "?");
 
     RecordGlInfo();
+    Gl_ReportSetup();
     gl.width = gl.height = 0;
     ReportDrawableSize();
     Gl_RegisterSceneVariables();
@@ -197,6 +191,7 @@ int R_Init(void*, WindowProc window_proc) {
     gl.ri.AddCommand("framedump", FrameDumpCommand);
     gl.ri.AddCommand("imagelist", Gl_ImageList);
     gl.ri.AddCommand("modellist", Gl_ModelList);
+    Gl_AddShotCommand();
     gl.commands_added = true;
     return 0;
 }
@@ -207,6 +202,7 @@ void R_Shutdown() {
         gl.ri.RemoveCommand("framedump");
         gl.ri.RemoveCommand("imagelist");
         gl.ri.RemoveCommand("modellist");
+        Gl_RemoveShotCommand();
     }
     gl.commands_added = false;
     if (gl.context) {
@@ -249,6 +245,7 @@ void R_BeginDisplayFrame(float) {
 void R_EndDisplayFrame() {
     if (!gl.window) return;
     if (gl.dump_name[0]) WriteDump();
+    Gl_TakePendingShot();
     SDL_GL_SwapWindow(gl.window);
 }
 
@@ -261,6 +258,7 @@ extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImport
     gl.ri = imports;
     RefPatch_Reset(&ref_patch_record, true, Gl_ClearEffects);
     Gl_InstallScreenServices(&ref_patch_record);
+    Gl_InstallShotSlots(&ref_patch_record);
     RefExports re{};
     re.api_version = REF_API_VERSION;
     re.Init = R_Init;

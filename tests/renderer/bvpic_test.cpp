@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include <png.h>
+
 #include "renderer/common/ref_pic.h"
 #include "renderer/ref_test_env.h"
 
@@ -54,6 +56,18 @@ protected:
         return pic;
     }
     std::string Path(const char* name) const { return (dir / name).string(); }
+    // bvpic draw <desc> p.png with an environment setting before it.
+    ToolRun ToolRunWith(const std::string& env, const std::string& desc) {
+        const std::string cmd = env + std::string(BV_BINARY_DIR) + "/bin/bvpic draw " + desc + " " + Path("p.png") + " 2>&1";
+        ToolRun r{-1, ""};
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[256];
+        while (fgets(buf, sizeof(buf), p)) r.output += buf;
+        const int status = pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
 };
 
 // Index of the pixel at (x, y) of an 8-bit picture.
@@ -154,6 +168,51 @@ TEST_F(BvpicTest, DescriptionsGiveTheSamePictureInBothFormats) {
         EXPECT_EQ(rgba(pcx, x, y), rgba(tga, x, y)) << x << "," << y;
 }
 
+// PNG output: RGB when opaque, RGBA otherwise, each forced row filter and
+// the chosen ones, read back by the system's PNG library as the same pixels
+// as the TGA of the same description; odd widths included.
+TEST_F(BvpicTest, PngFilesHoldTheSamePixelsAsTheTga) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int colour_type;
+    };
+    const Case cases[] = {
+        {"opaque", "size 37 11\ngradient 0 0 37 11 10 200 30 250 0 90\nnoise 7 40 3 2\n", 2},
+        {"see-through", "size 33 17\nradial 16 8 16 8 255 200 100 255 255 0 0 0\ntext 1 1 1 9 9 9 \"Ab\"\n", 6},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream f(dir / "p.pic", std::ios::trunc);
+            f << c.text;
+        }
+        const std::string desc = Path("p.pic");
+        const ToolRun tga_run = Bvpic("draw " + desc + " " + Path("p.tga"));
+        ASSERT_EQ(tga_run.status, 0) << tga_run.output;
+        const PicImage tga = Load(dir / "p.tga");
+        for (const char* filter : {"", "0", "1", "2", "3", "4"}) {
+            SCOPED_TRACE(std::string(c.what) + " filter " + filter);
+            const std::string env = filter[0] ? std::string("BVPIC_PNG_FILTER=") + filter + " " : "";
+            const ToolRun r = ToolRunWith(env, desc);
+            ASSERT_EQ(r.status, 0) << r.output;
+            const std::string file = reftest::ReadText(dir / "p.png");
+            ASSERT_GT(file.size(), 33u);
+            EXPECT_EQ(uint8_t(file[25]), c.colour_type);
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
+            image.format = PNG_FORMAT_RGBA;
+            std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+            ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+            EXPECT_EQ(int(image.width), tga.width);
+            EXPECT_EQ(int(image.height), tga.height);
+            EXPECT_TRUE(rgba == tga.rgba);
+        }
+    }
+    // A bad forced filter writes nothing.
+    EXPECT_NE(ToolRunWith("BVPIC_PNG_FILTER=5 ", Path("p.pic")).status, 0);
+}
+
 // Soft sprites: the ellipse fades from its centre colour to its rim colour,
 // texels outside it stay see-through, and over see-through texels the colour
 // keeps its full value (only the alpha is partial), so edges do not darken.
@@ -213,7 +272,7 @@ TEST_F(BvpicTest, BadDescriptionsWriteNothing) {
         EXPECT_FALSE(fs::exists(dir / "bad.tga")) << c.text;
     }
     EXPECT_EQ(Bvpic("").status, 2);
-    EXPECT_EQ(Bvpic("font " + Path("font.png")).status, 1);
+    EXPECT_EQ(Bvpic("font " + Path("font.bmp")).status, 1);   // not a format it writes
     EXPECT_EQ(Bvpic("draw " + Path("none.pic") + " " + Path("x.tga")).status, 1);
 }
 

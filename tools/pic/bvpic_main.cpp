@@ -2,11 +2,15 @@
 //
 //   bvpic font <out.pcx|out.tga>          the console font (16 x 16 glyphs of 8 x 8)
 //   bvpic palette <out.pcx>               a 16 x 16 swatch carrying the game palette
-//   bvpic draw <desc.pic> <out.pcx|.tga>  a picture from a description (pic_draw.cpp)
+//   bvpic draw <desc.pic> <out.pcx|.tga|.png>  a picture from a description (pic_draw.cpp)
 //
+// BVPIC_PNG_FILTER=<0..4> in the environment gives every PNG row that filter
+// (the tests' fixtures); otherwise each row takes the one that codes it best.
 // A ".pcx" output is 8-bit through the game palette (index 255 transparent);
-// a ".tga" output is 32-bit, run-length coded, top row first.
+// a ".tga" output is 32-bit, run-length coded, top row first; a ".png"
+// output is 8-bit RGB, or RGBA when some pixel is not opaque.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -38,7 +42,19 @@ bool Write(const std::string& path, const Canvas& canvas) {
         return WriteFile(path, Pic_EncodePcx(canvas.width, canvas.height, Pic_Quantise(canvas, palette), palette));
     }
     if (EndsWith(path, ".tga")) return WriteFile(path, Pic_EncodeTga(canvas));
-    fprintf(stderr, "bvpic: %s: the output must end in .pcx or .tga\n", path.c_str());
+    if (EndsWith(path, ".png")) {
+        int filter = -1;
+        if (const char* forced = std::getenv("BVPIC_PNG_FILTER")) {
+            if (forced[0] < '0' || forced[0] > '4' || forced[1]) {
+                fprintf(stderr, "bvpic: BVPIC_PNG_FILTER must be 0..4\n");
+                return false;
+            }
+            filter = forced[0] - '0';
+        }
+        const std::vector<uint8_t> png = Pic_EncodePng(canvas, filter);
+        return !png.empty() && WriteFile(path, png);
+    }
+    fprintf(stderr, "bvpic: %s: the output must end in .pcx, .tga or .png\n", path.c_str());
     return false;
 }
 
@@ -46,7 +62,7 @@ int Usage() {
     fprintf(stderr,
             "usage: bvpic font <out.pcx|out.tga>\n"
             "       bvpic palette <out.pcx>\n"
-            "       bvpic draw <desc.pic> <out.pcx|out.tga>\n");
+            "       bvpic draw <desc.pic> <out.pcx|out.tga|out.png>\n");
     return 2;
 }
 

@@ -1,6 +1,6 @@
 // bvpic: the picture writer of the project. It makes the console font, the
 // palette picture and pictures described in a small text language, and writes
-// them as 8-bit PCX (through the game palette) or 32-bit TGA.
+// them as 8-bit PCX (through the game palette), 32-bit TGA or PNG.
 #pragma once
 
 #include <array>
@@ -40,6 +40,9 @@ std::vector<uint8_t> Font_Indices();
 std::vector<uint8_t> Pic_EncodePcx(int width, int height, const std::vector<uint8_t>& indices,
                                    const Palette& palette);
 std::vector<uint8_t> Pic_EncodeTga(const Canvas& canvas);
+// PNG: RGB when every pixel is opaque, else RGBA. Each row takes the filter
+// (0..4) that codes it best, or forced_filter for every row when it is 0..4.
+std::vector<uint8_t> Pic_EncodePng(const Canvas& canvas, int forced_filter = -1);
 // Canvas through the palette (alpha below 128 becomes the transparent key).
 std::vector<uint8_t> Pic_Quantise(const Canvas& canvas, const Palette& palette);
 

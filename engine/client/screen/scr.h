@@ -91,6 +91,10 @@ extern ScreenVars scr_vars;
 // ---- Start-up and the frame -------------------------------------------------------
 void Scr_Startup();
 void Scr_UpdateScreen();
+// Draws the game frame again for a screenshot (the patch library's capture
+// options): view and crosshair, the HUD when hud is set, the console layer
+// when messages is set. The caller ends the frame.
+void Scr_DrawCaptureFrame(int hud, int messages);
 void Scr_RunConsoleSlide();
 // Puts the screen's routines into the view's hooks and the common layer's
 // seam table.

@@ -128,6 +128,21 @@ void Scr_UpdateScreen() {
     ref.EndDisplayFrame();
 }
 
+void Scr_DrawCaptureFrame(int hud, int messages) {
+    ref.BeginDisplayFrame(0);
+    Scr_ComputeViewRect();
+    Scr_FillBorderTiles();
+    View_RenderFrame(0);
+    if (hud) {
+        const PatchScreenSlots& patch = engine_patch_record.screen;
+        const bool scaled = patch.scaled_begin && patch.scaled_begin(PATCH_SCALED_STATUS_BAR, nullptr);
+        Scr_DrawStatusBarLayout();
+        if (scaled && patch.scaled_end) patch.scaled_end();
+        if (cl.frame.player_state.stats[kLayoutStat] & 1) Scr_DrawServerLayout();
+    }
+    if (messages) Scr_DrawConsoleLayer();
+}
+
 void Scr_RunConsoleSlide() {
     if (!scr_state.initialized) return;
     scr_state.con_target = cls.key_dest == KEYDEST_CONSOLE ? 0.5f : 0.0f;

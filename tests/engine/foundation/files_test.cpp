@@ -664,3 +664,22 @@ TEST_F(FilesTest, DirCommandListsEverySearchFolder) {
 }
 
 }  // namespace
+
+// The search layer of a file for the patch library's replacements: the game
+// folder's packs and files rank 2, the base folder's 3, nothing else 0.
+TEST_F(FilesTest, SearchRankTellsTheGameFolderFromTheBase) {
+    WriteFile(root / "main/pak0.pak", PackImage({{"hires/Packed.png", {}}}));
+    WriteFile(root / "mod/pak0.pak", PackImage({{"modpacked.tga", {}}}));
+    WriteText(root / "main/base.tga", "");
+    WriteText(root / "mod/game.tga", "");
+    WriteText(root / "main/both.tga", "");
+    WriteText(root / "mod/both.tga", "");
+    fs::create_directories(root / "mod/folder");
+    Cvar_SetForced("game", "mod");
+    FS_Init();
+    const std::pair<const char*, int> cases[] = {
+        {"base.tga", 3}, {"game.tga", 2}, {"both.tga", 2}, {"hires/packed.PNG", 3}, {"modpacked.tga", 2},
+        {"folder", 0},   {"none.tga", 0}, {"../main/base.tga", 0}, {"/base.tga", 0},
+    };
+    for (const auto& [path, rank] : cases) EXPECT_EQ(FS_FileSearchRank(path), rank) << path;
+}

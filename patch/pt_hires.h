@@ -1,0 +1,30 @@
+// High-resolution replacements: a picture or texture is loaded from
+// hires/<name> (same extension), or as the PNG hires/<name minus extension>.png,
+// when that file lies in the same or a higher-priority search layer than the
+// original. The renderer loads what the lookup names.
+#pragma once
+
+#include "shared/patch_record.h"
+#include "shared/ref_api.h"
+
+constexpr int PT_HIRES_PATH = 256;
+
+enum PT_HIRES_STATE : int {
+    PT_HIRES_ORIGINAL = 0,   // no replacement: the original file
+    PT_HIRES_SAME = 1,       // hires/<name> in its own format
+    PT_HIRES_PNG = 2,        // hires/<name>.png, decoded by the library
+};
+
+// The engine record the lookup ranks files through (null: none).
+void Patch_Hires_Bind(PatchRecord* engine);
+// Fills the renderer record's PNG and lookup slots and switches the
+// library's upload rules on.
+void Patch_Hires_Install(RefPatchRecord* renderer);
+
+// The replacement of a game path: its state, with the path in path (size
+// bytes) when not PT_HIRES_ORIGINAL. Nothing while r_hires is 0 (before the
+// set-up registered it, it counts as its default 1), for a name
+// without an extension, for ".bsp" files, or for a name found in no search
+// layer (except under "models/", which counts as found in the lowest). The
+// PNG form is tried only when png_ok is set.
+int Patch_Hires_Lookup(const char* name, char* path, int size, int png_ok);

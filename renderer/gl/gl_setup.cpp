@@ -1,0 +1,92 @@
+// The window's pixel format and the GL set-up the patch library asks for
+// (its switch is set before Init): 24 depth and 8 stencil bits, multisample
+// anti-aliasing with fewer samples tried while the driver offers none, the
+// report of the chosen format and the texture limits, adaptive swapping and
+// the driver's own mipmap generation. Without the switch the renderer keeps
+// its plain format.
+#include <algorithm>
+
+#include "renderer/gl/gl_local.h"
+
+namespace {
+
+constexpr int kMinSamples = 2;
+constexpr int kMaxSamples = 32;
+constexpr GLenum kMaxAnisotropy = 0x84FF;   // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
+
+bool Patched() { return ref_patch_record.switches.gl_setup != 0; }
+
+void DropWindow() {
+    if (gl.context) SDL_GL_DeleteContext(gl.context);
+    gl.context = nullptr;
+    if (gl.window) SDL_DestroyWindow(gl.window);
+    gl.window = nullptr;
+}
+
+bool TryWindow(const char* title, int x, int y, int w, int h, Uint32 flags, int samples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples >= kMinSamples ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples >= kMinSamples ? samples : 0);
+    gl.window = SDL_CreateWindow(title, x, y, w, h, flags);
+    if (!gl.window) return false;
+    gl.context = SDL_GL_CreateContext(gl.window);
+    if (gl.context && SDL_GL_MakeCurrent(gl.window, gl.context) == 0) return true;
+    DropWindow();
+    return false;
+}
+
+}  // namespace
+
+int Gl_ClampSamples(float requested) {
+    if (!(requested >= kMinSamples)) return 1;
+    return std::min(int(requested), kMaxSamples);
+}
+
+bool Gl_OpenWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    gl.generate_mipmap = nullptr;
+    if (!Patched()) return TryWindow(title, x, y, w, h, flags, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    const ConsoleVariable* multisample = gl.ri.GetVariable("gl_multisample", "1", CVAR_ARCHIVE);
+    const int asked = Gl_ClampSamples(multisample ? multisample->value : 1);
+    bool ok = false;
+    int samples = asked;
+    for (; samples >= kMinSamples && !ok; --samples) ok = TryWindow(title, x, y, w, h, flags, samples);
+    if (ok) {
+        ++samples;   // the loop stepped past the count that worked
+        if (samples != int(multisample->value)) gl.ri.SetVariableValue("gl_multisample", float(samples));
+        gl.ri.Print(REF_PRINT_ALL, "...enabling %dx multisample anti-aliasing\n", samples);
+    } else {
+        if (asked >= kMinSamples) {
+            gl.ri.SetVariable("gl_multisample", "1");
+            gl.ri.Print(REF_PRINT_ALL, "...failed to enable multisample anti-aliasing\n");
+        }
+        ok = TryWindow(title, x, y, w, h, flags, 0);
+    }
+    if (ConsoleVariable* var = gl.ri.GetVariable("gl_multisample", "1", CVAR_ARCHIVE)) var->modified = 0;
+    return ok;
+}
+
+void Gl_ReportSetup() {
+    if (!Patched()) return;
+    int r = 0, g = 0, b = 0, depth = 0, stencil = 0;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &r);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g);
+    SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b);
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+    gl.ri.Print(REF_PRINT_ALL, "GL PFD: color(%d-bits) Z(%d-bit) stencil(%d-bit)\n", r + g + b, depth, stencil);
+    GLint size = 0, anisotropy = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic")) glGetIntegerv(kMaxAnisotropy, &anisotropy);
+    gl.ri.Print(REF_PRINT_ALL, "GL_MAX_TEXTURE_SIZE: %d\n", size);
+    gl.ri.Print(REF_PRINT_ALL, "GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT: %d\n", anisotropy);
+    const ConsoleVariable* generate = gl.ri.GetVariable("gl_generatemipmap", "1", CVAR_ARCHIVE);
+    if (generate && generate->value != 0) {
+        gl.generate_mipmap = reinterpret_cast<void (*)(GLenum)>(SDL_GL_GetProcAddress("glGenerateMipmap"));
+        if (gl.generate_mipmap) gl.ri.Print(REF_PRINT_ALL, "...using %s\n", "glGenerateMipmap");
+    }
+}
+
+int Gl_SwapInterval(float value) {
+    if (Patched() && value < 0 && ref_patch_record.gl.has_adaptive_swap) return -1;
+    return value != 0 ? 1 : 0;
+}

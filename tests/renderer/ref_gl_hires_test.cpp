@@ -1,0 +1,161 @@
+// High-resolution replacements in the OpenGL renderer (off-screen), with the
+// patch library's PNG reader and lookup in the renderer's record: a PNG
+// under hires/ is drawn in place of its original at the original's size, a
+// smaller one is named, a broken one leaves the original, see-through texels
+// take their neighbours' colour, the image list marks replacements "H", and
+// the record as the renderer leaves it loads the originals.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/client/video/vid.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/system.h"
+#include "patch/pt_hires.h"
+#include "patch/pt_png.h"
+#include "renderer/ref_test_env.h"
+#include "support/environment.h"
+
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+using reftest::Tga;
+using reftest::WriteFile;
+using ReadPixelsFn = int (*)(int, int, int, int, uint8_t*);
+
+// A PNG of one colour (alpha below 255: RGBA) written by the system library.
+reftest::Bytes Png(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = a == 255 ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+    const int channels = a == 255 ? 3 : 4;
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * size_t(channels));
+    for (size_t i = 0; i < pixels.size(); i += size_t(channels)) {
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
+        if (channels == 4) pixels[i + 3] = a;
+    }
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr);
+    reftest::Bytes out(size);
+    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
+class RefGlHiresTest : public reftest::EngineScratch {
+protected:
+    ReadPixelsFn read_pixels = nullptr;
+    RefPatchRecord* record = nullptr;
+    PatchRecord engine{};
+
+    void SetUp() override {
+        EngineScratch::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        const std::string bvpic = std::string(BV_BINARY_DIR) + "/bin/bvpic ";
+        std::filesystem::create_directories(Game() / "pics");
+        std::filesystem::create_directories(Game() / "hires/pics");
+        ASSERT_EQ(system((bvpic + "font " + (Game() / "pics/confont.pcx").string()).c_str()), 0);
+        ASSERT_EQ(system((bvpic + "palette " + (Game() / "pics/palette.pcx").string()).c_str()), 0);
+        WriteFile(Game() / "pics/big.tga", Tga(64, 64, 200, 0, 0));
+        WriteFile(Game() / "hires/pics/big.png", Png(512, 512, 0, 0, 200));
+        WriteFile(Game() / "pics/small.tga", Tga(64, 64, 200, 0, 0));
+        WriteFile(Game() / "hires/pics/small.png", Png(32, 32, 0, 200, 0));
+        WriteFile(Game() / "pics/bad.tga", Tga(16, 16, 200, 0, 0));
+        reftest::Bytes bad = Png(16, 16, 0, 200, 0);
+        bad[28] = 1;   // interlaced
+        WriteFile(Game() / "hires/pics/bad.png", bad);
+        WriteFile(Game() / "pics/same.tga", Tga(8, 8, 200, 0, 0));
+        WriteFile(Game() / "hires/pics/same.tga", Tga(16, 16, 0, 200, 200));
+        WriteFile(Game() / "pics/other.tga", Tga(8, 8, 200, 0, 0));
+        WriteFile(Game() / "hires/pics/other.tga", Tga(16, 16, 0, 200, 200));
+        Vid_SetRendererDir(BV_OUT_DIR);
+        Sys_SetExitThrows(true);
+        Cvar_SetString("vid_ref", "gl");
+        Cvar_SetString("vid_gamma", "1");
+        Cvar_SetString("gl_mode", "3");
+        try {
+            Vid_Startup();
+        } catch (const SysExitRequest&) {
+        }
+        if (!video.renderer_loaded) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
+        read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
+        record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+        ASSERT_NE(read_pixels, nullptr);
+        ASSERT_NE(record, nullptr);
+        engine.services.FS_FileSearchRank = FS_FileSearchRank;
+        Patch_Hires_Bind(&engine);
+    }
+    void TearDown() override {
+        Patch_Hires_Bind(nullptr);
+        Vid_Shutdown();
+        EngineScratch::TearDown();
+    }
+    std::vector<int> Drawn(const char* pic) {
+        std::vector<uint8_t> rgba(size_t(640 * 480 * 4));
+        ref.BeginDisplayFrame(0);
+        ref.DrawPic(0, 0, pic);
+        read_pixels(0, 0, 640, 480, rgba.data());
+        ref.EndDisplayFrame();
+        // The centre of the picture and just past its right edge.
+        auto at = [&](int x, int y) {
+            const uint8_t* p = &rgba[size_t(((480 - 1 - y) * 640 + x) * 4)];
+            return p[0] * 65536 + p[1] * 256 + p[2];
+        };
+        int w = 0, h = 0;
+        ref.GetPicSize(&w, &h, pic);
+        return {at(w / 2, h / 2), at(w + 1, h / 2), w, h};
+    }
+};
+
+TEST_F(RefGlHiresTest, ReplacementsDrawAtTheOriginalSizeAndBadOnesLeaveIt) {
+    // The renderer's own record: originals only.
+    EXPECT_EQ(Drawn("/pics/same.tga"), (std::vector<int>{200 << 16, 0, 8, 8}));
+    Cmd_ExecuteLine("imagelist");
+    EXPECT_NE(TakeConsole().find("p    8    8 : /pics/same.tga"), std::string::npos);
+
+    record->slots.png_read = Patch_Png_Decode;
+    record->slots.png_free = Patch_Png_Free;
+    record->slots.hires_lookup = Patch_Hires_Lookup;
+    record->switches.hires = 1;
+    TakeConsole();
+    struct Case {
+        const char* pic;
+        int colour;       // at the picture's centre
+        int w, h;         // GetPicSize
+        const char* line; // printed while loading ("" none)
+    };
+    const Case cases[] = {
+        {"/pics/big.tga", 200, 64, 64, ""},
+        {"/pics/other.tga", (200 << 8) + 200, 8, 8, ""},
+        {"/pics/small.tga", 200 << 8, 64, 64, "hires file smaller than original: pics/small.tga\n"},
+        {"/pics/bad.tga", 200 << 16, 16, 16, "Bad PNG file: hires/pics/bad.png\n"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> drawn = Drawn(c.pic);
+        EXPECT_EQ(drawn[0], c.colour) << c.pic;
+        EXPECT_EQ(drawn[1], 0) << c.pic << ": drawn past its display size";
+        EXPECT_EQ(drawn[2], c.w) << c.pic;
+        EXPECT_EQ(drawn[3], c.h) << c.pic;
+        const std::string console = TakeConsole();
+        if (c.line[0]) EXPECT_NE(console.find(c.line), std::string::npos) << console;
+        else EXPECT_EQ(console.find("hires"), std::string::npos) << console;
+    }
+    Cmd_ExecuteLine("imagelist");
+    const std::string list = TakeConsole();
+    EXPECT_NE(list.find("H  512  512 : /pics/big.tga"), std::string::npos) << list;
+    EXPECT_NE(list.find("    16   16 : /pics/bad.tga"), std::string::npos) << list;
+    EXPECT_NE(list.find("H   16   16 : /pics/other.tga"), std::string::npos) << list;
+    EXPECT_NE(list.find("     8    8 : /pics/same.tga"), std::string::npos) << list;
+}
+
+}  // namespace
