@@ -46,7 +46,7 @@ bool FillGame(const fs::path& main) {
         const fs::path folder = main / "players" / ("model" + std::to_string(m));
         Touch(folder / "body.mdx");
         for (int k = 1; k <= 40; ++k) {
-            char code[8];
+            char code[12];
             snprintf(code, sizeof code, "%03d", k);
             for (const char* part : {"head", "body", "legs"}) Touch(folder / (std::string(part) + "_" + code + ".tga"));
         }
