@@ -101,3 +101,7 @@ void Light_AddSource(Edict* ent);
 void Light_AddFlare(Edict* ent);
 // Lights published as flares so far this level.
 int Light_FlareCount();
+
+// Props: a client that begins after the level's rain or snow went out gets
+// the same effect bytes (game/world/props_emitters.cpp).
+void Prop_SendCloudsTo(Edict* client);
