@@ -146,7 +146,7 @@ TEST_F(PropSpawnTest, GlassCompanionsHaveTheirFadeLevel) {
         Restart({});
         Edict* prop = SpawnOne(c.classname, {{"skin", "2"}, {"angles", "0 90 0"}});
         ASSERT_NE(prop, nullptr);
-        Edict* glass = FindClass(c.classname, prop);
+        Edict* glass = FindClass("prop_part");
         ASSERT_NE(glass, nullptr) << c.classname;
         EXPECT_EQ(prop->handle, nullptr);
         EXPECT_EQ(ModelName(glass->s.parts[0].model_index), c.glass);
