@@ -119,7 +119,7 @@ bool Prop_AddPart(Edict* ent, const char* path) {
 Edict* Prop_AddCompanion(Edict* prop, const PropParts& paths, int solid, int extra_flags, int fade_level,
                          int surface) {
     Edict* c = ED_Alloc();
-    c->classname = prop->classname;
+    c->classname = "prop_part";
     c->s.origin = prop->s.origin;
     c->s.angles = prop->s.angles;
     c->skin = prop->skin;

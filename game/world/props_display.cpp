@@ -134,7 +134,12 @@ void Spawn_misc_car(Edict* ent) {
     ent->solid = SOLID_BBOX;
     const Vector3 start = ent->s.origin;
     float risen = 0.0f;
-    while (!AI_TraceClear(ent->s.origin, ent->mins, ent->maxs, ent, CAR_MASK)) {
+    // Not clear: its box overlaps a brush, or it stands outside the map.
+    const auto blocked = [ent] {
+        return !AI_TraceClear(ent->s.origin, ent->mins, ent->maxs, ent, CAR_MASK) ||
+               (g_engine.contents_at_point(ent->s.origin) & CONTENTS_SOLID);
+    };
+    while (blocked()) {
         if (risen >= CAR_RISE_LIMIT) {
             // Solid all the way up (or outside the map): it stays where the map put it.
             g_engine.debug_print("misc_car at %s finds no room within %d units above it\n",

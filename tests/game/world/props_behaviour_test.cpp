@@ -73,6 +73,11 @@ protected:
         return n;
     }
 
+    // Freed (early in a level a freed slot may at once hold a piece of debris).
+    static bool Gone(const Edict* e, const char* classname) {
+        return !e->in_use || !e->classname || std::string(e->classname) != classname;
+    }
+
     void Shoot(Edict* target, int damage, Edict* attacker = nullptr) {
         Edict* by = attacker ? attacker : g_edicts;
         Combat_Damage(target, by, by, nullptr, target->s.origin, nullptr, damage, 0, 0, MOD_PISTOL);
@@ -168,12 +173,12 @@ TEST_F(PropTest, ExtinguisherExplodesAndSetsOffItsNeighbour) {
     EXPECT_EQ(far->damage_mode, 1);
     EXPECT_EQ(SoundCount("world/explosion1.wav"), 2);
     RunFrames(1);
-    EXPECT_FALSE(first->in_use);
-    EXPECT_FALSE(near->in_use);
+    EXPECT_TRUE(Gone(first, "props_extinguisherA"));
+    EXPECT_TRUE(Gone(near, "props_extinguisherB"));
 }
 
 TEST_F(PropTest, BodyBurstsTwentyTimesAndDropsWhatItCarries) {
-    Edict* body = SpawnOne("props2_deadguy", {{"item", "item_cash"}, {"origin", "100 200 10"}});
+    Edict* body = SpawnOne("props2_deadguy", {{"item", "item_cashroll"}, {"origin", "100 200 10"}});
     ASSERT_NE(body, nullptr);
     ASSERT_NE(body->item, nullptr);
     Fake().multicasts.clear();
@@ -194,7 +199,7 @@ TEST_F(PropTest, BodyBurstsTwentyTimesAndDropsWhatItCarries) {
         EXPECT_EQ(splashes[i].writes[2], "b 4");
         EXPECT_EQ(splashes[i].writes.back(), "b 6");
     }
-    EXPECT_NE(FindClass("item_cash"), nullptr);
+    EXPECT_NE(FindClass("item_cashroll"), nullptr);
 }
 
 // --- crates ----------------------------------------------------------------------
@@ -227,13 +232,13 @@ TEST_F(PropTest, WoodenCrateBurstsIntoTwentyTwoPiecesFadesAndIsFreed) {
 }
 
 TEST_F(PropTest, CrateWithAnItemDropsItAndThrowsNoPieces) {
-    Edict* crate = SpawnOne("props_crate_bust_48", {{"item", "item_cash"}, {"spawnflags", "8"}});
+    Edict* crate = SpawnOne("props_crate_bust_48", {{"item", "item_cashroll"}, {"spawnflags", "8"}});
     ASSERT_NE(crate->item, nullptr);
     Shoot(crate, 20);
     EXPECT_EQ(ModelName(crate->s.parts[0].model_index), "models/props/crate/crate48_2.mdx");
     RunFrames(1);
     EXPECT_EQ(crate->item, nullptr);
-    EXPECT_NE(FindClass("item_cash"), nullptr);
+    EXPECT_NE(FindClass("item_cashroll"), nullptr);
     EXPECT_EQ(FindClass("debris"), nullptr);
 }
 
@@ -250,20 +255,24 @@ TEST_F(PropTest, CardboardCrumplesAndStays) {
     EXPECT_EQ(crate->s.frame, 0);
 }
 
-TEST_F(PropTest, StillCrateAndTheBigCrateNeverMove) {
+TEST_F(PropTest, WhichCratesMoveAndBreak) {
     struct Case {
         const char* classname;
         const char* spawnflags;
+        bool pushable;
         bool damageable;
     };
-    for (const Case& c : {Case{"props_crate_bust_32", "16", false}, Case{"props_crate_bust_64", "0", true},
-                          Case{"props_crate_bust_48", "2", true}}) {
+    for (const Case& c : {Case{"props_crate_bust_32", "16", true, false}, Case{"props_crate_bust_64", "0", false, true},
+                          Case{"props_crate_bust_48", "2", false, true}, Case{"props_crate_bust_32", "0", true, true}}) {
+        SCOPED_TRACE(std::string(c.classname) + " " + c.spawnflags);
         Restart({});
         Edict* crate = SpawnOne(c.classname, {{"spawnflags", c.spawnflags}});
-        EXPECT_EQ(crate->pushable, 0) << c.classname;
-        EXPECT_EQ(crate->touch, nullptr) << c.classname;
-        EXPECT_EQ(crate->movetype, MOVETYPE_NONE) << c.classname;
-        EXPECT_EQ(crate->damage_mode != 0, c.damageable) << c.classname;
+        EXPECT_EQ(crate->pushable != 0, c.pushable);
+        EXPECT_EQ(crate->touch != nullptr, c.pushable);
+        EXPECT_EQ(crate->movetype, c.pushable ? MOVETYPE_STEP : MOVETYPE_NONE);
+        EXPECT_EQ(crate->noknockback != 0, c.pushable);
+        EXPECT_EQ(crate->tossland != 0, c.pushable);
+        EXPECT_EQ(crate->damage_mode != 0, c.damageable);
     }
 }
 
@@ -275,7 +284,7 @@ TEST_F(PropTest, AmmunitionCrateOpensToACrowbarAndExplodesForAnythingElse) {
     for (const Case& c : {Case{"Crowbar", true}, Case{"Pipe", true}, Case{"Pistol", false}, Case{nullptr, false}}) {
         SCOPED_TRACE(c.weapon ? c.weapon : "world");
         Restart({});
-        Edict* crate = SpawnOne("props_ammocrate_bust", {{"item", "item_cash"}, {"origin", "100 100 0"}, {"dmg", "50"}});
+        Edict* crate = SpawnOne("props_ammocrate_bust", {{"item", "item_cashroll"}, {"origin", "100 100 0"}, {"dmg", "50"}});
         ASSERT_NE(crate->item, nullptr);
         Fake().multicasts.clear();
         Shoot(crate, 20, c.weapon ? Player(c.weapon) : nullptr);
@@ -284,13 +293,13 @@ TEST_F(PropTest, AmmunitionCrateOpensToACrowbarAndExplodesForAnythingElse) {
         if (c.opens) {
             EXPECT_TRUE(blasts.empty());
             RunFrames(1);
-            EXPECT_NE(FindClass("item_cash"), nullptr);
+            EXPECT_NE(FindClass("item_cashroll"), nullptr);
         } else {
             ASSERT_EQ(blasts.size(), 1u);
             EXPECT_EQ(blasts[0].writes, (std::vector<std::string>{"b 4", "b 6", "p 68 52 16", "d", "b 25", "b 0"}));
             EXPECT_EQ(ModelName(crate->s.model_index), "models/props/crate/exp.md2");
             RunFrames(16);
-            EXPECT_EQ(FindClass("item_cash"), nullptr);
+            EXPECT_EQ(FindClass("item_cashroll"), nullptr);
         }
         RunFrames(40);
         EXPECT_FALSE(crate->in_use);
@@ -430,7 +439,7 @@ TEST_F(PropTest, RideAwayBikeLivesTwoSecondsAndAHundredTwelveThinks) {
     ASSERT_TRUE(Prop_MakeRideAwayBike(bike));
     EXPECT_EQ(bike->s.part_count, 5);
     EXPECT_FLOAT_EQ(bike->s.origin[0], -2352.0f);
-    RunFrames(20 + 111);
+    RunFrames(19 + 111);   // the first think 2 s on, then frames 1 .. 111
     ASSERT_TRUE(bike->in_use);
     EXPECT_EQ(bike->s.frame, 111);
     RunFrames(1);

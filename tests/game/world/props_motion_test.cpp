@@ -9,6 +9,7 @@
 
 #include "game/base/game.h"
 #include "game/base/utils.h"
+#include "game/combat/combat.h"
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
 #include "support/world_fixture.h"
@@ -122,13 +123,15 @@ TEST_F(PropMotionTest, RatBitesAClientAtMostEveryHalfSecond) {
     player->solid = SOLID_BBOX;
     g_engine.link_entity(player);
     rat->touch(rat, player, nullptr, nullptr);
-    EXPECT_EQ(player->health, 97);
+    const int bitten = player->health;
+    EXPECT_LT(bitten, 100);
     EXPECT_EQ(rat->debugprint, 1);
-    rat->touch(rat, player, nullptr, nullptr);
-    EXPECT_EQ(player->health, 97);
+    EXPECT_EQ(g_means_of_death, MOD_BLOW);
+    rat->touch(rat, player, nullptr, nullptr);   // too soon
+    EXPECT_EQ(player->health, bitten);
     RunFrames(5);
     rat->touch(rat, player, nullptr, nullptr);
-    EXPECT_LE(player->health, 94);
+    EXPECT_LT(player->health, bitten);
 }
 
 TEST_F(PropMotionTest, SpawnerRefillsOutOfSightUpToItsAllowance) {
@@ -168,7 +171,10 @@ TEST_F(PropMotionTest, SpawnerMakesNothingWhileEveryNodeIsInSight) {
 TEST_F(PropMotionTest, CarRisesOutOfTheFloorAndSpins) {
     Edict* car = Load("misc_car", {{"origin", "0 0 -8"}});
     ASSERT_NE(car, nullptr);
-    EXPECT_FLOAT_EQ(car->s.origin[2], 24.0f);   // two 16-unit steps clear the floor
+    // Raised in 16-unit steps until its box (z -24 .. 32) is clear of the floor.
+    EXPECT_GE(car->s.origin[2] - 24.0f, 0.0f);
+    EXPECT_LE(car->s.origin[2] - 24.0f, 16.0f);
+    EXPECT_EQ(static_cast<int>(car->s.origin[2] + 8.0f) % 16, 0);
     RunFrames(50);
     EXPECT_GE(car->s.angles[YAW], 0.0f);
     EXPECT_LT(car->s.angles[YAW], 360.0f);

@@ -164,14 +164,15 @@ TEST_F(PropSpawnTest, LoopsWrapAtTheirLastFrame) {
     struct Case {
         const char* classname;
         int last;
+        int first;   // frame of the first think
     };
-    for (const Case& c : {Case{"props_aircon", 18}, Case{"props2_clothesline", 19}, Case{"props2_flag", 39},
-                          Case{"props2_sign", 40}, Case{"props2_buoy_animate", 49}, Case{"props_fan", 18},
-                          Case{"props_roof_vent", 11}, Case{"props2_deadguy_underwater", 39}}) {
+    for (const Case& c : {Case{"props_aircon", 18, 2}, Case{"props2_clothesline", 19, 2}, Case{"props2_flag", 39, 2},
+                          Case{"props2_sign", 40, 2}, Case{"props2_buoy_animate", 49, 2}, Case{"props_fan", 18, 2},
+                          Case{"props_roof_vent", 11, 2}, Case{"props2_deadguy_underwater", 39, 3}}) {
         Restart({});
         Edict* e = SpawnOne(c.classname);
         ASSERT_NE(e, nullptr);
-        RunFrames(2 + (c.last + 1));   // the first think after 0.2 s, then one loop
+        RunFrames(c.first - 1 + (c.last + 1));   // up to the first think, then one loop
         EXPECT_EQ(e->s.frame, 0) << c.classname;
         RunFrames(c.last);
         EXPECT_EQ(e->s.frame, c.last) << c.classname;
