@@ -344,4 +344,8 @@ if(COMMAND bv_content_models)
   bv_content_models(props/prop_520.model ${prop_models_520})
   bv_make_pic(${stage}/models/props/prop_skin.tga draw ${model_src}/props/prop_skin.pic)
   list(APPEND staged ${stage}/models/props/prop_skin.tga)
+  # misc_smoke's sprite and its picture.
+  bv_make_model(${stage}/sprites/s_smoke4.sp2 ${CMAKE_CURRENT_SOURCE_DIR}/sprites/s_smoke4.sprite)
+  bv_make_pic(${stage}/sprites/s_smoke4.tga draw ${CMAKE_CURRENT_SOURCE_DIR}/sprites/s_smoke4.pic)
+  list(APPEND staged ${stage}/sprites/s_smoke4.sp2 ${stage}/sprites/s_smoke4.tga)
 endif()
