@@ -99,11 +99,19 @@ void Prop_SpawnCloud(Edict* ent) {
     ent->next_think = level.time + 1.0f;
 }
 
+// The cloud goes out once, reliably, to every player in the game; a player
+// who begins later gets the same bytes then (Prop_SendCloudsTo), so that
+// nobody sees it twice or never.
 void Prop_RainThink(Edict* self) {
     self->fxdensity = Prop_MapNumber(self->fxdensity, 1, DENSITY_MAX, DENSITY_DEFAULT);
-    WriteCloud(self);
-    g_engine.send_multicast(self->s.origin, MC_ALL_RELIABLE);
     self->count = CLOUD_SENT;
+    for (int i = 1; i <= game.maxclients; ++i) {
+        Edict* player = &g_edicts[i];
+        if (player->in_use && player->client) {
+            WriteCloud(self);
+            g_engine.send_unicast(player, 1);
+        }
+    }
 }
 
 void Prop_SnowThink(Edict* self) {

@@ -4,6 +4,7 @@
 // their effects (fire, smoke, steam and the rain that went out before).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kConnectMs = 20000;
 constexpr int kEventMs = 60000;
+// Temporary-entity kinds of the emitters.
+constexpr int kFire = 32, kSmoke = 33, kSnow = 37, kRain = 38, kSteam = 50;
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
@@ -45,17 +48,20 @@ TEST_F(PropsProgram, LevelRunsWithEveryModelAndSendsItsEffects) {
         EXPECT_EQ(server.Output().find(complaint), std::string::npos) << complaint << "\n" << server.Output();
     }
 
-    // Frames advance and the effects of the fire, smoke and steam arrive
-    // (temporary entities: the test client skips their messages but counts them).
+    // Frames advance and the effects of the fire, smoke and steam arrive.
+    const auto count = [](const TestClient& c, int kind) {
+        return std::count(c.TempEntityKinds().begin(), c.TempEntityKinds().end(), kind);
+    };
     const int frames_at_start = ann.FramesReceived();
-    const int skipped_at_start = ann.SkippedMessages();
     EXPECT_TRUE(ann.PumpUntil(
         [&] {
             ann.SendMove(Still());
-            return ann.FramesReceived() > frames_at_start + 20 && ann.SkippedMessages() > skipped_at_start + 5;
+            return ann.FramesReceived() > frames_at_start + 20 && count(ann, kFire) > 10 && count(ann, kSmoke) > 2 &&
+                   count(ann, kSteam) > 2;
         },
         kEventMs))
-        << "frames " << ann.FramesReceived() << ", effects " << ann.SkippedMessages() << "\n" << server.Output();
+        << "frames " << ann.FramesReceived() << ", fire " << count(ann, kFire) << ", smoke " << count(ann, kSmoke)
+        << ", steam " << count(ann, kSteam) << "\n" << server.Output();
 
     // The props are sent: segmented ones carry their parts.
     int segmented = 0;
@@ -64,8 +70,10 @@ TEST_F(PropsProgram, LevelRunsWithEveryModelAndSendsItsEffects) {
     }
     EXPECT_GT(segmented, 5);
 
-    // A second player joining after the clouds went out still gets them: its
-    // first messages carry effects before any fire's next one could.
+    // The rain went out once, a second after the start; a second player who
+    // joins later still gets it.
+    EXPECT_EQ(count(ann, kRain), 1);
+    EXPECT_EQ(count(ann, kSnow), 1);
     TestClient bob("bob");
     ASSERT_TRUE(bob.Connect(server.Port(), Userinfo("bob"), kConnectMs)) << bob.Error() << "\n" << server.Output();
     EXPECT_TRUE(bob.PumpUntil(
@@ -73,9 +81,11 @@ TEST_F(PropsProgram, LevelRunsWithEveryModelAndSendsItsEffects) {
             bob.SendMove(Still());
             ann.SendMove(Still());
             ann.Pump(0);
-            return bob.SkippedMessages() > 0;
+            return count(bob, kRain) == 1 && count(bob, kSnow) == 1;
         },
-        kEventMs));
+        kEventMs))
+        << "rain " << count(bob, kRain) << ", snow " << count(bob, kSnow);
+    EXPECT_EQ(count(ann, kRain), 1);
 }
 
 }  // namespace

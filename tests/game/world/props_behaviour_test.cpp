@@ -562,27 +562,32 @@ TEST_F(PropTest, CloudsGoOutOnceAndAgainToLateClients) {
           EntityBlock("elements_snowcloud", {{"model", "*2"}, {"fxdensity", "5000"}}) +
           EntityBlock("elements_raincloud", {}));
     EXPECT_TRUE(Fake().DevText().find("without a brush model") != std::string::npos) << Fake().DevText();
-    Fake().multicasts.clear();
+    // A player in the game when the clouds go out.
+    Edict* player = Ent(1);
+    player->in_use = 1;
+    player->client = &game.clients[0];
+    Fake().unicasts.clear();
     RunFrames(9);
-    EXPECT_TRUE(TempEntities(PROP_TE_RAIN).empty());
+    EXPECT_TRUE(Fake().unicasts.empty());
     RunFrames(1);
-    const auto rain = TempEntities(PROP_TE_RAIN);
-    const auto snow = TempEntities(PROP_TE_SNOW);
-    ASSERT_EQ(rain.size(), 1u);
-    ASSERT_EQ(snow.size(), 1u);
-    EXPECT_EQ(rain[0].writes, (std::vector<std::string>{"b 4", "b 38", "p 228 264 332", "s 400", "s 256", "s 128",
-                                                        "s 64", "s 3"}));
-    EXPECT_EQ(rain[0].kind, MC_ALL_RELIABLE);
-    EXPECT_EQ(snow[0].writes, (std::vector<std::string>{"b 4", "b 37", "p 228 264 332", "s 1000", "s 256", "s 128",
-                                                        "s 64"}));
+    ASSERT_EQ(Fake().unicasts.size(), 2u);
+    const FakeUnicast rain = Fake().unicasts[0];
+    const FakeUnicast snow = Fake().unicasts[1];
+    EXPECT_EQ(rain.writes, (std::vector<std::string>{"b 4", "b 38", "p 228 264 332", "s 400", "s 256", "s 128",
+                                                     "s 64", "s 3"}));
+    EXPECT_EQ(rain.ent, player);
+    EXPECT_EQ(rain.reliable, 1);
+    EXPECT_EQ(snow.writes, (std::vector<std::string>{"b 4", "b 37", "p 228 264 332", "s 1000", "s 256", "s 128",
+                                                     "s 64"}));
     RunFrames(30);
-    EXPECT_EQ(TempEntities(PROP_TE_RAIN).size(), 1u);
+    EXPECT_EQ(Fake().unicasts.size(), 2u);   // once only
 
+    // A player who begins later gets the same bytes.
     Fake().unicasts.clear();
     Prop_SendCloudsTo(Ent(1));
     ASSERT_EQ(Fake().unicasts.size(), 2u);
-    EXPECT_EQ(Fake().unicasts[0].writes, rain[0].writes);
-    EXPECT_EQ(Fake().unicasts[1].writes, snow[0].writes);
+    EXPECT_EQ(Fake().unicasts[0].writes, rain.writes);
+    EXPECT_EQ(Fake().unicasts[1].writes, snow.writes);
 }
 
 TEST_F(PropTest, ThinCloudIsRefused) {
