@@ -143,6 +143,14 @@ constexpr std::array ENTITY_FIELDS = {
     KEY("health_target2", health_target2, FIELD_LEVEL_STRING),
     KEY("health_threshold3", health_threshold3, FIELD_INT),
     KEY("health_target3", health_target3, FIELD_LEVEL_STRING),
+    KEY("hitsurface", hitsurface, FIELD_INT),
+    KEY("noknockback", noknockback, FIELD_INT),
+    KEY("tossland", tossland, FIELD_INT),
+    KEY("activatepush", activatepush, FIELD_INT),
+    KEY("scrapeorigin", scrapeorigin, FIELD_VECTOR),
+    KEY("castclip", castclip, FIELD_INT),
+    KEY("turnside", turnside, FIELD_INT),
+    KEY("bitetime", bitetime, FIELD_FLOAT),
 
     // Saved only.
     SAVED("goalentity", goalentity, FIELD_ENTITY),

@@ -34,7 +34,7 @@ struct FieldDef {
     int32_t flags;
 };
 
-constexpr int ENTITY_FIELD_COUNT = 202;
+constexpr int ENTITY_FIELD_COUNT = 210;
 
 std::span<const FieldDef> Fields_Entity();
 std::span<const FieldDef> Fields_Level();

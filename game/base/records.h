@@ -462,6 +462,15 @@ struct Edict {
     // the fighters' side-step memory (appended)
     int32_t last_sidestep_side; // -1 or 1: the side of the last strafe
     float last_sidestep_time;   // when it started
+    // props and critters (appended)
+    int32_t hitsurface;         // a prop's material: the surface flag its hits sound like (0 = pavement)
+    int32_t noknockback;        // damage gives it no knockback
+    int32_t tossland;           // toss physics: a landing sound, then a step mover at rest
+    int32_t activatepush;       // 1 while the activate key pulls it
+    Vector3 scrapeorigin;       // where a pushed prop stood after its last push
+    int32_t castclip;           // moved with the character clip mask
+    int32_t turnside;           // a critter's turn when blocked: 1 = +, 0 = -
+    float bitetime;             // a critter's earliest next bite
 };
 
 static_assert(std::is_standard_layout_v<Edict>);

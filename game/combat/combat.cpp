@@ -259,8 +259,8 @@ void Combat_Damage(Edict* target, Edict* inflictor, Edict* attacker, const Vecto
                            : TE_SPARKS;
 
     const Vector3 dir = UnitDirection(direction);
-    if ((flags & DAMAGE_NO_KNOCKBACK) || target->no_damage_effect) {
-        knockback = 0;
+    if ((flags & DAMAGE_NO_KNOCKBACK) || target->no_damage_effect || target->noknockback) {
+        knockback = 0;   // (pushable props move only when walked into)
     }
     Knockback(target, attacker, dir, knockback);
 

@@ -107,10 +107,19 @@ struct Shot {
     Vector3 segment_start{};
     Vector3 end{};
     int mask = MASK_BULLET;
+    mutable SurfaceInfo prop_surface{};   // the material of the last prop struck
 };
 
+// A prop stands for its material: a shot or blow that strikes one sounds and
+// marks as the surface its `hitsurface` names (none: pavement).
 TraceResult Trace(const Shot& shot, const Vector3& from, const Vector3& to) {
-    return g_engine.trace_box(from, nullptr, nullptr, to, shot.shooter, shot.mask);
+    TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, to, shot.shooter, shot.mask);
+    if (IsProp(tr.entity)) {
+        shot.prop_surface = tr.surface ? *tr.surface : SurfaceInfo{};
+        shot.prop_surface.flags = tr.entity->hitsurface;
+        tr.surface = &shot.prop_surface;
+    }
+    return tr;
 }
 
 // A shot into something that takes no damage.

@@ -7,6 +7,7 @@
 #include "game/combat/fire_lists.h"
 #include "game/level/framework_lists.h"
 #include "game/player/player_lists.h"
+#include "game/world/props_lists.h"
 #include "game/world/world_lists.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr auto CALLBACK_TABLE = Table_Concat(FRAMEWORK_CALLBACKS, FIRE_CALLBACKS
                                              CHARACTER_CALLBACKS, EPISODE_CALLBACKS, MEMORY_CALLBACKS,
                                              AI_MARKER_CALLBACKS, CAST_PAIN_CALLBACKS, FIGHTER_CALLBACKS,
                                              GUN_CARRIER_CALLBACKS, SEATED_AND_DOG_CALLBACKS,
-                                             TRIGGER_CALLBACKS, TARGET_CALLBACKS);
+                                             TRIGGER_CALLBACKS, TARGET_CALLBACKS, PROP_CALLBACKS);
 static_assert(Table_NamesUnique(CALLBACK_TABLE), "a callback name is listed twice or a list is sized above its entries");
 
 // The bits of an entry's function, whatever its kind.

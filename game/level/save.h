@@ -20,5 +20,5 @@ void ReadLevel(const char* file_name);
 // The build stamp the game file starts with ("Dec  1 2026").
 const char* Save_BuildStamp();
 
-constexpr int32_t SAVE_EDICT_SIZE_WORD = 2516;
+constexpr int32_t SAVE_EDICT_SIZE_WORD = 2556;   // FILE_EDICT_SIZE
 constexpr int SAVE_STAMP_SIZE = 16;

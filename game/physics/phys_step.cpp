@@ -42,8 +42,8 @@ float HorizontalLength(const Vector3& v) {
 }
 
 int StepMask(const Edict* ent) {
-    if (Phys_IsCharacter(ent) || ent->spawner_state) {
-        return MASK_PHYS_CHARACTER;
+    if (Phys_IsCharacter(ent) || ent->spawner_state || ent->castclip) {
+        return MASK_PHYS_CHARACTER;   // (critters clip as characters do)
     }
     return Phys_EntityMask(ent);
 }

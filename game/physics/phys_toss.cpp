@@ -40,11 +40,11 @@ bool StartsWith(const char* text, const char* prefix) {
 // A breakable prop that has come down stands from now on; the first frame
 // on the ground it makes the sound of its landing.
 void Land(Edict* ent) {
-    if (ent->prop_break_state) {
+    if (ent->prop_break_state || ent->tossland) {
         ent->movetype = MOVETYPE_STEP;
         M_AlignToSlope(ent);
     }
-    if (!ent->prop_landed) {
+    if (!ent->prop_landed && !ent->tossland) {
         return;
     }
     ent->prop_landed = 0;

@@ -231,6 +231,7 @@ void Player_Begin(Edict* ent) {
         Player_BringFollowers(ent);
     }
     Player_EndServerFrame(ent);
+    Prop_SendCloudsTo(ent);   // rain and snow that went out before this player came
 
     if (level_change_pending) {
         // The first begin after a level change keeps the game in save0.

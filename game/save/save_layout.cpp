@@ -320,6 +320,7 @@ constexpr LayoutPart EDICT_PARTS[] = {
     RUN(Edict, idle_time, no_route_count),
     RUN(Edict, mark_time, turn_saved_velocity),
     RUN(Edict, last_sidestep_side, last_sidestep_time),
+    RUN(Edict, hitsurface, bitetime),
 };
 constexpr RecordLayout EDICT_LAYOUT = Describe<Edict>(EDICT_PARTS);
 

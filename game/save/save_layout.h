@@ -60,7 +60,7 @@ const RecordPlan& Layout_Game();         // 1564
 const RecordPlan& Layout_Level();        // 31916
 const RecordPlan& Layout_Sighting();     // 60
 
-constexpr uint32_t FILE_EDICT_SIZE = 2516;   // the 2428-byte record, the character and riding-mover upkeep fields after it
+constexpr uint32_t FILE_EDICT_SIZE = 2556;   // the 2428-byte record, the character, riding-mover and prop fields after it
 constexpr uint32_t FILE_CLIENT_SIZE = 4816;
 constexpr uint32_t FILE_GAME_SIZE = 1564;
 constexpr uint32_t FILE_LEVEL_SIZE = 31916;

@@ -121,3 +121,6 @@ int Light_FlareCount();
 // arrows, "key1", "key3") go to it; other words are not its own.
 bool Shop_IsOpen();
 void Shop_Command(Edict* player, const char* word);
+// Props: a client that begins after the level's rain or snow went out gets
+// the same effect bytes (game/world/props_emitters.cpp).
+void Prop_SendCloudsTo(Edict* client);

@@ -50,7 +50,7 @@ struct GlImage {
 // ---------------------------------------------------------------------------
 // Models.
 
-enum MODEL_KIND : int { MODEL_BAD = 0, MODEL_BRUSH = 1, MODEL_MD2 = 3, MODEL_MDX = 4 };
+enum MODEL_KIND : int { MODEL_BAD = 0, MODEL_BRUSH = 1, MODEL_SPRITE = 2, MODEL_MD2 = 3, MODEL_MDX = 4 };
 
 struct GlPlane {
     float normal[3];
@@ -157,6 +157,20 @@ constexpr int GL_MAX_MODELS = 512;
 constexpr int GL_MAX_MODEL_SKINS = 32;
 constexpr int GL_MODEL_NAME = 64;
 
+// Sprites (gl_sprite.cpp): frames of pictures facing the view.
+constexpr int GL_SPRITE_FRAMES = 32;
+constexpr int GL_SPRITE_NAME = 64;
+struct GlImage;
+struct GlSpriteFrame {
+    int width, height;
+    int origin_x, origin_y;   // the hot spot, from the top-left corner
+    GlImage* image;
+};
+struct GlSpriteData {
+    int count;
+    GlSpriteFrame frames[GL_SPRITE_FRAMES];
+};
+
 struct GlModel {
     char name[GL_MODEL_NAME];
     MODEL_KIND kind;
@@ -168,6 +182,7 @@ struct GlModel {
     int submodel;
     // Alias models.
     GlAliasData* alias;
+    GlSpriteData* sprite;
     GlImage* skins[GL_MAX_MODEL_SKINS];
     int skin_count;
 };
@@ -343,6 +358,9 @@ void Gl_ClusterVis(const GlBrushData* data, int cluster, std::vector<uint8_t>& r
 // Alias models (gl_alias.cpp).
 GlAliasData* Gl_LoadAlias(const char* name, const uint8_t* file, int length, MODEL_KIND kind, GlModel* model);
 void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model);
+GlSpriteData* Gl_LoadSprite(const char* name, const uint8_t* file, int length);
+void Gl_FreeSprite(GlSpriteData* sprite);
+void Gl_DrawSprite(const RefEntity* e, const GlModel* model);
 
 // Models (gl_model.cpp).
 void Gl_InitModels();

@@ -21,6 +21,7 @@ void LowerCopy(char* out, const char* in, size_t size) {
 
 void FreeModel(GlModel& m) {
     delete m.alias;
+    Gl_FreeSprite(m.sprite);
     m = GlModel{};
 }
 
@@ -51,6 +52,7 @@ GlModel* LoadAliasModel(const char* name) {
     MODEL_KIND kind = MODEL_BAD;
     if (len > 4 && !strcmp(name + len - 4, ".md2")) kind = MODEL_MD2;
     else if (len > 4 && !strcmp(name + len - 4, ".mdx")) kind = MODEL_MDX;
+    else if (len > 4 && !strcmp(name + len - 4, ".sp2")) kind = MODEL_SPRITE;
     else {
         gl.ri.Print(REF_PRINT_DEVELOPER, "Unknown model kind: %s\n", name);
         return nullptr;
@@ -71,9 +73,13 @@ GlModel* LoadAliasModel(const char* name) {
     m->kind = kind;
     m->registration = gl.registration;
     m->size = length;
-    m->alias = Gl_LoadAlias(name, static_cast<const uint8_t*>(data), length, kind, m);
+    if (kind == MODEL_SPRITE) {
+        m->sprite = Gl_LoadSprite(name, static_cast<const uint8_t*>(data), length);
+    } else {
+        m->alias = Gl_LoadAlias(name, static_cast<const uint8_t*>(data), length, kind, m);
+    }
     gl.ri.FreeFile(data);
-    if (!m->alias) {
+    if (!m->alias && !m->sprite) {
         FreeModel(*m);
         return nullptr;
     }

@@ -63,6 +63,7 @@ void DrawEntity(const RefEntity& e) {
     if (!m) return;
     if (m->kind == MODEL_BRUSH) Gl_DrawBrushModel(&e, m);
     else if (m->alias) Gl_DrawAliasModel(&e, m);
+    else if (m->sprite) Gl_DrawSprite(&e, m);
 }
 
 void DrawEntities() {

@@ -358,7 +358,9 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                 break;
             case svc_temp_entity:
                 // Read past by the engine's own table, so that what follows
-                // (muzzle flashes after a shot's impact) is seen.
+                // (muzzle flashes after a shot's impact) is seen; the kinds
+                // are kept.
+                if (msg->read_pos < msg->cur_size) temp_kinds_.push_back(msg->data[msg->read_pos]);
                 CL_SkipTempEntity(msg);
                 break;
             case svc_disconnect:

@@ -128,6 +128,8 @@ public:
     // Messages of kinds the client cannot read (the rest of their packet is
     // skipped), such as temporary entities.
     int SkippedMessages() const { return skipped_; }
+    // The kind byte of every temporary entity received, in order.
+    const std::vector<int>& TempEntityKinds() const { return temp_kinds_; }
     // Every print so far, joined.
     std::string AllPrints() const;
     const std::string& Name() const { return name_; }
@@ -168,6 +170,7 @@ private:
     std::vector<std::pair<int, int>> muzzle_flashes_;
     std::vector<std::pair<int, int>> character_flashes_;
     int skipped_ = 0;
+    std::vector<int> temp_kinds_;
     bool hold_begin_ = false;
     int precache_count_ = -1;
     std::chrono::steady_clock::time_point last_send_{};

@@ -221,4 +221,53 @@ TEST_F(ModelToolTest, BadDescriptionsWriteNothing) {
     EXPECT_NE(Run("box 0 0 0 1 1 1\n", "out.obj"), 0);
 }
 
+TEST_F(ModelToolTest, SpriteFramesAndTheirPictures) {
+    ASSERT_EQ(Run("# two frames of smoke\nframe 32 48 16 40 sprites/smoke_1.tga\nframe 64 64 32 32 sprites/smoke_2.tga\n",
+                  "smoke.sp2"),
+              0);
+    const auto b = Read("smoke.sp2");
+    ASSERT_EQ(b.size(), 12u + 2 * (16 + 64));
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "BVS2");
+    EXPECT_EQ(Word(b, 4), 2u);
+    EXPECT_EQ(Word(b, 8), 2u);
+    struct Frame {
+        uint32_t w, h, x, y;
+        const char* picture;
+    };
+    const Frame frames[] = {{32, 48, 16, 40, "sprites/smoke_1.tga"}, {64, 64, 32, 32, "sprites/smoke_2.tga"}};
+    for (size_t i = 0; i < 2; ++i) {
+        const size_t at = 12 + i * 80;
+        EXPECT_EQ(Word(b, at), frames[i].w);
+        EXPECT_EQ(Word(b, at + 4), frames[i].h);
+        EXPECT_EQ(Word(b, at + 8), frames[i].x);
+        EXPECT_EQ(Word(b, at + 12), frames[i].y);
+        EXPECT_STREQ(reinterpret_cast<const char*>(&b[at + 16]), frames[i].picture);
+        EXPECT_EQ(b[at + 16 + 63], 0);
+    }
+}
+
+TEST_F(ModelToolTest, BadSpritesWriteNothing) {
+    const char* bad[] = {
+        "",                                            // no frame
+        "frame 32 32 0 0\n",                           // no picture
+        "frame 0 32 0 0 a.tga\n",                      // empty size
+        "frame 32 2000 0 0 a.tga\n",                   // too big
+        "frame 32 32 0 0 ../a.tga\n",                  // leaves the game folder
+        "frame 32 32 0 0 /a.tga\n",
+        "frame 32 32 0 0 c:a.tga\n",
+        "frame 32 32 0 0 a.tga extra\n",
+        "box 0 0 0 1 1 1\n",                           // a model, not a sprite
+        "frame 32 32 0 0 sprites/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.tga\n",
+    };
+    for (const char* text : bad) {
+        EXPECT_NE(Run(text, "bad.sp2"), 0) << text;
+        EXPECT_FALSE(fs::exists(root / "bad.sp2")) << text;
+    }
+    std::string many;
+    for (int i = 0; i < 33; ++i) {
+        many += "frame 8 8 4 4 a.tga\n";
+    }
+    EXPECT_NE(Run(many, "bad.sp2"), 0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // descriptions (README.md in this folder gives both file layouts).
 //
 //   bvmodel <description.model> <out.md2|out.mdx>
+//   bvmodel <description.sprite> <out.sp2>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "tools/model/model.h"
+#include "tools/model/sprite.h"
 
 namespace {
 
@@ -34,14 +36,15 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bvmodel <description.model> <out.md2|out.mdx>\n");
+        std::fprintf(stderr, "usage: bvmodel <description.model> <out.md2|out.mdx|out.sp2>\n");
         return 2;
     }
     const std::string source = argv[1];
     const std::string out = argv[2];
     const bool mdx = EndsWith(out, ".mdx");
-    if (!mdx && !EndsWith(out, ".md2")) {
-        std::fprintf(stderr, "bvmodel: %s: the output must end in .md2 or .mdx\n", out.c_str());
+    const bool sprite = EndsWith(out, ".sp2");
+    if (!mdx && !sprite && !EndsWith(out, ".md2")) {
+        std::fprintf(stderr, "bvmodel: %s: the output must end in .md2, .mdx or .sp2\n", out.c_str());
         return 1;
     }
     std::ifstream in(source, std::ios::binary);
@@ -51,8 +54,20 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    bvmodel::Model model;
     std::string error;
+    if (sprite) {
+        bvmodel::Sprite frames;
+        if (!bvmodel::ParseSprite(text.str(), frames, error)) {
+            std::fprintf(stderr, "bvmodel: %s: %s\n", source.c_str(), error.c_str());
+            return 1;
+        }
+        if (!WriteFile(out, bvmodel::EncodeSprite(frames))) {
+            std::fprintf(stderr, "bvmodel: cannot write %s\n", out.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    bvmodel::Model model;
     // Included descriptions are found beside this one.
     const std::filesystem::path parent = std::filesystem::path(source).parent_path();
     const std::string folder = (parent.empty() ? std::filesystem::path(".") : parent).string();

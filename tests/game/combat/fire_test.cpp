@@ -225,6 +225,31 @@ INSTANTIATE_TEST_SUITE_P(Times, ImpactWindowTest,
                          ::testing::Values(WindowCase{10.0f, 1}, WindowCase{10.2f, 2},
                                            WindowCase{1.0f, 2}));   // a later level's clock
 
+TEST_F(FireTest, PropsSoundAsTheirMaterialNotTheirSurface) {
+    struct Case {
+        int hitsurface;
+        size_t ricochets;
+        bool wood_sound;
+    };
+    for (const Case& c : {Case{0x8000000, 0, true}, Case{0x800000, 1, false}, Case{0, 0, false}}) {
+        Start();
+        Edict* prop = SpawnBox({600, -200, 64}, {-16, -16, -16}, {16, 16, 16}, MOVETYPE_NONE);
+        prop->classname = "prop";
+        prop->server_flags |= SERVER_FLAG_PROP;
+        prop->hitsurface = c.hitsurface;
+        Edict* shooter = Shooter({300, -200, 64});
+        Fake().sounds.clear();
+        Fire_Bullet(shooter, shooter->s.origin, {1, 0, 0}, 10, 0, 0, 0, MOD_TOMMYGUN);
+        EXPECT_EQ(Sent(TE_KIND_RICOCHET).size(), c.ricochets) << c.hitsurface;
+        bool wood = false;
+        for (const FakeSound& sound : Fake().sounds) {
+            wood = wood || Fake().sound_names[static_cast<size_t>(sound.index - 1)].find("bullethit_wood") !=
+                               std::string::npos;
+        }
+        EXPECT_EQ(wood, c.wood_sound) << c.hitsurface;
+    }
+}
+
 TEST_F(FireTest, MetalRicochetsWoodSoundsSkyShowsNothing) {
     Start();
     Edict* shooter = Shooter({900, 0, 64});

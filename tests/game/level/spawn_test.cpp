@@ -318,7 +318,9 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
                name == "ep_skidrow_flag" || name == "ai_moker_notinoffice" || name == "ai_ty_fuseblown" ||
                name == "ai_ty_mo_boundry" || name == "ai_ty_valvehandle" || name == "rc_initiation_brush" ||
                name == "ai_sy_dykes_boundry" || name == "ai_sy_oilcan" || name == "ai_sy_blefty" ||
-               name == "ai_pv_fuseblown1" || name == "ai_pv_fuseblown2" || name == "ai_pv_deadlouie";
+               name == "ai_pv_fuseblown1" || name == "ai_pv_fuseblown2" || name == "ai_pv_deadlouie" ||
+               // weather clouds
+               name == "elements_raincloud" || name == "elements_snowcloud";
     };
     for (const SpawnEntry& e : Spawn_Table()) {
         if (e.name == "worldspawn") {
@@ -336,7 +338,10 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
             text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}, {"gravity", "1"}, {"style", "7"},
                                                       {"noise", "world/bell"}, {"map", "next"}, {"message", "az"},
                                                       {"target", "info_notnull"}});
-        } else if (e.name == "func_clock" || e.name == "misc_teleporter") {
+        } else if (e.name == "props_rat_trigger" || e.name == "props2_fish_trigger") {
+            // Trigger critters without a name are dropped.
+            text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}, {"targetname", "critter"}});
+        } else if (e.name == "func_clock" || e.name == "misc_teleporter" || e.name == "props_blimp") {
             // As are clocks and teleporters that point nowhere.
             text += EntityBlock(std::string(e.name), {{"origin", "0 0 0"}, {"target", "nowhere"}});
         } else {
@@ -346,11 +351,13 @@ TEST_F(SpawnTest, EveryClassnameOfTheTableKeepsItsEntity) {
     Spawn(text);
     // Classnames whose entity lives on under another name: a water brush
     // and a secret door move as sliding doors, a character's corner is a
-    // corner, the repair object goes by "object_repair".
+    // corner, the repair object goes by "object_repair", the alarm by
+    // "func_button".
     const auto renamed = [](std::string_view name) -> std::string_view {
         if (name == "func_water" || name == "func_door_secret") return "func_door";
         if (name == "path_corner_cast") return "path_corner";
         if (name == "func_object_repair") return "object_repair";
+        if (name == "misc_alarm") return "func_button";
         return name;
     };
     for (const SpawnEntry& e : Spawn_Table()) {

@@ -110,7 +110,7 @@ TEST(FieldTableTest, EntityTableShape) {
     }
     EXPECT_EQ(saved_only, 59);
     EXPECT_EQ(spawn_only, 17);
-    EXPECT_EQ(keys, 126);
+    EXPECT_EQ(keys, 134);
 }
 
 TEST(FieldTableTest, KeysTakeTheFirstMatchThatIsNotSaveOnly) {

@@ -203,6 +203,20 @@ TEST_F(TossTest, LandedBreakablePropBecomesAStepperWithItsLandingSound) {
     }
 }
 
+TEST_F(TossTest, TossLandingPropSoundsOnceAndStandsAsAStepper) {
+    LoadMap("box_room");
+    Edict* crate = Throw(MOVETYPE_TOSS, {0, 0, 4}, {0, 0, 0});
+    crate->classname = "props_crate_bust_48";
+    crate->groundentity = Ent(0);
+    crate->tossland = 1;
+    RunPhysics(crate);
+    EXPECT_EQ(crate->movetype, MOVETYPE_STEP);
+    ASSERT_EQ(Fake().sounds.size(), 1u);
+    EXPECT_EQ(Fake().sound_names.at(static_cast<size_t>(Fake().sounds[0].index - 1)), "world/crate2.wav");
+    RunPhysics(crate);
+    EXPECT_EQ(Fake().sounds.size(), 1u);
+}
+
 TEST_F(TossTest, WaterLevelFollowsTheContentsAtTheOrigin) {
     LoadMap("liquids");
     // Falling into the east-flowing pool at x -480..-224, z 0..128.
