@@ -137,9 +137,7 @@ if(COMMAND bv_content_models)
     models/props/crate/exp.md2
     models/props/crate/tris.md2
     models/props/fan/tris.md2
-    models/props/flag/flag1.md2
     models/props/flag/flag2.md2
-    models/props/flag/flag3.md2
     models/props/litecone/litecone.mdx
     models/props/pin1/pinball_m.mdx
     models/props/pin2/pinball_m.mdx
