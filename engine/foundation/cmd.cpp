@@ -12,6 +12,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/msg.h"
+#include "engine/foundation/shutdown.h"
 #include "shared/shared.h"
 #include "engine/foundation/zone.h"
 #include "shared/check.h"
@@ -696,6 +697,28 @@ const char* Cmd_CompleteName(const char* partial) {
 
 void Cmd_SetForwarder(ForwardFn fn) {
     cmd_forwarder = fn;
+}
+
+void Cmd_Shutdown() {
+    while (ConsoleCommand* cmd = cmd_functions) {
+        cmd_functions = cmd->next;
+        Z_Free(cmd);
+    }
+    while (ConsoleAlias* alias = cmd_alias) {
+        cmd_alias = alias->next;
+        Z_Free(alias->value);
+        Z_Free(alias);
+    }
+    FreeArgs();
+    cmd_text = SizeBuffer{};
+    deferred_length = 0;
+    deferred_text[0] = 0;
+    cmd_wait = false;
+    alias_count = 0;
+    exec_count = 0;
+    run_depth = 0;
+    current_source = CMD_SOURCE_LOCAL;
+    cmd_forwarder = nullptr;
 }
 
 void Cmd_RegisterBuiltins() {

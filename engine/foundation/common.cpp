@@ -9,6 +9,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
+#include "engine/foundation/shutdown.h"
 #include "shared/shared.h"
 #include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"
@@ -244,3 +245,14 @@ void Com_QuitCommand() {
 }
 
 void Com_Shutdown() {}
+
+void Com_ShutdownLayers() {
+    g_host = {};
+    if (g_stats) fclose(g_stats);
+    g_stats = nullptr;
+    Com_ResetPrinting();
+    FS_Shutdown();
+    Cmd_Shutdown();
+    Cvar_Shutdown();
+    Com_ResetSeams();
+}

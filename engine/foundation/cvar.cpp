@@ -10,6 +10,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/shutdown.h"
 #include "shared/patch_record.h"
 #include "shared/shared.h"
 #include "engine/foundation/zone.h"
@@ -22,6 +23,7 @@ constexpr int kInfoFlags = CVAR_USERINFO | CVAR_SERVERINFO;
 constexpr int kServerDead = 0;
 
 ConsoleVariable* cvar_list = nullptr;
+int cvar_generation = 0;
 
 float TextValue(const char* text) {
     return static_cast<float>(std::atof(text));
@@ -250,6 +252,20 @@ ConsoleVariable* Cvar_FindOrCreateCore(const char* name, const char* default_tex
     LinkVariable(var);
     return var;
 }
+
+void Cvar_Shutdown() {
+    while (ConsoleVariable* var = cvar_list) {
+        cvar_list = var->next;
+        Z_Free(var->name);
+        Z_Free(var->text);
+        ClearLatched(var);
+        Z_Free(var);
+    }
+    cvar_userinfo_modified = 0;
+    ++cvar_generation;
+}
+
+int Cvar_Generation() { return cvar_generation; }
 
 void Cvar_SortList() {
     // Insertion sort of the linked list: each name moves in front of the

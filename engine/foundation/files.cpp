@@ -20,6 +20,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patchlist.h"
+#include "engine/foundation/shutdown.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
 #include "shared/names.h"
@@ -476,6 +477,27 @@ const SearchPath* FS_SearchPaths() { return fs_searchpaths; }
 const SearchPath* FS_BaseMark() { return fs_base_searchpaths; }
 const FileLink* FS_Links() { return fs_links; }
 void FS_SetStopAudio(FsStopAudioFn fn) { fs_stop_audio = fn; }
+
+void FS_Shutdown() {
+    while (SearchPath* sp = fs_searchpaths) {
+        fs_searchpaths = sp->next;
+        FS_ClosePack(sp->pack);
+        Z_Free(sp);
+    }
+    fs_base_searchpaths = nullptr;
+    while (FileLink* link = fs_links) {
+        fs_links = link->next;
+        Z_Free(link->from);
+        Z_Free(link->to);
+        Z_Free(link);
+    }
+    fs_gamedir[0] = 0;
+    fs_last_name[0] = 0;
+    fs_from_pack = false;
+    fs_basedir = nullptr;
+    fs_cddir = nullptr;
+    fs_stop_audio = nullptr;
+}
 
 void FS_SetLink(const char* from, const char* to) {
     for (FileLink** prev = &fs_links; *prev; prev = &(*prev)->next) {

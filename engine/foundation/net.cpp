@@ -322,6 +322,9 @@ void NET_Startup() {
 void NET_Shutdown() {
     NET_Enable(0);
     WSACleanup();
+    // A later start hears every host afresh.
+    for (AddressBudget& entry : net_oversize_budget.entries) entry = AddressBudget{};
+    net_oversize_budget.overflow = AddressBudget{};
 }
 
 void NET_Enable(int multiplayer) {

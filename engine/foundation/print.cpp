@@ -10,6 +10,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
+#include "engine/foundation/shutdown.h"
 #include "engine/foundation/system.h"
 #include "platform/sys.h"
 
@@ -150,6 +151,14 @@ void Com_RedirectBegin(int target, char* buffer, int size, RedirectFlush flush) 
 void Com_RedirectEnd() {
     if (g_capture.flush) g_capture.flush(g_capture.target, g_capture.buffer);
     g_capture = {};
+}
+
+void Com_ResetPrinting() {
+    Com_CloseLog();
+    g_capture = {};
+    g_in_error = false;
+    g_error_text[0] = 0;
+    g_server_state = 0;
 }
 
 int Com_ReadServerState() { return g_server_state; }

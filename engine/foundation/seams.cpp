@@ -1,4 +1,5 @@
 #include "engine/foundation/seams.h"
+#include "engine/foundation/shutdown.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ void NoAllow(int) {}
 int NoTime() { return 0; }
 void NoSample(float, int) {}
 
-EngineSeams g_seams = {
+constexpr EngineSeams kNoSeams = {
     NoVars,           // sv_init_vars
     NoFrame,          // sv_frame
     NoShutdown,       // sv_shutdown
@@ -28,6 +29,10 @@ EngineSeams g_seams = {
     NoSample,         // scr_add_graph_sample: no screen, no graph
 };
 
+EngineSeams g_seams = kNoSeams;
+
 }  // namespace
+
+void Com_ResetSeams() { g_seams = kNoSeams; }
 
 EngineSeams& Com_Seams() { return g_seams; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/foundation/cmd.h"
+#include "support/command_layers.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
@@ -111,10 +112,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         fs::create_directories(root / "main");
-        Z_Init();
-        Cbuf_Create();
-        Cmd_RegisterBuiltins();
-        Cvar_RegisterCommands();
+        RestartCommandLayers();
         Console().clear();
         Com_Seams().con_add_text = RecordConsole;
         Cvar_SetForced("basedir", root.c_str());

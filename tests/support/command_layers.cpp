@@ -2,6 +2,7 @@
 
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/seams.h"
+#include "engine/foundation/shutdown.h"
 #include "shared/shared.h"
 #include "engine/foundation/zone.h"
 
@@ -20,11 +21,16 @@ std::string TakeCaptured() {
     return out;
 }
 
-void StartCommandLayers() {
+void RestartCommandLayers() {
+    Com_ShutdownLayers();
     Z_Init();
     Cbuf_Create();
     Cmd_RegisterBuiltins();
     Cvar_RegisterCommands();
+}
+
+void StartCommandLayers() {
+    RestartCommandLayers();
     Com_Seams().con_add_text = Capture;
     Shared_SetPrint(Capture);
     CapturedText().clear();

@@ -6,8 +6,11 @@
 
 #include "engine/foundation/cmd.h"
 
-// Empties the zone, starts the buffer, the built-in commands and the variable
-// commands, and sends the console's text (and the shared routines' messages)
+// Takes the foundation layers down (commands, variables, files, seams and
+// the common layer's own state) and starts the buffer, the built-in commands
+// and the variable commands again: each case begins as a fresh process would.
+void RestartCommandLayers();
+// Restarts the layers as above and sends the console's text (and the shared routines' messages)
 // to CapturedText().
 void StartCommandLayers();
 // Everything printed since the last take.

@@ -13,6 +13,7 @@
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/shutdown.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ struct NotifyVars {
 
 NotifyVars Vars() {
     static NotifyVars vars{};
-    if (!vars.notifytime) {
+    static int generation = -1;
+    if (generation != Cvar_Generation()) {
+        generation = Cvar_Generation();
         vars.notifytime = Cvar_FindOrCreate("con_notifytime", "8", 0);
         vars.oldchat = Cvar_FindOrCreate("cl_oldchat", "0", CVAR_ARCHIVE);
     }

@@ -5,6 +5,7 @@
 #include "engine/client/client.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/shutdown.h"
 #include "shared/entity_events.h"
 
 namespace {
@@ -27,7 +28,9 @@ void CL_ClearAllEffects() {
 
 FxVars& CL_FxVars() {
     static FxVars v{};
-    if (!v.footsteps) {
+    static int generation = -1;
+    if (generation != Cvar_Generation()) {
+        generation = Cvar_Generation();
         v.footsteps = Cvar_FindOrCreate("cl_footsteps", "1", 0);
         v.fireworks = Cvar_FindOrCreate("cl_fireworks", "1", CVAR_ARCHIVE);
         v.bloodtime = Cvar_FindOrCreate("cl_bloodtime", "1", CVAR_ARCHIVE);

@@ -445,4 +445,9 @@ void Vid_Shutdown() {
     // the renderer's frames may still be unwinding.
     Vid_AllowAltTab();
     SdlWin_Shutdown();
+    // As before the start-up: the frame check waits for the next start-up's
+    // variables, and that start-up may try the fall-back drivers again.
+    g_vars = VideoVars{};
+    g_tried_first_fallback = false;
+    g_tried_second_fallback = false;
 }

@@ -9,6 +9,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/shutdown.h"
 #include "shared/cvar_rows.h"
 
 ViewState cl_view;
@@ -16,7 +17,9 @@ ViewState cl_view;
 namespace {
 
 ViewVars g_vars{};
-bool g_vars_ready = false;
+// The variables' generation the pointers in g_vars belong to; -1 before the
+// first look-up.
+int g_vars_generation = -1;
 
 constexpr CvarRow kVariables[] = {
     // Owned by the view.
@@ -52,7 +55,7 @@ constexpr CvarRow kVariables[] = {
 
 void RegisterVariables() {
     Cvar_RegisterRows(kVariables, Cvar_FindOrCreate);
-    g_vars_ready = true;
+    g_vars_generation = Cvar_Generation();
 }
 
 // A float shown as an integer; out-of-range values are pinned.
@@ -116,7 +119,7 @@ ViewHooks g_hooks = MakeDefaults();
 }  // namespace
 
 ViewVars& View_Vars() {
-    if (!g_vars_ready) RegisterVariables();
+    if (g_vars_generation != Cvar_Generation()) RegisterVariables();
     return g_vars;
 }
 

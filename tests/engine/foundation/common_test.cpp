@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/foundation/cmd.h"
+#include "support/command_layers.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
@@ -39,10 +40,7 @@ protected:
         g_flushed.clear();
         g_console.clear();
         g_drops = 0;
-        Z_Init();
-        Cbuf_Create();
-        Cmd_RegisterBuiltins();
-        Cvar_RegisterCommands();
+        RestartCommandLayers();
         Com_Seams().sv_shutdown = RecordShutdown;
         Com_Seams().sv_frame = RecordFrame;
         Com_Seams().cl_drop_to_console = RecordDrop;

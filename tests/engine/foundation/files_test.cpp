@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/foundation/cmd.h"
+#include "support/command_layers.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
@@ -92,10 +93,7 @@ protected:
         char tmpl[] = "/tmp/bv_files_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
-        Z_Init();
-        Cbuf_Create();
-        Cmd_RegisterBuiltins();
-        Cvar_RegisterCommands();
+        RestartCommandLayers();
         g_console.clear();
         Com_Seams().con_add_text = RecordConsole;
         Cvar_SetForced("basedir", root.c_str());

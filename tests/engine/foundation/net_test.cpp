@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/foundation/common.h"
+#include "support/command_layers.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/net.h"
@@ -123,7 +124,7 @@ protected:
     void SetUp() override {
         g_console.clear();
         g_error_box.clear();
-        Z_Init();
+        RestartCommandLayers();
         Com_Seams().con_add_text = RecordConsole;
         Cvar_FindOrCreate("dedicated", "0", CVAR_WRITE_PROTECTED);
         NET_Startup();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/foundation/cmd.h"
+#include "support/command_layers.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
@@ -41,10 +42,7 @@ protected:
         root = tmpl;
         fs::create_directories(root / "install/main");
         ASSERT_EQ(chdir((root / "install").c_str()), 0);
-        Z_Init();
-        Cbuf_Create();
-        Cmd_RegisterBuiltins();
-        Cvar_RegisterCommands();
+        RestartCommandLayers();
         g_console.clear();
         g_screen_updates = 0;
         Com_Seams().con_add_text = RecordConsole;
@@ -206,8 +204,18 @@ TEST_F(PatchListTest, AFailedWriteKeepsTheOldFilesAndReportsIt) {
     std::ofstream(root / "snapshot.txt") << "\"main/a.txt\" 1 5 0\n";
     std::ofstream(root / "patch.txt") << "old list\n";
     // Files may not grow past 64 bytes; the write fails instead of ending us.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{64, 64};
+    // The limit goes back at the end of the case: the cases after it (and
+    // the test's own report) write larger files.
+    struct FileSizeLimit {
+        rlimit saved{};
+        void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        FileSizeLimit() { getrlimit(RLIMIT_FSIZE, &saved); }
+        ~FileSizeLimit() {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            signal(SIGXFSZ, saved_handler);
+        }
+    } restore;
+    rlimit limit{64, restore.saved.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
 
     FS_SnapshotCommand();

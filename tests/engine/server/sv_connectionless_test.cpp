@@ -307,7 +307,9 @@ TEST_F(SvConnectionless, RemoteCommandsRunUnexpandedAndNeverShowThePassword) {
     Cmd_RegisterBuiltins();
     Cvar_RegisterCommands();
     Cvar_SetForced("rcon_password", "s3cret");
-    Peer op;
+    // A host of its own: the refused passwords and logged lines of the other
+    // cases count against 127.0.0.1's allowance in this process.
+    Peer op("127.0.0.9");
     EXPECT_EQ(op.Ask("rcon s3cret echo hello"), "print\nhello \n");
     EXPECT_NE(fake::console.find("Rcon from " + op.Address() + ":\necho hello \n"), std::string::npos)
         << fake::console;

@@ -18,7 +18,19 @@ protected:
     void SetUp() override { fake::StartEngine(); }
     void TearDown() override {
         if (svs.initialized) SV_ShutdownServer("", 0);
-        Cvar_SetForced("dedicated", "0");
+        // The next case starts from the settings of a fresh start, with no
+        // master address and no packet left over.
+        const char* const settings[][2] = {{"dedicated", "0"}, {"deathmatch", "0"}, {"coop", "0"},
+                                           {"maxclients", "1"}, {"maxentities", "2048"}, {"public", "0"}};
+        for (const auto& setting : settings) Cvar_SetForced(setting[0], setting[1]);
+        for (NetAddress& master : sv_masters) master = NetAddress{};
+        uint8_t storage[MAX_MSGLEN];
+        SizeBuffer packet;
+        SZ_Setup(&packet, storage, sizeof(storage));
+        NetAddress from{};
+        for (const NETSRC side : {NETSRC_CLIENT, NETSRC_SERVER}) {
+            while (NET_GetPacket(side, &from, &packet)) SZ_Reset(&packet);
+        }
     }
     ClientSlot* ConnectSlot(int index, ClientSlotState state) {
         ClientSlot* slot = &svs.clients[index];

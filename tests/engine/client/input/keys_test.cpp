@@ -32,6 +32,7 @@ protected:
             registered = true;
         }
         ran.clear();
+        M_CloseAllMenus();   // a case may end with a menu open
         cls.state = CONN_ACTIVE;
         cls.key_dest = KEYDEST_GAME;
     }

@@ -28,6 +28,7 @@ protected:
     }
     void TearDown() override {
         M_CloseAllMenus();
+        Menu_SetFoundServerLimit(MAX_FOUND_SERVERS);   // the size the library may set, back to the program's
         ClientScreen::TearDown();
     }
     void Write(const std::string& path, const std::string& text) {

@@ -18,6 +18,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "renderer/ref_test_env.h"
+#include "tests/engine/client/client_records.h"
 
 namespace scrtest {
 
@@ -44,7 +45,8 @@ protected:
         ASSERT_NE(log_fn, nullptr);
         ASSERT_EQ(video.width, 640);
 
-        // The client records start zeroed (each test runs in its own process).
+        // The client records start as in a fresh process.
+        clrecords::Reset();
         for (auto& line : keys.lines) strcpy(line, "]");
         keys.line_pos = 1;
         Con_InstallSeams();

@@ -14,6 +14,14 @@ using cdenv::Wav;
 uint32_t g_now = 1000;
 uint32_t Now() { return g_now; }
 
+// The music settings the cases change, back to their start-up values for the
+// next case.
+void PutMusicSettingsBack() {
+    Cvar_SetForced("cd_nocd", "0");
+    Cvar_SetForced("cd_loopcount", "4");
+    Cvar_SetForced("cd_looptrack", "6");
+}
+
 class CdAudio : public ::testing::Test {
 protected:
     Disc disc;
@@ -25,6 +33,7 @@ protected:
     }
     void TearDown() override {
         CDAudio_Shutdown();
+        PutMusicSettingsBack();
         Sys_SetClock(nullptr);
     }
     static std::string Command(const std::string& text) {
@@ -287,6 +296,7 @@ protected:
     Disc disc;
     void TearDown() override {
         CDAudio_Shutdown();
+        PutMusicSettingsBack();
         SoundTest::TearDown();
     }
     void Frames(int ms, int* most_ahead = nullptr) {

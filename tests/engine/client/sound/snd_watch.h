@@ -12,6 +12,7 @@
 #include "engine/client/sound/snd_local.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/shutdown.h"
 
 namespace sndwatch {
 
@@ -24,16 +25,19 @@ struct Queued {
     float offset;   // seconds after the paint position it begins
 };
 
-// Starts the sound system (once per process); the caller fails when it did
-// not start.
+// Starts the sound system (once per start of the layers below it); the
+// caller fails when it did not start.
 inline bool Start() {
-    static bool added = false;
-    if (!added) {
-        // The sample sounds are searched; files are still written where they were.
+    static int generation = -1;
+    if (generation != Cvar_Generation()) {
+        // The layers were restarted since (or never started): the sound
+        // system's variables went with them, so it starts afresh. The sample
+        // sounds are searched; files are still written where they were.
+        S_StopSystem();
         const std::string game = FS_GameDir();
         FS_AddSearchDir(BV_OUT_DIR "/main");
         if (!game.empty()) FS_AddSearchDir(game.c_str());
-        added = true;
+        generation = Cvar_Generation();
     }
     if (snd.started) return true;
     setenv("BRAMVEL_SOUND", "null", 1);

@@ -25,6 +25,7 @@
 #include "platform/snd_device.h"
 #include "platform/sys.h"
 #include "renderer/ref_test_env.h"
+#include "tests/engine/client/client_records.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ protected:
 
     void SetUp() override {
         EngineScratch::SetUp();
+        clrecords::Reset();
+        video.wheel_message = 0;   // registered again when a window is made
         libs = root / "libs";
         fs::create_directories(libs);
         log_file = root / "ref.log";
@@ -108,6 +111,9 @@ protected:
     void TearDown() override {
         S_StopSystem();
         Vid_Shutdown();
+        // The null renderer's failure switches the cases set.
+        unsetenv("REF_NULL_FAIL_INIT");
+        unsetenv("REF_NULL_API_VERSION");
         EngineScratch::TearDown();
     }
     // Puts the null renderer into the renderer folder under a file name.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/command_layers.h"
+#include "tests/engine/client/client_records.h"
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
@@ -74,6 +75,7 @@ class ViewRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartCommandLayers();
+        clrecords::Reset();
         View_Init();
         View_ResetHooks();
         CL_ResetEntityView();
@@ -333,6 +335,7 @@ TEST(ViewNullRenderer, LevelAndFramesReachTheRendererInOrder) {
     setenv("REF_NULL_LOG", log.c_str(), 1);
 
     StartCommandLayers();
+    clrecords::Reset();
     Cvar_SetForced("basedir", root.c_str());
     Vid_SetRendererDir((root / "libs").c_str());
     Cvar_SetString("vid_ref", "null");
