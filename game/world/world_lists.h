@@ -349,6 +349,8 @@ inline constexpr std::array<CallbackEntry, 7> SCENE_CALLBACKS = {{
     {"Shop_Greet", Shop_Greet},
     {"Shop_CloseThink", Shop_CloseThink},
     {"Shop_PistolPickupThink", Shop_PistolPickupThink},
+}};
+
 // The lasers', flames' and fire's callbacks, and the team cash match's.
 inline constexpr std::array<CallbackEntry, 16> HAZARD_AND_CASH_CALLBACKS = {{
     {"Laser_Think", Laser_Think},
