@@ -325,7 +325,7 @@ if(COMMAND bv_content_models)
   )
   bv_content_models(props/prop_256.model ${prop_models_256})
   set(prop_models_384
-    models/actors/fidelC/tris.md2
+    models/actors/fidelc/tris.md2
     models/props/bvcut4/body.mdx
     models/props/bvcut4/head.mdx
     models/props/bvcut4/legs.mdx

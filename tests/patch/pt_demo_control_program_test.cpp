@@ -16,14 +16,22 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Records main/demos/t1.rcd in the sample level (see RecordSampleDemo),
-// four seconds longer than the walk: the wheel's turns need a demo that is
-// still playing when they come.
+// Plays the sample level and records main/demos/t1.rcd while walking.
 void RecordDemo(const ScratchBase& base) {
     PlaceGameLibrary(base);
-    const KeyRun r = RecordSampleDemo(base, "t1", {"+set", "developer", "1"}, 100, 4000);
-    ASSERT_EQ(r.result.status, 0) << r.result.output;
-    ASSERT_TRUE(Has(r.result.output, "Stopped demo.")) << r.result.output;
+    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n";
+    script += "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\nmap sample\n";
+    // With the library the client's frames run ahead of the server's: the
+    // level takes many more of them to come in before recording can start.
+    for (int i = 0; i < 30; ++i) script += "w100\n";
+    script += "record t1\n+forward\n";
+    for (int i = 0; i < 20; ++i) script += "w100\n";
+    script += "-forward\nstop\nquit\n";
+    base.Write("main/play.cfg", script);
+    const ProgramResult r =
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+exec", "play.cfg"}, 60);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(Has(r.output, "Stopped demo.")) << r.output;
 }
 
 // The texts drawn as runs of console characters on the status line's row

@@ -92,9 +92,9 @@ TEST(RendererBindingProgram, AnUnrecognisedRendererEndsTheProgramOnlyWithTheLibr
     };
     const Case cases[] = {
         {"no record, library", PatchMode::With, "norecord", nullptr, true},
-        {"other version, library", PatchMode::With, "null", "2", true},
+        {"other version, library", PatchMode::With, "null", "1", true},
         {"no record, no library", PatchMode::Without, "norecord", nullptr, false},
-        {"other version, no library", PatchMode::Without, "null", "2", false},
+        {"other version, no library", PatchMode::Without, "null", "1", false},
         {"no record, library of another engine", PatchMode::OtherBuild, "norecord", nullptr, false},
     };
     for (const Case& c : cases) {

@@ -114,7 +114,9 @@ MapNames NamesOfMap(const std::string& b) {
                 sky = true;
             }
             if (key == "model" && value[0] != '*') m.files.push_back(value);
-            if (key == "noise" && value[0] != '*') m.files.push_back("sound/" + value);
+            // A speaker's sound without an extension is played as a .wav.
+            if (key == "noise" && value[0] != '*')
+                m.files.push_back("sound/" + value + (value.find(".wav") == std::string::npos ? ".wav" : ""));
         }
     }
     if (!sky) m.files.push_back("env/sr.tga");

@@ -83,7 +83,9 @@ TEST_F(SvSave, SaveAndLoadBringThePlayerBack) {
 
     // The folder holds the engine's and the game's files in their sizes.
     EXPECT_EQ(fs::file_size(Save("slot1") / "sample.sv2"), 3104u * 64 + 4096);
-    EXPECT_EQ(fs::file_size(Save("slot1") / "game.ssv"), 16u + 1564 + 2 * 4816 + 4);
+    // The game file: header, game record, two clients, the followers
+    // carried to the next level (a count and three records), end mark.
+    EXPECT_EQ(fs::file_size(Save("slot1") / "game.ssv"), 16u + 1564 + 2 * 4816 + (8 + 3 * 472) + 4);
     EXPECT_TRUE(fs::exists(Save("slot1") / "sample.sav"));
     const uintmax_t server_size = fs::file_size(Save("slot1") / "server.ssv");
     EXPECT_EQ((server_size - 160) % 256, 0u);
