@@ -266,9 +266,9 @@ if(COMMAND bv_content_models)
     models/props/shelftwo/tank_sm1.mdx
     models/props/shelftwo/tank_sm2.mdx
     models/props/shelftwo/tanktops.mdx
-    models/props/train_jump/bodyP.mdx
-    models/props/train_jump/headP.mdx
-    models/props/train_jump/legsP.mdx
+    models/props/train_jump/bodyp.mdx
+    models/props/train_jump/headp.mdx
+    models/props/train_jump/legsp.mdx
     models/props/truck/box.mdx
     models/props/truck/c4.mdx
     models/props/truck/m26y.mdx
@@ -319,9 +319,9 @@ if(COMMAND bv_content_models)
     models/props/helicopter/helicopter.mdx
     models/props/helicopter/legs.mdx
     models/props/helicopter/rotor.mdx
-    models/props/player/bodyP.mdx
-    models/props/player/headP.mdx
-    models/props/player/legsP.mdx
+    models/props/player/bodyp.mdx
+    models/props/player/headp.mdx
+    models/props/player/legsp.mdx
   )
   bv_content_models(props/prop_256.model ${prop_models_256})
   set(prop_models_384
