@@ -55,9 +55,9 @@ constexpr int MOD_TARGET_BLASTER = 33;
 
 constexpr int RAMP_TOGGLE = 0x1;
 
-constexpr int QUAKE_DEFAULT_SECONDS = 5;
-constexpr float QUAKE_DEFAULT_SPEED = 200.0f;
-constexpr float QUAKE_SOUND_GAP = 0.5f;
+constexpr int SHAKE_DEFAULT_SECONDS = 5;
+constexpr float SHAKE_DEFAULT_SPEED = 200.0f;
+constexpr float SHAKE_SOUND_GAP = 0.5f;
 
 constexpr std::array<int, 10> SAFE_TEMP_KINDS = {TE_FIREBALL,       TE_FLASH_BURST,      TE_FIREBALL_ALT,
                                                  TE_FLASH_BURST_LOUD, TE_FIREBALL_LOUD,  TE_GREEN_FLASH,
@@ -629,7 +629,7 @@ void Spawn_target_lightramp(Edict* ent) {
 void Target_EarthquakeThink(Edict* self) {
     if (self->sound_debounce_until < level.time) {
         g_engine.sound_at_origin(&self->s.origin, self, 0, self->noise_sound, 1.0f, 0.0f, 0.0f);
-        self->sound_debounce_until = level.time + QUAKE_SOUND_GAP;
+        self->sound_debounce_until = level.time + SHAKE_SOUND_GAP;
     }
     for (int i = 0; i < game.maxclients; ++i) {
         Edict* e = &g_edicts[i + 1];
@@ -660,10 +660,10 @@ void Spawn_target_earthquake(Edict* ent) {
         g_engine.debug_print("untargeted %s at %s\n", ent->classname, G_VectorToString(ent->s.origin));
     }
     if (!ent->count) {
-        ent->count = QUAKE_DEFAULT_SECONDS;
+        ent->count = SHAKE_DEFAULT_SECONDS;
     }
     if (!ent->speed) {
-        ent->speed = QUAKE_DEFAULT_SPEED;
+        ent->speed = SHAKE_DEFAULT_SPEED;
     }
     ent->server_flags |= SERVER_FLAG_NOT_SENT;
     ent->think = Target_EarthquakeThink;

@@ -57,7 +57,7 @@ struct PngSpec {
     int raw_extra = 0;          // bytes added to (or, negative, cut from) the inflated rows
 };
 
-// Pixels of the spec's size: R, G, B(, A) rows top to bottom.
+// Pixels of the described size: R, G, B(, A) rows top to bottom.
 std::vector<uint8_t> Pixels(const PngSpec& s) {
     const int channels = s.colour == 6 ? 4 : 3;
     std::vector<uint8_t> px(size_t(s.width) * size_t(s.height) * size_t(channels));

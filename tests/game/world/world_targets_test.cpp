@@ -456,10 +456,10 @@ TEST_F(LightRampTest, ARampSavedMidwayGoesOnAlikeAfterTheLoad) {
 
 TEST_F(TargetTest, EarthquakeShakesGroundedPlayersUntilItsEnd) {
     SpawnWith(EntityBlock("target_earthquake", {{"targetname", "q"}, {"count", "1"}, {"speed", "400"}}));
-    Edict* quake = FindClass("target_earthquake");
+    Edict* shaker = FindClass("target_earthquake");
     Edict* p = Player();
     p->mass = 200;
-    Use(quake, p);
+    Use(shaker, p);
     int lifts = 0;
     for (int i = 0; i < 20; ++i) {
         p->groundentity = g_edicts;
