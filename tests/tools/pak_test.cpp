@@ -114,6 +114,29 @@ TEST_F(PakToolTest, SameFolderGivesTheSameBytes) {
     FS_ClosePack(pack);
 }
 
+// A build stages its files in a folder that outlives them: a file left there
+// by an earlier build (an old translation, a renamed model) must not reach the
+// pack. The build names what belongs in a list file.
+TEST_F(PakToolTest, AListFilePacksOnlyTheFilesItNames) {
+    Write("messages.txt", "stale");
+    Write("maps/a.bsp", "map");
+    Write("default.cfg", "cfg");
+    {
+        std::ofstream list(root / "files.txt");
+        list << "default.cfg\r\n\nmaps/a.bsp\n";
+    }
+    ASSERT_EQ(Run((root / "out.pak").string(), "@'" + (root / "files.txt").string() + "'"), 0);
+    PackFile* pack = FS_OpenPack((root / "out.pak").c_str());
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->count, 2);
+    EXPECT_STREQ(pack->files[0].name, "default.cfg");
+    EXPECT_STREQ(pack->files[1].name, "maps/a.bsp");
+    FS_ClosePack(pack);
+    EXPECT_NE(Run((root / "none.pak").string(), "@'" + (root / "missing.txt").string() + "'"), 0);
+    std::ofstream(root / "gone.txt") << "maps/b.bsp\n";
+    EXPECT_NE(Run((root / "gone.pak").string(), "@'" + (root / "gone.txt").string() + "'"), 0);
+}
+
 TEST_F(PakToolTest, FoldersBeyondTheFormatAreRefused) {
     struct Case {
         const char* what;

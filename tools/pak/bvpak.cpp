@@ -2,6 +2,7 @@
 //
 //   bvpak <out.pak> <dir>              every file under <dir>
 //   bvpak <out.pak> <dir> <file>...    only the listed files (relative to <dir>)
+//   bvpak <out.pak> <dir> @<list>      only the files named in <list>, one per line
 //
 // Layout (32-bit little-endian integers): the 12-byte header "PACK",
 // directory offset, directory length; the file data; then the directory of
@@ -78,14 +79,34 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
     return data;
 }
 
+// The names given after the folder: each argument, or the lines of a list
+// file for an argument "@<list>" (a build's file list can outgrow a command
+// line). Blank lines are skipped.
+std::vector<std::string> ListedNames(int argc, char** argv) {
+    std::vector<std::string> names;
+    for (int i = 3; i < argc; ++i) {
+        if (argv[i][0] != '@') {
+            names.emplace_back(argv[i]);
+            continue;
+        }
+        std::ifstream list(argv[i] + 1);
+        if (!list) Fail(std::string("cannot read the file list ") + (argv[i] + 1));
+        for (std::string line; std::getline(list, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) names.push_back(line);
+        }
+    }
+    return names;
+}
+
 std::vector<Entry> Collect(const fs::path& dir, int argc, char** argv, const fs::path& out) {
     std::vector<Entry> entries;
     std::error_code ec;
     const fs::path out_abs = fs::weakly_canonical(out, ec);
     if (argc > 3) {
-        for (int i = 3; i < argc; ++i) {
-            const fs::path rel = fs::path(argv[i]).lexically_normal();
-            if (rel.is_absolute()) Fail(std::string("listed file must be relative to the folder: ") + argv[i]);
+        for (const std::string& name : ListedNames(argc, argv)) {
+            const fs::path rel = fs::path(name).lexically_normal();
+            if (rel.is_absolute()) Fail("listed file must be relative to the folder: " + name);
             if (!fs::is_regular_file(dir / rel)) Fail("not a file: " + (dir / rel).string());
             entries.push_back({StoredName(rel), dir / rel});
         }
@@ -115,7 +136,7 @@ std::vector<Entry> Collect(const fs::path& dir, int argc, char** argv, const fs:
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bvpak <out.pak> <dir> [file ...]\n");
+        std::fprintf(stderr, "usage: bvpak <out.pak> <dir> [file ... | @list]\n");
         return 2;
     }
     const fs::path out = argv[1];
