@@ -70,3 +70,13 @@ inline void G_Sound(Edict* ent, int channel, const char* name, float volume = 1.
 
 // Forgets the last wood smoke a flame raised (a new level starts).
 void Fire_ClearSmokeTime();
+
+// Where and when a flame source last raised smoke from wood. Each source (the
+// flame weapon, the level's flame throwers) keeps its own.
+struct WoodSmokeMark {
+    float time = 0.0f;
+    Vector3 spot{};
+};
+// A dust puff where a flame's trace met a wood surface, unless `mark` raised
+// one closer than `spacing` units within the last half second.
+void Fire_WoodSmoke(const TraceResult& tr, WoodSmokeMark& mark, float spacing);

@@ -20,23 +20,27 @@ constexpr Vector3 PUFF_MAXS = {16, 16, 24};
 constexpr Vector3 NOZZLE_MINS = {-2, -2, -4};
 constexpr Vector3 NOZZLE_MAXS = {2, 2, 4};
 
-// Game-wide: the last smoke a flame raised from wood.
-float wood_smoke_time;
-Vector3 wood_smoke_spot;
+// Game-wide: the last smoke the flame weapon raised from wood.
+WoodSmokeMark weapon_smoke;
 
-void WoodSmoke(const TraceResult& tr) {
+}  // namespace
+
+void Fire_ClearSmokeTime() {
+    weapon_smoke = WoodSmokeMark{};
+}
+
+void Fire_WoodSmoke(const TraceResult& tr, WoodSmokeMark& mark, float spacing) {
     if (!tr.surface || !std::strstr(tr.surface->name, "wood")) {
         return;
     }
-    if (wood_smoke_time > level.time) {
-        wood_smoke_time = 0.0f;   // left over from an earlier level
+    if (mark.time > level.time) {
+        mark.time = 0.0f;   // left over from an earlier level
     }
-    const float spacing = 32.0f * (G_IsDeathmatch() ? 2.0f : 1.0f);
-    if (level.time - wood_smoke_time < 0.5f && Vec_Distance(tr.end, wood_smoke_spot) < spacing) {
+    if (mark.time > 0.0f && level.time - mark.time < 0.5f && Vec_Distance(tr.end, mark.spot) < spacing) {
         return;
     }
-    wood_smoke_time = level.time;
-    wood_smoke_spot = tr.end;
+    mark.time = level.time;
+    mark.spot = tr.end;
     Vector3 at = V_MA(tr.end, 16.0f, tr.plane.normal);
     at[2] -= 12.0f;
     g_engine.write_byte(SVC_TEMP_ENTITY);
@@ -45,12 +49,6 @@ void WoodSmoke(const TraceResult& tr) {
     g_engine.write_byte(48);
     g_engine.write_byte(0);
     g_engine.send_multicast(tr.end, MC_VISIBLE);
-}
-
-}  // namespace
-
-void Fire_ClearSmokeTime() {
-    wood_smoke_time = 0.0f;
 }
 
 void Fire_Flame(Edict* shooter, Vector3& start, const Vector3& direction, int damage, int knockback, int cause) {
@@ -148,7 +146,7 @@ void Fire_FlameThink(Edict* self) {
             self->velocity = V_Scale(self->velocity, 0.5f);
         }
         self->s.origin = V_MA(tr.end, 4.0f, tr.plane.normal);
-        WoodSmoke(tr);
+        Fire_WoodSmoke(tr, weapon_smoke, 32.0f * (G_IsDeathmatch() ? 2.0f : 1.0f));
     } else {
         self->s.origin = tr.end;
     }

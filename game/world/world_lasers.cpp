@@ -56,8 +56,7 @@ constexpr ColourFlag LASER_COLOURS[] = {
 };
 
 // The last smoke the flame balls raised from wood (game-wide).
-float smoke_time;
-Vector3 smoke_spot;
+WoodSmokeMark ball_smoke;
 
 bool SameEntity(const Edict* ent, uint32_t spawn_count) {
     return ent->in_use && ED_SpawnCount(ent) == spawn_count;
@@ -126,28 +125,6 @@ struct PassedSet {
         }
     }
 };
-
-void SmokeFromWood(const TraceResult& tr) {
-    if (!tr.surface || !std::strstr(tr.surface->name, "wood")) {
-        return;
-    }
-    if (smoke_time > level.time) {
-        smoke_time = 0.0f;   // from an earlier level
-    }
-    if (smoke_time > 0.0f && level.time - smoke_time < 0.5f && Vec_Distance(tr.end, smoke_spot) < 32.0f) {
-        return;
-    }
-    smoke_time = level.time;
-    smoke_spot = tr.end;
-    Vector3 at = V_MA(tr.end, 16.0f, tr.plane.normal);
-    at[2] -= 12.0f;
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_DUST_PUFF);
-    g_engine.write_position(at);
-    g_engine.write_byte(48);
-    g_engine.write_byte(0);
-    g_engine.send_multicast(tr.end, MC_VISIBLE);
-}
 
 }  // namespace
 
@@ -371,7 +348,7 @@ void Flame_BallThink(Edict* ball) {
         if (Vec_Normalize(moving) > 0.0f) {
             ball->move_dir = moving;
         }
-        SmokeFromWood(tr);
+        Fire_WoodSmoke(tr, ball_smoke, 32.0f);
     } else {
         ball->s.origin = tr.end;
     }

@@ -2,6 +2,7 @@
 // impact effects; projectiles (bolts, grenades, rockets), flames and melee.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
+#include "game/combat/combat_local.h"
 #include "game/combat/fire.h"
 #include "game/combat/fire_lists.h"
 #include "game/combat/hit_boxes.h"
@@ -412,6 +414,41 @@ TEST_F(FireTest, UnderWaterNoFlame) {
     Fire_Flame(firer, start, {1, 0, 0}, 2, 0, MOD_BURNING);
     EXPECT_EQ(CountClass("flame"), 0);
     EXPECT_EQ(start, firer->s.origin);
+}
+
+// Wood smoke: each flame source keeps its own mark; a second puff within half
+// a second needs to be at least the spacing away from the last.
+TEST_F(FireTest, WoodSmokeIsSpacedPerSource) {
+    Start();
+    SurfaceInfo wood{"wood/planks", 0, 0};
+    SurfaceInfo stone{"wall/concrete", 0, 0};
+    TraceResult tr{};
+    tr.plane.normal = {1, 0, 0};
+    struct Step {
+        float time;
+        float x;
+        SurfaceInfo* surface;
+        int mark;   // 0 or 1
+        bool smokes;
+    };
+    const Step steps[] = {
+        {1.0f, 0, &stone, 0, false},   // not wood
+        {1.0f, 0, &wood, 0, true},
+        {1.2f, 20, &wood, 0, false},   // too soon, too near
+        {1.2f, 20, &wood, 1, true},    // another source's mark
+        {1.3f, 40, &wood, 0, true},    // far enough
+        {1.9f, 40, &wood, 0, true},    // half a second later
+        {0.5f, 40, &wood, 0, true},    // a new level: the mark is from the future
+    };
+    std::array<WoodSmokeMark, 2> marks{};
+    for (const Step& s : steps) {
+        level.time = s.time;
+        tr.surface = s.surface;
+        tr.end = {s.x, 0, 64};
+        Fake().multicasts.clear();
+        Fire_WoodSmoke(tr, marks[static_cast<size_t>(s.mark)], 32.0f);
+        EXPECT_EQ(Sent(TE_DUST_PUFF).size(), s.smokes ? 1u : 0u) << "at " << s.time << " x " << s.x;
+    }
 }
 
 struct ReachCase {
