@@ -129,6 +129,10 @@ bool TestClient_ReadPacketEntities(SizeBuffer* msg, const std::vector<EntityStat
     return true;
 }
 
+std::string TestUserinfo(const std::string& name, const std::string& skin) {
+    return "\\name\\" + name + "\\skin\\" + skin + "\\rate\\25000\\msg\\0";
+}
+
 void TestClient_InitEngine() {
     static bool started = false;
     if (started) return;

@@ -35,6 +35,9 @@ bool TestClient_ReadPacketEntities(SizeBuffer* msg, const std::vector<EntityStat
 // Sets up the little of the engine the client uses (zone, variables).
 void TestClient_InitEngine();
 
+// A test player's userinfo: the name, a skin, rate 25000, no message filter.
+std::string TestUserinfo(const std::string& name, const std::string& skin = "male_thug/018 016 010");
+
 struct TestFrame {
     int number = -1;
     int delta = -1;

@@ -24,10 +24,6 @@ constexpr int kTimeoutMs = 60000;
 // the player.
 constexpr uint8_t kRoomLight = 150;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 // One standing move looking along `yaw` (degrees).
 void Look(TestClient& c, float yaw, uint8_t buttons = 0) {
     UserCommand cmd{50, buttons, {0, 0, 0}, 0, 0, 0, 0, kRoomLight};
@@ -74,7 +70,7 @@ TEST(BarDoorProgram, TheLockedBarDoorRattlesAndTheJournalShowsTheGamesTexts) {
     ServerProcess server(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "bar_test"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     ASSERT_TRUE(ann.PumpUntil([&] { return ann.Spawned(); }, kTimeoutMs)) << server.Output();
     // The cash roll under the start spot.
     ASSERT_TRUE(ann.PumpUntil(
@@ -123,7 +119,7 @@ TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
     ServerProcess server(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "bar_test"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     ASSERT_TRUE(ann.PumpUntil([&] { return ann.Spawned(); }, kTimeoutMs)) << server.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {

@@ -21,10 +21,6 @@ const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 30000;
 constexpr float kFarRoom = 40.0f;   // the dividing wall is x -32..32
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 Vector3 Origin(const TestClient& c) {
     const auto& o = c.LastFrame().ps.move.origin;
     return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
@@ -71,7 +67,7 @@ TEST(DoorsIntegration, SampleDoorOpensAsThePlayerNearsAndShutsItsPortal) {
     ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "maxclients", "2", "+map", "sample"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
 
     // Landed on a start spot, in one of the two rooms.
     bool landed = false;

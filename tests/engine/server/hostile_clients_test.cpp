@@ -36,10 +36,6 @@ constexpr int kPlayerConfigStrings = 1696;   // one row per player: "name\skin"
 constexpr int kMessageUserinfo = 3;
 constexpr int kMessageString = 4;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 // Several client messages of one kind in one packet.
 std::vector<uint8_t> Messages(int kind, const std::vector<std::string>& texts) {
     std::vector<uint8_t> bytes;
@@ -157,7 +153,7 @@ TEST_F(HostileClients, UserinfoFloodsCostTheOtherPlayersNothing) {
     ASSERT_TRUE(server->Ready());
     TestClient flooder("flooder"), ann("ann"), bob("bob");
     for (TestClient* c : {&flooder, &ann, &bob})
-        ASSERT_TRUE(c->Connect(server->Port(), Userinfo(c->Name()), kTimeoutMs)) << c->Error() << server->Output();
+        ASSERT_TRUE(c->Connect(server->Port(), TestUserinfo(c->Name()), kTimeoutMs)) << c->Error() << server->Output();
 
     // Two packets of thirty name changes each.
     for (int packet = 0; packet < 2; ++packet) {
@@ -185,7 +181,7 @@ TEST_F(HostileClients, BeginIsTakenOnlyAfterTheSignOnOfThisLevel) {
     ASSERT_TRUE(server->Ready());
     const int port = server->Port();
     TestClient watcher("watcher");
-    ASSERT_TRUE(watcher.Connect(port, Userinfo("watcher"), kTimeoutMs)) << watcher.Error();
+    ASSERT_TRUE(watcher.Connect(port, TestUserinfo("watcher"), kTimeoutMs)) << watcher.Error();
     const int spawn_count = watcher.SpawnCount();
 
     struct Case {
@@ -206,10 +202,10 @@ TEST_F(HostileClients, BeginIsTakenOnlyAfterTheSignOnOfThisLevel) {
         const std::string name = std::string("p") + std::to_string(&c - cases);
         TestClient player(name);
         if (c.spawn_first) {
-            ASSERT_TRUE(player.Connect(port, Userinfo(name), kTimeoutMs)) << player.Error();
+            ASSERT_TRUE(player.Connect(port, TestUserinfo(name), kTimeoutMs)) << player.Error();
         } else {
             player.HoldBegin(true);
-            ASSERT_TRUE(player.Open(port, Userinfo(name))) << player.Error();
+            ASSERT_TRUE(player.Open(port, TestUserinfo(name))) << player.Error();
             if (c.send_new) {
                 player.SendString("new");
                 ASSERT_TRUE(player.PumpUntil([&] { return player.PrecacheCount() >= 0; }, kTimeoutMs));
@@ -249,8 +245,8 @@ TEST_F(HostileClients, RepeatedDownloadRequestsReadTheFileOnce) {
     ASSERT_TRUE(server->Ready());
     const int port = server->Port();
     TestClient watcher("watcher"), greedy("greedy");
-    ASSERT_TRUE(watcher.Connect(port, Userinfo("watcher"), kTimeoutMs)) << watcher.Error();
-    ASSERT_TRUE(greedy.Connect(port, Userinfo("greedy"), kTimeoutMs)) << greedy.Error();
+    ASSERT_TRUE(watcher.Connect(port, TestUserinfo("watcher"), kTimeoutMs)) << watcher.Error();
+    ASSERT_TRUE(greedy.Connect(port, TestUserinfo("greedy"), kTimeoutMs)) << greedy.Error();
     Play({&watcher, &greedy}, 300);
 
     const size_t output_before = server->Output().size();
@@ -303,7 +299,7 @@ TEST_F(HostileClients, ChallengeFloodsPushNobodyOut) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string connect =
-        "connect 32 77 " + std::to_string(challenge) + " \"" + Userinfo("patient") + "\"";
+        "connect 32 77 " + std::to_string(challenge) + " \"" + TestUserinfo("patient") + "\"";
     EXPECT_EQ(player.Ask(port, connect), "client_connect");
     EXPECT_EQ(player.Ask(port, "connect 32 78 " + std::to_string(challenge + 1) + " \"\\name\\x\""),
               "print\nBad challenge.\n");
@@ -321,17 +317,17 @@ TEST_F(HostileClients, OneHostHoldsAFewSlotsAndSilentSlotsAreFreed) {
     std::vector<std::unique_ptr<TestClient>> squatters;
     for (int n = 0; n < 4; ++n) {
         squatters.push_back(std::make_unique<TestClient>("s" + std::to_string(n), "127.0.0.9"));
-        ASSERT_TRUE(squatters.back()->Open(port, Userinfo("squat"))) << squatters.back()->Error();
+        ASSERT_TRUE(squatters.back()->Open(port, TestUserinfo("squat"))) << squatters.back()->Error();
     }
     TestClient fifth("s4", "127.0.0.9");
-    EXPECT_FALSE(fifth.Open(port, Userinfo("squat")));
+    EXPECT_FALSE(fifth.Open(port, TestUserinfo("squat")));
     EXPECT_EQ(fifth.Error(), "connect answered \"print\nConnection refused.\n\"");
 
     // Others still get in.
     TestClient player("player", "127.0.0.10"), late("late", "127.0.0.11"), later("later", "127.0.0.12");
-    ASSERT_TRUE(player.Connect(port, Userinfo("player"), kTimeoutMs)) << player.Error();
-    ASSERT_TRUE(late.Connect(port, Userinfo("late"), kTimeoutMs)) << late.Error();
-    EXPECT_FALSE(later.Open(port, Userinfo("later")));
+    ASSERT_TRUE(player.Connect(port, TestUserinfo("player"), kTimeoutMs)) << player.Error();
+    ASSERT_TRUE(late.Connect(port, TestUserinfo("late"), kTimeoutMs)) << late.Error();
+    EXPECT_FALSE(later.Open(port, TestUserinfo("later")));
     EXPECT_EQ(later.Error(), "connect answered \"print\nServer is full.\n\"");
 
     // The squatters never send on their channels: their slots are freed,
@@ -344,7 +340,7 @@ TEST_F(HostileClients, OneHostHoldsAFewSlotsAndSilentSlotsAreFreed) {
     EXPECT_EQ(Count(server->Output(), "sent nothing after connecting, slot freed"), 4u) << server->Output();
     EXPECT_FALSE(player.Disconnected());
     EXPECT_FALSE(late.Disconnected());
-    EXPECT_TRUE(later.Connect(port, Userinfo("later"), kTimeoutMs)) << later.Error();
+    EXPECT_TRUE(later.Connect(port, TestUserinfo("later"), kTimeoutMs)) << later.Error();
 }
 
 TEST_F(HostileClients, PasswordGuessesAndQueryFloodsAreHeldBack) {
@@ -460,7 +456,7 @@ void SquattersGiveWay(ServerProcess& server, bool keep_channel_alive) {
         squatters.push_back(std::make_unique<TestClient>("s" + std::to_string(n), n < 4 ? "127.0.0.41" : "127.0.0.42"));
         TestClient& s = *squatters.back();
         s.HoldBegin(true);
-        ASSERT_TRUE(s.Open(port, Userinfo(s.Name()))) << s.Error();
+        ASSERT_TRUE(s.Open(port, TestUserinfo(s.Name()))) << s.Error();
         if (keep_channel_alive) {
             // The sign-on up to the last step, never the "begin".
             s.SendString("new");
@@ -468,7 +464,7 @@ void SquattersGiveWay(ServerProcess& server, bool keep_channel_alive) {
         }
     }
     TestClient player("player", "127.0.0.43");
-    EXPECT_FALSE(player.Open(port, Userinfo("player")));
+    EXPECT_FALSE(player.Open(port, TestUserinfo("player")));
     EXPECT_EQ(player.Error(), "connect answered \"print\nServer is full.\n\"");
 
     const auto start = Clock::now();
@@ -476,7 +472,7 @@ void SquattersGiveWay(ServerProcess& server, bool keep_channel_alive) {
     bool in = false;
     while (!in && Clock::now() - start < std::chrono::seconds(45)) {
         if (Clock::now() - last_connect >= std::chrono::seconds(10)) {
-            for (auto& s : squatters) s->Open(port, Userinfo(s->Name()));
+            for (auto& s : squatters) s->Open(port, TestUserinfo(s->Name()));
             last_connect = Clock::now();
         }
         if (keep_channel_alive)
@@ -484,7 +480,7 @@ void SquattersGiveWay(ServerProcess& server, bool keep_channel_alive) {
                 s->SendNothing();
                 s->Pump(0);
             }
-        in = player.Open(port, Userinfo("player"));
+        in = player.Open(port, TestUserinfo("player"));
         if (!in) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     EXPECT_TRUE(in) << player.Error();
@@ -512,7 +508,7 @@ TEST_F(HostileClients, ControlCharactersInChatNeverReachTheTerminal) {
     auto server = Start({"+set", "maxclients", "4"});
     ASSERT_TRUE(server->Ready());
     TestClient talker("talker");
-    ASSERT_TRUE(talker.Connect(server->Port(), Userinfo("talker"), kTimeoutMs)) << talker.Error();
+    ASSERT_TRUE(talker.Connect(server->Port(), TestUserinfo("talker"), kTimeoutMs)) << talker.Error();
     struct Case {
         const char* sent;
         const char* shown;

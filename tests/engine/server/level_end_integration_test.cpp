@@ -20,10 +20,6 @@ const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 10000;
 constexpr uint8_t kButtonAny = 0x80;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 class LevelEndIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,8 +57,8 @@ TEST_F(LevelEndIntegration, TimelimitEndsTheLevelOnceAndTheCycleLoadsTheNextMap)
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
     TestClient bob("bob");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
-    ASSERT_TRUE(bob.Connect(server.Port(), Userinfo("bob"), kTimeoutMs)) << bob.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(bob.Connect(server.Port(), TestUserinfo("bob"), kTimeoutMs)) << bob.Error() << "\n" << server.Output();
     const int first_spawn = ann.SpawnCount();
 
     ASSERT_TRUE(ann.PumpUntil([&] { return ann.AllPrints().find("Timelimit hit.") != std::string::npos; }, 8000))

@@ -19,10 +19,6 @@ const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 20000;
 constexpr float kRadius = 40.0f;   // the start spot's distance from the carousel's centre
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 Vector3 Origin(const TestClient& c) {
     const auto& o = c.LastFrame().ps.move.origin;
     return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
@@ -40,7 +36,7 @@ TEST(MoversIntegration, PlayerRidesTheCarouselRound) {
     ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "maxclients", "2", "+map", "machines"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
 
     // Standing still: wait until the player has landed on the carousel.
     const UserCommand still{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0};

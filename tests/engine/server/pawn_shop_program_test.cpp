@@ -23,10 +23,6 @@ constexpr int kTimeoutMs = 60000;
 constexpr int kStatCash = 16;
 constexpr int kStatInShop = 25;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 void Stand(TestClient& c) {
     UserCommand cmd{50, 0, {0, 0, 0}, 0, 0, 0, 0, 150};
     c.SendMove(cmd);
@@ -69,7 +65,7 @@ TEST(PawnShopProgram, AClientBuysBulletsByItsCommands) {
     ServerProcess server(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "bar_test"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     ASSERT_TRUE(ann.PumpUntil([&] { return ann.Spawned(); }, kTimeoutMs)) << server.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {

@@ -33,10 +33,6 @@ constexpr int kItemShells = 18;
 constexpr int kItemBullets = 19;
 constexpr int kItemCash = 26;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 Vector3 Origin(const TestClient& c) {
     const auto& o = c.LastFrame().ps.move.origin;
     return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
@@ -118,7 +114,7 @@ TEST_F(PickupsIntegration, ItemsAreTakenShownHiddenAndBackAndDropsVanish) {
                                      "+set", "maxclients", "2", "+map", "sample"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     Wait(ann, 500);
     ASSERT_NO_FATAL_FAILURE(EnterEastRoom(ann));
     ASSERT_NE(ann.AllPrints().find("noclip ON"), std::string::npos) << ann.AllPrints();
@@ -190,7 +186,7 @@ TEST_F(PickupsIntegration, TheSampleMapsCashBagsHoldMoney) {
                                      "+set", "maxclients", "2", "+map", "sample"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     Wait(ann, 500);
     ASSERT_NO_FATAL_FAILURE(EnterEastRoom(ann));
     for (const float x : {208.0f, 256.0f}) {

@@ -23,10 +23,6 @@ constexpr int kTimeoutMs = 30000;
 constexpr float kStandZ = 16.0f + 24.0f;   // the mover's top plus the player's feet
 constexpr float kRise = 160.0f;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 float Height(const TestClient& c) {
     return static_cast<float>(c.LastFrame().ps.move.origin[2]) * 0.125f;
 }
@@ -43,7 +39,7 @@ void RideUpAndDown(const char* map) {
     ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "maxclients", "2", "+map", map});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
 
     const UserCommand still{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0};
     const auto idle = [&] {

@@ -23,10 +23,6 @@ const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 10000;
 constexpr int kButtonAttack = 1;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 UserCommand Forward(int buttons = 0) {
     UserCommand c{};
     c.msec = 50;
@@ -70,7 +66,7 @@ TEST_F(SignonIntegration, PlayersSignOnMoveDieAndRespawn) {
     std::vector<std::unique_ptr<TestClient>> players;
     for (const char* name : {"ann", "bob", "cyd"}) {
         players.push_back(std::make_unique<TestClient>(name));
-        ASSERT_TRUE(players.back()->Connect(port, Userinfo(name), kTimeoutMs))
+        ASSERT_TRUE(players.back()->Connect(port, TestUserinfo(name), kTimeoutMs))
             << name << ": " << players.back()->Error() << "\n" << server.Output();
     }
     TestClient& ann = *players[0];
@@ -191,9 +187,9 @@ TEST_F(SignonIntegration, RefusalsReachTheClient) {
 
     // Two players fill the server; a third is told so.
     TestClient a("a"), b("b"), c("c");
-    ASSERT_TRUE(a.Connect(port, Userinfo("a"), kTimeoutMs)) << a.Error() << server.Output();
-    ASSERT_TRUE(b.Connect(port, Userinfo("b"), kTimeoutMs)) << b.Error();
-    EXPECT_FALSE(c.Connect(port, Userinfo("c"), kTimeoutMs));
+    ASSERT_TRUE(a.Connect(port, TestUserinfo("a"), kTimeoutMs)) << a.Error() << server.Output();
+    ASSERT_TRUE(b.Connect(port, TestUserinfo("b"), kTimeoutMs)) << b.Error();
+    EXPECT_FALSE(c.Connect(port, TestUserinfo("c"), kTimeoutMs));
     EXPECT_EQ(c.Error(), "connect answered \"print\nServer is full.\n\"");
     EXPECT_EQ(server.Output().find("opensesame"), std::string::npos);
 }

@@ -22,10 +22,6 @@ namespace {
 const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 10000;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 void Play(TestClient& c, int ms, int forward) {
     for (int elapsed = 0; elapsed < ms && !c.Disconnected(); elapsed += 50) {
         UserCommand cmd{};
@@ -60,7 +56,7 @@ protected:
     fs::path Save(const char* folder) const { return base.Main() / "save" / folder; }
     std::unique_ptr<TestClient> Join() {
         auto c = std::make_unique<TestClient>("ann");
-        if (!c->Connect(server->Port(), Userinfo("ann"), kTimeoutMs)) {
+        if (!c->Connect(server->Port(), TestUserinfo("ann"), kTimeoutMs)) {
             ADD_FAILURE() << c->Error() << "\n" << server->Output();
         }
         return c;
@@ -150,7 +146,7 @@ TEST_F(SvSave, RefusedSavesAndLoads) {
     // The level runs on: a player still enters it.
     ann->Pump(200);
     TestClient bob("bob");
-    EXPECT_TRUE(bob.Connect(server->Port(), Userinfo("bob"), kTimeoutMs)) << bob.Error();
+    EXPECT_TRUE(bob.Connect(server->Port(), TestUserinfo("bob"), kTimeoutMs)) << bob.Error();
 }
 
 TEST_F(SvSave, FailedSaveKeepsTheOldOne) {

@@ -29,10 +29,6 @@ constexpr int kConfigModels = 32;
 constexpr int kConfigItems = 1440;
 constexpr int kItemShotgun = 11;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 UserCommand Still(int buttons) {
     UserCommand c{};
     c.msec = 50;
@@ -119,7 +115,7 @@ TEST_F(WeaponsIntegration, DeathmatchPistolFiresAndReloads) {
     std::vector<std::unique_ptr<TestClient>> players;
     for (const char* name : {"ann", "bob"}) {
         players.push_back(std::make_unique<TestClient>(name));
-        ASSERT_TRUE(players.back()->Connect(server.Port(), Userinfo(name), kTimeoutMs))
+        ASSERT_TRUE(players.back()->Connect(server.Port(), TestUserinfo(name), kTimeoutMs))
             << name << ": " << players.back()->Error() << "\n" << server.Output();
     }
     TestClient& ann = *players[0];
@@ -160,7 +156,7 @@ TEST_F(WeaponsIntegration, CooperativePlayerBringsUpTheHolsteredPipe) {
     ASSERT_TRUE(server.Ready()) << server.Output();
     std::vector<std::unique_ptr<TestClient>> players;
     players.push_back(std::make_unique<TestClient>("cyd"));
-    ASSERT_TRUE(players.back()->Connect(server.Port(), Userinfo("cyd"), kTimeoutMs))
+    ASSERT_TRUE(players.back()->Connect(server.Port(), TestUserinfo("cyd"), kTimeoutMs))
         << players.back()->Error() << "\n" << server.Output();
     TestClient& cyd = *players[0];
     Play(players, 800, 0, [](TestClient&) {});
@@ -178,7 +174,7 @@ TEST_F(WeaponsIntegration, DeathmatchHitsCountByBodyPartAndTheKillIsAnnounced) {
     std::vector<std::unique_ptr<TestClient>> players;
     for (const char* name : {"ann", "bob"}) {
         players.push_back(std::make_unique<TestClient>(name));
-        ASSERT_TRUE(players.back()->Connect(server.Port(), Userinfo(name), kTimeoutMs))
+        ASSERT_TRUE(players.back()->Connect(server.Port(), TestUserinfo(name), kTimeoutMs))
             << name << ": " << players.back()->Error() << "\n" << server.Output();
     }
     TestClient& ann = *players[0];

@@ -22,10 +22,6 @@ constexpr int kSourceRow = 2080;
 constexpr int kFlareRow = 1952;
 constexpr int kStyleRow = 1184;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 TEST(WorldLightsProgram, LightRowsAndLitPlayersReachTheClient) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built: " << kLibrary;
@@ -40,9 +36,9 @@ TEST(WorldLightsProgram, LightRowsAndLitPlayersReachTheClient) {
                                      "r_directional_lighting", "1", "+map", "light_room"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     TestClient bob("bob");
-    ASSERT_TRUE(bob.Connect(server.Port(), Userinfo("bob"), kTimeoutMs)) << bob.Error() << "\n" << server.Output();
+    ASSERT_TRUE(bob.Connect(server.Port(), TestUserinfo("bob"), kTimeoutMs)) << bob.Error() << "\n" << server.Output();
 
     struct Row {
         int index;
