@@ -360,6 +360,7 @@ GlAliasData* Gl_LoadAlias(const char* name, const uint8_t* file, int length, MOD
 void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model);
 GlSpriteData* Gl_LoadSprite(const char* name, const uint8_t* file, int length);
 void Gl_FreeSprite(GlSpriteData* sprite);
+void Gl_TouchSprite(const GlSpriteData* sprite);
 void Gl_DrawSprite(const RefEntity* e, const GlModel* model);
 
 // Models (gl_model.cpp).

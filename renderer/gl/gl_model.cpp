@@ -205,9 +205,11 @@ void Gl_EndLevelLoad() {
         if (!m.name[0] || m.registration == gl.registration) continue;
         FreeModel(m);
     }
-    for (int i = 0; i < gl.model_count; ++i)
+    for (int i = 0; i < gl.model_count; ++i) {
         for (int s = 0; s < gl.models[i].skin_count; ++s)
             if (gl.models[i].skins[s]) gl.models[i].skins[s]->registration = gl.registration;
+        Gl_TouchSprite(gl.models[i].sprite);
+    }
     Gl_FreeUnusedImages();
 }
 

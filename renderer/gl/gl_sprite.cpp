@@ -52,13 +52,22 @@ void Gl_FreeSprite(GlSpriteData* sprite) {
     delete sprite;
 }
 
+// A sprite the new level asked for keeps its pictures through the end of
+// the load, as a model keeps its skins.
+void Gl_TouchSprite(const GlSpriteData* sprite) {
+    if (!sprite) return;
+    for (int i = 0; i < sprite->count; ++i)
+        if (sprite->frames[i].image) sprite->frames[i].image->registration = gl.registration;
+}
+
 void Gl_DrawSprite(const RefEntity* e, const GlModel* model) {
     const GlSpriteData* sprite = model->sprite;
     if (!sprite || sprite->count < 1) return;
-    const GlSpriteFrame& frame = sprite->frames[std::clamp(e->frame, 0, sprite->count - 1) % sprite->count];
+    const GlSpriteFrame& frame = sprite->frames[std::clamp(e->frame, 0, sprite->count - 1)];
     const float alpha = (e->flags & RENDER_TRANSLUCENT) && e->alpha > 0 ? std::min(e->alpha, 1.0f) : 1.0f;
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, frame.image ? frame.image->texture : 0);
+    // A missing picture shows the checker, as a missing skin does.
+    glBindTexture(GL_TEXTURE_2D, frame.image && frame.image->texture ? frame.image->texture : gl.checker_texture);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
