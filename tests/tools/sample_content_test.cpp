@@ -239,6 +239,7 @@ TEST(SampleContent, EverySkinAModelNamesIsInThePack) {
     const std::set<std::string> pack = PackNames(BV_OUT_DIR "/main/pak0.pak");
     ASSERT_FALSE(pack.empty()) << "the sample game is not built";
     int models = 0;
+    std::set<std::string> skins;
     for (const std::string& entry : pack) {
         const std::string ext = fs::path(entry).extension().string();
         if (ext != ".md2" && ext != ".mdx") continue;
@@ -258,9 +259,12 @@ TEST(SampleContent, EverySkinAModelNamesIsInThePack) {
         for (uint32_t i = 0; i < count; ++i) {
             const std::string skin(b.c_str() + offset + i * 64, strnlen(b.c_str() + offset + i * 64, 64));
             EXPECT_TRUE(pack.count(skin)) << entry << " names the skin " << skin << ", which the pack lacks";
+            skins.insert(skin);
         }
     }
     EXPECT_GT(models, 100);
+    RecordProperty("models_checked", models);
+    RecordProperty("skins_checked", int(skins.size()));
 }
 
 // Each sound peaks at no more than 0.3 of full scale, so that the sounds of
@@ -280,6 +284,7 @@ TEST(SampleContent, SoundsLeaveRoomToMixWithoutClipping) {
         }
     }
     EXPECT_GT(checked, 100);
+    RecordProperty("sounds_checked", checked);
 }
 
 // The characters' thug: three parts of 725 frames (the highest move frame is
