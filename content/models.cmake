@@ -139,10 +139,16 @@ if(COMMAND bv_make_model)
     players/male_torso/legs.mdx)
   bv_content_models(view_gun.model players/male_thug/gun.mdx players/female_chick/gun.mdx)
   # The weapon each player model holds, one per weapon of the game (the
-  # names the client fetches for every player it sees).
+  # names the client fetches for every player it sees), each its own shape
+  # in the player's hand over the player's frames (held/<description>).
+  set(held_models pipe:pipe pistol:pistol shotgun:shotgun tommygun:tommygun "heavy machinegun:hmg"
+    "grenade launcher:launcher" bazooka:bazooka flamethrower:flamegun)
   foreach(folder male_thug female_chick male_tailor)
-    foreach(weapon pipe pistol shotgun tommygun "heavy machinegun" "grenade launcher" bazooka flamethrower)
-      bv_content_models(view_gun.model "players/${folder}/w_${weapon}.mdx")
+    foreach(pair IN LISTS held_models)
+      string(REPLACE ":" ";" parts "${pair}")
+      list(GET parts 0 weapon)
+      list(GET parts 1 desc)
+      bv_content_models(held/${desc}.model "players/${folder}/w_${weapon}.mdx")
     endforeach()
   endforeach()
   bv_content_models(pickup.model players/male_thug/hat.mdx players/male_thug/bag.mdx)

@@ -220,8 +220,9 @@ void Item_Spawn(Edict* ent, ItemDef* item) {
         g_engine.get_object_bounds("models/pu_icon/head/head.mdx", &part);
         std::memset(part.skins, 0, sizeof(part.skins));
         part.base_skin = 0;
+        // Drawn from this part alone: model index 255 would make it a
+        // player's figure on every client.
         ent->s.part_count = 1;
-        ent->s.model_index = SEGMENTED_MODEL_INDEX;
     } else if (ent->model && ent->model[0]) {
         g_engine.register_model(ent->model);
     }

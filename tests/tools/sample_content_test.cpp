@@ -175,6 +175,63 @@ TEST(SampleContent, ThePackHoldsEveryFileItsMapsAndPlayerFoldersName) {
     RecordProperty("files_checked", int(checked.size()));
 }
 
+// The box round all objects of an mdx model on one frame: mins then maxs;
+// empty when the file is not an mdx model or has no such frame.
+std::vector<float> MdxFrameBox(const std::string& b, int frame) {
+    if (b.size() < 92 || b.compare(0, 4, "BVMX") != 0) return {};
+    const uint32_t frames = Le32(b, 9 * 4), objects = Le32(b, 12 * 4), at = Le32(b, 20 * 4);
+    if (frame < 0 || uint32_t(frame) >= frames || objects == 0 || at + size_t(objects) * frames * 24 > b.size()) return {};
+    std::vector<float> box = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+    for (uint32_t o = 0; o < objects; ++o) {
+        for (int k = 0; k < 6; ++k) {
+            const uint32_t bits = Le32(b, at + (size_t(o) * frames + size_t(frame)) * 24 + size_t(k) * 4);
+            float f;
+            std::memcpy(&f, &bits, sizeof(f));
+            box[size_t(k)] = k < 3 ? std::min(box[size_t(k)], f) : std::max(box[size_t(k)], f);
+        }
+    }
+    return box;
+}
+
+// The gun another player holds is drawn with his body's frame: each weapon
+// of a player folder has a shape of its own (no two alike), a frame for
+// every frame of the body, and stays with the body on each of them (lower
+// when he crouches).
+TEST(SampleContent, EachGunAPlayerHoldsHasItsOwnShapeAndFollowsTheBody) {
+    static const char* const kHeld[] = {"w_pipe.mdx",     "w_pistol.mdx",           "w_shotgun.mdx",
+                                        "w_tommygun.mdx", "w_heavy machinegun.mdx", "w_grenade launcher.mdx",
+                                        "w_bazooka.mdx",  "w_flamethrower.mdx"};
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(kStage / "players")) {
+        const fs::path folder = entry.path();
+        if (!fs::exists(folder / "body.mdx") || !fs::exists(folder / kHeld[0])) continue;
+        ++folders;
+        const std::string body = ReadBytes(folder / "body.mdx");
+        ASSERT_FALSE(MdxFrameBox(body, 0).empty()) << folder / "body.mdx";
+        const int frames = int(Le32(body, 9 * 4));
+        std::vector<std::vector<float>> shapes;
+        for (const char* name : kHeld) {
+            const std::string gun = ReadBytes(folder / name);
+            const std::string what = folder.filename().string() + "/" + name;
+            ASSERT_FALSE(MdxFrameBox(gun, 0).empty()) << what << " is not a model";
+            EXPECT_EQ(int(Le32(gun, 9 * 4)), frames) << what << ": a frame for each of the body's";
+            const float rest = MdxFrameBox(gun, 0)[2] - MdxFrameBox(body, 0)[2];
+            for (int f = 1; f < frames; ++f) {
+                const std::vector<float> g = MdxFrameBox(gun, f), b = MdxFrameBox(body, f);
+                if (g.empty() || b.empty() || std::fabs(g[2] - b[2] - rest) > 0.5f) {
+                    ADD_FAILURE() << what << " leaves the body on frame " << f;
+                    break;
+                }
+            }
+            for (size_t i = 0; i < shapes.size(); ++i) {
+                EXPECT_NE(shapes[i], MdxFrameBox(gun, 0)) << what << " has the shape of " << kHeld[i];
+            }
+            shapes.push_back(MdxFrameBox(gun, 0));
+        }
+    }
+    EXPECT_GE(folders, 2);
+}
+
 // Every model in the pack, whatever names it, draws with skins of the pack:
 // each skin name it carries is a file of the pack, and only a player's
 // parts carry none.
@@ -182,6 +239,7 @@ TEST(SampleContent, EverySkinAModelNamesIsInThePack) {
     const std::set<std::string> pack = PackNames(BV_OUT_DIR "/main/pak0.pak");
     ASSERT_FALSE(pack.empty()) << "the sample game is not built";
     int models = 0;
+    std::set<std::string> skins;
     for (const std::string& entry : pack) {
         const std::string ext = fs::path(entry).extension().string();
         if (ext != ".md2" && ext != ".mdx") continue;
@@ -201,9 +259,12 @@ TEST(SampleContent, EverySkinAModelNamesIsInThePack) {
         for (uint32_t i = 0; i < count; ++i) {
             const std::string skin(b.c_str() + offset + i * 64, strnlen(b.c_str() + offset + i * 64, 64));
             EXPECT_TRUE(pack.count(skin)) << entry << " names the skin " << skin << ", which the pack lacks";
+            skins.insert(skin);
         }
     }
     EXPECT_GT(models, 100);
+    RecordProperty("models_checked", models);
+    RecordProperty("skins_checked", int(skins.size()));
 }
 
 // Each sound peaks at no more than 0.3 of full scale, so that the sounds of
@@ -223,6 +284,7 @@ TEST(SampleContent, SoundsLeaveRoomToMixWithoutClipping) {
         }
     }
     EXPECT_GT(checked, 100);
+    RecordProperty("sounds_checked", checked);
 }
 
 // The characters' thug: three parts of 725 frames (the highest move frame is

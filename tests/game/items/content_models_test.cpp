@@ -49,6 +49,7 @@ TEST(ContentModels, ThePackHoldsEveryModelAndIconOfTheItemTable) {
                 expect(word, item.classname, "extra asset");
     }
     EXPECT_GT(checked, 60);
+    RecordProperty("files_checked", checked);
 }
 
 class ContentWeaponModels : public WeaponRunTest {};
@@ -79,6 +80,7 @@ TEST_F(ContentWeaponModels, ThePackHoldsEveryModelTheWeaponsRegisterInHand) {
             }
         }
     }
+    RecordProperty("models_checked", int(seen.size()));
     // The first-person models of the modified guns and the projectiles in
     // flight are among them.
     for (const char* model : {"models/weapons/v_colt/magnum.mdx", "models/weapons/v_hmgcool/hmgcool.mdx",

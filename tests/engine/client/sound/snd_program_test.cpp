@@ -66,7 +66,7 @@ TEST(SndProgram, JumpIsHeardInTheCapture) {
     EXPECT_GT(loud, 2000) << r.output;
 }
 
-// Three seconds of Tommygun fire at the default volume (shots, casings,
+// Five seconds of Tommygun fire at the default volume (shots, casings,
 // impacts and their echoes, all at once) reach the speakers whole: the
 // mixer never has to clip a sample to full scale.
 TEST(SndProgram, ABurstOfFireMixesWithoutClipping) {
@@ -74,11 +74,11 @@ TEST(SndProgram, ABurstOfFireMixesWithoutClipping) {
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     // The level drawn, the gun given and drawn, the trigger held until the
-    // first shot is heard (s_show lists it), then for three seconds more.
+    // first shot is heard (s_show lists it), then for five seconds more.
     base.Write("main/play.cfg", "bind F8 \"give all;use Tommygun\"\nbind F9 \"s_show 1\"\n"
                                 "bind F10 +attack\nbind F11 \"s_show 0;quit\"\nmap sample\n");
     base.Write("keys.txt", "until ref.log RenderScene \nframes 20\npress F8\npress F9\ndown F10\n"
-                           "until main/jconsole.log weapons/machinegun/machgf\nwait 3000\nup F10\nwait 500\n"
+                           "until main/jconsole.log weapons/machinegun/machgf\nwait 5000\nup F10\nwait 500\n"
                            "press F11\n");
     const fs::path capture = base.root / "capture.wav";
     setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
@@ -101,11 +101,13 @@ TEST(SndProgram, ABurstOfFireMixesWithoutClipping) {
         clipped += v >= 32767 || v <= -32768;
         loud += std::abs(v) > 2000;
     }
-    // Three seconds of stereo at 22050: over 130000 samples; the shots
+    // Five seconds of stereo at 22050: over 220000 samples; the shots
     // fill a good part of them.
-    EXPECT_GT(samples.size(), 130000u) << r.output;
+    EXPECT_GT(samples.size(), 220000u) << r.output;
     EXPECT_GT(loud, 20000) << "the burst was not heard";
     EXPECT_EQ(clipped, 0) << "of " << loud << " loud samples";
+    RecordProperty("loud_samples", loud);
+    RecordProperty("clipped_samples", clipped);
 }
 
 }  // namespace
