@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Natural (row-major) position of each zig-zag position.
@@ -142,9 +146,30 @@ void ForwardDct(int32_t* block) {
 // x / q rounded to the nearest, halves away from zero, through the
 // reciprocal (every |x| + q / 2 here stays below 2^16, where it is exact).
 inline int32_t Quantise(int32_t x, int32_t q, uint64_t reciprocal) {
+    // Without a branch on the sign: it follows no pattern.
     const uint32_t h = uint32_t(q >> 1);
-    if (x >= 0) return int32_t((uint64_t(uint32_t(x) + h) * reciprocal) >> 32);
-    return -int32_t((uint64_t(uint32_t(-x) + h) * reciprocal) >> 32);
+    const uint32_t magnitude = uint32_t(x < 0 ? -x : x);
+    const int32_t r = int32_t((uint64_t(magnitude + h) * reciprocal) >> 32);
+    return x < 0 ? -r : r;
+}
+
+// One bit per non-zero value of a block (bit k for zz[k]).
+inline uint64_t NonZeroMask(const int16_t* zz) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + i * 16));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + i * 16 + 8));
+        const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= uint64_t(uint32_t(_mm_movemask_epi8(eq))) << (i * 16);
+    }
+    return ~zeros;
+#else
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t(zz[k] != 0) << k;
+    return mask;
+#endif
 }
 
 inline int Category(int32_t v) {
@@ -173,8 +198,7 @@ void CodeBlockPass(JpegEncoder* e, const int16_t* zz, int component) {
     const int dc_size = Category(diff);
     code(dc_table, dc_size, diff, dc_size);
 
-    uint64_t nonzero = 0;
-    for (int k = 1; k < 64; ++k) nonzero |= uint64_t(zz[k] != 0) << k;
+    uint64_t nonzero = NonZeroMask(zz) & ~uint64_t(1);
     int last = 0;
     while (nonzero) {
         const int k = __builtin_ctzll(nonzero);
@@ -236,8 +260,8 @@ void KeepBlock(JpegEncoder* e, const int16_t* zz) {
         e->kept_capacity = capacity;
     }
     uint8_t* out = e->kept + e->kept_size;
-    int n = 0;
-    for (int k = 0; k < 64; ++k) n += zz[k] != 0;
+    const uint64_t mask = NonZeroMask(zz);
+    const int n = __builtin_popcountll(mask);
     if (n > kSparseMost) {
         *out++ = kDenseBlock;
         for (int k = 0; k < 64; ++k, out += 2) {
@@ -246,13 +270,13 @@ void KeepBlock(JpegEncoder* e, const int16_t* zz) {
         }
     } else {
         *out++ = uint8_t(n);
-        for (int k = 0; k < 64; ++k)
-            if (zz[k] != 0) {
-                out[0] = uint8_t(k);
-                out[1] = uint8_t(uint16_t(zz[k]));
-                out[2] = uint8_t(uint16_t(zz[k]) >> 8);
-                out += 3;
-            }
+        for (uint64_t left = mask; left; left &= left - 1) {
+            const int k = __builtin_ctzll(left);
+            out[0] = uint8_t(k);
+            out[1] = uint8_t(uint16_t(zz[k]));
+            out[2] = uint8_t(uint16_t(zz[k]) >> 8);
+            out += 3;
+        }
     }
     e->kept_size = size_t(out - e->kept);
 }
