@@ -88,59 +88,60 @@ inline void EmitBits(JpegEncoder* e, uint32_t value, int size) {
 // ---- Blocks ---------------------------------------------------------------------------
 
 // A constant times its operand cut to signed 16 bits, as 16-bit multipliers do.
-inline int64_t Mul(int64_t operand, int constant) { return int64_t(int16_t(operand)) * constant; }
+inline int32_t Mul(int32_t operand, int constant) { return int32_t(int16_t(operand)) * constant; }
 
-// One pass of the forward DCT: along the rows (kRows), then down the columns.
-template <bool kRows>
+// One pass of the forward DCT along k (stride 8) for each of the 8 lines
+// (stride 1), so that the 8 lines go through the vector unit together.
+// kFirst: the first pass (scaled up by 4), else the second (divided by 32).
+// Every sum stays inside 32 bits for 8-bit samples.
+template <bool kFirst>
 inline void DctPass(int32_t* block) {
     constexpr int kFix0298 = 2446, kFix0390 = 3196, kFix0541 = 4433, kFix0765 = 6270, kFix0899 = 7373,
                   kFix1175 = 9633, kFix1501 = 12299, kFix1847 = 15137, kFix1961 = 16069, kFix2053 = 16819,
                   kFix2562 = 20995, kFix3072 = 25172;
-    {
-        constexpr int step = kRows ? 1 : 8;
-        constexpr int next = kRows ? 8 : 1;
-        constexpr int even_shift = kRows ? -2 : 5;   // rows scale up by 4, columns divide by 32
-        constexpr int odd_shift = kRows ? 11 : 18;
-        for (int line = 0; line < 8; ++line) {
-            int32_t* d = block + line * next;
-            const int64_t t0 = d[0] + d[7 * step], t7 = d[0] - d[7 * step];
-            const int64_t t1 = d[step] + d[6 * step], t6 = d[step] - d[6 * step];
-            const int64_t t2 = d[2 * step] + d[5 * step], t5 = d[2 * step] - d[5 * step];
-            const int64_t t3 = d[3 * step] + d[4 * step], t4 = d[3 * step] - d[4 * step];
+    constexpr int even_shift = kFirst ? -2 : 5;
+    constexpr int odd_shift = kFirst ? 11 : 18;
+    auto even = [](int32_t v) {
+        if constexpr (even_shift < 0)
+            return v * 4;
+        else
+            return (v + (1 << (even_shift - 1))) >> even_shift;
+    };
+    auto odd = [](int32_t v) { return (v + (1 << (odd_shift - 1))) >> odd_shift; };
+    int32_t* d = block;
+    for (int line = 0; line < 8; ++line) {
+        const int32_t t0 = d[line] + d[56 + line], t7 = d[line] - d[56 + line];
+        const int32_t t1 = d[8 + line] + d[48 + line], t6 = d[8 + line] - d[48 + line];
+        const int32_t t2 = d[16 + line] + d[40 + line], t5 = d[16 + line] - d[40 + line];
+        const int32_t t3 = d[24 + line] + d[32 + line], t4 = d[24 + line] - d[32 + line];
 
-            const int64_t t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
-            auto even = [](int64_t v) {
-                if constexpr (even_shift < 0)
-                    return static_cast<int32_t>(v * 4);
-                else
-                    return static_cast<int32_t>((v + (1 << (even_shift - 1))) >> even_shift);
-            };
-            auto odd = [](int64_t v) { return static_cast<int32_t>((v + (int64_t(1) << (odd_shift - 1))) >> odd_shift); };
-            d[0] = even(t10 + t11);
-            d[4 * step] = even(t10 - t11);
-            const int64_t z1 = Mul(t12 + t13, kFix0541);
-            d[2 * step] = odd(z1 + Mul(t13, kFix0765));
-            d[6 * step] = odd(z1 - Mul(t12, kFix1847));
+        const int32_t t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+        d[line] = even(t10 + t11);
+        d[32 + line] = even(t10 - t11);
+        const int32_t z1 = Mul(t12 + t13, kFix0541);
+        d[16 + line] = odd(z1 + Mul(t13, kFix0765));
+        d[48 + line] = odd(z1 - Mul(t12, kFix1847));
 
-            const int64_t s1 = t4 + t7, s2 = t5 + t6, s3 = t4 + t6, s4 = t5 + t7;
-            const int64_t z5 = Mul(s3 + s4, kFix1175);
-            const int64_t p4 = Mul(t4, kFix0298), p5 = Mul(t5, kFix2053), p6 = Mul(t6, kFix3072),
-                          p7 = Mul(t7, kFix1501);
-            const int64_t r1 = -Mul(s1, kFix0899), r2 = -Mul(s2, kFix2562);
-            const int64_t r3 = -Mul(s3, kFix1961) + z5, r4 = -Mul(s4, kFix0390) + z5;
-            d[7 * step] = odd(p4 + r1 + r3);
-            d[5 * step] = odd(p5 + r2 + r4);
-            d[3 * step] = odd(p6 + r2 + r3);
-            d[step] = odd(p7 + r1 + r4);
-        }
+        const int32_t s1 = t4 + t7, s2 = t5 + t6, s3 = t4 + t6, s4 = t5 + t7;
+        const int32_t z5 = Mul(s3 + s4, kFix1175);
+        const int32_t p4 = Mul(t4, kFix0298), p5 = Mul(t5, kFix2053), p6 = Mul(t6, kFix3072), p7 = Mul(t7, kFix1501);
+        const int32_t r1 = -Mul(s1, kFix0899), r2 = -Mul(s2, kFix2562);
+        const int32_t r3 = -Mul(s3, kFix1961) + z5, r4 = -Mul(s4, kFix0390) + z5;
+        d[56 + line] = odd(p4 + r1 + r3);
+        d[40 + line] = odd(p5 + r2 + r4);
+        d[24 + line] = odd(p6 + r2 + r3);
+        d[8 + line] = odd(p7 + r1 + r4);
     }
 }
 
-// The integer forward DCT (13-bit constants); true coefficients come out, the
-// division by 8 included.
+// The integer forward DCT (13-bit constants) of a block given transposed
+// (block[x * 8 + y] holds the sample at row y, column x); true coefficients
+// come out in natural order (block[v * 8 + u]), the division by 8 included.
 void ForwardDct(int32_t* block) {
-    DctPass<true>(block);
-    DctPass<false>(block);
+    DctPass<true>(block);   // along each row
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b) std::swap(block[a * 8 + b], block[b * 8 + a]);
+    DctPass<false>(block);  // down each column
 }
 
 // x / q rounded to the nearest, halves away from zero, through the
@@ -226,7 +227,7 @@ void TransformBlock(JpegEncoder* e, int bx, int c, int16_t* zz) {
     int32_t block[64];
     for (int y = 0; y < 8; ++y) {
         const uint8_t* line = e->rows + size_t(y) * row_bytes + size_t(bx) * 24 + size_t(c);
-        for (int x = 0; x < 8; ++x) block[y * 8 + x] = int32_t(line[x * 3]) - 128;
+        for (int x = 0; x < 8; ++x) block[x * 8 + y] = int32_t(line[x * 3]) - 128;
     }
     ForwardDct(block);
     const int t = c == 0 ? 0 : 1;
