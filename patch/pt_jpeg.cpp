@@ -223,11 +223,12 @@ void CodeBlock(JpegEncoder* e, const int16_t* zz, int component) {
 // Transforms and quantises one block of component c at block column bx of
 // the row block into zz (zig-zag order).
 void TransformBlock(JpegEncoder* e, int bx, int c, int16_t* zz) {
-    const size_t row_bytes = size_t(e->aligned_width) * 3;
+    const size_t width = size_t(e->aligned_width);
+    const uint8_t* plane = e->rows + size_t(c) * 8 * width + size_t(bx) * 8;
     int32_t block[64];
     for (int y = 0; y < 8; ++y) {
-        const uint8_t* line = e->rows + size_t(y) * row_bytes + size_t(bx) * 24 + size_t(c);
-        for (int x = 0; x < 8; ++x) block[x * 8 + y] = int32_t(line[x * 3]) - 128;
+        const uint8_t* line = plane + size_t(y) * width;
+        for (int x = 0; x < 8; ++x) block[x * 8 + y] = int32_t(line[x]) - 128;
     }
     ForwardDct(block);
     const int t = c == 0 ? 0 : 1;
@@ -294,7 +295,12 @@ bool TakeBlock(JpegEncoder* e, int16_t* zz) {
         for (int k = 0; k < 64; ++k, in += 2) zz[k] = int16_t(uint16_t(in[0] | in[1] << 8));
     } else {
         if (n > 64 || end - in < 3 * n) return false;
+#if defined(__SSE2__)
+        // Eight stores in place of a library call for 128 bytes.
+        for (int k = 0; k < 64; k += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(zz + k), _mm_setzero_si128());
+#else
         std::memset(zz, 0, 64 * sizeof(int16_t));
+#endif
         for (int i = 0; i < n; ++i, in += 3) zz[in[0] & 63] = int16_t(uint16_t(in[1] | in[2] << 8));
     }
     e->kept_read = size_t(in - e->kept);
@@ -522,10 +528,13 @@ void StartCoding(JpegEncoder* e) {
 
 void FinishPass(JpegEncoder* e) {
     if (e->lines_filled > 0) {
-        const size_t row_bytes = size_t(e->aligned_width) * 3;
-        const uint8_t* last = e->rows + size_t(e->lines_filled - 1) * row_bytes;
+        const size_t width = size_t(e->aligned_width);
         if (!e->kept || e->pass != JPEG_PASS_CODE)
-            for (int y = e->lines_filled; y < 8; ++y) std::memcpy(e->rows + size_t(y) * row_bytes, last, row_bytes);
+            for (int c = 0; c < 3; ++c) {
+                uint8_t* plane = e->rows + size_t(c) * 8 * width;
+                const uint8_t* last = plane + size_t(e->lines_filled - 1) * width;
+                for (int y = e->lines_filled; y < 8; ++y) std::memcpy(plane + size_t(y) * width, last, width);
+            }
         EncodeRow(e);
         e->lines_filled = 0;
     }
@@ -553,14 +562,23 @@ void LoadRow(JpegEncoder* e, const uint8_t* rgb) {
         }
         return;
     }
-    uint8_t* line = e->rows + size_t(e->lines_filled) * size_t(e->aligned_width) * 3;
-    for (int x = 0; x < e->width; ++x, rgb += 3, line += 3) {
-        const int32_t r = rgb[0], g = rgb[1], b = rgb[2];
-        line[0] = static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
-        line[1] = static_cast<uint8_t>(std::clamp(((32768 * b - 21709 * g - 11059 * r + 32768) >> 16) + 128, 0, 255));
-        line[2] = static_cast<uint8_t>(std::clamp(((32768 * r - 27439 * g - 5329 * b + 32768) >> 16) + 128, 0, 255));
+    // Three planes (Y, Cb, Cr) of 8 lines each, so that a block's samples
+    // lie together.
+    const size_t width = size_t(e->aligned_width);
+    uint8_t* luma = e->rows + size_t(e->lines_filled) * width;
+    uint8_t* blue = luma + 8 * width;
+    uint8_t* red = blue + 8 * width;
+    for (int x = 0; x < e->width; ++x) {
+        const int32_t r = rgb[x * 3], g = rgb[x * 3 + 1], b = rgb[x * 3 + 2];
+        luma[x] = static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
+        blue[x] = static_cast<uint8_t>(std::min(((32768 * b - 21709 * g - 11059 * r + 32768) >> 16) + 128, 255));
+        red[x] = static_cast<uint8_t>(std::min(((32768 * r - 27439 * g - 5329 * b + 32768) >> 16) + 128, 255));
     }
-    for (int x = e->width; x < e->aligned_width; ++x, line += 3) std::memcpy(line, line - 3, 3);
+    for (size_t x = size_t(e->width); x < width; ++x) {
+        luma[x] = luma[x - 1];
+        blue[x] = blue[x - 1];
+        red[x] = red[x - 1];
+    }
     if (++e->lines_filled == 8) {
         EncodeRow(e);
         e->lines_filled = 0;
