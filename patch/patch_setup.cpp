@@ -21,6 +21,7 @@
 #include "patch/pt_console.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hud.h"
+#include "patch/pt_imageload.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
@@ -155,6 +156,8 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     // The renderer's effect calls stop while a demo rewind holds the effects.
     Patch_Draw_SetFreezeSource(&Pt_Demo().effects_freeze);
     Pt_NetReset();
+    // Wall textures and skins decode on this thread while levels register.
+    Patch_ImageLoad_Start();
 
     // Listings come out sorted from here on: the list once now, each new
     // variable at its place afterwards.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "patch/patch_variables.h"
+#include "patch/pt_imageload.h"
 #include "patch/pt_png.h"
 
 namespace {
@@ -32,6 +33,7 @@ void Patch_Hires_Install(RefPatchRecord* renderer) {
     renderer->slots.png_free = Patch_Png_Free;
     renderer->slots.hires_lookup = Patch_Hires_Lookup;
     renderer->switches.hires = 1;
+    Patch_ImageLoad_Install(renderer);
 }
 
 int Patch_Hires_Lookup(const char* name, char* path, int size, int png_ok) {

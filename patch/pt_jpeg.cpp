@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Natural (row-major) position of each zig-zag position.
@@ -84,67 +88,89 @@ inline void EmitBits(JpegEncoder* e, uint32_t value, int size) {
 // ---- Blocks ---------------------------------------------------------------------------
 
 // A constant times its operand cut to signed 16 bits, as 16-bit multipliers do.
-inline int64_t Mul(int64_t operand, int constant) { return int64_t(int16_t(operand)) * constant; }
+inline int32_t Mul(int32_t operand, int constant) { return int32_t(int16_t(operand)) * constant; }
 
-// One pass of the forward DCT: along the rows (kRows), then down the columns.
-template <bool kRows>
+// One pass of the forward DCT along k (stride 8) for each of the 8 lines
+// (stride 1), so that the 8 lines go through the vector unit together.
+// kFirst: the first pass (scaled up by 4), else the second (divided by 32).
+// Every sum stays inside 32 bits for 8-bit samples.
+template <bool kFirst>
 inline void DctPass(int32_t* block) {
     constexpr int kFix0298 = 2446, kFix0390 = 3196, kFix0541 = 4433, kFix0765 = 6270, kFix0899 = 7373,
                   kFix1175 = 9633, kFix1501 = 12299, kFix1847 = 15137, kFix1961 = 16069, kFix2053 = 16819,
                   kFix2562 = 20995, kFix3072 = 25172;
-    {
-        constexpr int step = kRows ? 1 : 8;
-        constexpr int next = kRows ? 8 : 1;
-        constexpr int even_shift = kRows ? -2 : 5;   // rows scale up by 4, columns divide by 32
-        constexpr int odd_shift = kRows ? 11 : 18;
-        for (int line = 0; line < 8; ++line) {
-            int32_t* d = block + line * next;
-            const int64_t t0 = d[0] + d[7 * step], t7 = d[0] - d[7 * step];
-            const int64_t t1 = d[step] + d[6 * step], t6 = d[step] - d[6 * step];
-            const int64_t t2 = d[2 * step] + d[5 * step], t5 = d[2 * step] - d[5 * step];
-            const int64_t t3 = d[3 * step] + d[4 * step], t4 = d[3 * step] - d[4 * step];
+    constexpr int even_shift = kFirst ? -2 : 5;
+    constexpr int odd_shift = kFirst ? 11 : 18;
+    auto even = [](int32_t v) {
+        if constexpr (even_shift < 0)
+            return v * 4;
+        else
+            return (v + (1 << (even_shift - 1))) >> even_shift;
+    };
+    auto odd = [](int32_t v) { return (v + (1 << (odd_shift - 1))) >> odd_shift; };
+    int32_t* d = block;
+    for (int line = 0; line < 8; ++line) {
+        const int32_t t0 = d[line] + d[56 + line], t7 = d[line] - d[56 + line];
+        const int32_t t1 = d[8 + line] + d[48 + line], t6 = d[8 + line] - d[48 + line];
+        const int32_t t2 = d[16 + line] + d[40 + line], t5 = d[16 + line] - d[40 + line];
+        const int32_t t3 = d[24 + line] + d[32 + line], t4 = d[24 + line] - d[32 + line];
 
-            const int64_t t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
-            auto even = [](int64_t v) {
-                if constexpr (even_shift < 0)
-                    return static_cast<int32_t>(v * 4);
-                else
-                    return static_cast<int32_t>((v + (1 << (even_shift - 1))) >> even_shift);
-            };
-            auto odd = [](int64_t v) { return static_cast<int32_t>((v + (int64_t(1) << (odd_shift - 1))) >> odd_shift); };
-            d[0] = even(t10 + t11);
-            d[4 * step] = even(t10 - t11);
-            const int64_t z1 = Mul(t12 + t13, kFix0541);
-            d[2 * step] = odd(z1 + Mul(t13, kFix0765));
-            d[6 * step] = odd(z1 - Mul(t12, kFix1847));
+        const int32_t t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+        d[line] = even(t10 + t11);
+        d[32 + line] = even(t10 - t11);
+        const int32_t z1 = Mul(t12 + t13, kFix0541);
+        d[16 + line] = odd(z1 + Mul(t13, kFix0765));
+        d[48 + line] = odd(z1 - Mul(t12, kFix1847));
 
-            const int64_t s1 = t4 + t7, s2 = t5 + t6, s3 = t4 + t6, s4 = t5 + t7;
-            const int64_t z5 = Mul(s3 + s4, kFix1175);
-            const int64_t p4 = Mul(t4, kFix0298), p5 = Mul(t5, kFix2053), p6 = Mul(t6, kFix3072),
-                          p7 = Mul(t7, kFix1501);
-            const int64_t r1 = -Mul(s1, kFix0899), r2 = -Mul(s2, kFix2562);
-            const int64_t r3 = -Mul(s3, kFix1961) + z5, r4 = -Mul(s4, kFix0390) + z5;
-            d[7 * step] = odd(p4 + r1 + r3);
-            d[5 * step] = odd(p5 + r2 + r4);
-            d[3 * step] = odd(p6 + r2 + r3);
-            d[step] = odd(p7 + r1 + r4);
-        }
+        const int32_t s1 = t4 + t7, s2 = t5 + t6, s3 = t4 + t6, s4 = t5 + t7;
+        const int32_t z5 = Mul(s3 + s4, kFix1175);
+        const int32_t p4 = Mul(t4, kFix0298), p5 = Mul(t5, kFix2053), p6 = Mul(t6, kFix3072), p7 = Mul(t7, kFix1501);
+        const int32_t r1 = -Mul(s1, kFix0899), r2 = -Mul(s2, kFix2562);
+        const int32_t r3 = -Mul(s3, kFix1961) + z5, r4 = -Mul(s4, kFix0390) + z5;
+        d[56 + line] = odd(p4 + r1 + r3);
+        d[40 + line] = odd(p5 + r2 + r4);
+        d[24 + line] = odd(p6 + r2 + r3);
+        d[8 + line] = odd(p7 + r1 + r4);
     }
 }
 
-// The integer forward DCT (13-bit constants); true coefficients come out, the
-// division by 8 included.
+// The integer forward DCT (13-bit constants) of a block given transposed
+// (block[x * 8 + y] holds the sample at row y, column x); true coefficients
+// come out in natural order (block[v * 8 + u]), the division by 8 included.
 void ForwardDct(int32_t* block) {
-    DctPass<true>(block);
-    DctPass<false>(block);
+    DctPass<true>(block);   // along each row
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b) std::swap(block[a * 8 + b], block[b * 8 + a]);
+    DctPass<false>(block);  // down each column
 }
 
 // x / q rounded to the nearest, halves away from zero, through the
 // reciprocal (every |x| + q / 2 here stays below 2^16, where it is exact).
 inline int32_t Quantise(int32_t x, int32_t q, uint64_t reciprocal) {
+    // Without a branch on the sign: it follows no pattern.
     const uint32_t h = uint32_t(q >> 1);
-    if (x >= 0) return int32_t((uint64_t(uint32_t(x) + h) * reciprocal) >> 32);
-    return -int32_t((uint64_t(uint32_t(-x) + h) * reciprocal) >> 32);
+    const uint32_t magnitude = uint32_t(x < 0 ? -x : x);
+    const int32_t r = int32_t((uint64_t(magnitude + h) * reciprocal) >> 32);
+    return x < 0 ? -r : r;
+}
+
+// One bit per non-zero value of a block (bit k for zz[k]).
+inline uint64_t NonZeroMask(const int16_t* zz) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + i * 16));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zz + i * 16 + 8));
+        const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= uint64_t(uint32_t(_mm_movemask_epi8(eq))) << (i * 16);
+    }
+    return ~zeros;
+#else
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t(zz[k] != 0) << k;
+    return mask;
+#endif
 }
 
 inline int Category(int32_t v) {
@@ -173,8 +199,7 @@ void CodeBlockPass(JpegEncoder* e, const int16_t* zz, int component) {
     const int dc_size = Category(diff);
     code(dc_table, dc_size, diff, dc_size);
 
-    uint64_t nonzero = 0;
-    for (int k = 1; k < 64; ++k) nonzero |= uint64_t(zz[k] != 0) << k;
+    uint64_t nonzero = NonZeroMask(zz) & ~uint64_t(1);
     int last = 0;
     while (nonzero) {
         const int k = __builtin_ctzll(nonzero);
@@ -198,11 +223,12 @@ void CodeBlock(JpegEncoder* e, const int16_t* zz, int component) {
 // Transforms and quantises one block of component c at block column bx of
 // the row block into zz (zig-zag order).
 void TransformBlock(JpegEncoder* e, int bx, int c, int16_t* zz) {
-    const size_t row_bytes = size_t(e->aligned_width) * 3;
+    const size_t width = size_t(e->aligned_width);
+    const uint8_t* plane = e->rows + size_t(c) * 8 * width + size_t(bx) * 8;
     int32_t block[64];
     for (int y = 0; y < 8; ++y) {
-        const uint8_t* line = e->rows + size_t(y) * row_bytes + size_t(bx) * 24 + size_t(c);
-        for (int x = 0; x < 8; ++x) block[y * 8 + x] = int32_t(line[x * 3]) - 128;
+        const uint8_t* line = plane + size_t(y) * width;
+        for (int x = 0; x < 8; ++x) block[x * 8 + y] = int32_t(line[x]) - 128;
     }
     ForwardDct(block);
     const int t = c == 0 ? 0 : 1;
@@ -236,8 +262,8 @@ void KeepBlock(JpegEncoder* e, const int16_t* zz) {
         e->kept_capacity = capacity;
     }
     uint8_t* out = e->kept + e->kept_size;
-    int n = 0;
-    for (int k = 0; k < 64; ++k) n += zz[k] != 0;
+    const uint64_t mask = NonZeroMask(zz);
+    const int n = __builtin_popcountll(mask);
     if (n > kSparseMost) {
         *out++ = kDenseBlock;
         for (int k = 0; k < 64; ++k, out += 2) {
@@ -246,13 +272,13 @@ void KeepBlock(JpegEncoder* e, const int16_t* zz) {
         }
     } else {
         *out++ = uint8_t(n);
-        for (int k = 0; k < 64; ++k)
-            if (zz[k] != 0) {
-                out[0] = uint8_t(k);
-                out[1] = uint8_t(uint16_t(zz[k]));
-                out[2] = uint8_t(uint16_t(zz[k]) >> 8);
-                out += 3;
-            }
+        for (uint64_t left = mask; left; left &= left - 1) {
+            const int k = __builtin_ctzll(left);
+            out[0] = uint8_t(k);
+            out[1] = uint8_t(uint16_t(zz[k]));
+            out[2] = uint8_t(uint16_t(zz[k]) >> 8);
+            out += 3;
+        }
     }
     e->kept_size = size_t(out - e->kept);
 }
@@ -269,7 +295,12 @@ bool TakeBlock(JpegEncoder* e, int16_t* zz) {
         for (int k = 0; k < 64; ++k, in += 2) zz[k] = int16_t(uint16_t(in[0] | in[1] << 8));
     } else {
         if (n > 64 || end - in < 3 * n) return false;
+#if defined(__SSE2__)
+        // Eight stores in place of a library call for 128 bytes.
+        for (int k = 0; k < 64; k += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(zz + k), _mm_setzero_si128());
+#else
         std::memset(zz, 0, 64 * sizeof(int16_t));
+#endif
         for (int i = 0; i < n; ++i, in += 3) zz[in[0] & 63] = int16_t(uint16_t(in[1] | in[2] << 8));
     }
     e->kept_read = size_t(in - e->kept);
@@ -497,10 +528,13 @@ void StartCoding(JpegEncoder* e) {
 
 void FinishPass(JpegEncoder* e) {
     if (e->lines_filled > 0) {
-        const size_t row_bytes = size_t(e->aligned_width) * 3;
-        const uint8_t* last = e->rows + size_t(e->lines_filled - 1) * row_bytes;
+        const size_t width = size_t(e->aligned_width);
         if (!e->kept || e->pass != JPEG_PASS_CODE)
-            for (int y = e->lines_filled; y < 8; ++y) std::memcpy(e->rows + size_t(y) * row_bytes, last, row_bytes);
+            for (int c = 0; c < 3; ++c) {
+                uint8_t* plane = e->rows + size_t(c) * 8 * width;
+                const uint8_t* last = plane + size_t(e->lines_filled - 1) * width;
+                for (int y = e->lines_filled; y < 8; ++y) std::memcpy(plane + size_t(y) * width, last, width);
+            }
         EncodeRow(e);
         e->lines_filled = 0;
     }
@@ -528,14 +562,23 @@ void LoadRow(JpegEncoder* e, const uint8_t* rgb) {
         }
         return;
     }
-    uint8_t* line = e->rows + size_t(e->lines_filled) * size_t(e->aligned_width) * 3;
-    for (int x = 0; x < e->width; ++x, rgb += 3, line += 3) {
-        const int32_t r = rgb[0], g = rgb[1], b = rgb[2];
-        line[0] = static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
-        line[1] = static_cast<uint8_t>(std::clamp(((32768 * b - 21709 * g - 11059 * r + 32768) >> 16) + 128, 0, 255));
-        line[2] = static_cast<uint8_t>(std::clamp(((32768 * r - 27439 * g - 5329 * b + 32768) >> 16) + 128, 0, 255));
+    // Three planes (Y, Cb, Cr) of 8 lines each, so that a block's samples
+    // lie together.
+    const size_t width = size_t(e->aligned_width);
+    uint8_t* luma = e->rows + size_t(e->lines_filled) * width;
+    uint8_t* blue = luma + 8 * width;
+    uint8_t* red = blue + 8 * width;
+    for (int x = 0; x < e->width; ++x) {
+        const int32_t r = rgb[x * 3], g = rgb[x * 3 + 1], b = rgb[x * 3 + 2];
+        luma[x] = static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
+        blue[x] = static_cast<uint8_t>(std::min(((32768 * b - 21709 * g - 11059 * r + 32768) >> 16) + 128, 255));
+        red[x] = static_cast<uint8_t>(std::min(((32768 * r - 27439 * g - 5329 * b + 32768) >> 16) + 128, 255));
     }
-    for (int x = e->width; x < e->aligned_width; ++x, line += 3) std::memcpy(line, line - 3, 3);
+    for (size_t x = size_t(e->width); x < width; ++x) {
+        luma[x] = luma[x - 1];
+        blue[x] = blue[x - 1];
+        red[x] = red[x - 1];
+    }
     if (++e->lines_filled == 8) {
         EncodeRow(e);
         e->lines_filled = 0;

@@ -45,7 +45,7 @@ struct JpegEncoder {
     int width, height;
     int aligned_width;            // rounded up to whole 8x8 blocks
     int blocks_per_row;
-    uint8_t* rows;                // 8 converted lines of aligned_width x 3 samples
+    uint8_t* rows;                // 8 converted lines: planes of Y, Cb, Cr, aligned_width samples a line
     int lines_filled;
     int32_t quant[2][64];         // luminance, chrominance; zig-zag order
     uint64_t reciprocal[2][64];   // 2^32 / q, plus 1: exact division of values below 2^16

@@ -2,99 +2,171 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr size_t kInflateStep = 256 * 1024;
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 bool Type(const uint8_t* p, const char* name) { return std::memcmp(p, name, 4) == 0; }
 
-int Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+// The predictor of the nearest of left, up and corner to left + up - corner
+// (ties to left, then up).
+inline int Paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
 }
 
-// Undoes one row's filter against the row above (zeros above the first).
-void Unfilter(uint8_t* row, const uint8_t* up, size_t bytes, int bpp, int filter) {
+// Undoes one row's filter against the row above (zeros above the first),
+// BPP bytes a pixel. The first pixel has no left neighbour: its bytes are
+// done apart, so the loops over the rest carry no test.
+template <int BPP>
+void Unfilter(uint8_t* row, const uint8_t* up, size_t bytes, int filter) {
     switch (filter) {
         case 1:
-            for (size_t i = size_t(bpp); i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - size_t(bpp)]);
+            for (size_t i = BPP; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - BPP]);
             break;
         case 2:
             for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + up[i]);
             break;
         case 3:
-            for (size_t i = 0; i < bytes; ++i) {
-                const int left = i >= size_t(bpp) ? row[i - size_t(bpp)] : 0;
-                row[i] = uint8_t(row[i] + ((left + up[i]) >> 1));
-            }
+            for (size_t i = 0; i < BPP; ++i) row[i] = uint8_t(row[i] + (up[i] >> 1));
+            for (size_t i = BPP; i < bytes; ++i) row[i] = uint8_t(row[i] + ((row[i - BPP] + up[i]) >> 1));
             break;
-        case 4:
-            for (size_t i = 0; i < bytes; ++i) {
-                const bool has_left = i >= size_t(bpp);
-                const int left = has_left ? row[i - size_t(bpp)] : 0;
-                const int corner = has_left ? up[i - size_t(bpp)] : 0;
-                row[i] = uint8_t(row[i] + Paeth(left, up[i], corner));
+        case 4: {
+            for (size_t i = 0; i < BPP; ++i) row[i] = uint8_t(row[i] + up[i]);   // Paeth(0, up, 0) is up
+            // Left and corner carried in registers pixel by pixel.
+            int left[BPP], corner[BPP];
+            for (int k = 0; k < BPP; ++k) {
+                left[k] = row[k];
+                corner[k] = up[k];
             }
+            for (size_t i = BPP; i < bytes; i += BPP)
+                for (int k = 0; k < BPP; ++k) {
+                    const int above = up[i + size_t(k)];
+                    const int value = uint8_t(row[i + size_t(k)] + Paeth(left[k], above, corner[k]));
+                    row[i + size_t(k)] = uint8_t(value);
+                    left[k] = value;
+                    corner[k] = above;
+                }
             break;
+        }
         default:   // 0, and unknown filters: the row stays
             break;
     }
 }
 
-// One inflate stream over the IDAT chunks into a buffer that grows with what
-// comes out, never past the expected size (one byte more tells "too long").
-struct Inflater {
+// The image data: one inflate stream over the IDAT chunks, read as it is
+// needed, so that each row goes straight from the stream to its place in
+// the pixels. Every chunk is checked to lie inside the file before it is
+// used; other chunks are skipped.
+struct Stream {
+    const uint8_t* data;
+    size_t size;
+    size_t at = PNG_HEADER_BYTES;   // the next chunk
     z_stream z{};
     bool started = false;
-    bool ended = false;
-    std::vector<uint8_t> out;
-    size_t produced = 0;
-    size_t expected = 0;
+    bool ended = false;   // the stream's end was read
+    bool iend = false;    // IEND was reached
 
-    ~Inflater() {
+    Stream(const uint8_t* file, size_t length) : data(file), size(length) {}
+    ~Stream() {
         if (started) inflateEnd(&z);
     }
-    bool Feed(const uint8_t* data, uint32_t size) {
+    // Moves to the next IDAT chunk's data; false at IEND or a broken chunk.
+    bool NextData() {
+        for (;;) {
+            if (size - at < 12) return false;   // no room for a chunk: IEND missing
+            const uint32_t length = Be32(data + at);
+            if (length > size - at - 12) return false;
+            const uint8_t* type = data + at + 4;
+            const uint8_t* body = data + at + 8;
+            at += size_t(length) + 12;
+            if (Type(type, "IEND")) {
+                iend = true;
+                return false;
+            }
+            if (Type(type, "IDAT") && length > 0) {
+                z.next_in = const_cast<uint8_t*>(body);
+                z.avail_in = length;
+                return true;
+            }
+        }
+    }
+    // Exactly n bytes of the inflated data into out; false when the stream
+    // ends before them or is damaged.
+    bool Read(uint8_t* out, size_t n) {
         if (!started) {
             if (inflateInit(&z) != Z_OK) return false;
             started = true;
         }
-        if (ended) return size == 0;   // data after the stream's end
-        z.next_in = const_cast<uint8_t*>(data);
-        z.avail_in = size;
-        while (z.avail_in > 0) {
-            if (produced == out.size()) {
-                if (out.size() > expected) return false;
-                // Grown geometrically: a large picture is not copied over and
-                // over while it comes out.
-                const size_t grown = std::min(expected + 1, std::max(out.size() * 2, out.size() + kInflateStep));
-                out.resize(grown);
-            }
-            z.next_out = out.data() + produced;
-            z.avail_out = unsigned(out.size() - produced);
+        if (ended) return n == 0;
+        z.next_out = out;
+        z.avail_out = uInt(n);
+        while (z.avail_out > 0) {
+            if (z.avail_in == 0 && !NextData()) return false;
             const int result = inflate(&z, Z_NO_FLUSH);
-            produced = out.size() - z.avail_out;
-            if (produced > expected) return false;
             if (result == Z_STREAM_END) {
                 ended = true;
-                return z.avail_in == 0;
+                return z.avail_out == 0 && z.avail_in == 0;
             }
-            if (result != Z_OK && result != Z_BUF_ERROR) return false;
-            if (result == Z_BUF_ERROR && z.avail_out != 0) return false;
+            if (result != Z_OK && !(result == Z_BUF_ERROR && z.avail_in == 0)) return false;
         }
         return true;
     }
+    // After the last row: the stream ends there, no IDAT data follows it,
+    // and IEND comes before the end of the file.
+    bool End() {
+        uint8_t spare = 0;
+        while (!ended) {
+            z.next_out = &spare;
+            z.avail_out = 1;
+            if (z.avail_in == 0 && !NextData()) return false;
+            const int result = inflate(&z, Z_NO_FLUSH);
+            if (z.avail_out == 0) return false;   // more rows than the header says
+            if (result == Z_STREAM_END) ended = true;
+            else if (result != Z_OK && !(result == Z_BUF_ERROR && z.avail_in == 0)) return false;
+        }
+        if (z.avail_in != 0) return false;
+        if (NextData()) return false;   // image data after the stream's end
+        return iend;
+    }
 };
+
+// Reads, unfilters and spreads every row into R, G, B, A pixels. RGBA rows
+// are inflated straight into their place and unfiltered there; RGB rows go
+// through two rows of scratch (this one and the one above).
+template <int BPP>
+bool DecodeRows(Stream& stream, uint8_t* pixels, uint32_t w, uint32_t h) {
+    const size_t bytes = size_t(w) * BPP;
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[bytes * (BPP == 4 ? 1 : 2)]());
+    if (!scratch) return false;
+    const uint8_t* up = scratch.get();   // zeros above the first row
+    uint8_t* rows[2] = {scratch.get(), scratch.get() + (BPP == 4 ? 0 : bytes)};
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t filter = 0;
+        uint8_t* dst = pixels + size_t(y) * size_t(w) * 4;
+        uint8_t* row = BPP == 4 ? dst : rows[(y + 1) & 1];
+        if (!stream.Read(&filter, 1) || !stream.Read(row, bytes)) return false;
+        Unfilter<BPP>(row, up, bytes, filter);
+        if (BPP == 3) {
+            const uint8_t* src = row;
+            for (uint32_t x = 0; x < w; ++x, src += 3, dst += 4) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                dst[3] = 255;
+            }
+        }
+        up = row;
+    }
+    return stream.End();
+}
 
 }  // namespace
 
@@ -108,52 +180,12 @@ uint8_t* Patch_Png_Decode(const uint8_t* data, int length, int* width, int* heig
     if (w < 1 || h < 1 || w > uint32_t(PNG_MAX_SIDE) || h > uint32_t(PNG_MAX_SIDE)) return nullptr;
     if (depth != 8 || (colour != 2 && colour != 6) || data[26] != 0 || data[27] != 0 || data[28] != 0) return nullptr;
     const int channels = colour == 6 ? 4 : 3;
-    const uint64_t row_bytes = uint64_t(channels) * w;
-    Inflater inflater;
-    inflater.expected = size_t(uint64_t(h) * (1 + row_bytes));
-
-    const size_t size = size_t(length);
-    size_t at = PNG_HEADER_BYTES;
-    bool found_end = false;
-    while (!found_end) {
-        if (size - at < 12) return nullptr;   // no room for a chunk: IEND missing
-        const uint32_t chunk = Be32(data + at);
-        if (chunk > size - at - 12) return nullptr;
-        const uint8_t* type = data + at + 4;
-        const uint8_t* body = data + at + 8;
-        if (Type(type, "IDAT")) {
-            if (!inflater.Feed(body, chunk)) return nullptr;
-        } else if (Type(type, "IEND")) {
-            found_end = true;
-        }
-        at += size_t(chunk) + 12;
-    }
-    if (!inflater.ended || inflater.produced != inflater.expected) return nullptr;
-
-    // Rows unfiltered in place, then spread into R, G, B, A.
-    const size_t stride = size_t(row_bytes) + 1;
-    std::vector<uint8_t> zero(size_t(row_bytes), 0);
-    uint8_t* raw = inflater.out.data();
-    for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* row = raw + size_t(y) * stride;
-        const uint8_t* up = y ? raw + size_t(y - 1) * stride + 1 : zero.data();
-        Unfilter(row + 1, up, size_t(row_bytes), channels, row[0]);
-    }
     auto* pixels = static_cast<uint8_t*>(std::malloc(size_t(w) * size_t(h) * 4));
     if (!pixels) return nullptr;
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t* src = raw + size_t(y) * stride + 1;
-        uint8_t* dst = pixels + size_t(y) * size_t(w) * 4;
-        if (channels == 4) {
-            std::memcpy(dst, src, size_t(w) * 4);
-            continue;
-        }
-        for (uint32_t x = 0; x < w; ++x, src += 3, dst += 4) {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-            dst[3] = 255;
-        }
+    Stream stream(data, size_t(length));
+    if (!(channels == 4 ? DecodeRows<4>(stream, pixels, w, h) : DecodeRows<3>(stream, pixels, w, h))) {
+        std::free(pixels);
+        return nullptr;
     }
     if (width) *width = int(w);
     if (height) *height = int(h);

@@ -315,8 +315,15 @@ struct RefPatchSlots {
     // A high-resolution replacement of a game path: 0 none, 1 the path of a
     // file in the original's format, 2 the path of a PNG (only when png_ok).
     int (*hires_lookup)(const char* name, char* path, int size, int png_ok);
-    // Runs an image job (at once, or queued until image_wait).
-    void (*image_queue)(void (*job)(void* arg), void* arg);
+    // Image loading on the library's worker thread: load(arg) runs there
+    // (decoding only: no file, console or GL calls, and it writes only what
+    // arg points to), then finish(arg) runs on the main thread in
+    // image_finish or image_wait. 0: not queued (no worker, or every entry of
+    // the ring is in flight): the caller loads the image itself.
+    int (*image_queue)(void (*load)(void* arg), void (*finish)(void* arg), void* arg);
+    // Main thread: runs finish of every load done so far.
+    void (*image_finish)();
+    // Main thread: waits for every queued load and runs its finish.
     void (*image_wait)();
     // Screenshots. The renderer's `screenshot` command numbers its files
     // itself and reads the frame back; these steps are the library's to change.

@@ -19,9 +19,7 @@ int NoHires(const char*, char* path, int size, int) {
     if (path && size > 0) path[0] = 0;
     return 0;
 }
-void RunNow(void (*job)(void*), void* arg) {
-    if (job) job(arg);
-}
+int NoQueue(void (*)(void*), void (*)(void*), void*) { return 0; }
 void NothingQueued() {}
 int NoFolder(const char*) { return 0; }
 void NameAsMade(char*, int) {}
@@ -50,7 +48,8 @@ void RefPatch_Reset(RefPatchRecord* record, bool has_gl, void (*effect_reset)())
     s.png_read = NoPng;
     s.png_free = NoPngFree;
     s.hires_lookup = NoHires;
-    s.image_queue = RunNow;
+    s.image_queue = NoQueue;
+    s.image_finish = NothingQueued;
     s.image_wait = NothingQueued;
     s.shot_make_folder = NoFolder;
     s.shot_make_name = NameAsMade;

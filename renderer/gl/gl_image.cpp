@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "renderer/gl/gl_local.h"
 
@@ -194,6 +195,143 @@ GlImage* NewImage(const char* name, IMAGE_KIND kind) {
     return &image;
 }
 
+// The size a picture file's header states (PCX, TGA or PNG); false when it
+// is none of them or the sizes lie outside 1..32767.
+bool HeaderSize(const uint8_t* p, int length, int* w, int* h) {
+    if (length < 24) return false;
+    static constexpr uint8_t kPng[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    if (!memcmp(p, kPng, 8)) {
+        *w = p[16] << 24 | p[17] << 16 | p[18] << 8 | p[19];
+        *h = p[20] << 24 | p[21] << 16 | p[22] << 8 | p[23];
+    } else if (p[0] == 0x0A && p[1] == 0x05 && p[2] == 0x01 && p[3] == 0x08) {
+        *w = int(Get16(p + 8)) - int(Get16(p + 4)) + 1;
+        *h = int(Get16(p + 10)) - int(Get16(p + 6)) + 1;
+    } else {
+        *w = Get16(p + 12);
+        *h = Get16(p + 14);
+    }
+    return *w >= 1 && *h >= 1 && *w <= kMaxOriginalSide && *h <= kMaxOriginalSide;
+}
+
+// A wall texture or skin on its way through the library's image worker: the
+// file is read here (the engine's files are the main thread's), decoded
+// there (the worker writes only this record and reads only what it holds),
+// and uploaded back here.
+struct PendingImage {
+    GlImage* image = nullptr;
+    char file[PIC_PATH_SIZE + 8] = "";   // the original's game path
+    char source[kHiresPath] = "";        // the file read: the replacement's path when hires
+    int hires = 0;                       // 0 the original, 1 hires/ file, 2 hires/ PNG
+    void* data = nullptr;                // the file, freed here
+    int length = 0;
+    bool mipmap = true;
+    uint8_t* (*png_read)(const uint8_t*, int, int*, int*) = nullptr;
+    void (*png_free)(uint8_t*) = nullptr;
+    // Worker's results.
+    bool decoded = false;
+    PicImage pic;
+};
+
+void DecodePending(void* arg) {
+    auto* p = static_cast<PendingImage*>(arg);
+    const auto* bytes = static_cast<const uint8_t*>(p->data);
+    if (p->hires != 2) {
+        p->decoded = Pic_Decode(bytes, p->length, &p->pic);
+        return;
+    }
+    int w = 0, h = 0;
+    uint8_t* pixels = p->png_read(bytes, p->length, &w, &h);
+    if (pixels && w > 0 && h > 0) {
+        p->pic.width = w;
+        p->pic.height = h;
+        p->pic.format = PIC_TGA;
+        p->pic.rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+        p->decoded = true;
+    }
+    if (pixels) p->png_free(pixels);
+}
+
+void FinishPending(void* arg) {
+    std::unique_ptr<PendingImage> p(static_cast<PendingImage*>(arg));
+    gl.ri.FreeFile(p->data);
+    GlImage* image = p->image;
+    image->loading = false;
+    const PicImage* pic = &p->pic;
+    PicImage original;
+    int hires = p->hires;
+    if (!p->decoded) {
+        gl.ri.Print(REF_PRINT_ALL, hires == 2 ? "Bad PNG file: %s\n" : "Bad picture file %s\n", p->source);
+        // A broken replacement leaves the original.
+        if (!hires || !LoadPictureFile(p->file, &original)) {
+            image->placeholder = true;
+            return;
+        }
+        hires = 0;
+        pic = &original;
+    }
+    const int display_w = image->width, display_h = image->height;
+    Gl_UploadImage(image, pic->rgba.data(), pic->width, pic->height, p->mipmap);
+    if (hires && (image->kind == IMAGE_WALL || image->kind == IMAGE_FENCE) &&
+        (pic->width < display_w || pic->height < display_h))
+        gl.ri.Print(REF_PRINT_ALL, "hires file smaller than original: %s\n", p->file);
+    image->hires = hires;
+    if (!hires) {
+        image->width = pic->width;
+        image->height = pic->height;
+    }
+}
+
+// Queues a new wall texture or skin on the library's image worker while a
+// level registers; null when it is not queued (then it loads as before). The
+// record gets its display size from the file's header at once; its texture
+// comes when the main thread uploads it.
+GlImage* QueueImage(const char* path, IMAGE_KIND kind) {
+    if (!gl.image_queueing || !ref_patch_record.switches.hires || (kind != IMAGE_WALL && kind != IMAGE_SKIN))
+        return nullptr;
+    auto p = std::make_unique<PendingImage>();
+    const RefPatchSlots& slots = ref_patch_record.slots;
+    bool found = false;
+    for (const char* ext : {"", ".tga", ".pcx"}) {
+        if (Pic_HasExtension(path) != !ext[0]) continue;
+        snprintf(p->file, sizeof p->file, "%s%s", path, ext);
+        p->hires = slots.hires_lookup(p->file, p->source, sizeof p->source, 1);
+        p->source[sizeof p->source - 1] = 0;
+        if (!p->hires || (p->length = gl.ri.LoadFile(p->source, &p->data)) < 0 || !p->data) {
+            p->hires = 0;
+            snprintf(p->source, sizeof p->source, "%s", p->file);
+            p->length = gl.ri.LoadFile(p->source, &p->data);
+        }
+        if ((found = p->length >= 0 && p->data)) break;
+    }
+    if (!found) return nullptr;   // missing: the synchronous path names it
+    int w = 0, h = 0;
+    const bool keeps_original = p->hires && kind == IMAGE_WALL;
+    if (!(keeps_original ? OriginalSize(p->file, &w, &h)
+                         : HeaderSize(static_cast<const uint8_t*>(p->data), p->length, &w, &h))) {
+        gl.ri.FreeFile(p->data);
+        return nullptr;
+    }
+    GlImage* image = NewImage(path, kind);
+    if (!image) {
+        gl.ri.FreeFile(p->data);
+        return nullptr;
+    }
+    image->width = w;
+    image->height = h;
+    image->loading = true;
+    p->image = image;
+    p->mipmap = true;
+    p->png_read = slots.png_read;
+    p->png_free = slots.png_free;
+    PendingImage* pending = p.release();
+    if (!slots.image_queue(DecodePending, FinishPending, pending)) {
+        DecodePending(pending);   // every ring entry busy: here and now
+        FinishPending(pending);
+    }
+    slots.image_finish();
+    return image;
+}
+
 int PowerOfTwoBelow(int v, int limit) {
     int p = 1;
     while (p * 2 <= v && p * 2 <= limit) p *= 2;
@@ -340,6 +478,7 @@ GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind) {
             gl.images[i].registration = gl.registration;
             return &gl.images[i];
         }
+    if (GlImage* queued = QueueImage(path, kind)) return queued;
     PicImage pic;
     bool found = false;
     int hires = 0;
@@ -395,6 +534,8 @@ void Gl_ImageList() {
 
 // Images no level asked for since the last load are freed (pictures stay).
 void Gl_FreeUnusedImages() {
+    ref_patch_record.slots.image_wait();
+    gl.image_queueing = false;
     for (int i = 0; i < gl.image_count; ++i) {
         GlImage& im = gl.images[i];
         if (!im.name[0] || im.kind == IMAGE_PIC || im.kind == IMAGE_EFFECT || im.registration == gl.registration)
@@ -427,6 +568,8 @@ void Gl_InitImages() {
 }
 
 void Gl_ShutdownImages() {
+    ref_patch_record.slots.image_wait();
+    gl.image_queueing = false;
     for (int i = 0; i < gl.image_count; ++i)
         if (gl.images[i].texture) glDeleteTextures(1, &gl.images[i].texture);
     gl.image_count = 0;
@@ -439,6 +582,9 @@ void Gl_ShutdownImages() {
 // Pictures that were missing are looked for again (a new level may bring
 // them).
 void Gl_FlushMissingImages() {
+    // A level begins to register: its wall textures and skins may decode
+    // on the library's worker until it ends (Gl_FreeUnusedImages).
+    gl.image_queueing = true;
     for (int i = 0; i < gl.image_count; ++i)
         if (gl.images[i].kind == IMAGE_PIC && !gl.images[i].texture) gl.images[i] = GlImage{};
 }

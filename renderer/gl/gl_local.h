@@ -45,6 +45,7 @@ struct GlImage {
     int hires;                  // 0 original, 1 hires/ file, 2 hires/ PNG (display size: the original's)
     GLuint texture;             // 0: the picture is missing (pictures only)
     int registration;           // last level that used it
+    bool loading;               // decoding on the library's image worker: no texture yet
 };
 
 // ---------------------------------------------------------------------------
@@ -242,6 +243,7 @@ struct GlState {
     GlCvars cv;
     GlImage images[GL_MAX_IMAGES];
     int image_count;
+    bool image_queueing;        // a level registers: wall textures and skins may decode on the image worker
     GLuint font_texture;
     GLuint raw_texture;         // cinematic frames
     GLuint checker_texture;     // stands in for missing textures

@@ -199,6 +199,11 @@ TEST(PngDecode, HostileAndUnsupportedFilesAreRefused) {
     past[33 + 15 + 3] = 0xFF;   // the first IDAT's length (after the 15-byte text chunk)
     int w = 0, h = 0;
     EXPECT_TRUE(Ours(past, &w, &h).empty());
+    // Image data after the end of the stream, in a chunk of its own.
+    std::vector<uint8_t> trailing(whole.begin(), whole.end() - 12);
+    Chunk(trailing, "IDAT", {0x03, 0x00});
+    trailing.insert(trailing.end(), whole.end() - 12, whole.end());
+    EXPECT_TRUE(Ours(trailing, &w, &h).empty());
     // A row filter above 4 leaves that row as it was stored.
     PngSpec odd;
     odd.filters = {0, 9};

@@ -3,13 +3,18 @@
 // under hires/ is drawn in place of its original at the original's size, a
 // smaller one is named, a broken one leaves the original, see-through texels
 // take their neighbours' colour, the image list marks replacements "H", and
-// the record as the renderer leaves it loads the originals.
+// the record as the renderer leaves it loads the originals. Wall textures and
+// skins of a registering level decode on the library's image worker.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <png.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/client/video/vid.h"
@@ -17,6 +22,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/system.h"
 #include "patch/pt_hires.h"
+#include "patch/pt_imageload.h"
 #include "patch/pt_png.h"
 #include "renderer/ref_test_env.h"
 #include "support/environment.h"
@@ -156,6 +162,106 @@ TEST_F(RefGlHiresTest, ReplacementsDrawAtTheOriginalSizeAndBadOnesLeaveIt) {
     EXPECT_NE(list.find("    16   16 : /pics/bad.tga"), std::string::npos) << list;
     EXPECT_NE(list.find("H   16   16 : /pics/other.tga"), std::string::npos) << list;
     EXPECT_NE(list.find("     8    8 : /pics/same.tga"), std::string::npos) << list;
+}
+
+// A slow disk: every decode on the worker takes a few milliseconds longer.
+struct SlowJob {
+    void (*load)(void*);
+    void (*finish)(void*);
+    void* arg;
+};
+std::array<SlowJob, 64> slow_jobs;
+int slow_next = 0;
+std::atomic<int> slow_on_main{0}, slow_on_worker{0};
+std::thread::id main_thread;
+
+void SlowLoad(void* arg) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    (std::this_thread::get_id() == main_thread ? slow_on_main : slow_on_worker)++;
+    auto* job = static_cast<SlowJob*>(arg);
+    job->load(job->arg);
+}
+
+void SlowFinish(void* arg) {
+    auto* job = static_cast<SlowJob*>(arg);
+    job->finish(job->arg);
+}
+
+// At most 15 jobs are in flight, so a slot is never reused while its job runs
+// (a refused job takes none).
+int SlowQueue(void (*load)(void*), void (*finish)(void*), void* arg) {
+    SlowJob& job = slow_jobs[size_t(slow_next % int(slow_jobs.size()))];
+    job = SlowJob{load, finish, arg};
+    const int queued = Patch_ImageLoad_Queue(SlowLoad, SlowFinish, &job);
+    slow_next += queued;
+    return queued;
+}
+
+TEST_F(RefGlHiresTest, LevelTexturesDecodeOnTheWorker) {
+    main_thread = std::this_thread::get_id();
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+    std::filesystem::create_directories(Game() / "models/many");
+    std::filesystem::create_directories(Game() / "hires/models/many");
+    auto skin = [](int i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "models/many/skin%04d.tga", i);
+        return std::string(name);
+    };
+    for (int i = 0; i < 1100; ++i) WriteFile(Game() / skin(i), Tga(8, 8, uint8_t(i), 100, 0));
+    WriteFile(Game() / "hires" / skin(0), Tga(32, 32, 0, 0, 200));                 // same format
+    WriteFile(Game() / "hires/models/many/skin0001.png", Png(16, 16, 0, 200, 0));  // decoded PNG
+    WriteFile(Game() / "hires/models/many/lonely.png", Png(16, 16, 0, 200, 0));    // no original
+    reftest::Bytes broken = Tga(8, 8, 1, 2, 3);
+    broken.resize(30);
+    WriteFile(Game() / "models/many/broken.tga", broken);
+
+    record->slots.png_read = Patch_Png_Decode;
+    record->slots.png_free = Patch_Png_Free;
+    record->slots.hires_lookup = Patch_Hires_Lookup;
+    record->slots.image_queue = SlowQueue;
+    record->slots.image_finish = Patch_ImageLoad_Finish;
+    record->slots.image_wait = Patch_ImageLoad_WaitAll;
+    record->switches.hires = 1;
+    ASSERT_TRUE(Patch_ImageLoad_Start());
+
+    // 40 new skins with a slow disk: at most 15 in flight, every one drawn
+    // at its file's size once the level is registered.
+    ref.BeginLevelLoad("room");
+    int peak = 0;
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_NE(ref.LoadSkin(skin(i).c_str()), nullptr) << i;
+        peak = std::max(peak, Patch_ImageLoad_InFlight());
+    }
+    EXPECT_EQ(peak, 15);
+    TakeConsole();
+    EXPECT_EQ(ref.LoadSkin("models/many/missing.tga"), nullptr);
+    EXPECT_NE(ref.LoadSkin("models/many/lonely.tga"), nullptr);
+    EXPECT_NE(ref.LoadSkin("models/many/broken.tga"), nullptr);
+    ref.EndLevelLoad();
+    EXPECT_EQ(Patch_ImageLoad_InFlight(), 0);
+    EXPECT_GT(slow_on_worker.load(), 0);
+    const std::string loading = TakeConsole();
+    EXPECT_EQ(loading, "Can't find texture: models/many/missing.tga\nBad picture file models/many/broken.tga\n");
+    Cmd_ExecuteLine("imagelist");
+    const std::string list = TakeConsole();
+    EXPECT_NE(list.find("H   32   32 : models/many/skin0000.tga"), std::string::npos) << list;
+    EXPECT_NE(list.find("H   16   16 : models/many/skin0001.tga"), std::string::npos) << list;
+    EXPECT_NE(list.find("H   16   16 : models/many/lonely.tga"), std::string::npos) << list;
+    EXPECT_EQ(list.find("broken"), std::string::npos) << list;   // never uploaded
+    for (int i = 2; i < 40; ++i)
+        EXPECT_NE(list.find("     8    8 : " + skin(i)), std::string::npos) << skin(i) << "\n" << list;
+
+    // The table's 1025th image is refused (null) without being queued, and
+    // the level still ends with nothing in flight.
+    ref.BeginLevelLoad("room");
+    int loaded = 0;
+    while (loaded < 1100 && ref.LoadSkin(skin(loaded).c_str())) ++loaded;
+    EXPECT_LT(loaded, 1024);
+    EXPECT_GT(loaded, 1000);
+    EXPECT_EQ(ref.LoadSkin(skin(1099).c_str()), nullptr);
+    ref.EndLevelLoad();
+    EXPECT_EQ(Patch_ImageLoad_InFlight(), 0);
+    Patch_ImageLoad_Stop();
 }
 
 }  // namespace
