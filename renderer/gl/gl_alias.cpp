@@ -318,7 +318,7 @@ void ToWorld(const RefEntity* e, const float* axes, float scale, const float* p,
 // darkened once (the stencil buffer, or the shadow's own depth).
 void DrawShadow(const RefEntity* e, const GlAliasData* a, const std::vector<float>& pos, const float* axes,
                 float scale, float entity_alpha) {
-    if (e->flags & (RENDER_WEAPONMODEL | RENDER_FULLBRIGHT | RENDER_NOSHADOW)) return;
+    if (e->flags & (RENDER_WEAPONMODEL | RENDER_NOSHADOW)) return;
     float ground;
     if (!Gl_GroundBelow(e->origin.data(), 1024, &ground) || ground >= gl.view.view_origin[2]) return;
     float alpha = Gl_ShadowAlpha(e->origin[2] - ground);
@@ -362,10 +362,22 @@ void DrawShadow(const RefEntity* e, const GlAliasData* a, const std::vector<floa
         glDepthMask(GL_TRUE);
     }
     glColor4f(0, 0, 0, alpha);
-    glBegin(GL_TRIANGLES);
-    for (size_t t = 0; t * 6 < a->triangles.size(); ++t)
-        for (int k = 0; k < 3; ++k) glVertex3fv(&flat[size_t(a->triangles[t * 6 + size_t(k)]) * 3]);
-    glEnd();
+    const size_t triangles = a->triangles.size() / 6;
+    if (stencil) {
+        glBegin(GL_TRIANGLES);
+        for (size_t t = 0; t < triangles; ++t)
+            for (int k = 0; k < 3; ++k) glVertex3fv(&flat[size_t(a->triangles[t * 6 + size_t(k)]) * 3]);
+        glEnd();
+    } else {
+        // Without a stencil buffer each triangle lies a step of depth below
+        // the one before it, so where one was drawn the next fails the test.
+        for (size_t t = 0; t < triangles; ++t) {
+            glPolygonOffset(-1, -float(triangles - t) - 2);
+            glBegin(GL_TRIANGLES);
+            for (int k = 0; k < 3; ++k) glVertex3fv(&flat[size_t(a->triangles[t * 6 + size_t(k)]) * 3]);
+            glEnd();
+        }
+    }
     if (stencil) glDisable(GL_STENCIL_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -472,6 +484,16 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
     if (scale != 1.0f && scale > 0) glScalef(scale, scale, scale);
     if (e->flags & RENDER_DEPTHHACK) glDepthRange(0, 0.3);
     glEnable(GL_TEXTURE_2D);
+    // A see-through view weapon shows only its near side: its depth is laid
+    // first, then its faces blend where they are nearest.
+    if (patched && weapon && alpha < 1) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glBegin(GL_TRIANGLES);
+        for (size_t t = 0; t * 6 < a->triangles.size(); ++t)
+            for (int k = 0; k < 3; ++k) glVertex3fv(&pos[size_t(a->triangles[t * 6 + size_t(k)]) * 3]);
+        glEnd();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
     if (alpha < 1) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

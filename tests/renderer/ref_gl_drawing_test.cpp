@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,15 @@ protected:
             ASSERT_EQ(system((bin + "bvmodel " + desc + " " + (Game() / "models/drawing" / m).string()).c_str()), 0) << m;
         }
         reftest::WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+        // The drawing level and its textures, as the sample game's pack has them.
+        const fs::path pack = fs::path(BV_BINARY_DIR) / "content/pak0";
+        ASSERT_TRUE(fs::exists(pack / "maps/drawing.bsp")) << pack;
+        fs::create_directories(Game() / "maps");
+        fs::copy_file(pack / "maps/drawing.bsp", Game() / "maps/drawing.bsp");
+        fs::copy(pack / "textures", Game() / "textures", fs::copy_options::recursive);
+        // Plain skins: red and blue.
+        reftest::WriteFile(Game() / "models/drawing/red.tga", reftest::Tga(8, 8, 255, 0, 0));
+        reftest::WriteFile(Game() / "models/drawing/blue.tga", reftest::Tga(8, 8, 0, 0, 255));
         Vid_SetRendererDir(BV_OUT_DIR);
         Sys_SetExitThrows(true);
         Cvar_SetString("vid_ref", "gl");
@@ -73,7 +84,49 @@ protected:
         ref.RenderScene(&v);
         ref.EndDisplayFrame();
     }
+    // The frame's RGB, top row first (the scene is drawn twice: the first
+    // frame uploads what changed).
+    std::vector<uint8_t> Frame(const RefDefinition& v, const char* keep_as = nullptr) {
+        std::vector<uint8_t> rgba(size_t(640 * 480 * 4)), rgb(size_t(640 * 480 * 3));
+        for (int i = 0; i < 2; ++i) {
+            ref.BeginDisplayFrame(0);
+            ref.RenderScene(&v);
+            if (i == 1) {
+                EXPECT_EQ(read_pixels(0, 0, 640, 480, rgba.data()), 1);
+            }
+            ref.EndDisplayFrame();
+        }
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                for (int k = 0; k < 3; ++k)
+                    rgb[size_t((y * 640 + x) * 3 + k)] = rgba[size_t(((479 - y) * 640 + x) * 4 + k)];
+        if (keep_as && getenv("BV_KEEP_FRAMES")) WriteTga(std::string("/tmp/") + keep_as + ".tga", rgb);
+        return rgb;
+    }
+    static void WriteTga(const std::string& path, const std::vector<uint8_t>& rgb) {
+        reftest::Bytes b(18, 0);
+        b[2] = 2;
+        reftest::Put16(b, 12, 640);
+        reftest::Put16(b, 14, 480);
+        b[16] = 24;
+        b[17] = 0x20;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            b.push_back(rgb[i + 2]);
+            b.push_back(rgb[i + 1]);
+            b.push_back(rgb[i]);
+        }
+        reftest::WriteFile(path, b);
+    }
+    RefModel* Skinned(const char* model, const char* skin, RefImage** image) {
+        *image = ref.LoadSkin(skin);
+        return ref.LoadModel(model);
+    }
 };
+
+int Luma(const std::vector<uint8_t>& rgb, int x, int y) {
+    const uint8_t* p = &rgb[size_t((y * 640 + x) * 3)];
+    return p[0] + p[1] + p[2];
+}
 
 // A view from (x, y, z) looking along +x, filling the 640 x 480 window.
 RefDefinition View(float x, float y, float z) {
@@ -173,6 +226,163 @@ TEST_F(RefGlDrawingTest, DewobblingFollowsItsVariable) {
     ASSERT_NE(ref.LoadModel("models/drawing/runner.mdx"), nullptr);
     Cmd_ExecuteLine("modellist");
     EXPECT_EQ(ListMark(TakeConsole(), "models/drawing/runner.mdx"), 'D');
+}
+
+// The fence is one texture high: its top row is clear and stays clear with
+// the library (clamped at its edge), where wrapping brings the rail at the
+// texture's foot in as a line along the fence's top. The windows mix the
+// hall behind them at 33 and 66.
+TEST_F(RefGlDrawingTest, FenceTopAndWindowsOfTheDrawingLevel) {
+    RefDefinition v = View(-100, 0, 32);
+    record->switches.world_chains = 1;
+    ref.BeginLevelLoad("drawing");
+    ref.EndLevelLoad();
+    {
+        const std::vector<uint8_t> rgb = Frame(v, "fence");
+        // The fence's top edge: z 64 at x 64, seen from 164 units at z 32.
+        const int top = int(std::lround(240 - 32.0 / 164.0 / 0.75 * 240));
+        // Between the bars the rows just under the top look like the rows
+        // just above it (the hall behind), not like the rail.
+        int seam = 0, gaps = 0;
+        for (int x = 200; x < 440; ++x) {
+            const int above = Luma(rgb, x, top - 4), inside = Luma(rgb, x, top + 2), below = Luma(rgb, x, top + 8);
+            if (std::abs(below - above) > 40) continue;   // a bar
+            gaps++;
+            if (std::abs(inside - above) > 60) seam++;
+        }
+        ASSERT_GT(gaps, 40);
+        EXPECT_LT(seam, gaps / 10) << "a line along the fence's top";
+    }
+}
+
+// A crate 100 units above the floor throws a shadow of alpha 0.3 (the floor
+// under it drawn at 0.7 of its light); at 180 units none. The crate is full
+// bright: only its shadow differs with the library.
+TEST_F(RefGlDrawingTest, ShadowsFadeWithHeight) {
+    ref.BeginLevelLoad("drawing");
+    RefImage* skin = nullptr;
+    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
+    ref.EndLevelLoad();
+    ASSERT_NE(crate, nullptr);
+    RefEntity e{};
+    e.model = crate;
+    e.skin = skin;
+    e.flags = 0x8;   // full bright
+    RefDefinition v = View(-160, 0, 150);
+    v.view_angles = {50, 0, 0};   // down at the floor ahead
+    v.entity_count = 1;
+    v.entities = &e;
+    for (const float height : {100.0f, 180.0f}) {
+        SCOPED_TRACE("at " + std::to_string(int(height)));
+        e.origin = {0, -60, height};
+        record->switches.entity_drawing = 0;
+        const std::vector<uint8_t> plain = Frame(v, "shadow_plain");
+        record->switches.entity_drawing = 1;
+        const std::vector<uint8_t> shaded = Frame(v, height < 150 ? "shadow_100" : "shadow_180");
+        record->switches.entity_drawing = 0;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < plain.size(); i += 3) {
+            const int a = plain[i] + plain[i + 1] + plain[i + 2], b = shaded[i] + shaded[i + 1] + shaded[i + 2];
+            if (a > 60 && b < a - 12) ratios.push_back(double(b) / a);
+        }
+        if (height > 175) {
+            EXPECT_LT(ratios.size(), 20u) << "a shadow at " << height;
+            continue;
+        }
+        ASSERT_GT(ratios.size(), 300u) << "no shadow";
+        std::sort(ratios.begin(), ratios.end());
+        EXPECT_NEAR(ratios[ratios.size() / 2], 0.7, 0.06);
+    }
+}
+
+// The view weapon: cl_gunalpha 0.5 mixes it half with what lies behind; 1
+// leaves it whole; without the library the variable does nothing.
+TEST_F(RefGlDrawingTest, GunAlpha) {
+    ref.BeginLevelLoad("drawing");
+    RefImage* skin = nullptr;
+    RefModel* gun = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
+    ref.EndLevelLoad();
+    ASSERT_NE(gun, nullptr);
+    RefEntity e{};
+    e.model = gun;
+    e.skin = skin;
+    e.origin = {-60, 0, 20};
+    e.flags = 0x4 | 0x10 | 0x8;   // the view weapon, depth hack, full bright
+    RefDefinition v = View(-120, 0, 32);
+    const std::vector<uint8_t> behind = Frame(v);
+    v.entity_count = 1;
+    v.entities = &e;
+    struct Case {
+        bool patched;
+        const char* alpha;
+        double mix;   // of the gun's colour
+    } const cases[] = {{true, "1", 1.0}, {true, "0.5", 0.5}, {false, "0.5", 1.0}};
+    const std::vector<uint8_t> whole = Frame(v);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.patched ? "with" : "without") + " the library at " + c.alpha);
+        record->switches.entity_drawing = c.patched;
+        Cvar_SetString("cl_gunalpha", c.alpha);
+        const std::vector<uint8_t> rgb = Frame(v, c.patched ? (c.mix < 1 ? "gun_half" : "gun_whole") : "gun_plain");
+        int checked = 0;
+        double error = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            if (whole[i] < 120 || whole[i + 1] > 40 || whole[i + 2] > 40) continue;   // the red gun, drawn whole
+            const double expected = c.mix * whole[i] + (1 - c.mix) * behind[i];
+            error += std::fabs(rgb[i] - expected);
+            checked++;
+        }
+        ASSERT_GT(checked, 1000);
+        EXPECT_LT(error / checked, 8.0);
+    }
+    Cvar_SetString("cl_gunalpha", "1");
+}
+
+// Two translucent parts of one character at one distance: with the library
+// the body is drawn before the legs whatever their order in the frame, so
+// the legs' colour lies on top.
+TEST_F(RefGlDrawingTest, BodyBeforeLegsAtEqualDistance) {
+    ref.BeginLevelLoad("drawing");
+    RefImage *red = nullptr, *blue = nullptr;
+    // The same runner under two names (the names alone rank them).
+    fs::copy_file(Game() / "models/drawing/runner.mdx", Game() / "models/drawing/legs.mdx");
+    fs::copy_file(Game() / "models/drawing/runner.mdx", Game() / "models/drawing/body.mdx");
+    RefModel* legs = Skinned("models/drawing/legs.mdx", "models/drawing/blue.tga", &blue);
+    RefModel* body = Skinned("models/drawing/body.mdx", "models/drawing/red.tga", &red);
+    ref.EndLevelLoad();
+    ASSERT_NE(legs, nullptr);
+    ASSERT_NE(body, nullptr);
+    RefEntity ents[2]{};
+    ents[0].model = legs;
+    ents[0].skin = blue;
+    ents[1].model = body;
+    ents[1].skin = red;
+    for (RefEntity& e : ents) {
+        e.origin = {0, 0, 0};
+        e.flags = 0x20 | 0x8;   // translucent, full bright
+        e.alpha = 0.6f;
+    }
+    RefDefinition v = View(-100, 0, 24);
+    v.entity_count = 2;
+    v.entities = ents;
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the library" : "without it");
+        record->switches.entity_drawing = patched;
+        const std::vector<uint8_t> rgb = Frame(v, "parts");
+        long red_sum = 0, blue_sum = 0;
+        for (int y = 200; y < 280; ++y)
+            for (int x = 300; x < 340; ++x) {
+                red_sum += rgb[size_t((y * 640 + x) * 3)];
+                blue_sum += rgb[size_t((y * 640 + x) * 3 + 2)];
+            }
+        // Drawn last lies on top: legs last with the library, body last
+        // (the frame's order) without.
+        if (patched) {
+            EXPECT_GT(blue_sum, red_sum);
+        } else {
+            EXPECT_GT(red_sum, blue_sum);
+        }
+    }
+    record->switches.entity_drawing = 0;
 }
 
 }  // namespace
