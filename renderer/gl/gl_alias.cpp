@@ -499,6 +499,13 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
     }
+    // Bright team skins: the skin doubled over a fixed shade of 0.75.
+    const bool bright = ref_patch_record.switches.bright_skins && (e->flags & RENDER_BRIGHTSKIN);
+    if (bright) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+    }
     for (size_t o = 0; o < a->objects.size(); ++o) {
         // The object's skin: the entity's own picture, a part skin, the
         // numbered skin, or the model's first.
@@ -523,7 +530,9 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
             const float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
             float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
             const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            if (directional) {
+            if (bright) {
+                glColor4f(0.75f, 0.75f, 0.75f, alpha);
+            } else if (directional) {
                 // Faces look away from the model's middle, whatever their winding.
                 float out = 0;
                 for (int k = 0; k < 3; ++k)
@@ -543,6 +552,10 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
             }
         }
         glEnd();
+    }
+    if (bright) {
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
     if (alpha < 1) {
         glDisable(GL_BLEND);

@@ -443,4 +443,5 @@ enum RENDER_FLAG : int {
     RENDER_TRANSLUCENT = 0x20,
     RENDER_BEAM = 0x80,
     RENDER_NOSHADOW = 0x2000,
+    RENDER_BRIGHTSKIN = 0x20000,   // a team's skin drawn bright (with the library's combine switch)
 };

@@ -55,6 +55,7 @@ protected:
         // Plain skins: red and blue.
         reftest::WriteFile(Game() / "models/drawing/red.tga", reftest::Tga(8, 8, 255, 0, 0));
         reftest::WriteFile(Game() / "models/drawing/blue.tga", reftest::Tga(8, 8, 0, 0, 255));
+        reftest::WriteFile(Game() / "models/drawing/grey.tga", reftest::Tga(8, 8, 100, 100, 100));
         Vid_SetRendererDir(BV_OUT_DIR);
         Sys_SetExitThrows(true);
         Cvar_SetString("vid_ref", "gl");
@@ -383,6 +384,85 @@ TEST_F(RefGlDrawingTest, BodyBeforeLegsAtEqualDistance) {
         }
     }
     record->switches.entity_drawing = 0;
+}
+
+// Bright team skins: with the library's combine switch the skin is doubled
+// over a fixed shade of 0.75 (a face ahead is otherwise shaded 0.7);
+// without the switch the flag does nothing.
+TEST_F(RefGlDrawingTest, BrightTeamSkins) {
+    ref.BeginLevelLoad("drawing");
+    RefImage* skin = nullptr;
+    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/grey.tga", &skin);
+    ref.EndLevelLoad();
+    ASSERT_NE(crate, nullptr);
+    RefEntity e{};
+    e.model = crate;
+    e.skin = skin;
+    e.origin = {-40, 0, 8};
+    RefDefinition v = View(-120, 0, 20);
+    v.entity_count = 1;
+    v.entities = &e;
+    struct Case {
+        bool bright_skins;
+        int flags;
+        double scale;   // of the plain skin's face
+    } const cases[] = {{true, 0x8, 1.0}, {true, 0x20000 | 0x8, 2 * 0.75 / 0.7}, {false, 0x20000 | 0x8, 1.0}};
+    double plain = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bright_skins ? "switch on" : "switch off") + ", flags " + std::to_string(c.flags));
+        record->switches.bright_skins = c.bright_skins;
+        e.flags = c.flags;
+        const std::vector<uint8_t> rgb = Frame(v);
+        const double grey = Luma(rgb, 320, 250) / 3.0;
+        if (c.scale == 1.0 && plain == 0) plain = grey;
+        ASSERT_GT(plain, 20);
+        EXPECT_NEAR(grey / plain, c.scale, 0.08);
+    }
+    record->switches.bright_skins = 0;
+}
+
+// gl_dynamic with the library: 1 lights surfaces (and models), other values
+// models only; without it anything but 0 lights surfaces.
+TEST_F(RefGlDrawingTest, DynamicLightsFollowGlDynamic) {
+    // The level's own light dimmed, so that the lamp's shows on the floor.
+    Cvar_SetString("gl_modulate", "0.4");
+    ref.BeginLevelLoad("drawing");
+    ref.EndLevelLoad();
+    SceneLight light{};
+    light.origin = {-40, 0, 16};
+    light.intensity = 200;
+    light.red = light.green = light.blue = 1;
+    RefDefinition v = View(-120, 0, 60);
+    v.view_angles = {40, 0, 0};   // down at the floor round the light
+    const std::vector<uint8_t> dark = Frame(v);
+    v.light_count = 1;
+    v.lights = &light;
+    struct Case {
+        bool patched;
+        const char* dynamic;
+        bool floor_lit;
+    } const cases[] = {
+        {false, "1", true}, {false, "2", true}, {false, "0", false},
+        {true, "1", true},  {true, "2", false}, {true, "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.patched ? "with" : "without") + " the library, gl_dynamic " + c.dynamic);
+        record->switches.world_chains = c.patched;
+        Cvar_SetString("gl_dynamic", c.dynamic);
+        const std::vector<uint8_t> rgb = Frame(v, (std::string("dynamic_") + (c.patched ? "p" : "u") + c.dynamic).c_str());
+        long gain = 0;
+        for (int y = 200; y < 400; ++y)
+            for (int x = 220; x < 420; ++x) gain += Luma(rgb, x, y) - Luma(dark, x, y);
+        const double mean = double(gain) / (200 * 200);
+        if (c.floor_lit) {
+            EXPECT_GT(mean, 30);
+        } else {
+            EXPECT_LT(std::fabs(mean), 2);
+        }
+    }
+    Cvar_SetString("gl_dynamic", "1");
+    Cvar_SetString("gl_modulate", "1");
+    record->switches.world_chains = 0;
 }
 
 }  // namespace
