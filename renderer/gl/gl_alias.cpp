@@ -449,8 +449,9 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
     float alpha = (e->flags & RENDER_TRANSLUCENT) && e->alpha > 0 ? std::min(e->alpha, 1.0f) : 1.0f;
     const bool patched = EntityDrawing();
     const bool weapon = e->flags & RENDER_WEAPONMODEL;
-    // With the library the view weapon takes cl_gunalpha.
-    if (patched && weapon && gl.cv.gunalpha && gl.cv.gunalpha->value < 1)
+    // With the library the view weapon takes cl_gunalpha, unless the
+    // client's scene hook already made it see-through by that alpha.
+    if (patched && weapon && !(e->flags & RENDER_TRANSLUCENT) && gl.cv.gunalpha && gl.cv.gunalpha->value < 1)
         alpha *= std::max(gl.cv.gunalpha->value, 0.0f);
     // Directional light: the lights near the entity shade the faces turned
     // to them, over a floor from the light under it.

@@ -254,6 +254,21 @@ TEST_F(RefGlDrawingTest, FenceTopAndWindowsOfTheDrawingLevel) {
         ASSERT_GT(gaps, 40);
         EXPECT_LT(seam, gaps / 10) << "a line along the fence's top";
     }
+    // The windows straight ahead, 66 below 33, the grey wall behind both:
+    // the pale blue of the glass shows twice as strongly in the lower one.
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the library" : "without it");
+        record->switches.world_chains = patched;
+        const std::vector<uint8_t> rgb = Frame(View(100, 16, 64), "windows");
+        auto blueness = [&](int y) {
+            double sum = 0;
+            for (int x = 280; x < 360; ++x) sum += rgb[size_t((y * 640 + x) * 3 + 2)] - rgb[size_t((y * 640 + x) * 3)];
+            return sum / 80;
+        };
+        const double low = blueness(330), high = blueness(150);
+        ASSERT_GT(high, 3);
+        EXPECT_NEAR(low / high, 2.0, 0.5) << low << " / " << high;
+    }
 }
 
 // A crate 100 units above the floor throws a shadow of alpha 0.3 (the floor
@@ -297,7 +312,8 @@ TEST_F(RefGlDrawingTest, ShadowsFadeWithHeight) {
 }
 
 // The view weapon: cl_gunalpha 0.5 mixes it half with what lies behind; 1
-// leaves it whole; without the library the variable does nothing.
+// leaves it whole; without the library the variable does nothing. A weapon
+// the client already made see-through keeps its own alpha (not taken twice).
 TEST_F(RefGlDrawingTest, GunAlpha) {
     ref.BeginLevelLoad("drawing");
     RefImage* skin = nullptr;
@@ -317,12 +333,16 @@ TEST_F(RefGlDrawingTest, GunAlpha) {
         bool patched;
         const char* alpha;
         double mix;   // of the gun's colour
-    } const cases[] = {{true, "1", 1.0}, {true, "0.5", 0.5}, {false, "0.5", 1.0}};
+        bool translucent;   // by the client, at 0.5
+    } const cases[] = {{true, "1", 1.0, false}, {true, "0.5", 0.5, false}, {false, "0.5", 1.0, false},
+                       {true, "0.5", 0.5, true}};
     const std::vector<uint8_t> whole = Frame(v);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.patched ? "with" : "without") + " the library at " + c.alpha);
         record->switches.entity_drawing = c.patched;
         Cvar_SetString("cl_gunalpha", c.alpha);
+        e.flags = c.translucent ? (0x4 | 0x10 | 0x8 | 0x20) : (0x4 | 0x10 | 0x8);
+        e.alpha = c.translucent ? 0.5f : 0.0f;
         const std::vector<uint8_t> rgb = Frame(v, c.patched ? (c.mix < 1 ? "gun_half" : "gun_whole") : "gun_plain");
         int checked = 0;
         double error = 0;
