@@ -485,4 +485,38 @@ TEST_F(RefGlDrawingTest, DynamicLightsFollowGlDynamic) {
     record->switches.world_chains = 0;
 }
 
+// A see-through crate behind the 66 window: with the library it is drawn
+// before the window that hides it, so the glass lies over it; without, it
+// is drawn over the glass.
+TEST_F(RefGlDrawingTest, TranslucentEntitiesBehindWindowsAreDrawnFirst) {
+    ref.BeginLevelLoad("drawing");
+    RefImage* skin = nullptr;
+    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
+    ref.EndLevelLoad();
+    ASSERT_NE(crate, nullptr);
+    RefEntity e{};
+    e.model = crate;
+    e.skin = skin;
+    e.origin = {200, 16, 8};
+    e.flags = 0x20 | 0x8;   // translucent, full bright
+    e.alpha = 0.9f;
+    RefDefinition v = View(100, 16, 30);
+    v.entity_count = 1;
+    v.entities = &e;
+    double redness[2] = {};
+    for (const bool patched : {false, true}) {
+        record->switches.world_chains = patched;
+        record->switches.entity_drawing = patched;
+        const std::vector<uint8_t> rgb = Frame(v, patched ? "behind_patched" : "behind_plain");
+        double sum = 0;
+        for (int y = 240; y < 270; ++y)
+            for (int x = 300; x < 340; ++x) sum += rgb[size_t((y * 640 + x) * 3)] - rgb[size_t((y * 640 + x) * 3 + 2)];
+        redness[patched] = sum / (30 * 40);
+    }
+    record->switches.world_chains = 0;
+    record->switches.entity_drawing = 0;
+    EXPECT_GT(redness[0], 60) << "the crate should show red through the glass";
+    EXPECT_LT(redness[1], redness[0] - 40) << "the glass should lie over the crate";
+}
+
 }  // namespace
