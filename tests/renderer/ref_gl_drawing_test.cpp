@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -517,6 +518,43 @@ TEST_F(RefGlDrawingTest, TranslucentEntitiesBehindWindowsAreDrawnFirst) {
     record->switches.entity_drawing = 0;
     EXPECT_GT(redness[0], 60) << "the crate should show red through the glass";
     EXPECT_LT(redness[1], redness[0] - 40) << "the glass should lie over the crate";
+}
+
+// A full model table: without the library the model is refused; with it
+// the models no one asked for at this level are freed ("refreshing"), and a
+// second full table within 5 s fails the level.
+TEST_F(RefGlDrawingTest, FullModelTableRefreshesOnce) {
+    const reftest::Bytes crate = reftest::ReadBytes(Game() / "models/drawing/crate4.md2");
+    constexpr int kTable = 512;
+    for (int i = 0; i <= 2 * kTable; ++i) reftest::WriteFile(Game() / ("models/many/m" + std::to_string(i) + ".md2"), crate);
+    auto load = [&](int i) { return ref.LoadModel(("models/many/m" + std::to_string(i) + ".md2").c_str()); };
+    ref.BeginLevelLoad("room");
+    for (int i = 0; i < kTable; ++i) ASSERT_NE(load(i), nullptr) << i;
+    TakeConsole();
+    EXPECT_EQ(load(kTable), nullptr);
+    EXPECT_NE(TakeConsole().find("Model table full: models/many/m512.md2"), std::string::npos);
+    ref.EndLevelLoad();
+
+    record->switches.model_fixes = 1;
+    ref.BeginLevelLoad("room");   // the next level: the last one's models are not asked for yet
+    const auto refreshed = std::chrono::steady_clock::now();
+    ASSERT_NE(load(kTable), nullptr);
+    EXPECT_NE(TakeConsole().find("Model limit reached, refreshing...\n"), std::string::npos);
+    for (int i = kTable + 1; i < 2 * kTable; ++i) ASSERT_NE(load(i), nullptr) << i;
+    ref.EndLevelLoad();
+    // The level after: its table is full of the last level's models again,
+    // which a refresh could free, but the last refresh is too recent.
+    ref.BeginLevelLoad("room");
+    bool failed = false;
+    try {
+        load(2 * kTable);
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.level, ERROR_ABORT_GAME);
+        failed = true;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - refreshed).count();
+    if (seconds < 4.5) EXPECT_TRUE(failed) << "a second refresh within " << seconds << " s";
+    else EXPECT_NE(TakeConsole().find("Model limit reached, refreshing...\n"), std::string::npos);
 }
 
 }  // namespace
