@@ -267,3 +267,11 @@ if(COMMAND bv_make_model)
     list(APPEND staged ${stage}/models/props/menu_mdx/${skin}.tga)
   endforeach()
 endif()
+
+# The drawing level's models: a runner with run and stand sequences (mdx), a
+# crate of 4 frames (md2) and the runner cut short.
+if(COMMAND bv_make_model)
+  bv_content_models(drawing/runner.model models/drawing/runner.mdx)
+  bv_content_models(drawing/crate4.model models/drawing/crate4.md2)
+  bv_content_models(drawing/short.model models/drawing/short.mdx)
+endif()

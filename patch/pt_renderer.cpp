@@ -132,6 +132,8 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     r->switches.driver_3dfx = driver && driver->text && !strcasecmp(driver->text, "3dfxgl");
     r->slots.jpeg_compress = Patch_Shot_CompressJpeg;
     r->switches.gl_setup = 1;
+    r->switches.model_fixes = 1;
+    r->switches.entity_drawing = 1;
     Patch_Shot_Bind(g_engine);
     Patch_Shot_Install(r);
     Patch_Hires_Bind(g_engine);

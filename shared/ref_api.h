@@ -257,7 +257,7 @@ using GetRefApiFn = RefExports (*)(RefImports imports);
 // without the library a renderer draws exactly as it does on its own.
 
 constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
-constexpr uint32_t REF_PATCH_VERSION = 2;            // bumped with every layout change
+constexpr uint32_t REF_PATCH_VERSION = 3;            // bumped with every layout change
 constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
 
 // Settings of the JPEG writer (the only one the renderers use: subsampling
@@ -292,6 +292,11 @@ struct RefPatchSwitches {
     uint8_t stencil_pass;   // stencil pass for shadows; the buffer clears include stencil
     uint8_t hires;          // hi-res replacements: display size of the original, edge fill, "H" in imagelist
     uint8_t gl_setup;       // set before Init: stencil 8, multisample, adaptive swap, driver mipmaps, limit lines
+    // Models and entity drawing.
+    uint8_t model_fixes;    // short model files load in part with a warning, frame warnings, table-full
+                            // refresh, dewobbling (r_dewobble), "D" and "H" in modellist
+    uint8_t entity_drawing; // shadows, directional light, the view weapon's projection and cl_gunalpha,
+                            // translucent entities sorted among translucent surfaces, beams
 };
 
 // Hook points inside the renderer's operations (null: none).

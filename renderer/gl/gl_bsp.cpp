@@ -265,6 +265,10 @@ GlBrushData* Gl_LoadBrushData(const char* name, const uint8_t* file, int length)
         LoadLeaves(r, d);
         LoadNodes(r, d);
         LoadModels(r, d);
+        GlLightSource lights[GL_MAX_LIGHT_SOURCES];
+        const int n = Gl_ParseLightSources(reinterpret_cast<const char*>(file + r.offset[0]), size_t(r.count[0]), lights,
+                                           GL_MAX_LIGHT_SOURCES);
+        d->lights.assign(lights, lights + n);
     } catch (...) {
         delete d;
         throw;

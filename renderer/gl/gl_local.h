@@ -12,7 +12,9 @@
 #include "shared/ref_api.h"
 #include "shared/cvar_record.h"
 #include "renderer/common/ref_pic.h"
+#include "renderer/gl/gl_fence.h"
 #include "renderer/gl/gl_fx_kinds.h"
+#include "renderer/gl/gl_lights.h"
 
 constexpr int GL_MAX_IMAGES = 1024;
 constexpr int GL_FONT_SIZE = 128;       // the font picture: 16 x 16 glyphs of 8 x 8
@@ -89,7 +91,10 @@ struct GlSurface {
     bool lit_dynamic;                  // the last build added dynamic lights
     int visible_frame;
     float centre[3];
+    int fence_fit;                     // fences: 0 unchecked, else a FENCE_FIT (drawn with the library)
+    float t_shift;                     // fences that fit one repeat: whole repeats taken off t
 };
+
 
 struct GlVertex {
     float xyz[3];
@@ -133,6 +138,7 @@ struct GlBrushData {
     std::vector<GlSubModel> submodels;
     std::vector<uint8_t> light;       // the lighting lump
     std::vector<uint8_t> vis;         // the visibility lump
+    std::vector<GlLightSource> lights;   // its light entities, for the lighting of entities
     int clusters = 0;
 };
 
@@ -140,7 +146,15 @@ struct GlBrushData {
 struct GlAliasFrame {
     float scale[3], translate[3];
     std::vector<uint8_t> verts;   // 4 bytes a vertex: x, y, z, normal index
+    std::vector<uint8_t> fractions;   // high-precision frames: 3 signed bytes a vertex (1/256), else empty
 };
+
+// Coordinate k of vertex v in units of the frame's scale.
+inline float Gl_AliasCoordinate(const GlAliasFrame& f, int v, int k) {
+    const float whole = float(f.verts[size_t(v) * 4 + size_t(k)]);
+    if (f.fractions.empty()) return whole;
+    return whole + float(int8_t(f.fractions[size_t(v) * 3 + size_t(k)])) / 256.0f;
+}
 
 struct GlAliasData {
     int skin_width = 0, skin_height = 0;
@@ -177,6 +191,8 @@ struct GlModel {
     MODEL_KIND kind;
     int registration;
     int size;                  // bytes of the file, for the model list
+    bool dewobbled;            // alias models: smoothed into high-precision frames at load
+    bool high_precision;       // alias models: the file came with high-precision frames
     float mins[3], maxs[3];
     float radius;
     // Brush models: the world (submodel 0) or an inline model of it.
@@ -227,6 +243,9 @@ struct GlCvars {
     ConsoleVariable* maxtexsize;    // gl_maxtexsize
     ConsoleVariable* lerpmodels;    // r_lerpmodels
     ConsoleVariable* particle_size; // gl_particle_size
+    ConsoleVariable* dewobble;      // r_dewobble
+    ConsoleVariable* directional;   // r_directional_lighting
+    ConsoleVariable* gunalpha;      // cl_gunalpha
 };
 
 struct GlState {
@@ -275,6 +294,9 @@ struct GlState {
     float forward[3], right[3], up[3];
     float frustum[4][4];        // normal, dist
     std::vector<GlSurface*> translucent;
+    // Translucent entities the translucent surfaces draw among themselves
+    // (far to near; with the library's entity drawing).
+    std::vector<const RefEntity*> pending;
 
     // 2-D drawing as the patch library sets it: the projection's size (0:
     // the drawable's) and the colour pictures are modulated by.
@@ -384,6 +406,10 @@ void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model);
 void Gl_DrawTranslucentSurfaces();
 void Gl_SetSky(const char* name, float rotate, const float* axis);
 float Gl_LightPoint(const float* p, float* colour);
+// The frame's dynamic lights (colour scaled by strength).
+int Gl_DynamicLightCount();
+void Gl_DynamicLight(int i, float* origin, float* radius, float* colour);
+bool Gl_GroundBelow(const float* p, float depth, float* ground);
 
 // Effects (gl_effects.cpp).
 void Gl_DrawParticles(const SceneParticle* list, int count, float size);
@@ -405,6 +431,10 @@ bool Gl_CullBox(const float* mins, const float* maxs);
 // Forward, right and up of (pitch, yaw, roll) in degrees.
 void Gl_AngleVectors(const Vector3& angles, float* forward, float* right, float* up);
 void Gl_RegisterSceneVariables();
+// One entity's model, whatever its kind.
+void Gl_DrawEntity(const RefEntity& e);
+// The centre of an entity for sorting: its origin, plus its model's middle for brush models.
+void Gl_EntityCentre(const RefEntity& e, float* centre);
 
 // Render flags of entities.
 enum RENDER_FLAG : int {
@@ -415,4 +445,6 @@ enum RENDER_FLAG : int {
     RENDER_DEPTHHACK = 0x10,
     RENDER_TRANSLUCENT = 0x20,
     RENDER_BEAM = 0x80,
+    RENDER_NOSHADOW = 0x2000,
+    RENDER_BRIGHTSKIN = 0x20000,   // a team's skin drawn bright (with the library's combine switch)
 };

@@ -3,7 +3,6 @@
 // models (md2, mdx) by file name. Models no level asked for are freed at the
 // end of a level load.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -13,9 +12,15 @@
 
 namespace {
 
+constexpr int kErrorAbortGame = 1;          // the engine's error level that ends the game
+constexpr uint32_t kRefreshInterval = 5000;  // ms: a second full table within it fails the level
+
+uint32_t g_last_refresh;   // SDL tick count of the last table refresh (0 never)
+
+// Model names are looked up in lower case (A to Z only).
 void LowerCopy(char* out, const char* in, size_t size) {
     size_t i = 0;
-    for (; in[i] && i + 1 < size; ++i) out[i] = char(tolower(static_cast<unsigned char>(in[i])));
+    for (; in[i] && i + 1 < size; ++i) out[i] = in[i] >= 'A' && in[i] <= 'Z' ? char(in[i] - 'A' + 'a') : in[i];
     out[i] = 0;
 }
 
@@ -36,14 +41,34 @@ void SetBrushBounds(GlModel& m, const GlSubModel& sm) {
     m.radius = std::sqrt(r2);
 }
 
-GlModel* NewModel(const char* name) {
+GlModel* FreeSlot() {
     for (int i = 0; i < gl.model_count; ++i)
         if (!gl.models[i].name[0]) return &gl.models[i];
-    if (gl.model_count >= GL_MAX_MODELS) {
+    if (gl.model_count < GL_MAX_MODELS) return &gl.models[gl.model_count++];
+    return nullptr;
+}
+
+// With the library a full table is refreshed: the models no one asked for
+// at this level (the previous level's, during a level load) are freed. A
+// second full table within 5 s, or one with nothing to free, fails the level.
+GlModel* NewModel(const char* name) {
+    if (GlModel* m = FreeSlot()) return m;
+    if (!ref_patch_record.switches.model_fixes) {
         gl.ri.Print(REF_PRINT_ALL, "Model table full: %s\n", name);
         return nullptr;
     }
-    return &gl.models[gl.model_count++];
+    const uint32_t now = SDL_GetTicks();
+    if (g_last_refresh && now - g_last_refresh <= kRefreshInterval) {
+        gl.ri.Error(kErrorAbortGame, "Mod_ForName: model table full (%s)", name);
+        return nullptr;
+    }
+    g_last_refresh = now ? now : 1;
+    gl.ri.Print(REF_PRINT_ALL, "Model limit reached, refreshing...\n");
+    for (int i = 0; i < gl.model_count; ++i)
+        if (gl.models[i].name[0] && gl.models[i].registration != gl.registration) FreeModel(gl.models[i]);
+    if (GlModel* m = FreeSlot()) return m;
+    gl.ri.Error(kErrorAbortGame, "Mod_ForName: model table full (%s)", name);
+    return nullptr;
 }
 
 // Loads an alias model file; nullptr (after a message) when missing or bad.
@@ -57,15 +82,13 @@ GlModel* LoadAliasModel(const char* name) {
         gl.ri.Print(REF_PRINT_DEVELOPER, "Unknown model kind: %s\n", name);
         return nullptr;
     }
+    // The slot first: a full table may raise the engine's error.
+    GlModel* m = NewModel(name);
+    if (!m) return nullptr;
     void* data = nullptr;
     const int length = gl.ri.LoadFile(name, &data);
     if (length < 0 || !data) {
         gl.ri.Print(REF_PRINT_DEVELOPER, "Couldn't load %s\n", name);
-        return nullptr;
-    }
-    GlModel* m = NewModel(name);
-    if (!m) {
-        gl.ri.FreeFile(data);
         return nullptr;
     }
     *m = GlModel{};
@@ -89,6 +112,7 @@ GlModel* LoadAliasModel(const char* name) {
 }  // namespace
 
 void Gl_InitModels() {
+    g_last_refresh = 0;
     gl.model_count = 0;
     gl.world = nullptr;
     gl.world_name[0] = 0;
@@ -220,7 +244,9 @@ void Gl_ModelList() {
     for (int i = 0; i < gl.model_count; ++i) {
         const GlModel& m = gl.models[i];
         if (!m.name[0] || m.kind == MODEL_BRUSH) continue;
-        const char kind = m.kind == MODEL_BRUSH ? 'B' : m.kind == MODEL_MDX ? 'X' : 'A';
+        char kind = m.kind == MODEL_BRUSH ? 'B' : m.kind == MODEL_MDX ? 'X' : 'A';
+        // With the library: D dewobbled here, H high-precision frames from the file.
+        if (ref_patch_record.switches.model_fixes) kind = m.dewobbled ? 'D' : m.high_precision ? 'H' : ' ';
         gl.ri.Print(REF_PRINT_ALL, "%c %8i : %s\n", kind, m.size, m.name);
         total += m.size;
         shown++;

@@ -4,6 +4,7 @@
 // and weather, renderer effects, flares, then the view blend.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "renderer/gl/gl_local.h"
@@ -44,7 +45,11 @@ void Setup3D() {
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_DEPTH_BUFFER_BIT | (gl.world ? 0 : GL_COLOR_BUFFER_BIT));
+    // Shadows mark the stencil buffer (with the library, when there is one).
+    const bool stencil = ref_patch_record.switches.entity_drawing && ref_patch_record.switches.stencil_pass &&
+                         ref_patch_record.gl.stencil_bits > 0;
+    glClearStencil(0);
+    glClear(GL_DEPTH_BUFFER_BIT | (gl.world ? 0 : GL_COLOR_BUFFER_BIT) | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -58,12 +63,40 @@ void Setup3D() {
 
 bool Translucent(const RefEntity& e) { return (e.flags & RENDER_TRANSLUCENT) && e.alpha > 0 && e.alpha < 1; }
 
-void DrawEntity(const RefEntity& e) {
-    const GlModel* m = reinterpret_cast<const GlModel*>(e.model);
-    if (!m) return;
-    if (m->kind == MODEL_BRUSH) Gl_DrawBrushModel(&e, m);
-    else if (m->alias) Gl_DrawAliasModel(&e, m);
-    else if (m->sprite) Gl_DrawSprite(&e, m);
+bool EntityDrawing() { return ref_patch_record.switches.entity_drawing != 0; }
+
+float DistanceSq(const RefEntity* e) {
+    float c[3], d = 0;
+    Gl_EntityCentre(*e, c);
+    for (int k = 0; k < 3; ++k) d += (c[k] - gl.view.view_origin[size_t(k)]) * (c[k] - gl.view.view_origin[size_t(k)]);
+    return d;
+}
+
+// 0 a body, 2 legs, 1 anything else: at equal distance a character's body
+// is drawn before its legs.
+int PartRank(const RefEntity* e) {
+    const GlModel* m = reinterpret_cast<const GlModel*>(e->model);
+    if (!m) return 1;
+    if (strstr(m->name, "body.mdx")) return 0;
+    if (strstr(m->name, "legs.mdx")) return 2;
+    return 1;
+}
+
+// With the library the translucent entities wait, far to near, for the
+// translucent surfaces to draw them among themselves.
+void QueueTranslucentEntities() {
+    gl.pending.clear();
+    if (!EntityDrawing() || !gl.view.entities || gl.view.entity_count <= 0) return;
+    if (gl.cv.drawentities && gl.cv.drawentities->value == 0) return;
+    for (int i = 0; i < gl.view.entity_count; ++i) {
+        const RefEntity& e = gl.view.entities[i];
+        if (!(e.flags & RENDER_BEAM) && Translucent(e)) gl.pending.push_back(&e);
+    }
+    std::stable_sort(gl.pending.begin(), gl.pending.end(), [](const RefEntity* a, const RefEntity* b) {
+        const float da = DistanceSq(a), db = DistanceSq(b);
+        if (da != db) return da > db;
+        return PartRank(a) < PartRank(b);
+    });
 }
 
 void DrawEntities() {
@@ -71,7 +104,7 @@ void DrawEntities() {
     if (gl.cv.drawentities && gl.cv.drawentities->value == 0) return;
     for (int i = 0; i < gl.view.entity_count; ++i) {
         const RefEntity& e = gl.view.entities[i];
-        if (!(e.flags & RENDER_BEAM) && !Translucent(e)) DrawEntity(e);
+        if (!(e.flags & RENDER_BEAM) && !Translucent(e)) Gl_DrawEntity(e);
     }
 }
 
@@ -80,7 +113,7 @@ void DrawTranslucentEntities() {
     if (!gl.view.entities || gl.view.entity_count <= 0) return;
     if (gl.cv.drawentities && gl.cv.drawentities->value == 0) return;
     std::vector<const RefEntity*> list;
-    for (int i = 0; i < gl.view.entity_count; ++i)
+    for (int i = 0; i < gl.view.entity_count && !EntityDrawing(); ++i)
         if (!(gl.view.entities[i].flags & RENDER_BEAM) && Translucent(gl.view.entities[i]))
             list.push_back(&gl.view.entities[i]);
     auto dist = [](const RefEntity* e) {
@@ -92,12 +125,28 @@ void DrawTranslucentEntities() {
         return d;
     };
     std::stable_sort(list.begin(), list.end(), [&](const RefEntity* a, const RefEntity* b) { return dist(a) > dist(b); });
-    for (const RefEntity* e : list) DrawEntity(*e);
+    for (const RefEntity* e : list) Gl_DrawEntity(*e);
     for (int i = 0; i < gl.view.entity_count; ++i)
         if (gl.view.entities[i].flags & RENDER_BEAM) Gl_DrawBeam(&gl.view.entities[i]);
 }
 
 }  // namespace
+
+void Gl_DrawEntity(const RefEntity& e) {
+    const GlModel* m = reinterpret_cast<const GlModel*>(e.model);
+    if (!m) return;
+    if (m->kind == MODEL_BRUSH) Gl_DrawBrushModel(&e, m);
+    else if (m->alias) Gl_DrawAliasModel(&e, m);
+    else if (m->sprite) Gl_DrawSprite(&e, m);
+}
+
+void Gl_EntityCentre(const RefEntity& e, float* centre) {
+    const GlModel* m = reinterpret_cast<const GlModel*>(e.model);
+    for (int k = 0; k < 3; ++k) {
+        centre[k] = e.origin[size_t(k)];
+        if (m && m->kind == MODEL_BRUSH) centre[k] += (m->mins[k] + m->maxs[k]) * 0.5f;
+    }
+}
 
 void Gl_AngleVectors(const Vector3& angles, float* f, float* r, float* u) {
     const float yaw = angles[1] * float(M_PI) / 180.0f, pitch = angles[0] * float(M_PI) / 180.0f;
@@ -139,6 +188,9 @@ void Gl_RegisterSceneVariables() {
     c.intensity = gl.ri.GetVariable("gl_intensity", "1", CVAR_ARCHIVE);
     c.maxtexsize = gl.ri.GetVariable("gl_maxtexsize", "1024", CVAR_ARCHIVE);
     c.particle_size = gl.ri.GetVariable("gl_particle_size", "2", CVAR_ARCHIVE);
+    c.dewobble = gl.ri.GetVariable("r_dewobble", "1", CVAR_ARCHIVE);
+    c.directional = gl.ri.GetVariable("r_directional_lighting", "2", CVAR_ARCHIVE);
+    c.gunalpha = gl.ri.GetVariable("cl_gunalpha", "1", 0);
 }
 
 void Gl_RenderScene(const RefDefinition* v) {
@@ -158,6 +210,7 @@ void Gl_RenderScene(const RefDefinition* v) {
     Gl_MarkLights();
     Gl_DrawWorld();
     DrawEntities();
+    QueueTranslucentEntities();
     Gl_DrawTranslucentSurfaces();
     DrawTranslucentEntities();
     const float size = gl.cv.particle_size ? std::max(gl.cv.particle_size->value, 0.5f) : 2.0f;

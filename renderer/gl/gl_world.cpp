@@ -225,6 +225,31 @@ void WalkNode(int n) {
     WalkNode(node.child[side ^ 1]);
 }
 
+bool Chained() { return ref_patch_record.switches.world_chains != 0; }
+
+// A light reaches a surface that is translucent, or that it lies on or
+// before, when it is closer than its radius to the plane and its foot on the
+// plane lies within the surface's texture extents widened by what is left of
+// the radius there.
+bool LightReaches(const GlSurface& s, const DynamicLight& dl, float plane_dist) {
+    const bool translucent = s.texinfo->flags & (0x10 | 0x20);
+    const float facing = s.flipped ? -plane_dist : plane_dist;
+    if (!translucent && facing < 0) return false;
+    const float b = dl.radius - std::fabs(plane_dist);
+    if (b <= 0) return false;
+    float foot[3];
+    for (int k = 0; k < 3; ++k) foot[k] = dl.origin[k] - s.plane->normal[k] * plane_dist;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float* a = s.texinfo->vecs[axis];
+        const float length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const float at = foot[0] * a[0] + foot[1] * a[1] + foot[2] * a[2] + a[3];
+        const float start = float(s.light_mins[axis]);
+        const float end = start + float(std::max(s.light_size[axis] - 1, 0) * GL_LIGHT_GRID);
+        if (at < start - b * length || at > end + b * length) return false;
+    }
+    return true;
+}
+
 void MarkLightNode(int n, int bit, const DynamicLight& dl) {
     GlBrushData* w = gl.world;
     while (n >= 0) {
@@ -241,7 +266,11 @@ void MarkLightNode(int n, int bit, const DynamicLight& dl) {
         for (int i = 0; i < node.surface_count; ++i) {
             GlSurface& s = w->surfaces[size_t(node.first_surface + i)];
             const float sd = PlaneDist(s.plane, dl.origin);
-            if ((s.flipped ? -sd : sd) < 0) continue;  // the light is behind the face
+            if (Chained()) {
+                if (!LightReaches(s, dl, sd)) continue;
+            } else if ((s.flipped ? -sd : sd) < 0) {
+                continue;  // the light is behind the face
+            }
             if (s.dlight_frame != gl.frame) {
                 s.dlight_bits = 0;
                 s.dlight_frame = gl.frame;
@@ -283,6 +312,119 @@ void DrawOpaque(std::vector<GlSurface*>& list) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Wrap state the chains left on each image's texture (true: t clamped).
+bool g_clamped[GL_MAX_IMAGES];
+
+bool IsFence(const GlSurface* s) {
+    const GlImage* im = s->texinfo->image;
+    return (s->texinfo->flags & 0x1000) && im && im->transparency && im->texture;
+}
+
+// A fence's polygon that fits one repeat of its texture's height is clamped
+// at the edge; the texture's wrap follows the polygon being drawn.
+void ApplyFenceWrap(GlSurface* s) {
+    const GlImage* im = s->texinfo->image;
+    const GlVertex* v = &gl.world->vertices[size_t(s->first_vertex)];
+    if (!s->fence_fit) {
+        float t[64];
+        const int n = std::min(s->vertex_count, 64);
+        const float ih = 1.0f / ImageHeight(s);
+        for (int i = 0; i < n; ++i) t[i] = v[i].t * ih;
+        s->fence_fit = Gl_FenceFit(t, n, int(ImageHeight(s)), &s->t_shift);
+    }
+    if (s->fence_fit == FENCE_INSIDE) return;
+    const bool clamp = s->fence_fit == FENCE_CLAMP;
+    bool& state = g_clamped[im - gl.images];
+    if (state == clamp) return;
+    state = clamp;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+}
+
+// A texture the chains clamped wraps again for other surfaces.
+void RestoreWrap(const GlSurface* s) {
+    const GlImage* im = s->texinfo->image;
+    if (!im || im < gl.images || im >= gl.images + GL_MAX_IMAGES || !g_clamped[im - gl.images]) return;
+    g_clamped[im - gl.images] = false;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+// One polygon with the texture on unit 0 and the lightmap on unit 1.
+void MultiPolygon(const GlSurface* s, float t_shift) {
+    const GlVertex* v = &gl.world->vertices[size_t(s->first_vertex)];
+    const float iw = 1.0f / ImageWidth(s), ih = 1.0f / ImageHeight(s);
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < s->vertex_count; ++i) {
+        glMultiTexCoord2f(GL_TEXTURE0, v[i].s * iw, v[i].t * ih - t_shift);
+        glMultiTexCoord2f(GL_TEXTURE1, v[i].ls, v[i].lt);
+        glVertex3fv(v[i].xyz);
+    }
+    glEnd();
+}
+
+// Binds a surface's texture on unit 0 and draws it over its lightmap on
+// unit 1; fences are alpha-tested and clamped where they fit one repeat.
+void ChainSurface(GlSurface* s, float alpha) {
+    BindSurfaceTexture(s);
+    const bool fence = IsFence(s) && !(gl.cv.lightmap && gl.cv.lightmap->value != 0);
+    float shift = 0;
+    if (fence) {
+        ApplyFenceWrap(s);
+        if (s->fence_fit != FENCE_REPEAT) shift = s->t_shift;
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.4f);
+    } else {
+        RestoreWrap(s);
+    }
+    glColor4f(1, 1, 1, alpha);
+    MultiPolygon(s, shift);
+    if (fence) glDisable(GL_ALPHA_TEST);
+}
+
+// Unit 1 holds the lightmaps (white for r_fullbright and unlit faces).
+void BeginChains() {
+    glActiveTexture(GL_TEXTURE1);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, gl.white_texture);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void EndChains() {
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    glColor4f(1, 1, 1, 1);
+}
+
+void BindLightmapUnit(const GlSurface* s, int* bound) {
+    const bool fullbright = gl.cv.fullbright && gl.cv.fullbright->value != 0;
+    const int want = fullbright || !s->samples ? -1 : s->lightmap;
+    if (want == *bound) return;
+    *bound = want;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, want < 0 ? gl.white_texture : gl.lightmaps[want]);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// Opaque surfaces in chains, one per lightmap block, each drawn in one pass
+// with two texture units; changed lightmaps are uploaded first.
+void DrawChains(std::vector<GlSurface*>& list) {
+    std::sort(list.begin(), list.end(), [](const GlSurface* a, const GlSurface* b) {
+        return a->lightmap != b->lightmap ? a->lightmap < b->lightmap : a->texinfo->image < b->texinfo->image;
+    });
+    if (!(gl.cv.fullbright && gl.cv.fullbright->value != 0))
+        for (GlSurface* s : list) UpdateSurfaceLight(s);
+    BeginChains();
+    int bound = -2;
+    for (GlSurface* s : list) {
+        BindLightmapUnit(s, &bound);
+        ChainSurface(s, 1.0f);
+    }
+    EndChains();
 }
 
 // The sky picture seen through sky faces: coordinates from the direction of
@@ -377,6 +519,7 @@ void Gl_BuildLightmaps() {
         s.lightmap = -1;
         s.dlight_frame = -1;
         s.visible_frame = -1;
+        s.fence_fit = 0;
         if (!s.samples) continue;
         int b, x, y;
         if (!AllocBlock(s.light_size[0], s.light_size[1], &b, &x, &y)) {
@@ -475,6 +618,9 @@ void Gl_MarkLights() {
         add(l.origin, l.intensity, l.red * 0.5f, l.green * 0.5f, l.blue * 0.5f);
     }
     if (!gl.world) return;
+    // With the library gl_dynamic 1 lights surfaces and models, other values
+    // models only.
+    if (Chained() && gl.cv.dynamic && gl.cv.dynamic->value != 1) return;
     for (int i = 0; i < g_dlight_count; ++i) MarkLightNode(gl.world->submodels[0].head, i, g_dlights[i]);
 }
 
@@ -488,7 +634,8 @@ void Gl_DrawWorld() {
     Gl_MarkLeaves();
     WalkNode(gl.world->submodels[0].head);
     DrawSky();
-    DrawOpaque(g_opaque);
+    if (Chained()) DrawChains(g_opaque);
+    else DrawOpaque(g_opaque);
     DrawWarps(g_warp);
 }
 
@@ -534,7 +681,8 @@ void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model) {
         else if (flags & 0x8) warp.push_back(s);
         else if (!(flags & 0x4) && FacesView(s, local)) opaque.push_back(s);
     }
-    DrawOpaque(opaque);
+    if (Chained()) DrawChains(opaque);
+    else DrawOpaque(opaque);
     DrawWarps(warp);
     if (!translucent.empty()) {
         glEnable(GL_BLEND);
@@ -551,22 +699,88 @@ void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model) {
     glPopMatrix();
 }
 
-// Translucent world surfaces after everything opaque, far to near.
-void Gl_DrawTranslucentSurfaces() {
-    if (gl.translucent.empty()) return;
+namespace {
+
+// The line from the view to p crosses surface s's plane between them, at a
+// point inside all of s's edges: s hides p.
+bool Hides(const GlSurface* s, const float* p) {
+    const float* o = gl.view.view_origin.data();
+    const float dv = PlaneDist(s->plane, o), dp = PlaneDist(s->plane, p);
+    if ((dv > 0) == (dp > 0) || dv == dp) return false;
+    const float f = dv / (dv - dp);
+    float x[3];
+    for (int k = 0; k < 3; ++k) x[k] = o[k] + (p[k] - o[k]) * f;
+    const GlVertex* v = &gl.world->vertices[size_t(s->first_vertex)];
+    const float* n = s->plane->normal;
+    int sign = 0;
+    for (int i = 0; i < s->vertex_count; ++i) {
+        const float* a = v[i].xyz;
+        const float* b = v[(i + 1) % s->vertex_count].xyz;
+        const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const float d[3] = {x[0] - a[0], x[1] - a[1], x[2] - a[2]};
+        // (e x d) . n: which side of the edge the crossing lies on.
+        const float c = (e[1] * d[2] - e[2] * d[1]) * n[0] + (e[2] * d[0] - e[0] * d[2]) * n[1] +
+                        (e[0] * d[1] - e[1] * d[0]) * n[2];
+        const int side = c > 0.01f ? 1 : c < -0.01f ? -1 : 0;
+        if (!side) continue;
+        if (sign && side != sign) return false;
+        sign = side;
+    }
+    return true;
+}
+
+// Back to front: each surface goes before the first one placed that hides
+// it (taken far to near by their centres).
+void OrderTranslucent(std::vector<GlSurface*>& list) {
     const float* o = gl.view.view_origin.data();
     auto dist = [o](const GlSurface* s) {
         float d = 0;
         for (int k = 0; k < 3; ++k) d += (s->centre[k] - o[k]) * (s->centre[k] - o[k]);
         return d;
     };
-    std::stable_sort(gl.translucent.begin(), gl.translucent.end(),
-                     [&](const GlSurface* a, const GlSurface* b) { return dist(a) > dist(b); });
+    std::stable_sort(list.begin(), list.end(), [&](const GlSurface* a, const GlSurface* b) { return dist(a) > dist(b); });
+    if (!Chained()) return;
+    std::vector<GlSurface*> placed;
+    placed.reserve(list.size());
+    for (GlSurface* s : list) {
+        auto at = std::find_if(placed.begin(), placed.end(), [&](const GlSurface* p) { return Hides(p, s->centre); });
+        placed.insert(at, s);
+    }
+    list.swap(placed);
+}
+
+void DrawTranslucentEntity(const RefEntity* e) {
+    glDepthMask(GL_TRUE);
+    Gl_DrawEntity(*e);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+}
+
+}  // namespace
+
+// Translucent world surfaces after everything opaque, back to front; the
+// pending translucent entities are drawn just before the first surface that
+// hides them, the rest at the end.
+void Gl_DrawTranslucentSurfaces() {
+    if (gl.translucent.empty() && gl.pending.empty()) return;
+    OrderTranslucent(gl.translucent);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const GlSurface* s : gl.translucent) {
+        for (auto it = gl.pending.begin(); it != gl.pending.end();) {
+            float centre[3];
+            Gl_EntityCentre(**it, centre);
+            if (!Hides(s, centre)) {
+                ++it;
+                continue;
+            }
+            DrawTranslucentEntity(*it);
+            it = gl.pending.erase(it);
+        }
         BindSurfaceTexture(s);
         if (s->texinfo->flags & 0x8) {
             WarpPolygon(s, SurfaceAlpha(s));
@@ -575,6 +789,8 @@ void Gl_DrawTranslucentSurfaces() {
         glColor4f(1, 1, 1, SurfaceAlpha(s));
         TexturedPolygon(s);
     }
+    for (const RefEntity* e : gl.pending) DrawTranslucentEntity(e);
+    gl.pending.clear();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
@@ -586,6 +802,43 @@ void Gl_SetSky(const char* name, float rotate, const float* axis) {
     gl.sky_image = Gl_FindImage(path, IMAGE_SKY);
     gl.sky_rotate = rotate;
     for (int k = 0; k < 3; ++k) gl.sky_axis[k] = axis ? axis[k] : 0;
+}
+
+int Gl_DynamicLightCount() { return g_dlight_count; }
+
+void Gl_DynamicLight(int i, float* origin, float* radius, float* colour) {
+    const DynamicLight& d = g_dlights[i];
+    for (int k = 0; k < 3; ++k) {
+        origin[k] = d.origin[k];
+        colour[k] = d.colour[k];
+    }
+    *radius = d.radius;
+}
+
+// The ground under a point: the top of the first solid leaf a line straight
+// down meets within `depth` units (found to a quarter unit).
+bool Gl_GroundBelow(const float* p, float depth, float* ground) {
+    if (!gl.world) return false;
+    auto solid = [](float x, float y, float z) {
+        const float q[3] = {x, y, z};
+        return (gl.world->leaves[size_t(Gl_LeafAtPoint(gl.world, q))].contents & 1) != 0;
+    };
+    if (solid(p[0], p[1], p[2])) return false;
+    float above = p[2];
+    for (float z = p[2] - 4; z >= p[2] - depth; z -= 4) {
+        if (!solid(p[0], p[1], z)) {
+            above = z;
+            continue;
+        }
+        float below = z;
+        while (above - below > 0.25f) {
+            const float mid = (above + below) * 0.5f;
+            (solid(p[0], p[1], mid) ? below : above) = mid;
+        }
+        *ground = below;
+        return true;
+    }
+    return false;
 }
 
 // Light at a point for models: the lit face under it, plus the frame's

@@ -270,4 +270,32 @@ TEST_F(ModelToolTest, BadSpritesWriteNothing) {
     EXPECT_NE(Run(many, "bad.sp2"), 0);
 }
 
+// Named frame runs and files cut short (fixtures for the loaders).
+TEST_F(ModelToolTest, FrameNamesAndCutFiles) {
+    ASSERT_EQ(Run("frames 12\nnames 0 5 run\nnames 6 10 Stand\nbox 0 0 0 8 8 8\n", "named.md2"), 0);
+    const std::vector<uint8_t> b = Read("named.md2");
+    const uint32_t frame_size = Word(b, 16), frames_at = Word(b, 56);
+    const char* expected[] = {"run01", "run02", "run03", "run04", "run05", "run06", "Stand01",
+                              "Stand02", "Stand03", "Stand04", "Stand05", "frame11"};
+    for (int f = 0; f < 12; ++f)
+        EXPECT_STREQ(reinterpret_cast<const char*>(&b[frames_at + f * frame_size + 24]), expected[f]) << f;
+
+    ASSERT_EQ(Run("frames 2\nbox 0 0 0 8 8 8\ncut 100\n", "cut.md2"), 0);
+    EXPECT_EQ(Read("cut.md2").size(), 100u);
+    ASSERT_EQ(Run("frames 2\nbox 0 0 0 8 8 8\ncut 100000\n", "whole.md2"), 0);
+    EXPECT_EQ(Read("whole.md2").size(), size_t(Word(Read("whole.md2"), 64))) << "a cut past the end keeps the file";
+
+    const char* bad[] = {
+        "frames 4\nnames 2 4 run\nbox 0 0 0 1 1 1\n",              // past the last frame
+        "frames 4\nnames 2 1 run\nbox 0 0 0 1 1 1\n",              // backwards
+        "frames 4\nnames 0 1 abcdefghijklmn\nbox 0 0 0 1 1 1\n",   // 14 characters
+        "frames 200\nnames 0 99 run\nbox 0 0 0 1 1 1\n",           // 100 frames
+        "cut 0\nbox 0 0 0 1 1 1\n",
+    };
+    for (const char* text : bad) {
+        EXPECT_NE(Run(text, "bad.md2"), 0) << text;
+        EXPECT_FALSE(fs::exists(root / "bad.md2")) << text;
+    }
+}
+
 }  // namespace

@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bvmodel: %s: %s\n", source.c_str(), error.c_str());
         return 1;
     }
-    if (!WriteFile(out, mdx ? bvmodel::EncodeMdx(model) : bvmodel::EncodeMd2(model))) {
+    std::vector<uint8_t> bytes = mdx ? bvmodel::EncodeMdx(model) : bvmodel::EncodeMd2(model);
+    if (model.cut > 0 && size_t(model.cut) < bytes.size()) bytes.resize(size_t(model.cut));
+    if (!WriteFile(out, bytes)) {
         std::fprintf(stderr, "bvmodel: cannot write %s\n", out.c_str());
         return 1;
     }

@@ -46,7 +46,12 @@ struct Model {
     int skin_height = 64;
     std::vector<std::string> skins;
     std::vector<Object> objects;
+    std::vector<std::string> frame_names;   // by frame number; empty: "frame" and the number
+    int cut = 0;                            // > 0: only the file's first `cut` bytes are written
 };
+
+// A frame's name as written (at most 15 characters).
+std::string FrameName(const Model& model, int frame);
 
 // Parses a description; on failure returns false with a message in `error`.
 // `include` names are taken relative to `folder` (no folder: none allowed).

@@ -85,6 +85,22 @@ bool ParseText(const std::string& text, Model& model, std::string& error, const 
                 }
             }
             model.frames = frames;
+        } else if (word == "names") {
+            int first = 0, last = 0;
+            std::string name;
+            if (!(in >> first >> last >> name) || first < 0 || first > last || last >= model.frames ||
+                name.size() > 13 || last - first >= 99) {
+                return fail("names needs frames within the model (at most 99) and a name of at most 13 characters");
+            }
+            if (model.frame_names.size() < size_t(model.frames)) model.frame_names.resize(size_t(model.frames));
+            for (int f = first; f <= last; ++f) {
+                const int n = f - first + 1;
+                model.frame_names[size_t(f)] = name + (n < 10 ? "0" : "") + std::to_string(n);
+            }
+        } else if (word == "cut") {
+            if (!(in >> model.cut) || model.cut < 1) {
+                return fail("cut needs a byte count of 1 or more");
+            }
         } else if (word == "skin") {
             if (!(in >> model.skin_width >> model.skin_height) || model.skin_width < 1 || model.skin_height < 1 ||
                 model.skin_width > 4096 || model.skin_height > 4096) {
@@ -195,6 +211,12 @@ bool ParseModel(const std::string& text, Model& model, std::string& error, const
         return false;
     }
     return true;
+}
+
+std::string FrameName(const Model& model, int frame) {
+    if (frame >= 0 && size_t(frame) < model.frame_names.size() && !model.frame_names[size_t(frame)].empty())
+        return model.frame_names[size_t(frame)];
+    return "frame" + std::to_string(frame);
 }
 
 Vec3 ObjectOffset(const Object& object, int frame) {

@@ -164,7 +164,7 @@ void WriteFrames(Writer& w, const Model& model, const Mesh& mesh) {
         for (int i = 0; i < 3; ++i) {
             w.F32(lo[i]);
         }
-        w.Text("frame" + std::to_string(f), 16);
+        w.Text(FrameName(model, f), 16);
         for (size_t n = 0; n < points.size(); ++n) {
             for (int i = 0; i < 3; ++i) {
                 const float q = std::round((points[n][i] - lo[i]) / scale[i]);

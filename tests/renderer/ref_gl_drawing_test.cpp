@@ -1,0 +1,560 @@
+// The OpenGL renderer's model, world and entity drawing off-screen, with its
+// patch record as the renderer leaves it (no library) and with the switches
+// the library turns on: model files by lower-case name, short files, frame
+// warnings, dewobbled runners and the model list's marks.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/client/video/vid.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/system.h"
+#include "renderer/ref_test_env.h"
+#include "shared/ref_api.h"
+#include "support/environment.h"
+
+// See ref_gl_test.cpp: the software OpenGL driver keeps its allocations.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+namespace fs = std::filesystem;
+using ReadPixelsFn = int (*)(int, int, int, int, uint8_t*);
+
+class RefGlDrawingTest : public reftest::EngineScratch {
+protected:
+    ReadPixelsFn read_pixels = nullptr;
+    RefPatchRecord* record = nullptr;
+
+    void SetUp() override {
+        EngineScratch::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        const std::string bin = std::string(BV_BINARY_DIR) + "/bin/";
+        fs::create_directories(Game() / "pics");
+        fs::create_directories(Game() / "models/drawing");
+        ASSERT_EQ(system((bin + "bvpic font " + (Game() / "pics/confont.pcx").string()).c_str()), 0);
+        ASSERT_EQ(system((bin + "bvpic palette " + (Game() / "pics/palette.pcx").string()).c_str()), 0);
+        // The drawing level's models, written from their descriptions.
+        const fs::path src = fs::path(BV_SOURCE_DIR) / "content/models/drawing";
+        for (const char* m : {"runner.mdx", "crate4.md2", "short.mdx"}) {
+            const std::string desc = (src / (std::string(m).substr(0, std::string(m).find('.')) + ".model")).string();
+            ASSERT_EQ(system((bin + "bvmodel " + desc + " " + (Game() / "models/drawing" / m).string()).c_str()), 0) << m;
+        }
+        reftest::WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+        // The drawing level and its textures, as the sample game's pack has them.
+        const fs::path pack = fs::path(BV_BINARY_DIR) / "content/pak0";
+        ASSERT_TRUE(fs::exists(pack / "maps/drawing.bsp")) << pack;
+        fs::create_directories(Game() / "maps");
+        fs::copy_file(pack / "maps/drawing.bsp", Game() / "maps/drawing.bsp");
+        fs::copy(pack / "textures", Game() / "textures", fs::copy_options::recursive);
+        // Plain skins: red and blue.
+        reftest::WriteFile(Game() / "models/drawing/red.tga", reftest::Tga(8, 8, 255, 0, 0));
+        reftest::WriteFile(Game() / "models/drawing/blue.tga", reftest::Tga(8, 8, 0, 0, 255));
+        reftest::WriteFile(Game() / "models/drawing/grey.tga", reftest::Tga(8, 8, 100, 100, 100));
+        Vid_SetRendererDir(BV_OUT_DIR);
+        Sys_SetExitThrows(true);
+        Cvar_SetString("vid_ref", "gl");
+        Cvar_SetString("vid_gamma", "1");
+        Cvar_SetString("gl_mode", "3");
+        try {
+            Vid_Startup();
+        } catch (const SysExitRequest&) {
+        }
+        if (!video.renderer_loaded) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
+        read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
+        record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+        ASSERT_NE(read_pixels, nullptr);
+        ASSERT_NE(record, nullptr);
+    }
+    void TearDown() override {
+        Vid_Shutdown();
+        EngineScratch::TearDown();
+    }
+    // A new level in the box room: the models of the last one are freed.
+    void NewLevel() {
+        ref.BeginLevelLoad("room");
+        ref.EndLevelLoad();
+    }
+    void Draw(const RefDefinition& v) {
+        ref.BeginDisplayFrame(0);
+        ref.RenderScene(&v);
+        ref.EndDisplayFrame();
+    }
+    // The frame's RGB, top row first (the scene is drawn twice: the first
+    // frame uploads what changed).
+    std::vector<uint8_t> Frame(const RefDefinition& v, const char* keep_as = nullptr) {
+        std::vector<uint8_t> rgba(size_t(640 * 480 * 4)), rgb(size_t(640 * 480 * 3));
+        for (int i = 0; i < 2; ++i) {
+            ref.BeginDisplayFrame(0);
+            ref.RenderScene(&v);
+            if (i == 1) {
+                EXPECT_EQ(read_pixels(0, 0, 640, 480, rgba.data()), 1);
+            }
+            ref.EndDisplayFrame();
+        }
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                for (int k = 0; k < 3; ++k)
+                    rgb[size_t((y * 640 + x) * 3 + k)] = rgba[size_t(((479 - y) * 640 + x) * 4 + k)];
+        if (keep_as && getenv("BV_KEEP_FRAMES")) WriteTga(std::string("/tmp/") + keep_as + ".tga", rgb);
+        return rgb;
+    }
+    static void WriteTga(const std::string& path, const std::vector<uint8_t>& rgb) {
+        reftest::Bytes b(18, 0);
+        b[2] = 2;
+        reftest::Put16(b, 12, 640);
+        reftest::Put16(b, 14, 480);
+        b[16] = 24;
+        b[17] = 0x20;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            b.push_back(rgb[i + 2]);
+            b.push_back(rgb[i + 1]);
+            b.push_back(rgb[i]);
+        }
+        reftest::WriteFile(path, b);
+    }
+    RefModel* Skinned(const char* model, const char* skin, RefImage** image) {
+        *image = ref.LoadSkin(skin);
+        return ref.LoadModel(model);
+    }
+};
+
+int Luma(const std::vector<uint8_t>& rgb, int x, int y) {
+    const uint8_t* p = &rgb[size_t((y * 640 + x) * 3)];
+    return p[0] + p[1] + p[2];
+}
+
+// A view from (x, y, z) looking along +x, filling the 640 x 480 window.
+RefDefinition View(float x, float y, float z) {
+    RefDefinition v{};
+    v.width = 640;
+    v.height = 480;
+    v.fov_x = 90;
+    v.fov_y = 73.74f;
+    v.view_origin = {x, y, z};
+    return v;
+}
+
+// The mark of a model's line in "modellist" ('?' when it is not listed).
+char ListMark(const std::string& list, const std::string& name) {
+    const size_t at = list.find(" : " + name + "\n");
+    if (at == std::string::npos) return '?';
+    const size_t line = list.rfind('\n', at);
+    return list[line == std::string::npos ? 0 : line + 1];
+}
+
+TEST_F(RefGlDrawingTest, ModelLoadingWithAndWithoutTheLibrary) {
+    const int short_length = int(fs::file_size(Game() / "models/drawing/short.mdx"));
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the library" : "without it");
+        record->switches.model_fixes = patched;
+        NewLevel();
+        TakeConsole();
+        RefModel* runner = ref.LoadModel("models/Drawing/RUNNER.mdx");
+        ASSERT_NE(runner, nullptr);
+        EXPECT_EQ(ref.LoadModel("models/drawing/runner.mdx"), runner) << "one model by its lower-case name";
+        RefModel* crate = ref.LoadModel("models/drawing/crate4.md2");
+        ASSERT_NE(crate, nullptr);
+        EXPECT_EQ(record->screen.model_frames(runner), 16);
+        EXPECT_EQ(record->screen.model_frames(crate), 4);
+
+        // The runner cut inside its frames: refused, or loaded with the
+        // whole frames inside the file after a warning.
+        RefModel* cut = ref.LoadModel("models/drawing/short.mdx");
+        std::string console = TakeConsole();
+        const std::string warning = "warning: models/drawing/short.mdx has a bad filesize (" +
+                                    std::to_string(short_length) + " < ";
+        if (!patched) {
+            EXPECT_EQ(cut, nullptr);
+            EXPECT_EQ(console.find(warning), std::string::npos) << console;
+        } else {
+            ASSERT_NE(cut, nullptr) << console;
+            EXPECT_NE(console.find(warning), std::string::npos) << console;
+            const int frames = record->screen.model_frames(cut);
+            EXPECT_GT(frames, 1);
+            EXPECT_LT(frames, 16);
+        }
+
+        Cmd_ExecuteLine("modellist");
+        const std::string list = TakeConsole();
+        EXPECT_EQ(ListMark(list, "models/drawing/runner.mdx"), patched ? 'D' : 'X') << list;
+        EXPECT_EQ(ListMark(list, "models/drawing/crate4.md2"), patched ? ' ' : 'A') << list;
+        if (patched) {
+            EXPECT_EQ(ListMark(list, "models/drawing/short.mdx"), ' ') << "a short file is not smoothed";
+        }
+
+        // Frames beyond the model: named (with the library where the
+        // player sees it), then frame 0 drawn.
+        RefEntity ents[2]{};
+        ents[0].model = runner;
+        ents[0].origin = {64, -20, 0};
+        ents[0].frame = 3;
+        ents[0].old_frame = 2;
+        ents[0].back_lerp = 0.5f;
+        ents[1].model = crate;
+        ents[1].origin = {64, 20, 0};
+        ents[1].frame = 9;
+        ents[1].old_frame = -1;
+        RefDefinition v = View(0, 0, 40);
+        v.entity_count = 2;
+        v.entities = ents;
+        Draw(v);
+        console = TakeConsole();
+        EXPECT_EQ(console.find("R_DrawAliasModel models/drawing/runner.mdx"), std::string::npos) << console;
+        const bool shown = console.find("R_DrawAliasModel models/drawing/crate4.md2: no such frame 9\n") != std::string::npos;
+        EXPECT_EQ(shown, patched) << console;
+        EXPECT_EQ(console.find("R_DrawAliasModel models/drawing/crate4.md2: no such oldframe -1\n") != std::string::npos,
+                  patched) << console;
+    }
+}
+
+// r_dewobble 0 leaves the runner as its file has it.
+TEST_F(RefGlDrawingTest, DewobblingFollowsItsVariable) {
+    record->switches.model_fixes = 1;
+    Cvar_SetString("r_dewobble", "0");
+    NewLevel();
+    ASSERT_NE(ref.LoadModel("models/drawing/runner.mdx"), nullptr);
+    TakeConsole();
+    Cmd_ExecuteLine("modellist");
+    EXPECT_EQ(ListMark(TakeConsole(), "models/drawing/runner.mdx"), ' ');
+    Cvar_SetString("r_dewobble", "1");
+    NewLevel();
+    ASSERT_NE(ref.LoadModel("models/drawing/runner.mdx"), nullptr);
+    Cmd_ExecuteLine("modellist");
+    EXPECT_EQ(ListMark(TakeConsole(), "models/drawing/runner.mdx"), 'D');
+}
+
+// The fence is one texture high: its top row is clear and stays clear with
+// the library (clamped at its edge), where wrapping brings the rail at the
+// texture's foot in as a line along the fence's top. The windows mix the
+// hall behind them at 33 and 66.
+TEST_F(RefGlDrawingTest, FenceTopAndWindowsOfTheDrawingLevel) {
+    RefDefinition v = View(-100, 0, 32);
+    record->switches.world_chains = 1;
+    ref.BeginLevelLoad("drawing");
+    ref.EndLevelLoad();
+    {
+        const std::vector<uint8_t> rgb = Frame(v, "fence");
+        // The fence's top edge: z 64 at x 64, seen from 164 units at z 32.
+        const int top = int(std::lround(240 - 32.0 / 164.0 / 0.75 * 240));
+        // Between the bars the rows just under the top look like the rows
+        // just above it (the hall behind), not like the rail.
+        int seam = 0, gaps = 0;
+        for (int x = 200; x < 440; ++x) {
+            const int above = Luma(rgb, x, top - 4), inside = Luma(rgb, x, top + 2), below = Luma(rgb, x, top + 8);
+            if (std::abs(below - above) > 40) continue;   // a bar
+            gaps++;
+            if (std::abs(inside - above) > 60) seam++;
+        }
+        ASSERT_GT(gaps, 40);
+        EXPECT_LT(seam, gaps / 10) << "a line along the fence's top";
+    }
+    // The windows straight ahead, 66 below 33, the grey wall behind both:
+    // the pale blue of the glass shows twice as strongly in the lower one.
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the library" : "without it");
+        record->switches.world_chains = patched;
+        const std::vector<uint8_t> rgb = Frame(View(100, 16, 64), "windows");
+        auto blueness = [&](int y) {
+            double sum = 0;
+            for (int x = 280; x < 360; ++x) sum += rgb[size_t((y * 640 + x) * 3 + 2)] - rgb[size_t((y * 640 + x) * 3)];
+            return sum / 80;
+        };
+        const double low = blueness(330), high = blueness(150);
+        ASSERT_GT(high, 3);
+        EXPECT_NEAR(low / high, 2.0, 0.5) << low << " / " << high;
+    }
+}
+
+// A crate 100 units above the floor throws a shadow of alpha 0.3 (the floor
+// under it drawn at 0.7 of its light); at 180 units none. The crate is full
+// bright: only its shadow differs with the library.
+TEST_F(RefGlDrawingTest, ShadowsFadeWithHeight) {
+    ref.BeginLevelLoad("drawing");
+    RefImage* skin = nullptr;
+    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
+    ref.EndLevelLoad();
+    ASSERT_NE(crate, nullptr);
+    RefEntity e{};
+    e.model = crate;
+    e.skin = skin;
+    e.flags = 0x8;   // full bright
+    RefDefinition v = View(-160, 0, 150);
+    v.view_angles = {50, 0, 0};   // down at the floor ahead
+    v.entity_count = 1;
+    v.entities = &e;
+    for (const float height : {100.0f, 180.0f}) {
+        SCOPED_TRACE("at " + std::to_string(int(height)));
+        e.origin = {0, -60, height};
+        record->switches.entity_drawing = 0;
+        const std::vector<uint8_t> plain = Frame(v, "shadow_plain");
+        record->switches.entity_drawing = 1;
+        const std::vector<uint8_t> shaded = Frame(v, height < 150 ? "shadow_100" : "shadow_180");
+        record->switches.entity_drawing = 0;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < plain.size(); i += 3) {
+            const int a = plain[i] + plain[i + 1] + plain[i + 2], b = shaded[i] + shaded[i + 1] + shaded[i + 2];
+            if (a > 60 && b < a - 12) ratios.push_back(double(b) / a);
+        }
+        if (height > 175) {
+            EXPECT_LT(ratios.size(), 20u) << "a shadow at " << height;
+            continue;
+        }
+        ASSERT_GT(ratios.size(), 300u) << "no shadow";
+        std::sort(ratios.begin(), ratios.end());
+        EXPECT_NEAR(ratios[ratios.size() / 2], 0.7, 0.06);
+    }
+}
+
+// The view weapon: cl_gunalpha 0.5 mixes it half with what lies behind; 1
+// leaves it whole; without the library the variable does nothing. A weapon
+// the client already made see-through keeps its own alpha (not taken twice).
+TEST_F(RefGlDrawingTest, GunAlpha) {
+    ref.BeginLevelLoad("drawing");
+    RefImage* skin = nullptr;
+    RefModel* gun = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
+    ref.EndLevelLoad();
+    ASSERT_NE(gun, nullptr);
+    RefEntity e{};
+    e.model = gun;
+    e.skin = skin;
+    e.origin = {-60, 0, 20};
+    e.flags = 0x4 | 0x10 | 0x8;   // the view weapon, depth hack, full bright
+    RefDefinition v = View(-120, 0, 32);
+    const std::vector<uint8_t> behind = Frame(v);
+    v.entity_count = 1;
+    v.entities = &e;
+    struct Case {
+        bool patched;
+        const char* alpha;
+        double mix;   // of the gun's colour
+        bool translucent;   // by the client, at 0.5
+    } const cases[] = {{true, "1", 1.0, false}, {true, "0.5", 0.5, false}, {false, "0.5", 1.0, false},
+                       {true, "0.5", 0.5, true}};
+    const std::vector<uint8_t> whole = Frame(v);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.patched ? "with" : "without") + " the library at " + c.alpha);
+        record->switches.entity_drawing = c.patched;
+        Cvar_SetString("cl_gunalpha", c.alpha);
+        e.flags = c.translucent ? (0x4 | 0x10 | 0x8 | 0x20) : (0x4 | 0x10 | 0x8);
+        e.alpha = c.translucent ? 0.5f : 0.0f;
+        const std::vector<uint8_t> rgb = Frame(v, c.patched ? (c.mix < 1 ? "gun_half" : "gun_whole") : "gun_plain");
+        int checked = 0;
+        double error = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            if (whole[i] < 120 || whole[i + 1] > 40 || whole[i + 2] > 40) continue;   // the red gun, drawn whole
+            const double expected = c.mix * whole[i] + (1 - c.mix) * behind[i];
+            error += std::fabs(rgb[i] - expected);
+            checked++;
+        }
+        ASSERT_GT(checked, 1000);
+        EXPECT_LT(error / checked, 8.0);
+    }
+    Cvar_SetString("cl_gunalpha", "1");
+}
+
+// Two translucent parts of one character at one distance: with the library
+// the body is drawn before the legs whatever their order in the frame, so
+// the legs' colour lies on top.
+TEST_F(RefGlDrawingTest, BodyBeforeLegsAtEqualDistance) {
+    ref.BeginLevelLoad("drawing");
+    RefImage *red = nullptr, *blue = nullptr;
+    // The same runner under two names (the names alone rank them).
+    fs::copy_file(Game() / "models/drawing/runner.mdx", Game() / "models/drawing/legs.mdx");
+    fs::copy_file(Game() / "models/drawing/runner.mdx", Game() / "models/drawing/body.mdx");
+    RefModel* legs = Skinned("models/drawing/legs.mdx", "models/drawing/blue.tga", &blue);
+    RefModel* body = Skinned("models/drawing/body.mdx", "models/drawing/red.tga", &red);
+    ref.EndLevelLoad();
+    ASSERT_NE(legs, nullptr);
+    ASSERT_NE(body, nullptr);
+    RefEntity ents[2]{};
+    ents[0].model = legs;
+    ents[0].skin = blue;
+    ents[1].model = body;
+    ents[1].skin = red;
+    for (RefEntity& e : ents) {
+        e.origin = {0, 0, 0};
+        e.flags = 0x20 | 0x8;   // translucent, full bright
+        e.alpha = 0.6f;
+    }
+    RefDefinition v = View(-100, 0, 24);
+    v.entity_count = 2;
+    v.entities = ents;
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the library" : "without it");
+        record->switches.entity_drawing = patched;
+        const std::vector<uint8_t> rgb = Frame(v, "parts");
+        long red_sum = 0, blue_sum = 0;
+        for (int y = 200; y < 280; ++y)
+            for (int x = 300; x < 340; ++x) {
+                red_sum += rgb[size_t((y * 640 + x) * 3)];
+                blue_sum += rgb[size_t((y * 640 + x) * 3 + 2)];
+            }
+        // Drawn last lies on top: legs last with the library, body last
+        // (the frame's order) without.
+        if (patched) {
+            EXPECT_GT(blue_sum, red_sum);
+        } else {
+            EXPECT_GT(red_sum, blue_sum);
+        }
+    }
+    record->switches.entity_drawing = 0;
+}
+
+// Bright team skins: with the library's combine switch the skin is doubled
+// over a fixed shade of 0.75 (a face ahead is otherwise shaded 0.7);
+// without the switch the flag does nothing.
+TEST_F(RefGlDrawingTest, BrightTeamSkins) {
+    ref.BeginLevelLoad("drawing");
+    RefImage* skin = nullptr;
+    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/grey.tga", &skin);
+    ref.EndLevelLoad();
+    ASSERT_NE(crate, nullptr);
+    RefEntity e{};
+    e.model = crate;
+    e.skin = skin;
+    e.origin = {-40, 0, 8};
+    RefDefinition v = View(-120, 0, 20);
+    v.entity_count = 1;
+    v.entities = &e;
+    struct Case {
+        bool bright_skins;
+        int flags;
+        double scale;   // of the plain skin's face
+    } const cases[] = {{true, 0x8, 1.0}, {true, 0x20000 | 0x8, 2 * 0.75 / 0.7}, {false, 0x20000 | 0x8, 1.0}};
+    double plain = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bright_skins ? "switch on" : "switch off") + ", flags " + std::to_string(c.flags));
+        record->switches.bright_skins = c.bright_skins;
+        e.flags = c.flags;
+        const std::vector<uint8_t> rgb = Frame(v);
+        const double grey = Luma(rgb, 320, 250) / 3.0;
+        if (c.scale == 1.0 && plain == 0) plain = grey;
+        ASSERT_GT(plain, 20);
+        EXPECT_NEAR(grey / plain, c.scale, 0.08);
+    }
+    record->switches.bright_skins = 0;
+}
+
+// gl_dynamic with the library: 1 lights surfaces (and models), other values
+// models only; without it anything but 0 lights surfaces.
+TEST_F(RefGlDrawingTest, DynamicLightsFollowGlDynamic) {
+    // The level's own light dimmed, so that the lamp's shows on the floor.
+    Cvar_SetString("gl_modulate", "0.4");
+    ref.BeginLevelLoad("drawing");
+    ref.EndLevelLoad();
+    SceneLight light{};
+    light.origin = {-40, 0, 16};
+    light.intensity = 200;
+    light.red = light.green = light.blue = 1;
+    RefDefinition v = View(-120, 0, 60);
+    v.view_angles = {40, 0, 0};   // down at the floor round the light
+    const std::vector<uint8_t> dark = Frame(v);
+    v.light_count = 1;
+    v.lights = &light;
+    struct Case {
+        bool patched;
+        const char* dynamic;
+        bool floor_lit;
+    } const cases[] = {
+        {false, "1", true}, {false, "2", true}, {false, "0", false},
+        {true, "1", true},  {true, "2", false}, {true, "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.patched ? "with" : "without") + " the library, gl_dynamic " + c.dynamic);
+        record->switches.world_chains = c.patched;
+        Cvar_SetString("gl_dynamic", c.dynamic);
+        const std::vector<uint8_t> rgb = Frame(v, (std::string("dynamic_") + (c.patched ? "p" : "u") + c.dynamic).c_str());
+        long gain = 0;
+        for (int y = 200; y < 400; ++y)
+            for (int x = 220; x < 420; ++x) gain += Luma(rgb, x, y) - Luma(dark, x, y);
+        const double mean = double(gain) / (200 * 200);
+        if (c.floor_lit) {
+            EXPECT_GT(mean, 30);
+        } else {
+            EXPECT_LT(std::fabs(mean), 2);
+        }
+    }
+    Cvar_SetString("gl_dynamic", "1");
+    Cvar_SetString("gl_modulate", "1");
+    record->switches.world_chains = 0;
+}
+
+// A see-through crate behind the 66 window: with the library it is drawn
+// before the window that hides it, so the glass lies over it; without, it
+// is drawn over the glass.
+TEST_F(RefGlDrawingTest, TranslucentEntitiesBehindWindowsAreDrawnFirst) {
+    ref.BeginLevelLoad("drawing");
+    RefImage* skin = nullptr;
+    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
+    ref.EndLevelLoad();
+    ASSERT_NE(crate, nullptr);
+    RefEntity e{};
+    e.model = crate;
+    e.skin = skin;
+    e.origin = {200, 16, 8};
+    e.flags = 0x20 | 0x8;   // translucent, full bright
+    e.alpha = 0.9f;
+    RefDefinition v = View(100, 16, 30);
+    v.entity_count = 1;
+    v.entities = &e;
+    double redness[2] = {};
+    for (const bool patched : {false, true}) {
+        record->switches.world_chains = patched;
+        record->switches.entity_drawing = patched;
+        const std::vector<uint8_t> rgb = Frame(v, patched ? "behind_patched" : "behind_plain");
+        double sum = 0;
+        for (int y = 240; y < 270; ++y)
+            for (int x = 300; x < 340; ++x) sum += rgb[size_t((y * 640 + x) * 3)] - rgb[size_t((y * 640 + x) * 3 + 2)];
+        redness[patched] = sum / (30 * 40);
+    }
+    record->switches.world_chains = 0;
+    record->switches.entity_drawing = 0;
+    EXPECT_GT(redness[0], 60) << "the crate should show red through the glass";
+    EXPECT_LT(redness[1], redness[0] - 40) << "the glass should lie over the crate";
+}
+
+// A full model table: without the library the model is refused; with it
+// the models no one asked for at this level are freed ("refreshing"), and a
+// second full table within 5 s fails the level.
+TEST_F(RefGlDrawingTest, FullModelTableRefreshesOnce) {
+    const reftest::Bytes crate = reftest::ReadBytes(Game() / "models/drawing/crate4.md2");
+    constexpr int kTable = 512;
+    for (int i = 0; i <= 2 * kTable; ++i) reftest::WriteFile(Game() / ("models/many/m" + std::to_string(i) + ".md2"), crate);
+    auto load = [&](int i) { return ref.LoadModel(("models/many/m" + std::to_string(i) + ".md2").c_str()); };
+    ref.BeginLevelLoad("room");
+    for (int i = 0; i < kTable; ++i) ASSERT_NE(load(i), nullptr) << i;
+    TakeConsole();
+    EXPECT_EQ(load(kTable), nullptr);
+    EXPECT_NE(TakeConsole().find("Model table full: models/many/m512.md2"), std::string::npos);
+    ref.EndLevelLoad();
+
+    record->switches.model_fixes = 1;
+    ref.BeginLevelLoad("room");   // the next level: the last one's models are not asked for yet
+    const auto refreshed = std::chrono::steady_clock::now();
+    ASSERT_NE(load(kTable), nullptr);
+    EXPECT_NE(TakeConsole().find("Model limit reached, refreshing...\n"), std::string::npos);
+    for (int i = kTable + 1; i < 2 * kTable; ++i) ASSERT_NE(load(i), nullptr) << i;
+    ref.EndLevelLoad();
+    // The level after: its table is full of the last level's models again,
+    // which a refresh could free, but the last refresh is too recent.
+    ref.BeginLevelLoad("room");
+    bool failed = false;
+    try {
+        load(2 * kTable);
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.level, ERROR_ABORT_GAME);
+        failed = true;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - refreshed).count();
+    if (seconds < 4.5) EXPECT_TRUE(failed) << "a second refresh within " << seconds << " s";
+    else EXPECT_NE(TakeConsole().find("Model limit reached, refreshing...\n"), std::string::npos);
+}
+
+}  // namespace
