@@ -22,6 +22,7 @@
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hud.h"
 #include "patch/pt_demo_control.h"
+#include "patch/pt_modes.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
 
@@ -131,6 +132,7 @@ bool Patch_OptedOut(const PatchRecord& record) {
 PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     bound = nullptr;
     Patch_Vid_Bind(nullptr);
+    Patch_Vid_ModesBind(nullptr);
     Patch_Crosshair_Bind(nullptr);
     Patch_Hud_Bind(nullptr);
     Patch_Browser_Bind(nullptr);
@@ -152,6 +154,7 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     record->attached = 1;
     Pt_NetBind(record->net.services);
     Patch_Vid_Bind(record);
+    Patch_Vid_ModesBind(record);
     // The renderer's effect calls stop while a demo rewind holds the effects.
     Patch_Draw_SetFreezeSource(&Pt_Demo().effects_freeze);
     Pt_NetReset();
