@@ -109,6 +109,19 @@ PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
     return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
 }
 
+// The size mode `index` stands for: the desktop for a native full screen.
+bool ModeSize(int index, int* width, int* height) {
+    if (index < 0 || index > g_list.count || (index == g_list.count && !SpareUsed())) return false;
+    *width = g_list.modes[size_t(index)].width;
+    *height = g_list.modes[size_t(index)].height;
+    if (g_engine && Value("vid_fullscreen") != 0 && Value("vid_nativefs") != 0 && !Driver3dfx() &&
+        g_list.desktop_w > 0 && g_list.desktop_h > 0) {
+        *width = g_list.desktop_w;
+        *height = g_list.desktop_h;
+    }
+    return true;
+}
+
 // A size typed into `vid_size` while playing.
 void CheckSizeText() {
     ConsoleVariable* size = Var("vid_size");
@@ -319,8 +332,10 @@ void Patch_Vid_StartModes() {
 
 void Patch_Vid_RendererStarted() {
     if (!g_engine) return;
+    // What the renderer was asked for (a renderer of a fixed size may show
+    // another size: asking again would restart it for ever).
     int width = 0, height = 0;
-    CurrentSize(&width, &height);
+    if (!ModeSize(int(Value("gl_mode")), &width, &height)) CurrentSize(&width, &height);
     g_shown = Shown{true, Value("vid_fullscreen") != 0, Value("vid_nativefs") != 0, width, height};
     // The renderer took the sample count it could; asking again is for a
     // later change.
@@ -335,15 +350,8 @@ void Patch_Vid_NoteClientSize(int width, int height) {
 // ---- The hooks ---------------------------------------------------------------------
 
 int Patch_Vid_GetModeInfo(int* width, int* height, int mode) {
-    if (mode < 0 || mode > g_list.count || (mode == g_list.count && !SpareUsed())) return 0;
-    int w = g_list.modes[size_t(mode)].width;
-    int h = g_list.modes[size_t(mode)].height;
-    if (g_engine && Value("vid_fullscreen") != 0 && Value("vid_nativefs") != 0 && !Driver3dfx()) {
-        if (g_list.desktop_w > 0 && g_list.desktop_h > 0) {
-            w = g_list.desktop_w;
-            h = g_list.desktop_h;
-        }
-    }
+    int w = 0, h = 0;
+    if (!ModeSize(mode, &w, &h)) return 0;
     if (width) *width = w;
     if (height) *height = h;
     if (g_engine) {

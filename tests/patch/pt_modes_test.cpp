@@ -323,6 +323,17 @@ TEST_F(VideoModes, WithoutAWindowASizeChangeRestartsTheRendererOnce) {
     Cvar_Find("vid_fullscreen")->modified = 1;
     Patch_Vid_CheckModeChange();
     EXPECT_FALSE(RefModified());
+
+    // A renderer that keeps a size of its own (the null renderer's fixed
+    // size) is not restarted again and again for the mode it was given.
+    display_.video_w = 1280;
+    display_.video_h = 720;
+    Patch_Vid_RendererStarted();
+    for (int frame = 0; frame < 3; ++frame) {
+        Cvar_Find("vid_fullscreen")->modified = 1;
+        Patch_Vid_CheckModeChange();
+        EXPECT_FALSE(RefModified()) << frame;
+    }
 }
 
 TEST_F(VideoModes, ConfigurationGetsTheWindowSizeOfTheChosenMode) {
