@@ -31,6 +31,13 @@ struct Shown {
     int height = 0;
 };
 
+// The sizes a configuration written without the library names by its
+// gl_mode index (the engine's own fixed modes).
+constexpr int kEngineModes[PT_ENGINE_MODE_COUNT][2] = {
+    {1280, 720}, {1366, 768}, {1920, 1080}, {640, 480},  {800, 600},
+    {960, 720},  {1024, 768}, {1152, 864},  {1280, 960}, {1600, 1200},
+};
+
 ModeList g_list;
 PatchRecord* g_engine = nullptr;
 bool g_built = false;
@@ -300,6 +307,21 @@ int Patch_Vid_SelectMode(const char* vid_size) {
     return Patch_Vid_FindMode(width, height);
 }
 
+int Patch_Vid_EngineModeSize(const char* gl_mode, int* width, int* height) {
+    if (!gl_mode || gl_mode[0] < '0' || gl_mode[0] > '9' || gl_mode[1]) return 0;
+    const int index = gl_mode[0] - '0';
+    *width = kEngineModes[index][0];
+    *height = kEngineModes[index][1];
+    return 1;
+}
+
+int Patch_Vid_SelectStartMode(const char* vid_size, const char* gl_mode) {
+    int width = 0, height = 0;
+    if ((!vid_size || !vid_size[0]) && Patch_Vid_EngineModeSize(gl_mode, &width, &height))
+        return Patch_Vid_FindMode(width, height);
+    return Patch_Vid_SelectMode(vid_size);
+}
+
 // ---- Engine binding --------------------------------------------------------------
 
 void Patch_Vid_ModesBind(PatchRecord* engine) {
@@ -325,8 +347,10 @@ void Patch_Vid_StartModes() {
     count = std::clamp(count, 0, PATCH_DISPLAY_MODE_CAPACITY);
     Patch_Vid_BuildModes(widths.data(), heights.data(), count, desktop_w, desktop_h);
     const ConsoleVariable* size = Var("vid_size");
+    const ConsoleVariable* mode = Var("gl_mode");
     char text[16];
-    std::snprintf(text, sizeof text, "%d", Patch_Vid_SelectMode(size ? size->text : ""));
+    std::snprintf(text, sizeof text, "%d",
+                  Patch_Vid_SelectStartMode(size ? size->text : "", mode ? mode->text : ""));
     SetText("gl_mode", text);
 }
 

@@ -17,6 +17,7 @@ constexpr int PT_MODE_MIN_HEIGHT = 480;
 constexpr int PT_MODE_MAX_SIDE = 16384;
 constexpr int PT_MODE_DEFAULT_WIDTH = 1024;
 constexpr int PT_MODE_DEFAULT_HEIGHT = 768;
+constexpr int PT_ENGINE_MODE_COUNT = 10;
 
 constexpr const char* PT_MODE_INVALID = "Modo no v{lido\n";
 constexpr const char* PT_MODE_TOO_SMALL = "vid_size must be at least 640x480\n";
@@ -57,6 +58,13 @@ void Patch_Vid_ParseSize(const char* text, int* width, int* height);
 // The mode a configuration's `vid_size` selects at start-up: the default for
 // an empty text, else the size clamped to 640x480..16384x16384.
 int Patch_Vid_SelectMode(const char* vid_size);
+// The size an engine configuration's gl_mode (one digit, 0..9) names: 1 and
+// the size, else 0.
+int Patch_Vid_EngineModeSize(const char* gl_mode, int* width, int* height);
+// The start-up choice: vid_size when it holds a size; without one (no
+// configuration of the library yet), a gl_mode set the engine's way keeps
+// its size; else the default.
+int Patch_Vid_SelectStartMode(const char* vid_size, const char* gl_mode);
 
 // ---- Engine binding -------------------------------------------------------------
 // The record the mode code works through (null unbinds and empties the list).

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
 #include "patch/pt_modes.h"
@@ -193,11 +194,47 @@ TEST_F(VideoModes, StartUpSelectsFromVidSizeClampedAndHeadlessHasTwoModes) {
         SCOPED_TRACE(c.vid_size);
         Patch_Vid_ModesBind(&engine_);
         Cvar_SetString("vid_size", c.vid_size);
+        Cvar_SetString("gl_mode", "");   // no engine mode set
         Patch_Vid_StartModes();
         EXPECT_EQ(Sizes(), (std::vector<std::string>{"640x480", "1024x768", "1280x1024", "1920x1080"}));
         EXPECT_STREQ(Cvar_Find("gl_mode")->text, c.gl_mode);
         int w = 0, h = 0;
         ASSERT_EQ(Patch_Vid_GetModeInfo(&w, &h, atoi(c.gl_mode)), 1);
+        EXPECT_EQ(std::to_string(w) + "x" + std::to_string(h), c.chosen);
+    }
+}
+
+// A gl_mode set the engine's way (a configuration or command line written
+// without the library) keeps its size until vid_size holds one.
+TEST_F(VideoModes, AnEngineGlModeKeepsItsSizeUntilVidSizeIsSet) {
+    for (int i = 0; i < VID_MODE_COUNT; ++i) {
+        int w = 0, h = 0;
+        ASSERT_EQ(Patch_Vid_EngineModeSize(std::to_string(i).c_str(), &w, &h), 1);
+        EXPECT_EQ(w, vid_fixed_modes[i].width) << i;
+        EXPECT_EQ(h, vid_fixed_modes[i].height) << i;
+    }
+    int w = 0, h = 0;
+    for (const char* not_engine : {"", "10", "-1", "3 (640x480)", "a"})
+        EXPECT_EQ(Patch_Vid_EngineModeSize(not_engine, &w, &h), 0) << not_engine;
+
+    const struct {
+        const char* vid_size;
+        const char* gl_mode;
+        const char* chosen;
+    } cases[] = {
+        {"", "3", "640x480"},
+        {"", "5", "960x720"},          // not offered: the spare entry
+        {"1024x768", "3", "1024x768"},  // vid_size decides once it is there
+        {"", "", "1024x768"},
+        {"", "12", "1024x768"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.vid_size) + " / " + c.gl_mode);
+        Patch_Vid_ModesBind(&engine_);
+        Cvar_SetString("vid_size", c.vid_size);
+        Cvar_SetString("gl_mode", c.gl_mode);
+        Patch_Vid_StartModes();
+        ASSERT_EQ(Patch_Vid_GetModeInfo(&w, &h, atoi(Cvar_Find("gl_mode")->text)), 1);
         EXPECT_EQ(std::to_string(w) + "x" + std::to_string(h), c.chosen);
     }
 }
