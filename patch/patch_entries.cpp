@@ -10,6 +10,7 @@
 #include "patch/pt_console_bind.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hud.h"
+#include "patch/pt_modes.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
@@ -61,6 +62,7 @@ std::vector<PatchEntry> Build() {
     Patch_AddHudEntries(&list);
     Patch_AddBrowserEntries(&list);
     Patch_AddViewEntries(&list);
+    Patch_AddVideoEntries(&list);
     return list;
 }
 

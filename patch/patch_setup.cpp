@@ -23,6 +23,7 @@
 #include "patch/pt_hud.h"
 #include "patch/pt_imageload.h"
 #include "patch/pt_demo_control.h"
+#include "patch/pt_modes.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
 
@@ -132,6 +133,7 @@ bool Patch_OptedOut(const PatchRecord& record) {
 PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     bound = nullptr;
     Patch_Vid_Bind(nullptr);
+    Patch_Vid_ModesBind(nullptr);
     Patch_Crosshair_Bind(nullptr);
     Patch_Hud_Bind(nullptr);
     Patch_Browser_Bind(nullptr);
@@ -153,6 +155,7 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     record->attached = 1;
     Pt_NetBind(record->net.services);
     Patch_Vid_Bind(record);
+    Patch_Vid_ModesBind(record);
     // The renderer's effect calls stop while a demo rewind holds the effects.
     Patch_Draw_SetFreezeSource(&Pt_Demo().effects_freeze);
     Pt_NetReset();

@@ -12,6 +12,7 @@
 #include "patch/pt_console.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_input.h"
+#include "patch/pt_modes.h"
 #include "patch/pt_net.h"
 #include "patch/pt_pacing.h"
 
@@ -177,6 +178,7 @@ int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
             g_resized_by_user = true;
             [[fallthrough]];
         case WIN_MSG_SIZE:
+            if (EngineValue("vid_fullscreen", 0) == 0) Patch_Vid_NoteClientSize(Low16(lparam), High16(lparam));
             if (g_resized_by_user && EngineValue("vid_fullscreen", 0) == 0 && s.Vid_SetTitle) {
                 char title[64];
                 Input_WindowTitle(title, sizeof title, Low16(lparam), High16(lparam));

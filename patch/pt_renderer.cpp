@@ -7,6 +7,7 @@
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_jpeg.h"
+#include "patch/pt_modes.h"
 #include "patch/pt_shot.h"
 
 namespace {
@@ -148,6 +149,8 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     if (crosshair) crosshair->modified = 0;
     r->attached = 1;
 
+    // The mode list is built once, before the first renderer reads gl_mode.
+    Patch_Vid_StartModes();
     const int result = ref->Init(instance, window_proc);
     if (result == -1) {
         g_saved_effect = NoEffect;
@@ -157,6 +160,7 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     if (r->has_gl) ExtensionSetup(s, r);
     MarkModified(s);
     RememberMode(s);
+    Patch_Vid_RendererStarted();
     Patch_Hud_RendererStarted();
     return result;
 }

@@ -452,3 +452,46 @@ bool SdlWin_DesktopSize(int* width, int* height) {
     *height = mode.h;
     return true;
 }
+
+int SdlWin_DisplayModes(int* widths, int* heights, int capacity, int* desktop_w, int* desktop_h) {
+    *desktop_w = 0;
+    *desktop_h = 0;
+    if (SdlWin_Headless()) return 0;
+    // Asked before the renderer opens its window: the video subsystem is
+    // started for the question and left as it was.
+    const bool started_here = !SDL_WasInit(SDL_INIT_VIDEO);
+    if (started_here && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    int count = 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        *desktop_w = mode.w;
+        *desktop_h = mode.h;
+    }
+    const int offered = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < offered && count < capacity; ++i) {
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        widths[count] = mode.w;
+        heights[count] = mode.h;
+        ++count;
+    }
+    if (started_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return count;
+}
+
+bool SdlWin_SetWindowMode(void* window, int kind, int width, int height, int x, int y, int* out_w, int* out_h) {
+    *out_w = 0;
+    *out_h = 0;
+    SDL_Window* w = VideoWindow(window);
+    if (!w) return false;
+    if (kind == 2) {
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(w, 0);
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowResizable(w, kind == 1 ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(w, width, height);
+        SDL_SetWindowPosition(w, x, y);
+    }
+    SDL_GetWindowSize(w, out_w, out_h);
+    return true;
+}

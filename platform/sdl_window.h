@@ -82,3 +82,12 @@ void SdlWin_SetTitle(void* window, const char* title);
 void SdlWin_SetMinimumSize(void* window, int width, int height);
 // Size of the primary display's desktop; false (and 0 x 0) when unknown.
 bool SdlWin_DesktopSize(int* width, int* height);
+// The sizes the primary display offers, in the driver's order, up to
+// capacity, and its desktop size (0 x 0 when unknown). Starts the video
+// subsystem for the question when nothing else has; headless: none.
+int SdlWin_DisplayModes(int* widths, int* heights, int capacity, int* desktop_w, int* desktop_h);
+// Shows the window framed at (x, y) with a client area of width x height
+// (kind 0), the same and resizable (kind 1), or borderless over the desktop
+// (kind 2); the client size it got goes to *out_w, *out_h. False without a
+// window.
+bool SdlWin_SetWindowMode(void* window, int kind, int width, int height, int x, int y, int* out_w, int* out_h);

@@ -43,6 +43,14 @@ void DemoRestart() {
     cls.state = CONN_CONNECTED;
 }
 
+int DisplayModes(int* widths, int* heights, int capacity, int* desktop_w, int* desktop_h) {
+    return SdlWin_DisplayModes(widths, heights, capacity, desktop_w, desktop_h);
+}
+int SetWindowMode(int kind, int width, int height, int x, int y, int* out_w, int* out_h) {
+    return SdlWin_SetWindowMode(video.window, kind, width, height, x, y, out_w, out_h) ? 1 : 0;
+}
+int HasWindow() { return video.renderer_loaded && video.window ? 1 : 0; }
+
 void PresentNow() { ref.EndDisplayFrame(); }
 void SendText(const NetAddress* to, const char* text) {
     if (!to || !text) return;
@@ -86,6 +94,12 @@ void CL_InstallPatchRecord() {
     r.screen.Net_AddressText = AddressText;
     r.screen.Menu_SetFoundServers = Menu_SetFoundServers;
     r.screen.Scr_DrawCaptureFrame = Scr_DrawCaptureFrame;
+    r.video.Vid_DisplayModes = DisplayModes;
+    r.video.Vid_SetWindowMode = SetWindowMode;
+    r.video.Vid_WindowResized = Vid_WindowResized;
+    r.video.video_width = &video.width;
+    r.video.video_height = &video.height;
+    r.video.Vid_HasWindow = HasWindow;
     CL_InstallViewServices();
     r.state.cl = &cl;
     r.state.cls = &cls;

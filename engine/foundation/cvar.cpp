@@ -388,8 +388,14 @@ void Cvar_AppendArchived(const char* path) {
         }
         const size_t room = kLine - 1 - overhead;
         char text[kLine];
+        // The patch library may give the text of a line (the window size
+        // of the chosen mode rather than that of a full screen).
+        char given[kLine];
+        const char* source = var->text;
+        if (auto archived_text = engine_patch_record.video.archived_text)
+            if (archived_text(var->name, var->text, given, int(sizeof given))) source = given;
         size_t length = 0;
-        for (const char* c = var->text; *c && length < room; c++) {
+        for (const char* c = source; *c && length < room; c++) {
             const auto u = static_cast<unsigned char>(*c);
             if (u == '"' || u < ' ' || u == 127) {
                 continue;

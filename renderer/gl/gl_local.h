@@ -11,6 +11,7 @@
 
 #include "shared/ref_api.h"
 #include "shared/cvar_record.h"
+#include "renderer/gl/gl_samples.h"
 #include "renderer/common/ref_pic.h"
 #include "renderer/gl/gl_fence.h"
 #include "renderer/gl/gl_fx_kinds.h"
@@ -339,7 +340,9 @@ void Gl_FreeUnusedImages();
 // The window, pixel format and GL set-up (gl_setup.cpp). Gl_OpenWindow
 // creates the window and makes its context current (false: neither is left).
 bool Gl_OpenWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
-int Gl_ClampSamples(float requested);
+// The full-screen window flag: a real change of the display's mode when the
+// library asks for one (vid_nativefs 0), else borderless over the desktop.
+Uint32 Gl_FullscreenFlag();
 void Gl_ReportSetup();
 // The swap interval for gl_swapinterval: -1 (adaptive) only with the
 // library and a driver that offers it.

@@ -44,7 +44,7 @@ void ApplyWindowSettings() {
         gl.mode->modified = 0;
     }
     if (gl.fullscreen->modified) {
-        SDL_SetWindowFullscreen(gl.window, gl.fullscreen->value != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_SetWindowFullscreen(gl.window, gl.fullscreen->value != 0 ? Gl_FullscreenFlag() : 0);
         gl.fullscreen->modified = 0;
     }
     if (gl.swap_interval->modified) {
@@ -163,7 +163,7 @@ int R_Init(void*, WindowProc window_proc) {
     int w = 0, h = 0;
     ModeSize(&w, &h);
     Uint32 flags = SDL_WINDOW_OPENGL;
-    if (gl.fullscreen->value != 0) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (gl.fullscreen->value != 0) flags |= Gl_FullscreenFlag();
     if (!Gl_OpenWindow("Bramvel", int(xpos->value), int(ypos->value), w, h, flags)) {
         gl.ri.Print(REF_PRINT_ALL, "ref_gl: no window with an OpenGL context: %s\n", SDL_GetError());
         CloseWindow();

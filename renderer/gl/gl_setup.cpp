@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kMinSamples = 2;
-constexpr int kMaxSamples = 32;
 constexpr GLenum kMaxAnisotropy = 0x84FF;   // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
 
 bool Patched() { return ref_patch_record.switches.gl_setup != 0; }
@@ -24,8 +22,8 @@ void DropWindow() {
 }
 
 bool TryWindow(const char* title, int x, int y, int w, int h, Uint32 flags, int samples) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples >= kMinSamples ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples >= kMinSamples ? samples : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples >= SAMPLES_MIN ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples >= SAMPLES_MIN ? samples : 0);
     gl.window = SDL_CreateWindow(title, x, y, w, h, flags);
     if (!gl.window) return false;
     gl.context = SDL_GL_CreateContext(gl.window);
@@ -36,9 +34,10 @@ bool TryWindow(const char* title, int x, int y, int w, int h, Uint32 flags, int 
 
 }  // namespace
 
-int Gl_ClampSamples(float requested) {
-    if (!(requested >= kMinSamples)) return 1;
-    return std::min(int(requested), kMaxSamples);
+Uint32 Gl_FullscreenFlag() {
+    if (!Patched()) return SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const ConsoleVariable* native = gl.ri.GetVariable("vid_nativefs", "1", CVAR_ARCHIVE);
+    return native && native->value == 0 ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 bool Gl_OpenWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
@@ -47,15 +46,14 @@ bool Gl_OpenWindow(const char* title, int x, int y, int w, int h, Uint32 flags) 
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     const ConsoleVariable* multisample = gl.ri.GetVariable("gl_multisample", "1", CVAR_ARCHIVE);
     const int asked = Gl_ClampSamples(multisample ? multisample->value : 1);
-    bool ok = false;
-    int samples = asked;
-    for (; samples >= kMinSamples && !ok; --samples) ok = TryWindow(title, x, y, w, h, flags, samples);
+    const int samples =
+        Gl_FirstSamples(asked, [&](int count) { return TryWindow(title, x, y, w, h, flags, count); });
+    bool ok = samples > 0;
     if (ok) {
-        ++samples;   // the loop stepped past the count that worked
         if (samples != int(multisample->value)) gl.ri.SetVariableValue("gl_multisample", float(samples));
         gl.ri.Print(REF_PRINT_ALL, "...enabling %dx multisample anti-aliasing\n", samples);
     } else {
-        if (asked >= kMinSamples) {
+        if (asked >= SAMPLES_MIN) {
             gl.ri.SetVariable("gl_multisample", "1");
             gl.ri.Print(REF_PRINT_ALL, "...failed to enable multisample anti-aliasing\n");
         }

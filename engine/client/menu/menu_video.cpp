@@ -155,7 +155,8 @@ const char* VideoKey(int key) {
 
 void Build() {
     for (int i = 0; i < VID_MODE_COUNT; ++i) {
-        snprintf(g_mode_names[i], sizeof g_mode_names[i], "[%d %d]", vid_modes[i].width, vid_modes[i].height);
+        snprintf(g_mode_names[i], sizeof g_mode_names[i], "[%d %d]", vid_fixed_modes[i].width,
+                 vid_fixed_modes[i].height);
         g_modes[i] = g_mode_names[i];
     }
     g_modes[VID_MODE_COUNT] = nullptr;

@@ -235,7 +235,7 @@ void CheckRenderer() {
 
 RefExports ref = kNoRenderer;
 
-const VideoMode vid_modes[VID_MODE_COUNT] = {
+const VidFixedMode vid_fixed_modes[VID_MODE_COUNT] = {
     {"Mode 0: 1280x720", 1280, 720, 0},  {"Mode 1: 1366x768", 1366, 768, 1},
     {"Mode 2: 1920x1080", 1920, 1080, 2}, {"Mode 3: 640x480", 640, 480, 3},
     {"Mode 4: 800x600", 800, 600, 4},    {"Mode 5: 960x720", 960, 720, 5},
@@ -278,9 +278,11 @@ void Vid_RendererPrint(int level, const char* fmt, ...) {
 }
 
 int Vid_GetModeSize(int* width, int* height, int mode) {
+    // The patch library's list of the display's modes stands in for the table.
+    if (auto mode_size = engine_patch_record.video.mode_size) return mode_size(width, height, mode);
     if (mode < 0 || mode >= VID_MODE_COUNT) return 0;
-    if (width) *width = vid_modes[mode].width;
-    if (height) *height = vid_modes[mode].height;
+    if (width) *width = vid_fixed_modes[mode].width;
+    if (height) *height = vid_fixed_modes[mode].height;
     return 1;
 }
 
@@ -420,6 +422,7 @@ void Vid_Startup() {
 void Vid_CheckChanges() {
     if (!g_vars.ref) return;
     ReleaseUnloadedLibrary();
+    if (video.renderer_loaded && engine_patch_record.video.check_changes) engine_patch_record.video.check_changes();
     if (g_vars.allow_alt_tab->modified) {
         if (g_vars.allow_alt_tab->value != 0)
             Vid_AllowAltTab();

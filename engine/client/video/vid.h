@@ -57,13 +57,15 @@ void Vid_VideoMenuInit();
 // Fills the import table handed to GetRefAPI.
 RefImports Vid_BuildImports();
 
+// The engine's own fixed modes (the patch library builds its list from the
+// display instead).
 constexpr int VID_MODE_COUNT = 10;
-struct VideoMode {
+struct VidFixedMode {
     const char* name;
     int width, height;
     int mode;
 };
-extern const VideoMode vid_modes[VID_MODE_COUNT];
+extern const VidFixedMode vid_fixed_modes[VID_MODE_COUNT];
 
 // ---- The window ---------------------------------------------------------------
 intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
