@@ -8,6 +8,7 @@
 #include "engine/patch_layout.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_crosshair.h"
+#include "patch/pt_names.h"
 #include "patch/pt_renderer.h"
 
 namespace {
@@ -174,6 +175,8 @@ void Patch_AddHudEntries(std::vector<PatchEntry>* list) {
     list->push_back(hook(PATCH_SLOT_SCREEN_SCALED_END, Patch_Scr_EndScaled));
     list->push_back(hook(PATCH_SLOT_SCREEN_FEED_NET_GRAPH, Patch_Hud_FeedNetGraph));
     list->push_back(hook(PATCH_SLOT_SCREEN_DRAW_GRAPH, Patch_Hud_DrawGraph));
+    list->push_back(hook(PATCH_SLOT_SCREEN_STATUS_BAR_DRAWN, Patch_Names_StatusBarDrawn));
+    list->push_back(hook(PATCH_SLOT_SCREEN_FRAME_PARSED, Patch_Names_FrameParsed));
     list->push_back(PatchEntry{PATCH_SLOT_SCREEN_GRAPH_SAMPLES, PATCH_KIND_LIMIT,
                                static_cast<uintptr_t>(PATCH_GRAPH_CAPACITY)});
 }
@@ -182,6 +185,7 @@ void Patch_Hud_Bind(PatchRecord* engine) {
     g_engine = engine;
     g_layout = Pt_LayoutStart();
     g_active_scale = 0;
+    Patch_Names_Reset();
 }
 
 const PtLayoutState& Patch_Hud_Layout() { return g_layout; }

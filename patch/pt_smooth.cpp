@@ -3,6 +3,7 @@
 // scene-entity add, the muzzle flashes, the beams and the light pass.
 #include "patch/pt_smooth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_demo_control.h"
+#include "patch/pt_renderer.h"
 #include "patch/pt_view.h"
 
 namespace {
@@ -22,6 +24,9 @@ constexpr int kRenderBrighter = 0x20000;
 constexpr int kRenderOriginFixed = 0x80;
 constexpr int kRenderOriginOld = 0x40;
 constexpr int kViewRecords = 7;
+constexpr int kCloseSquared = 1024;      // 32 units: players nearer than this are seen through
+constexpr int kMoveFlagSeeThrough = 0x80;
+constexpr int kMoveTypeDriven = 7;
 
 SmoothBeam g_beams[SMOOTH_BEAMS];
 int g_next_beam = 0;
@@ -54,6 +59,30 @@ bool OwnEntityInFrame(const ClientLevelState& lv) {
     const PatchViewServices& sv = Record()->view.services;
     return own >= 1 && own < MAX_EDICTS && sv.entities &&
            sv.entities[own].server_frame_seen == lv.frame.server_frame;
+}
+
+// A player standing in the view (a chase view without the own entity, or a
+// spectator that may pass through players) is drawn see-through, the more
+// the closer: alpha = squared distance / 1024, at least 0.5.
+void CloseToView(RefEntity* ent) {
+    const PatchRecord* r = Record();
+    const ClientLevelState& lv = *r->state.cl;
+    const PlayerMoveState& move = lv.frame.player_state.move;
+    const bool passing = (move.move_flags & kMoveFlagSeeThrough) && move.move_type < kMoveTypeDriven;
+    if (OwnEntityInFrame(lv) && !passing) return;
+    const RefPatchRecord* renderer = Patch_Vid_Renderer();
+    const RefDefinition* view = r->view.services.view;
+    if (!renderer || !view || !ent->model || renderer->screen.model_kind(ent->model) != REF_MODEL_MDX) return;
+    float mins[3], maxs[3];
+    if (!renderer->screen.model_frame_box(ent->model, ent->frame, mins, maxs)) return;
+    const float dx = ent->origin[0] - view->view_origin[0], dy = ent->origin[1] - view->view_origin[1];
+    const float across = dx * dx + dy * dy;
+    if (!(across < kCloseSquared)) return;
+    const float dz = ent->origin[2] + maxs[2] - 12 - view->view_origin[2];
+    const float total = across + dz * dz;
+    if (!(total < kCloseSquared)) return;
+    ent->flags |= kRenderTranslucent;
+    ent->alpha = std::max(total / kCloseSquared, 0.5f);
 }
 
 }  // namespace
@@ -215,6 +244,7 @@ int Pt_SceneEntity(RefEntity* ent) {
         }
         return 1;
     }
+    if (g_player) CloseToView(ent);
     if (g_player && g_teams) {
         const float bright = VarValue(PATCH_VAR_R_BRIGHTTEAM, 0);
         if (bright != 0) ent->flags |= kRenderFullBright | (bright >= 2 ? kRenderBrighter : 0);

@@ -99,7 +99,10 @@ void Gl_DrawCharMenu(int x, int y, int c) { Glyph(float(x), float(y), c, 8, 8); 
 void Gl_DrawCharLarge(int x, int y, int c) { Glyph(float(x), float(y), c, 8, 12); }
 
 void Gl_DrawCharScaled(int x, int y, int c, const float* colour, float x_scale, float y_scale) {
-    if (colour) glColor4f(colour[0], colour[1], colour[2], 1);
+    // A modulation set through the patch record lends its alpha (fading names).
+    const float alpha = gl.pic_modulated ? gl.pic_colour[3] : 1.0f;
+    if (colour) glColor4f(colour[0], colour[1], colour[2], alpha);
+    else if (alpha < 1) glColor4f(1, 1, 1, alpha);
     Glyph(float(x), float(y), c, 8 * x_scale, 8 * y_scale);
     glColor4f(1, 1, 1, 1);
 }

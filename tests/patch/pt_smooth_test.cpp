@@ -296,6 +296,76 @@ TEST_F(PtSmoothBound, BrightTeamSkinsInTeamGamesOnly) {
     }
 }
 
+// A renderer whose models are all of the fourth kind with frames 0..3, each
+// box reaching 40 units above the origin.
+RefPatchRecord g_close_record{};
+RefExports g_close_ref{};
+
+TEST_F(PtSmoothBound, PlayersCloseToTheViewAreSeeThrough) {
+    g_close_record = RefPatchRecord{};
+    g_close_record.size = sizeof(RefPatchRecord);
+    g_close_record.magic = REF_PATCH_MAGIC;
+    g_close_record.version = REF_PATCH_VERSION;
+    g_close_record.fingerprint = RefPatch_LayoutHash();
+    g_close_record.screen.set_2d_size = [](int, int) {};
+    g_close_record.screen.model_kind = [](const RefModel* m) { return m ? int(REF_MODEL_MDX) : 0; };
+    g_close_record.screen.model_frame_box = [](const RefModel*, int frame, float* mins, float* maxs) {
+        if (frame < 0 || frame > 3) return 0;
+        for (int k = 0; k < 3; ++k) mins[k] = maxs[k] = 0;
+        maxs[2] = 40;
+        return 1;
+    };
+    g_close_ref = RefExports{};
+    g_close_ref.Init = [](void*, WindowProc) { return 0; };
+    engine_patch_record.services.Vid_RendererSymbol = [](const char*) -> void* { return &g_close_record; };
+    engine_patch_record.state.ref = &g_close_ref;
+    ASSERT_EQ(engine_patch_record.operations.Vid_InitRenderer(nullptr, nullptr), 0);
+    PatchViewServices& sv = engine_patch_record.view.services;
+    sv.view->view_origin = {0, 0, 0};
+
+    struct Case {
+        const char* what;
+        bool own_in_frame;
+        int move_flags, move_type;
+        Vector3 at;
+        int frame;
+        float want_alpha;   // 0: drawn as it is
+    };
+    // The box top is the origin + 40 - 12 = 28 above the origin.
+    const Case cases[] = {
+        {"20 across, level", false, 0, 0, {20, 0, -28}, 0, 0.5f},
+        {"30 across, level", false, 0, 0, {30, 0, -28}, 0, 900.0f / 1024},
+        {"40 across", false, 0, 0, {40, 0, -28}, 0, 0},
+        {"20 across, 28 below", false, 0, 0, {20, 0, 0}, 0, 0},
+        {"no such frame", false, 0, 0, {20, 0, -28}, 5, 0},
+        {"own entity seen", true, 0, 0, {20, 0, -28}, 0, 0},
+        {"own entity seen, passing through", true, 0x80, 2, {20, 0, -28}, 0, 0.5f},
+        {"own entity seen, driven", true, 0x80, 7, {20, 0, -28}, 0, 0},
+    };
+    RefModel* model = reinterpret_cast<RefModel*>(&g_close_record);   // any handle: the renderer answers
+    for (const Case& c : cases) {
+        cl.frame.server_frame = 100;
+        cl.player_number = 0;
+        sv.entities[1].server_frame_seen = c.own_in_frame ? 100 : 99;
+        cl.frame.player_state.move.move_flags = uint8_t(c.move_flags);
+        cl.frame.player_state.move.move_type = c.move_type;
+        Pt_SmoothFrameStart();
+        EntityState player{};
+        player.number = 2;
+        player.model_index = SEGMENTED_MODEL_INDEX;
+        RefEntity e{};
+        e.model = model;
+        e.origin = c.at;
+        e.frame = c.frame;
+        engine_patch_record.view.hooks.entity_smooth(&e, &player);
+        e.origin = c.at;
+        e.frame = c.frame;
+        engine_patch_record.view.hooks.scene_entity(&e);
+        EXPECT_FLOAT_EQ(e.alpha, c.want_alpha) << c.what;
+        EXPECT_EQ((e.flags & 0x20) != 0, c.want_alpha > 0) << c.what;
+    }
+}
+
 TEST_F(PtSmoothBound, PuffsInLiquidsShrink) {
     const Vector3 at{0, 0, 0};
     for (const int contents : {0, 8, 16, 32, 1}) {

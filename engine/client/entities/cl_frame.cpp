@@ -302,4 +302,5 @@ void CL_ParseFrame(SizeBuffer* msg) {
     cl.sound_prepared = 1;
     CL_RunEntityEvents(&cl.frame);
     CL_MeasurePredictionMiss();
+    if (engine_patch_record.screen.frame_parsed) engine_patch_record.screen.frame_parsed();
 }
