@@ -22,6 +22,7 @@
 #include "shared/patch_slots_net.h"
 #include "shared/patch_slots_screen.h"
 #include "shared/patch_slots_view.h"
+#include "shared/patch_slots_sound.h"
 #include "shared/ref_api.h"
 
 // The engine state the record points to. The full records are the engine's;
@@ -184,6 +185,7 @@ struct PatchRecord {
     PatchRegistrations registrations;
     PatchLimits limits;
     PatchScreenSlots screen;
+    PatchSoundSlots sound;
 };
 
 extern "C" PatchRecord engine_patch_record;
@@ -250,7 +252,8 @@ struct PatchSlotInfo {
     PATCH_NET_SLOTS(X)     \
     PATCH_CLIENT_SLOTS(X)  \
     PATCH_SCREEN_SLOTS(X)  \
-    PATCH_VIEW_SLOTS(X)
+    PATCH_VIEW_SLOTS(X)    \
+    PATCH_SOUND_SLOTS(X)
 
 enum PATCH_SLOT : uint16_t {
     PATCH_SLOT_NONE = 0,

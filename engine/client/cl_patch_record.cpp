@@ -87,6 +87,7 @@ void CL_InstallPatchRecord() {
     r.screen.Menu_SetFoundServers = Menu_SetFoundServers;
     r.screen.Scr_DrawCaptureFrame = Scr_DrawCaptureFrame;
     CL_InstallViewServices();
+    S_InstallPatchServices();
     r.state.cl = &cl;
     r.state.cls = &cls;
     r.state.console = &con_state;
