@@ -58,6 +58,12 @@ void LoaderPass() {
     }
 }
 
+// The loader's pass as a type of this file only: the thread's state type
+// built from it stays inside the library (nothing of it is exported).
+struct LoaderMain {
+    void operator()() const { LoaderPass(); }
+};
+
 WorkerThread& Loader() {
     static WorkerThread loader;
     return loader;
@@ -96,7 +102,7 @@ int Pt_SoundQueueLoad(void* sfx, const float* origin, int entity, int channel, f
     }
     g_ring.write.store(WorkerRing<AsyncSoundRequest, PT_ASYNC_RING>::Next(at), std::memory_order_release);
     WorkerThread& loader = Loader();
-    loader.Start(LoaderPass);
+    loader.Start(LoaderMain{});
     loader.event.Set();
     return 1;
 }

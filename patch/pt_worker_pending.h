@@ -56,7 +56,9 @@ struct WorkerEvent {
     }
 };
 
-// The thread and its event; ended and joined when the process ends.
+// The thread and its event; ended and joined when the process ends. Give
+// Start a callable type local to its file, so the thread's state type is not
+// exported from the library.
 struct WorkerThread {
     WorkerEvent event;
     std::thread thread;
