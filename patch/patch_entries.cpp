@@ -13,6 +13,7 @@
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
+#include "patch/pt_menu.h"
 #include "patch/pt_sound.h"
 #include "patch/pt_view.h"
 
@@ -63,6 +64,7 @@ std::vector<PatchEntry> Build() {
     Patch_AddBrowserEntries(&list);
     Patch_AddViewEntries(&list);
     Patch_AddSoundEntries(&list);
+    Patch_AddMenuEntries(&list);
     return list;
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "shared/patch_record.h"
 
 constexpr const char* PT_MENU_VERSION = "v1.21p12";
 constexpr int PT_MENU_CROSSHAIRS = 30;   // crosshair pictures offered at most
@@ -53,3 +56,9 @@ const char* Pt_MenuF12Binding(int choice);
 // The crosshair list: "ninguno" then 1, 2, ... while pictures exist, at most 30.
 // Returns the number of pictures offered.
 int Pt_MenuCrosshairCount(bool (*exists)(int number));
+
+// After the current menu drew: the version text in the bottom-left corner
+// and, while the configuration cannot be saved and a settings screen shows,
+// the three-line warning above it.
+void Pt_MenuOverlay(int width, int height);
+void Patch_AddMenuEntries(std::vector<PatchEntry>* list);

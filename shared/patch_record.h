@@ -23,6 +23,7 @@
 #include "shared/patch_slots_screen.h"
 #include "shared/patch_slots_view.h"
 #include "shared/patch_slots_sound.h"
+#include "shared/patch_slots_menu.h"
 #include "shared/ref_api.h"
 
 // The engine state the record points to. The full records are the engine's;
@@ -186,6 +187,7 @@ struct PatchRecord {
     PatchLimits limits;
     PatchScreenSlots screen;
     PatchSoundSlots sound;
+    PatchMenuSlots menu;
 };
 
 extern "C" PatchRecord engine_patch_record;
@@ -253,7 +255,8 @@ struct PatchSlotInfo {
     PATCH_CLIENT_SLOTS(X)  \
     PATCH_SCREEN_SLOTS(X)  \
     PATCH_VIEW_SLOTS(X)    \
-    PATCH_SOUND_SLOTS(X)
+    PATCH_SOUND_SLOTS(X)   \
+    PATCH_MENU_SLOTS(X)
 
 enum PATCH_SLOT : uint16_t {
     PATCH_SLOT_NONE = 0,

@@ -88,6 +88,7 @@ void CL_InstallPatchRecord() {
     r.screen.Scr_DrawCaptureFrame = Scr_DrawCaptureFrame;
     CL_InstallViewServices();
     S_InstallPatchServices();
+    Menu_InstallPatchServices();
     r.state.cl = &cl;
     r.state.cls = &cls;
     r.state.console = &con_state;
