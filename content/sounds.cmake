@@ -8,4 +8,7 @@ if(COMMAND bv_make_sounds)
   list(APPEND staged ${mover_sound_files})
   bv_make_sounds(${CMAKE_CURRENT_SOURCE_DIR}/voices.txt ${stage}/sound voice_sound_files)
   list(APPEND staged ${voice_sound_files})
+  # Per-model player sounds, beside the models in players/.
+  bv_make_sounds(${CMAKE_CURRENT_SOURCE_DIR}/sounds_players.txt ${stage}/players player_sound_files)
+  list(APPEND staged ${player_sound_files})
 endif()

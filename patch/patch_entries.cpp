@@ -14,6 +14,8 @@
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
+#include "patch/pt_menu.h"
+#include "patch/pt_sound.h"
 #include "patch/pt_view.h"
 
 namespace {
@@ -63,6 +65,8 @@ std::vector<PatchEntry> Build() {
     Patch_AddBrowserEntries(&list);
     Patch_AddViewEntries(&list);
     Patch_AddVideoEntries(&list);
+    Patch_AddSoundEntries(&list);
+    Patch_AddMenuEntries(&list);
     return list;
 }
 

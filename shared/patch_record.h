@@ -23,6 +23,8 @@
 #include "shared/patch_slots_screen.h"
 #include "shared/patch_slots_view.h"
 #include "shared/patch_slots_video.h"
+#include "shared/patch_slots_sound.h"
+#include "shared/patch_slots_menu.h"
 #include "shared/ref_api.h"
 
 // The engine state the record points to. The full records are the engine's;
@@ -186,6 +188,8 @@ struct PatchRecord {
     PatchLimits limits;
     PatchScreenSlots screen;
     PatchVideoSlots video;
+    PatchSoundSlots sound;
+    PatchMenuSlots menu;
 };
 
 extern "C" PatchRecord engine_patch_record;
@@ -253,7 +257,9 @@ struct PatchSlotInfo {
     PATCH_CLIENT_SLOTS(X)  \
     PATCH_SCREEN_SLOTS(X)  \
     PATCH_VIEW_SLOTS(X)    \
-    PATCH_VIDEO_SLOTS(X)
+    PATCH_VIDEO_SLOTS(X)   \
+    PATCH_SOUND_SLOTS(X)   \
+    PATCH_MENU_SLOTS(X)
 
 enum PATCH_SLOT : uint16_t {
     PATCH_SLOT_NONE = 0,

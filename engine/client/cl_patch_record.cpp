@@ -101,6 +101,8 @@ void CL_InstallPatchRecord() {
     r.video.video_height = &video.height;
     r.video.Vid_HasWindow = HasWindow;
     CL_InstallViewServices();
+    S_InstallPatchServices();
+    Menu_InstallPatchServices();
     r.state.cl = &cl;
     r.state.cls = &cls;
     r.state.console = &con_state;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/foundation/common.h"
+#include "shared/patch_record.h"
 
 namespace {
 
@@ -15,18 +16,40 @@ ZoneBlock zone_head{&zone_head, &zone_head, 0, 0, 0};
 int zone_count = 0;
 int zone_bytes = 0;
 
+// The patch library's lock around the block chain and its counters, when it
+// installed one: a loader thread allocates beside the main thread. Only the
+// chain is inside it (never the heap call, never an error), and nothing
+// inside takes it again.
+struct ChainLock {
+    void (*unlock)() = nullptr;
+    ChainLock() {
+        const PatchSoundHooks& h = engine_patch_record.sound.hooks;
+        if (h.zone_lock && h.zone_unlock) {
+            unlock = h.zone_unlock;
+            h.zone_lock();
+        }
+    }
+    ~ChainLock() { Release(); }
+    void Release() {
+        if (unlock) unlock();
+        unlock = nullptr;
+    }
+    ChainLock(const ChainLock&) = delete;
+    ChainLock& operator=(const ChainLock&) = delete;
+};
+
 ZoneBlock* HeaderOf(void* ptr) {
     return reinterpret_cast<ZoneBlock*>(static_cast<uint8_t*>(ptr) - ZONE_HEADER_SIZE);
 }
 
-void ReleaseBlock(ZoneBlock* block) {
+// Unlinks a block (the caller holds the chain lock); its memory is the caller's to free.
+void UnlinkBlock(ZoneBlock* block) {
     block->previous->next = block->next;
     block->next->previous = block->previous;
     zone_count--;
     zone_bytes -= block->size;
     // A second free of the same pointer must not find a live header.
     block->check = 0;
-    std::free(block);
 }
 
 }  // namespace
@@ -55,6 +78,7 @@ void* Z_Malloc(int size, int tag) {
     block->tag = static_cast<int16_t>(tag);
     block->size = static_cast<int32_t>(total);
 
+    const ChainLock hold;
     block->next = zone_head.next;
     block->previous = &zone_head;
     zone_head.next->previous = block;
@@ -74,24 +98,40 @@ void Z_Free(void* ptr) {
         return;
     }
     ZoneBlock* block = HeaderOf(ptr);
+    ChainLock hold;
     // Beyond the check value, the neighbours must point back at the block:
     // unlinking a header whose links were overwritten would corrupt the list.
     if (block->check != ZONE_CHECK || !block->previous || !block->next ||
         block->previous->next != block || block->next->previous != block) {
+        hold.Release();
         Com_RaiseError(ERROR_FATAL, "Z_Free: bad magic");
     }
-    ReleaseBlock(block);
+    UnlinkBlock(block);
+    hold.Release();
+    std::free(block);
 }
 
 void Z_FreeTagged(int tag) {
     const auto wanted = static_cast<int16_t>(tag);
-    ZoneBlock* block = zone_head.next;
-    while (block != &zone_head) {
-        ZoneBlock* next = block->next;
-        if (block->tag == wanted) {
-            ReleaseBlock(block);
+    // Whole runs are unlinked under the lock and freed outside it.
+    ZoneBlock* doomed = nullptr;
+    {
+        const ChainLock hold;
+        ZoneBlock* block = zone_head.next;
+        while (block != &zone_head) {
+            ZoneBlock* next = block->next;
+            if (block->tag == wanted) {
+                UnlinkBlock(block);
+                block->next = doomed;
+                doomed = block;
+            }
+            block = next;
         }
-        block = next;
+    }
+    while (doomed) {
+        ZoneBlock* next = doomed->next;
+        std::free(doomed);
+        doomed = next;
     }
 }
 
@@ -109,13 +149,21 @@ char* Z_CopyString(const char* text) {
 }
 
 void Z_StatsCommand() {
-    Com_Print("%i bytes in %i blocks\n", zone_bytes, zone_count);
+    int bytes = 0, count = 0;
+    {
+        const ChainLock hold;
+        bytes = zone_bytes;
+        count = zone_count;
+    }
+    Com_Print("%i bytes in %i blocks\n", bytes, count);
 }
 
 int Z_BlockCount() {
+    const ChainLock hold;
     return zone_count;
 }
 
 int Z_BytesInUse() {
+    const ChainLock hold;
     return zone_bytes;
 }

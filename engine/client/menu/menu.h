@@ -126,6 +126,11 @@ extern const char* const menu_move_sound;
 extern const char* const menu_out_sound;
 
 void M_PushMenu(MenuDrawFn draw, MenuKeyFn key);
+// Marks a screen whose changes go to the configuration (options, video, keys,
+// player set-up); the patch library's warning shows on them.
+void Menu_MarkSettingsScreen(MenuDrawFn draw);
+// Fills the patch record's menu services.
+void Menu_InstallPatchServices();
 void M_PopMenu();
 void M_CloseAllMenus();
 void Menu_DrawActive();

@@ -14,6 +14,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "platform/sys.h"
 
 const char* const menu_in_sound = "misc/menu1.wav";
@@ -37,6 +38,16 @@ struct MenuStack {
 };
 
 MenuStack g_stack;
+std::array<MenuDrawFn, 4> g_settings_screens{};
+bool g_forced_closing = false;
+
+int SettingsMenuShown() {
+    for (const MenuDrawFn draw : g_settings_screens)
+        if (draw && g_stack.draw == draw) return 1;
+    return 0;
+}
+
+void DrawScreenChar(int x, int y, int ch) { ref.DrawChar(x, y, ch); }
 
 // ---- Main menu ------------------------------------------------------------------
 constexpr int MAIN_ITEMS = 5;
@@ -117,6 +128,21 @@ void Menu_PlaySound(const char* name) {
 }
 
 int Menu_Depth() { return g_stack.depth; }
+
+void Menu_MarkSettingsScreen(MenuDrawFn draw) {
+    for (MenuDrawFn& slot : g_settings_screens) {
+        if (slot == draw) return;
+        if (!slot) {
+            slot = draw;
+            return;
+        }
+    }
+}
+
+void Menu_InstallPatchServices() {
+    engine_patch_record.menu.draw_char = DrawScreenChar;
+    engine_patch_record.menu.settings_menu_shown = SettingsMenuShown;
+}
 int Menu_MainShown() { return g_stack.main_menu_shown; }
 
 void M_PushMenu(MenuDrawFn draw, MenuKeyFn key) {
@@ -146,6 +172,15 @@ void M_PushMenu(MenuDrawFn draw, MenuKeyFn key) {
 }
 
 void M_CloseAllMenus() {
+    // With the patch library the current screen first hears ESC (once: the
+    // ESC that pops the last screen closes the menus without another).
+    if (engine_patch_record.menu.forced_close_esc && !g_forced_closing && g_stack.key) {
+        g_forced_closing = true;
+        g_stack.key(K_ESCAPE);
+        if (g_stack.depth > 0) Menu_PlaySound("misc/menu3.wav");
+        g_stack.draw = nullptr;
+        g_forced_closing = false;
+    }
     g_stack.main_menu_shown = 0;
     g_stack.draw = nullptr;
     g_stack.key = nullptr;
@@ -179,6 +214,7 @@ void Menu_DrawActive() {
     if (cl.cinematic_time > 0) ref.FillRect(0, 0, video.width, video.height, 0);
     else ref.DimScreen();
     if (g_stack.draw) g_stack.draw();
+    if (const auto overlay = engine_patch_record.menu.draw_overlay) overlay(video.width, video.height);
     if (g_stack.enter_sound) {
         Menu_PlaySound(menu_in_sound);
         g_stack.enter_sound = false;

@@ -329,6 +329,7 @@ void M_Menu_Keys() {
     add(30, 279);
     Menu_SetStatusText(&k.menu, kKeysStatus);
     Menu_PlaceVertically(&k.menu);
+    Menu_MarkSettingsScreen(KeysDraw);
     M_PushMenu(KeysDraw, KeysKey);
 }
 
@@ -401,5 +402,6 @@ void M_Menu_Options() {
         Menu_AppendItem(&o.menu, item);
     if (console) Menu_AppendItem(&o.menu, &o.console.generic);
     Menu_PlaceVertically(&o.menu);
+    Menu_MarkSettingsScreen(OptionsDraw);
     M_PushMenu(OptionsDraw, OptionsKey);
 }

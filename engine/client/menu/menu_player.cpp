@@ -610,5 +610,6 @@ void M_Menu_PlayerConfig() {
     }
     menu_multiplayer_status = nullptr;
     Build();
+    Menu_MarkSettingsScreen(SetupDraw);
     M_PushMenu(SetupDraw, SetupKey);
 }

@@ -207,5 +207,6 @@ void M_VideoMenuInit() { Build(); }
 
 void M_Menu_Video() {
     Vid_VideoMenuInit();
+    Menu_MarkSettingsScreen(VideoDraw);
     M_PushMenu(VideoDraw, VideoKey);
 }

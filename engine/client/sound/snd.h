@@ -30,3 +30,5 @@ int S_OutputRate();
 void S_DropRawSamples();
 void Snd_Activate(int active);
 void CL_AutoReverb();
+// Fills the patch record's sound services (the client's part of the record).
+void S_InstallPatchServices();

@@ -9,6 +9,7 @@
 #include "engine/client/client.h"
 #include "engine/client/sound/snd_local.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -32,21 +33,24 @@ void FreePending(PendingSound* ps) {
     LinkAfter(&snd.free_list, ps);
 }
 
-// "actors/player/<male|female>/<name without '*'>" for the player on `entity`.
+// "actors/player/<male|female>/<name without '*'>" for the player on `entity`,
+// or the patch library's name from the player model's own folder.
 Sfx* SexedSound(int entity, const char* base) {
     const char* folder = "male";
+    char name[CONFIGSTRING_SIZE] = "";
     if (entity >= 1 && entity <= MAX_PLAYERSKINS) {
         const char* info = cl.config_strings[CONFIG_PLAYERSKINS + entity - 1];
         const char* model = strchr(info, '\\');
         if (model) {
-            char name[CONFIGSTRING_SIZE];
             snprintf(name, sizeof(name), "%s", model + 1);
             if (char* slash = strchr(name, '/')) *slash = 0;
             if (strstr(name, "female")) folder = "female";
         }
     }
     char path[SFX_NAME_SIZE + 32];
-    snprintf(path, sizeof(path), "actors/player/%s/%s", folder, base + 1);
+    const auto per_model = engine_patch_record.sound.hooks.player_sound;
+    if (!per_model || !per_model(name, base, path, int(sizeof(path))))
+        snprintf(path, sizeof(path), "actors/player/%s/%s", folder, base + 1);
     Sfx* sfx = S_FindName(path, 1);   // refuses a name that does not fit
     if (!sfx) return nullptr;
     sfx->registration_sequence = snd.registration_sequence;
@@ -81,24 +85,29 @@ void AddLoopSounds() {
     static int sounds[MAX_PARSE_ENTITIES];
     const int count = cl.frame.entity_count < MAX_PARSE_ENTITIES ? cl.frame.entity_count : MAX_PARSE_ENTITIES;
     const EntityState* states[MAX_PARSE_ENTITIES];
+    static Vector3 placed[MAX_PARSE_ENTITIES];
     for (int i = 0; i < count; ++i) {
         states[i] = &cl.parse_ring[(cl.frame.first_entity + i) & CL_ParseRingMask()];
+        placed[i] = states[i]->origin;
         const int index = states[i]->sound;
+        // The library places a looping sound as it places the entity's others.
+        if (const auto place = engine_patch_record.sound.hooks.entity_origin; place && index)
+            place(states[i]->number, placed[i].data());
         sounds[i] = index >= 1 && index < MAX_SOUNDS ? index : 0;
     }
     for (int i = 0; i < count; ++i) {
         if (!sounds[i]) continue;
         Sfx* sfx = cl.sound_precache[sounds[i]];
-        if (!sfx || !sfx->cache) continue;
-        const SoundCache* sc = sfx->cache;
+        const SoundCache* sc = S_CacheOf(sfx);
+        if (!sc) continue;
         int left_total = 0, right_total = 0;
-        S_StereoVolumes(states[i]->origin, 255, 0.003f, &left_total, &right_total);
+        S_StereoVolumes(placed[i], 255, 0.003f, &left_total, &right_total);
         // Every other entity with the same sound adds to this channel.
         for (int j = i + 1; j < count; ++j) {
             if (sounds[j] != sounds[i]) continue;
             sounds[j] = 0;
             int left = 0, right = 0;
-            S_StereoVolumes(states[j]->origin, 255, 0.003f, &left, &right);
+            S_StereoVolumes(placed[j], 255, 0.003f, &left, &right);
             left_total += left;
             right_total += right;
         }
@@ -187,7 +196,12 @@ void S_SpatializeChannel(SoundChannel* ch) {
         return;
     }
     Vector3 origin = ch->origin;
-    if (!ch->fixed_origin) CL_GetEntitySoundOrigin(ch->entity, origin);
+    if (!ch->fixed_origin) {
+        if (const auto place = engine_patch_record.sound.hooks.entity_origin)
+            place(ch->entity, origin.data());
+        else
+            CL_GetEntitySoundOrigin(ch->entity, origin);
+    }
     S_StereoVolumes(origin, ch->master_volume, ch->distance_multiplier, &ch->left_volume, &ch->right_volume);
 }
 
@@ -216,6 +230,13 @@ SoundChannel* S_PickChannel(int entity, int channel) {
 
 void S_IssuePendingSound(PendingSound* ps) {
     if (snd_vars.show && snd_vars.show->value != 0) Com_Print("Issue %i\n", ps->begin);
+    // With the loader thread a sound whose data never came is dropped
+    // without taking a channel.
+    if (engine_patch_record.sound.hooks.queue_load && !S_CacheOf(ps->sfx)) {
+        S_ReleasePitched(ps->sfx);
+        FreePending(ps);
+        return;
+    }
     SoundChannel* ch = S_PickChannel(ps->entity, ps->entity_channel);
     const SoundCache* sc = ch ? S_LoadSfx(ps->sfx) : nullptr;
     if (!ch || !sc) {
@@ -242,6 +263,13 @@ void S_QueueSound(const Vector3* origin, int entity, int channel, Sfx* sfx, floa
     if (!snd.started || !sfx) return;
     if (sfx->name[0] == '*') sfx = SexedSound(entity, sfx->name);
     if (!sfx) return;
+    const PatchSoundHooks& hooks = engine_patch_record.sound.hooks;
+    // A fixed origin given by a door or lift of this frame follows the entity.
+    if (origin && hooks.follow_entity && hooks.follow_entity(entity)) origin = nullptr;
+    // The library loads a new sound on its thread and starts it later.
+    if (hooks.queue_load && hooks.queue_load(sfx, origin ? origin->data() : nullptr, entity, channel, volume,
+                                             attenuation, time_offset))
+        return;
     const SoundCache* sc = S_LoadSfx(sfx);
     if (!sc) return;
     PendingSound* ps = snd.free_list.next;
@@ -285,6 +313,10 @@ void S_QueueSound(const Vector3* origin, int entity, int channel, Sfx* sfx, floa
 
 void S_SilenceAll() {
     if (!snd.started) return;
+    if (const auto wait = engine_patch_record.sound.hooks.wait_loads) {
+        S_SilenceDmaBuffer();
+        wait(1);
+    }
     // Pending starts back to the free list (pitched copies they held go).
     if (snd.pending_list.next)
         for (PendingSound* ps = snd.pending_list.next; ps != &snd.pending_list; ps = ps->next)
@@ -304,6 +336,7 @@ void S_SilenceAll() {
 
 void S_UpdateListener(const Vector3& origin, const Vector3& forward, const Vector3& right, const Vector3& up) {
     if (!snd.started) return;
+    if (const auto start = engine_patch_record.sound.hooks.start_loaded) start();
     if (cls.disable_screen != 0) {
         // Loading: keep the device quiet.
         Snd_BeginPainting();

@@ -1,6 +1,8 @@
 // Sound files: the WAV reader and the conversion of samples into a cache at
 // the output rate and width.
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 
 #include "engine/client/sound/snd_local.h"
@@ -164,6 +166,11 @@ SoundCache* S_PitchedCache(const SoundCache* source, float factor) {
 
 SoundCache* S_LoadSfx(Sfx* sfx) {
     if (!sfx || sfx->name[0] == '*') return nullptr;
+    if (SoundCache* ready = S_CacheOf(sfx)) return ready;
+    // One loader at a time: a sound the other thread is loading is waited
+    // for, then found loaded.
+    static std::mutex loading;
+    const std::lock_guard<std::mutex> hold(loading);
     if (sfx->cache) return sfx->cache;
     char path[SFX_NAME_SIZE + 8];
     if (sfx->name[0] == '#')
@@ -189,7 +196,8 @@ SoundCache* S_LoadSfx(Sfx* sfx) {
         Com_Print("%s is a stereo sample\n", sfx->name);
         ok = false;
     }
-    if (ok) sfx->cache = S_ResampleToCache(sfx, info.rate, info.width, data + info.data_offset, info);
+    SoundCache* cache = ok ? S_ResampleToCache(sfx, info.rate, info.width, data + info.data_offset, info) : nullptr;
     FS_Release(file);
-    return sfx->cache;
+    std::atomic_ref<SoundCache*>(sfx->cache).store(cache, std::memory_order_release);
+    return cache;
 }

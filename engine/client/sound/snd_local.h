@@ -114,7 +114,11 @@ extern DmaBuffer dma;
 
 // ---- Registration and channels ------------------------------------------------------
 Sfx* S_FindName(const char* name, int create);
+// Loads a sound's data once: the patch library's loader thread may call it
+// beside the main thread, so the load is serialised and the data published.
 SoundCache* S_LoadSfx(Sfx* sfx);
+// A record's data as published by the loader (null: not loaded).
+SoundCache* S_CacheOf(Sfx* sfx);
 // Frees a record's cache and clears it.
 void S_FreeSfx(Sfx* sfx);
 // A pitched copy (factor neither 0 nor 1) is freed; ordinary sounds stay.
@@ -165,3 +169,7 @@ void Snd_BeginPainting();
 void Snd_Submit();
 // Forgets the worked-last-time and first-start flags (tests).
 void Snd_ResetOutputFlags();
+
+// ---- Patch record ------------------------------------------------------------------------
+// The engine's own reverb estimate, which the library may replace.
+void CL_EngineAutoReverb();

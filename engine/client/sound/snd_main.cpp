@@ -8,6 +8,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/zone.h"
 #include "platform/snd_device.h"
 
@@ -163,6 +164,8 @@ void S_StopSystem() {
     if (!snd.started) return;
     Snd_ShutdownOutput();
     snd.started = 0;
+    // The loader thread lets go of every sound before the data is freed.
+    if (const auto wait = engine_patch_record.sound.hooks.wait_loads) wait(1);
     Cmd_RemoveCommand("play");
     Cmd_RemoveCommand("stopsound");
     Cmd_RemoveCommand("soundlist");
@@ -219,6 +222,7 @@ Sfx* S_FindName(const char* name, int create) {
 }
 
 void S_OpenRegistration() {
+    if (const auto start = engine_patch_record.sound.hooks.registration_start) start();
     snd.registration_sequence++;
     snd.registering = 1;
 }
@@ -233,6 +237,7 @@ Sfx* S_RegisterSfx(const char* name) {
 }
 
 void S_CloseRegistration() {
+    if (const auto wait = engine_patch_record.sound.hooks.wait_loads) wait(0);
     // Records this level did not name go, unless a channel or a pending start
     // still plays them; so do pitched copies nothing plays any more.
     for (int i = 0; i < snd.known_count; ++i) {

@@ -6,6 +6,7 @@
 
 #include "engine/client/sound/snd_local.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -14,6 +15,19 @@ int g_volume_table[32][256];
 int g_mix_volume;
 
 void Paint8(SoundChannel* ch, const SoundCache* sc, int count, int offset) {
+    if (engine_patch_record.sound.paint8_exact) {
+        // Signed samples at the channel's own left and right volumes.
+        const int left = (ch->left_volume > 255 ? 255 : ch->left_volume) * g_mix_volume;
+        const int right = (ch->right_volume > 255 ? 255 : ch->right_volume) * g_mix_volume;
+        const int8_t* data = reinterpret_cast<const int8_t*>(sc->data) + ch->position;
+        RawSample* out = g_paint + offset;
+        for (int i = 0; i < count; ++i) {
+            out[i].left += data[i] * left;
+            out[i].right += data[i] * right;
+        }
+        ch->position += count;
+        return;
+    }
     int left = ch->left_volume > 255 ? 255 : ch->left_volume;
     int right = ch->right_volume > 255 ? 255 : ch->right_volume;
     const int* lscale = g_volume_table[(left & 0xF8) >> 3];
@@ -208,6 +222,7 @@ void S_MixChannels(int end_time) {
         }
 
         PaintChannels(end);
+        if (const auto reverb = engine_patch_record.sound.hooks.apply_reverb) reverb(&g_paint[0].left, end - snd.painted);
         S_OutputPaintBuffer(end);
         snd.painted = end;
     }

@@ -5,6 +5,7 @@
 #include "engine/client/client.h"
 #include "engine/client/sound/snd_local.h"
 #include "engine/client/view/view.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -19,6 +20,14 @@ void Store(ConsoleVariable* v, float value) {
 }  // namespace
 
 void CL_AutoReverb() {
+    if (const auto update = engine_patch_record.sound.hooks.reverb_update) {
+        update();
+        return;
+    }
+    CL_EngineAutoReverb();
+}
+
+void CL_EngineAutoReverb() {
     ConsoleVariable* test = Cvar_Find("s_reverb_test");
     if (!test) return;
     if (Cvar_Value("s_khz") != 22) {

@@ -1,0 +1,71 @@
+// The library's sound extensions: zone allocation and free with the zone
+// lock (alone, and beside a thread that allocates as the sound loader
+// does) against the unlocked zone, and the reverb of one mixing chunk of
+// 2048 stereo pairs.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/foundation/patch_record.h"
+#include "engine/foundation/zone.h"
+#include "patch/pt_reverb.h"
+#include "patch/pt_zone.h"
+
+namespace {
+
+void Locked(bool on) {
+    engine_patch_record.sound.hooks.zone_lock = on ? Pt_ZoneLock : nullptr;
+    engine_patch_record.sound.hooks.zone_unlock = on ? Pt_ZoneUnlock : nullptr;
+}
+
+// range(0): 0 unlocked, 1 locked; range(1): 1 with a loader thread that
+// allocates and frees a sound-sized block every 50 us.
+void BM_ZoneMallocFreeLock(benchmark::State& state) {
+    Locked(state.range(0) != 0);
+    std::atomic<bool> stop{false};
+    std::thread loader;
+    if (state.range(1)) {
+        loader = std::thread([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                void* p = Z_Malloc(22050, ZONE_TAG_ENGINE);
+                benchmark::DoNotOptimize(p);
+                Z_Free(p);
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+    }
+    for (auto _ : state) {
+        void* p = Z_Malloc(64, ZONE_TAG_LEVEL);
+        benchmark::DoNotOptimize(p);
+        Z_Free(p);
+    }
+    stop = true;
+    if (loader.joinable()) loader.join();
+    Locked(false);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ZoneMallocFreeLock)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"locked", "loader"});
+
+// One mixing chunk: 2048 stereo pairs through the reverb (22050 pairs are a
+// second of sound; the figure x 22050 / 2048 is the share of a core).
+void BM_ReverbChunk(benchmark::State& state) {
+    Pt_ReverbSetParams({0, -20, 1500, 0.001f});
+    std::vector<float> chunk(4096);
+    uint32_t seed = 1;
+    for (float& v : chunk) {
+        seed = seed * 1664525u + 1013904223u;
+        v = float(int32_t(seed) >> 8) / 8388608.0f * 0.3f;
+    }
+    std::vector<float> work(chunk.size());
+    for (auto _ : state) {
+        work = chunk;
+        Pt_ReverbProcess(work.data(), int(work.size()));
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2048);
+}
+BENCHMARK(BM_ReverbChunk);
+
+}  // namespace

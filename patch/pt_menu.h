@@ -1,0 +1,64 @@
+// Menu drawing and the options the library adds to the menus: the menu
+// scale, the accent glyphs, the blinking cursor, and the mapping between
+// each new menu item's choice and the variable it sets.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "shared/patch_record.h"
+
+constexpr const char* PT_MENU_VERSION = "v1.21p12";
+constexpr int PT_MENU_CROSSHAIRS = 30;   // crosshair pictures offered at most
+
+// s: 1 when the smaller screen side is 600 pixels or less, else 600 / side.
+float Pt_MenuScale(int width, int height);
+// The font glyph a menu text character draws with: the accent marks map to
+// glyphs 128..133; a..z are upper-cased outside text fields; bit 7 stays.
+int Pt_MenuGlyph(int ch, bool in_field);
+// The key-binding cursor: 189 while waiting for a key, else 12 and 13 by turns every 250 ms.
+int Pt_MenuCursorGlyph(bool waiting, int ms);
+
+// One list item of the options or video menus and the variable it sets.
+enum PT_MENU_OPTION : int {
+    PT_OPT_REVERB,            // s_reverb: off, original, new
+    PT_OPT_MIXAHEAD,          // s_mixahead slider 0..7
+    PT_OPT_RAW_MOUSE,         // in_mouse: index + 1
+    PT_OPT_CROSSHAIR_SIZE,    // crosshairsize: index + 1
+    PT_OPT_CROSSHAIR_COLOR,   // crosshaircolor texts ("custom" when none matches)
+    PT_OPT_CON_SCALE,         // con_scale: auto, 100% .. 200%
+    PT_OPT_SHOT_QUALITY,      // screenshot_quality: jpeg, 85, 90, 95, 100, targa
+    PT_OPT_ANISOTROPY,        // gl_anisotropy: 1 << index
+    PT_OPT_MULTISAMPLE,       // gl_multisample: 1 << index
+    PT_OPT_SWAPINTERVAL,      // gl_swapinterval: off, on, adaptive (-1)
+    PT_OPT_DYNAMIC,           // gl_dynamic: none 0, partial 2, full 1
+    PT_OPT_COUNT
+};
+
+struct PtMenuOption {
+    const char* label;
+    const char* variable;
+    const char* const* choices;   // null-ended
+};
+const PtMenuOption& Pt_MenuOption(PT_MENU_OPTION which);
+
+// The choice shown for a variable's current text.
+int Pt_MenuShown(PT_MENU_OPTION which, const char* text);
+// The text a choice writes; `current` is the variable's text now (a choice
+// that keeps the value returns it). Written into out.
+void Pt_MenuValue(PT_MENU_OPTION which, int choice, const char* current, char* out, int size);
+
+// F12's choice from its binding ("quit" 1, "menu_quit" 2, else 0) and the
+// binding a choice makes (null: unbound).
+int Pt_MenuF12Shown(const char* binding);
+const char* Pt_MenuF12Binding(int choice);
+
+// The crosshair list: "ninguno" then 1, 2, ... while pictures exist, at most 30.
+// Returns the number of pictures offered.
+int Pt_MenuCrosshairCount(bool (*exists)(int number));
+
+// After the current menu drew: the version text in the bottom-left corner
+// and, while the configuration cannot be saved and a settings screen shows,
+// the three-line warning above it.
+void Pt_MenuOverlay(int width, int height);
+void Patch_AddMenuEntries(std::vector<PatchEntry>* list);

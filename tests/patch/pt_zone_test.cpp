@@ -1,0 +1,80 @@
+// The zone lock: with the library's lock in the record, a loader thread and
+// the main thread allocate, free and free whole tags at once without losing
+// a block or a byte; the chain's counters agree with what is live.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/foundation/patch_record.h"
+#include "engine/foundation/zone.h"
+#include "patch/pt_zone.h"
+
+namespace {
+
+class PtZoneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Z_Init();
+        saved_ = engine_patch_record.sound.hooks;
+        engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
+        engine_patch_record.sound.hooks.zone_unlock = Pt_ZoneUnlock;
+    }
+    void TearDown() override { engine_patch_record.sound.hooks = saved_; }
+    PatchSoundHooks saved_{};
+};
+
+TEST_F(PtZoneTest, TwoThreadsKeepTheChainWhole) {
+    const int blocks = Z_BlockCount(), bytes = Z_BytesInUse();
+    constexpr int ROUNDS = 20000;
+    std::atomic<bool> go{false};
+    // The loader's side: pairs of its own tag, some kept and freed by tag.
+    std::thread loader([&] {
+        while (!go.load()) std::this_thread::yield();
+        std::vector<void*> kept;
+        for (int i = 0; i < ROUNDS; ++i) {
+            void* p = Z_Malloc(16 + i % 200, 7);
+            if (i % 3 == 0) {
+                kept.push_back(p);
+            } else {
+                Z_Free(p);
+            }
+            if (kept.size() > 50) {
+                for (void* k : kept) Z_Free(k);
+                kept.clear();
+            }
+        }
+        for (void* k : kept) Z_Free(k);
+    });
+    go = true;
+    for (int i = 0; i < ROUNDS; ++i) {
+        void* p = Z_Malloc(24 + i % 300, 9);
+        static_cast<char*>(p)[0] = 1;
+        if (i % 5 == 0) continue;   // left for the tag free
+        Z_Free(p);
+        if (i % 1000 == 999) Z_FreeTagged(9);
+        (void)Z_BlockCount();
+    }
+    Z_FreeTagged(9);
+    loader.join();
+    EXPECT_EQ(Z_BlockCount(), blocks);
+    EXPECT_EQ(Z_BytesInUse(), bytes);
+}
+
+// A bad free raises its fatal error with the lock given back: the fatal
+// path's own frees and prints do not wait on it.
+using PtZoneDeathTest = PtZoneTest;
+TEST_F(PtZoneDeathTest, ABadFreeDoesNotHoldTheLock) {
+    EXPECT_EXIT(
+        {
+            void* p = Z_Malloc(16, 0);
+            reinterpret_cast<ZoneBlock*>(static_cast<uint8_t*>(p) - ZONE_HEADER_SIZE)->check = 0x1234;
+            Z_Free(p);
+        },
+        ::testing::ExitedWithCode(1), "Z_Free: bad magic");
+    void* p = Z_Malloc(8, 1);   // and in this process the lock is free
+    Z_Free(p);
+}
+
+}  // namespace
