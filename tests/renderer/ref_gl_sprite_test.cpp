@@ -132,7 +132,7 @@ protected:
 // The origin is at the centre of the window (320, 240). Frame 0 hangs right
 // of and below it, frame 1 left of and above it; out-of-range frame numbers
 // take the nearest frame.
-TEST_F(RefGlSpriteTest, FramesFaceTheViewFromTheirHotSpot) {
+TEST_F(RefGlSpriteTest, FramesFaceTheViewFromTheirHotSpotBlendAndShowTheCheckerForAMissingPicture) {
     RefModel* sprite = ref.LoadModel("sprites/two.sp2");
     ASSERT_NE(sprite, nullptr) << TakeConsole();
     struct Case {
@@ -162,18 +162,17 @@ TEST_F(RefGlSpriteTest, FramesFaceTheViewFromTheirHotSpot) {
     const Rgb blended = Pixel(Draw({faint}), 384, 304);
     EXPECT_NEAR(blended[0], 128, 3);
     EXPECT_EQ(blended[1], 0);
-}
 
-TEST_F(RefGlSpriteTest, AFrameWithoutItsPictureShowsTheChecker) {
+    // A frame without its picture shows the checker.
     reftest::WriteFile(Game() / "sprites/lost.sp2", Sprite({{40, 40, 20, 20, "sprites/nowhere.tga"}}));
-    RefModel* sprite = ref.LoadModel("sprites/lost.sp2");
-    ASSERT_NE(sprite, nullptr);
-    const std::vector<uint8_t> rgba = Draw({At(sprite, 0)});
+    RefModel* lost = ref.LoadModel("sprites/lost.sp2");
+    ASSERT_NE(lost, nullptr);
+    const std::vector<uint8_t> checker = Draw({At(lost, 0)});
     // The magenta and black checker where the square stands, not plain white.
     int magenta = 0, white = 0;
     for (int y = 190; y < 290; y += 4)
         for (int x = 270; x < 370; x += 4) {
-            const Rgb p = Pixel(rgba, x, y);
+            const Rgb p = Pixel(checker, x, y);
             magenta += p == Rgb{255, 0, 255};
             white += p == Rgb{255, 255, 255};
         }
@@ -181,7 +180,7 @@ TEST_F(RefGlSpriteTest, AFrameWithoutItsPictureShowsTheChecker) {
     EXPECT_EQ(white, 0);
 }
 
-TEST_F(RefGlSpriteTest, BrokenSpriteFilesAreRefused) {
+TEST_F(RefGlSpriteTest, BrokenFilesAreRefusedAndAKeptSpriteKeepsItsPictures) {
     struct Case {
         const char* what;
         size_t at;
@@ -214,11 +213,9 @@ TEST_F(RefGlSpriteTest, BrokenSpriteFilesAreRefused) {
         EXPECT_EQ(ref.LoadModel(name.c_str()), nullptr);
     }
     EXPECT_NE(ref.LoadModel("sprites/two.sp2"), nullptr) << "the good file still loads";
-}
 
-// A sprite the next level asks for again is kept with its pictures: the
-// images the last level did not ask for are freed at the end of the load.
-TEST_F(RefGlSpriteTest, ASpriteKeptOverALevelChangeKeepsItsPictures) {
+    // A sprite the next level asks for again is kept with its pictures (the
+    // images no model of the new level holds are freed at the end of a load).
     reftest::WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
     for (int level = 0; level < 2; ++level) {
         SCOPED_TRACE(level);
