@@ -21,7 +21,8 @@ void Locked(bool on) {
 }
 
 // range(0): 0 unlocked, 1 locked; range(1): 1 with a loader thread that
-// allocates and frees a sound-sized block every 50 us.
+// allocates and frees a sound-sized block every 50 us (only with the lock:
+// without it the two threads break the chain).
 void BM_ZoneMallocFreeLock(benchmark::State& state) {
     Locked(state.range(0) != 0);
     std::atomic<bool> stop{false};
@@ -46,7 +47,7 @@ void BM_ZoneMallocFreeLock(benchmark::State& state) {
     Locked(false);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ZoneMallocFreeLock)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"locked", "loader"});
+BENCHMARK(BM_ZoneMallocFreeLock)->Args({0, 0})->Args({1, 0})->Args({1, 1})->ArgNames({"locked", "loader"});
 
 // One mixing chunk: 2048 stereo pairs through the reverb (22050 pairs are a
 // second of sound; the figure x 22050 / 2048 is the share of a core).
