@@ -157,6 +157,9 @@ TEST_F(RendererBinding, EveryLoadIsFilledBeforeInit) {
         // Without GL: no extension lines, no GL switches.
         EXPECT_EQ(CapturedText().find("..."), std::string::npos) << CapturedText();
         EXPECT_EQ(fake_.record.switches.world_chains, 0);
+        // The model and entity drawing need no extension: always on.
+        EXPECT_EQ(fake_.record.switches.model_fixes, 1);
+        EXPECT_EQ(fake_.record.switches.entity_drawing, 1);
     }
     // A failing Init is passed on, and the guard keeps no stale renderer call.
     LoadFake(fake_);
