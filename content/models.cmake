@@ -130,14 +130,15 @@ if(COMMAND bv_make_model)
   # The other player folders share the thug's parts: female_chick whole,
   # male_tailor (skins from male_thug's folder) whole, male_torso without a
   # body (a folder the fallbacks must step over). male_thug also has an
-  # alternative head for the 5xx heads, the gun, the shotgun the players
+  # alternative head for the 5xx heads, the gun (a pistol in the hand, drawn
+  # for a weapon the folder lacks), the shotgun the players
   # carry and the models its extras.txt names.
   bv_content_models(thug_head.model players/female_chick/head.mdx players/male_tailor/head.mdx
     players/male_torso/head.mdx players/male_thug/head1.mdx)
   bv_content_models(thug_body.model players/female_chick/body.mdx players/male_tailor/body.mdx)
   bv_content_models(thug_legs.model players/female_chick/legs.mdx players/male_tailor/legs.mdx
     players/male_torso/legs.mdx)
-  bv_content_models(view_gun.model players/male_thug/gun.mdx players/female_chick/gun.mdx)
+  bv_content_models(held/pistol.model players/male_thug/gun.mdx players/female_chick/gun.mdx)
   # The weapon each player model holds, one per weapon of the game (the
   # names the client fetches for every player it sees), each its own shape
   # in the player's hand over the player's frames (held/<description>).

@@ -298,6 +298,7 @@ void CL_Startup() {
     Vid_Startup();
     S_Startup();
     View_Init();
+    CL_InstallPlayerRecords();
     // The network message buffer is the client's own (1400 bytes).
     CL_NetMessage();
     Menu_RegisterCommands();

@@ -193,10 +193,25 @@ std::vector<float> MdxFrameBox(const std::string& b, int frame) {
     return box;
 }
 
+// Whether a gun drawn with a body's frames has a frame for each of them and
+// stays with the body on every one (lower when the player crouches).
+void ExpectFollowsTheBody(const std::string& gun, const std::string& body, const std::string& what) {
+    const int frames = int(Le32(body, 9 * 4));
+    ASSERT_FALSE(MdxFrameBox(gun, 0).empty()) << what << " is not a model";
+    EXPECT_EQ(int(Le32(gun, 9 * 4)), frames) << what << ": a frame for each of the body's";
+    const float rest = MdxFrameBox(gun, 0)[2] - MdxFrameBox(body, 0)[2];
+    for (int f = 1; f < frames; ++f) {
+        const std::vector<float> g = MdxFrameBox(gun, f), b = MdxFrameBox(body, f);
+        if (g.empty() || b.empty() || std::fabs(g[2] - b[2] - rest) > 0.5f) {
+            ADD_FAILURE() << what << " leaves the body on frame " << f;
+            return;
+        }
+    }
+}
+
 // The gun another player holds is drawn with his body's frame: each weapon
-// of a player folder has a shape of its own (no two alike), a frame for
-// every frame of the body, and stays with the body on each of them (lower
-// when he crouches).
+// of a player folder has a shape of its own (no two alike) and follows the
+// body, and so does the folder's gun drawn for a weapon it lacks.
 TEST(SampleContent, EachGunAPlayerHoldsHasItsOwnShapeAndFollowsTheBody) {
     static const char* const kHeld[] = {"w_pipe.mdx",     "w_pistol.mdx",           "w_shotgun.mdx",
                                         "w_tommygun.mdx", "w_heavy machinegun.mdx", "w_grenade launcher.mdx",
@@ -208,21 +223,13 @@ TEST(SampleContent, EachGunAPlayerHoldsHasItsOwnShapeAndFollowsTheBody) {
         ++folders;
         const std::string body = ReadBytes(folder / "body.mdx");
         ASSERT_FALSE(MdxFrameBox(body, 0).empty()) << folder / "body.mdx";
-        const int frames = int(Le32(body, 9 * 4));
+        if (fs::exists(folder / "gun.mdx"))
+            ExpectFollowsTheBody(ReadBytes(folder / "gun.mdx"), body, folder.filename().string() + "/gun.mdx");
         std::vector<std::vector<float>> shapes;
         for (const char* name : kHeld) {
             const std::string gun = ReadBytes(folder / name);
             const std::string what = folder.filename().string() + "/" + name;
-            ASSERT_FALSE(MdxFrameBox(gun, 0).empty()) << what << " is not a model";
-            EXPECT_EQ(int(Le32(gun, 9 * 4)), frames) << what << ": a frame for each of the body's";
-            const float rest = MdxFrameBox(gun, 0)[2] - MdxFrameBox(body, 0)[2];
-            for (int f = 1; f < frames; ++f) {
-                const std::vector<float> g = MdxFrameBox(gun, f), b = MdxFrameBox(body, f);
-                if (g.empty() || b.empty() || std::fabs(g[2] - b[2] - rest) > 0.5f) {
-                    ADD_FAILURE() << what << " leaves the body on frame " << f;
-                    break;
-                }
-            }
+            ExpectFollowsTheBody(gun, body, what);
             for (size_t i = 0; i < shapes.size(); ++i) {
                 EXPECT_NE(shapes[i], MdxFrameBox(gun, 0)) << what << " has the shape of " << kHeld[i];
             }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/client/client.h"
+#include "engine/client/screen/scr_hud.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
@@ -26,6 +27,29 @@ constexpr int MODEL_NAME_SIZE = 64;   // a configstring and what runs on from it
 
 ClientInfo g_infos[MAX_PLAYERSKINS];
 ClientInfo g_base;
+
+// The scoreboard's view of a player: his name, part models, skins and gun.
+HudClientInfo g_hud_records[MAX_PLAYERSKINS];
+HudClientInfo g_hud_base;
+
+const HudClientInfo* HudRecord(const ClientInfo& ci, HudClientInfo* r) {
+    static_assert(CLIENT_MODEL_PARTS <= HUD_MODEL_PARTS);
+    *r = HudClientInfo{};
+    snprintf(r->name, sizeof r->name, "%s", ci.name);
+    for (int i = 0; i < CLIENT_MODEL_PARTS; ++i) {
+        r->parts[i] = ci.parts.model[i];
+        r->skins[i] = ci.parts.skin[i];
+    }
+    r->weapon = ci.parts.weapon_model[0];
+    return r;
+}
+
+const HudClientInfo* HudPlayerRecord(int client) {
+    if (client < 0 || client >= MAX_PLAYERSKINS) client = 0;
+    return HudRecord(g_infos[client], &g_hud_records[client]);
+}
+
+const HudClientInfo* HudBaseRecord() { return g_base.parts.model[0] ? HudRecord(g_base, &g_hud_base) : nullptr; }
 
 // The model file `file` of a folder ("players/x/").
 RefModel* LoadModelAt(const char* folder, const char* file) {
@@ -314,3 +338,5 @@ void CL_ClearClientInfos() {
     for (ClientInfo& ci : g_infos) ci = {};
     g_base = {};
 }
+
+void CL_InstallPlayerRecords() { Scr_HudHooks() = HudHooks{HudPlayerRecord, HudBaseRecord}; }

@@ -55,3 +55,6 @@ ClientInfo* CL_BaseClientInfo();
 // The models of a slot, -1 the base record; never null.
 const ClientModelSet* CL_ClientModels(int slot);
 void CL_ClearClientInfos();
+// The scoreboard draws the players from these records (their part models,
+// skins and gun) instead of names alone.
+void CL_InstallPlayerRecords();

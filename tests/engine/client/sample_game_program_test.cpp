@@ -155,7 +155,8 @@ TEST(SampleGameProgram, OnlyAGivenParentalPasswordIsChecked) {
 
 // The deathmatch scoreboard draws the leader's portrait over the game view:
 // a model view with no world of its own. Beside the figure, the screen's
-// left part is the game view it was before the scoreboard opened.
+// left part is the game view it was before the scoreboard opened; in the
+// middle of the left two thirds the leader's figure stands.
 TEST(SampleGameProgram, TheScoreboardPortraitDrawsNoWorldOfItsOwn) {
     ASSERT_TRUE(HaveXvfb()) << "xvfb-run is not installed";
     ScratchBase base;
@@ -187,6 +188,17 @@ TEST(SampleGameProgram, TheScoreboardPortraitDrawsNoWorldOfItsOwn) {
                 diff += std::abs(int(plain.rgb[at]) - int(scores.rgb[at]));
             }
     EXPECT_LT(diff / n, 4.0) << "the portrait drew a world view over the game view";
+    // The pixels the figure covers: most of a box round the portrait's
+    // middle changes.
+    int changed = 0, box = 0;
+    for (int y = plain.height / 3; y < plain.height * 2 / 3; ++y)
+        for (int x = plain.width / 3 - 30; x < plain.width / 3 + 30; ++x, ++box) {
+            const size_t at = (size_t(y) * size_t(plain.width) + size_t(x)) * 3;
+            int d = 0;
+            for (size_t k = 0; k < 3; ++k) d += std::abs(int(plain.rgb[at + k]) - int(scores.rgb[at + k]));
+            changed += d > 24;
+        }
+    EXPECT_GT(changed * 2, box) << "no figure in the portrait: " << changed << " of " << box << " pixels changed";
 }
 
 // The sample game speaks English; the game folder es/ beside main/ plays
