@@ -42,7 +42,9 @@ bool Pt_WorkerStart(PtWorker* worker, void (*body)(void* arg), void* arg) {
     worker->arg = arg;
     worker->quit.store(false, std::memory_order_release);
     try {
-        worker->thread = std::thread(Run, worker);
+        // A lambda of this file, so the thread's state type has no linkage
+        // and is not exported beside the library's socket names.
+        worker->thread = std::thread([worker] { Run(worker); });
     } catch (const std::system_error&) {
         return false;
     }

@@ -17,6 +17,7 @@
 
 #include "support/layout.h"
 #include "support/program.h"
+#include "support/server_process.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +75,9 @@ TEST(PatchProgram, APictureLevelRunsWithoutTheGameLibrary) {
         ScratchBase base;   // no playrules.so anywhere in it
         PlaceProgram(base.root, mode);
         const ProgramResult r =
-            RunProgram(base.root, {"+set", "dedicated", "1", "+map", "end.tga", "+echo", "after the level", "+quit"}, 120);
+            RunProgram(base.root, {"+set", "dedicated", "1", "+set", "hostport", std::to_string(FreeUdpPort()), "+map",
+                                   "end.tga", "+echo", "after the level", "+quit"},
+                       120);
         EXPECT_NE(r.output.find("after the level"), std::string::npos) << r.output;
         const bool failed = r.output.find("failed to load game DLL") != std::string::npos;
         EXPECT_EQ(failed, mode == PatchMode::Without) << r.output;
