@@ -269,7 +269,13 @@ int GatherLights(const float* at, bool weapon, EntityLight* out) {
         for (float& c : colour) c /= top;
         consider(origin, radius, colour);
     }
-    std::sort(found, found + count, [](const Found& a, const Found& b) { return a.strength > b.strength; });
+    // Strongest first; a dozen entries at most, so an insertion sort.
+    for (int i = 1; i < count; ++i) {
+        const Found f = found[i];
+        int j = i;
+        for (; j > 0 && found[j - 1].strength < f.strength; --j) found[j] = found[j - 1];
+        found[j] = f;
+    }
     for (int i = 0; i < count; ++i) out[i] = found[i].light;
     return count;
 }

@@ -3,6 +3,7 @@
 // skins whenever a file is missing.
 #include "engine/client/entities/cl_players.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +36,7 @@ HudClientInfo g_hud_base;
 const HudClientInfo* HudRecord(const ClientInfo& ci, HudClientInfo* r) {
     static_assert(CLIENT_MODEL_PARTS <= HUD_MODEL_PARTS);
     *r = HudClientInfo{};
-    snprintf(r->name, sizeof r->name, "%s", ci.name);
+    std::memcpy(r->name, ci.name, std::min(sizeof r->name - 1, std::strlen(ci.name)));
     for (int i = 0; i < CLIENT_MODEL_PARTS; ++i) {
         r->parts[i] = ci.parts.model[i];
         r->skins[i] = ci.parts.skin[i];
