@@ -8,7 +8,7 @@
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_sound.h"
-#include "patch/pt_worker_pending.h"
+#include "patch/pt_worker.h"
 
 namespace {
 
@@ -31,42 +31,35 @@ struct AsyncSoundRequest {
     StartTime start;
 };
 
-WorkerRing<AsyncSoundRequest, PT_ASYNC_RING> g_ring;
+PtRing<AsyncSoundRequest, PT_ASYNC_RING> g_ring;
 std::atomic<bool> g_accepting{true};   // false while a stop waits: the worker drops the queue
 std::atomic<bool> g_hold{false};
+
+// Lives as long as the library: its destructor ends the thread before the
+// library's code goes away. Defined after the ring so it goes first.
+struct SoundWorker {
+    PtWorker worker;
+    ~SoundWorker() { Pt_WorkerStop(&worker); }
+} g_worker;
 
 const PatchSoundServices* Services() {
     const PatchRecord* r = Patch_Engine();
     return r ? &r->sound.services : nullptr;
 }
 
-void LoaderPass() {
+bool Quitting() { return g_worker.worker.quit.load(std::memory_order_acquire); }
+
+// Worker: loads every queued sound in order, each handed back as soon as it
+// is loaded; while a stop waits, the rest is handed back unloaded.
+void LoaderPass(void*) {
     const PatchSoundServices* s = Services();
-    while (g_hold.load(std::memory_order_acquire) && g_accepting.load(std::memory_order_acquire))
+    while (g_hold.load(std::memory_order_acquire) && g_accepting.load(std::memory_order_acquire) && !Quitting())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (;;) {
-        const uint32_t read = g_ring.read.load(std::memory_order_relaxed);
-        const uint32_t write = g_ring.write.load(std::memory_order_acquire);
-        if (read == write) return;
-        if (!s || !g_accepting.load(std::memory_order_acquire)) {
-            g_ring.read.store(write, std::memory_order_release);
-            return;
-        }
-        void* sfx = g_ring.entries[read].sfx;
-        if (!s->sfx_loaded(sfx)) s->load_sfx(sfx);
-        g_ring.read.store(WorkerRing<AsyncSoundRequest, PT_ASYNC_RING>::Next(read), std::memory_order_release);
+    while (AsyncSoundRequest* e = g_ring.Take()) {
+        if (s && g_accepting.load(std::memory_order_acquire) && !Quitting() && !s->sfx_loaded(e->sfx))
+            s->load_sfx(e->sfx);
+        g_ring.Complete();
     }
-}
-
-// The loader's pass as a type of this file only: the thread's state type
-// built from it stays inside the library (nothing of it is exported).
-struct LoaderMain {
-    void operator()() const { LoaderPass(); }
-};
-
-WorkerThread& Loader() {
-    static WorkerThread loader;
-    return loader;
 }
 
 }  // namespace
@@ -80,30 +73,29 @@ int Pt_SoundQueueLoad(void* sfx, const float* origin, int entity, int channel, f
     if (name[0] == '*' || s.sfx_loaded(sfx)) return 0;
     const ConsoleVariable* async = Patch_Var(PATCH_VAR_S_ASYNC);
     if (!s.client_active() || (async && async->value == 0)) return 0;
-    if (g_ring.Full()) {
+    if (!Pt_WorkerRunning(&g_worker.worker) && !Pt_WorkerStart(&g_worker.worker, LoaderPass, nullptr))
+        return 0;   // no thread: the caller loads it now
+    AsyncSoundRequest* e = g_ring.Reserve();
+    if (!e) {
         r->services.Com_DevPrint("AsyncSound dropped: %s\n", name);
         return 1;
     }
-    const uint32_t at = g_ring.write.load(std::memory_order_relaxed);
-    AsyncSoundRequest& e = g_ring.entries[at];
-    e = AsyncSoundRequest{};
-    e.sfx = sfx;
-    e.has_origin = origin != nullptr;
-    if (origin) memcpy(e.origin, origin, sizeof e.origin);
-    e.entity = entity;
-    e.channel = channel;
-    e.volume = volume;
-    e.attenuation = attenuation;
+    *e = AsyncSoundRequest{};
+    e->sfx = sfx;
+    e->has_origin = origin != nullptr;
+    if (origin) memcpy(e->origin, origin, sizeof e->origin);
+    e->entity = entity;
+    e->channel = channel;
+    e->volume = volume;
+    e->attenuation = attenuation;
     if (time_offset > 0 && *s.rate > 0) {
-        e.start.kind = StartTime::ABSOLUTE;
-        e.start.absolute = int(double(time_offset) * *s.rate) + *s.painted;
+        e->start.kind = StartTime::ABSOLUTE;
+        e->start.absolute = int(double(time_offset) * *s.rate) + *s.painted;
     } else {
-        e.start.offset = time_offset;
+        e->start.offset = time_offset;
     }
-    g_ring.write.store(WorkerRing<AsyncSoundRequest, PT_ASYNC_RING>::Next(at), std::memory_order_release);
-    WorkerThread& loader = Loader();
-    loader.Start(LoaderMain{});
-    loader.event.Set();
+    g_ring.Publish();
+    Pt_WorkerWake(&g_worker.worker);
     return 1;
 }
 
@@ -111,11 +103,9 @@ void Pt_SoundStartLoaded() {
     const PatchRecord* r = Patch_Engine();
     if (!r) return;
     const PatchSoundServices& s = r->sound.services;
-    const uint32_t read = g_ring.read.load(std::memory_order_acquire);
-    for (uint32_t at = g_ring.start.load(std::memory_order_relaxed); at != read;
-         at = WorkerRing<AsyncSoundRequest, PT_ASYNC_RING>::Next(at)) {
-        const AsyncSoundRequest e = g_ring.entries[at];
-        g_ring.start.store(WorkerRing<AsyncSoundRequest, PT_ASYNC_RING>::Next(at), std::memory_order_relaxed);
+    while (const AsyncSoundRequest* ready = g_ring.Ready()) {
+        const AsyncSoundRequest e = *ready;
+        g_ring.Release();
         if (!s.sfx_loaded(e.sfx)) continue;   // failed to load: skipped
         float delay = e.start.offset;
         if (e.start.kind == StartTime::ABSOLUTE) {
@@ -128,10 +118,10 @@ void Pt_SoundStartLoaded() {
 
 void Pt_SoundWaitLoads(int drop) {
     if (drop) g_accepting.store(false, std::memory_order_release);
-    if (!g_ring.Idle()) Loader().event.Set();
-    while (!g_ring.Idle()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!g_ring.WorkerIdle()) Pt_WorkerWake(&g_worker.worker);
+    while (!g_ring.WorkerIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (drop) {
-        g_ring.start.store(g_ring.write.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        while (g_ring.Ready()) g_ring.Release();
         g_accepting.store(true, std::memory_order_release);
     }
 }

@@ -34,6 +34,15 @@ void Run(PtWorker* worker) {
     }
 }
 
+// The thread's entry as a type of this file only: the thread state built
+// from it has internal linkage, so nothing of it is exported from the
+// library (a function pointer over PtWorker* would make that state type
+// a public, exported one).
+struct Runner {
+    PtWorker* worker;
+    void operator()() const { Run(worker); }
+};
+
 }  // namespace
 
 bool Pt_WorkerStart(PtWorker* worker, void (*body)(void* arg), void* arg) {
@@ -42,9 +51,7 @@ bool Pt_WorkerStart(PtWorker* worker, void (*body)(void* arg), void* arg) {
     worker->arg = arg;
     worker->quit.store(false, std::memory_order_release);
     try {
-        // A lambda of this file, so the thread's state type has no linkage
-        // and is not exported beside the library's socket names.
-        worker->thread = std::thread([worker] { Run(worker); });
+        worker->thread = std::thread(Runner{worker});
     } catch (const std::system_error&) {
         return false;
     }
