@@ -15,6 +15,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "renderer/ref_gl_start.h"
 #include "renderer/ref_test_env.h"
 #include "shared/ref_api.h"
 #include "support/environment.h"
@@ -57,16 +58,7 @@ protected:
         reftest::WriteFile(Game() / "models/drawing/red.tga", reftest::Tga(8, 8, 255, 0, 0));
         reftest::WriteFile(Game() / "models/drawing/blue.tga", reftest::Tga(8, 8, 0, 0, 255));
         reftest::WriteFile(Game() / "models/drawing/grey.tga", reftest::Tga(8, 8, 100, 100, 100));
-        Vid_SetRendererDir(BV_OUT_DIR);
-        Sys_SetExitThrows(true);
-        Cvar_SetString("vid_ref", "gl");
-        Cvar_SetString("vid_gamma", "1");
-        Cvar_SetString("gl_mode", "3");
-        try {
-            Vid_Startup();
-        } catch (const SysExitRequest&) {
-        }
-        if (!video.renderer_loaded) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
+        if (!reftest::StartGlRenderer()) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
         read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
         record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
         ASSERT_NE(read_pixels, nullptr);

@@ -24,6 +24,7 @@
 #include "patch/pt_hires.h"
 #include "patch/pt_imageload.h"
 #include "patch/pt_png.h"
+#include "renderer/ref_gl_start.h"
 #include "renderer/ref_test_env.h"
 #include "support/environment.h"
 
@@ -84,16 +85,7 @@ protected:
         WriteFile(Game() / "hires/pics/same.tga", Tga(16, 16, 0, 200, 200));
         WriteFile(Game() / "pics/other.tga", Tga(8, 8, 200, 0, 0));
         WriteFile(Game() / "hires/pics/other.tga", Tga(16, 16, 0, 200, 200));
-        Vid_SetRendererDir(BV_OUT_DIR);
-        Sys_SetExitThrows(true);
-        Cvar_SetString("vid_ref", "gl");
-        Cvar_SetString("vid_gamma", "1");
-        Cvar_SetString("gl_mode", "3");
-        try {
-            Vid_Startup();
-        } catch (const SysExitRequest&) {
-        }
-        if (!video.renderer_loaded) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
+        if (!reftest::StartGlRenderer()) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
         read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
         record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
         ASSERT_NE(read_pixels, nullptr);

@@ -14,6 +14,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "renderer/ref_gl_start.h"
 #include "renderer/ref_test_env.h"
 #include "shared/render_flags.h"
 #include "support/environment.h"
@@ -79,16 +80,7 @@ protected:
         reftest::WriteFile(Game() / "sprites/red.tga", reftest::Tga(4, 4, 255, 0, 0));
         reftest::WriteFile(Game() / "sprites/green.tga", reftest::Tga(4, 4, 0, 255, 0));
         reftest::WriteFile(Game() / "sprites/two.sp2", TwoFrames());
-        Vid_SetRendererDir(BV_OUT_DIR);
-        Sys_SetExitThrows(true);
-        Cvar_SetString("vid_ref", "gl");
-        Cvar_SetString("vid_gamma", "1");
-        Cvar_SetString("gl_mode", "3");
-        try {
-            Vid_Startup();
-        } catch (const SysExitRequest&) {
-        }
-        if (!video.renderer_loaded) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
+        if (!reftest::StartGlRenderer()) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
         read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
         ASSERT_NE(read_pixels, nullptr);
     }

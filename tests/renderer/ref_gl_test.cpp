@@ -10,6 +10,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "renderer/ref_gl_start.h"
 #include "renderer/ref_test_env.h"
 #include "tools/mapc/bsp_read.h"
 #include "support/environment.h"
@@ -41,16 +42,7 @@ protected:
         // One effect picture of the pack's six: fire is a plain red square.
         std::filesystem::create_directories(Game() / "pics/fx");
         WriteFile(Game() / "pics/fx/fire.tga", Tga(8, 8, 255, 0, 0));
-        Vid_SetRendererDir(BV_OUT_DIR);
-        Sys_SetExitThrows(true);
-        Cvar_SetString("vid_ref", "gl");
-        Cvar_SetString("vid_gamma", "1");
-        Cvar_SetString("gl_mode", "3");
-        try {
-            Vid_Startup();
-        } catch (const SysExitRequest&) {
-        }
-        if (!video.renderer_loaded) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
+        if (!reftest::StartGlRenderer()) BV_SKIP_FOR_MACHINE("no off-screen OpenGL here");
         read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
         ASSERT_NE(read_pixels, nullptr);
     }

@@ -27,10 +27,6 @@ constexpr int kTimeoutMs = 30000;
 // (players' frames reach each client a frame or two apart).
 constexpr float kNear = 64.0f;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/018 016 010\\rate\\25000\\msg\\0";
-}
-
 Vector3 Origin(const TestClient& c) {
     const auto& o = c.LastFrame().ps.move.origin;
     return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
@@ -114,9 +110,9 @@ TEST(PlayerFiguresProgram, EveryFigureAPlayerReceivesIsAPlayerOrTheBodyHeLeft) {
     ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "maxclients", "2", "+map", "sample"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     TestClient bob("bob");
-    ASSERT_TRUE(bob.Connect(server.Port(), Userinfo("bob"), kTimeoutMs)) << bob.Error() << "\n" << server.Output();
+    ASSERT_TRUE(bob.Connect(server.Port(), TestUserinfo("bob"), kTimeoutMs)) << bob.Error() << "\n" << server.Output();
     Match match{{&ann, &bob}, {}, {}, {}};
 
     // Both on their start spots: the level has one in the west room and two

@@ -174,7 +174,10 @@ TEST_F(OperatorTest, KickbanRefusesTheReturnUntilRemovedAndTheListSurvivesAResta
     // A bad filter leaves a free entry, which the written list keeps.
     Run("sv addip 10.0.0.256", "Bad filter address: 256\n");
     Run("sv writeip", "Writing ");
-    EXPECT_EQ(base.Read("main/listip.cfg"), "set filterban 1\nsv addip 127.0.0.1\nsv addip 255.255.255.255\n");
+    // The server names the file before it writes it: wait for the new list.
+    const std::string written = "set filterban 1\nsv addip 127.0.0.1\nsv addip 255.255.255.255\n";
+    for (int t = 0; t < 10000 && base.Read("main/listip.cfg") != written; t += 20) usleep(20000);
+    EXPECT_EQ(base.Read("main/listip.cfg"), written);
 
     Run("sv REMOVEIP 127.0.0.1", "Removed.\n");
     TestClient back("ann3");
