@@ -568,10 +568,13 @@ bool Combat_CanDamage(Edict* target, Edict* inflictor) {
 bool G_TelefragBox(Edict* ent) {
     constexpr int telefrag_mask = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTER;
     // Each pass either returns or leaves one more entity not solid, so the
-    // number of entities bounds the loop.
+    // number of entities bounds the loop. The arriving body is passed over:
+    // it may still be linked, solid, where it stood before (a player who
+    // joins a team is put in the level a second time, perhaps on the same
+    // spot), and it never clears its own way.
     for (int pass = 0; pass <= MAX_EDICTS; ++pass) {
         const TraceResult tr =
-            g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, ent->s.origin, nullptr, telefrag_mask);
+            g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, ent->s.origin, ent, telefrag_mask);
         if (!tr.entity) {
             return true;
         }
