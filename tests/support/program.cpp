@@ -95,7 +95,11 @@ KeyRun RunWithKeys(const ScratchBase& base, const std::string& key_script, std::
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
     PlaceGameLibrary(base);
     base.Write("keys.txt", key_script);
+    // The renderer appends to its log: a log left by an earlier run in this
+    // folder would answer the script's "until ref.log" steps at once.
     const std::filesystem::path log = base.root / "ref.log";
+    std::error_code ec;
+    std::filesystem::remove(log, ec);
     setenv("REF_NULL_LOG", log.c_str(), 1);
     setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
     args.insert(args.begin(), {"+set", "vid_ref", "null", "+set", "null_width", "1280", "+set", "null_height", "720"});

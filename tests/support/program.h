@@ -26,8 +26,8 @@ ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std
 
 // A run of the program with the null renderer at 1280x720 driven by a key
 // script, and the renderer's call log ("ref.log" in the scratch folder, which
-// the script's "until ref.log ..." steps wait on). The sample game's library
-// is placed beside the scratch folder. One run at a time: the script and the
+// the script's "until ref.log ..." steps wait on; each run starts it afresh).
+// The sample game's library is placed beside the scratch folder. One run at a time: the script and the
 // log are named by the environment.
 struct KeyRun {
     ProgramResult result;

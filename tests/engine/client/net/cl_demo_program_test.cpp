@@ -77,8 +77,10 @@ TEST(ClDemoProgram, ADemoMapTypedWhileALevelRunsSignsOnToTheDemo) {
     ScratchBase base;
     RecordDemo(base);
     ASSERT_FALSE(HasFailure());
-    // The keys wait for the level's first scene in the renderer's log, then
-    // for the demo's end in the console log.
+    // The keys wait for the level's first scene in the renderer's log (the
+    // recording's log is removed: its scenes would answer at once), then for
+    // the demo's end in the console log.
+    fs::remove(base.root / "ref.log");
     base.Write("keys.txt",
                "until ref.log RenderScene \nframes 10\npress `\nframes 3\ntype demomap t1.rcd\npress Return\n"
                "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\nframes 5\n");
