@@ -118,12 +118,17 @@ void Pt_DemoFrame() {
     if (!r || !Pt_ServerDemo()) return;
     const PatchServices& s = r->services;
     const int interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
+    const float before = g_demo.speed;
     const DemoCommandResult c = Demo_ApplyPending(&g_demo, s.Sys_ElapsedMs(), 1000 / interval);
     if (c.action == DEMO_RESTART)
         Restart();
     else if (c.action == DEMO_REWIND)
         Replay(c.target_frame);
     if (c.timescale > 0) SetTimescale(c.timescale);
+    // For the developer (and a script driving the playback): this frame is
+    // the first to show the new speed.
+    if (c.action == DEMO_SPEED && s.Com_DevPrint)
+        s.Com_DevPrint("demo speed %gx -> %gx\n", double(before), double(g_demo.speed));
     const ClientLevelState* level = r->state.cl;
     Demo_StepFreeze(&g_demo, level && level->time >= level->frame.server_time);
 }

@@ -1,8 +1,8 @@
 // Demo playback control in the program: a demo recorded in the sample level
 // is played back with the null renderer while the key script turns the
 // wheel. With the library the speed line shows 2x, 4x and 8x, the turns
-// back pause the demo and one more rewinds it; without the library the
-// wheel leaves the demo alone.
+// back slow the demo down to a pause and one more rewinds it; without the
+// library the wheel leaves the demo alone.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -16,22 +16,15 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Plays the sample level and records main/demos/t1.rcd while walking.
+// Records main/demos/t1.rcd in the sample level: from its first scene, the
+// walk through the doorway until the far room's helmet is drawn, and then
+// twenty seconds more: the playback turns the wheel only once it has shown
+// the helmet, and the speeds must all be shown before the demo ends.
 void RecordDemo(const ScratchBase& base) {
-    PlaceGameLibrary(base);
-    std::string script = "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n";
-    script += "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\nmap sample\n";
-    // With the library the client's frames run ahead of the server's: the
-    // level takes many more of them to come in before recording can start.
-    for (int i = 0; i < 30; ++i) script += "w100\n";
-    script += "record t1\n+forward\n";
-    for (int i = 0; i < 20; ++i) script += "w100\n";
-    script += "-forward\nstop\nquit\n";
-    base.Write("main/play.cfg", script);
-    const ProgramResult r =
-        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "developer", "1", "+exec", "play.cfg"}, 60);
-    ASSERT_EQ(r.status, 0) << r.output;
-    ASSERT_TRUE(Has(r.output, "Stopped demo.")) << r.output;
+    const KeyRun r = RecordSampleDemo(base, "t1", {"+set", "developer", "1"}, 120, 20000);
+    ASSERT_EQ(r.result.status, 0) << r.result.output;
+    ASSERT_FALSE(Has(r.result.output, "gave up waiting")) << r.result.output;
+    ASSERT_TRUE(Has(r.result.output, "Stopped demo.")) << r.result.output;
 }
 
 // The texts drawn as runs of console characters on the status line's row
@@ -58,9 +51,29 @@ bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& hea
     return false;
 }
 
-// Records a demo and plays it back with the key script; the wheel turns
-// forward three times, back five times (8, 4, 2, 1, 0.5, 0), then once more
-// after the rewinds' 200 ms: one second back.
+// The key script of the playback. It follows the demo at its own speed
+// until the far room's helmet is drawn (well into the demo, with the time
+// the recording kept after it still to come); then each turn of the wheel
+// waits until the library has applied the one before (its developer line
+// names both speeds, and the frame that applies a speed draws it): forward
+// three times (2x, 4x, 8x), back five times (4x, 2x, 1x, 0.5x, 0x), then
+// once more after the rewinds' gap of 200 ms, which goes one second back.
+// Without the library the same turns go by and change nothing.
+std::string WheelKeys(bool with) {
+    std::string keys = "until ref.log RenderScene \nuntil ref.log armor_head.md2 frame \n";
+    const auto turn = [&](int notches, const char* change) {
+        keys += "wheel " + std::to_string(notches) + "\n";
+        if (with) keys += std::string("until main/jconsole.log demo speed ") + change + "\n";
+    };
+    for (const char* change : {"1x -> 2x", "2x -> 4x", "4x -> 8x"}) turn(1, change);
+    for (const char* change : {"8x -> 4x", "4x -> 2x", "2x -> 1x", "1x -> 0.5x", "0.5x -> 0x"}) turn(-1, change);
+    keys += "wait 400\nwheel -1\n";
+    if (with) keys += "until main/jconsole.log --- rewind ---\n";
+    // The console key ends a demo; its console then takes the quit.
+    keys += "press `\nuntil main/jconsole.log Server was killed.\ntype quit\npress Return\n";
+    return keys;
+}
+
 void PlayWithTheWheel(PatchMode mode) {
     const bool with = mode == PatchMode::With;
     ScratchBase base;
@@ -68,26 +81,21 @@ void PlayWithTheWheel(PatchMode mode) {
     RecordDemo(base);
     ASSERT_FALSE(::testing::Test::HasFailure());
 
-    std::string keys = "until ref.log RenderScene \nframes 20\n";
-    for (int i = 0; i < 3; ++i) keys += "wheel 1\nframes 20\n";
-    for (int i = 0; i < 5; ++i) keys += "wheel -1\nframes 20\n";
-    keys += "wait 400\nwheel -1\nframes 40\n";
-    if (with) keys += "until main/jconsole.log --- rewind ---\nframes 20\n";
-    keys += "press `\nframes 10\ntype quit\npress Return\n";
-    const KeyRun r =
-        RunWithKeys(base, keys, {"+set", "developer", "1", "+set", "logfile", "2", "+demomap", "t1.rcd"}, 100);
+    const KeyRun r = RunWithKeys(base, WheelKeys(with),
+                                 {"+set", "developer", "1", "+set", "logfile", "2", "+demomap", "t1.rcd"}, 120);
     const std::string& out = r.result.output;
     EXPECT_EQ(r.result.status, 0) << out;
     EXPECT_FALSE(Has(out, "ERROR")) << out;
+    EXPECT_FALSE(Has(out, "gave up waiting")) << out;
     const std::vector<std::string> status = StatusLines(r.log);
     const std::string log = base.Read("main/jconsole.log");
     if (with) {
-        // Paused by the turns back, or held at its end if it got there first.
-        for (const char* speed : {"SPEED: 2x |", "SPEED: 4x |", "SPEED: 8x |", "SPEED: 0x |"})
+        for (const char* speed : {"SPEED: 2x |", "SPEED: 4x |", "SPEED: 8x |", "SPEED: 0.5x |", "SPEED: 0x |"})
             EXPECT_TRUE(AnyStartsWith(status, speed)) << speed;
         EXPECT_TRUE(Has(log, "--- rewind ---")) << log;
     } else {
         EXPECT_FALSE(AnyStartsWith(status, "SPEED:"));
+        EXPECT_FALSE(Has(log, "demo speed")) << log;
         EXPECT_FALSE(Has(log, "--- rewind ---")) << log;
     }
 }
