@@ -19,10 +19,9 @@ namespace {
 
 // A renderer restart asked for before the first frame: that frame's video
 // check applies it before anything is drawn, so the first drawn frame is the
-// sign that both loads are done; then the end, typed at the console (up with
-// no level). A set gamma keeps the first start to one load.
+// sign that both loads are done, and the program is then asked to quit. A
+// set gamma keeps the first start to one load.
 constexpr const char* kRestart = "vid_restart\n";
-constexpr const char* kQuitOnceDrawn = "until ref.log EndDisplayFrame\ntype quit\npress Return\n";
 
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -44,16 +43,13 @@ struct NullRun {
 
 NullRun RunNull(const ScratchBase& base, const std::string& renderer, const char* patch_version = nullptr) {
     base.Write("main/restart.cfg", kRestart);
-    base.Write("keys.txt", kQuitOnceDrawn);
     const fs::path log = base.root / "ref.log";
     setenv("REF_NULL_LOG", log.c_str(), 1);
-    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
     if (patch_version) setenv("REF_NULL_PATCH_VERSION", patch_version, 1);
     NullRun r;
-    r.result = RunProgram(base.root, {"+set", "vid_gamma", "1", "+set", "vid_ref", renderer, "+exec", "restart.cfg"},
-                          120);
+    r.result = RunProgramUntil(base.root, {"+set", "vid_gamma", "1", "+set", "vid_ref", renderer, "+exec", "restart.cfg"},
+                               log, "EndDisplayFrame", 120);
     unsetenv("REF_NULL_LOG");
-    unsetenv("WIN_KEY_SCRIPT");
     unsetenv("REF_NULL_PATCH_VERSION");
     r.log = ReadFile(log);
     return r;

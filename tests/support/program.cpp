@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +83,101 @@ ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std
     while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) result.output.append(buf, n);
     const int status = pclose(pipe);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+namespace {
+
+// Reads what a growing file gained since `*read`; true once the text has
+// appeared (`tail` keeps the end of the last piece for a text cut across two).
+bool FileGained(const std::filesystem::path& file, const std::string& text, long* read, std::string* tail) {
+    FILE* f = fopen(file.c_str(), "rb");
+    if (!f) return false;
+    bool found = false;
+    if (fseek(f, *read, SEEK_SET) == 0) {
+        char piece[65536];
+        size_t n;
+        while (!found && (n = fread(piece, 1, sizeof piece, f)) > 0) {
+            *read += long(n);
+            std::string seen = *tail;
+            seen.append(piece, n);
+            found = seen.find(text) != std::string::npos;
+            const size_t keep = text.empty() ? 0 : text.size() - 1;
+            *tail = seen.size() > keep ? seen.substr(seen.size() - keep) : seen;
+        }
+    }
+    fclose(f);
+    return found;
+}
+
+}  // namespace
+
+ProgramResult RunProgramUntil(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                              const std::filesystem::path& file, const std::string& text, int timeout_seconds) {
+    ProgramResult result;
+    int out[2];
+    if (pipe(out) != 0) return result;
+    const std::string program = PlaceProgram(cwd).string();
+    const std::filesystem::path watched = file.is_absolute() ? file : cwd / file;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null_in = open("/dev/null", O_RDONLY);
+        if (null_in >= 0) dup2(null_in, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        if (chdir(cwd.c_str()) != 0) _exit(127);
+        std::vector<std::string> copies(args);
+        std::vector<char*> argv;
+        std::string name = program;
+        argv.push_back(name.data());
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return result;
+    }
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    long read_so_far = 0;
+    std::string tail;
+    bool asked = false;
+    bool open_pipe = true;
+    int status = 0;
+    for (;;) {
+        if (open_pipe) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                char buf[4096];
+                ssize_t n;
+                while ((n = ::read(out[0], buf, sizeof buf)) > 0) result.output.append(buf, size_t(n));
+                if (n == 0) open_pipe = false;
+            }
+        } else {
+            usleep(50 * 1000);
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (!asked && FileGained(watched, text, &read_so_far, &tail)) {
+            kill(pid, SIGTERM);
+            asked = true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.output += "\n(killed at the time limit)\n";
+            status = -1;
+            break;
+        }
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0) result.output.append(buf, size_t(n));
+    close(out[0]);
+    if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     return result;
 }
 

@@ -24,6 +24,14 @@ struct ScratchBase {
 ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                          int timeout_seconds = 30, const std::string& stdin_text = "");
 
+// Runs bramvel as RunProgram does (no standard input), and once the file
+// (from cwd) holds `text`, a readiness signal such as a renderer log line,
+// asks it to quit as a player's signal does (SIGTERM: the next frame runs
+// "quit"). A program that ends by itself first ends the run too; one still
+// running at the time limit is killed (status -1).
+ProgramResult RunProgramUntil(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                              const std::filesystem::path& file, const std::string& text, int timeout_seconds = 60);
+
 // A run of the program with the null renderer at 1280x720 driven by a key
 // script, and the renderer's call log ("ref.log" in the scratch folder, which
 // the script's "until ref.log ..." steps wait on; each run starts it afresh).
