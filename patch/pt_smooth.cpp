@@ -36,6 +36,7 @@ TimedValue g_view[kViewRecords];
 bool g_teams = false;        // the status bar is a team game's
 bool g_player = false;       // the entity being added is a player
 int g_weapon_model = -1;     // the view weapon model the record 0 blends; -1 none yet
+bool g_chase = false;        // this frame's view took the chase camera's path
 
 PatchRecord* Record() { return Patch_Engine(); }
 
@@ -172,10 +173,12 @@ void Pt_SmoothReset() {
     g_code = SMOOTH_DEFAULT_CODE;
     g_player = false;
     g_weapon_model = -1;
+    g_chase = false;
 }
 
 void Pt_SmoothFrameStart() {
     g_player = false;
+    g_chase = false;
     const ClientLevelState* lv = Record()->state.cl;
     // The layout text is server text: bounded by its row.
     const char* layout = lv->config_strings[CONFIG_STATUS_BAR];
@@ -214,7 +217,7 @@ void Pt_EntitySmooth(RefEntity* ent, const EntityState* s) {
 void Pt_ViewValues(Vector3* view_offset, Vector3* kick, float* fov) {
     const ClientLevelState& lv = *Record()->state.cl;
     const PlayerState& ps = lv.frame.player_state;
-    const bool reset = ps.stats[kStatReset] != 0;
+    const bool reset = Pt_ViewReset(ps);
     const int interval = Pt_ViewFrameInterval();
     const int server_time = lv.frame.server_time;
     const bool own = OwnEntityInFrame(lv);
@@ -341,7 +344,7 @@ void Pt_ViewWeapon(RefEntity* gun, const PlayerState* ps) {
         rec->frame = rec->old_frame = ps->weapon_frame;
         rec->change_time = server_time - interval != 0 ? server_time - interval : -1;
     }
-    if (ps->weapon_frame == 0 || ps->stats[kStatReset] != 0) {
+    if (ps->weapon_frame == 0 || Pt_ViewReset(*ps)) {
         rec->change_time = 0;
         return;
     }
@@ -350,8 +353,12 @@ void Pt_ViewWeapon(RefEntity* gun, const PlayerState* ps) {
 }
 
 // The chase camera looks from elsewhere each frame: its view values start
-// over rather than blend from the first-person ones.
-void Pt_ChaseView(PlayerState* ps) { ps->stats[kStatReset] = int16_t(ps->stats[kStatReset] | SMOOTH_CHASE_RESET); }
+// over rather than blend from the first-person ones. The mark stays here:
+// written into the frame's player state it would also stop the engine
+// interpolating the chase camera between server frames.
+void Pt_ChaseView(const PlayerState*) { g_chase = true; }
+
+bool Pt_ViewReset(const PlayerState& ps) { return ps.stats[kStatReset] != 0 || g_chase; }
 
 // A smoke-trailing entity that moved into solid is raised a little so its
 // trail starts in the open; it also counts as seen in the previous frame so

@@ -108,9 +108,9 @@ struct PatchViewHooks {
     // The view weapon after the engine set its frames and back lerp (not
     // while a test frame is forced): may change them.
     void (*view_weapon)(RefEntity* gun, const PlayerState* ps);
-    // The view is about to take the chase camera's path: the latest frame's
-    // player state, which the hook may mark.
-    void (*chase_view)(PlayerState* ps);
+    // The view is about to take the chase camera's path (the latest frame's
+    // player state).
+    void (*chase_view)(const PlayerState* ps);
     // After an entity delta was read into *to (from *from).
     void (*entity_delta)(const EntityState* from, EntityState* to, int number);
     // Whether a muzzle flash's light counts as local (full radius); the

@@ -552,15 +552,22 @@ TEST_F(PtSmoothBound, TheChaseViewRestartsTheViewRecords) {
     cl.time = 5060;
     h.view_values(&offset, &kick, &fov);
     EXPECT_NEAR(fov, 90 - 50 * 0.1f, 1e-3f);
-    // The chase view marks the frame; the records take the value at once.
+    // The chase view marks the frame; the records take the value at once,
+    // and the player state is left as the server sent it (the engine reads
+    // status value 31 as "do not interpolate").
     h.chase_view(&ps);
-    EXPECT_EQ(ps.stats[31] & 0x100, 0x100);
+    EXPECT_EQ(ps.stats[31], 0);
+    EXPECT_TRUE(Pt_ViewReset(ps));
     h.view_values(&offset, &kick, &fov);
     EXPECT_EQ(fov, 40);
-    const int16_t other = 5;
-    ps.stats[31] = other;
-    h.chase_view(&ps);
-    EXPECT_EQ(ps.stats[31], 0x105) << "the game's own bits stay";
+    // The next frame's preparation clears the mark: blending resumes.
+    Pt_SmoothFrameStart();
+    EXPECT_FALSE(Pt_ViewReset(ps));
+    ps.fov = 90;
+    cl.frame.server_time = 5200;
+    cl.time = 5160;
+    h.view_values(&offset, &kick, &fov);
+    EXPECT_NEAR(fov, 40 + 50 * 0.1f, 1e-3f);
 }
 
 int g_solid_below_z = 0;   // Contents: solid below this height

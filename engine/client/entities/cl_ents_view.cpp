@@ -136,7 +136,7 @@ void CL_ComputeViewOrigin() {
             for (int i = 0; i < 3; ++i) d.view_origin[i] += ps.view_offset[2] * cl_view.up[i];
         }
     } else {
-        if (const auto chase_view = engine_patch_record.view.hooks.chase_view) chase_view(&cl.frame.player_state);
+        if (const auto chase_view = engine_patch_record.view.hooks.chase_view) chase_view(&ps);
         ChaseCamera(ps);
     }
 
