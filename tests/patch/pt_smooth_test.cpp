@@ -11,6 +11,7 @@
 #include "engine/client/client.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/entities/cl_ents.h"
+#include "engine/client/view/view.h"
 #include "engine/foundation/delta.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/common.h"
@@ -534,6 +535,41 @@ TEST_F(PtSmoothBound, TheViewWeaponBlendsItsFramesOver100Ms) {
     h.view_weapon(&gun, &ps);
     EXPECT_EQ(gun.old_frame, 7);
     EXPECT_FLOAT_EQ(gun.back_lerp, 0.3f);
+}
+
+TEST_F(PtSmoothBound, TheEnginesViewWeaponTakesTheBlendedFrames) {
+    // The engine builds the view weapon from the frame's player states and
+    // hands it to the library before it is drawn, part by part.
+    View_Init();
+    View_ClearScene();
+    ASSERT_EQ(Pt_ServerLine("\x7Fp upd 20 1"), 1);
+    static int model_handle;
+    cl.model_draw[2] = reinterpret_cast<RefModel*>(&model_handle);
+    PlayerState ops{}, ps{};
+    ops.fov = ps.fov = 90;
+    ops.weapon_model = ps.weapon_model = 2;
+    ops.weapon_parts[0].model_index = ps.weapon_parts[0].model_index = 2;
+    ops.weapon_frame = ps.weapon_frame = 5;
+    cl.frame.server_time = 5000;
+    cl.time = 4960;
+    CL_AddViewWeapon(ps, ops);
+    // The game's next frame, 100 ms on: 5 -> 6; the frame after holds 6.
+    ps.weapon_frame = 6;
+    cl.frame.server_time = 5100;
+    cl.time = 5060;
+    CL_AddViewWeapon(ps, ops);
+    ops.weapon_frame = 6;
+    cl.frame.server_time = 5150;
+    cl.time = 5110;
+    CL_AddViewWeapon(ps, ops);
+    ASSERT_EQ(view_scene.entity_count, 3);
+    const RefEntity& held = view_scene.entities[2];
+    EXPECT_NE(held.flags & ERF_WEAPON_VIEW, 0);
+    // The engine alone would draw 6 -> 6 here; blended, 6 is reached at 5150.
+    EXPECT_EQ(held.frame, 6);
+    EXPECT_EQ(held.old_frame, 5);
+    EXPECT_NEAR(held.back_lerp, 1 - (5110 - 5050) * 0.01f, 1e-4f);
+    cl.model_draw[2] = nullptr;
 }
 
 TEST_F(PtSmoothBound, TheChaseViewRestartsTheViewRecords) {
