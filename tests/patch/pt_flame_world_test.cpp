@@ -1,7 +1,8 @@
 // The own flame stream with the library bound, run by the engine's stream
 // routine through the real trace of a compiled room: its reach passes an
-// entity marked 0x200 and ends at the wall behind it, a plain entity stops
-// it, and the muzzle flare's own-view flag follows the view's prediction.
+// entity marked 0x200 and ends at the wall behind it (bodies are outside its
+// trace mask), and the muzzle flare's own-view flag follows the view's
+// prediction.
 #include "tests/engine/client/effects/fx_test_env.h"
 
 #include "engine/patch_layout.h"
@@ -75,9 +76,11 @@ TEST_F(PtFlameWorld, TheOwnReachPassesMarkedEntitiesAndStopsAtTheWall) {
         int render_flags;
         float end_x;   // where the reach's trace ends (its box is 2 across)
     };
+    // The stream's mask holds walls, windows and liquids: a body's box is
+    // not among them, marked or not.
     const Case cases[] = {
         {"marked 0x200: passed, the wall stops it", 0x200, 126},
-        {"plain: its box stops it", 0, -16 - 2},
+        {"a plain body: passed too", 0, 126},
     };
     for (const Case& c : cases) {
         CL_FreeFlames();
