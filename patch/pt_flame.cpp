@@ -2,6 +2,8 @@
 // smoothing record holds the client time of its last stream update.
 #include "patch/pt_flame.h"
 
+#include <cmath>
+
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
@@ -12,6 +14,29 @@ namespace {
 
 PatchRecord* Record() { return Patch_Engine(); }
 
+TraceResult g_aim{};              // the reach's first trace, kept between calls
+bool g_predicted = true;          // the own view was predicted at its last stream call
+const RefEntity* g_shooter = nullptr;   // the entity of another player's stream being run
+
+bool OwnViewPredicted(const ClientLevelState& lv) {
+    const ConsoleVariable* predict = Record()->services.Cvar_Find("cl_predict");
+    const int flags = lv.frame.player_state.move.move_flags;
+    return (!predict || predict->value != 0) && !(flags & (MOVE_NOT_PREDICTED | MOVE_CHASE_VIEW));
+}
+
+Vector3 Along(const Vector3& from, float distance, const Vector3& dir) {
+    return {from[0] + distance * dir[0], from[1] + distance * dir[1], from[2] + distance * dir[2]};
+}
+
+// Unit vector from a to b; zero when they meet.
+Vector3 Toward(const Vector3& a, const Vector3& b, float* length) {
+    Vector3 d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    *length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (*length > 0)
+        for (float& x : d) x /= *length;
+    return d;
+}
+
 }  // namespace
 
 float Flame_EyeHeight(int solid) {
@@ -21,6 +46,22 @@ float Flame_EyeHeight(int solid) {
 bool Flame_Expired(int last, int now) { return last != 0 && now - last > FLAME_EXPIRY_MS; }
 
 float Flame_WaterFactor(int contents) { return (contents & SMOOTH_LIQUIDS) ? 0.05f : 0.5f; }
+
+bool Flame_MarkDue(int last, int now, bool firing) {
+    const bool clock_back = last >= 0 && now < last;
+    if (!firing) return clock_back;
+    return last < 0 || clock_back || now - last >= FLAME_MARK_INTERVAL_MS;
+}
+
+float Flame_ReachFraction(float traced, bool own_predicted, bool muzzle_in_liquid) {
+    if (muzzle_in_liquid) return 0;
+    if (own_predicted) return 1.0f;
+    const float f = traced - FLAME_FRACTION_BACK;
+    return f > 0 ? f : 0;
+}
+
+const TraceResult& Pt_FlameAim() { return g_aim; }
+bool Pt_FlamePredicted() { return g_predicted; }
 
 bool Pt_FlameStreamActive(int number) {
     const EntityLerpRecord* r = Pt_LerpRecord(number);
@@ -41,12 +82,15 @@ void Pt_FlameStream(RefEntity* ent, const EntityState* state, int local) {
 
     EntityState shooter = *state;
     const bool free_look = local && Pt_Demo().free_look;
+    if (local) g_predicted = OwnViewPredicted(*r->state.cl);
+    g_shooter = local ? nullptr : ent;
     if (free_look) shooter.light_flags &= ~ELF_FLAME_STREAM;
     {
         // The shooter's own box never stops its stream.
         PtPlayerSwap skip(local ? r->state.cl->player_number : state->number - 1);
         sv.add_flame_stream(ent, &shooter, local);
     }
+    g_shooter = nullptr;
     if (free_look && sv.free_flame_stream) sv.free_flame_stream(state->number);
 }
 
@@ -67,6 +111,56 @@ float Pt_FlameWaterScale(const Vector3* point) {
     return Flame_WaterFactor(sv.point_contents ? sv.point_contents(point) : 0);
 }
 
+// The stream's reach: a first trace from the shooter toward the aim (the own
+// view's from its eye), through marked entities and never into the shooter,
+// whose end is the aimed point; then a short probe beyond the muzzle whose
+// contents tell whether the stream starts in liquid.
+void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,
+                   const Vector3* maxs, const EntityState* state, int local) {
+    PatchRecord* r = Record();
+    const PatchViewServices& sv = r->view.services;
+    const ClientLevelState& lv = *r->state.cl;
+    float length = 0;
+    const Vector3 aim = Toward(*start, *end, &length);
+    Vector3 from = *start, to = *end;
+    if (local && sv.view) {
+        from = sv.view->view_origin;
+        from[2] -= 2;
+        to[2] -= 2;
+    } else if (!local && g_shooter) {
+        from[0] = g_shooter->origin[0];
+        from[1] = g_shooter->origin[1];
+    }
+    from = Along(from, FLAME_TRACE_STEP, aim);
+    PtPlayerSwap skip(local ? lv.player_number : state->number - 1);
+    g_aim = Pt_TracePassEntities(from, to, mins, maxs, FLAME_TRACE_MASK);
+
+    *tr = g_aim;
+    if (!local) {
+        tr->fraction = Flame_ReachFraction(g_aim.fraction, false, false);
+        return;
+    }
+    // The own view: a probe from a little beyond the muzzle toward the aimed
+    // point (70 units at most), then 8 down.
+    Vector3 probe_from = Along(from, FLAME_TRACE_STEP, aim);
+    float distance = 0;
+    const Vector3 toward = Toward(probe_from, g_aim.end, &distance);
+    const float step = distance - 1 < 0 ? 0 : (distance - 1 > FLAME_TARGET_REACH ? FLAME_TARGET_REACH : distance - 1);
+    probe_from = Along(probe_from, step, toward);
+    Vector3 probe_to = probe_from;
+    probe_to[2] -= FLAME_TARGET_DROP;
+    const TraceResult probe = Pt_TracePassEntities(probe_from, probe_to, mins, maxs, FLAME_TRACE_MASK);
+    const int wet = (probe.contents | (sv.point_contents ? sv.point_contents(&from) : 0)) & SMOOTH_LIQUIDS;
+    tr->fraction = Flame_ReachFraction(g_aim.fraction, g_predicted, wet != 0);
+    tr->contents |= wet;
+}
+
+int Pt_FlameFlareFlags(int local) { return local && g_predicted ? FLAME_OWN_FLARE_FLAG : 0; }
+
+int Pt_FlameMarkDue(int last, int now, const EntityState* state) {
+    return Flame_MarkDue(last, now, (state->light_flags & ELF_FLAME_STREAM) != 0) ? 1 : 0;
+}
+
 void Patch_AddFlameEntries(std::vector<PatchEntry>* list) {
     auto hook = [list](PATCH_SLOT slot, auto fn) {
         list->push_back(PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)});
@@ -74,4 +168,7 @@ void Patch_AddFlameEntries(std::vector<PatchEntry>* list) {
     hook(PATCH_SLOT_VIEW_FLAME_STREAM, &Pt_FlameStream);
     hook(PATCH_SLOT_VIEW_FLAME_HEIGHT, &Pt_FlameHeight);
     hook(PATCH_SLOT_VIEW_FLAME_WATER_SCALE, &Pt_FlameWaterScale);
+    hook(PATCH_SLOT_VIEW_FLAME_REACH, &Pt_FlameReach);
+    hook(PATCH_SLOT_VIEW_FLAME_FLARE_FLAGS, &Pt_FlameFlareFlags);
+    hook(PATCH_SLOT_VIEW_FLAME_MARK_DUE, &Pt_FlameMarkDue);
 }

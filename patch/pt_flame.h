@@ -16,6 +16,13 @@ constexpr float FLAME_EYE_CROUCHING = 15.0f;
 constexpr float FLAME_MUZZLE_RISE = 5.5f;
 constexpr int FLAME_CROUCH_MASK = int(0xFFFFFC00u);
 constexpr int FLAME_CROUCH_TOP = 0x1C00;
+constexpr int FLAME_TRACE_MASK = 59;          // solid, window, liquids
+constexpr float FLAME_TRACE_STEP = 7.0f;      // the traces start this far along the aim
+constexpr float FLAME_FRACTION_BACK = 0.025f; // the reach is shortened by this part
+constexpr float FLAME_TARGET_REACH = 70.0f;   // the own view's probe goes this far toward the aim at most
+constexpr float FLAME_TARGET_DROP = 8.0f;     // and looks this far down from there
+constexpr int FLAME_MARK_INTERVAL_MS = 100;
+constexpr int FLAME_OWN_FLARE_FLAG = 0x10;
 
 // ---- Rules (no engine needed) ----
 // Eye height of a packed solid: 15 crouching (top code 7), else 25.
@@ -24,6 +31,14 @@ float Flame_EyeHeight(int solid);
 bool Flame_Expired(int last, int now);
 // The node-speed factor where the engine halves it: 0.05 in liquids.
 float Flame_WaterFactor(int contents);
+// Whether the stream's mark and hiss start again: while firing at most every
+// 100 ms (at once when the clock went back); after the trigger is released
+// only when the clock went back. last -1: never started.
+bool Flame_MarkDue(int last, int now, bool firing);
+// The reach fraction the stream uses: none when its muzzle is in liquid
+// (no flame comes out); the own predicted view reaches in full (it is ahead
+// of the server's); everything else stops a little short of what it hit.
+float Flame_ReachFraction(float traced, bool own_predicted, bool muzzle_in_liquid);
 
 // Whether an entity's stream was updated within the expiry time.
 bool Pt_FlameStreamActive(int number);
@@ -32,5 +47,13 @@ bool Pt_FlameStreamActive(int number);
 void Pt_FlameStream(RefEntity* ent, const EntityState* state, int local);
 float Pt_FlameHeight(const EntityState* state);
 float Pt_FlameWaterScale(const Vector3* point);
+void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,
+                   const Vector3* maxs, const EntityState* state, int local);
+int Pt_FlameFlareFlags(int local);
+int Pt_FlameMarkDue(int last, int now, const EntityState* state);
+// The first trace of the last reach (its end is where the stream aims) and
+// whether the own view was predicted at the last own-view stream.
+const TraceResult& Pt_FlameAim();
+bool Pt_FlamePredicted();
 
 void Patch_AddFlameEntries(std::vector<PatchEntry>* list);

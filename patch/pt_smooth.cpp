@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int kStatReset = 31;
+constexpr int kStatReset = SMOOTH_RESET_STAT;
+constexpr int kViewWeaponRecord = 0;     // the view weapon blends in entity record 0
 constexpr int kRenderWeapon = 0x4;
 constexpr int kRenderTranslucent = 0x20;
 constexpr int kRenderFullBright = 0x8;
@@ -34,6 +35,8 @@ int g_code = SMOOTH_DEFAULT_CODE;
 TimedValue g_view[kViewRecords];
 bool g_teams = false;        // the status bar is a team game's
 bool g_player = false;       // the entity being added is a player
+int g_weapon_model = -1;     // the view weapon model the record 0 blends; -1 none yet
+bool g_chase = false;        // this frame's view took the chase camera's path
 
 PatchRecord* Record() { return Patch_Engine(); }
 
@@ -169,10 +172,13 @@ void Pt_SmoothReset() {
     g_next_beam = 0;
     g_code = SMOOTH_DEFAULT_CODE;
     g_player = false;
+    g_weapon_model = -1;
+    g_chase = false;
 }
 
 void Pt_SmoothFrameStart() {
     g_player = false;
+    g_chase = false;
     const ClientLevelState* lv = Record()->state.cl;
     // The layout text is server text: bounded by its row.
     const char* layout = lv->config_strings[CONFIG_STATUS_BAR];
@@ -211,7 +217,7 @@ void Pt_EntitySmooth(RefEntity* ent, const EntityState* s) {
 void Pt_ViewValues(Vector3* view_offset, Vector3* kick, float* fov) {
     const ClientLevelState& lv = *Record()->state.cl;
     const PlayerState& ps = lv.frame.player_state;
-    const bool reset = ps.stats[kStatReset] != 0;
+    const bool reset = Pt_ViewReset(ps);
     const int interval = Pt_ViewFrameInterval();
     const int server_time = lv.frame.server_time;
     const bool own = OwnEntityInFrame(lv);
@@ -324,6 +330,57 @@ void Pt_ResetTempEntities() {
     Pt_ResetLerpRecords();
 }
 
+// The view weapon's frames blend over 100 ms like any entity's. A new weapon
+// model starts from its current frame; frame 0 (the weapon going away) and
+// a reset leave the engine's frames and clear the record's time.
+void Pt_ViewWeapon(RefEntity* gun, const PlayerState* ps) {
+    const int interval = Pt_ViewFrameInterval();
+    if (interval >= SMOOTH_BLEND_MS) return;
+    const ClientLevelState& lv = *Record()->state.cl;
+    EntityLerpRecord* rec = Pt_LerpRecord(kViewWeaponRecord);
+    const int server_time = lv.frame.server_time;
+    if (ps->weapon_model != g_weapon_model) {
+        g_weapon_model = ps->weapon_model;
+        rec->frame = rec->old_frame = ps->weapon_frame;
+        rec->change_time = server_time - interval != 0 ? server_time - interval : -1;
+    }
+    if (ps->weapon_frame == 0 || Pt_ViewReset(*ps)) {
+        rec->change_time = 0;
+        return;
+    }
+    Smooth_AnimFrame(rec, ps->weapon_frame, gun->old_frame, lv.time, server_time, interval, &gun->frame,
+                     &gun->old_frame, &gun->back_lerp);
+}
+
+// The chase camera looks from elsewhere each frame: its view values start
+// over rather than blend from the first-person ones. The mark stays here:
+// written into the frame's player state it would also stop the engine
+// interpolating the chase camera between server frames.
+void Pt_ChaseView(const PlayerState*) { g_chase = true; }
+
+bool Pt_ViewReset(const PlayerState& ps) { return ps.stats[kStatReset] != 0 || g_chase; }
+
+// A smoke-trailing entity that moved into solid is raised a little so its
+// trail starts in the open; it also counts as seen in the previous frame so
+// its trail continues from where it was.
+void Pt_EntityDelta(const EntityState* from, EntityState* to, int number) {
+    if (!(to->effects & SMOOTH_EFFECT_PUFFS)) return;
+    if (to->origin[0] == from->origin[0] && to->origin[1] == from->origin[1] && to->origin[2] == from->origin[2])
+        return;
+    const PatchRecord* r = Record();
+    const PatchViewServices& sv = r->view.services;
+    if (!sv.point_contents || !(sv.point_contents(&to->origin) & CONTENTS_SOLID)) return;
+    to->origin[2] += SMOOTH_PUFF_RAISE;
+    if (number < 1 || number >= MAX_EDICTS || !sv.entities) return;
+    ClientEntity& ce = sv.entities[number];
+    if (to == &ce.baseline || to == &ce.current) return;
+    ce.server_frame_seen = r->state.cl->frame.server_frame - 1;
+}
+
+// A flash light is drawn at full size only for a game of one's own: a
+// server of several clients counts as remote even when it runs here.
+int Pt_FlashLocal(int server_running) { return server_running && Pt_MaxClients() <= 1 ? 1 : 0; }
+
 void Patch_AddSmoothEntries(std::vector<PatchEntry>* list) {
     auto hook = [list](PATCH_SLOT slot, auto fn) {
         list->push_back(PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)});
@@ -337,4 +394,9 @@ void Patch_AddSmoothEntries(std::vector<PatchEntry>* list) {
     hook(PATCH_SLOT_VIEW_PUFF, &Pt_Puff);
     hook(PATCH_SLOT_VIEW_LIGHTS_DONE, &Pt_LightsDone);
     hook(PATCH_SLOT_VIEW_RESET_TEMP_ENTITIES, &Pt_ResetTempEntities);
+    hook(PATCH_SLOT_VIEW_WEAPON, &Pt_ViewWeapon);
+    hook(PATCH_SLOT_VIEW_CHASE_VIEW, &Pt_ChaseView);
+    hook(PATCH_SLOT_VIEW_ENTITY_DELTA, &Pt_EntityDelta);
+    hook(PATCH_SLOT_VIEW_FLASH_LOCAL, &Pt_FlashLocal);
+    list->push_back(PatchEntry{PATCH_SLOT_VIEW_FLASH_DELAY_MS, PATCH_KIND_LIMIT, uintptr_t(SMOOTH_FLASH_DELAY_MS)});
 }

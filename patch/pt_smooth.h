@@ -16,6 +16,10 @@ constexpr int SMOOTH_BEAMS = 32;
 constexpr int SMOOTH_BEAM_LIGHT_MS = 280;
 constexpr int SMOOTH_DEFAULT_CODE = 922;
 constexpr int SMOOTH_LIQUIDS = 0x38;       // water, slime, lava
+constexpr int SMOOTH_RESET_STAT = 31;      // status value that restarts the view records
+constexpr int SMOOTH_FLASH_DELAY_MS = 11;  // a muzzle flash's light outlives its frame by this
+constexpr int SMOOTH_EFFECT_PUFFS = 0x20;  // effect bit of an entity trailing smoke puffs
+constexpr float SMOOTH_PUFF_RAISE = 0.5f;  // such an entity found in solid is raised by this
 
 // A timed value: (time, old, new); time 0 = unused.
 struct TimedValue {
@@ -70,5 +74,12 @@ void Pt_FlashLight(int entity, Vector3* origin, Vector3* colour);
 void Pt_Puff(const Vector3* origin, float* numbers);
 void Pt_LightsDone();
 void Pt_ResetTempEntities();
+void Pt_ViewWeapon(RefEntity* gun, const PlayerState* ps);
+void Pt_ChaseView(const PlayerState* ps);
+// Whether this frame's view values start over: status value 31 set, or the
+// view took the chase camera's path.
+bool Pt_ViewReset(const PlayerState& ps);
+void Pt_EntityDelta(const EntityState* from, EntityState* to, int number);
+int Pt_FlashLocal(int server_running);
 
 void Patch_AddSmoothEntries(std::vector<PatchEntry>* list);

@@ -105,6 +105,28 @@ struct PatchViewHooks {
     void (*lights_done)();
     // The temporary entities were cleared (a level, a rewind).
     void (*reset_temp_entities)();
+    // The view weapon after the engine set its frames and back lerp (not
+    // while a test frame is forced): may change them.
+    void (*view_weapon)(RefEntity* gun, const PlayerState* ps);
+    // The view is about to take the chase camera's path (the latest frame's
+    // player state).
+    void (*chase_view)(const PlayerState* ps);
+    // After an entity delta was read into *to (from *from).
+    void (*entity_delta)(const EntityState* from, EntityState* to, int number);
+    // Whether a muzzle flash's light counts as local (full radius); the
+    // engine's answer (a server of its own runs) in.
+    int (*flash_local)(int server_running);
+    // The flame stream's reach trace (in place of the engine's): start and
+    // end of the engine's trace, its box, the shooter's state, local 1 for
+    // the view's own stream.
+    void (*flame_reach)(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,
+                        const Vector3* maxs, const EntityState* state, int local);
+    // Flags added to the muzzle flare's particle flags (engine: 0x10 for the
+    // view's own stream).
+    int (*flame_flare_flags)(int local);
+    // Whether the stream's surface mark (and its hiss) starts again now:
+    // last start (ms, -1 none), client time, the shooter's state.
+    int (*flame_mark_due)(int last, int now, const EntityState* state);
 };
 
 struct PatchViewSlots {
@@ -112,6 +134,7 @@ struct PatchViewSlots {
     PatchViewHooks hooks;
     int32_t max_entities;      // scene entities: 128, or 256 with the library
     int32_t clip_mask;         // the client clip's content mask; 0: the engine's own
+    int32_t flash_delay_ms;    // a muzzle flash's light lasts this long past the client time
 };
 
 // clang-format off
@@ -133,5 +156,13 @@ struct PatchViewSlots {
     X(VIEW_PUFF, HOOK, view.hooks.puff, 0, 0)                                                 \
     X(VIEW_LIGHTS_DONE, HOOK, view.hooks.lights_done, 0, 0)                                   \
     X(VIEW_RESET_TEMP_ENTITIES, HOOK, view.hooks.reset_temp_entities, 0, 0)                   \
+    X(VIEW_WEAPON, HOOK, view.hooks.view_weapon, 0, 0)                                       \
+    X(VIEW_CHASE_VIEW, HOOK, view.hooks.chase_view, 0, 0)                                     \
+    X(VIEW_ENTITY_DELTA, HOOK, view.hooks.entity_delta, 0, 0)                                 \
+    X(VIEW_FLASH_LOCAL, HOOK, view.hooks.flash_local, 0, 0)                                   \
+    X(VIEW_FLAME_REACH, HOOK, view.hooks.flame_reach, 0, 0)                                   \
+    X(VIEW_FLAME_FLARE_FLAGS, HOOK, view.hooks.flame_flare_flags, 0, 0)                       \
+    X(VIEW_FLAME_MARK_DUE, HOOK, view.hooks.flame_mark_due, 0, 0)                             \
+    X(VIEW_FLASH_DELAY_MS, LIMIT, view.flash_delay_ms, 0, 100)                                \
     X(VIEW_MAX_ENTITIES, LIMIT, view.max_entities, PATCH_VIEW_ENGINE_ENTITIES, PATCH_VIEW_ENTITY_CAPACITY)
 // clang-format on

@@ -1,10 +1,13 @@
 // The smoothing tour (demos/smooth.rcd of the sample game, written by
 // bvdemo at 20 updates a second) played headless with the null renderer's
 // call log. With the library the 16:9 screen gets the widened field of
-// view, the beam lights and the flamer's stream is drawn; without it the
-// client keeps the engine's view and still draws the stream.
+// view, the beam lights and the flamer's stream is drawn, and the view
+// weapon's frames blend over the game's 100 ms; without it the client keeps
+// the engine's view, blends the weapon over one 50 ms update and still
+// draws the stream.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,6 +32,25 @@ int MostInScene(const std::string& log, const std::string& what) {
         most = std::max(most, atoi(log.c_str() + field + key.size()));
     }
     return most;
+}
+
+// The view weapon's lines (render flag 4) while it steps through frames
+// 2, 3 and 4: how many show a frame blended from another, how many a frame
+// held still.
+struct WeaponFrames {
+    int blended = 0, still = 0;
+};
+WeaponFrames WeaponSteps(const std::string& log) {
+    WeaponFrames w;
+    for (size_t at = log.find("Entity "); at != std::string::npos; at = log.find("Entity ", at + 1)) {
+        const size_t frame_at = log.find(" frame ", at), end = log.find('\n', at);
+        if (frame_at == std::string::npos || frame_at > end) continue;
+        int frame = 0, old = 0, flags = 0;
+        if (sscanf(log.c_str() + frame_at, " frame %d old %d flags %d", &frame, &old, &flags) != 3) continue;
+        if (!(flags & 4) || frame < 2 || frame > 4) continue;
+        ++(frame == old ? w.still : w.blended);
+    }
+    return w;
 }
 
 struct TourRun {
@@ -60,6 +82,10 @@ TEST(PtSmoothProgram, WithTheLibraryTheTourIsSmoothedAndWidened) {
     // The coloured beam's light, the stream's flame rows.
     EXPECT_GE(MostInScene(t.run.log, "lights"), 1);
     EXPECT_TRUE(Has(t.run.log, "SpawnParticleEffect 110 260 ")) << "flame rows";
+    // A step every 100 ms blended over 100 ms: never drawn still between.
+    const WeaponFrames w = WeaponSteps(t.run.log);
+    EXPECT_GT(w.blended, 0);
+    EXPECT_EQ(w.still, 0);
 }
 
 TEST(PtSmoothProgram, WithoutTheLibraryTheEngineViewStays) {
@@ -71,6 +97,10 @@ TEST(PtSmoothProgram, WithoutTheLibraryTheEngineViewStays) {
     EXPECT_TRUE(Has(t.run.log, "fov 90 58.7")) << t.run.log.substr(0, 4000);
     EXPECT_FALSE(Has(t.run.log, "fov 106.26")) << "a widened fov without the library";
     EXPECT_TRUE(Has(t.run.log, "SpawnParticleEffect 110 260 ")) << "flame rows";
+    // The engine blends each step over one update, then holds it still.
+    const WeaponFrames w = WeaponSteps(t.run.log);
+    EXPECT_GT(w.blended, 0);
+    EXPECT_GT(w.still, 0);
 }
 
 }  // namespace

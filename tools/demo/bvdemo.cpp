@@ -157,10 +157,21 @@ struct Writer {
         for (int i = 0; i < 4; ++i) Msg_WriteByte(&msg, 0xff);
         Msg_WriteByte(&msg, svc_playerinfo);
         const PlayerState& ps = frame.player;
-        Msg_WriteShort(&msg, 0x0001 | 0x0002 | 0x0200 | 0x1000);
+        const bool gun = ps.weapon_model != 0;
+        Msg_WriteShort(&msg, 0x0001 | 0x0002 | 0x0200 | 0x1000 | (gun ? 0x2000 | 0x4000 : 0));
         Msg_WriteByte(&msg, ps.move.move_type);
         for (int i = 0; i < 3; ++i) Msg_WriteShort(&msg, ps.move.origin[i]);
         for (int i = 0; i < 3; ++i) Msg_WriteAngle16(&msg, ps.view_angles[i]);
+        if (gun) {
+            // The view weapon: its model, drawn as its first part, then its
+            // frame with no offset or turn.
+            Msg_WriteByte(&msg, ps.weapon_model);
+            Msg_WriteByte(&msg, 1);   // part 0 changed
+            Msg_WriteByte(&msg, 1);   // its model
+            Msg_WriteByte(&msg, ps.weapon_parts[0].model_index);
+            Msg_WriteByte(&msg, ps.weapon_frame);
+            for (int i = 0; i < 6; ++i) Msg_WriteChar(&msg, 0);
+        }
         Msg_WriteByte(&msg, int(ps.fov));
         Msg_WriteLong(&msg, 0);    // no status values
         Msg_WriteByte(&msg, svc_packetentities);
@@ -285,6 +296,15 @@ void ReadPlayer(Frame& frame, Cursor& c) {
             ps.fov = c.F();
         } else if (field == "movetype") {
             ps.move.move_type = c.I();
+        } else if (field == "gun") {
+            const int model = c.I();
+            if (model < 1 || model > 255) Fail(c.line(), "gun model index outside 1..255");
+            ps.weapon_model = model;
+            ps.weapon_parts[0].model_index = uint8_t(model);
+        } else if (field == "gunframe") {
+            const int frame = c.I();
+            if (frame < 0 || frame > 255) Fail(c.line(), "gun frame outside 0..255");
+            ps.weapon_frame = frame;
         } else {
             Fail(c.line(), "unknown player field '" + field + "'");
         }

@@ -107,6 +107,7 @@ struct UpdateContext {
     bool local;
     bool other_stream;        // another entity's stream
     const TraceResult* reach;
+    const EntityState* state; // the shooter's
 };
 
 // Looks through a see-through surface: the probe that decides, or none when
@@ -130,8 +131,12 @@ bool LookThrough(const FlameNode& n, const TraceResult& tr, const Vector3& to, f
     return false;
 }
 
-void Scorch(const TraceResult& reach) {
-    if (g.last_scorch >= 0 && cl.time >= g.last_scorch && cl.time - g.last_scorch < kScorchInterval) return;
+void Scorch(const TraceResult& reach, const EntityState& state) {
+    if (const auto due = engine_patch_record.view.hooks.flame_mark_due) {
+        if (!due(g.last_scorch, cl.time, &state)) return;
+    } else if (g.last_scorch >= 0 && cl.time >= g.last_scorch && cl.time - g.last_scorch < kScorchInterval) {
+        return;
+    }
     g.last_scorch = cl.time;
     Vector3 at;
     Vec_MultiplyAdd(reach.end, 8, reach.plane.normal, at);
@@ -186,7 +191,7 @@ void Move(FlameNode& n, const UpdateContext& c) {
     }
     if (tr.fraction >= 1) return;
     Bounce(n, tr);
-    if (c.local) Scorch(*c.reach);
+    if (c.local) Scorch(*c.reach, *c.state);
 }
 
 void Grow(FlameNode& n, float dt) {
@@ -280,13 +285,15 @@ void StoreTiming(ClientEntity& ce, const FlameTiming& t) {
 
 void Flare(const Vector3& start, const Vector3& forward, const Vector3& right, const Vector3& up,
            const Vector3& angles, bool local) {
+    int own = local ? 0x10 : 0;
+    if (const auto flags = engine_patch_record.view.hooks.flame_flare_flags) own = flags(local ? 1 : 0);
     Vector3 at;
     for (int i = 0; i < 3; ++i) at[i] = start[i] + 42 * forward[i] - 3.5f * up[i] - right[i];
     at[2] += 0.5f;
     const float roll = angles[2] + 23 - float(Com_Random15() % 6);
     for (int k = 0; k < 8; ++k) {
         const Vector3 facing{angles[0], angles[1], roll - 90 + 22.5f * float(k)};
-        ref.SpawnParticleEffect(122, 0xc6 | (local ? 0x10 : 0), at, facing, 0, 0.01f, 0.25f, 0.25f, 0, 78.75f, 78.75f,
+        ref.SpawnParticleEffect(122, 0xc6 | own, at, facing, 0, 0.01f, 0.25f, 0.25f, 0, 78.75f, 78.75f,
                                 22.5f, 22.5f);
     }
 }
@@ -321,7 +328,11 @@ void CL_AddFlameStream(RefEntity& ent, const EntityState& state, int local) {
     Vector3 from, to;
     Vec_MultiplyAdd(start, 8, up, from);
     Vec_MultiplyAdd(from, kStreamReach, forward, to);
-    const TraceResult reach_tr = CL_FxTrace(from, kBoxMin, kBoxMax, to, FX_TRACE_LIQUIDS);
+    TraceResult reach_tr;
+    if (const auto trace = engine_patch_record.view.hooks.flame_reach)
+        trace(&reach_tr, &from, &to, &kBoxMin, &kBoxMax, &state, local);
+    else
+        reach_tr = CL_FxTrace(from, kBoxMin, kBoxMax, to, FX_TRACE_LIQUIDS);
     float fraction = reach_tr.fraction;
     if (local) {
         Vec_MultiplyAdd(start, -8, forward, start);
@@ -343,7 +354,7 @@ void CL_AddFlameStream(RefEntity& ent, const EntityState& state, int local) {
     else
         StoreTiming(ce, timing);
 
-    const UpdateContext uc{dt, local != 0, local == 0, &reach_tr};
+    const UpdateContext uc{dt, local != 0, local == 0, &reach_tr, &state};
     if (!Update(head, uc)) return;
     Draw(head, DrawContext{forward, local ? 0.0f : -8.0f, local == 0, local != 0});
 }
@@ -370,7 +381,7 @@ void CL_AddBurningFlames(RefEntity& ent, const EntityState& state, const Vector3
         SetupNode(n, position, forward, 32, 150, 111.5f, 0.3f, 0);
     StoreTiming(ce, timing);
 
-    const UpdateContext uc{dt, false, false, &reach_tr};
+    const UpdateContext uc{dt, false, false, &reach_tr, &state};
     if (!Update(head, uc)) return;
     Draw(head, DrawContext{forward, 0, true, false});
 }

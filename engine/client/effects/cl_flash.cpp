@@ -119,7 +119,7 @@ void CL_ParseMuzzleFlash(SizeBuffer* msg) {
     for (int i = 0; i < 3; ++i) dl->origin[i] = ce.current.origin[i] + 18 * forward[i] + 16 * right[i];
     dl->radius = float((silenced ? 300 : 500) + (Com_Random15() & 31));
     dl->minimum_light = 32;
-    dl->die_time = float(cl.time);
+    dl->die_time = float(cl.time + engine_patch_record.view.flash_delay_ms);
     DefaultColour(dl);
     const float volume = silenced ? 0.2f : 1;
 
@@ -132,7 +132,9 @@ void CL_ParseMuzzleFlash(SizeBuffer* msg) {
         if (s.name) PlayFlashSound(s, entity, volume);
     if (kind == MZ_LOGOUT || kind == MZ_RESPAWN) CL_SpawnBurst(ce.current.origin, kind);
 
-    if (Com_ReadServerState() == 0) dl->radius *= 0.3f;
+    int local = Com_ReadServerState() != 0;
+    if (const auto counts = engine_patch_record.view.hooks.flash_local) local = counts(local);
+    if (!local) dl->radius *= 0.3f;
 }
 
 void CL_ParseMuzzleFlash2(SizeBuffer* msg) {
@@ -142,7 +144,7 @@ void CL_ParseMuzzleFlash2(SizeBuffer* msg) {
     dl->origin = cl_entities[entity].current.origin;
     dl->radius = float(200 + (Com_Random15() & 31));
     dl->minimum_light = 32;
-    dl->die_time = float(cl.time);
+    dl->die_time = float(cl.time + engine_patch_record.view.flash_delay_ms);
     DefaultColour(dl);
 }
 

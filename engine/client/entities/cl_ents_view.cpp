@@ -136,6 +136,7 @@ void CL_ComputeViewOrigin() {
             for (int i = 0; i < 3; ++i) d.view_origin[i] += ps.view_offset[2] * cl_view.up[i];
         }
     } else {
+        if (const auto chase_view = engine_patch_record.view.hooks.chase_view) chase_view(&ps);
         ChaseCamera(ps);
     }
 
@@ -175,16 +176,17 @@ void CL_AddViewWeapon(const PlayerState& ps, const PlayerState& ops) {
         gun.origin[i] = d.view_origin[i] + ops.weapon_offset[i] + lerp * (ps.weapon_offset[i] - ops.weapon_offset[i]);
         gun.angles[i] = d.view_angles[i] + Ang_Lerp(ops.weapon_angles[i], ps.weapon_angles[i], lerp);
     }
+    gun.back_lerp = 1 - lerp;
     if (cl_view.gun_frame) {
         gun.frame = gun.old_frame = cl_view.gun_frame;
     } else {
         gun.frame = ps.weapon_frame;
         gun.old_frame = gun.frame == 0 ? 0 : ops.weapon_frame;
+        if (const auto smooth = engine_patch_record.view.hooks.view_weapon) smooth(&gun, &ps);
     }
     gun.flags = ERF_WEAPON_VIEW;
     gun.light_flags |= ELF_VIEW_WEAPON;
     if (ps.render_flags & kRenderFlagGlow) gun.light_flags |= kRenderFlagGlow;
-    gun.back_lerp = 1 - lerp;
     gun.old_origin = gun.origin;
 
     // The weapon is drawn from its parts; the main model itself is not added.

@@ -114,15 +114,17 @@ int CL_ReadEntityBits(SizeBuffer* msg, uint32_t* bits) { return Msg_ReadEntityBi
 
 void CL_ReadEntityDelta(SizeBuffer* msg, const EntityState* from, EntityState* to, int number, uint32_t bits) {
     Msg_ReadDeltaEntity(msg, from, to, number, bits, FillLight);
-    if (!(bits & U_LIGHTS)) return;
-    // Direction from the entity toward each of its lights.
-    const int count = to->lights.count < MAX_ENTITY_LIGHTS ? to->lights.count : MAX_ENTITY_LIGHTS;
-    for (int i = 0; i < count; ++i) {
-        Vector3 dir{};
-        for (int k = 0; k < 3; ++k) dir[k] = to->lights.origin[i][k] - to->origin[k];
-        Vec_Normalize(dir);
-        to->lights.direction[i] = dir;
+    if (bits & U_LIGHTS) {
+        // Direction from the entity toward each of its lights.
+        const int count = to->lights.count < MAX_ENTITY_LIGHTS ? to->lights.count : MAX_ENTITY_LIGHTS;
+        for (int i = 0; i < count; ++i) {
+            Vector3 dir{};
+            for (int k = 0; k < 3; ++k) dir[k] = to->lights.origin[i][k] - to->origin[k];
+            Vec_Normalize(dir);
+            to->lights.direction[i] = dir;
+        }
     }
+    if (const auto delta = engine_patch_record.view.hooks.entity_delta) delta(from, to, number);
 }
 
 void CL_ReadPlayerState(SizeBuffer* msg, const ClientFrame* old_frame, ClientFrame* new_frame) {
