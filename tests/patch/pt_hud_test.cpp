@@ -319,6 +319,7 @@ TEST_F(HudBound, TeamScoresStandFurtherFromTheRightEdge) {
 }
 
 TEST_F(HudBound, CentrePrintInventoryModelViewsAndMenuVeil) {
+    Cvar_SetString("hudsize", "5");
     Bind(1920, 1080);
     PatchScreenSlots& s = engine_patch_record.screen;
     // The centre print stays off the console and is drawn in the 2-D scale

@@ -138,29 +138,35 @@ NameRun PlayMatch(PatchMode mode, const std::string& ready) {
         done = true;
     });
 
-    // Bob walks to the spot in front of the other player as soon as that
-    // player stands in the level, and stays there facing him.
+    // Bob walks to the spot in front of the other player as soon as he sees
+    // him (the other player never moves), and stays there facing him; until
+    // then he goes through the doorway to look into the other room.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    Vector3 spot{};
-    bool placed = false;
+    Vector3 spot{}, other_origin{};
+    bool seen = false, placed = false;
     while (!done && std::chrono::steady_clock::now() < end) {
-        const EntityState* other = OtherPlayer(bob);
-        if (other) {
+        if (const EntityState* other = OtherPlayer(bob)) {
             const float yaw = other->angles[1] * 3.14159265f / 180.0f;
+            other_origin = other->origin;
             spot = {other->origin[0] + kAhead * std::cos(yaw), other->origin[1] + kAhead * std::sin(yaw), 24};
-            const Vector3 here = Origin(bob);
+            seen = true;
+        }
+        const Vector3 here = Origin(bob);
+        if (seen) {
             const bool there = Flat(here, spot) < 6;
             placed = placed || there;
-            StepToward(bob, there ? other->origin : Waypoint(here, spot), there ? 0 : 200);
+            StepToward(bob, there ? other_origin : Waypoint(here, spot), there ? 0 : 200);
         } else {
-            StepToward(bob, Origin(bob), 0);
+            const Vector3 other_room{here[0] > 0 ? -250.0f : 160.0f, 0, 24};
+            StepToward(bob, Waypoint(here, other_room), Flat(here, other_room) < 16 ? 0 : 200);
         }
         bob.Pump(25);
+        server.Pump();
     }
     program.join();
     std::ostringstream trace;
-    trace << "bob at " << Origin(bob)[0] << " " << Origin(bob)[1] << ", spot " << spot[0] << " " << spot[1]
-          << (placed ? " (reached)" : " (not reached)");
+    trace << "bob at " << Origin(bob)[0] << " " << Origin(bob)[1] << (seen ? ", saw the other player" : ", never saw the other player")
+          << ", spot " << spot[0] << " " << spot[1] << (placed ? " (reached)" : " (not reached)");
     out.trace = trace.str();
     server.Pump();
     out.server = server.Output();
