@@ -302,9 +302,9 @@ TEST_F(HudBound, TeamScoresStandFurtherFromTheRightEdge) {
     Cvar_SetString("hudsize", "0");
     struct Case {
         bool bind;
-        int x;   // of the one-digit score: 4 places of 16 right of the field's start
+        int x;   // of the one-digit score: 68 right of the field's start with 16-pixel digits
     };
-    for (const Case c : {Case{false, 1024 - 117 + 64}, Case{true, 1024 - 120 + 64}}) {
+    for (const Case c : {Case{false, 1024 - 117 + 68}, Case{true, 1024 - 120 + 68}}) {
         SCOPED_TRACE(c.bind ? "library" : "engine");
         if (c.bind) Bind(1024, 768);
         video.width = 1024;
