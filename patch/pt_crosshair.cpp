@@ -74,6 +74,7 @@ PtHudPlaces Pt_HudPlaces(int width, int height) {
     p.at[PATCH_HUD_BOTTOM_Y4] = (h - 50) * 480 / h;
     p.at[PATCH_HUD_RIGHT_X4] = (w - 52) * 640 / w;
     p.at[PATCH_HUD_BOTTOM_Y5] = (h - 85) * 480 / h;
+    p.at[PATCH_HUD_TEAM_SCORE_INSET] = 120;
     return p;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/patch_layout.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_crosshair.h"
+#include "patch/pt_hud_screen.h"
 #include "patch/pt_names.h"
 #include "patch/pt_renderer.h"
 
@@ -177,6 +178,7 @@ void Patch_AddHudEntries(std::vector<PatchEntry>* list) {
     list->push_back(hook(PATCH_SLOT_SCREEN_DRAW_GRAPH, Patch_Hud_DrawGraph));
     list->push_back(hook(PATCH_SLOT_SCREEN_STATUS_BAR_DRAWN, Patch_Names_StatusBarDrawn));
     list->push_back(hook(PATCH_SLOT_SCREEN_FRAME_PARSED, Patch_Names_FrameParsed));
+    Patch_AddHudScreenEntries(list);
     list->push_back(PatchEntry{PATCH_SLOT_SCREEN_GRAPH_SAMPLES, PATCH_KIND_LIMIT,
                                static_cast<uintptr_t>(PATCH_GRAPH_CAPACITY)});
 }
@@ -246,10 +248,14 @@ int Patch_Scr_BeginScaledFor(int kind, const char* text) {
     if (kind == PATCH_SCALED_STATUS_BAR) scale = s.hud_scale;
     else if (kind == PATCH_SCALED_LAYOUT) scale = text && !std::strncmp(text, "hud ", 4) ? s.hud_scale : s.scale_2d;
     else if (kind == PATCH_SCALED_CENTER) scale = s.scale_2d;
+    else if (kind == PATCH_SCALED_INVENTORY && g_engine && g_engine->screen.video_width && g_engine->screen.video_height)
+        scale = Pt_InventoryScale(*g_engine->screen.video_width, *g_engine->screen.video_height);
     if (!(scale > 0)) return 0;
     Patch_Scr_BeginScaled(scale);
     return g_active_scale > 0 ? 1 : 0;
 }
+
+float Patch_Scr_ActiveScale() { return g_active_scale; }
 
 void Patch_Scr_EndScaled() {
     if (!g_engine || !(g_active_scale > 0)) return;

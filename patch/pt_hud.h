@@ -54,6 +54,8 @@ int Patch_Scr_BeginScaledFor(int kind, const char* text);
 void Patch_Scr_EndScaled();
 // The virtual screen becomes width x scale by height x scale; 0 does nothing.
 void Patch_Scr_BeginScaled(float scale);
+// The scale of the scaled drawing in force (0: none).
+float Patch_Scr_ActiveScale();
 int Patch_Hud_FeedNetGraph();
 int Patch_Hud_DrawGraph();
 void Patch_Hud_UpdateScreen();

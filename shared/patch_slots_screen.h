@@ -17,6 +17,13 @@ enum PATCH_SCALED_KIND : int32_t {
     PATCH_SCALED_STATUS_BAR = 0,   // the status-bar program
     PATCH_SCALED_LAYOUT = 1,       // a server layout (its text is passed)
     PATCH_SCALED_CENTER = 2,       // the centre print
+    PATCH_SCALED_INVENTORY = 3,    // the inventory list
+};
+
+// The HUD's small 3-D views.
+enum PATCH_MODEL_VIEW_KIND : int32_t {
+    PATCH_MODEL_VIEW_ICON = 0,       // a spinning model icon
+    PATCH_MODEL_VIEW_PORTRAIT = 1,   // a player's animated portrait
 };
 
 // The fixed places of the engine's status display that the library moves
@@ -37,11 +44,13 @@ enum PATCH_HUD_PLACE : int32_t {
     PATCH_HUD_BOTTOM_Y4 = 11,       // its row (engine 438)
     PATCH_HUD_RIGHT_X4 = 12,        // 2-digit counter bottom right (engine 598)
     PATCH_HUD_BOTTOM_Y5 = 13,       // its row (engine 408)
-    PATCH_HUD_PLACE_COUNT = 14,
+    PATCH_HUD_TEAM_SCORE_INSET = 14,   // team scores stand this far left of the right edge (screen pixels, engine 117)
+    PATCH_HUD_PLACE_COUNT = 15,
 };
 
 struct HudDigitOffset;
 struct NetAddress;
+struct RefDefinition;
 
 // One sample of the engine's graph ring.
 struct PatchGraphSample {
@@ -109,6 +118,22 @@ struct PatchScreenSlots {
     void (*status_bar_drawn)();
     // After a server frame was parsed.
     void (*frame_parsed)();
+    // A centre print arrives: 1 when the library keeps it off the console
+    // (no echo between rule lines, the notify lines kept).
+    int (*center_set)(const char* text);
+    // The centre print's draw: 1 when the library drew the text.
+    int (*center_draw)(const char* text);
+    // One line of the inventory list at (x, y) of the current screen: 1
+    // when the library drew it.
+    int (*inventory_line)(int x, int y, const char* text);
+    // A HUD model view about to be rendered (kind PATCH_MODEL_VIEW_KIND):
+    // 1 when the library rendered it.
+    int (*model_view)(RefDefinition* view, int kind);
+    // A menu's items are about to be drawn over its background.
+    void (*menu_backdrop)();
+    // The host-speeds line with its times in ms: 1 when the library printed
+    // it (or left it out).
+    int (*host_speeds)(int all, int sv, int gm, int cl, int rf);
     // Scr_FeedNetGraph: 1 when the library fed the graph itself.
     int (*feed_net_graph)();
     // Scr_AddGraphSample: 1 when the library stored the sample itself.
@@ -150,6 +175,12 @@ struct PatchScreenSlots {
     X(SCREEN_FEED_NET_GRAPH, HOOK, screen.feed_net_graph, 0, 0)                      \
     X(SCREEN_ADD_GRAPH_SAMPLE, HOOK, screen.add_graph_sample, 0, 0)                  \
     X(SCREEN_DRAW_GRAPH, HOOK, screen.draw_graph, 0, 0)                              \
+    X(SCREEN_CENTER_SET, HOOK, screen.center_set, 0, 0)                              \
+    X(SCREEN_CENTER_DRAW, HOOK, screen.center_draw, 0, 0)                            \
+    X(SCREEN_INVENTORY_LINE, HOOK, screen.inventory_line, 0, 0)                      \
+    X(SCREEN_MODEL_VIEW, HOOK, screen.model_view, 0, 0)                              \
+    X(SCREEN_MENU_BACKDROP, HOOK, screen.menu_backdrop, 0, 0)                        \
+    X(SCREEN_HOST_SPEEDS, HOOK, screen.host_speeds, 0, 0)                            \
     X(SCREEN_PING_START, HOOK, screen.ping_start, 0, 0)                              \
     X(SCREEN_PING_SEND, HOOK, screen.ping_send, 0, 0)                                \
     X(SCREEN_STATUS_REPLY, HOOK, screen.status_reply, 0, 0)                          \

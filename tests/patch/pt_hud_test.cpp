@@ -6,11 +6,15 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 #include <string>
 
 #include "engine/client/screen/scr.h"
+#include "engine/client/screen/scr_hud.h"
+#include "engine/client/video/vid.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hud.h"
+#include "patch/pt_hud_screen.h"
 #include "pt_screen_fixture.h"
 
 namespace {
@@ -68,6 +72,82 @@ TEST(HudGraph, IndexAndBarHeight) {
     EXPECT_EQ(Pt_GraphBarHeight(-50, 1, 0, 32), 0);
     EXPECT_EQ(Pt_GraphBarHeight(std::numeric_limits<float>::quiet_NaN(), 1, 0, 32), 0);
     EXPECT_EQ(Pt_GraphBarHeight(5, 1, 0, 0), 0);
+}
+
+TEST(HudScreenText, CentrePrintLinesAreCentredFromAThirdOfTheHeight) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int width, height;
+        std::vector<PtCenterLine> lines;   // start, length, x, y
+    };
+    const Case cases[] = {
+        {"two lines", "Hi\nthere", 1493, 840, {{0, 2, 736, 244}, {3, 5, 721, 262}}},
+        {"an empty text is one empty line", "", 640, 480, {{0, 0, 320, 142}}},
+        {"a line past 40 characters is cut there", std::string(50, 'x') + "\nok", 1024, 768,
+         {{0, 40, 312, 220}, {51, 2, 502, 238}}},
+        {"many lines start at the top", std::string(30, '\n'), 640, 480,
+         {{0, 0, 320, 0}, {1, 0, 320, 18}}},   // (the first two of 31)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtCenterLine out[PT_CENTER_LINES];
+        const int n = Pt_CenterLines(c.text.c_str(), c.text.size() + 1, c.width, c.height, out, PT_CENTER_LINES);
+        ASSERT_GE(n, int(c.lines.size()));
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(out[i].start, c.lines[i].start) << i;
+            EXPECT_EQ(out[i].length, c.lines[i].length) << i;
+            EXPECT_EQ(out[i].x, c.lines[i].x) << i;
+            EXPECT_EQ(out[i].y, c.lines[i].y) << i;
+        }
+    }
+    // A text without a terminator is read only within its size; lines past
+    // the table are dropped.
+    const char unterminated[6] = {'a', 'b', '\n', 'c', 'd', 'e'};
+    PtCenterLine out[PT_CENTER_LINES];
+    ASSERT_EQ(Pt_CenterLines(unterminated, sizeof unterminated, 640, 480, out, PT_CENTER_LINES), 2);
+    EXPECT_EQ(out[1].length, 3);
+    const std::string flood(1000, '\n');
+    EXPECT_EQ(Pt_CenterLines(flood.c_str(), flood.size() + 1, 640, 480, out, PT_CENTER_LINES), PT_CENTER_LINES);
+}
+
+TEST(HudScreenText, InventoryScaleViewRectsAndTheSpeedsLine) {
+    struct Scale {
+        int width, height;
+        float scale;
+    };
+    for (const Scale& c : {Scale{1024, 768, 600.0f / 768}, Scale{800, 600, 0}, Scale{640, 480, 0},
+                           Scale{1920, 601, 600.0f / 601}, Scale{601, 2000, 600.0f / 601}, Scale{0, 0, 0}})
+        EXPECT_FLOAT_EQ(Pt_InventoryScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+    EXPECT_EQ(Pt_InventoryRow(76), 74);
+    EXPECT_EQ(Pt_InventoryRow(0), -40);
+
+    // The portrait: half the width, 40 and 0.16 of the height across, the
+    // full height, 45 degrees high.
+    const PtViewRect p = Pt_PortraitRect(3, 4, 1024, 768);
+    EXPECT_EQ(p.x, 3);
+    EXPECT_EQ(p.y, 4);
+    EXPECT_EQ(p.width, 674);
+    EXPECT_EQ(p.height, 768);
+    EXPECT_FLOAT_EQ(p.fov_y, 45);
+    EXPECT_NEAR(p.fov_x, 39.954f, 0.001f);
+    EXPECT_EQ(Pt_PortraitRect(0, 0, 0, 768).width, 0);   // no screen, no view
+    // Back to real pixels: 1400 of a 0.7778 screen is 1800, to the nearest.
+    const PtViewRect real = Pt_RealRect(PtViewRect{1400, 28, 32, 32, 40, 40}, 840.0f / 1080);
+    EXPECT_EQ(real.x, 1800);
+    EXPECT_EQ(real.y, 36);
+    EXPECT_EQ(real.width, 41);
+    EXPECT_EQ(Pt_RealRect(PtViewRect{5, 6, 7, 8, 1, 2}, 0).x, 5);
+
+    char line[128];
+    struct Speeds {
+        int all;
+        const char* text;
+    };
+    for (const Speeds& c : {Speeds{10, "all: 10 sv:  2 gm:  3 cl:  4 rf:  1\n"}, Speeds{0, ""}, Speeds{-1, ""}}) {
+        Pt_HostSpeedsLine(c.all, 2, 3, 4, 1, line, sizeof line);
+        EXPECT_STREQ(line, c.text) << c.all;
+    }
 }
 
 class HudBound : public ScreenTest {
@@ -175,6 +255,7 @@ TEST_F(HudBound, TheStatusDisplaysPlacesMoveWithTheScreen) {
     PatchScreenSlots& s = engine_patch_record.screen;
     EXPECT_FLOAT_EQ(s.hud_place(PATCH_HUD_RIGHT_NUMBER_X, 570) * 1024 / 640, 940);
     EXPECT_FLOAT_EQ(s.hud_place(PATCH_HUD_BOTTOM_Y1, 448) * 768 / 480, 708);
+    EXPECT_FLOAT_EQ(s.hud_place(PATCH_HUD_TEAM_SCORE_INSET, 117), 120);
     EXPECT_FLOAT_EQ(s.hud_place(99, 448), 448);   // not a place: the engine's value
     EXPECT_FLOAT_EQ(s.hud_place(-1, 6), 6);
     // The money picture beside a 2-digit counter.
@@ -205,6 +286,90 @@ TEST_F(HudBound, TheNetGraphFillsItsHeightForDroppedPacketsOverTheLargerRing) {
     const std::string drawn = Take();
     EXPECT_EQ(drawn.substr(0, drawn.find('\n')), "rgba 0 736 4 32 0.500");
     EXPECT_NE(drawn.find("fill 0 736 1 32 64"), std::string::npos) << drawn;   // dropped: full height
+}
+
+// The team scores through the engine's interpreter: 120 pixels from the
+// right edge with the library (the engine's 117 otherwise).
+TEST_F(HudBound, TeamScoresStandFurtherFromTheRightEdge) {
+    const RefExports saved_ref = ref;
+    ref = calls_.ref;
+    const CONNECTION_STATE saved_state = cls.state;
+    cls.state = CONN_ACTIVE;
+    cl.refresh_prepared = true;
+    for (auto& v : cl.frame.player_state.stats) v = 0;
+    cl.frame.player_state.stats[26] = 5;
+    cl.frame.player_state.stats[27] = 7;
+    Cvar_SetString("hudsize", "0");
+    struct Case {
+        bool bind;
+        int x;   // of the one-digit score: 68 right of the field's start with 16-pixel digits
+    };
+    for (const Case c : {Case{false, 1024 - 117 + 68}, Case{true, 1024 - 120 + 68}}) {
+        SCOPED_TRACE(c.bind ? "library" : "engine");
+        if (c.bind) Bind(1024, 768);
+        video.width = 1024;
+        video.height = 768;
+        Take();
+        Scr_RunLayoutProgram("teams", 2);
+        const std::string drawn = Take();
+        EXPECT_NE(drawn.find("scaled " + std::to_string(c.x) + " "), std::string::npos) << drawn;
+    }
+    cls.state = saved_state;
+    ref = saved_ref;
+}
+
+TEST_F(HudBound, CentrePrintInventoryModelViewsAndMenuVeil) {
+    Cvar_SetString("hudsize", "5");
+    Bind(1920, 1080);
+    PatchScreenSlots& s = engine_patch_record.screen;
+    // The centre print stays off the console and is drawn in the 2-D scale
+    // with 10 pixels a letter.
+    EXPECT_TRUE(s.center_set("Hi\nthere"));
+    Str_Copy(scr_state.center_text, "Hi\nthere", sizeof scr_state.center_text);
+    ASSERT_TRUE(s.scaled_begin(PATCH_SCALED_CENTER, nullptr));
+    Scr_DrawCenterText();
+    s.scaled_end();
+    EXPECT_EQ(Take(), "2d 1493 840\nchar 736 244 H\nchar 746 244 i\nchar 721 262 t\nchar 731 262 h\n"
+                      "char 741 262 e\nchar 751 262 r\nchar 761 262 e\n2d 0 0\n");
+
+    // A HUD model view inside the scaled status bar: placed in real pixels
+    // with the projection stepped aside, drawn see-through.
+    RefEntity ent{};
+    ent.flags = 0x10410;
+    RefDefinition icon{};
+    icon.x = 1400;
+    icon.y = 28;
+    icon.width = icon.height = 32;
+    icon.fov_x = icon.fov_y = 40;
+    icon.entity_count = 1;
+    icon.entities = &ent;
+    ASSERT_TRUE(s.scaled_begin(PATCH_SCALED_STATUS_BAR, nullptr));
+    EXPECT_TRUE(s.model_view(&icon, PATCH_MODEL_VIEW_ICON));
+    s.scaled_end();
+    EXPECT_EQ(Take(), "2d 1493 840\n2d 0 0\nscene 1800 36 41 41 fov 40.00 40.00 ents 1 alpha 0.50 flags 0x10030\n"
+                      "2d 1493 840\n2d 0 0\n");
+    EXPECT_EQ(ent.flags, 0x10410) << "the engine's entity is left as it was";
+    // The portrait takes its own size; unscaled, nothing steps aside.
+    RefDefinition portrait = icon;
+    portrait.x = portrait.y = 0;
+    EXPECT_TRUE(s.model_view(&portrait, PATCH_MODEL_VIEW_PORTRAIT));
+    EXPECT_EQ(Take(), "scene 0 0 1172 1080 fov 48.41 45.00 ents 1 alpha 0.50 flags 0x10030\n");
+
+    s.menu_backdrop();
+    EXPECT_EQ(Take(), "rgba 0 0 1920 1080 0.750\n");
+
+    // The inventory on a 1024 x 768 screen: 800 x 600, narrow lines half as
+    // far apart again, a line's high bit in the other colour.
+    video.width = 1024;
+    video.height = 768;
+    ASSERT_TRUE(s.scaled_begin(PATCH_SCALED_INVENTORY, nullptr));
+    EXPECT_TRUE(s.inventory_line(100, 76, "a\xE2 c"));
+    s.scaled_end();
+    EXPECT_EQ(Take(), "2d 800 600\nchar 100 74 a 0.90 0.90 0.90\nchar 108 74 b 0.77 0.70 0.62\n"
+                      "char 124 74 c 0.90 0.90 0.90\n2d 0 0\n");
+    video.width = 800;
+    video.height = 600;
+    EXPECT_FALSE(s.scaled_begin(PATCH_SCALED_INVENTORY, nullptr)) << "600 high: not scaled";
 }
 
 }  // namespace

@@ -55,6 +55,14 @@ inline void CharScaled(int x, int y, int c, const float* rgb, float, float) {
     else
         Add("char %d %d %c", x, y, c);
 }
+inline void Scaled(int x, int y, const char* name, float s) { Add("scaled %d %d %s %.2f", x, y, name, double(s)); }
+// A 3-D view: its rectangle, fields of view, entity count and the first
+// entity's alpha and flags.
+inline void Scene(const RefDefinition* v) {
+    const RefEntity* e = v->entity_count > 0 ? &v->entities[0] : nullptr;
+    Add("scene %d %d %d %d fov %.2f %.2f ents %d alpha %.2f flags %#x", v->x, v->y, v->width, v->height,
+        double(v->fov_x), double(v->fov_y), v->entity_count, e ? double(e->alpha) : 0.0, e ? unsigned(e->flags) : 0u);
+}
 inline void Fill(int x, int y, int w, int h, int c) { Add("fill %d %d %d %d %d", x, y, w, h, c); }
 inline void Set2d(int w, int h) { Add("2d %d %d", w, h); }
 inline void Tint(const float* c) {
@@ -96,6 +104,8 @@ protected:
         calls_.ref.DrawPicStretchedAlpha = StretchedAlpha;
         calls_.ref.DrawCharScaled = CharScaled;
         calls_.ref.FillRect = Fill;
+        calls_.ref.DrawPicScaled = Scaled;
+        calls_.ref.RenderScene = Scene;
         calls_.record = RefPatchRecord{};
         calls_.record.size = sizeof(RefPatchRecord);
         calls_.record.magic = REF_PATCH_MAGIC;

@@ -7,6 +7,7 @@
 #include "engine/client/input/keys.h"
 #include "engine/client/menu/menu.h"
 #include "engine/client/video/vid.h"
+#include "engine/foundation/patch_record.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
 
@@ -241,6 +242,7 @@ void Menu_SkipSeparators(MenuFramework* menu, int direction) {
 
 void Menu_DrawItems(MenuFramework* menu) {
     M_DrawMainMenu();
+    if (engine_patch_record.screen.menu_backdrop) engine_patch_record.screen.menu_backdrop();
     for (int i = 0; i < menu->item_count; ++i) {
         MenuItemCommon* item = menu->items[i];
         switch (item->kind) {

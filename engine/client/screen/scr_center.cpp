@@ -7,6 +7,7 @@
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/patch_record.h"
 #include "shared/shared.h"
 
 namespace {
@@ -49,6 +50,9 @@ void Scr_SetCenterText(const char* text) {
     for (const char* p = scr_state.center_text; *p; ++p)
         if (*p == '\n') ++scr_state.center_line_count;
 
+    // The patch library shows it on the screen only.
+    const auto quiet = engine_patch_record.screen.center_set;
+    if (quiet && quiet(scr_state.center_text)) return;
     PrintRule();
     for (const char* s = scr_state.center_text; s; s = NextLine(s)) {
         const int length = LineLength(s);
@@ -71,6 +75,8 @@ void Scr_CheckCenterText() {
 }
 
 void Scr_DrawCenterText() {
+    const auto draw = engine_patch_record.screen.center_draw;
+    if (draw && draw(scr_state.center_text)) return;
     int y = scr_state.center_line_count <= 4 ? int(double(video.height) * 0.35) : 48;
     for (const char* s = scr_state.center_text; s; s = NextLine(s)) {
         const int length = LineLength(s);

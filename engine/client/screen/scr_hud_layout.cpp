@@ -261,7 +261,7 @@ int TeamPanelRow(int state) {
 
 void TokenTeams(LayoutRun& r) {
     const float ty = float(int(260 * r.ys)) + float(r.height - 480) * 0.25f;
-    const int right = r.width - 37, numbers = r.width - 117;
+    const int right = r.width - 37, numbers = r.width - int(Place(PATCH_HUD_TEAM_SCORE_INSET, 117));
     ref.DrawPicScaled(right, int(ty), "/pics/team1_icon.tga", 0.75f);
     const int row1 = TeamPanelRow(Stat(STAT_TEAM1_STATE));
     if (row1 >= 0) Scr_DrawHudNumber(numbers, int(ty + 36), row1, 5, Stat(STAT_TEAM1_SCORE), nullptr);

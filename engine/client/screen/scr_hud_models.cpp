@@ -9,6 +9,7 @@
 #include "engine/client/screen/scr_hud.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
+#include "engine/foundation/patch_record.h"
 #include "shared/ref_api.h"
 
 namespace {
@@ -121,6 +122,13 @@ float RunPortraitAnimation() {
     return 1.0f - float(now - g_portrait.step_time) / float(kPortraitStepMs);
 }
 
+// The patch library renders the HUD's views itself (in its scaled screen).
+void RenderView(RefDefinition* def, PATCH_MODEL_VIEW_KIND kind) {
+    const auto hook = engine_patch_record.screen.model_view;
+    if (hook && hook(def, kind)) return;
+    ref.RenderScene(def);
+}
+
 }  // namespace
 
 HudHooks& Scr_HudHooks() { return g_hooks; }
@@ -141,7 +149,7 @@ void Scr_DrawModelIcon(int x, int y, const char* model_name, int w, int h) {
     ent.light_refs = FixedLights(kIconOrigin);
     def.entity_count = 1;
     def.entities = &ent;
-    ref.RenderScene(&def);
+    RenderView(&def, PATCH_MODEL_VIEW_ICON);
 }
 
 void Scr_DrawPlayerPortrait(int x, int y, const HudClientInfo* info, int w, int h) {
@@ -167,5 +175,5 @@ void Scr_DrawPlayerPortrait(int x, int y, const HudClientInfo* info, int w, int 
     if (info->weapon) add(info->weapon, nullptr);
     def.entity_count = count;
     def.entities = ents;
-    ref.RenderScene(&def);
+    RenderView(&def, PATCH_MODEL_VIEW_PORTRAIT);
 }

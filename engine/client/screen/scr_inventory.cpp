@@ -7,6 +7,7 @@
 #include "engine/client/input/keys.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
+#include "engine/foundation/patch_record.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ void Scr_DrawInventoryScreen() {
         if (item != selected) {
             CL_HighlightString(line);
         }
-        CL_DrawMenuString(x, y + 16 + 8 * row, line);
+        const auto draw = engine_patch_record.screen.inventory_line;
+        if (!draw || !draw(x, y + 16 + 8 * row, line)) CL_DrawMenuString(x, y + 16 + 8 * row, line);
     }
 }

@@ -45,7 +45,11 @@ void DrawGameFrame(float separation) {
     if (scaled && patch.scaled_end) patch.scaled_end();
     const int layouts = cl.frame.player_state.stats[kLayoutStat];
     if (layouts & 1) Scr_DrawServerLayout();
-    if (layouts & 2) Scr_DrawInventoryScreen();
+    if (layouts & 2) {
+        const bool inventory_scaled = patch.scaled_begin && patch.scaled_begin(PATCH_SCALED_INVENTORY, nullptr);
+        Scr_DrawInventoryScreen();
+        if (inventory_scaled && patch.scaled_end) patch.scaled_end();
+    }
     Scr_DrawLagIcon();
     const bool centre_scaled = patch.scaled_begin && patch.scaled_begin(PATCH_SCALED_CENTER, nullptr);
     Scr_CheckCenterText();
