@@ -10,6 +10,10 @@
 
 namespace {
 
+// The body's texture runs along its first half, to the middle of its last
+// texel column (the glow's first column, clear, is never blended in).
+constexpr float kBodyEnd = (float(GL_LASER_WIDTH / 2) - 0.5f) / float(GL_LASER_WIDTH);
+
 // A point or direction read from the library: finite and inside the world.
 bool Usable(const Vector3& v, float limit) {
     for (float x : v)
@@ -56,7 +60,7 @@ void DrawOne(const RefBeam& b) {
                 const float s[3] = {side[0] * half, side[1] * half, side[2] * half};
                 glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
                 glBegin(GL_QUADS);
-                Quad(start, end, s, 0.0f, 0.5f);
+                Quad(start, end, s, 0.0f, kBodyEnd);
                 glEnd();
             }
         }

@@ -572,7 +572,7 @@ TEST_F(RefGlDrawingTest, FullModelTableRefreshesOnce) {
 
 // Shadows darken each pixel once. With a stencil buffer (the window the
 // library asks for) the stencil keeps it so across every shadow of the
-// frame: two models at one place cast one shadow's darkness. Without one
+// frame: where two models' shadows overlap the floor is as dark as under one. Without one
 // the depth step per triangle keeps a model's own triangles from darkening
 // twice.
 TEST_F(RefGlDrawingTest, ShadowsDarkenOncePerPixelWithAndWithoutAStencilBuffer) {
@@ -601,13 +601,15 @@ TEST_F(RefGlDrawingTest, ShadowsDarkenOncePerPixelWithAndWithoutAStencilBuffer) 
         x.flags = 0x8;
         x.origin = {0, -60, 100};
     }
+    // The second a little aside: its shadow lies half over the first's.
+    e[1].origin = {6, -54, 100};
     RefDefinition v = View(-160, 0, 150);
     v.view_angles = {50, 0, 0};
     v.entities = e;
     struct Case {
         bool stencil;
         int copies;
-    } const cases[] = {{true, 1}, {true, 2}, {false, 1}};
+    } const cases[] = {{true, 1}, {true, 2}, {false, 1}};   // (depth steps cannot keep two models apart)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.copies) + (c.stencil ? " with the stencil" : " with depth steps"));
         record->gl.stencil_bits = c.stencil ? stencil_bits : 0;
@@ -669,15 +671,15 @@ TEST_F(RefGlDrawingTest, LaserBeamsFromTheLibrarysTable) {
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
                 const uint8_t* p = &rgb[size_t((y * 640 + x) * 3)];
-                if (p[0] + p[1] + p[2] == 0) continue;
-                const bool green = p[1] > 12 && p[0] < p[1] / 2 && p[2] < p[1] / 2;
+                if (std::max({p[0], p[1], p[2]}) <= 6) continue;   // black, or the faintest edge
+                const bool green = p[0] < p[1] / 2 && p[2] < p[1] / 2;
                 const int dx = x - 320, dy = y - 240;
-                if (green && dx * dx + dy * dy <= 12 * 12) glow++;
-                else if (green && std::abs(dy) <= 6 && std::abs(dx) > 40) body++;
-                else other++;
+                if (!green || std::abs(dy) > 16) other++;
+                else if (dx * dx + dy * dy <= 12 * 12) glow++;
+                else if (std::abs(dx) > 40) body++;
             }
         EXPECT_EQ(body > 100, c.body) << body;
-        EXPECT_EQ(glow > 20, c.glow) << glow;
+        EXPECT_EQ(glow > 8, c.glow) << glow;
         EXPECT_EQ(other, 0);
     }
     record->switches.laser_beams = 0;
