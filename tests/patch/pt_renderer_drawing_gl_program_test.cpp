@@ -1,8 +1,9 @@
 // The drawing level in the real program, with the OpenGL renderer under a
 // virtual display, with and without the patch library: frame dumps from the
 // player's start once the view has settled. The plant hung 100 up under the
-// hall's first lamp throws a shadow on the floor only with the library; the
-// windows mix the hall behind them either way, the 66 one more than the 33.
+// hall's first lamp throws a shadow on the floor only with the library, the
+// fence's top is clean only with it, and the windows tint the wall behind
+// them either way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,30 +75,53 @@ std::string DumpDrawingLevel(PatchMode mode, Picture* view) {
     return out;
 }
 
-struct Regions {
-    double shadow, floor;   // under the plant; the floor beside it
-    double glass66, glass33, open;   // the windows and the air beside them
-};
-
-Regions Measure(const Picture& p) {
-    return Regions{Mean(p, 300, 370, 340, 390), Mean(p, 60, 370, 100, 390), Mean(p, 330, 250, 350, 260),
-                   Mean(p, 330, 200, 350, 210), Mean(p, 300, 250, 310, 260)};
+// Blue over red in a box: the glass's tint (the walls behind are grey).
+double Blueness(const Picture& p, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t k = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+            sum += p.rgb[k + 2] - p.rgb[k];
+            n++;
+        }
+    return n ? sum / n : 0;
 }
 
-TEST(DrawingLevelGlProgram, ShadowsOnlyWithTheLibraryWindowsBothWays) {
+// Rows of the band around the fence's top that are dark from end to end: the
+// rail at the texture's foot, brought in along the top by wrapping.
+int RailRows(const Picture& p) {
+    int rows = 0;
+    for (int y = 220; y < 260; ++y) rows += Mean(p, 220, y, 420, y + 1) < 30;
+    return rows;
+}
+
+TEST(DrawingLevelGlProgram, ShadowsFenceAndWindowsWithAndWithoutTheLibrary) {
     ASSERT_TRUE(HaveXvfb()) << "xvfb-run is not installed";
     Picture with, without;
     const std::string out_with = DumpDrawingLevel(PatchMode::With, &with);
     ASSERT_TRUE(LevelShown(with)) << out_with;
     const std::string out_without = DumpDrawingLevel(PatchMode::Without, &without);
     ASSERT_TRUE(LevelShown(without)) << out_without;
-    const Regions w = Measure(with), o = Measure(without);
-    // The shadow: the floor under the plant against the floor beside it.
-    EXPECT_LT(w.shadow / w.floor, 0.85 * (o.shadow / o.floor))
-        << "with " << w.shadow << "/" << w.floor << ", without " << o.shadow << "/" << o.floor;
-    EXPECT_GT(o.shadow / o.floor, 0.85) << "a shadow without the library";
-    for (const Regions& r : {w, o}) {
-        EXPECT_NE(r.glass66, r.glass33);
+
+    // The plant's shadow: the floor under it (the bottom middle of the view)
+    // at 0.7 of its light with the library (alpha 0.3 at 100 units); the
+    // floor to the right of it the same both ways.
+    const double under = Mean(with, 260, 420, 380, 470) / Mean(without, 260, 420, 380, 470);
+    const double beside = Mean(with, 480, 420, 560, 470) / Mean(without, 480, 420, 560, 470);
+    EXPECT_NEAR(under, 0.7, 0.07) << "the floor under the plant";
+    EXPECT_NEAR(beside, 1.0, 0.05) << "the floor beside the shadow";
+
+    // The fence one texture high: its top edge clamped with the library,
+    // where without it wrapping draws the rail along the top.
+    EXPECT_EQ(RailRows(with), 0);
+    EXPECT_GE(RailRows(without), 2);
+
+    // The windows behind it mix their pale blue glass over the grey wall
+    // either way.
+    for (const Picture* p : {&with, &without}) {
+        SCOPED_TRACE(p == &with ? "with the library" : "without it");
+        EXPECT_GT(Blueness(*p, 275, 184, 345, 212), Blueness(*p, 370, 190, 430, 230) + 10);
     }
 }
 
