@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "patch/pt_beam.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_jpeg.h"
@@ -139,6 +140,7 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     Patch_Shot_Install(r);
     Patch_Hires_Bind(g_engine);
     Patch_Hires_Install(r);
+    Patch_Beam_Install(r);
 
     g_saved_effect = ref->SpawnParticleEffect ? ref->SpawnParticleEffect : NoEffect;
     ref->SpawnParticleEffect = Patch_Draw_GuardedRefCall;

@@ -257,7 +257,7 @@ using GetRefApiFn = RefExports (*)(RefImports imports);
 // without the library a renderer draws exactly as it does on its own.
 
 constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
-constexpr uint32_t REF_PATCH_VERSION = 3;            // bumped with every layout change
+constexpr uint32_t REF_PATCH_VERSION = 4;            // bumped with every layout change
 constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
 
 // Settings of the JPEG writer (the only one the renderers use: subsampling
@@ -267,6 +267,16 @@ struct JpegParams {
     int32_t subsampling;         // 0 grey, 1 none (4:4:4), 2 H2V1, 3 H2V2
     uint8_t same_chroma_table;   // chrominance quantised with the luminance table
     uint8_t two_pass;            // tables built for the picture (a counting pass first)
+};
+
+// One coloured laser beam of the library's table, as the renderer draws it.
+constexpr int REF_MAX_BEAMS = 32;
+constexpr int REF_BEAM_LIFE_MS = 800;   // drawn this long after it was fired
+struct RefBeam {
+    int32_t age;          // ms since it was fired, 0..REF_BEAM_LIFE_MS - 1
+    float colour[3];      // 0..1
+    Vector3 start, end;
+    Vector3 normal;       // of the surface the beam ends on (0 0 0: none)
 };
 
 // What the renderer offers the library.
@@ -297,6 +307,8 @@ struct RefPatchSwitches {
                             // refresh, dewobbling (r_dewobble), "D" and "H" in modellist
     uint8_t entity_drawing; // shadows, directional light, the view weapon's projection and cl_gunalpha,
                             // translucent entities sorted among translucent surfaces, beams
+    uint8_t laser_beams;    // the library's coloured laser beams (slots.beam_list) drawn after the
+                            // translucent entities
 };
 
 // Hook points inside the renderer's operations (null: none).
@@ -344,6 +356,9 @@ struct RefPatchSlots {
     // Writes the file: an 18-byte TGA header (type 2, 24 bits) and width x
     // height R, G, B pixels, rows bottom first; 0 on failure (no file left).
     int (*shot_write)(uint8_t* data, int length, const char* path);
+    // The laser beams to draw this frame: at most max entries written to
+    // beams, the number written returned (0: none).
+    int (*beam_list)(RefBeam* beams, int max);
 };
 
 // ---- 2-D screen and model queries ----------------------------------------------
@@ -413,6 +428,7 @@ constexpr uint64_t RefPatch_LayoutHash() {
         offsetof(RefPatchRecord, slots),    sizeof(RefPatchSlots),
         offsetof(RefPatchRecord, screen),   sizeof(RefPatchScreen),
         sizeof(JpegParams),                 sizeof(RefExports),
+        sizeof(RefBeam),
     };
     uint64_t hash = 0xCBF29CE484222325ull;
     for (uint64_t value : numbers) {

@@ -25,6 +25,7 @@ int NoFolder(const char*) { return 0; }
 void NameAsMade(char*, int) {}
 void NoCapture(int, const char* const*) {}
 int NoShotWrite(uint8_t*, int, const char*) { return 0; }
+int NoBeams(RefBeam*, int) { return 0; }
 void NoEffects() {}
 void No2dSize(int, int) {}
 void NoFill(int, int, int, int, const float*) {}
@@ -55,6 +56,7 @@ void RefPatch_Reset(RefPatchRecord* record, bool has_gl, void (*effect_reset)())
     s.shot_make_name = NameAsMade;
     s.shot_capture = NoCapture;
     s.shot_write = NoShotWrite;
+    s.beam_list = NoBeams;
     RefPatchScreen& screen = record->screen;
     screen.set_2d_size = No2dSize;
     screen.fill_rgba = NoFill;

@@ -114,6 +114,17 @@ int DrawnFrame(const GlModel* model, int frame, int count, bool old) {
     return 0;
 }
 
+// The cull step looks at both frames before it may drop the entity: a
+// missing one is named (as a warning with the library) under the cull step's
+// name, its mdx form for segmented models; the box is then taken from frame 0.
+void CullFrameWarnings(const GlModel* model, int frame, int old_frame, int count) {
+    const char* step = model->kind == MODEL_MDX ? "R_CullAliasModel_MDX" : "R_CullAliasModel";
+    const int level = ModelFixes() ? REF_PRINT_ALL : REF_PRINT_DEVELOPER;
+    if (frame < 0 || frame >= count) gl.ri.Print(level, "%s %s: no such frame %d\n", step, model->name, frame);
+    if (old_frame < 0 || old_frame >= count)
+        gl.ri.Print(level, "%s %s: no such oldframe %d\n", step, model->name, old_frame);
+}
+
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 }  // namespace
@@ -438,13 +449,15 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
     const GlAliasData* a = model->alias;
     if (!a || (e->flags & RENDER_VIEWERMODEL)) return;
     const int count = int(a->frames.size());
-    const int frame = DrawnFrame(model, e->frame, count, false), old = DrawnFrame(model, e->old_frame, count, true);
+    // The view weapon is never culled, so only the drawing checks its frames.
+    if (!(e->flags & RENDER_WEAPONMODEL)) CullFrameWarnings(model, e->frame, e->old_frame, count);
     float back = (gl.cv.lerpmodels && gl.cv.lerpmodels->value == 0) ? 0.0f : std::clamp(e->back_lerp, 0.0f, 1.0f);
     const float scale = 1.0f + e->scale;
     const float radius = model->radius * std::max(scale, 1.0f);
     const float mins[3] = {e->origin[0] - radius, e->origin[1] - radius, e->origin[2] - radius};
     const float maxs[3] = {e->origin[0] + radius, e->origin[1] + radius, e->origin[2] + radius};
     if (!(e->flags & RENDER_WEAPONMODEL) && Gl_CullBox(mins, maxs)) return;
+    const int frame = DrawnFrame(model, e->frame, count, false), old = DrawnFrame(model, e->old_frame, count, true);
 
     float light[3] = {1, 1, 1};
     if (!(e->flags & RENDER_FULLBRIGHT)) {

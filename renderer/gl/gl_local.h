@@ -269,6 +269,7 @@ struct GlState {
     GLuint checker_texture;     // stands in for missing textures
     GLuint particle_texture;    // round dot (also effects whose picture is missing)
     GLuint white_texture;
+    GLuint laser_texture;       // the laser beams' (gl_beam.cpp)
     uint8_t palette[768];       // the game's palette (fills, default raw palette)
     uint8_t raw_palette[768];
     uint8_t gamma_table[256];
@@ -418,6 +419,10 @@ bool Gl_GroundBelow(const float* p, float depth, float* ground);
 void Gl_DrawParticles(const SceneParticle* list, int count, float size);
 void Gl_DrawEffects();
 void Gl_DrawBeam(const RefEntity* e);
+// The patch library's laser beams (gl_beam.cpp): the texture is made at Init.
+void Gl_InitBeams();
+void Gl_ShutdownBeams();
+void Gl_DrawLaserBeams();
 void Gl_DrawFlares();
 void Gl_DrawMarks();
 void Gl_DrawViewBlend();

@@ -188,6 +188,7 @@ int R_Init(void*, WindowProc window_proc) {
     Gl_InitModels();
     Gl_ClearEffects();
     Gl_LoadEffectPictures();
+    Gl_InitBeams();
     gl.ri.AddCommand("framedump", FrameDumpCommand);
     gl.ri.AddCommand("imagelist", Gl_ImageList);
     gl.ri.AddCommand("modellist", Gl_ModelList);
@@ -207,6 +208,7 @@ void R_Shutdown() {
     gl.commands_added = false;
     if (gl.context) {
         Gl_ShutdownModels();
+        Gl_ShutdownBeams();
         Gl_ShutdownImages();
     }
     CloseWindow();

@@ -1,6 +1,7 @@
 // The 3-D view: projection for the view rectangle, the view frustum, and the
 // passes of a scene in order: dynamic lights, the world, opaque entities,
-// translucent surfaces, translucent entities far to near, beams, particles
+// translucent surfaces, translucent entities far to near, beams (the
+// library's laser beams after the renderer's own), particles
 // and weather, renderer effects, flares, then the view blend.
 #include <algorithm>
 #include <cmath>
@@ -213,6 +214,7 @@ void Gl_RenderScene(const RefDefinition* v) {
     QueueTranslucentEntities();
     Gl_DrawTranslucentSurfaces();
     DrawTranslucentEntities();
+    Gl_DrawLaserBeams();
     const float size = gl.cv.particle_size ? std::max(gl.cv.particle_size->value, 0.5f) : 2.0f;
     Gl_DrawParticles(gl.view.particles, gl.view.particle_count, size);
     Gl_DrawParticles(gl.view.weather, gl.view.weather_count, size * 0.75f);

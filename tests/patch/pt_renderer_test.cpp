@@ -16,6 +16,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
+#include "patch/pt_beam.h"
 #include "patch/pt_jpeg.h"
 #include "patch/pt_renderer.h"
 #include "renderer/common/ref_patch.h"
@@ -160,6 +161,9 @@ TEST_F(RendererBinding, EveryLoadIsFilledBeforeInit) {
         // The model and entity drawing need no extension: always on.
         EXPECT_EQ(fake_.record.switches.model_fixes, 1);
         EXPECT_EQ(fake_.record.switches.entity_drawing, 1);
+        // The laser beams come from the library's table.
+        EXPECT_EQ(fake_.record.switches.laser_beams, 1);
+        EXPECT_EQ(fake_.record.slots.beam_list, Patch_Fx_BeamList);
     }
     // A failing Init is passed on, and the guard keeps no stale renderer call.
     LoadFake(fake_);

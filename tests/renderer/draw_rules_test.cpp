@@ -1,7 +1,8 @@
 // The arithmetic under the GL renderer's drawing: how fence polygons lie
 // against their texture's height, how dark a shadow is at a height, the
 // least light a face keeps, and the light entities read from a map's entity
-// text (which comes from the map file: bad text is skipped, never trusted).
+// text (which comes from the map file: bad text is skipped, never trusted),
+// and how a laser beam looks over its life.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "renderer/gl/gl_fence.h"
+#include "renderer/gl/gl_laser.h"
 #include "renderer/gl/gl_lights.h"
 
 namespace {
@@ -90,6 +92,75 @@ TEST(DrawRules, LightEntitiesOfTheEntityText) {
     for (int i = 0; i < 20; ++i) many += "{ \"classname\" \"light\" \"origin\" \"0 0 " + std::to_string(i) + "\" }";
     EXPECT_EQ(Gl_ParseLightSources(many.c_str(), many.size(), lights, 8), 8);
     EXPECT_EQ(lights[7].origin[2], 7);
+}
+
+// A beam lives 800 ms: its body shows for the first 300 ms, fading from
+// 60 ms on and widening its outer quad past 0.7 of that; the end glow grows
+// for 48 ms, then shrinks and fades, darkening from 240 ms to a quarter of
+// the beam's colour, and adds light once the body is gone.
+TEST(DrawRules, LaserBeamsOverTheirLife) {
+    struct Case {
+        float age;
+        bool drawn, body;
+        float body_alpha, outer_half, glow_size, glow_alpha, glow_shade;
+        bool glow_additive;
+    } const cases[] = {
+        {0, true, true, 1, 2.5f, 2, 1, 1, false},
+        {40, true, true, 1, 2.5f, 5.0f, 1, 1, false},               // growing glow: (30e + 1) x 2
+        {75, true, true, 0.9f, 2.5f, 5.225f, 0.9563f, 1, false},    // fading (f = 0.25 > 0.2), glow shrinking
+        {150, true, true, 0.6f, 2.5f, 4.85f, 0.8625f, 1, false},
+        {230, true, true, 0.28f, 3.0f, 4.45f, 0.7625f, 1, false},   // f = 0.77: widened by 1.2
+        {260, true, true, 0.16f, 3.75f, 4.3f, 0.725f, 0.8125f, false},   // darkening from 240 ms
+        {299, true, true, 0.004f, 4.7251f, 4.105f, 0.6763f, 0.6906f, false},
+        {300, true, false, 0, 0, 4.1f, 0.675f, 0.6875f, true},      // body gone, the glow adds light
+        {440, true, false, 0, 0, 3.4f, 0.5f, 0.25f, true},          // darkened to its floor
+        {799, true, false, 0, 0, 1.605f, 0.0513f, 0.25f, true},
+        {800, false, false, 0, 0, 0, 0, 0, false},
+        {-1, false, false, 0, 0, 0, 0, 0, false},
+        {NAN, false, false, 0, 0, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("age " + std::to_string(c.age));
+        GlLaserLook l{};
+        ASSERT_EQ(Gl_LaserLookAt(c.age, &l), c.drawn);
+        if (!c.drawn) continue;
+        EXPECT_EQ(l.body, c.body);
+        if (c.body) {
+            EXPECT_NEAR(l.body_alpha, c.body_alpha, 2e-3);
+            EXPECT_FLOAT_EQ(l.inner_half, 1.25f);
+            EXPECT_NEAR(l.outer_half, c.outer_half, 2e-3);
+        }
+        EXPECT_NEAR(l.glow_size, c.glow_size, 2e-3);
+        EXPECT_NEAR(l.glow_alpha, c.glow_alpha, 2e-3);
+        EXPECT_NEAR(l.glow_shade, c.glow_shade, 2e-3);
+        EXPECT_EQ(l.glow_additive, c.glow_additive);
+    }
+}
+
+// The laser texture: white; clear on its edge rows and on the body's first
+// column; the body fades in over its first 8 columns and is whole after;
+// the glow half is a soft spot that reaches 255 in its middle.
+TEST(DrawRules, LaserTextureProfile) {
+    std::vector<uint8_t> t(GL_LASER_WIDTH * GL_LASER_HEIGHT * 4);
+    Gl_LaserTexels(t.data());
+    auto alpha = [&](int row, int column) { return int(t[size_t((row * GL_LASER_WIDTH + column) * 4 + 3)]); };
+    for (size_t i = 0; i < t.size(); i += 4) {
+        EXPECT_EQ(t[i], 255);
+        EXPECT_EQ(t[i + 1], 255);
+        EXPECT_EQ(t[i + 2], 255);
+    }
+    for (int c = 0; c < GL_LASER_WIDTH; ++c) {
+        EXPECT_EQ(alpha(0, c), 0) << c;
+        EXPECT_EQ(alpha(15, c), 0) << c;   // sin^2(pi): clear again
+    }
+    // Row 7 and 8 are the middle (m = sin^2(7 pi / 15) = 0.989).
+    EXPECT_EQ(alpha(7, 0), 0);
+    for (int c = 1; c < 8; ++c) EXPECT_GT(alpha(7, c), alpha(7, c - 1)) << "fade in at " << c;
+    for (int c = 8; c < 16; ++c) EXPECT_EQ(alpha(7, c), 252) << c;
+    EXPECT_EQ(alpha(7, 16), 0);
+    EXPECT_EQ(alpha(7, 23), 255) << "the glow's middle is capped";
+    EXPECT_LT(alpha(7, 31), 100) << "the glow's far edge is soft";
+    for (int r = 1; r < 8; ++r) EXPECT_GT(alpha(r, 12), alpha(r - 1, 12)) << "across the rows at " << r;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "renderer/ref_gl_start.h"
+#include "shared/patch_record.h"
 #include "renderer/ref_test_env.h"
 #include "shared/ref_api.h"
 #include "support/environment.h"
@@ -116,6 +117,26 @@ protected:
         return ref.LoadModel(model);
     }
 };
+
+// The renderer's start as the library makes it: the GL set-up switch on
+// before Init, so the window asks for 8 stencil bits.
+int InitAsTheLibraryDoes(void* instance, WindowProc window_proc) {
+    auto* r = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+    if (r) r->switches.gl_setup = 1;
+    return ref.Init(instance, window_proc);
+}
+
+// The beams a test hands the renderer in place of the library's table.
+std::vector<RefBeam>& TestBeams() {
+    static std::vector<RefBeam> beams;
+    return beams;
+}
+int TestBeamList(RefBeam* out, int max) {
+    int n = 0;
+    for (const RefBeam& b : TestBeams())
+        if (n < max) out[n++] = b;
+    return n;
+}
 
 int Luma(const std::vector<uint8_t>& rgb, int x, int y) {
     const uint8_t* p = &rgb[size_t((y * 640 + x) * 3)];
@@ -547,6 +568,174 @@ TEST_F(RefGlDrawingTest, FullModelTableRefreshesOnce) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - refreshed).count();
     if (seconds < 4.5) EXPECT_TRUE(failed) << "a second refresh within " << seconds << " s";
     else EXPECT_NE(TakeConsole().find("Model limit reached, refreshing...\n"), std::string::npos);
+}
+
+// Shadows darken each pixel once. With a stencil buffer (the window the
+// library asks for) the stencil keeps it so across every shadow of the
+// frame: where two models' shadows overlap the floor is as dark as under one. Without one
+// the depth step per triangle keeps a model's own triangles from darkening
+// twice.
+TEST_F(RefGlDrawingTest, ShadowsDarkenOncePerPixelWithAndWithoutAStencilBuffer) {
+    Vid_Shutdown();
+    engine_patch_record.operations.Vid_InitRenderer = InitAsTheLibraryDoes;
+    const bool started = reftest::StartGlRenderer();
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    ASSERT_TRUE(started);
+    record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+    read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(read_pixels, nullptr);
+    const int stencil_bits = record->gl.stencil_bits;
+    ASSERT_GE(stencil_bits, 8) << "the window has no stencil buffer";
+    record->switches.stencil_pass = 1;
+
+    ref.BeginLevelLoad("drawing");
+    RefImage* skin = nullptr;
+    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
+    ref.EndLevelLoad();
+    ASSERT_NE(crate, nullptr);
+    RefEntity e[2]{};
+    for (RefEntity& x : e) {
+        x.model = crate;
+        x.skin = skin;
+        x.flags = 0x8;
+        x.origin = {0, -60, 100};
+    }
+    // The second a little aside: its shadow lies half over the first's.
+    e[1].origin = {6, -54, 100};
+    RefDefinition v = View(-160, 0, 150);
+    v.view_angles = {50, 0, 0};
+    v.entities = e;
+    struct Case {
+        bool stencil;
+        int copies;
+    } const cases[] = {{true, 1}, {true, 2}, {false, 1}};   // (depth steps cannot keep two models apart)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.copies) + (c.stencil ? " with the stencil" : " with depth steps"));
+        record->gl.stencil_bits = c.stencil ? stencil_bits : 0;
+        v.entity_count = c.copies;
+        record->switches.entity_drawing = 0;
+        const std::vector<uint8_t> plain = Frame(v);
+        record->switches.entity_drawing = 1;
+        const std::vector<uint8_t> shaded = Frame(v, c.stencil ? (c.copies == 2 ? "stencil_two" : "stencil_one") : "depth_one");
+        record->switches.entity_drawing = 0;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < plain.size(); i += 3) {
+            const int a = plain[i] + plain[i + 1] + plain[i + 2], b = shaded[i] + shaded[i + 1] + shaded[i + 2];
+            if (a > 60 && b < a - 12) ratios.push_back(double(b) / a);
+        }
+        ASSERT_GT(ratios.size(), 300u) << "no shadow";
+        std::sort(ratios.begin(), ratios.end());
+        EXPECT_NEAR(ratios[ratios.size() / 2], 0.7, 0.06);
+        // Twice darkened would be 0.49.
+        EXPECT_GT(ratios[ratios.size() / 50], 0.6) << "pixels darkened more than once";
+    }
+    record->gl.stencil_bits = stencil_bits;
+}
+
+// The library's laser beams: with its switch the renderer draws each beam
+// its slot lists, the body for the first 300 ms and the end glow for 800;
+// without the switch nothing, and a listed beam that is too old or not in
+// the world is left out.
+TEST_F(RefGlDrawingTest, LaserBeamsFromTheLibrarysTable) {
+    // No level: the beam alone on black. It runs across the view to the
+    // middle of the screen, where it ends on a wall facing the viewer.
+    RefDefinition v = View(0, 0, 0);
+    record->slots.beam_list = TestBeamList;
+    struct Case {
+        const char* what;
+        bool on;
+        int age;
+        float end_x;   // of the beam's end (NaN: not in the world)
+        bool body, glow;
+    } const cases[] = {
+        {"fired now", true, 0, 200, true, true},
+        {"150 ms old", true, 150, 200, true, true},
+        {"500 ms old: only the glow", true, 500, 200, false, true},
+        {"800 ms old", true, 800, 200, false, false},
+        {"without the switch", false, 0, 200, false, false},
+        {"an end not in the world", true, 0, NAN, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefBeam b{};
+        b.age = c.age;
+        b.colour[1] = 1;   // green
+        b.start = {200, -150, 0};
+        b.end = {c.end_x, 0, 0};
+        b.normal = {-1, 0, 0};
+        TestBeams() = {b};
+        record->switches.laser_beams = c.on;
+        const std::vector<uint8_t> rgb = Frame(v, c.body ? "beam_body" : (c.glow ? "beam_glow" : nullptr));
+        int body = 0, glow = 0, other = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint8_t* p = &rgb[size_t((y * 640 + x) * 3)];
+                if (std::max({p[0], p[1], p[2]}) <= 6) continue;   // black, or the faintest edge
+                const bool green = p[0] < p[1] / 2 && p[2] < p[1] / 2;
+                const int dx = x - 320, dy = y - 240;
+                if (!green || std::abs(dy) > 16) other++;
+                else if (dx * dx + dy * dy <= 12 * 12) glow++;
+                else if (std::abs(dx) > 40) body++;
+            }
+        EXPECT_EQ(body > 100, c.body) << body;
+        EXPECT_EQ(glow > 8, c.glow) << glow;
+        EXPECT_EQ(other, 0);
+    }
+    record->switches.laser_beams = 0;
+    TestBeams().clear();
+}
+
+// Frames beyond a model are named by the step that meets them: the cull
+// step (its mdx form for segmented models) looks at both frames before it
+// may drop the entity, then the drawing; the view weapon is never culled,
+// so only the drawing names its frames. Every draw names them again. Without
+// the library the lines are developer messages.
+TEST_F(RefGlDrawingTest, FramesBeyondTheModelAreNamedByTheCullAndTheDrawSteps) {
+    NewLevel();
+    RefModel* runner = ref.LoadModel("models/drawing/runner.mdx");
+    RefModel* crate = ref.LoadModel("models/drawing/crate4.md2");
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(crate, nullptr);
+    const std::string c = "models/drawing/crate4.md2", r = "models/drawing/runner.mdx";
+    const Vector3 ahead = {64, 0, 0}, behind = {-300, 0, 40};
+    struct Case {
+        const char* what;
+        RefModel* model;
+        int frame, old_frame, flags;
+        Vector3 origin;
+        bool patched;
+        std::string lines;
+    } const cases[] = {
+        {"both past the end", crate, 4, -1, 0, ahead, true,
+         "R_CullAliasModel " + c + ": no such frame 4\n" + "R_CullAliasModel " + c + ": no such oldframe -1\n" +
+             "R_DrawAliasModel " + c + ": no such frame 4\n" + "R_DrawAliasModel " + c + ": no such oldframe -1\n"},
+        {"the last frames", crate, 3, 3, 0, ahead, true, ""},
+        {"an mdx model", runner, 16, 15, 0, ahead, true,
+         "R_CullAliasModel_MDX " + r + ": no such frame 16\n" + "R_DrawAliasModel " + r + ": no such frame 16\n"},
+        {"culled after its warning", crate, 1, 7, 0, behind, true, "R_CullAliasModel " + c + ": no such oldframe 7\n"},
+        {"the view weapon", crate, 9, 0, 0x4, ahead, true, "R_DrawAliasModel " + c + ": no such frame 9\n"},
+        {"without the library", crate, 4, -1, 0, ahead, false, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        record->switches.model_fixes = k.patched;
+        RefEntity e{};
+        e.model = k.model;
+        e.frame = k.frame;
+        e.old_frame = k.old_frame;
+        e.flags = k.flags;
+        e.origin = k.origin;
+        RefDefinition v = View(0, 0, 40);
+        v.entity_count = 1;
+        v.entities = &e;
+        TakeConsole();
+        Draw(v);
+        EXPECT_EQ(TakeConsole(), k.lines);
+        Draw(v);
+        EXPECT_EQ(TakeConsole(), k.lines) << "named again at the next draw";
+    }
+    record->switches.model_fixes = 0;
 }
 
 }  // namespace
