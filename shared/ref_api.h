@@ -257,7 +257,7 @@ using GetRefApiFn = RefExports (*)(RefImports imports);
 // without the library a renderer draws exactly as it does on its own.
 
 constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
-constexpr uint32_t REF_PATCH_VERSION = 3;            // bumped with every layout change
+constexpr uint32_t REF_PATCH_VERSION = 4;            // bumped with every layout change
 constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
 
 // Settings of the JPEG writer (the only one the renderers use: subsampling
@@ -272,6 +272,10 @@ struct JpegParams {
 // What the renderer offers the library.
 struct RefPatchServices {
     void (*effect_reset)();   // drops every live particle effect (a demo rewind)
+    // Loads the pixels of every image again from its files (a replacement
+    // setting changed), in place: the same records, the same texture names,
+    // so no handle held by the world, sky, effects, models or client dangles.
+    void (*image_reload)();
 };
 
 // What the renderer found when its GL context came up (filled by Init; all
