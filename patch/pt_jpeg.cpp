@@ -629,12 +629,12 @@ void LoadRow(JpegEncoder* e, const uint8_t* rgb) {
     uint8_t* red = blue + 8 * width;
     // Fixed point with 16 fraction bits; the chroma rounding stays just
     // below a half, so that no sum reaches 256.
-    constexpr int32_t kHalf = 1 << 15, kChromaBase = (128 << 16) + kHalf - 1;
+    constexpr int32_t kHalf = 1 << 15, kChromaOffset = (128 << 16) + kHalf - 1;
     for (int x = 0; x < e->width; ++x) {
         const int32_t r = rgb[x * 3], g = rgb[x * 3 + 1], b = rgb[x * 3 + 2];
         luma[x] = static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + kHalf) >> 16);
-        blue[x] = static_cast<uint8_t>((32768 * b - 21709 * g - 11059 * r + kChromaBase) >> 16);
-        red[x] = static_cast<uint8_t>((32768 * r - 27439 * g - 5329 * b + kChromaBase) >> 16);
+        blue[x] = static_cast<uint8_t>((32768 * b - 21709 * g - 11059 * r + kChromaOffset) >> 16);
+        red[x] = static_cast<uint8_t>((32768 * r - 27439 * g - 5329 * b + kChromaOffset) >> 16);
     }
     for (size_t x = size_t(e->width); x < width; ++x) {
         luma[x] = luma[x - 1];
