@@ -310,8 +310,8 @@ TEST_F(RefGlHiresTest, TurningReplacementsOffAndOnReloadsEveryImageInPlace) {
         Cvar_SetString("r_hires", step.setting);
         Patch_Hires_CheckChange();
         const std::string reloading = TakeConsole();
-        if (!std::strcmp(step.setting, "0"))
-            EXPECT_NE(reloading.find("Can't find texture: models/flip/lonely.tga"), std::string::npos) << reloading;
+        const bool off = !std::strcmp(step.setting, "0");
+        EXPECT_EQ(reloading.find("Can't find texture: models/flip/lonely.tga") != std::string::npos, off) << reloading;
         // The same records answer the same names.
         EXPECT_EQ(ref.LoadPic("/pics/big.tga"), big);
         EXPECT_EQ(ref.LoadSkin("models/flip/body.tga"), body);
