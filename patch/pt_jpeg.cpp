@@ -241,13 +241,6 @@ void CodeBlockPass(JpegEncoder* e, const int16_t* zz, int component) {
     if (last != 63) CodeSymbol<kCounting>(e, ac_table, 0x00, 0, 0);
 }
 
-void CodeBlock(JpegEncoder* e, const int16_t* zz, int component) {
-    if (e->pass == JPEG_PASS_COUNT)
-        CodeBlockPass<true>(e, zz, component);
-    else
-        CodeBlockPass<false>(e, zz, component);
-}
-
 // Transforms and quantises one block of component c at block column bx of
 // the row block into zz (zig-zag order). Quantising is a multiplication by
 // the reciprocal of the step (the DCT's scale folded in), rounded to the
@@ -290,41 +283,61 @@ void TransformBlock(JpegEncoder* e, int bx, int c, int16_t* zz) {
 // of the non-zero values, or kDenseBlock and all 64 values (two bytes each)
 // when that is shorter.
 constexpr uint8_t kDenseBlock = 0xFF;
-constexpr size_t kPackedMost = 1 + 64 * 2;
-constexpr int kSparseMost = 42;   // 1 + 3 x 42 <= 1 + 128
+constexpr size_t kPackedRoom = 1 + 64 * 3;   // a block's list before it is known to be short
+constexpr int kSparseMost = 42;              // 1 + 3 x 42 <= 1 + 128
 
-void KeepBlock(JpegEncoder* e, const int16_t* zz) {
-    if (e->kept_capacity - e->kept_size < kPackedMost) {
-        const size_t capacity = e->kept_capacity * 2 + kPackedMost;
-        auto* grown = static_cast<uint8_t*>(std::realloc(e->kept, capacity));
-        if (!grown) {
-            // Without the memory the second pass transforms again.
-            std::free(e->kept);
-            e->kept = nullptr;
-            e->kept_size = e->kept_capacity = 0;
-            return;
-        }
-        e->kept = grown;
-        e->kept_capacity = capacity;
+// Room in the store for one more block; false (and the store given up: the
+// second pass transforms again) when the memory is not there.
+bool KeepRoom(JpegEncoder* e) {
+    if (e->kept_capacity - e->kept_size >= kPackedRoom) return true;
+    const size_t capacity = e->kept_capacity * 2 + kPackedRoom;
+    auto* grown = static_cast<uint8_t*>(std::realloc(e->kept, capacity));
+    if (!grown) {
+        std::free(e->kept);
+        e->kept = nullptr;
+        e->kept_size = e->kept_capacity = 0;
+        return false;
     }
-    uint8_t* out = e->kept + e->kept_size;
-    const uint64_t mask = NonZeroMask(zz);
-    const int n = __builtin_popcountll(mask);
+    e->kept = grown;
+    e->kept_capacity = capacity;
+    return true;
+}
+
+// The first pass over one block: its symbols counted and, while the store
+// lasts, its non-zero values kept, all in one walk over them.
+void CountAndKeepBlock(JpegEncoder* e, const int16_t* zz, int component) {
+    uint8_t* start = e->kept && KeepRoom(e) ? e->kept + e->kept_size : nullptr;
+    uint8_t* out = start ? start + 1 : nullptr;
+    auto keep = [&out](int k, int16_t v) {
+        out[0] = uint8_t(k);
+        out[1] = uint8_t(uint16_t(v));
+        out[2] = uint8_t(uint16_t(v) >> 8);
+        out += 3;
+    };
+    CodeDc<true>(e, zz[0], component);
+    if (out && zz[0]) keep(0, zz[0]);
+    const int ac_table = component == 0 ? 2 : 3;
+    uint64_t nonzero = NonZeroMask(zz) & ~uint64_t(1);
+    int last = 0;
+    while (nonzero) {
+        const int k = __builtin_ctzll(nonzero);
+        nonzero &= nonzero - 1;
+        CodeAc<true>(e, ac_table, k, last, zz[k]);
+        if (out) keep(k, zz[k]);
+        last = k;
+    }
+    if (last != 63) CodeSymbol<true>(e, ac_table, 0x00, 0, 0);
+    if (!start) return;
+    const int n = int(out - start - 1) / 3;
     if (n > kSparseMost) {
+        out = start;
         *out++ = kDenseBlock;
         for (int k = 0; k < 64; ++k, out += 2) {
             out[0] = uint8_t(uint16_t(zz[k]));
             out[1] = uint8_t(uint16_t(zz[k]) >> 8);
         }
     } else {
-        *out++ = uint8_t(n);
-        for (uint64_t left = mask; left; left &= left - 1) {
-            const int k = __builtin_ctzll(left);
-            out[0] = uint8_t(k);
-            out[1] = uint8_t(uint16_t(zz[k]));
-            out[2] = uint8_t(uint16_t(zz[k]) >> 8);
-            out += 3;
-        }
+        start[0] = uint8_t(n);
     }
     e->kept_size = size_t(out - e->kept);
 }
@@ -381,8 +394,10 @@ void EncodeRow(JpegEncoder* e) {
                 continue;
             }
             TransformBlock(e, bx, c, zz);
-            if (e->kept && e->pass == JPEG_PASS_COUNT) KeepBlock(e, zz);
-            CodeBlock(e, zz, c);
+            if (e->pass == JPEG_PASS_COUNT)
+                CountAndKeepBlock(e, zz, c);
+            else
+                CodeBlockPass<false>(e, zz, c);
         }
     }
 }
