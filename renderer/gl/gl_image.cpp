@@ -534,7 +534,8 @@ void ReloadImage(GlImage& image) {
     }
     if (!found) {
         if (image.kind == IMAGE_PIC) return;
-        gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", image.name);
+        // Named once: when it goes missing, not at every reload.
+        if (!image.placeholder) gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", image.name);
         if (image.texture) glDeleteTextures(1, &image.texture);
         image.texture = 0;
         image.placeholder = true;
