@@ -14,6 +14,20 @@ namespace {
 constexpr int kLowestLayer = 3;
 
 PatchRecord* g_engine = nullptr;
+RefPatchRecord* g_renderer = nullptr;
+bool g_loaded_with = true;   // the r_hires setting the renderer's images were loaded with
+
+// r_hires: the library's variable, or the engine's of that name before the
+// set-up registered it.
+ConsoleVariable* HiresVar() {
+    if (ConsoleVariable* var = Patch_Var(PATCH_VAR_R_HIRES)) return var;
+    return g_engine && g_engine->services.Cvar_Find ? g_engine->services.Cvar_Find("r_hires") : nullptr;
+}
+
+bool HiresOn() {
+    const ConsoleVariable* var = HiresVar();
+    return !var || var->value != 0;
+}
 
 int Rank(const char* path) {
     return g_engine && g_engine->services.FS_FileSearchRank ? g_engine->services.FS_FileSearchRank(path) : 0;
@@ -26,9 +40,14 @@ bool Qualifies(const char* path, int original) {
 
 }  // namespace
 
-void Patch_Hires_Bind(PatchRecord* engine) { g_engine = engine; }
+void Patch_Hires_Bind(PatchRecord* engine) {
+    g_engine = engine;
+    g_renderer = nullptr;
+}
 
 void Patch_Hires_Install(RefPatchRecord* renderer) {
+    g_renderer = renderer;
+    g_loaded_with = HiresOn();
     renderer->slots.png_read = Patch_Png_Decode;
     renderer->slots.png_free = Patch_Png_Free;
     renderer->slots.hires_lookup = Patch_Hires_Lookup;
@@ -39,8 +58,7 @@ void Patch_Hires_Install(RefPatchRecord* renderer) {
 int Patch_Hires_Lookup(const char* name, char* path, int size, int png_ok) {
     if (!path || size <= 0) return PT_HIRES_ORIGINAL;
     path[0] = 0;
-    const ConsoleVariable* enabled = Patch_Var(PATCH_VAR_R_HIRES);
-    if (!name || (enabled && enabled->value == 0)) return PT_HIRES_ORIGINAL;
+    if (!name || !HiresOn()) return PT_HIRES_ORIGINAL;
     const char* dot = std::strrchr(name, '.');
     if (!dot || std::strchr(dot, '/') || !strcasecmp(dot, ".bsp")) return PT_HIRES_ORIGINAL;
 
@@ -66,4 +84,14 @@ int Patch_Hires_Lookup(const char* name, char* path, int size, int png_ok) {
         return PT_HIRES_ORIGINAL;
     }
     return state;
+}
+
+void Patch_Hires_CheckChange() {
+    ConsoleVariable* var = HiresVar();
+    if (!var || !var->modified) return;
+    var->modified = 0;
+    const bool on = var->value != 0;
+    if (on == g_loaded_with || !g_renderer) return;
+    g_loaded_with = on;
+    if (g_renderer->services.image_reload) g_renderer->services.image_reload();
 }

@@ -18,8 +18,13 @@ enum PT_HIRES_STATE : int {
 // The engine record the lookup ranks files through (null: none).
 void Patch_Hires_Bind(PatchRecord* engine);
 // Fills the renderer record's PNG and lookup slots and switches the
-// library's upload rules on.
+// library's upload rules on. The renderer's images are then those of the
+// current r_hires.
 void Patch_Hires_Install(RefPatchRecord* renderer);
+// Every frame's video check: when r_hires was turned on or off since the
+// renderer loaded its images, the renderer loads them all again in place
+// (records and texture names kept, so no handle dangles).
+void Patch_Hires_CheckChange();
 
 // The replacement of a game path: its state, with the path in path (size
 // bytes) when not PT_HIRES_ORIGINAL. Nothing while r_hires is 0 (before the

@@ -32,6 +32,14 @@ constexpr std::array<uint8_t, 64> MakeZigZag() {
 constexpr std::array<uint8_t, 64> kZigZag = MakeZigZag();
 static_assert(kZigZag[2] == 8 && kZigZag[3] == 16 && kZigZag[63] == 63, "zig-zag walk");
 
+// The same walk over a transposed block (position u * 8 + v).
+constexpr std::array<uint8_t, 64> MakeTransposed() {
+    std::array<uint8_t, 64> order{};
+    for (size_t k = 0; k < 64; ++k) order[k] = uint8_t(kZigZag[k] % 8 * 8 + kZigZag[k] / 8);
+    return order;
+}
+constexpr std::array<uint8_t, 64> kZigZagTransposed = MakeTransposed();
+
 // The standard's example tables, row-major.
 constexpr uint8_t kLumaBase[64] = {
     16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
@@ -46,9 +54,14 @@ constexpr uint8_t kChromaBase[64] = {
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
 };
 
+// The scale of each output of the factored DCT: 1, then cos(k pi / 16) x
+// sqrt(2).
+constexpr std::array<double, 8> kAanScale = {1.0,         1.387039845, 1.306562965, 1.175875602,
+                                             1.0,         0.785694958, 0.541196100, 0.275899379};
+
 constexpr int kDcSymbols = 12;
-constexpr int kDcLimit = 1023;    // coefficient bounds that keep the DC difference
-constexpr int kAcLimit = 1023;    // within 11 bits and AC values within 10
+constexpr int kAcLimit = 1023;    // coefficient bound that keeps the DC difference within 11 bits
+                                  // and AC values within 10
 
 // ---- Output ----------------------------------------------------------------------
 
@@ -70,16 +83,45 @@ void FlushOut(JpegEncoder* e) {
 }
 
 // size bits of value (1..27) after those already held (the low bit_count
-// bits of bit_buffer).
+// bits of bit_buffer). Whole 32-bit words go out at once; only a word
+// holding a 0xFF byte goes byte by byte (each such byte takes a zero after
+// it).
 inline void EmitBits(JpegEncoder* e, uint32_t value, int size) {
-    if (size <= 0) return;
-    e->bit_buffer = (e->bit_buffer << size) | (value & ((1u << size) - 1));
+    e->bit_buffer = (e->bit_buffer << size) | (value & ((uint32_t(1) << size) - 1));
     e->bit_count += size;
+    if (e->bit_count < 32) return;
+    e->bit_count -= 32;
+    const auto word = static_cast<uint32_t>(e->bit_buffer >> e->bit_count);
+    // Room for four bytes and their stuffed zeros.
+    if (e->out_used > JPEG_OUT_BUFFER - 8) FlushOut(e);
+    uint8_t* out = e->out + e->out_used;
+    // A byte of 0xFF shows as a high bit that stays set after adding one to
+    // every byte's low seven bits.
+    if (((word & 0x7F7F7F7Fu) + 0x01010101u) & word & 0x80808080u) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const auto byte = static_cast<uint8_t>(word >> shift);
+            *out++ = byte;
+            if (byte == 0xFF) *out++ = 0;
+        }
+    } else {
+        out[0] = uint8_t(word >> 24);
+        out[1] = uint8_t(word >> 16);
+        out[2] = uint8_t(word >> 8);
+        out[3] = uint8_t(word);
+        out += 4;
+    }
+    e->out_used = int(out - e->out);
+}
+
+// The bits left at the end of the scan, padded with ones to a whole byte.
+void FlushBits(JpegEncoder* e) {
+    const int pad = (8 - e->bit_count % 8) % 8;
+    e->bit_buffer = (e->bit_buffer << pad) | ((uint64_t(1) << pad) - 1);
+    e->bit_count += pad;
     while (e->bit_count >= 8) {
         e->bit_count -= 8;
         const auto byte = static_cast<uint8_t>(e->bit_buffer >> e->bit_count);
-        // Room for the byte and its stuffed zero.
-        if (e->out_used >= JPEG_OUT_BUFFER - 1) FlushOut(e);
+        if (e->out_used > JPEG_OUT_BUFFER - 2) FlushOut(e);
         e->out[e->out_used++] = byte;
         if (byte == 0xFF) e->out[e->out_used++] = 0;
     }
@@ -87,71 +129,46 @@ inline void EmitBits(JpegEncoder* e, uint32_t value, int size) {
 
 // ---- Blocks ---------------------------------------------------------------------------
 
-// A constant times its operand cut to signed 16 bits, as 16-bit multipliers do.
-inline int32_t Mul(int32_t operand, int constant) { return int32_t(int16_t(operand)) * constant; }
-
-// One pass of the forward DCT along k (stride 8) for each of the 8 lines
-// (stride 1), so that the 8 lines go through the vector unit together.
-// kFirst: the first pass (scaled up by 4), else the second (divided by 32).
-// Every sum stays inside 32 bits for 8-bit samples.
-template <bool kFirst>
-inline void DctPass(int32_t* block) {
-    constexpr int kFix0298 = 2446, kFix0390 = 3196, kFix0541 = 4433, kFix0765 = 6270, kFix0899 = 7373,
-                  kFix1175 = 9633, kFix1501 = 12299, kFix1847 = 15137, kFix1961 = 16069, kFix2053 = 16819,
-                  kFix2562 = 20995, kFix3072 = 25172;
-    constexpr int even_shift = kFirst ? -2 : 5;
-    constexpr int odd_shift = kFirst ? 11 : 18;
-    auto even = [](int32_t v) {
-        if constexpr (even_shift < 0)
-            return v * 4;
-        else
-            return (v + (1 << (even_shift - 1))) >> even_shift;
-    };
-    auto odd = [](int32_t v) { return (v + (1 << (odd_shift - 1))) >> odd_shift; };
-    int32_t* d = block;
+// One pass of the forward DCT (the factored form of Arai, Agui and
+// Nakajima: five multiplications) along k (stride 8) for each of the 8
+// lines (stride 1), so that the 8 lines go through the vector unit
+// together. Each output u comes out scaled by kAanScale[u] (with 8 for the
+// two passes): the quantiser divides that out.
+inline void DctPass(float* d) {
     for (int line = 0; line < 8; ++line) {
-        const int32_t t0 = d[line] + d[56 + line], t7 = d[line] - d[56 + line];
-        const int32_t t1 = d[8 + line] + d[48 + line], t6 = d[8 + line] - d[48 + line];
-        const int32_t t2 = d[16 + line] + d[40 + line], t5 = d[16 + line] - d[40 + line];
-        const int32_t t3 = d[24 + line] + d[32 + line], t4 = d[24 + line] - d[32 + line];
+        const float t0 = d[line] + d[56 + line], t7 = d[line] - d[56 + line];
+        const float t1 = d[8 + line] + d[48 + line], t6 = d[8 + line] - d[48 + line];
+        const float t2 = d[16 + line] + d[40 + line], t5 = d[16 + line] - d[40 + line];
+        const float t3 = d[24 + line] + d[32 + line], t4 = d[24 + line] - d[32 + line];
 
-        const int32_t t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
-        d[line] = even(t10 + t11);
-        d[32 + line] = even(t10 - t11);
-        const int32_t z1 = Mul(t12 + t13, kFix0541);
-        d[16 + line] = odd(z1 + Mul(t13, kFix0765));
-        d[48 + line] = odd(z1 - Mul(t12, kFix1847));
+        const float t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+        d[line] = t10 + t11;
+        d[32 + line] = t10 - t11;
+        const float z1 = (t12 + t13) * 0.707106781f;
+        d[16 + line] = t13 + z1;
+        d[48 + line] = t13 - z1;
 
-        const int32_t s1 = t4 + t7, s2 = t5 + t6, s3 = t4 + t6, s4 = t5 + t7;
-        const int32_t z5 = Mul(s3 + s4, kFix1175);
-        const int32_t p4 = Mul(t4, kFix0298), p5 = Mul(t5, kFix2053), p6 = Mul(t6, kFix3072), p7 = Mul(t7, kFix1501);
-        const int32_t r1 = -Mul(s1, kFix0899), r2 = -Mul(s2, kFix2562);
-        const int32_t r3 = -Mul(s3, kFix1961) + z5, r4 = -Mul(s4, kFix0390) + z5;
-        d[56 + line] = odd(p4 + r1 + r3);
-        d[40 + line] = odd(p5 + r2 + r4);
-        d[24 + line] = odd(p6 + r2 + r3);
-        d[8 + line] = odd(p7 + r1 + r4);
+        const float o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
+        const float z5 = (o10 - o12) * 0.382683433f;
+        const float z2 = 0.541196100f * o10 + z5;
+        const float z4 = 1.306562965f * o12 + z5;
+        const float z3 = o11 * 0.707106781f;
+        const float z11 = t7 + z3, z13 = t7 - z3;
+        d[40 + line] = z13 + z2;
+        d[24 + line] = z13 - z2;
+        d[8 + line] = z11 + z4;
+        d[56 + line] = z11 - z4;
     }
 }
 
-// The integer forward DCT (13-bit constants) of a block given transposed
-// (block[x * 8 + y] holds the sample at row y, column x); true coefficients
-// come out in natural order (block[v * 8 + u]), the division by 8 included.
-void ForwardDct(int32_t* block) {
-    DctPass<true>(block);   // along each row
+// The scaled forward DCT of a block of samples in rows (block[y * 8 + x]):
+// down each column, then along each row. The coefficients come out
+// transposed: block[u * 8 + v] holds horizontal frequency u, vertical v.
+void ForwardDct(float* block) {
+    DctPass(block);
     for (int a = 0; a < 8; ++a)
         for (int b = a + 1; b < 8; ++b) std::swap(block[a * 8 + b], block[b * 8 + a]);
-    DctPass<false>(block);  // down each column
-}
-
-// x / q rounded to the nearest, halves away from zero, through the
-// reciprocal (every |x| + q / 2 here stays below 2^16, where it is exact).
-inline int32_t Quantise(int32_t x, int32_t q, uint64_t reciprocal) {
-    // Without a branch on the sign: it follows no pattern.
-    const uint32_t h = uint32_t(q >> 1);
-    const uint32_t magnitude = uint32_t(x < 0 ? -x : x);
-    const int32_t r = int32_t((uint64_t(magnitude + h) * reciprocal) >> 32);
-    return x < 0 ? -r : r;
+    DctPass(block);
 }
 
 // One bit per non-zero value of a block (bit k for zz[k]).
@@ -178,132 +195,187 @@ inline int Category(int32_t v) {
     return a == 0 ? 0 : 32 - __builtin_clz(a);
 }
 
+// A symbol and the value bits after it: counted (pass 1) or coded (pass 2).
+template <bool kCounting>
+inline void CodeSymbol(JpegEncoder* e, int table, int s, int32_t v, int size) {
+    if constexpr (kCounting) {
+        ++e->frequency[table][s];
+    } else {
+        const uint32_t bits = static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((uint32_t(1) << size) - 1);
+        EmitBits(e, (uint32_t(e->codes[table][s]) << size) | bits, e->code_sizes[table][s] + size);
+    }
+}
+
+template <bool kCounting>
+inline void CodeDc(JpegEncoder* e, int32_t dc, int component) {
+    const int32_t diff = dc - e->last_dc[component];
+    e->last_dc[component] = dc;
+    const int size = Category(diff);
+    CodeSymbol<kCounting>(e, component == 0 ? 0 : 1, size, diff, size);
+}
+
+// An AC value at zig-zag position k after the one at last (runs of 16 zeros
+// take their own symbol).
+template <bool kCounting>
+inline void CodeAc(JpegEncoder* e, int table, int k, int last, int32_t v) {
+    int run = k - last - 1;
+    for (; run > 15; run -= 16) CodeSymbol<kCounting>(e, table, 0xF0, 0, 0);
+    const int size = Category(v);
+    CodeSymbol<kCounting>(e, table, run * 16 + size, v, size);
+}
+
 // Counts (pass 1) or codes (pass 2) one quantised block. The non-zero AC
 // values are found through a bit mask, so runs of zeros cost nothing.
 template <bool kCounting>
 void CodeBlockPass(JpegEncoder* e, const int16_t* zz, int component) {
-    const int dc_table = component == 0 ? 0 : 1;
     const int ac_table = component == 0 ? 2 : 3;
-    // A symbol and the value bits after it.
-    auto code = [e](int table, int s, int32_t v, int size) {
-        if constexpr (kCounting) {
-            ++e->frequency[table][s];
-        } else {
-            const uint32_t bits = size > 0 ? static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << size) - 1) : 0;
-            EmitBits(e, (uint32_t(e->codes[table][s]) << size) | bits, e->code_sizes[table][s] + size);
-        }
-    };
-
-    const int32_t diff = zz[0] - e->last_dc[component];
-    e->last_dc[component] = zz[0];
-    const int dc_size = Category(diff);
-    code(dc_table, dc_size, diff, dc_size);
-
+    CodeDc<kCounting>(e, zz[0], component);
     uint64_t nonzero = NonZeroMask(zz) & ~uint64_t(1);
     int last = 0;
     while (nonzero) {
         const int k = __builtin_ctzll(nonzero);
         nonzero &= nonzero - 1;
-        int run = k - last - 1;
-        for (; run > 15; run -= 16) code(ac_table, 0xF0, 0, 0);
-        const int size = Category(zz[k]);
-        code(ac_table, run * 16 + size, zz[k], size);
+        CodeAc<kCounting>(e, ac_table, k, last, zz[k]);
         last = k;
     }
-    if (last != 63) code(ac_table, 0x00, 0, 0);
-}
-
-void CodeBlock(JpegEncoder* e, const int16_t* zz, int component) {
-    if (e->pass == JPEG_PASS_COUNT)
-        CodeBlockPass<true>(e, zz, component);
-    else
-        CodeBlockPass<false>(e, zz, component);
+    if (last != 63) CodeSymbol<kCounting>(e, ac_table, 0x00, 0, 0);
 }
 
 // Transforms and quantises one block of component c at block column bx of
-// the row block into zz (zig-zag order).
+// the row block into zz (zig-zag order). Quantising is a multiplication by
+// the reciprocal of the step (the DCT's scale folded in), rounded to the
+// nearest (halves up).
 void TransformBlock(JpegEncoder* e, int bx, int c, int16_t* zz) {
     const size_t width = size_t(e->aligned_width);
     const uint8_t* plane = e->rows + size_t(c) * 8 * width + size_t(bx) * 8;
-    int32_t block[64];
+    float block[64];
     for (int y = 0; y < 8; ++y) {
         const uint8_t* line = plane + size_t(y) * width;
-        for (int x = 0; x < 8; ++x) block[x * 8 + y] = int32_t(line[x]) - 128;
+        for (int x = 0; x < 8; ++x) block[y * 8 + x] = float(int(line[x]) - 128);
     }
     ForwardDct(block);
-    const int t = c == 0 ? 0 : 1;
-    const int32_t* q = e->quant[t];
-    const uint64_t* r = e->reciprocal[t];
-    for (int k = 0; k < 64; ++k) {
-        const int limit = k == 0 ? kDcLimit : kAcLimit;
-        zz[k] = static_cast<int16_t>(std::clamp(Quantise(block[kZigZag[size_t(k)]], q[k], r[k]), -limit, limit));
+    const float* scale = e->scale[c == 0 ? 0 : 1];
+    // Truncation of a value made positive rounds it.
+    constexpr float kBias = 16384.5f;
+    constexpr int32_t kUnbias = 16384;
+    alignas(16) int16_t rounded[64];
+#if defined(__SSE2__)
+    const __m128 low = _mm_set1_ps(-float(kAcLimit)), high = _mm_set1_ps(float(kAcLimit));
+    const __m128 bias = _mm_set1_ps(kBias);
+    const __m128i unbias = _mm_set1_epi32(kUnbias);
+    auto quantise4 = [&](int m) {
+        const __m128 v = _mm_mul_ps(_mm_loadu_ps(block + m), _mm_loadu_ps(scale + m));
+        const __m128 bounded = _mm_min_ps(_mm_max_ps(v, low), high);
+        return _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(bounded, bias)), unbias);
+    };
+    for (int m = 0; m < 64; m += 8)
+        _mm_store_si128(reinterpret_cast<__m128i*>(rounded + m), _mm_packs_epi32(quantise4(m), quantise4(m + 4)));
+#else
+    for (int m = 0; m < 64; ++m) {
+        const float v = std::clamp(block[m] * scale[m], -float(kAcLimit), float(kAcLimit));
+        rounded[m] = int16_t(int32_t(v + kBias) - kUnbias);
     }
+#endif
+    for (int k = 0; k < 64; ++k) zz[k] = rounded[kZigZagTransposed[size_t(k)]];
 }
 
 // Packed blocks: a count n and n (position, value low, value high) triples
 // of the non-zero values, or kDenseBlock and all 64 values (two bytes each)
 // when that is shorter.
 constexpr uint8_t kDenseBlock = 0xFF;
-constexpr size_t kPackedMost = 1 + 64 * 2;
-constexpr int kSparseMost = 42;   // 1 + 3 x 42 <= 1 + 128
+constexpr size_t kPackedRoom = 1 + 64 * 3;   // a block's list before it is known to be short
+constexpr int kSparseMost = 42;              // 1 + 3 x 42 <= 1 + 128
 
-void KeepBlock(JpegEncoder* e, const int16_t* zz) {
-    if (e->kept_capacity - e->kept_size < kPackedMost) {
-        const size_t capacity = e->kept_capacity * 2 + kPackedMost;
-        auto* grown = static_cast<uint8_t*>(std::realloc(e->kept, capacity));
-        if (!grown) {
-            // Without the memory the second pass transforms again.
-            std::free(e->kept);
-            e->kept = nullptr;
-            e->kept_size = e->kept_capacity = 0;
-            return;
-        }
-        e->kept = grown;
-        e->kept_capacity = capacity;
+// Room in the store for one more block; false (and the store given up: the
+// second pass transforms again) when the memory is not there.
+bool KeepRoom(JpegEncoder* e) {
+    if (e->kept_capacity - e->kept_size >= kPackedRoom) return true;
+    const size_t capacity = e->kept_capacity * 2 + kPackedRoom;
+    auto* grown = static_cast<uint8_t*>(std::realloc(e->kept, capacity));
+    if (!grown) {
+        std::free(e->kept);
+        e->kept = nullptr;
+        e->kept_size = e->kept_capacity = 0;
+        return false;
     }
-    uint8_t* out = e->kept + e->kept_size;
-    const uint64_t mask = NonZeroMask(zz);
-    const int n = __builtin_popcountll(mask);
+    e->kept = grown;
+    e->kept_capacity = capacity;
+    return true;
+}
+
+// The first pass over one block: its symbols counted and, while the store
+// lasts, its non-zero values kept, all in one walk over them.
+void CountAndKeepBlock(JpegEncoder* e, const int16_t* zz, int component) {
+    uint8_t* start = e->kept && KeepRoom(e) ? e->kept + e->kept_size : nullptr;
+    uint8_t* out = start ? start + 1 : nullptr;
+    auto keep = [&out](int k, int16_t v) {
+        out[0] = uint8_t(k);
+        out[1] = uint8_t(uint16_t(v));
+        out[2] = uint8_t(uint16_t(v) >> 8);
+        out += 3;
+    };
+    CodeDc<true>(e, zz[0], component);
+    if (out && zz[0]) keep(0, zz[0]);
+    const int ac_table = component == 0 ? 2 : 3;
+    uint64_t nonzero = NonZeroMask(zz) & ~uint64_t(1);
+    int last = 0;
+    while (nonzero) {
+        const int k = __builtin_ctzll(nonzero);
+        nonzero &= nonzero - 1;
+        CodeAc<true>(e, ac_table, k, last, zz[k]);
+        if (out) keep(k, zz[k]);
+        last = k;
+    }
+    if (last != 63) CodeSymbol<true>(e, ac_table, 0x00, 0, 0);
+    if (!start) return;
+    const int n = int(out - start - 1) / 3;
     if (n > kSparseMost) {
+        out = start;
         *out++ = kDenseBlock;
         for (int k = 0; k < 64; ++k, out += 2) {
             out[0] = uint8_t(uint16_t(zz[k]));
             out[1] = uint8_t(uint16_t(zz[k]) >> 8);
         }
     } else {
-        *out++ = uint8_t(n);
-        for (uint64_t left = mask; left; left &= left - 1) {
-            const int k = __builtin_ctzll(left);
-            out[0] = uint8_t(k);
-            out[1] = uint8_t(uint16_t(zz[k]));
-            out[2] = uint8_t(uint16_t(zz[k]) >> 8);
-            out += 3;
-        }
+        start[0] = uint8_t(n);
     }
     e->kept_size = size_t(out - e->kept);
 }
 
-// The next kept block into zz; false when the store runs out (never for a
-// store the first pass filled).
-bool TakeBlock(JpegEncoder* e, int16_t* zz) {
+// Codes the next kept block; false when the store runs out (never for a
+// store the first pass filled). A sparse block is coded straight from its
+// (position, value) list, which runs in zig-zag order.
+bool CodeKeptBlock(JpegEncoder* e, int component) {
     if (e->kept_read >= e->kept_size) return false;
     const uint8_t* in = e->kept + e->kept_read;
     const uint8_t* end = e->kept + e->kept_size;
     const int n = *in++;
     if (n == kDenseBlock) {
         if (end - in < 128) return false;
+        int16_t zz[64];
         for (int k = 0; k < 64; ++k, in += 2) zz[k] = int16_t(uint16_t(in[0] | in[1] << 8));
-    } else {
-        if (n > 64 || end - in < 3 * n) return false;
-#if defined(__SSE2__)
-        // Eight stores in place of a library call for 128 bytes.
-        for (int k = 0; k < 64; k += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(zz + k), _mm_setzero_si128());
-#else
-        std::memset(zz, 0, 64 * sizeof(int16_t));
-#endif
-        for (int i = 0; i < n; ++i, in += 3) zz[in[0] & 63] = int16_t(uint16_t(in[1] | in[2] << 8));
+        CodeBlockPass<false>(e, zz, component);
+        e->kept_read = size_t(in - e->kept);
+        return true;
     }
-    e->kept_read = size_t(in - e->kept);
+    if (n > 64 || end - in < 3 * n) return false;
+    const uint8_t* stop = in + 3 * n;
+    int32_t dc = 0;
+    if (n > 0 && in[0] == 0) {
+        dc = int16_t(uint16_t(in[1] | in[2] << 8));
+        in += 3;
+    }
+    CodeDc<false>(e, dc, component);
+    const int ac_table = component == 0 ? 2 : 3;
+    int last = 0;
+    for (; in < stop; in += 3) {
+        const int k = in[0] & 63;
+        if (k <= last) return false;
+        CodeAc<false>(e, ac_table, k, last, int16_t(uint16_t(in[1] | in[2] << 8)));
+        last = k;
+    }
+    if (last != 63) CodeSymbol<false>(e, ac_table, 0x00, 0, 0);
+    e->kept_read = size_t(stop - e->kept);
     return true;
 }
 
@@ -315,15 +387,17 @@ void EncodeRow(JpegEncoder* e) {
     for (int bx = 0; bx < e->blocks_per_row; ++bx) {
         for (int c = 0; c < 3; ++c) {
             if (from_kept) {
-                if (!TakeBlock(e, zz)) {
+                if (!CodeKeptBlock(e, c)) {
                     e->ok = false;
                     return;
                 }
-            } else {
-                TransformBlock(e, bx, c, zz);
-                if (e->kept && e->pass == JPEG_PASS_COUNT) KeepBlock(e, zz);
+                continue;
             }
-            CodeBlock(e, zz, c);
+            TransformBlock(e, bx, c, zz);
+            if (e->pass == JPEG_PASS_COUNT)
+                CountAndKeepBlock(e, zz, c);
+            else
+                CodeBlockPass<false>(e, zz, c);
         }
     }
 }
@@ -546,7 +620,7 @@ void FinishPass(JpegEncoder* e) {
         StartCoding(e);
         return;
     }
-    EmitBits(e, 0x7F, 7);
+    FlushBits(e);
     FlushOut(e);
     const uint8_t eoi[2] = {0xFF, 0xD9};
     Put(e, eoi, 2);
@@ -568,11 +642,14 @@ void LoadRow(JpegEncoder* e, const uint8_t* rgb) {
     uint8_t* luma = e->rows + size_t(e->lines_filled) * width;
     uint8_t* blue = luma + 8 * width;
     uint8_t* red = blue + 8 * width;
+    // Fixed point with 16 fraction bits; the chroma rounding stays just
+    // below a half, so that no sum reaches 256.
+    constexpr int32_t kHalf = 1 << 15, kChromaOffset = (128 << 16) + kHalf - 1;
     for (int x = 0; x < e->width; ++x) {
         const int32_t r = rgb[x * 3], g = rgb[x * 3 + 1], b = rgb[x * 3 + 2];
-        luma[x] = static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
-        blue[x] = static_cast<uint8_t>(std::min(((32768 * b - 21709 * g - 11059 * r + 32768) >> 16) + 128, 255));
-        red[x] = static_cast<uint8_t>(std::min(((32768 * r - 27439 * g - 5329 * b + 32768) >> 16) + 128, 255));
+        luma[x] = static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + kHalf) >> 16);
+        blue[x] = static_cast<uint8_t>((32768 * b - 21709 * g - 11059 * r + kChromaOffset) >> 16);
+        red[x] = static_cast<uint8_t>((32768 * r - 27439 * g - 5329 * b + kChromaOffset) >> 16);
     }
     for (size_t x = size_t(e->width); x < width; ++x) {
         luma[x] = luma[x - 1];
@@ -618,7 +695,11 @@ bool Patch_Jpeg_Begin(JpegOutputStream* stream, JpegEncoder* e, int width, int h
     Jpeg_QuantTable(params.quality, false, e->quant[0]);
     Jpeg_QuantTable(params.quality, !params.same_chroma_table, e->quant[1]);
     for (int t = 0; t < 2; ++t)
-        for (int k = 0; k < 64; ++k) e->reciprocal[t][k] = (uint64_t(1) << 32) / uint64_t(e->quant[t][k]) + 1;
+        for (int k = 0; k < 64; ++k) {
+            const int m = kZigZagTransposed[size_t(k)];
+            const double step = double(e->quant[t][k]) * kAanScale[size_t(m / 8)] * kAanScale[size_t(m % 8)] * 8.0;
+            e->scale[t][m] = float(1.0 / step);
+        }
     // The packed blocks start at a guess for a rendered frame and grow.
     e->kept_capacity = size_t((height + 7) / 8) * size_t(e->blocks_per_row) * 3 * 24;
     e->kept = static_cast<uint8_t*>(std::malloc(e->kept_capacity));

@@ -1,7 +1,8 @@
 // The JPEG writer of screenshots: a baseline JFIF encoder (8-bit samples,
 // Huffman coding, one interleaved scan) without chroma subsampling, in two
 // passes: the first counts the symbols, the second codes them with Huffman
-// tables built for the picture. Integer arithmetic throughout. The first
+// tables built for the picture. The transform is the factored DCT in
+// single precision, its scale folded into the quantiser. The first
 // pass keeps the quantised blocks (their non-zero values) when memory
 // allows, so that the second codes them without transforming the picture
 // again; otherwise only one row of 8x8 blocks is held at a time and the
@@ -48,7 +49,7 @@ struct JpegEncoder {
     uint8_t* rows;                // 8 converted lines: planes of Y, Cb, Cr, aligned_width samples a line
     int lines_filled;
     int32_t quant[2][64];         // luminance, chrominance; zig-zag order
-    uint64_t reciprocal[2][64];   // 2^32 / q, plus 1: exact division of values below 2^16
+    float scale[2][64];           // 1 / (q x the DCT's scale), transposed (u * 8 + v)
     uint8_t* kept;                // quantised blocks of the first pass, packed (null: not kept)
     size_t kept_size;             // bytes stored
     size_t kept_capacity;

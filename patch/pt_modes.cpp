@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "patch/pt_hires.h"
+
 namespace {
 
 struct ModeList {
@@ -409,6 +411,7 @@ void Patch_Vid_CheckModeChange() {
     CheckSizeText();
     if (driver_3dfx) ClearModified("vid_nativefs");
     if (ref && ref->modified) return;
+    Patch_Hires_CheckChange();
     if (Modified("gl_mode") || Modified("vid_fullscreen") || Modified("vid_nativefs")) ApplyModeChange();
 }
 

@@ -282,6 +282,10 @@ struct RefBeam {
 // What the renderer offers the library.
 struct RefPatchServices {
     void (*effect_reset)();   // drops every live particle effect (a demo rewind)
+    // Loads the pixels of every image again from its files (a replacement
+    // setting changed), in place: the same records, the same texture names,
+    // so no handle held by the world, sky, effects, models or client dangles.
+    void (*image_reload)();
 };
 
 // What the renderer found when its GL context came up (filled by Init; all

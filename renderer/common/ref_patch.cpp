@@ -27,6 +27,7 @@ void NoCapture(int, const char* const*) {}
 int NoShotWrite(uint8_t*, int, const char*) { return 0; }
 int NoBeams(RefBeam*, int) { return 0; }
 void NoEffects() {}
+void NoImages() {}
 void No2dSize(int, int) {}
 void NoFill(int, int, int, int, const float*) {}
 void NoPicColour(const float*) {}
@@ -44,6 +45,7 @@ void RefPatch_Reset(RefPatchRecord* record, bool has_gl, void (*effect_reset)())
     record->has_gl = has_gl ? 1 : 0;
     record->fingerprint = RefPatch_LayoutHash();
     record->services.effect_reset = effect_reset ? effect_reset : NoEffects;
+    record->services.image_reload = NoImages;
     RefPatchSlots& s = record->slots;
     s.jpeg_compress = NoJpeg;
     s.png_read = NoPng;

@@ -77,6 +77,20 @@ bool LoadNamedPicture(const char* name, PicImage* out, int* hires, char* found_p
     return false;
 }
 
+// A texture, skin or sky picture by game path: the extension given, or .tga
+// then .pcx (file: the path found).
+bool LoadImageFile(const char* path, PicImage* out, int* hires, char (&file)[PIC_PATH_SIZE + 8]) {
+    if (Pic_HasExtension(path)) {
+        snprintf(file, sizeof(file), "%s", path);
+        return LoadPicture(file, out, hires);
+    }
+    for (const char* ext : {".tga", ".pcx"}) {
+        snprintf(file, sizeof(file), "%s%s", path, ext);
+        if (LoadPicture(file, out, hires)) return true;
+    }
+    return false;
+}
+
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // The size an original file states in its header (PCX or TGA); false when
@@ -480,18 +494,9 @@ GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind) {
         }
     if (GlImage* queued = QueueImage(path, kind)) return queued;
     PicImage pic;
-    bool found = false;
     int hires = 0;
     char file[PIC_PATH_SIZE + 8];
-    if (Pic_HasExtension(path)) {
-        snprintf(file, sizeof(file), "%s", path);
-        found = LoadPicture(file, &pic, &hires);
-    } else {
-        for (const char* ext : {".tga", ".pcx"}) {
-            snprintf(file, sizeof(file), "%s%s", path, ext);
-            if ((found = LoadPicture(file, &pic, &hires))) break;
-        }
-    }
+    const bool found = LoadImageFile(path, &pic, &hires, file);
     GlImage* image = NewImage(path, kind);
     if (!image) return nullptr;
     if (!found) {
@@ -508,6 +513,65 @@ GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind) {
         image->hires = hires;
     }
     return image;
+}
+
+namespace {
+
+// One image's pixels from its files again, under the same record and
+// texture name. A texture that is gone now draws as the checker; a picture
+// that is gone keeps what it showed (its handle may be held).
+void ReloadImage(GlImage& image) {
+    PicImage pic;
+    int hires = 0;
+    char file[PIC_PATH_SIZE + 8] = "";
+    bool found = false;
+    if (image.kind == IMAGE_PIC) {
+        char path[PIC_PATH_SIZE] = "";
+        found = LoadNamedPicture(image.name, &pic, &hires, path);
+        snprintf(file, sizeof file, "%s", path);
+    } else {
+        found = LoadImageFile(image.name, &pic, &hires, file);
+    }
+    if (!found) {
+        if (image.kind == IMAGE_PIC) return;
+        // Named once: when it goes missing, not at every reload.
+        if (!image.placeholder) gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", image.name);
+        if (image.texture) glDeleteTextures(1, &image.texture);
+        image.texture = 0;
+        image.placeholder = true;
+        image.hires = 0;
+        image.upload_width = image.upload_height = 0;
+        image.width = image.height = 64;
+        return;
+    }
+    // The see-through test of the upload decides again between wall and fence.
+    if (image.kind == IMAGE_FENCE) image.kind = IMAGE_WALL;
+    image.placeholder = false;
+    image.width = pic.width;
+    image.height = pic.height;
+    Gl_UploadImage(&image, pic.rgba.data(), pic.width, pic.height, image.kind != IMAGE_PIC && image.kind != IMAGE_SKY);
+    image.hires = 0;
+    if (hires) {
+        KeepOriginalSize(&image, file);
+        image.hires = hires;
+    }
+}
+
+}  // namespace
+
+void Gl_ReloadImages() {
+    if (!gl.context) return;
+    ref_patch_record.slots.image_wait();
+    for (int i = 0; i < gl.image_count; ++i) {
+        GlImage& image = gl.images[i];
+        if (!image.name[0]) continue;
+        // A missing picture holds no handle: it is looked for afresh.
+        if (image.kind == IMAGE_PIC && !image.texture) {
+            image = GlImage{};
+            continue;
+        }
+        ReloadImage(image);
+    }
 }
 
 GlImage* Gl_FindWallTexture(const char* name) {

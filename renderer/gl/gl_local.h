@@ -337,6 +337,9 @@ RefImage* Gl_LoadSkin(const char* name);
 void Gl_GetPicSize(int* width, int* height, const char* name);
 void Gl_ImageList();
 void Gl_FreeUnusedImages();
+// Every image's pixels loaded again from its files, in place (the record's
+// image_reload service).
+void Gl_ReloadImages();
 
 // The window, pixel format and GL set-up (gl_setup.cpp). Gl_OpenWindow
 // creates the window and makes its context current (false: neither is left).

@@ -259,6 +259,7 @@ extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImport
     gl = GlState{};
     gl.ri = imports;
     RefPatch_Reset(&ref_patch_record, true, Gl_ClearEffects);
+    ref_patch_record.services.image_reload = Gl_ReloadImages;
     Gl_InstallScreenServices(&ref_patch_record);
     Gl_InstallShotSlots(&ref_patch_record);
     RefExports re{};

@@ -242,6 +242,37 @@ TEST(JpegWriter, SegmentsAndTablesAreLaidOutAsWritten) {
     }
 }
 
+// Blocks of every shape the first pass keeps for the second: crowded ones
+// (noise: more values than a short list holds, and coded bytes of 0xFF in
+// plenty), short lists whose DC value is 0 (mid-grey with single dots), and
+// empty ones (flat mid-grey). Each file decodes back within its floor.
+TEST(JpegWriter, KeptBlocksOfEveryShapeCodeBack) {
+    enum Kind { NOISE, DOTS, GREY };
+    struct Case {
+        Kind kind;
+        int quality;
+        double min_psnr;
+    };
+    const Case cases[] = {{NOISE, 100, 45.0}, {NOISE, 75, 20.0}, {DOTS, 100, 50.0},
+                          {DOTS, 50, 24.0},   {GREY, 100, 60.0}, {GREY, 50, 60.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " q" + std::to_string(c.quality));
+        Picture p{67, 45, std::vector<uint8_t>(67 * 45 * 3, 128)};
+        uint32_t seed = 7;
+        for (size_t i = 0; i < p.rgb.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            if (c.kind == NOISE) p.rgb[i] = uint8_t(seed >> 24);
+            if (c.kind == DOTS && i % 3 == 0 && (i / 3) % 29 == 0) p.rgb[i] = 250;
+        }
+        const std::vector<uint8_t> file = Encode(p, c.quality);
+        ASSERT_GT(file.size(), 0u);
+        Picture back;
+        char why[JMSG_LENGTH_MAX] = "";
+        ASSERT_TRUE(Decode(file, &back, why)) << why;
+        EXPECT_GE(Psnr(p, back), c.min_psnr);
+    }
+}
+
 // A flat picture has no AC coefficient at all: its AC tables still code the
 // end of each block, and the file decodes to the colour.
 TEST(JpegWriter, AFlatPictureStillHasValidAcTables) {

@@ -4,7 +4,9 @@
 // smaller one is named, a broken one leaves the original, see-through texels
 // take their neighbours' colour, the image list marks replacements "H", and
 // the record as the renderer leaves it loads the originals. Wall textures and
-// skins of a registering level decode on the library's image worker.
+// skins of a registering level decode on the library's image worker. Turning
+// r_hires off or on reloads every image in place; the sample game's own
+// replacements load.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,12 +15,14 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/system.h"
 #include "patch/pt_hires.h"
@@ -34,6 +38,7 @@ namespace {
 
 using reftest::Tga;
 using reftest::WriteFile;
+namespace fs = std::filesystem;
 using ReadPixelsFn = int (*)(int, int, int, int, uint8_t*);
 
 // A PNG of one colour (alpha below 255: RGBA) written by the system library.
@@ -256,6 +261,116 @@ TEST_F(RefGlHiresTest, LevelTexturesDecodeOnTheWorker) {
     EXPECT_EQ(ref.LoadSkin(skin(1099).c_str()), nullptr);
     ref.EndLevelLoad();
     EXPECT_EQ(Patch_ImageLoad_InFlight(), 0);
+    Patch_ImageLoad_Stop();
+}
+
+// Turning r_hires off and on loads every image again under the same record:
+// the handles the level and the client hold stay good, and each shows the
+// pixels and sizes of the setting now in force (a replacement at its
+// original's display size; a skin that exists only as a replacement is the
+// checker while replacements are off).
+TEST_F(RefGlHiresTest, TurningReplacementsOffAndOnReloadsEveryImageInPlace) {
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+    WriteFile(Game() / "models/flip/body.tga", Tga(8, 8, 200, 0, 0));
+    WriteFile(Game() / "hires/models/flip/body.png", Png(16, 16, 0, 0, 200));
+    WriteFile(Game() / "hires/models/flip/lonely.png", Png(16, 16, 0, 200, 0));
+    engine.services.Cvar_Find = Cvar_Find;
+    Cvar_FindOrCreate("r_hires", "1", 0);
+    Patch_Hires_Install(record);
+    ASSERT_TRUE(Patch_ImageLoad_Start());
+
+    ref.BeginLevelLoad("room");
+    RefImage* body = ref.LoadSkin("models/flip/body.tga");
+    RefImage* lonely = ref.LoadSkin("models/flip/lonely.tga");
+    ref.EndLevelLoad();
+    RefImage* big = ref.LoadPic("/pics/big.tga");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(lonely, nullptr);
+    ASSERT_NE(big, nullptr);
+
+    struct Step {
+        const char* setting;
+        int colour;                        // at big.tga's centre, drawn at 64 x 64
+        std::vector<std::string> listed;   // imagelist lines
+        std::vector<std::string> absent;
+    };
+    const Step steps[] = {
+        {"0", 200 << 16,
+         {"    64   64 : /pics/big.tga", "     8    8 : models/flip/body.tga"},
+         {"lonely", "H "}},
+        {"1", 200,
+         {"H  512  512 : /pics/big.tga", "H   16   16 : models/flip/body.tga", "H   16   16 : models/flip/lonely.tga"},
+         {}},
+        {"1", 200, {"H  512  512 : /pics/big.tga", "H   16   16 : models/flip/lonely.tga"}, {}},   // unchanged
+        {"0", 200 << 16, {"    64   64 : /pics/big.tga", "     8    8 : models/flip/body.tga"}, {"lonely"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string("r_hires ") + step.setting);
+        TakeConsole();
+        Cvar_SetString("r_hires", step.setting);
+        Patch_Hires_CheckChange();
+        const std::string reloading = TakeConsole();
+        const bool off = !std::strcmp(step.setting, "0");
+        EXPECT_EQ(reloading.find("Can't find texture: models/flip/lonely.tga") != std::string::npos, off) << reloading;
+        // The same records answer the same names.
+        EXPECT_EQ(ref.LoadPic("/pics/big.tga"), big);
+        EXPECT_EQ(ref.LoadSkin("models/flip/body.tga"), body);
+        EXPECT_EQ(Drawn("/pics/big.tga"), (std::vector<int>{step.colour, 0, 64, 64}));
+        Cmd_ExecuteLine("imagelist");
+        const std::string list = TakeConsole();
+        for (const std::string& line : step.listed) EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
+        for (const std::string& text : step.absent) EXPECT_EQ(list.find(text), std::string::npos) << text << "\n" << list;
+    }
+    Patch_ImageLoad_Stop();
+}
+
+// The sample game's replacements, as its pack holds them: every PNG under
+// hires/ has its original beside it, decodes, and stands in for that
+// original while the sample level registers (marked "H", uploaded at its own
+// size, never smaller than the original).
+TEST_F(RefGlHiresTest, TheSampleGamesReplacementsLoadInPlaceOfTheirOriginals) {
+    const fs::path pack = fs::path(BV_BINARY_DIR) / "content/pak0";
+    ASSERT_TRUE(fs::exists(pack / "maps/sample.bsp")) << pack;
+    fs::create_directories(Game() / "maps");
+    fs::copy_file(pack / "maps/sample.bsp", Game() / "maps/sample.bsp");
+    fs::copy(pack / "textures", Game() / "textures", fs::copy_options::recursive);
+    fs::copy(pack / "hires", Game() / "hires", fs::copy_options::recursive);
+    struct Replacement {
+        std::string name;   // the texture's name: its path without extension
+        int w, h;           // the PNG's header
+    };
+    std::vector<Replacement> replacements;
+    for (const auto& entry : fs::recursive_directory_iterator(pack / "hires")) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path rel = fs::relative(entry.path(), pack / "hires");
+        ASSERT_EQ(rel.extension(), ".png") << rel;
+        fs::path original = rel;
+        original.replace_extension(".tga");
+        EXPECT_TRUE(fs::exists(pack / original)) << rel << " replaces nothing";
+        const reftest::Bytes png = reftest::ReadBytes(entry.path());
+        ASSERT_GE(png.size(), 24u) << rel;
+        auto be32 = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+        fs::path name = rel;
+        name.replace_extension();
+        replacements.push_back({name.generic_string(), be32(16), be32(20)});
+    }
+    ASSERT_FALSE(replacements.empty());
+
+    Patch_Hires_Install(record);
+    ASSERT_TRUE(Patch_ImageLoad_Start());
+    TakeConsole();
+    ref.BeginLevelLoad("sample");
+    ref.EndLevelLoad();
+    const std::string loading = TakeConsole();
+    EXPECT_EQ(loading.find("Bad PNG file"), std::string::npos) << loading;
+    EXPECT_EQ(loading.find("hires file"), std::string::npos) << loading;
+    Cmd_ExecuteLine("imagelist");
+    const std::string list = TakeConsole();
+    for (const Replacement& r : replacements) {
+        char line[160];
+        std::snprintf(line, sizeof line, "H %4i %4i : %s\n", r.w, r.h, r.name.c_str());
+        EXPECT_NE(list.find(line), std::string::npos) << line << list;
+    }
     Patch_ImageLoad_Stop();
 }
 
