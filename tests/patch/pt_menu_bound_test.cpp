@@ -170,6 +170,8 @@ TEST_F(PtMenuBound, ForcedCloseSendsEscOnce) {
 TEST_F(PtMenuBound, MenusAreDrawnAtTheScaleOfTheSmallerSide) {
     video.width = 1920;
     video.height = 1080;
+    // The scaled screen as the float product gives it (600, or a hair under).
+    const int scaled_height = int(1080.0f * (600.0f / 1080.0f));
     for (const bool scaled : {true, false}) {
         SCOPED_TRACE(scaled);
         if (!scaled) engine_patch_record.menu.scale = nullptr, engine_patch_record.menu.draw_main = nullptr;
@@ -190,10 +192,10 @@ TEST_F(PtMenuBound, MenusAreDrawnAtTheScaleOfTheSmallerSide) {
         ASSERT_GT(count, 100);
         if (scaled) {
             EXPECT_LE(max_x + 8, 1066);
-            EXPECT_LE(max_y + 8, 600);
+            EXPECT_LE(max_y + 8, scaled_height);
             // Around the middle of the scaled screen.
             EXPECT_NEAR(double(sum_x) / count, 1066 / 2.0, 1066 / 4.0);
-            EXPECT_EQ(RowText(log, 600 - 13), "v1.21p12");
+            EXPECT_EQ(RowText(log, scaled_height - 13), "v1.21p12");
             // The screen size is the real one again after the draw.
             EXPECT_EQ(video.width, 1920);
             EXPECT_EQ(video.height, 1080);
