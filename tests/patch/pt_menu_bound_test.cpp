@@ -309,6 +309,7 @@ TEST_F(PtMenuBound, VideoChoicesWaitForTheApply) {
 // The key-binding screen lists the library's eleven actions after the
 // engine's; binding one works as for the others.
 TEST_F(PtMenuBound, KeysScreenBindsTheAddedActions) {
+    if (!Cmd_Exists("bind")) Key_Setup();
     M_Menu_Keys();
     for (const char* label : {"chat", "team chat", "arma anterior", "tuber~a", "ametralladora", "lanzallamas"})
         EXPECT_NE(Row(label), "") << label;
