@@ -2,6 +2,7 @@
 // renderer's call log: the version text and the unsaved-settings warning,
 // and the forced close that gives the current screen ESC exactly once.
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
@@ -402,6 +403,27 @@ TEST_F(PtMenuBound, SlidersAndTheCrosshairPreview) {
         EXPECT_EQ(previews, 1);
         M_CloseAllMenus();
     }
+}
+
+// At 640 x 480 the options screen with the added items is taller than the
+// screen: going round to its last item scrolls that item into view, and
+// back to the first scrolls back.
+TEST_F(PtMenuBound, ATallScreenScrollsToTheCurrentItem) {
+    M_Menu_Options();
+    auto row_of = [&](const std::string& label) {
+        for (const auto& [y, text] : DrawMenuRows())
+            if (text.find(label) != std::string::npos) return y;
+        return INT32_MIN;
+    };
+    Press(K_UPARROW);
+    const int last = row_of("allow f12 to quit");
+    EXPECT_GE(last, 0);
+    EXPECT_LE(last + 8, 480 - 8);
+    EXPECT_LT(row_of("volumen efectos"), 0) << "the first item went up out of view";
+    Press(K_DOWNARROW);
+    const int first = row_of("volumen efectos");
+    EXPECT_GE(first, 0);
+    EXPECT_LE(first + 8, 480 - 8);
 }
 
 }  // namespace
