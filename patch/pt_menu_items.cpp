@@ -116,7 +116,7 @@ const PtMenuRow* Row(int screen, int index) {
 
 // The crosshair list: "ninguno" and the numbers of the pictures found when
 // the options screen last opened.
-char g_crosshair_names[PT_MENU_CROSSHAIRS][4];
+char g_crosshair_names[PT_MENU_CROSSHAIRS][12];
 const char* g_crosshair_list[PT_MENU_CROSSHAIRS + 2];
 
 bool CrosshairExists(int number) {

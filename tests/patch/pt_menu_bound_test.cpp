@@ -46,6 +46,7 @@ protected:
         Cvar_FindOrCreate("maxclients", "1", 0);
         Cvar_FindOrCreate("paused", "0", 0);
         Menu_RegisterCommands();
+        if (!Cmd_Exists("bind")) Key_Setup();   // bind and unbind
         MakeActive();
         // A mod without a configuration of its own: settings are not kept.
         Cvar_FindOrCreate("game", "", 0);
@@ -310,7 +311,6 @@ TEST_F(PtMenuBound, VideoChoicesWaitForTheApply) {
 // The key-binding screen lists the library's eleven actions after the
 // engine's; binding one works as for the others.
 TEST_F(PtMenuBound, KeysScreenBindsTheAddedActions) {
-    if (!Cmd_Exists("bind")) Key_Setup();
     M_Menu_Keys();
     for (const char* label : {"chat", "team chat", "arma anterior", "tuber~a", "ametralladora", "lanzallamas"})
         EXPECT_NE(Row(label), "") << label;

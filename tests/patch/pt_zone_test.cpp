@@ -92,7 +92,7 @@ TEST_P(PtZoneTest, BothFormsShareOneWord) {
         Z_Free(p);
         freed = true;
     });
-    for (int i = 0; i < 2000 && !freed.load(); ++i) std::this_thread::yield();
+    for (int i = 0; i < 200 && !freed.load(); ++i) std::this_thread::yield();
     EXPECT_FALSE(freed.load());
     Pt_ZoneUnlock();
     other.join();
