@@ -29,6 +29,7 @@ TEST(MenuProgram, OptionsChosenByKeysAreSavedAndTheWindowsCloseQuits) {
         const std::string keys =
             "until ref.log RenderScene \n"
             "press Escape\npress Down\npress Down\npress Return\n"
+            "until ref.log DrawCharMenu \n"   // the options screen is drawn
             "press Up\npress Right\npress Right\n"
             "press Up\npress Up\npress Up\npress Right\npress Right\n"
             "press Escape\nclose\n";

@@ -67,13 +67,14 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
         EXPECT_EQ(out.find("ERROR:"), std::string::npos) << out;
 
         const std::vector<int> samples = CapturedSamples(capture);
-        // The tone's start: the first loud sample (its peak is 0.18 of full scale).
-        size_t onset = 0;
-        while (onset < samples.size() && std::abs(samples[onset]) < 2000) ++onset;
-        ASSERT_LT(onset, samples.size()) << "the tone was never heard\n" << out;
-        // From 0.6 s after the start to 1.3 s: the tone and the engine's own
-        // short echo taps of the player's sounds are over by then.
-        const size_t from = onset + size_t(2 * kRate * 6 / 10), to = onset + size_t(2 * kRate * 13 / 10);
+        // The tone's end: the last loud sample (its peak is 0.18 of full
+        // scale; the level's start may have sounded before it, nothing after).
+        size_t end = samples.size();
+        while (end > 0 && std::abs(samples[end - 1]) < 2000) --end;
+        ASSERT_GT(end, 0u) << "the tone was never heard\n" << out;
+        // From 0.3 s after its end to 1 s: the engine's own short echo taps of
+        // the player's sounds are over by then.
+        const size_t from = end + size_t(2 * kRate * 3 / 10), to = end + size_t(2 * kRate);
         ASSERT_GE(samples.size(), to) << "the capture ends too soon\n" << out;
         int heard = 0, peak = 0;
         for (size_t i = from; i < to; ++i) {
