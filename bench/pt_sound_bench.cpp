@@ -15,16 +15,19 @@
 
 namespace {
 
-void Locked(bool on) {
-    engine_patch_record.sound.hooks.zone_lock = on ? Pt_ZoneLock : nullptr;
-    engine_patch_record.sound.hooks.zone_unlock = on ? Pt_ZoneUnlock : nullptr;
+// 0 unlocked, 1 locked through the library's two calls, 2 its word taken in
+// place by the engine (what the library installs).
+void Locked(int form) {
+    engine_patch_record.sound.hooks.zone_lock = form ? Pt_ZoneLock : nullptr;
+    engine_patch_record.sound.hooks.zone_unlock = form ? Pt_ZoneUnlock : nullptr;
+    engine_patch_record.sound.hooks.zone_word = form == 2 ? Pt_ZoneWord() : nullptr;
 }
 
-// range(0): 0 unlocked, 1 locked; range(1): 1 with a loader thread that
+// range(0): the lock's form as above; range(1): 1 with a loader thread that
 // allocates and frees a sound-sized block every 50 us (only with the lock:
 // without it the two threads break the chain).
 void BM_ZoneMallocFreeLock(benchmark::State& state) {
-    Locked(state.range(0) != 0);
+    Locked(int(state.range(0)));
     std::atomic<bool> stop{false};
     std::thread loader;
     if (state.range(1)) {
@@ -44,10 +47,15 @@ void BM_ZoneMallocFreeLock(benchmark::State& state) {
     }
     stop = true;
     if (loader.joinable()) loader.join();
-    Locked(false);
+    Locked(0);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ZoneMallocFreeLock)->Args({0, 0})->Args({1, 0})->Args({1, 1})->ArgNames({"locked", "loader"});
+BENCHMARK(BM_ZoneMallocFreeLock)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})->ArgNames({"locked", "loader"});
 
 // One mixing chunk: 2048 stereo pairs through the reverb (22050 pairs are a
 // second of sound; the figure x 22050 / 2048 is the share of a core).

@@ -61,15 +61,10 @@ float Pt_MenuScale(int width, int height) {
 int Pt_MenuGlyph(int ch, bool in_field) {
     const int high = ch & 0x80;
     const int c = ch & 0x7f;
-    switch (c) {
-        case '{': return 128;
-        case '}': return 129;
-        case '~': return 130;
-        case '^': return 131;
-        case '`': return 132;
-        case '&': return 133;
-        default: break;
-    }
+    // The font holds the accented vowels at the marks' own cells ('{' a,
+    // '}' e, '~' i, '^' o, '`' u); 128..131 are the download bar's pieces,
+    // so the marks keep their codes. The n with a tilde is 133.
+    if (c == '&') return 133;
     if (!in_field && c >= 'a' && c <= 'z') return (c - 'a' + 'A') | high;
     return c | high;
 }

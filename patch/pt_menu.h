@@ -10,11 +10,14 @@
 
 constexpr const char* PT_MENU_VERSION = "v1.21p12";
 constexpr int PT_MENU_CROSSHAIRS = 30;   // crosshair pictures offered at most
+constexpr int PT_MENU_SLIDER_WIDTH = 82;   // the slider's bar
+constexpr int PT_MENU_SLIDER_TRAVEL = 74;  // the knob's way along it
 
 // s: 1 when the smaller screen side is 600 pixels or less, else 600 / side.
 float Pt_MenuScale(int width, int height);
-// The font glyph a menu text character draws with: the accent marks map to
-// glyphs 128..133; a..z are upper-cased outside text fields; bit 7 stays.
+// The font glyph a menu text character draws with: the accent marks keep
+// their cells (the font's accented vowels), '&' is the n with a tilde
+// (133); a..z are upper-cased outside text fields; bit 7 stays.
 int Pt_MenuGlyph(int ch, bool in_field);
 // The key-binding cursor: 189 while waiting for a key, else 12 and 13 by turns every 250 ms.
 int Pt_MenuCursorGlyph(bool waiting, int ms);
@@ -61,4 +64,18 @@ int Pt_MenuCrosshairCount(bool (*exists)(int number));
 // and, while the configuration cannot be saved and a settings screen shows,
 // the three-line warning above it.
 void Pt_MenuOverlay(int width, int height);
+// The engine's menu draw: the current menu drawn at the menu scale (a screen
+// whose smaller side is 600 units), then the overlay.
+void Pt_MenuDrawMain(void (*draw_menu)());
+// A slider: a dark bar and a grey knob at the fraction (0..1) along it.
+void Pt_MenuDrawSlider(int x, int y, float fraction);
+int Pt_MenuCursorHook(int waiting, int ms);
+// The options screen's crosshair item: its picture right of the value.
+void Pt_MenuCrosshairPreview(int screen, int index, int x, int y);
+// The items added to the settings screens (the engine's menu slots).
+int Pt_MenuItemInfo(int screen, int index, PatchMenuItem* out);
+int Pt_MenuItemRead(int screen, int index, char* text, int size);
+void Pt_MenuItemWrite(int screen, int index, int value, const char* text);
+int Pt_MenuKeyAction(int index, const char** label, const char** command);
+
 void Patch_AddMenuEntries(std::vector<PatchEntry>* list);

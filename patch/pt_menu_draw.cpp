@@ -1,8 +1,11 @@
 // The library's drawing over the engine's menus.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
+#include "patch/pt_hud.h"
 #include "patch/pt_menu.h"
 
 namespace {
@@ -30,7 +33,81 @@ void Pt_MenuOverlay(int width, int height) {
         for (int i = 0; i < 3; ++i) Text(m, 1, version_y - 40 + i * 11, NOTE[i], false);
 }
 
+namespace {
+
+const RefExports* Ref() {
+    const PatchRecord* r = Patch_Engine();
+    return r ? static_cast<const RefExports*>(r->state.ref) : nullptr;
+}
+
+}  // namespace
+
+void Pt_MenuDrawSlider(int x, int y, float fraction) {
+    const RefExports* ref = Ref();
+    if (!ref || !ref->FillRectColor) return;
+    const float f = fraction >= 0 && fraction <= 1 ? fraction : fraction > 1 ? 1.0f : 0.0f;   // NaN: 0
+    ref->FillRectColor(x, y + 2, PT_MENU_SLIDER_WIDTH, 4, 0.25f, 0.25f, 0.25f, 1);
+    ref->FillRectColor(x + int(float(PT_MENU_SLIDER_TRAVEL) * f), y, 6, 8, 0.65f, 0.65f, 0.65f, 1);
+}
+
+int Pt_MenuCursorHook(int waiting, int ms) { return Pt_MenuCursorGlyph(waiting != 0, ms); }
+
+void Pt_MenuCrosshairPreview(int screen, int index, int x, int y) {
+    (void)index;
+    const PatchRecord* r = Patch_Engine();
+    const RefExports* ref = Ref();
+    if (screen != PATCH_MENU_OPTIONS || !r || !ref || !ref->DrawPic || !r->services.Cvar_Find) return;
+    const ConsoleVariable* v = r->services.Cvar_Find("crosshair");
+    const int number = v ? int(v->value) : 0;
+    if (number < 1 || number > 99) return;
+    // The picture is looked up again only when the number changed.
+    static int shown = -1;
+    static char name[32];
+    if (number != shown) {
+        shown = number;
+        name[0] = 0;
+        char path[32];
+        snprintf(path, sizeof path, "pics/ch%i.pcx", number);
+        if (r->services.FS_FileSearchRank && r->services.FS_FileSearchRank(path) > 0) {
+            snprintf(name, sizeof name, "/pics/ch%i.pcx", number);
+        } else {
+            snprintf(path, sizeof path, "pics/ch%i.tga", number);
+            if (r->services.FS_FileSearchRank && r->services.FS_FileSearchRank(path) > 0)
+                snprintf(name, sizeof name, "/pics/ch%i.tga", number);
+        }
+    }
+    if (name[0]) ref->DrawPic(x, y - 4, name);
+}
+
+void Pt_MenuDrawMain(void (*draw_menu)()) {
+    const PatchRecord* r = Patch_Engine();
+    const int* w = r ? r->screen.video_width : nullptr;
+    const int* h = r ? r->screen.video_height : nullptr;
+    if (!w || !h || *w < 1 || *h < 1) {
+        if (draw_menu) draw_menu();
+        return;
+    }
+    // The menu draws on a screen whose smaller side is 600 units, stretched
+    // over the whole window; the screen size reads as the scaled one inside.
+    const float s = Pt_MenuScale(*w, *h);
+    if (s < 1) Patch_Scr_BeginScaled(s);
+    if (draw_menu) draw_menu();
+    Pt_MenuOverlay(*w, *h);
+    if (s < 1) Patch_Scr_EndScaled();
+}
+
 void Patch_AddMenuEntries(std::vector<PatchEntry>* list) {
+    list->push_back({PATCH_SLOT_MENU_SCALE, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuScale)});
+    list->push_back({PATCH_SLOT_MENU_DRAW_MAIN, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuDrawMain)});
+    list->push_back({PATCH_SLOT_MENU_CLOSE_AS_QUIT, PATCH_KIND_FLAG, 1});
+    list->push_back({PATCH_SLOT_MENU_ARROW_GATE, PATCH_KIND_FLAG, 1});
+    list->push_back({PATCH_SLOT_MENU_ITEM_INFO, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuItemInfo)});
+    list->push_back({PATCH_SLOT_MENU_ITEM_READ, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuItemRead)});
+    list->push_back({PATCH_SLOT_MENU_ITEM_WRITE, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuItemWrite)});
+    list->push_back({PATCH_SLOT_MENU_KEY_ACTION, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuKeyAction)});
+    list->push_back({PATCH_SLOT_MENU_ITEM_PREVIEW, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuCrosshairPreview)});
+    list->push_back({PATCH_SLOT_MENU_DRAW_SLIDER, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuDrawSlider)});
+    list->push_back({PATCH_SLOT_MENU_CURSOR_GLYPH, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuCursorHook)});
     list->push_back({PATCH_SLOT_MENU_DRAW_OVERLAY, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuOverlay)});
     list->push_back({PATCH_SLOT_MENU_FORCED_CLOSE_ESC, PATCH_KIND_FLAG, 1});
 }

@@ -3,11 +3,14 @@
 // loader thread may allocate beside the main thread.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "shared/patch_record.h"
 
 void Pt_ZoneLock();
 void Pt_ZoneUnlock();
+// The lock's word, for the engine to take the lock in place.
+uint32_t* Pt_ZoneWord();
 
 void Patch_AddZoneEntries(std::vector<PatchEntry>* list);

@@ -15,6 +15,7 @@
 //   type TEXT      press the key of each character (letters, digits, blanks
 //                  and the unshifted punctuation keys); the rest of the line
 //   wheel N        turn the mouse wheel N notches (negative: toward the player)
+//   close          the window's close button
 //
 // KEY is an SDL key name ("Escape", "Return", "Up", "Left Ctrl", "K",
 // "Backspace", "Keypad Enter"); names are case-blind. Unknown names and lines
@@ -140,6 +141,13 @@ bool RunLine(const std::string& text) {
         e.a = atoi(rest.c_str());
         e.time = Sys_RawMilliseconds();
         if (e.a == 0 || !SdlWin_PostEvent(e)) fprintf(stderr, "key script: no wheel turn \"%s\"\n", rest.c_str());
+        return true;
+    }
+    if (verb == "close") {
+        WinEvent e{};
+        e.kind = WIN_EVENT_QUIT;
+        e.time = Sys_RawMilliseconds();
+        SdlWin_PostEvent(e);
         return true;
     }
     if (verb == "press" || verb == "down" || verb == "up") {

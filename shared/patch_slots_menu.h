@@ -5,6 +5,30 @@
 
 #include <cstdint>
 
+// The settings screens the library adds items to.
+enum PATCH_MENU_SCREEN : int32_t {
+    PATCH_MENU_OPTIONS = 0,
+    PATCH_MENU_VIDEO = 1,
+    PATCH_MENU_SCREENS = 2,
+};
+
+// Kinds of added items (the engine's item kinds).
+enum PATCH_MENU_ITEM_KIND : int32_t {
+    PATCH_MENU_ITEM_SLIDER = 0,
+    PATCH_MENU_ITEM_LIST = 3,    // stepped with left and right
+    PATCH_MENU_ITEM_FIELD = 5,
+};
+
+// One item the library adds to a settings screen.
+struct PatchMenuItem {
+    int32_t kind;                 // PATCH_MENU_ITEM_KIND
+    const char* label;
+    const char* const* choices;   // a list's choices, null-ended
+    int32_t min, max;             // a slider's range
+    int32_t width;                // a field's characters
+    int32_t preview;              // 1: the library draws beside the item (item_preview)
+};
+
 struct PatchMenuSlots {
     // One character of the console font at screen pixels.
     void (*draw_char)(int x, int y, int ch);
@@ -15,10 +39,51 @@ struct PatchMenuSlots {
     // Closing every menu first gives the current menu ESC, once (never again
     // from inside that ESC), and plays the closing sound when a level stays open.
     uint8_t forced_close_esc;
+    // The scale the menus are laid out and drawn at for a screen of this size
+    // (1: the screen's own pixels).
+    float (*scale)(int width, int height);
+    // Draws the current menu (draw_menu) in place of the engine: the library
+    // sets its scaled screen around it and draws its overlay inside.
+    void (*draw_main)(void (*draw_menu)());
+    // Closing the window runs the "quit" command (the connection is left and
+    // the settings written) rather than ending the program on the spot.
+    uint8_t close_as_quit;
+    // The arrow keys' "cmd" texts go to the server only while a local server
+    // runs or cl_sendarrows is set.
+    uint8_t arrow_gate;
+    // Item `index` of a screen's added items: 1 and the item, 0 past the last.
+    int (*item_info)(int screen, int index, PatchMenuItem* out);
+    // The item's value from its variable: a list's choice or a slider's
+    // step; a field's text in text (size bytes, always terminated).
+    int (*item_read)(int screen, int index, char* text, int size);
+    // Writes the item's variable from a choice, a step or a field's text.
+    void (*item_write)(int screen, int index, int value, const char* text);
+    // The key-binding screen's added actions: 1 with label and command, 0 past the last.
+    int (*key_action)(int index, const char** label, const char** command);
+    // Draws beside an added item whose description asked for it; x, y is
+    // the screen position right of the item's value.
+    void (*item_preview)(int screen, int index, int x, int y);
+    // A slider drawn at x, y (screen units, right of its label), the knob at
+    // fraction 0..1 along it, in place of the engine's font pieces.
+    void (*draw_slider)(int x, int y, float fraction);
+    // The menu cursor's glyph: waiting 1 while the key-binding screen waits
+    // for a key; ms the time.
+    int (*cursor_glyph)(int waiting, int ms);
 };
 
 // clang-format off
 #define PATCH_MENU_SLOTS(X)                                                        \
     X(MENU_DRAW_OVERLAY, HOOK, menu.draw_overlay, 0, 0)                            \
-    X(MENU_FORCED_CLOSE_ESC, FLAG, menu.forced_close_esc, 0, 1)
+    X(MENU_FORCED_CLOSE_ESC, FLAG, menu.forced_close_esc, 0, 1)                    \
+    X(MENU_SCALE, HOOK, menu.scale, 0, 0)                                          \
+    X(MENU_DRAW_MAIN, HOOK, menu.draw_main, 0, 0)                                  \
+    X(MENU_CLOSE_AS_QUIT, FLAG, menu.close_as_quit, 0, 1)                          \
+    X(MENU_ARROW_GATE, FLAG, menu.arrow_gate, 0, 1)                                \
+    X(MENU_ITEM_INFO, HOOK, menu.item_info, 0, 0)                                  \
+    X(MENU_ITEM_READ, HOOK, menu.item_read, 0, 0)                                  \
+    X(MENU_ITEM_WRITE, HOOK, menu.item_write, 0, 0)                                \
+    X(MENU_KEY_ACTION, HOOK, menu.key_action, 0, 0)                                \
+    X(MENU_ITEM_PREVIEW, HOOK, menu.item_preview, 0, 0)                            \
+    X(MENU_DRAW_SLIDER, HOOK, menu.draw_slider, 0, 0)                              \
+    X(MENU_CURSOR_GLYPH, HOOK, menu.cursor_glyph, 0, 0)
 // clang-format on

@@ -1,9 +1,15 @@
 // The library's menu changes bound to the engine's menus over the null
 // renderer's call log: the version text and the unsaved-settings warning,
 // and the forced close that gives the current screen ESC exactly once.
+#include <algorithm>
+#include <climits>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/client/menu/menu.h"
+#include "engine/foundation/cmd.h"
+#include "platform/sdl_window.h"
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_menu.h"
@@ -40,6 +46,7 @@ protected:
         Cvar_FindOrCreate("maxclients", "1", 0);
         Cvar_FindOrCreate("paused", "0", 0);
         Menu_RegisterCommands();
+        if (!Cmd_Exists("bind")) Key_Setup();   // bind and unbind
         MakeActive();
         // A mod without a configuration of its own: settings are not kept.
         Cvar_FindOrCreate("game", "", 0);
@@ -54,9 +61,57 @@ protected:
         engine_patch_record.menu.forced_close_esc = 0;
         M_CloseAllMenus();
         engine_patch_record = saved_;
+        video.width = 640;
+        video.height = 480;
         ClientScreen::TearDown();
     }
     PatchRecord saved_{};
+
+    // A key pressed and let go, as the window's key events arrive.
+    static void Press(int key) {
+        static uint32_t time = 100;
+        Key_HandleEvent(key, 1, ++time);
+        Key_HandleEvent(key, 0, ++time);
+    }
+
+    // The menu characters of one draw by row: text in order of x, the
+    // highlight bit dropped.
+    std::map<int, std::string> DrawMenuRows() {
+        TakeLog();
+        Menu_DrawActive();
+        std::map<int, std::vector<std::pair<int, char>>> cells;
+        for (const auto& line : TakeLog()) {
+            int x = 0, y = 0, c = 0;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3) cells[y].push_back({x, char(c & 127)});
+        }
+        std::map<int, std::string> rows;
+        for (auto& [y, row] : cells) {
+            std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& cell : row) rows[y] += cell.second;
+        }
+        return rows;
+    }
+
+    // Moves the menu cursor down onto the item whose row shows the label
+    // (the cursor glyph, 12 or 13, is drawn on the current item's row);
+    // returns that row's text, or "" when the label is never reached.
+    std::string GoTo(const std::string& label) {
+        for (int presses = 0; presses < 2 * MENU_MAX_ITEMS; ++presses) {
+            for (const auto& [y, text] : DrawMenuRows())
+                if (text.find(label) != std::string::npos && (text.find('\x0c') != std::string::npos ||
+                                                                  text.find('\x0d') != std::string::npos))
+                    return text;
+            Press(K_DOWNARROW);
+        }
+        return "";
+    }
+
+    // The text of the row that shows the label, or "".
+    std::string Row(const std::string& label) {
+        for (const auto& [y, text] : DrawMenuRows())
+            if (text.find(label) != std::string::npos) return text;
+        return "";
+    }
 };
 
 TEST_F(PtMenuBound, VersionTextAndTheUnsavedWarning) {
@@ -74,8 +129,10 @@ TEST_F(PtMenuBound, VersionTextAndTheUnsavedWarning) {
     EXPECT_EQ(RowText(log, 480 - 13), "v1.21p12");
     const std::string first = RowText(log, 480 - 53);
     EXPECT_EQ(Trim(first).substr(0, 5), "NOTA:") << first;
-    // "{" of "perder{n" draws the accent glyph 128.
-    EXPECT_NE(first.find(char(128)), std::string::npos);
+    // "{" of "perder{n" draws the font's a with an accent, not the download
+    // bar's left end (128).
+    EXPECT_NE(first.find("PERDER{N"), std::string::npos) << first;
+    EXPECT_EQ(first.find(char(128)), std::string::npos);
     EXPECT_EQ(Trim(RowText(log, 480 - 31)), "      HAZLOS SIN ESTAR JUGANDO UN MOD.");
 }
 
@@ -107,6 +164,266 @@ TEST_F(PtMenuBound, ForcedCloseSendsEscOnce) {
     M_CloseAllMenus();
     EXPECT_EQ(g_escapes, 1);
     EXPECT_EQ(Menu_Depth(), 0);
+}
+
+// At 1920 x 1080 the menus are laid out and drawn on a screen of 600 / 1080
+// of the pixels (1066 x 600 units stretched over the window); without the
+// library's scale they spread over the whole width.
+TEST_F(PtMenuBound, MenusAreDrawnAtTheScaleOfTheSmallerSide) {
+    video.width = 1920;
+    video.height = 1080;
+    // The scaled screen as the float product gives it (600, or a hair under).
+    const int scaled_height = int(1080.0f * (600.0f / 1080.0f));
+    for (const bool scaled : {true, false}) {
+        SCOPED_TRACE(scaled);
+        if (!scaled) engine_patch_record.menu.scale = nullptr, engine_patch_record.menu.draw_main = nullptr;
+        M_Menu_Options();
+        int max_x = 0, max_y = 0, count = 0;
+        long sum_x = 0;
+        TakeLog();
+        Menu_DrawActive();
+        const scrtest::Lines log = TakeLog();
+        for (const auto& line : log) {
+            int x = 0, y = 0, c = 0;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) != 3) continue;
+            max_x = std::max(max_x, x);
+            max_y = std::max(max_y, y);
+            sum_x += x;
+            ++count;
+        }
+        ASSERT_GT(count, 100);
+        if (scaled) {
+            EXPECT_LE(max_x + 8, 1066);
+            EXPECT_LE(max_y + 8, scaled_height);
+            // Around the middle of the scaled screen.
+            EXPECT_NEAR(double(sum_x) / count, 1066 / 2.0, 1066 / 4.0);
+            EXPECT_EQ(RowText(log, scaled_height - 13), "v1.21p12");
+            // The screen size is the real one again after the draw.
+            EXPECT_EQ(video.width, 1920);
+            EXPECT_EQ(video.height, 1080);
+        } else {
+            EXPECT_GT(max_x, 1066);
+        }
+        M_CloseAllMenus();
+    }
+}
+
+// The options screen by key presses: each choice writes its variable and
+// each variable shows as its choice.
+TEST_F(PtMenuBound, OptionsChoicesWriteAndShowTheirVariables) {
+    struct Case {
+        const char* label;
+        const char* variable;
+        const char* before;
+        const char* shown_before;
+        std::vector<int> keys;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"formato captura", "screenshot_quality", "95", "jpeg (95% qual)", {K_RIGHTARROW, K_RIGHTARROW}, "0"},
+        {"formato captura", "screenshot_quality", "0", "targa", {K_LEFTARROW, K_LEFTARROW}, "95"},
+        // A quality typed by hand shows as "jpeg" and stays when the list is left there.
+        {"formato captura", "screenshot_quality", "80", "jpeg", {K_LEFTARROW}, "80"},
+        {"crosshair color", "crosshaircolor", "123", "custom", {}, "123"},
+        {"crosshair color", "crosshaircolor", "123", "custom", {K_LEFTARROW}, "999-900"},
+        {"crosshair color", "crosshaircolor", "", "original", {K_RIGHTARROW}, "999"},
+        {"reverb", "s_reverb", "5", "new", {K_LEFTARROW}, "1"},
+        {"raw mouse input", "in_mouse", "2", "s~", {K_LEFTARROW}, "1"},
+        {"console font size", "con_scale", "0", "auto", {K_RIGHTARROW, K_RIGHTARROW}, "1.125"},
+        {"brillo consola", "con_brightness", "1", "", {K_LEFTARROW}, "0.9"},
+        {"b`fer / retardo", "s_mixahead", "0.12", "", {K_RIGHTARROW}, "0.14"},
+        {"crosshair names", "crosshairnames", "2", "debajo", {K_RIGHTARROW, K_RIGHTARROW}, "3"},
+        // The field below the font size is written when the screen is left
+        // (its settings are saved then).
+        {"console font size", "con_maxwidth", "126", "", {K_DOWNARROW, K_BACKSPACE, '9', K_ESCAPE}, "129"},
+        // A crosshair beyond the pictures offered is kept as it is.
+        {"crosshair", "crosshair", "7", "", {K_ESCAPE}, "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + c.before);
+        Cvar_SetString(c.variable, c.before);
+        M_Menu_Options();
+        const std::string row = GoTo(c.label);
+        ASSERT_NE(row, "") << "the item is on the screen";
+        EXPECT_NE(row.find(c.shown_before), std::string::npos) << row;
+        for (const int key : c.keys) Press(key);
+        EXPECT_STREQ(Cvar_String(c.variable), c.after);
+        M_CloseAllMenus();
+    }
+}
+
+TEST_F(PtMenuBound, F12ChoicesBindTheKey) {
+    const struct {
+        std::vector<int> keys;   // from "no"
+        const char* binding;
+        const char* shown;
+    } cases[] = {{{K_RIGHTARROW}, "quit", "s~"},
+                 {{K_RIGHTARROW, K_RIGHTARROW}, "menu_quit", "ask"},
+                 {{K_RIGHTARROW, K_LEFTARROW}, nullptr, "no"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Key_SetBinding(K_F12, "");
+        M_Menu_Options();
+        ASSERT_NE(GoTo("allow f12 to quit"), "");
+        for (const int key : c.keys) Press(key);
+        const char* bound = keys.bindings[K_F12];
+        if (c.binding) {
+            ASSERT_NE(bound, nullptr);
+            EXPECT_STREQ(bound, c.binding);
+        } else {
+            EXPECT_TRUE(!bound || !bound[0]) << bound;
+        }
+        // Shown from the binding when the screen opens again.
+        M_CloseAllMenus();
+        M_Menu_Options();
+        const std::string row = Row("allow f12 to quit");
+        EXPECT_EQ(row.substr(row.size() - std::string(c.shown).size()), c.shown) << row;
+        M_CloseAllMenus();
+    }
+}
+
+// The video screen's added settings are written by its apply (Enter on a
+// setting), not while stepping; Escape leaves them as they were.
+TEST_F(PtMenuBound, VideoChoicesWaitForTheApply) {
+    Cvar_SetString("gl_swapinterval", "0");
+    Cvar_SetString("gl_anisotropy", "16");
+    M_Menu_Video();
+    ASSERT_NE(GoTo("vertical sync"), "");
+    Press(K_RIGHTARROW);
+    Press(K_RIGHTARROW);
+    EXPECT_STREQ(Cvar_String("gl_swapinterval"), "0");
+    Press(K_ESCAPE);
+    EXPECT_STREQ(Cvar_String("gl_swapinterval"), "0");
+
+    M_Menu_Video();
+    const std::string aniso = GoTo("filtro anisotr^pico");
+    EXPECT_NE(aniso.find("16x"), std::string::npos) << aniso;
+    Press(K_LEFTARROW);
+    ASSERT_NE(GoTo("vertical sync"), "") << "the cursor goes round to it";
+    Press(K_RIGHTARROW);
+    Press(K_RIGHTARROW);
+    Press(K_ENTER);
+    EXPECT_STREQ(Cvar_String("gl_swapinterval"), "-1");
+    EXPECT_STREQ(Cvar_String("gl_anisotropy"), "8");
+    EXPECT_NE(cls.key_dest, KEYDEST_MENU) << "the apply closes the menus in a game";
+}
+
+// The key-binding screen lists the library's eleven actions after the
+// engine's; binding one works as for the others.
+TEST_F(PtMenuBound, KeysScreenBindsTheAddedActions) {
+    M_Menu_Keys();
+    for (const char* label : {"chat", "team chat", "arma anterior", "tuber~a", "ametralladora", "lanzallamas"})
+        EXPECT_NE(Row(label), "") << label;
+    Press(K_UPARROW);   // round to the last action
+    Press(K_ENTER);
+    ASSERT_TRUE(Menu_KeysWaiting());
+    Press('j');
+    Cbuf_ExecuteAll();
+    ASSERT_NE(keys.bindings['j'], nullptr);
+    EXPECT_STREQ(keys.bindings['j'], "use lanzallamas");
+}
+
+int g_arrow_commands = 0;
+int g_quits = 0;
+
+// The arrow keys' commands reach a remote server only when the player lets
+// them; closing the window runs "quit" rather than ending on the spot.
+TEST_F(PtMenuBound, ArrowGateAndWindowClose) {
+    Cmd_RemoveCommand("cmd");
+    Cmd_AddCommand("cmd", [] { ++g_arrow_commands; });
+    Cvar_FindOrCreate("cl_sendarrows", "0", 0);
+    const struct {
+        bool gate;
+        const char* send_arrows;
+        int sent;
+    } cases[] = {{false, "0", 1}, {true, "0", 0}, {true, "1", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gate) + " " + c.send_arrows);
+        engine_patch_record.menu.arrow_gate = c.gate;
+        Cvar_SetString("cl_sendarrows", c.send_arrows);
+        MakeActive();
+        g_arrow_commands = 0;
+        Press(K_LEFTARROW);
+        Cbuf_ExecuteAll();
+        EXPECT_EQ(g_arrow_commands, c.sent);
+    }
+
+    Cmd_RemoveCommand("quit");
+    Cmd_AddCommand("quit", [] { ++g_quits; });
+    ASSERT_EQ(engine_patch_record.menu.close_as_quit, 1);
+    WinEvent e{};
+    e.kind = WIN_EVENT_QUIT;
+    ASSERT_TRUE(SdlWin_PostEvent(e));
+    EXPECT_NO_THROW(Sys_PumpMessages());
+    EXPECT_EQ(g_quits, 0) << "the command runs with the buffer";
+    Cbuf_ExecuteAll();
+    EXPECT_EQ(g_quits, 1);
+}
+
+// Sliders are a dark bar with a grey knob at the value's place (not the
+// download bar's glyphs); the crosshair item shows its picture beside it.
+TEST_F(PtMenuBound, SlidersAndTheCrosshairPreview) {
+    Cvar_SetString("crosshair", "2");   // the fixture's pics/ch2.tga
+    const struct {
+        const char* brightness;
+        int knob;   // pixels along the bar
+    } cases[] = {{"0", 0}, {"0.5", 37}, {"1", 74}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.brightness);
+        Cvar_SetString("con_brightness", c.brightness);
+        M_Menu_Options();
+        TakeLog();
+        Menu_DrawActive();
+        const scrtest::Lines log = TakeLog();
+        std::vector<std::pair<int, int>> bars, knobs;   // x, y
+        for (const auto& line : log) {
+            int x = 0, y = 0, w = 0, h = 0;
+            float r = 0, g = 0, b = 0, a = 0;
+            if (sscanf(line.c_str(), "FillRectColor %d %d %d %d %g %g %g %g", &x, &y, &w, &h, &r, &g, &b, &a) != 8)
+                continue;
+            if (w == 82 && h == 4 && r == 0.25f) bars.push_back({x, y});
+            if (w == 6 && h == 8 && r == 0.65f) knobs.push_back({x, y});
+        }
+        ASSERT_GE(bars.size(), size_t(3)) << "every slider has its bar";
+        ASSERT_EQ(knobs.size(), bars.size());
+        // The console brightness slider: the one whose knob sits at the case's place.
+        bool found = false;
+        for (size_t i = 0; i < bars.size(); ++i)
+            found = found || (knobs[i].first - bars[i].first == c.knob && knobs[i].second + 2 == bars[i].second);
+        EXPECT_TRUE(found);
+        for (const auto& line : log) {
+            int x = 0, y = 0, ch = 0;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &ch) == 3) {
+                EXPECT_TRUE(ch < 128 || ch > 131) << "no download-bar glyph: " << line;
+            }
+        }
+        int previews = 0;
+        for (const auto& line : log)
+            previews += line.rfind("DrawPic ", 0) == 0 && line.find("/pics/ch2.tga") != std::string::npos;
+        EXPECT_EQ(previews, 1);
+        M_CloseAllMenus();
+    }
+}
+
+// At 640 x 480 the options screen with the added items is taller than the
+// screen: going round to its last item scrolls that item into view, and
+// back to the first scrolls back.
+TEST_F(PtMenuBound, ATallScreenScrollsToTheCurrentItem) {
+    M_Menu_Options();
+    auto row_of = [&](const std::string& label) {
+        for (const auto& [y, text] : DrawMenuRows())
+            if (text.find(label) != std::string::npos) return y;
+        return INT32_MIN;
+    };
+    Press(K_UPARROW);
+    const int last = row_of("allow f12 to quit");
+    EXPECT_GE(last, 0);
+    EXPECT_LE(last + 8, 480 - 8);
+    EXPECT_LT(row_of("volumen efectos"), 0) << "the first item went up out of view";
+    Press(K_DOWNARROW);
+    const int first = row_of("volumen efectos");
+    EXPECT_GE(first, 0);
+    EXPECT_LE(first + 8, 480 - 8);
 }
 
 }  // namespace

@@ -26,8 +26,11 @@ TEST(PtMenu, GlyphsAndCursor) {
         int glyph;
     };
     const Case cases[] = {
-        {'{', false, 128}, {'}', false, 129}, {'~', false, 130}, {'^', false, 131}, {'`', false, 132},
-        {'&', false, 133}, {'a', false, 'A'}, {'z', false, 'Z'}, {'a', true, 'a'},  {'~', true, 130},
+        // The accented vowels are the marks' own cells of the font (128..131
+        // are the download bar's pieces); the n with a tilde is 133.
+        {'{', false, '{'}, {'}', false, '}'}, {'~', false, '~'}, {'^', false, '^'}, {'`', false, '`'},
+        {'&', false, 133}, {'a', false, 'A'}, {'z', false, 'Z'}, {'a', true, 'a'},  {'~', true, '~'},
+        {'{' | 0x80, false, '{' | 0x80},
         {'a' | 0x80, false, 'A' | 0x80},       {'5', false, '5'}, {'Q', false, 'Q'},
     };
     for (const Case& c : cases) EXPECT_EQ(Pt_MenuGlyph(c.ch, c.field), c.glyph) << c.ch << " " << c.field;

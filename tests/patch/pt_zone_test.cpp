@@ -13,19 +13,24 @@
 
 namespace {
 
-class PtZoneTest : public ::testing::Test {
+// The lock as the engine finds it: the library's two calls, or its word
+// taken in place (what the library installs).
+enum class LockForm { Calls, Word };
+
+class PtZoneTest : public ::testing::TestWithParam<LockForm> {
 protected:
     void SetUp() override {
         Z_Init();
         saved_ = engine_patch_record.sound.hooks;
         engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
         engine_patch_record.sound.hooks.zone_unlock = Pt_ZoneUnlock;
+        engine_patch_record.sound.hooks.zone_word = GetParam() == LockForm::Word ? Pt_ZoneWord() : nullptr;
     }
     void TearDown() override { engine_patch_record.sound.hooks = saved_; }
     PatchSoundHooks saved_{};
 };
 
-TEST_F(PtZoneTest, TwoThreadsKeepTheChainWhole) {
+TEST_P(PtZoneTest, TwoThreadsKeepTheChainWhole) {
     const int blocks = Z_BlockCount(), bytes = Z_BytesInUse();
     constexpr int ROUNDS = 20000;
     std::atomic<bool> go{false};
@@ -65,7 +70,7 @@ TEST_F(PtZoneTest, TwoThreadsKeepTheChainWhole) {
 // A bad free raises its fatal error with the lock given back: the fatal
 // path's own frees and prints do not wait on it.
 using PtZoneDeathTest = PtZoneTest;
-TEST_F(PtZoneDeathTest, ABadFreeDoesNotHoldTheLock) {
+TEST_P(PtZoneDeathTest, ABadFreeDoesNotHoldTheLock) {
     EXPECT_EXIT(
         {
             void* p = Z_Malloc(16, 0);
@@ -76,5 +81,25 @@ TEST_F(PtZoneDeathTest, ABadFreeDoesNotHoldTheLock) {
     void* p = Z_Malloc(8, 1);   // and in this process the lock is free
     Z_Free(p);
 }
+
+// Either form takes the same word: the engine holding it in place keeps the
+// library's own taker out until it is dropped.
+TEST_P(PtZoneTest, BothFormsShareOneWord) {
+    void* p = Z_Malloc(8, 1);
+    Pt_ZoneLock();
+    std::atomic<bool> freed{false};
+    std::thread other([&] {
+        Z_Free(p);
+        freed = true;
+    });
+    for (int i = 0; i < 200 && !freed.load(); ++i) std::this_thread::yield();
+    EXPECT_FALSE(freed.load());
+    Pt_ZoneUnlock();
+    other.join();
+    EXPECT_TRUE(freed.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PtZoneTest, ::testing::Values(LockForm::Calls, LockForm::Word));
+INSTANTIATE_TEST_SUITE_P(Forms, PtZoneDeathTest, ::testing::Values(LockForm::Calls, LockForm::Word));
 
 }  // namespace

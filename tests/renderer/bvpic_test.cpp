@@ -93,7 +93,8 @@ TEST_F(BvpicTest, FontHasTwoColoursAndTheSpecialGlyphs) {
     EXPECT_EQ(cell_colours(' '), "t");
     EXPECT_EQ(cell_colours(' ' + 128), "t");
     for (int c : {int('A'), int('z'), int('0'), int('~'), 10, 11, 12, 13, 0x1D, 0x1E, 0x1F}) EXPECT_EQ(cell_colours(c), "1t") << c;
-    for (int c : {'A' + 128, 0x80, 0x81, 0x82, 0x83, 11 + 128}) EXPECT_EQ(cell_colours(c), "2t") << c;
+    // The menus' key-binding cursor is 189, their n with a tilde 133.
+    for (int c : {'A' + 128, 0x80, 0x81, 0x82, 0x83, 11 + 128, 133, 189}) EXPECT_EQ(cell_colours(c), "2t") << c;
     // Each printable glyph differs from the others.
     for (int a = 33; a < 127; ++a)
         for (int b = a + 1; b < 127; ++b) {
@@ -108,16 +109,19 @@ TEST_F(BvpicTest, FontHasTwoColoursAndTheSpecialGlyphs) {
     // "resoluci^n", "m`sica") draw the letter below an accent: the lower
     // five rows are the plain letter's, the two top rows hold the accent.
     const struct {
-        char mark, letter;
-    } accents[] = {{'{', 'a'}, {'}', 'e'}, {'~', 'i'}, {'^', 'o'}, {'`', 'u'}};
+        uint8_t mark;
+        char letter;
+    } accents[] = {{'{', 'a'}, {'}', 'e'}, {'~', 'i'}, {'^', 'o'}, {'`', 'u'}, {133, 'n'}};
     for (const auto& a : accents) {
-        SCOPED_TRACE(std::string(1, a.mark) + " " + a.letter);
+        SCOPED_TRACE(std::to_string(a.mark) + " " + a.letter);
         bool accent = false;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 const int mark = At(font, (a.mark & 15) * 8 + x, (a.mark >> 4) * 8 + y);
+                const int letter = At(font, (a.letter & 15) * 8 + x, (a.letter >> 4) * 8 + y);
                 if (y < 2) accent = accent || mark != 255;
-                else EXPECT_EQ(mark, At(font, (a.letter & 15) * 8 + x, (a.letter >> 4) * 8 + y)) << x << "," << y;
+                // The n with a tilde is drawn in the second colour.
+                else EXPECT_EQ(mark == 255, letter == 255) << x << "," << y;
             }
         EXPECT_TRUE(accent);
     }

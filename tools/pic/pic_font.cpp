@@ -4,7 +4,8 @@
 // Characters 128-255 are the same glyphs in the second colour, except the
 // download-bar pieces at 128-131. The menu and HUD texts spell their accented
 // letters with five punctuation marks, so those positions hold the letters:
-// '{' a, '}' e, '~' i, '^' o and '`' u, each with an acute accent.
+// '{' a, '}' e, '~' i, '^' o and '`' u, each with an acute accent. The
+// menus spell n with a tilde '&'; it is drawn from 133, as '&' stays itself.
 #include <cstring>
 
 #include "tools/pic/pic.h"
@@ -133,6 +134,7 @@ constexpr GlyphArt kGlyphs[] = {
     {0x81, "........ ######## ........ ........ ........ ........ ######## ........"},
     {0x82, "........ ######.. ......#. .......# .......# ......#. ######.. ........"},
     {0x83, "........ ..####.. .######. .######. .######. .######. ..####.. ........"},
+    {0x85, ".#.#. #.#.. #.##. ##..# #...# #...# #...# ....."},   // n tilde
 };
 
 const GlyphArt* FindArt(int c) {

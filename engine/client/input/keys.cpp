@@ -13,6 +13,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/zone.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
@@ -394,7 +395,11 @@ void Key_HandleEvent(int key, int down, uint32_t time) {
         return;
     }
 
-    if (down && keys.repeats[key] == 1) {
+    // With the patch library the arrows reach only a local server or one the
+    // player chose to send them to.
+    const bool send_arrows = !engine_patch_record.menu.arrow_gate || CL_LocalServerRunning() ||
+                             Cvar_Value("cl_sendarrows") != 0;
+    if (down && keys.repeats[key] == 1 && send_arrows) {
         if (key == K_LEFTARROW) AddCommandText("cmd leftarrow\n");
         if (key == K_RIGHTARROW) AddCommandText("cmd rightarrow\n");
         if (key == K_UPARROW) AddCommandText("cmd uparrow\n");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/net.h"
+#include "shared/patch_slots_menu.h"
 
 // ---- Widget framework ---------------------------------------------------------
 constexpr int MENU_MAX_ITEMS = 64;
@@ -115,6 +116,14 @@ bool Menu_FieldKey(MenuField* field, int key);
 // Entries up to the null, at most `limit`.
 int Menu_CountEntries(const char* const* entries, int limit = 1 << 20);
 
+// Items the patch library adds to a settings screen (PATCH_MENU_SCREEN),
+// placed 10 units apart from first_y; returns the y below the last. None
+// without the library.
+constexpr int MENU_EXTRA_ITEMS = 32;
+int Menu_AppendExtraItems(MenuFramework* menu, int screen, int first_y);
+// Writes the added items' variables (only the text fields, or all).
+void Menu_ApplyExtraItems(int screen, bool fields_only);
+
 // ---- Stack, entry points, commands ------------------------------------------------
 constexpr int MAX_MENU_DEPTH = 8;
 
@@ -126,6 +135,13 @@ extern const char* const menu_move_sound;
 extern const char* const menu_out_sound;
 
 void M_PushMenu(MenuDrawFn draw, MenuKeyFn key);
+// The size the menus are laid out in: the screen's pixels, or with the patch
+// library's menu scale the smaller, scaled screen the menus are drawn on.
+int Menu_Width();
+int Menu_Height();
+// The screen's own pixels while a menu draws (3-D views are placed in them).
+int Menu_PixelWidth();
+int Menu_PixelHeight();
 // Marks a screen whose changes go to the configuration (options, video, keys,
 // player set-up); the patch library's warning shows on them.
 void Menu_MarkSettingsScreen(MenuDrawFn draw);

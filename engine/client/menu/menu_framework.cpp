@@ -40,6 +40,10 @@ void DrawSlider(MenuSlider* s) {
     if (fraction < 0) fraction = 0;
     if (fraction > 1) fraction = 1;
     s->fraction = fraction;
+    if (const auto draw = engine_patch_record.menu.draw_slider) {
+        draw(x + 16 + video.width / 5, y, fraction);
+        return;
+    }
     Menu_DrawChar(x + 16, y, 128);
     for (int i = 0; i < 10; ++i) Menu_DrawChar(x + 24 + 8 * i, y, 129);
     Menu_DrawChar(x + 104, y, 130);
@@ -90,6 +94,7 @@ void DrawSpin(MenuSpinControl* s) {
     } else {
         Menu_DrawText(x + 16, y, entry);
     }
+    if (s->generic.owner_draw) s->generic.owner_draw(&s->generic);
 }
 
 void DrawSeparator(MenuItemCommon* s) {
@@ -141,7 +146,8 @@ void DrawCursor(MenuFramework* menu, MenuItemCommon* item) {
         return;
     }
     if (!item || item->kind == MENUITEM_FIELD) return;
-    const int ch = 12 + (Sys_ElapsedMs() / 250) % 2;
+    const auto glyph = engine_patch_record.menu.cursor_glyph;
+    const int ch = glyph ? glyph(0, Sys_ElapsedMs()) : 12 + (Sys_ElapsedMs() / 250) % 2;
     if (item->flags & MENU_FLAG_LEFT_JUSTIFY)
         Menu_DrawChar(menu->x + item->x + item->cursor_x - 24, menu->y + item->y, ch);
     else
@@ -207,7 +213,7 @@ void Menu_PlaceVertically(MenuFramework* menu) {
     // An empty menu is placed as if its last row were at 0.
     const int last_y = menu->item_count > 0 ? menu->items[menu->item_count - 1]->y : 0;
     const int h = last_y + 10;
-    const int spare = video.height - h;
+    const int spare = Menu_Height() - h;
     menu->y = spare / 16 + spare / 4 + menu->y_offset;
     menu->x += menu->x_offset;
 }
@@ -243,6 +249,14 @@ void Menu_SkipSeparators(MenuFramework* menu, int direction) {
 void Menu_DrawItems(MenuFramework* menu) {
     M_DrawMainMenu();
     if (engine_patch_record.screen.menu_backdrop) engine_patch_record.screen.menu_backdrop();
+    // With the patch library's added items a screen may be taller than the
+    // screen: it scrolls so that the current item stays in view.
+    if (const MenuItemCommon* item = Menu_CurrentItem(menu); item && engine_patch_record.menu.item_info) {
+        const int top = menu->y + item->y;
+        const int bottom_room = Menu_Height() - 24;   // above the status line
+        if (top < 8) menu->y += 8 - top;
+        else if (top > bottom_room) menu->y -= top - bottom_room;
+    }
     for (int i = 0; i < menu->item_count; ++i) {
         MenuItemCommon* item = menu->items[i];
         switch (item->kind) {

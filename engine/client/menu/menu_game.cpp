@@ -95,8 +95,8 @@ void SaveSlot(MenuItemCommon* item) {
 
 void SetSlotMenu(SlotMenu* m, int x_offset, const char* title, int title_x) {
     m->menu = {};
-    m->menu.x = video.width / 2 - 120;
-    m->menu.y = video.height / 2 - 58;
+    m->menu.x = Menu_Width() / 2 - 120;
+    m->menu.y = Menu_Height() / 2 - 58;
     m->menu.x_offset = x_offset;
     m->menu.y_offset = -10;
     m->title = {};
@@ -238,7 +238,7 @@ bool SaveSlots_Valid(int slot) { return slot >= 0 && slot < MAX_SAVEGAMES && g_s
 void M_Menu_Game() {
     GameMenu& g = g_game;
     g.menu = {};
-    g.menu.x = video.width / 2;
+    g.menu.x = Menu_Width() / 2;
     g.menu.x_offset = -50;
     for (int i = 0; i < 5; ++i) {
         SetAction(&g.skills[i], kSkillNames[i], kSkillRows[i], StartSkill);

@@ -1,6 +1,7 @@
 // The stack of open screens, its draw and key entry points, the standard keys
 // of framework screens, the commands that open the screens, and the animated
 // main menu that is also the backdrop of every framework screen.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,9 @@ struct MenuStack {
 };
 
 MenuStack g_stack;
+// The screen's pixels while the library draws a menu on its scaled screen.
+int g_pixel_width = 0;
+int g_pixel_height = 0;
 std::array<MenuDrawFn, 4> g_settings_screens{};
 bool g_forced_closing = false;
 
@@ -48,6 +52,18 @@ int SettingsMenuShown() {
 }
 
 void DrawScreenChar(int x, int y, int ch) { ref.DrawChar(x, y, ch); }
+
+void DrawCurrentMenu() {
+    if (g_stack.draw) g_stack.draw();
+}
+
+// The library's scale for the screen: a finite value in (0, 1], else 1.
+float MenuScale() {
+    const auto scale = engine_patch_record.menu.scale;
+    if (!scale || video.width < 1 || video.height < 1) return 1.0f;
+    const float s = scale(video.width, video.height);
+    return s > 0 && s <= 1 ? s : 1.0f;
+}
 
 // ---- Main menu ------------------------------------------------------------------
 constexpr int MAIN_ITEMS = 5;
@@ -145,6 +161,22 @@ void Menu_InstallPatchServices() {
 }
 int Menu_MainShown() { return g_stack.main_menu_shown; }
 
+// While the library draws, the screen size is already the scaled one and its
+// smaller side 600: the scale of that is 1, so these give the same inside
+// and outside the draw.
+int Menu_Width() {
+    const float s = MenuScale();
+    return s < 1 ? std::max(1, int(float(video.width) * s)) : video.width;
+}
+
+int Menu_Height() {
+    const float s = MenuScale();
+    return s < 1 ? std::max(1, int(float(video.height) * s)) : video.height;
+}
+
+int Menu_PixelWidth() { return g_pixel_width > 0 ? g_pixel_width : video.width; }
+int Menu_PixelHeight() { return g_pixel_height > 0 ? g_pixel_height : video.height; }
+
 void M_PushMenu(MenuDrawFn draw, MenuKeyFn key) {
     if (Cvar_Value("maxclients") == 1 && CL_LocalServerRunning()) Cvar_SetString("paused", "1");
     int found = -1;
@@ -213,8 +245,15 @@ void Menu_DrawActive() {
     Scr_MarkAllDirty();
     if (cl.cinematic_time > 0) ref.FillRect(0, 0, video.width, video.height, 0);
     else ref.DimScreen();
-    if (g_stack.draw) g_stack.draw();
-    if (const auto overlay = engine_patch_record.menu.draw_overlay) overlay(video.width, video.height);
+    if (const auto draw_main = engine_patch_record.menu.draw_main) {
+        g_pixel_width = video.width;
+        g_pixel_height = video.height;
+        draw_main(DrawCurrentMenu);
+        g_pixel_width = g_pixel_height = 0;
+    } else {
+        DrawCurrentMenu();
+        if (const auto overlay = engine_patch_record.menu.draw_overlay) overlay(video.width, video.height);
+    }
     if (g_stack.enter_sound) {
         Menu_PlaySound(menu_in_sound);
         g_stack.enter_sound = false;

@@ -362,7 +362,7 @@ int Menu_FoundServerLimit() { return g_found.limit; }
 void M_Menu_Multiplayer() {
     MultiplayerMenu& m = g_multi;
     m.menu = {};
-    m.menu.x = int(float(video.width) * 0.5f - 64);
+    m.menu.x = int(float(Menu_Width()) * 0.5f - 64);
     m.menu.y_offset = 15;
     LeftAction(&m.join, "unirse a servidor", 0, 0, [](MenuItemCommon*) { M_Menu_JoinServer(); });
     LeftAction(&m.start, "crear servidor", 0, 10, [](MenuItemCommon*) { M_Menu_StartServer(); });
@@ -381,7 +381,7 @@ void M_Menu_JoinServer() {
     const int cursor = j.menu.cursor;
     j.menu = {};
     j.menu.cursor = cursor;
-    j.menu.x = int(float(video.width) * 0.5f - 120);
+    j.menu.x = int(float(Menu_Width()) * 0.5f - 120);
     j.menu.x_offset = 70;
     LeftAction(&j.address_book, "address book", 0, 0, [](MenuItemCommon*) { M_Menu_AddressBook(); });
     j.title = {};
@@ -410,8 +410,8 @@ void M_Menu_AddressBook() {
     const int cursor = b.menu.cursor;
     b.menu = {};
     b.menu.cursor = cursor;
-    b.menu.x = video.width / 2 - 142;
-    b.menu.y = video.height / 2 - 58;
+    b.menu.x = Menu_Width() / 2 - 142;
+    b.menu.y = Menu_Height() / 2 - 58;
     for (int i = 0; i < ADDRESS_BOOK_ENTRIES; ++i) {
         char name[16];
         snprintf(name, sizeof name, "adr%d", i);
@@ -431,7 +431,7 @@ void M_Menu_AddressBook() {
 void M_Menu_StartServer() {
     StartMenu& s = g_start;
     s.menu = {};
-    s.menu.x = int(float(video.width) * 0.5f);
+    s.menu.x = int(float(Menu_Width()) * 0.5f);
     Spin(&s.map, "initial map", 0, kNoMaps, 0, nullptr);
     LoadMapList(Cvar_Value("teamplay") != 0 ? 1 : 0);
     Spin(&s.rules, "rules", 20, kRules, Cvar_Value("teamplay") != 0 ? 1 : 0, RulesChanged);
@@ -456,7 +456,7 @@ void M_Menu_StartServer() {
 void M_Menu_DMOptions() {
     FlagsMenu& f = g_flags;
     f.menu = {};
-    f.menu.x = int(float(video.width) * 0.5f);
+    f.menu.x = int(float(Menu_Width()) * 0.5f);
     const int flags = int(Cvar_Value("dmflags"));
     for (int k = 0; k < FLAG_ROWS; ++k) {
         const bool set = (flags & kFlagRows[k].bit) != 0;

@@ -12,6 +12,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "platform/sys.h"
 
 namespace {
@@ -61,13 +62,32 @@ static_assert(KEY_ACTIONS == 31);
 constexpr const char* kKeysStatus = "enter to change, backspace to clear";
 constexpr const char* kKeysWaiting = "press a key or button for this action";
 
+// Room for the bindable actions the patch library adds after these.
+constexpr int KEY_EXTRA_ACTIONS = 16;
+
 struct KeysMenu {
     MenuFramework menu;
-    MenuAction actions[KEY_ACTIONS];
+    MenuAction actions[KEY_ACTIONS + KEY_EXTRA_ACTIONS];
     MenuSeparator gap;
     int waiting;   // the screen waits for the key to bind
 };
 KeysMenu g_keys;
+
+// Action i's command and label: the engine's, then the library's.
+const char* ActionCommand(int i, const char** label = nullptr) {
+    if (i >= 0 && i < KEY_ACTIONS) {
+        if (label) *label = kKeyActions[i].label;
+        return kKeyActions[i].command;
+    }
+    const char* name = nullptr;
+    const char* command = nullptr;
+    const auto extra = engine_patch_record.menu.key_action;
+    if (i < KEY_ACTIONS || i >= KEY_ACTIONS + KEY_EXTRA_ACTIONS || !extra || !extra(i - KEY_ACTIONS, &name, &command) ||
+        !command || !command[0])
+        return nullptr;
+    if (label) *label = name ? name : command;
+    return command;
+}
 
 bool BoundTo(int key, const char* command) {
     const char* b = keys.bindings[key];
@@ -88,7 +108,9 @@ void UnbindCommand(const char* command) {
 
 void DrawBinding(MenuItemCommon* item) {
     int twokeys[2];
-    KeysOfCommand(kKeyActions[item->local_data[0]].command, twokeys);
+    const char* command = ActionCommand(item->local_data[0]);
+    if (!command) return;
+    KeysOfCommand(command, twokeys);
     const int x = item->parent->x + item->x + 16;
     const int y = item->parent->y + item->y;
     if (twokeys[0] < 0) {
@@ -105,7 +127,8 @@ void DrawBinding(MenuItemCommon* item) {
 }
 
 void DrawBindingCursor(MenuFramework* menu) {
-    const int ch = g_keys.waiting ? '=' : 12 + (Sys_ElapsedMs() / 250) % 2;
+    const auto glyph = engine_patch_record.menu.cursor_glyph;
+    const int ch = glyph ? glyph(g_keys.waiting, Sys_ElapsedMs()) : g_keys.waiting ? '=' : 12 + (Sys_ElapsedMs() / 250) % 2;
     ref.DrawChar(video.width / 5 + menu->x, menu->y + 9 * menu->cursor, ch);
 }
 
@@ -116,7 +139,7 @@ void KeysDraw() {
 
 const char* KeysKey(int key) {
     MenuItemCommon* item = Menu_CurrentItem(&g_keys.menu);
-    const char* command = item && item->kind == MENUITEM_ACTION ? kKeyActions[item->local_data[0]].command : nullptr;
+    const char* command = item && item->kind == MENUITEM_ACTION ? ActionCommand(item->local_data[0]) : nullptr;
     if (g_keys.waiting) {
         if (key != K_ESCAPE && key != '`' && command) {
             char text[1024];
@@ -295,7 +318,10 @@ void OptionsDraw() {
 }
 
 const char* OptionsKey(int key) {
-    if (key == K_ESCAPE) CL_SaveConfig();
+    if (key == K_ESCAPE) {
+        Menu_ApplyExtraItems(PATCH_MENU_OPTIONS, true);
+        CL_SaveConfig();
+    }
     return Menu_StandardKey(&g_options.menu, key);
 }
 
@@ -305,7 +331,7 @@ void M_Menu_Keys() {
     KeysMenu& k = g_keys;
     k.menu = {};
     k.waiting = 0;
-    k.menu.x = int(float(video.width) * 0.5f);
+    k.menu.x = int(float(Menu_Width()) * 0.5f);
     k.menu.x_offset = 10;
     k.menu.y_offset = -30;
     k.menu.cursor_draw = DrawBindingCursor;
@@ -315,7 +341,7 @@ void M_Menu_Keys() {
         a.generic.kind = MENUITEM_ACTION;
         a.generic.flags = MENU_FLAG_HIGHLIGHT;
         a.generic.y = y;
-        a.generic.name = kKeyActions[i].label;
+        ActionCommand(i, &a.generic.name);
         a.generic.local_data[0] = i;
         a.generic.owner_draw = DrawBinding;
         Menu_AppendItem(&k.menu, &a.generic);
@@ -327,6 +353,8 @@ void M_Menu_Keys() {
     add(28, 261);
     add(29, 270);
     add(30, 279);
+    for (int i = KEY_ACTIONS; i < KEY_ACTIONS + KEY_EXTRA_ACTIONS && ActionCommand(i); ++i)
+        add(i, 279 + 10 * (i - KEY_ACTIONS + 1));
     Menu_SetStatusText(&k.menu, kKeysStatus);
     Menu_PlaceVertically(&k.menu);
     Menu_MarkSettingsScreen(KeysDraw);
@@ -339,8 +367,8 @@ void M_Menu_Options() {
     Cvar_FindOrCreate("win_allowalttab", "0", CVAR_ARCHIVE);
     OptionsMenu& o = g_options;
     o.menu = {};
-    o.menu.x = video.width / 2;
-    o.menu.y = video.height / 2 - 58;
+    o.menu.x = Menu_Width() / 2;
+    o.menu.y = Menu_Height() / 2 - 58;
     o.menu.x_offset = 30;
     o.menu.y_offset = -15;
     const bool cd_music = Cvar_Value("cl_parental_lock") == 0;
@@ -393,14 +421,17 @@ void M_Menu_Options() {
     Menu_AppendItem(&o.menu, &o.volume.generic);
     if (cd_music) Menu_AppendItem(&o.menu, &o.cd_music.generic);
     if (quality) Menu_AppendItem(&o.menu, &o.quality.generic);
+    // The patch library lists the crosshair pictures in an item of its own.
+    const bool own_crosshair = !engine_patch_record.menu.item_info;
     for (MenuItemCommon* item :
          {&o.compatibility.generic, &o.mouse_speed.generic, &o.always_run.generic, &o.invert_mouse.generic,
           &o.lookspring.generic, &o.lookstrafe.generic, &o.freelook.generic, &o.joystick.generic,
-          &o.crosshair.generic, &o.talk_icons.generic, &o.hire_icons.generic, &o.captions.generic,
+          own_crosshair ? &o.crosshair.generic : nullptr, &o.talk_icons.generic, &o.hire_icons.generic, &o.captions.generic,
           &o.explosions.generic, &o.directional.generic, &o.old_chat.generic, &o.blood_time.generic,
           &o.props.generic, &o.alt_tab.generic, &o.keys.generic, &o.defaults.generic})
-        Menu_AppendItem(&o.menu, item);
+        if (item) Menu_AppendItem(&o.menu, item);
     if (console) Menu_AppendItem(&o.menu, &o.console.generic);
+    Menu_AppendExtraItems(&o.menu, PATCH_MENU_OPTIONS, b + (console ? 280 : 270));
     Menu_PlaceVertically(&o.menu);
     Menu_MarkSettingsScreen(OptionsDraw);
     M_PushMenu(OptionsDraw, OptionsKey);

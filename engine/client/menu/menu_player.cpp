@@ -377,8 +377,8 @@ void Spin(MenuSpinControl* spin, int y, const char* const* entries, int current,
 void Build() {
     PlayerSetup& s = g_setup;
     s.menu = {};
-    s.menu.x = video.width / 2;
-    s.menu.y = video.height / 2;
+    s.menu.x = Menu_Width() / 2;
+    s.menu.y = Menu_Height() / 2;
     s.menu.x_offset = -70;
     s.menu.y_offset = -20;
 
@@ -518,10 +518,10 @@ void SetupDraw() {
     kept[2] = s.body.current;
 
     RefDefinition def{};
-    def.x = video.width / 2 + video.width / 8;
-    def.y = video.height / 5;
-    def.width = int(float(video.width) / 640.0f * 220.0f);
-    def.height = int(float(video.height) / 480.0f * 350.0f);
+    def.x = Menu_PixelWidth() / 2 + Menu_PixelWidth() / 8;
+    def.y = Menu_PixelHeight() / 5;
+    def.width = int(float(Menu_PixelWidth()) / 640.0f * 220.0f);
+    def.height = int(float(Menu_PixelHeight()) / 480.0f * 350.0f);
     def.fov_x = 40;
     def.fov_y = View_ComputeFovY(40, float(def.width), float(def.height));
     def.time = float(cls.real_time) * 0.001f;

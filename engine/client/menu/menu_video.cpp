@@ -10,6 +10,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "shared/shared.h"
 
 namespace {
@@ -108,6 +109,7 @@ void Apply(MenuItemCommon*) {
         ConsoleVariable* driver = Cvar_Find("gl_driver");
         if (driver && driver->modified && ref_var) ref_var->modified = 1;
     }
+    Menu_ApplyExtraItems(PATCH_MENU_VIDEO, false);
     M_CloseAllMenus();
 }
 
@@ -149,7 +151,15 @@ void VideoDraw() {
 }
 
 const char* VideoKey(int key) {
-    // Escape leaves without applying.
+    // Escape leaves without applying. With the patch library's items Enter
+    // on a setting (not an action) applies the screen.
+    if ((key == K_ENTER || key == K_KP_ENTER) && engine_patch_record.menu.item_info) {
+        const MenuItemCommon* item = Menu_CurrentItem(&g_menus[g_current].menu);
+        if (item && item->kind != MENUITEM_ACTION && item->kind != MENUITEM_FIELD) {
+            Apply(nullptr);
+            return menu_move_sound;
+        }
+    }
     return Menu_StandardKey(&g_menus[g_current].menu, key);
 }
 
@@ -167,7 +177,7 @@ void Build() {
     for (int which = 0; which < 2; ++which) {
         VideoMenu& m = g_menus[which];
         m.menu = {};
-        m.menu.x = video.width / 2;
+        m.menu.x = Menu_Width() / 2;
         int driver = 0;
         if (!soft) driver = which == OPENGL_MENU && !Str_ICompareFull(Cvar_String("gl_driver"), "3dfxgl") ? 2 : 1;
         Spin(&m.driver, "driver", 0, kDrivers, driver, DriverChanged);
@@ -196,8 +206,16 @@ void Build() {
     for (MenuItemCommon* item :
          {&g.driver.generic, &g.mode.generic, &g.size.generic, &g.brightness.generic, &g.fullscreen.generic,
           &g_gl.texture_quality.generic, &g_gl.palette.generic, &g_gl.finish.generic, &g_gl.shadows.generic,
-          &g_gl.fog.generic, &g_gl.pain_skins.generic, &g.reset.generic, &g.apply.generic})
+          &g_gl.fog.generic, &g_gl.pain_skins.generic})
         Menu_AppendItem(&g.menu, item);
+    // The patch library's items go between the settings and the two actions.
+    const int below = Menu_AppendExtraItems(&g.menu, PATCH_MENU_VIDEO, 230);
+    if (below > 230) {
+        g.reset.generic.y = below + 10;
+        g.apply.generic.y = below + 20;
+    }
+    Menu_AppendItem(&g.menu, &g.reset.generic);
+    Menu_AppendItem(&g.menu, &g.apply.generic);
     for (VideoMenu& m : g_menus) Menu_PlaceVertically(&m.menu);
 }
 

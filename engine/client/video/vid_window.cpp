@@ -10,8 +10,10 @@
 #include "engine/client/sound/cd_audio.h"
 #include "engine/client/sound/snd.h"
 #include "engine/client/video/vid.h"
+#include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
 
@@ -244,6 +246,10 @@ void Sys_PumpMessages() {
         void* window = video.window;
         switch (e.kind) {
             case WIN_EVENT_QUIT:
+                if (engine_patch_record.menu.close_as_quit) {
+                    Cbuf_AddText("quit\n");
+                    break;
+                }
                 Com_QuitCommand();
             case WIN_EVENT_KEY: {
                 const uint32_t message = e.down ? (e.system ? WIN_MSG_SYSKEYDOWN : WIN_MSG_KEYDOWN)

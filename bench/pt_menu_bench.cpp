@@ -1,0 +1,82 @@
+// One draw of the options screen at 1920 x 1080 (null renderer, no call
+// log): with the library (scaled screen, its added items, sliders as bars,
+// the version text) against the engine's own menu.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "bench/support/client_start.h"
+#include "engine/client/client.h"
+#include "engine/client/console/console.h"
+#include "engine/client/input/keys.h"
+#include "engine/client/menu/menu.h"
+#include "engine/client/screen/scr.h"
+#include "engine/client/video/vid.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/cvar.h"
+#include "engine/patch_layout.h"
+#include "patch/patch_setup.h"
+
+namespace {
+
+bool StartClient() {
+    static bool started = false;
+    static bool ok = false;
+    if (started) return ok;
+    started = true;
+    ok = BenchClient_Start("pt_menu");
+    if (!ok) return false;
+    for (auto& line : keys.lines) strcpy(line, "]");
+    keys.line_pos = 1;
+    Con_InstallSeams();
+    Scr_InstallSeams();
+    Con_Startup();
+    Scr_Startup();
+    for (const char* name : {"maxclients", "paused", "developer", "cl_parental_lock", "s_volume", "crosshair"})
+        Cvar_FindOrCreate(name, "0", 0);
+    Cvar_SetString("maxclients", "1");
+    Menu_RegisterCommands();
+    if (!Cmd_Exists("bind")) Key_Setup();
+    cls.state = CONN_ACTIVE;
+    cls.key_dest = KEYDEST_GAME;
+    cl.refresh_prepared = 1;
+    return ok;
+}
+
+void Run(benchmark::State& state, bool with_library) {
+    if (!StartClient()) {
+        state.SkipWithError("ref_null.so did not load");
+        return;
+    }
+    static const PatchRecord pristine = engine_patch_record;
+    engine_patch_record = pristine;
+    CL_InstallPatchRecord();
+    Menu_InstallPatchServices();
+    if (with_library) {
+        engine_patch_record.fingerprint = Patch_EngineFingerprint();
+        if (Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()) != PATCH_BINDING_BOUND) {
+            state.SkipWithError("the library did not bind");
+            return;
+        }
+        // The renderer starts again through the library: its record is bound.
+        if (engine_patch_record.operations.Vid_InitRenderer(nullptr, nullptr) == -1) {
+            state.SkipWithError("the renderer did not start through the library");
+            return;
+        }
+    }
+    M_CloseAllMenus();
+    M_Menu_Options();
+    for (auto _ : state) Menu_DrawActive();
+    state.counters["width"] = video.width;
+    M_CloseAllMenus();
+    if (with_library) Patch_SetupRecord(nullptr, 0);
+    engine_patch_record = pristine;
+}
+
+void BM_OptionsDraw1080Library(benchmark::State& state) { Run(state, true); }
+void BM_OptionsDraw1080Engine(benchmark::State& state) { Run(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_OptionsDraw1080Library)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OptionsDraw1080Engine)->Unit(benchmark::kMicrosecond);
