@@ -30,12 +30,10 @@ constexpr float kWestGang[][2] = {{-1200, -96}, {-1200, 96}, {-1000, 0}, {-1300,
 // spot inside the turf some 300 units from the nearest member.
 constexpr float kWayIn[2] = {-500, -400};
 constexpr float kIntoWestTurf[2] = {-720, -100};
-// Out of the line of fire while the gang shoots at someone at kIntoWestTurf:
-// east of the kiosk (x -48..48, y -48..48, 112 high), in the shadow it casts
-// from that spot. A player who waits in the open near the start stands where
-// the shots that miss the one on the turf fly on to.
-constexpr float kSouthOfTheKiosk[2] = {100, -90};
-constexpr float kBehindTheKiosk[2] = {80, 4};
+// A spot as deep in the turf on its north side: the shots at a player there
+// that miss him fly north-east, away from the start (x -96..96, y -400),
+// where the shots at kIntoWestTurf that miss fly on to.
+constexpr float kIntoWestTurfNorth[2] = {-720, 100};
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
@@ -227,8 +225,8 @@ TEST_F(StreetProgram, AStrangerOnTheTurfIsWarnedThenShotAfterFourSeconds) {
 }
 
 // Co-operative play with two players: the sweep watches both; the one who
-// walks into the turf is attacked, the one who keeps out of it (behind the
-// kiosk, where no stray shot reaches) is not.
+// walks into the turf is attacked, the one who keeps out of it is not (and
+// stands where no shot that misses the other flies on to).
 TEST_F(StreetProgram, InCoopOnlyThePlayerOnTheTurfIsAttacked) {
     ServerProcess host(base.root, ServerArgs({"+set", "coop", "1", "+set", "maxclients", "2"}));
     ASSERT_TRUE(host.Ready()) << host.Output();
@@ -249,29 +247,20 @@ TEST_F(StreetProgram, InCoopOnlyThePlayerOnTheTurfIsAttacked) {
         },
         kConnectMs))
         << host.Output();
-    // Ann takes cover behind the kiosk (bob stands still).
-    for (const float* to : {kSouthOfTheKiosk, kBehindTheKiosk}) {
-        for (int t = 0; t < 30000; t += 50) {
-            bob.SendMove(Still());
-            bob.Pump(0);
-            if (!Step(ann, to[0], to[1])) break;
-        }
-    }
-    ASSERT_LT(std::hypot(PlayerOrigin(ann)[0] - kBehindTheKiosk[0], PlayerOrigin(ann)[1] - kBehindTheKiosk[1]),
-              24.0f)
-        << "ann stopped at " << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
     const int ann_health = Health(ann);
     const int bob_health = Health(bob);
 
-    // Bob walks into the west turf (ann stands still behind the kiosk).
-    for (const float* to : {kWayIn, kIntoWestTurf}) {
+    // Bob walks into the west turf (ann stands still at the start, out of
+    // the line of fire).
+    for (const float* to : {kWayIn, kIntoWestTurfNorth}) {
         for (int t = 0; t < 30000; t += 50) {
             ann.SendMove(Still());
             ann.Pump(0);
             if (!Step(bob, to[0], to[1])) break;
         }
     }
-    ASSERT_LT(std::hypot(PlayerOrigin(bob)[0] - kIntoWestTurf[0], PlayerOrigin(bob)[1] - kIntoWestTurf[1]), 32.0f);
+    ASSERT_LT(std::hypot(PlayerOrigin(bob)[0] - kIntoWestTurfNorth[0], PlayerOrigin(bob)[1] - kIntoWestTurfNorth[1]),
+              32.0f);
     ASSERT_TRUE(bob.PumpUntil(
         [&] {
             host.Pump(0);

@@ -54,11 +54,12 @@ bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& hea
 // The key script of the playback. It follows the demo at its own speed
 // until the far room's helmet is drawn (well into the demo, with the time
 // the recording kept after it still to come); then each turn of the wheel
-// waits until the library has applied the one before (its developer line
-// names both speeds, and the frame that applies a speed draws it): forward
-// three times (2x, 4x, 8x), back five times (4x, 2x, 1x, 0.5x, 0x), then
-// once more after the rewinds' gap of 200 ms, which goes one second back.
-// Without the library the same turns go by and change nothing.
+// waits until the library has applied the one before (its developer line,
+// printed with developer and verbose set, names both speeds, and the frame
+// that applies a speed draws it): forward three times (2x, 4x, 8x), back
+// five times (4x, 2x, 1x, 0.5x, 0x), then once more after the rewinds' gap
+// of 200 ms, which goes one second back. Without the library the same turns
+// go by and change nothing.
 std::string WheelKeys(bool with) {
     std::string keys = "until ref.log RenderScene \nuntil ref.log armor_head.md2 frame \n";
     const auto turn = [&](int notches, const char* change) {
@@ -81,8 +82,9 @@ void PlayWithTheWheel(PatchMode mode) {
     RecordDemo(base);
     ASSERT_FALSE(::testing::Test::HasFailure());
 
-    const KeyRun r = RunWithKeys(base, WheelKeys(with),
-                                 {"+set", "developer", "1", "+set", "logfile", "2", "+demomap", "t1.rcd"}, 120);
+    const KeyRun r = RunWithKeys(
+        base, WheelKeys(with),
+        {"+set", "developer", "1", "+set", "verbose", "1", "+set", "logfile", "2", "+demomap", "t1.rcd"}, 120);
     const std::string& out = r.result.output;
     EXPECT_EQ(r.result.status, 0) << out;
     EXPECT_FALSE(Has(out, "ERROR")) << out;
