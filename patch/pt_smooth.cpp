@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/patch_layout.h"
@@ -361,8 +362,9 @@ void Pt_ChaseView(const PlayerState*) { g_chase = true; }
 bool Pt_ViewReset(const PlayerState& ps) { return ps.stats[kStatReset] != 0 || g_chase; }
 
 // A smoke-trailing entity that moved into solid is raised a little so its
-// trail starts in the open; it also counts as seen in the previous frame so
-// its trail continues from where it was.
+// trail starts in the open; read into a frame (not a baseline) it also
+// counts as seen in the previous frame so its trail continues from where it
+// was.
 void Pt_EntityDelta(const EntityState* from, EntityState* to, int number) {
     if (!(to->effects & SMOOTH_EFFECT_PUFFS)) return;
     if (to->origin[0] == from->origin[0] && to->origin[1] == from->origin[1] && to->origin[2] == from->origin[2])
@@ -371,10 +373,12 @@ void Pt_EntityDelta(const EntityState* from, EntityState* to, int number) {
     const PatchViewServices& sv = r->view.services;
     if (!sv.point_contents || !(sv.point_contents(&to->origin) & CONTENTS_SOLID)) return;
     to->origin[2] += SMOOTH_PUFF_RAISE;
-    if (number < 1 || number >= MAX_EDICTS || !sv.entities) return;
-    ClientEntity& ce = sv.entities[number];
-    if (to == &ce.baseline || to == &ce.current) return;
-    ce.server_frame_seen = r->state.cl->frame.server_frame - 1;
+    ClientLevelState& lv = *r->state.cl;
+    const auto at = reinterpret_cast<uintptr_t>(to);
+    const bool in_frame = at >= reinterpret_cast<uintptr_t>(&lv.parse_ring[0]) &&
+                          at < reinterpret_cast<uintptr_t>(&lv.parse_ring[MAX_PARSE_ENTITIES]);
+    if (!in_frame || number < 1 || number >= MAX_EDICTS || !sv.entities) return;
+    sv.entities[number].server_frame_seen = lv.frame.server_frame - 1;
 }
 
 // A flash light is drawn at full size only for a game of one's own: a

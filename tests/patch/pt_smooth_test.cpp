@@ -627,7 +627,10 @@ TEST_F(PtSmoothBound, ASmokingEntityMovedIntoSolidIsRaised) {
         {"not smoking, moved into solid", 0x10, 40, 5, 5, false},
     };
     for (const Case& c : cases) {
-        EntityState from{}, to{};
+        // Read into the frame's entity ring, as the frame reader does.
+        EntityState from{};
+        EntityState& to = cl.parse_ring[40];
+        to = EntityState{};
         from.origin = {0, 0, c.from_z};
         to.origin = {0, 0, c.to_z};
         to.effects = c.effects;
@@ -636,15 +639,16 @@ TEST_F(PtSmoothBound, ASmokingEntityMovedIntoSolidIsRaised) {
         EXPECT_FLOAT_EQ(to.origin[2], c.want_z) << c.what;
         EXPECT_EQ(cl_entities[9].server_frame_seen, c.seen_before ? 299 : 12) << c.what;
     }
-    // The entity's own baseline is raised but leaves the entity's frames be.
+    // A baseline (read into a state of its own) is raised but leaves the
+    // entity's frames be.
     ClientEntity& ce = cl_entities[9];
     ce.server_frame_seen = 12;
-    ce.baseline = EntityState{};
-    ce.baseline.effects = 0x20;
-    ce.baseline.origin = {0, 0, 5};
+    EntityState baseline{};
+    baseline.effects = 0x20;
+    baseline.origin = {0, 0, 5};
     const EntityState from{};
-    engine_patch_record.view.hooks.entity_delta(&from, &ce.baseline, 9);
-    EXPECT_FLOAT_EQ(ce.baseline.origin[2], 5.5f);
+    engine_patch_record.view.hooks.entity_delta(&from, &baseline, 9);
+    EXPECT_FLOAT_EQ(baseline.origin[2], 5.5f);
     EXPECT_EQ(ce.server_frame_seen, 12);
 
     // Through the engine's delta reader: the hook sees what was read.

@@ -328,7 +328,7 @@ void CL_AddFlameStream(RefEntity& ent, const EntityState& state, int local) {
     Vector3 from, to;
     Vec_MultiplyAdd(start, 8, up, from);
     Vec_MultiplyAdd(from, kStreamReach, forward, to);
-    TraceResult reach_tr;
+    TraceResult reach_tr{};
     if (const auto trace = engine_patch_record.view.hooks.flame_reach)
         trace(&reach_tr, &from, &to, &kBoxMin, &kBoxMax, &state, local);
     else
