@@ -11,7 +11,9 @@
 
 #include "engine/client/screen/scr.h"
 #include "engine/client/screen/scr_hud.h"
+#include "engine/client/screen/scr_inventory.h"
 #include "engine/client/video/vid.h"
+#include "engine/foundation/seams.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hud.h"
 #include "patch/pt_hud_screen.h"
@@ -370,6 +372,69 @@ TEST_F(HudBound, CentrePrintInventoryModelViewsAndMenuVeil) {
     video.width = 800;
     video.height = 600;
     EXPECT_FALSE(s.scaled_begin(PATCH_SCALED_INVENTORY, nullptr)) << "600 high: not scaled";
+}
+
+std::string g_console;
+void RecordConsole(const char* text) { g_console += text; }
+void MenuChar(int x, int y, int c) { screen_fixture::Add("menu %d %d %c", x, y, c & 0x7F); }
+
+// Through the engine's own routines: a centre print is echoed to the console
+// only without the library, and the inventory's lines are drawn narrow, in
+// its scaled screen, half as far apart again.
+TEST_F(HudBound, TheEnginesCentrePrintAndInventoryTakeTheLibrarysDrawing) {
+    const RefExports saved_ref = ref;
+    ref = calls_.ref;
+    ref.DrawCharMenu = MenuChar;
+    const auto saved_console = Com_Seams().con_add_text;
+    Com_Seams().con_add_text = RecordConsole;
+    const bool saved_initialized = scr_state.initialized;
+    ConsoleVariable* const saved_centertime = scr_vars.centertime;
+    scr_state.initialized = true;
+    scr_vars.centertime = Cvar_FindOrCreate("scr_centertime", "2.5", 0);
+    Cvar_SetString("hudsize", "5");
+    for (auto& v : cl.frame.player_state.stats) v = 0;
+    for (auto& n : cl.inventory) n = 0;
+    cl.inventory[3] = 7;
+    cl.frame.player_state.stats[12] = 3;   // the selected item
+    Str_Copy(cl.config_strings[CONFIG_ITEMS + 3], "Pipe", CONFIGSTRING_SIZE);
+    struct Case {
+        bool bind;
+        bool echoed;
+    };
+    const Case cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bind ? "library" : "engine");
+        if (c.bind) Bind(1024, 768);
+        video.width = 1024;
+        video.height = 768;
+        g_console.clear();
+        Scr_SetCenterText("Watch out");
+        EXPECT_EQ(g_console.find("Watch out") != std::string::npos, c.echoed) << g_console;
+
+        Take();
+        const PatchScreenSlots& patch = engine_patch_record.screen;
+        const bool scaled = patch.scaled_begin && patch.scaled_begin(PATCH_SCALED_INVENTORY, nullptr);
+        EXPECT_EQ(scaled, c.bind);
+        Scr_DrawInventoryScreen();
+        if (scaled) patch.scaled_end();
+        const std::string drawn = Take();
+        // The list starts at ((width - 256) / 2) x 2, the first line 16 below
+        // (height - 240) / 4; the count stands 9 characters in. Engine: 1024 x
+        // 768 in 8-pixel menu letters; library: 800 x 600, rows at y x 1.5 - 40.
+        EXPECT_NE(drawn.find(c.bind ? "pic 0 0 800 600 /pics/backround.tga" : "pic 0 0 1024 768 /pics/backround.tga"),
+                  std::string::npos)
+            << drawn;
+        if (c.bind) {
+            EXPECT_NE(drawn.find("char 616 119 7 0.90 0.90 0.90\nchar 632 119 P 0.90 0.90 0.90"), std::string::npos)
+                << drawn;
+        } else {
+            EXPECT_NE(drawn.find("menu 840 148 7\nmenu 848 148  \nmenu 856 148 P"), std::string::npos) << drawn;
+        }
+    }
+    scr_vars.centertime = saved_centertime;
+    scr_state.initialized = saved_initialized;
+    Com_Seams().con_add_text = saved_console;
+    ref = saved_ref;
 }
 
 }  // namespace
