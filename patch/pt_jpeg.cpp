@@ -627,6 +627,54 @@ void FinishPass(JpegEncoder* e) {
     e->pass = JPEG_PASS_FINISHED;
 }
 
+#if defined(__SSE2__)
+// Colour conversion eight pixels at a time, in 8.8 fixed point: each
+// sample is taken as s x 256 and each product keeps its high 16 bits (the
+// weights are those of the scalar loop below). Returns how many pixels it
+// converted: whole spans of 64, the rest is left to the caller.
+int ConvertSpans(const uint8_t* rgb, int width, uint8_t* luma, uint8_t* blue, uint8_t* red) {
+    constexpr int kSpan = 64;
+    alignas(16) uint16_t r[kSpan], g[kSpan], b[kSpan];
+    auto weight = [](int w) { return _mm_set1_epi16(int16_t(uint16_t(w))); };
+    const __m128i yr = weight(19595), yg = weight(38470), yb = weight(7471);
+    const __m128i cbr = weight(11059), cbg = weight(21709), half = weight(32768);
+    const __m128i crg = weight(27439), crb = weight(5329);
+    const __m128i luma_round = _mm_set1_epi16(128), chroma_base = weight(128 * 256 + 127);
+    int x = 0;
+    for (; x + kSpan <= width; x += kSpan) {
+        const uint8_t* in = rgb + size_t(x) * 3;
+        for (int i = 0; i < kSpan; ++i) {
+            r[i] = uint16_t(in[i * 3] << 8);
+            g[i] = uint16_t(in[i * 3 + 1] << 8);
+            b[i] = uint16_t(in[i * 3 + 2] << 8);
+        }
+        for (int i = 0; i < kSpan; i += 16) {
+            __m128i out[3][2];
+            for (int h = 0; h < 2; ++h) {
+                const __m128i vr = _mm_load_si128(reinterpret_cast<const __m128i*>(r + i + h * 8));
+                const __m128i vg = _mm_load_si128(reinterpret_cast<const __m128i*>(g + i + h * 8));
+                const __m128i vb = _mm_load_si128(reinterpret_cast<const __m128i*>(b + i + h * 8));
+                // Every sum stays within 0..65535: the chroma ones after
+                // their offset of 128.
+                const __m128i y = _mm_add_epi16(_mm_add_epi16(_mm_mulhi_epu16(vr, yr), _mm_mulhi_epu16(vg, yg)),
+                                                _mm_mulhi_epu16(vb, yb));
+                const __m128i cb = _mm_sub_epi16(_mm_add_epi16(chroma_base, _mm_mulhi_epu16(vb, half)),
+                                                 _mm_add_epi16(_mm_mulhi_epu16(vr, cbr), _mm_mulhi_epu16(vg, cbg)));
+                const __m128i cr = _mm_sub_epi16(_mm_add_epi16(chroma_base, _mm_mulhi_epu16(vr, half)),
+                                                 _mm_add_epi16(_mm_mulhi_epu16(vg, crg), _mm_mulhi_epu16(vb, crb)));
+                out[0][h] = _mm_srli_epi16(_mm_add_epi16(y, luma_round), 8);
+                out[1][h] = _mm_srli_epi16(cb, 8);
+                out[2][h] = _mm_srli_epi16(cr, 8);
+            }
+            uint8_t* planes[3] = {luma, blue, red};
+            for (int p = 0; p < 3; ++p)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(planes[p] + x + i), _mm_packus_epi16(out[p][0], out[p][1]));
+        }
+    }
+    return x;
+}
+#endif
+
 void LoadRow(JpegEncoder* e, const uint8_t* rgb) {
     // The second pass codes the kept blocks: the pixels are not needed.
     if (e->kept && e->pass == JPEG_PASS_CODE) {
@@ -642,19 +690,23 @@ void LoadRow(JpegEncoder* e, const uint8_t* rgb) {
     uint8_t* luma = e->rows + size_t(e->lines_filled) * width;
     uint8_t* blue = luma + 8 * width;
     uint8_t* red = blue + 8 * width;
+    int x = 0;
+#if defined(__SSE2__)
+    x = ConvertSpans(rgb, e->width, luma, blue, red);
+#endif
     // Fixed point with 16 fraction bits; the chroma rounding stays just
     // below a half, so that no sum reaches 256.
     constexpr int32_t kHalf = 1 << 15, kChromaOffset = (128 << 16) + kHalf - 1;
-    for (int x = 0; x < e->width; ++x) {
+    for (; x < e->width; ++x) {
         const int32_t r = rgb[x * 3], g = rgb[x * 3 + 1], b = rgb[x * 3 + 2];
         luma[x] = static_cast<uint8_t>((19595 * r + 38470 * g + 7471 * b + kHalf) >> 16);
         blue[x] = static_cast<uint8_t>((32768 * b - 21709 * g - 11059 * r + kChromaOffset) >> 16);
         red[x] = static_cast<uint8_t>((32768 * r - 27439 * g - 5329 * b + kChromaOffset) >> 16);
     }
-    for (size_t x = size_t(e->width); x < width; ++x) {
-        luma[x] = luma[x - 1];
-        blue[x] = blue[x - 1];
-        red[x] = red[x - 1];
+    for (size_t edge = size_t(e->width); edge < width; ++edge) {
+        luma[edge] = luma[edge - 1];
+        blue[edge] = blue[edge - 1];
+        red[edge] = red[edge - 1];
     }
     if (++e->lines_filled == 8) {
         EncodeRow(e);

@@ -2,7 +2,8 @@
 // decided by the search layers the engine reports (2 the game folder, 3 the
 // base folder): never from a lower layer than the original, the same format
 // before the PNG, skins under models/ without an original, and nothing for
-// maps, names without an extension or paths that would not fit.
+// maps, names without an extension or paths that would not fit; and when a
+// change of r_hires makes the renderer reload its images.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -65,6 +66,64 @@ TEST(HiresLookup, ReplacementsComeFromTheSameOrAHigherLayer) {
     EXPECT_EQ(Patch_Hires_Lookup("textures/a.tga", small, sizeof small, 1), PT_HIRES_ORIGINAL);
     EXPECT_STREQ(small, "");
     Patch_Hires_Bind(nullptr);
+    g_ranks = nullptr;
+}
+
+ConsoleVariable* g_hires_var = nullptr;
+ConsoleVariable* FindHires(const char* name) { return std::string(name) == "r_hires" ? g_hires_var : nullptr; }
+int g_reloads = 0;
+void CountReload() { ++g_reloads; }
+
+// Turning r_hires off or on reloads the renderer's images once per real
+// change, seen at the next check: the setting at the renderer's start is
+// what its images were loaded with, the same value written again or a
+// change not yet marked reloads nothing, and with replacements off the
+// lookup names none.
+TEST(HiresSetting, AChangeReloadsTheRenderersImagesOnce) {
+    std::map<std::string, int> ranks = {{"textures/a.tga", 2}, {"hires/textures/a.png", 2}};
+    g_ranks = &ranks;
+    ConsoleVariable var{};
+    var.value = 1;
+    var.modified = 1;
+    g_hires_var = &var;
+    g_reloads = 0;
+    PatchRecord engine{};
+    engine.services.Cvar_Find = FindHires;
+    engine.services.FS_FileSearchRank = FakeRank;
+    Patch_Hires_Bind(&engine);
+    Patch_Hires_CheckChange();   // no renderer yet
+    EXPECT_EQ(g_reloads, 0);
+    RefPatchRecord renderer{};
+    renderer.services.image_reload = CountReload;
+    var.modified = 1;   // every renderer start marks it
+    Patch_Hires_Install(&renderer);
+    struct Step {
+        float value;
+        int modified;
+        int reloads;     // in all, after the check
+        int lookup;      // of textures/a.tga
+    };
+    const Step steps[] = {
+        {1, 1, 0, PT_HIRES_PNG},        // the start's mark: loaded that way already
+        {0, 1, 1, PT_HIRES_ORIGINAL},
+        {0, 1, 1, PT_HIRES_ORIGINAL},   // the same value again
+        {1, 0, 1, PT_HIRES_PNG},        // not marked yet
+        {1, 1, 2, PT_HIRES_PNG},
+        {5, 1, 2, PT_HIRES_PNG},        // any non-zero value is on
+        {0, 1, 3, PT_HIRES_ORIGINAL},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.value) + (step.modified ? " marked" : " unmarked"));
+        var.value = step.value;
+        var.modified = step.modified;
+        Patch_Hires_CheckChange();
+        EXPECT_EQ(g_reloads, step.reloads);
+        EXPECT_EQ(var.modified, 0);
+        char path[PT_HIRES_PATH];
+        EXPECT_EQ(Patch_Hires_Lookup("textures/a.tga", path, sizeof path, 1), step.lookup);
+    }
+    Patch_Hires_Bind(nullptr);
+    g_hires_var = nullptr;
     g_ranks = nullptr;
 }
 
