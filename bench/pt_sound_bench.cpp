@@ -15,12 +15,13 @@
 
 namespace {
 
-// 0 unlocked, 1 locked through the library's two calls, 2 its word taken in
-// place by the engine (what the library installs).
+// 0 unlocked, 1 locked with one exchanged word for every thread, 2 locked
+// with the process barrier (the main thread's side without a locked
+// instruction: what the library installs where the kernel has it).
 void Locked(int form) {
     engine_patch_record.sound.hooks.zone_lock = form ? Pt_ZoneLock : nullptr;
     engine_patch_record.sound.hooks.zone_unlock = form ? Pt_ZoneUnlock : nullptr;
-    engine_patch_record.sound.hooks.zone_word = form == 2 ? Pt_ZoneWord() : nullptr;
+    Pt_ZoneSetMainThread(form == 2);
 }
 
 // range(0): the lock's form as above; range(1): 1 with a loader thread that

@@ -1,6 +1,7 @@
-// The zone allocator's lock: one word, 0 free and 1 held, taken by spinning.
-// The engine takes it around its block chain only, never nested, so a
-// loader thread may allocate beside the main thread.
+// The zone allocator's lock, taken by spinning: cheap for the main thread,
+// which makes nearly every zone call, dearer for the others. The engine takes
+// it around its block chain only, never nested, so a loader thread may
+// allocate beside the main thread.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,10 @@
 
 void Pt_ZoneLock();
 void Pt_ZoneUnlock();
-// The lock's word, for the engine to take the lock in place.
-uint32_t* Pt_ZoneWord();
+// The main thread is the calling one; with use_barrier (and the kernel's
+// process barrier available) its side of the lock takes no locked
+// instruction. Called by the set-up before any other thread allocates.
+void Pt_ZoneSetMainThread(bool use_barrier);
+bool Pt_ZoneUsesBarrier();
 
 void Patch_AddZoneEntries(std::vector<PatchEntry>* list);

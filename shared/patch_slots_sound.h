@@ -66,10 +66,6 @@ struct PatchSoundHooks {
     // The zone allocator's lock around its block chain; never nested.
     void (*zone_lock)();
     void (*zone_unlock)();
-    // The same lock's word (0 free, 1 held): when set the engine takes it in
-    // place, one atomic exchange to take and a plain release store to drop,
-    // without the two calls.
-    uint32_t* zone_word;
 };
 
 struct PatchSoundSlots {
@@ -91,6 +87,5 @@ struct PatchSoundSlots {
     X(SOUND_APPLY_REVERB, HOOK, sound.hooks.apply_reverb, 0, 0)                    \
     X(SOUND_ZONE_LOCK, HOOK, sound.hooks.zone_lock, 0, 0)                          \
     X(SOUND_ZONE_UNLOCK, HOOK, sound.hooks.zone_unlock, 0, 0)                      \
-    X(SOUND_ZONE_WORD, HOOK, sound.hooks.zone_word, 0, 0)                          \
     X(SOUND_PAINT8_EXACT, FLAG, sound.paint8_exact, 0, 1)
 // clang-format on

@@ -19,36 +19,19 @@ int zone_bytes = 0;
 // The patch library's lock around the block chain and its counters, when it
 // installed one: a loader thread allocates beside the main thread. Only the
 // chain is inside it (never the heap call, never an error), and nothing
-// inside takes it again. With the lock's word in the record it is taken here
-// in place: one exchange to take, a release store to drop.
-inline void SpinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
+// inside takes it again.
 struct ChainLock {
-    uint32_t* word = nullptr;
     void (*unlock)() = nullptr;
     ChainLock() {
         const PatchSoundHooks& h = engine_patch_record.sound.hooks;
-        if (h.zone_word) {
-            word = h.zone_word;
-            while (__atomic_exchange_n(word, 1u, __ATOMIC_ACQUIRE) != 0) {
-                // Spin on a plain read so the waiting does not keep taking the line.
-                do SpinPause();
-                while (__atomic_load_n(word, __ATOMIC_RELAXED) != 0);
-            }
-        } else if (h.zone_lock && h.zone_unlock) {
+        if (h.zone_lock && h.zone_unlock) {
             unlock = h.zone_unlock;
             h.zone_lock();
         }
     }
     ~ChainLock() { Release(); }
     void Release() {
-        if (word) __atomic_store_n(word, 0u, __ATOMIC_RELEASE);
-        else if (unlock) unlock();
-        word = nullptr;
+        if (unlock) unlock();
         unlock = nullptr;
     }
     ChainLock(const ChainLock&) = delete;

@@ -13,9 +13,9 @@
 
 namespace {
 
-// The lock as the engine finds it: the library's two calls, or its word
-// taken in place (what the library installs).
-enum class LockForm { Calls, Word };
+// The lock with the kernel's process barrier (the main thread's side takes
+// no locked instruction) and without it (one exchanged word for all).
+enum class LockForm { Word, Barrier };
 
 class PtZoneTest : public ::testing::TestWithParam<LockForm> {
 protected:
@@ -24,7 +24,10 @@ protected:
         saved_ = engine_patch_record.sound.hooks;
         engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
         engine_patch_record.sound.hooks.zone_unlock = Pt_ZoneUnlock;
-        engine_patch_record.sound.hooks.zone_word = GetParam() == LockForm::Word ? Pt_ZoneWord() : nullptr;
+        Pt_ZoneSetMainThread(GetParam() == LockForm::Barrier);
+        if (GetParam() == LockForm::Barrier) {
+            ASSERT_TRUE(Pt_ZoneUsesBarrier()) << "no process barrier here";
+        }
     }
     void TearDown() override { engine_patch_record.sound.hooks = saved_; }
     PatchSoundHooks saved_{};
@@ -82,24 +85,51 @@ TEST_P(PtZoneDeathTest, ABadFreeDoesNotHoldTheLock) {
     Z_Free(p);
 }
 
-// Either form takes the same word: the engine holding it in place keeps the
-// library's own taker out until it is dropped.
-TEST_P(PtZoneTest, BothFormsShareOneWord) {
-    void* p = Z_Malloc(8, 1);
-    Pt_ZoneLock();
-    std::atomic<bool> freed{false};
-    std::thread other([&] {
-        Z_Free(p);
-        freed = true;
-    });
-    for (int i = 0; i < 200 && !freed.load(); ++i) std::this_thread::yield();
-    EXPECT_FALSE(freed.load());
-    Pt_ZoneUnlock();
-    other.join();
-    EXPECT_TRUE(freed.load());
+// The main thread holding the lock keeps another thread out until it lets
+// go, and the other way round.
+TEST_P(PtZoneTest, EachSideWaitsForTheOther) {
+    for (const bool main_holds : {true, false}) {
+        SCOPED_TRACE(main_holds);
+        void* p = Z_Malloc(8, 1);
+        std::atomic<int> stage{0};
+        std::atomic<bool> freed{false};
+        std::thread other([&] {
+            if (!main_holds) {
+                Pt_ZoneLock();
+                stage = 1;
+                while (stage.load() != 2) std::this_thread::yield();
+                Pt_ZoneUnlock();
+                return;
+            }
+            while (stage.load() != 1) std::this_thread::yield();
+            Z_Free(p);
+            freed = true;
+        });
+        if (main_holds) {
+            Pt_ZoneLock();
+            stage = 1;
+            for (int i = 0; i < 200 && !freed.load(); ++i) std::this_thread::yield();
+            EXPECT_FALSE(freed.load());
+            Pt_ZoneUnlock();
+            other.join();
+            EXPECT_TRUE(freed.load());
+        } else {
+            while (stage.load() != 1) std::this_thread::yield();
+            std::atomic<bool> done{false};
+            std::thread release([&] {
+                for (int i = 0; i < 200; ++i) std::this_thread::yield();
+                done = true;
+                stage = 2;
+            });
+            Z_Free(p);   // waits for the other thread's unlock
+            EXPECT_TRUE(done.load()) << "the main thread went in while the other held the lock";
+            release.join();
+            other.join();
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, PtZoneTest, ::testing::Values(LockForm::Calls, LockForm::Word));
-INSTANTIATE_TEST_SUITE_P(Forms, PtZoneDeathTest, ::testing::Values(LockForm::Calls, LockForm::Word));
+INSTANTIATE_TEST_SUITE_P(Forms, PtZoneTest, ::testing::Values(LockForm::Word, LockForm::Barrier));
+INSTANTIATE_TEST_SUITE_P(Forms, PtZoneDeathTest, ::testing::Values(LockForm::Word, LockForm::Barrier));
 
 }  // namespace
