@@ -26,6 +26,8 @@ bool g_resized_by_user = false;
 int g_loop_last = 0;
 bool g_loop_started = false;
 int g_priority_applied = INT_MIN;
+float g_in_mouse_seen = 1.0f;   // the engine's default
+bool g_raw_mouse = false;
 
 PatchRecord* Record() { return Patch_Engine(); }
 
@@ -68,6 +70,20 @@ void ApplyPriority(const PatchServices& s, bool force) {
     if (s.Sys_SetPriorityClass) s.Sys_SetPriorityClass(clamped, nullptr);
 }
 
+// in_mouse 2 asks the platform for raw mouse motion; when it has none the
+// player is told once and the mouse goes on as before.
+void ApplyMouseMode(const PatchServices& s) {
+    ConsoleVariable* mode = Patch_Var(PATCH_VAR_IN_MOUSE);
+    if (!mode || mode->value == g_in_mouse_seen) return;
+    g_in_mouse_seen = mode->value;
+    const RawMouseChange c = Input_RawMouse(mode->value, g_raw_mouse, s.In_SetRawMouse);
+    g_raw_mouse = c.raw_on;
+    if (!c.failed) return;
+    s.Com_Print("Raw mouse input failed\n");
+    s.Cvar_SetString("in_mouse", "1");
+    g_in_mouse_seen = 1.0f;
+}
+
 int FrameGate(int* acc) {
     PatchRecord* r = Record();
     if (!r || !r->state.cls || !r->services.CL_NetworkFrame) return 0;
@@ -79,6 +95,7 @@ int FrameGate(int* acc) {
         g_pacing_started = true;
     }
     if (g_window_active) ApplyPriority(s, false);
+    if (!Dedicated()) ApplyMouseMode(s);
 
     float cl_maxfps = VarValue(PATCH_VAR_CL_MAXFPS, 90);
     float r_maxfps = VarValue(PATCH_VAR_R_MAXFPS, 120);
@@ -105,12 +122,21 @@ int FrameGate(int* acc) {
     in.server_demo = Pt_ServerDemo();
     in.demo_speed = Pt_DemoSpeed();
     in.cpusleep = VarValue(PATCH_VAR_CPUSLEEP, 0) != 0;
+    in.send_pending = Pt_SendPending();
 
     const PacingDecision d = Pacing_Gate(&g_pacing, in);
     if (d.sleep_ms > 0) s.Sys_Sleep(d.sleep_ms);
     if (d.clear_acc) *acc = 0;
     // A demo's wheel command takes effect with the frame that shows it.
-    if (d.verdict == PACING_RENDER) Pt_DemoFrame();
+    if (d.verdict == PACING_RENDER) {
+        Pt_DemoFrame();
+        // A new update rate goes to a server that offers more than the default.
+        ConsoleVariable* rate = Patch_Var(PATCH_VAR_CL_UPDATERATE);
+        if (rate && rate->modified && cls.state == CONN_ACTIVE && Pt_Connection().server_max_rate > 10) {
+            rate->modified = 0;
+            Pt_UpdateRateChanged(int(rate->value));
+        }
+    }
     for (int i = 0; i < d.network_count; ++i) s.CL_NetworkFrame(d.network_ms[i]);
     if (d.verdict == PACING_RENDER) g_background_erased = false;
     return d.verdict == PACING_RENDER ? 0 : INT_MAX;
@@ -168,6 +194,9 @@ int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
             return Pt_DemoWheel(High16(intptr_t(wparam)));
         case WIN_MSG_WHEEL_ROLL:
             return Pt_DemoWheel(int(intptr_t(wparam)));
+        case WIN_MSG_LBUTTONDOWN:
+        case WIN_MSG_LBUTTONUP:
+            return Pt_DemoMouseButton(message == WIN_MSG_LBUTTONDOWN);
         case WIN_MSG_MOUSEHWHEEL:
             if (const int key = Input_TiltKey(High16(intptr_t(wparam)))) {
                 PressKey(key, 1, nullptr);
@@ -253,5 +282,7 @@ void Patch_ClientSetup(PatchRecord* record) {
     g_loop_started = false;
     g_window_active = true;
     g_priority_applied = INT_MIN;
+    g_in_mouse_seen = 1.0f;
+    g_raw_mouse = false;
     (void)record;
 }

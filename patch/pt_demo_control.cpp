@@ -28,6 +28,14 @@ constexpr int kReplayLimit = 100000;
 
 bool g_timescale_changed = false;
 
+// Free look: the view shown when the button went down, and the player's own
+// view angles then; the mouse turns the free view by what it adds to those.
+float g_shown[2] = {0, 0};
+float g_look_start[2] = {0, 0};
+float g_look_base[2] = {0, 0};
+// The volume factor the sound tables were last built with.
+float g_volume_scale = 1.0f;
+
 PatchRecord* Record() { return Patch_Engine(); }
 
 bool ClientActive() {
@@ -80,6 +88,17 @@ void Restart() {
     g_demo.effects_freeze = 0;
 }
 
+// The engine builds its volume tables only when the volume changed: a new
+// factor marks it so.
+void NoteVolumeScale() {
+    const float scale = Pt_VolumeScale();
+    if (scale == g_volume_scale) return;
+    g_volume_scale = scale;
+    PatchRecord* r = Record();
+    ConsoleVariable* volume = r && r->services.Cvar_Find ? r->services.Cvar_Find("s_volume") : nullptr;
+    if (volume) volume->modified = 1;
+}
+
 template <typename Fn>
 PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
     return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
@@ -115,7 +134,12 @@ int Pt_DemoWheel(int delta) {
 
 void Pt_DemoFrame() {
     PatchRecord* r = Record();
-    if (!r || !Pt_ServerDemo()) return;
+    if (!r) return;
+    if (!Pt_ServerDemo()) {
+        // A demo that ended at another speed leaves the volume as it was.
+        NoteVolumeScale();
+        return;
+    }
     const PatchServices& s = r->services;
     const int interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
     const float before = g_demo.speed;
@@ -131,6 +155,7 @@ void Pt_DemoFrame() {
         s.Com_DevPrint("demo speed %gx -> %gx\n", double(before), double(g_demo.speed));
     const ClientLevelState* level = r->state.cl;
     Demo_StepFreeze(&g_demo, level && level->time >= level->frame.server_time);
+    NoteVolumeScale();
 }
 
 int Pt_DemoReadGate() {
@@ -190,10 +215,51 @@ int Pt_StatusLine(char* out, int size) {
 
 int Pt_Quiet() { return g_demo.silent ? 1 : 0; }
 
+float Pt_VolumeScale() { return Pt_ServerDemo() ? Demo_VolumeScale(g_demo) : 1.0f; }
+
+int Pt_DemoMouseButton(int down) {
+    PatchRecord* r = Record();
+    if (!down) {
+        g_demo.free_look = false;
+        return 0;
+    }
+    if (!r || !r->state.cl || !r->state.cls || r->state.cls->key_dest != KEYDEST_GAME || !Pt_ServerDemo()) return 0;
+    g_demo.free_look = true;
+    for (int i = 0; i < 2; ++i) {
+        g_look_start[i] = g_shown[i];
+        g_look_base[i] = r->state.cl->view_angles[size_t(i)];
+    }
+    g_demo.free_pitch = g_shown[0];
+    g_demo.free_yaw = g_shown[1];
+    return 0;
+}
+
+void Pt_DemoView(float* angles) {
+    PatchRecord* r = Record();
+    if (g_demo.free_look && r && r->state.cl && Pt_ServerDemo()) {
+        g_demo.free_pitch = g_look_start[0] + (r->state.cl->view_angles[0] - g_look_base[0]);
+        g_demo.free_yaw = g_look_start[1] + (r->state.cl->view_angles[1] - g_look_base[1]);
+        // The player's pitch is held within its own limits, so the free view
+        // cannot wind past straight up or down either.
+        if (g_demo.free_pitch > 89.0f) {
+            g_look_start[0] -= g_demo.free_pitch - 89.0f;
+            g_demo.free_pitch = 89.0f;
+        } else if (g_demo.free_pitch < -89.0f) {
+            g_look_start[0] -= g_demo.free_pitch + 89.0f;
+            g_demo.free_pitch = -89.0f;
+        }
+        Demo_FreeLookAngles(g_demo, &angles[0], &angles[1]);
+    }
+    g_shown[0] = angles[0];
+    g_shown[1] = angles[1];
+}
+
 void Patch_AddDemoEntries(std::vector<PatchEntry>* list) {
     list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_READ_GATE, &Pt_DemoReadGate));
     list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_BLOCK_READ, &Pt_DemoBlockRead));
     list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_END, &Pt_DemoEnd));
     list->push_back(Hook(PATCH_SLOT_CLIENT_STATUS_LINE, &Pt_StatusLine));
     list->push_back(Hook(PATCH_SLOT_CLIENT_QUIET, &Pt_Quiet));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_VIEW, &Pt_DemoView));
+    list->push_back(Hook(PATCH_SLOT_CLIENT_VOLUME_SCALE, &Pt_VolumeScale));
 }

@@ -38,3 +38,10 @@ void Pt_DemoBlockRead(long start, int length);
 int Pt_DemoEnd();
 int Pt_StatusLine(char* out, int size);
 int Pt_Quiet();
+// Sound volume factor: 1 unless the local server plays a demo.
+float Pt_VolumeScale();
+// The left mouse button: down while a demo plays in the game starts free
+// look from the view shown, up ends it. Always 0 (the engine goes on).
+int Pt_DemoMouseButton(int down);
+// The view angles of the frame about to be drawn (free look replaces them).
+void Pt_DemoView(float* angles);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "patch/patch_variables.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_net_local.h"
@@ -48,6 +49,7 @@ void Pt_ExtLinesReset() { g_conn = kFresh; }
 
 void Pt_ConnectReset() {
     g_conn = kFresh;
+    Pt_SendRateReset();
     g_conn.snap = Pt_Engine().local_server && Pt_Engine().local_server() ? 1 : 0;
 }
 
@@ -93,6 +95,8 @@ int Pt_ServerLine(const char* line) {
     } else if (strcmp(word, "fps") == 0) {
         if (a < 1) return 1;   // a maximum of 0 would divide by it
         g_conn.server_max_rate = a > kMaxUpdateRate ? kMaxUpdateRate : a;
+        // The reply carries the value; a later change is sent by the frame gate.
+        if (ConsoleVariable* rate = Patch_Var(PATCH_VAR_CL_UPDATERATE)) rate->modified = 0;
         Reply("upd", Pt_Cvar("rate") >= 15000 ? int(Pt_Cvar("cl_updaterate")) : 10);
     } else if (strcmp(word, "upd") == 0) {
         if (a < 1 || a > kMaxUpdateRate) return 1;
@@ -109,6 +113,10 @@ int Pt_ServerLine(const char* line) {
             Pt_Printf("%s", text);
     }
     return 1;
+}
+
+void Pt_UpdateRateChanged(int value) {
+    if (value >= 1) Reply("upd", value);
 }
 
 int Pt_LatePacket(const SizeBuffer* engine_msg, int reliable, int same_sequence) {

@@ -61,6 +61,8 @@ bool Remembered(const char* name) {
 
 void Pt_FilesReset() { g_missing.count = 0; }
 
+bool Pt_PathSafe(const char* name) { return SafePath(name); }
+
 void Pt_ForgetMissing() { g_missing.count = 0; }
 
 int Pt_PackNumber(const char* name) {

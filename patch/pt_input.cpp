@@ -65,3 +65,12 @@ ActivationEffects Input_Activation(bool active, bool s_focus, float mixahead, fl
     }
     return e;
 }
+
+RawMouseChange Input_RawMouse(float in_mouse, bool raw_on, bool (*set_raw)(bool on)) {
+    const bool want = in_mouse == 2.0f;
+    if (!want && !raw_on) return RawMouseChange{false, false};
+    const bool ok = set_raw && set_raw(want);
+    if (want && !ok) return RawMouseChange{false, true};
+    // Turning off cannot fail in a way that leaves raw motion on.
+    return RawMouseChange{want, false};
+}

@@ -22,6 +22,15 @@ struct RawMotion {
 void Input_AddRawMotion(RawMotion* m, float dx, float dy);
 void Input_TakeRawMotion(RawMotion* m, float* dx, float* dy);
 
+// in_mouse changed: 2 asks for raw motion, anything else ends it. Raw input
+// is switched through set_raw (null: the platform has none). failed: raw
+// motion was asked for and cannot be had; in_mouse is to become 1.
+struct RawMouseChange {
+    bool raw_on;
+    bool failed;
+};
+RawMouseChange Input_RawMouse(float in_mouse, bool raw_on, bool (*set_raw)(bool on));
+
 // Smoothing: with interpolate, the mean of this and the previous delta;
 // previous is updated. Deltas stay floats.
 void Input_FilterMotion(bool interpolate, float* dx, float* dy, float previous[2]);

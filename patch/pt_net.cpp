@@ -49,6 +49,7 @@ void Pt_NetReset() {
     Pt_FilesReset();
     Pt_RedownloadReset();
     Pt_PrecacheReset();
+    Pt_SendRateReset();
 }
 
 void Pt_NetBind(const PatchNetServices& services) { g_engine = services; }
@@ -71,6 +72,9 @@ void Pt_NetAttach(PatchNetSlots* slots) {
     h.map_version_error = Pt_MapVersionError;
     h.download_finished = Pt_DownloadFinished;
     h.precache_step = Pt_PrecacheStep;
+    h.send_rate = Pt_SendRate;
+    h.precache_model = Pt_PrecacheModel;
+    h.precache_player = Pt_PrecachePlayer;
 }
 
 void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
@@ -91,4 +95,7 @@ void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
     hook(PATCH_SLOT_NET_MAP_VERSION_ERROR, Pt_MapVersionError);
     hook(PATCH_SLOT_NET_DOWNLOAD_FINISHED, Pt_DownloadFinished);
     hook(PATCH_SLOT_NET_PRECACHE_STEP, Pt_PrecacheStep);
+    hook(PATCH_SLOT_NET_SEND_RATE, Pt_SendRate);
+    hook(PATCH_SLOT_NET_PRECACHE_MODEL, Pt_PrecacheModel);
+    hook(PATCH_SLOT_NET_PRECACHE_PLAYER, Pt_PrecachePlayer);
 }

@@ -11,6 +11,7 @@
 #include "shared/patch_record.h"
 
 struct SizeBuffer;
+struct UserCommand;
 
 constexpr int PT_INFLATE_LIMIT = 8192;            // output of one compressed block
 constexpr int PT_XCHUNK = 1366;                   // data bytes of one windowed chunk
@@ -71,10 +72,42 @@ void Pt_ConnectSuffix(char* out, size_t size);
 // 1 when the line was an extension line (consumed, never run).
 int Pt_ServerLine(const char* line);
 int Pt_FrameInterval();
+// cl_updaterate changed in the level: the server hears the new rate.
+void Pt_UpdateRateChanged(int value);
 int Pt_LatePacket(const SizeBuffer* msg, int reliable, int same_sequence);
+
+// ---- Move packets (pt_net_sendrate.cpp) ----
+// What the send-rate rule reads besides the two commands.
+struct PtSendRateView {
+    float cl_maxfps;
+    int server_max_rate;     // the last "fps" line (10 without one)
+    int frame_interval;      // ms
+    bool noidle;             // net_noidle
+    int incoming_sequence;
+    bool player_still;       // no horizontal velocity, no reliable data waiting
+    bool own_in_frame;
+    bool own_unmoved;
+};
+struct PtSendRate {
+    int pending;             // ms still allowed to merge; 0 none, 9999 no limit
+    int incoming_seen;       // incoming sequence at the last send
+};
+PtSendRate& Pt_SendRateState();
+void Pt_SendRateReset();
+// Pending merge milliseconds, for the frame gate.
+int Pt_SendPending();
+// One frame's decision: 1 send now; 0 hold the command back (merging and
+// moving the outgoing sequence as the rule says).
+int Pt_SendRateRule(PtSendRate* st, const PtSendRateView& v, UserCommand* cmd, UserCommand* prev,
+                    int* outgoing_sequence);
+// The hook: the rule over the connection's rates and variables.
+int Pt_SendRate(PatchSendMove* move);
 
 // ---- Download file rules (pt_files.cpp) ----
 int Pt_DownloadNameAllowed(const char* name);
+// A path that keeps to one folder tree: no "..", no absolute path, no drive,
+// no backslash or control characters.
+bool Pt_PathSafe(const char* name);
 int Pt_RequireFile(const char* name);
 // A partial file of a server that speaks the library's transfers resumes only
 // on a whole kilobyte; the engine's own chunked resume (any other server)
@@ -96,6 +129,10 @@ const char* Pt_FixedContent(int index);
 // svc_serverdata: the steps start over.
 void Pt_PrecacheReset();
 int Pt_PrecacheStep(int stage);
+// The skins a present model names (1 all there, 0 one is fetched).
+int Pt_PrecacheModel(const char* model);
+// The extra parts (and their skins) of a player's model folder "<model>/".
+int Pt_PrecachePlayer(const char* folder, const char* extras);
 
 // ---- Map-version error and redownload (pt_redownload.cpp) ----
 // svc_serverdata: the marks and the missing-file memory start over.

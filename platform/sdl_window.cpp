@@ -371,6 +371,21 @@ void SdlWin_SetMouseCapture(bool capture) {
 
 bool SdlWin_MouseCaptured() { return g_input.captured; }
 
+bool SdlWin_SetRawMouse(bool raw) {
+    // Relative motion without warping the cursor reads the device's own
+    // deltas (no pointer acceleration); with warping it is the cursor's
+    // offset from the centre. Raw motion needs a video device.
+    if (raw && !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (!SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, raw ? "0" : "1")) return !raw;
+    if (g_input.captured) {
+        // The hint takes effect when relative mode starts.
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) return !raw;
+    }
+    return true;
+}
+
 void SdlWin_MoveWindow(void* window, int x, int y) {
     if (SDL_Window* w = VideoWindow(window)) SDL_SetWindowPosition(w, x, y);
 }

@@ -59,6 +59,9 @@ void SdlWin_PostMouseMotion(int dx, int dy);   // tests and headless runs
 // Captured: cursor hidden, confined to the window, relative motion.
 void SdlWin_SetMouseCapture(bool capture);
 bool SdlWin_MouseCaptured();
+// Raw motion (the device's deltas, no cursor warping) on or off: false when
+// it cannot be had (no video device, or the system refuses it).
+bool SdlWin_SetRawMouse(bool raw);
 
 // ---- The window (the handle the renderer passed with its creation message) ---
 void SdlWin_MoveWindow(void* window, int x, int y);

@@ -86,6 +86,8 @@ struct PatchServices {
     void (*Key_HandleEvent)(int key, int down, uint32_t time);
     void (*Vid_SetTitle)(const char* title);
     void (*Vid_SetMinimumSize)(int width, int height);
+    // Raw mouse motion on or off: false when the platform cannot give it.
+    bool (*In_SetRawMouse)(bool on);
     // Renderer binding: 1 and the size of a video mode, 0 past the table.
     int (*Vid_GetModeSize)(int* width, int* height, int mode);
     // Demo playback by the local server (null without a server or client).

@@ -53,6 +53,11 @@ struct PatchClientSlots {
     // Colour of a console line of the given kind (bit 7, a continued line,
     // already removed): 1 and red, green, blue in 0..1; 0 for the engine's font.
     int (*line_colour)(int kind, float* rgb);
+    // The view angles (pitch, yaw, roll) of the frame about to be drawn; a
+    // demo watched with free look replaces them.
+    void (*demo_view)(float* angles);
+    // Factor on the sound volume (a demo played fast or paused is quieter).
+    float (*volume_scale)();
 };
 
 // clang-format off
@@ -72,5 +77,7 @@ struct PatchClientSlots {
     X(CLIENT_STATUS_LINE, HOOK, client.status_line, 0, 0)                          \
     X(CLIENT_QUIET, HOOK, client.quiet, 0, 0)                                      \
     X(CLIENT_PRINT_LEVEL, HOOK, client.print_level, 0, 0)                          \
-    X(CLIENT_LINE_COLOUR, HOOK, client.line_colour, 0, 0)
+    X(CLIENT_LINE_COLOUR, HOOK, client.line_colour, 0, 0)                          \
+    X(CLIENT_DEMO_VIEW, HOOK, client.demo_view, 0, 0)                              \
+    X(CLIENT_VOLUME_SCALE, HOOK, client.volume_scale, 0, 0)
 // clang-format on

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct SizeBuffer;
+struct UserCommand;
 
 // The engine's message buffer (SizeBuffer) as the library reads it: the same
 // fields in the same order; the engine checks the layout where it fills the
@@ -62,11 +63,29 @@ struct PatchNetServices {
     const char* (*config_string)(int index);
     // Sets the game folder again, so that newly fetched packs load.
     void (*reload_game_dir)();
+    // Reads the start of a file through the file system (packs too): up to
+    // size bytes into out. The file's whole length, or -1 when it is missing.
+    int (*read_file)(const char* name, uint8_t* out, int size);
+};
+
+// One client frame's move while in the level, as the send-rate hook sees it.
+// cmd is the command just built (in the slot of the outgoing sequence), prev
+// the one before it; the hook may merge cmd into prev and move the outgoing
+// sequence, so the engine reads the sequence again afterwards.
+struct PatchSendMove {
+    UserCommand* cmd;
+    UserCommand* prev;
+    int* outgoing_sequence;
+    int incoming_sequence;
+    int player_still;        // no horizontal velocity and no reliable data waiting
+    int own_in_frame;        // the player's own entity is in the current frame
+    int own_unmoved;         // and its origin equals its previous origin
 };
 
 // Steps the library adds to the precache sequence.
 constexpr int PATCH_PRECACHE_PACKS = 0;   // before the map: the server's packs
 constexpr int PATCH_PRECACHE_FIXED = 1;   // at the start of the sounds: the fixed content list
+constexpr int PATCH_PRECACHE_SKY = 2;     // after the players: the sky's pictures
 
 struct PatchNetHooks {
     // Message kinds 25 and 26; the read position ends past the message.
@@ -102,6 +121,15 @@ struct PatchNetHooks {
     // A step of the precache sequence (PATCH_PRECACHE_*): 1 goes on, 0
     // waits for the fetch it started (the step is asked again after it).
     int (*precache_step)(int stage);
+    // Whether this frame's move goes out: 1 send it now, 0 send nothing
+    // this frame (the command is kept or merged for the next packet).
+    int (*send_rate)(PatchSendMove* move);
+    // A model the level names is present: its skins are checked (1 goes
+    // on, 0 waits for the fetch it started and is asked again).
+    int (*precache_model)(const char* model);
+    // A player's files are present: the extra parts its extras code asks
+    // for. folder is "<model>/", extras the code ("0" for none).
+    int (*precache_player)(const char* folder, const char* extras);
 };
 
 struct PatchNetSlots {
@@ -125,5 +153,8 @@ struct PatchNetSlots {
     X(NET_SERVER_DATA, HOOK, net.hooks.server_data, 0, 0)                                  \
     X(NET_MAP_VERSION_ERROR, HOOK, net.hooks.map_version_error, 0, 0)                      \
     X(NET_DOWNLOAD_FINISHED, HOOK, net.hooks.download_finished, 0, 0)                      \
-    X(NET_PRECACHE_STEP, HOOK, net.hooks.precache_step, 0, 0)
+    X(NET_PRECACHE_STEP, HOOK, net.hooks.precache_step, 0, 0)                              \
+    X(NET_SEND_RATE, HOOK, net.hooks.send_rate, 0, 0)                                      \
+    X(NET_PRECACHE_MODEL, HOOK, net.hooks.precache_model, 0, 0)                            \
+    X(NET_PRECACHE_PLAYER, HOOK, net.hooks.precache_player, 0, 0)
 // clang-format on

@@ -75,6 +75,7 @@ void CL_InstallPatchRecord() {
     s.Sys_SetPriorityClass = SetPriorityClass;
     s.Key_HandleEvent = Key_HandleEvent;
     s.Vid_SetTitle = SetTitle;
+    s.In_SetRawMouse = SdlWin_SetRawMouse;
     s.Vid_SetMinimumSize = SetMinimumSize;
     s.Vid_GetModeSize = Vid_GetModeSize;
     s.CL_ReceivePackets = CL_ReceivePackets;

@@ -46,4 +46,32 @@ TEST(PtClientProgram, ConsoleHistoryOutlivesTheProgram) {
     }
 }
 
+// in_mouse 2 asks for raw mouse motion; a headless client has none: with
+// the library it says so once and goes on with in_mouse 1, without it the
+// value is only an ordinary "mouse on".
+TEST(PtClientProgram, RawMouseWithoutADeviceFallsBackToThePlainMouse) {
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        ScratchBase base;
+        PlaceProgram(base.root, mode);
+        const std::string keys = std::string(kStartWait) + "type in_mouse\npress Return\nframes 5\n"
+                                                           "type quit\npress Return\n";
+        const KeyRun r = RunWithKeys(base, keys, {"+set", "in_mouse", "2", "+echo", "at the console"});
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        const size_t asked = out.find("\"in_mouse\" is ");
+        ASSERT_NE(asked, std::string::npos) << "the key script did not reach the console\n" << out;
+        const size_t failed = out.find("Raw mouse input failed");
+        if (with) {
+            EXPECT_NE(failed, std::string::npos) << out;
+            EXPECT_EQ(out.find("Raw mouse input failed", failed + 1), std::string::npos) << "told twice\n" << out;
+            EXPECT_EQ(out.compare(asked, 17, "\"in_mouse\" is \"1\""), 0) << out;
+        } else {
+            EXPECT_EQ(failed, std::string::npos) << out;
+            EXPECT_EQ(out.compare(asked, 17, "\"in_mouse\" is \"2\""), 0) << out;
+        }
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,21 @@ std::vector<std::pair<int, int>> g_keys;
 void RecordKey(int key, int down, uint32_t) { g_keys.push_back({key, down}); }
 std::string g_title;
 void RecordTitle(const char* title) { g_title = title; }
+std::string g_printed;
+void RecordPrint(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    g_printed += text;
+}
+std::vector<int> g_raw_calls;
+bool g_raw_available = true;
+bool SetRaw(bool on) {
+    g_raw_calls.push_back(on ? 1 : 0);
+    return g_raw_available || !on;
+}
 
 class PtClientTest : public ::testing::Test {
 protected:
@@ -122,6 +139,50 @@ TEST_F(PtClientTest, TiltBecomesWheelKeysAndAUserResizeTitlesTheWindow) {
     EXPECT_EQ(g_title, "Bramvel - 900 x 700");
     // Everything else stays the engine's.
     EXPECT_EQ(message(nullptr, WIN_MSG_KEYDOWN, 0, 0), 0);
+}
+
+// in_mouse 2 asks the platform for raw motion at the next client frame;
+// a platform without it is reported once and in_mouse falls back to 1.
+TEST_F(PtClientTest, InMouseTwoSwitchesRawMotionOrFallsBackOnce) {
+    struct Case {
+        const char* name;
+        bool available;
+        bool service;                 // the platform offers the switch at all
+        std::vector<const char*> modes;   // in_mouse set before each frame (null: left as it is)
+        std::vector<int> calls;       // what the platform was asked
+        const char* printed;
+        float in_mouse_after;
+    };
+    const Case cases[] = {
+        {"raw on, then off", true, true, {"2", "2", "1", "0"}, {1, 0}, "", 0},
+        {"plain modes never ask", true, true, {"1", "0", "1"}, {}, "", 1},
+        {"refused", false, true, {"2", nullptr, nullptr}, {1}, "Raw mouse input failed\n", 1},
+        {"no platform switch", true, false, {"2", "1", "2"}, {}, "Raw mouse input failed\nRaw mouse input failed\n", 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+        PatchServices& s = engine_patch_record.services;
+        s.CL_NetworkFrame = [](int) {};
+        s.Sys_Sleep = [](int) {};
+        s.Sys_SetPriorityClass = [](int, int*) { return true; };
+        s.Com_Print = RecordPrint;
+        s.In_SetRawMouse = c.service ? SetRaw : nullptr;
+        g_raw_available = c.available;
+        g_raw_calls.clear();
+        g_printed.clear();
+        cls.state = CONN_DISCONNECTED;
+        for (const char* mode : c.modes) {
+            if (mode) Cvar_SetForced("in_mouse", mode);
+            int acc = 0;
+            engine_patch_record.client.frame_gate(&acc);
+        }
+        EXPECT_EQ(g_raw_calls, c.calls) << c.name;
+        EXPECT_EQ(g_printed, c.printed) << c.name;
+        EXPECT_EQ(Cvar_Value("in_mouse"), c.in_mouse_after) << c.name;
+        Cvar_SetForced("in_mouse", "1");
+        int acc = 0;
+        engine_patch_record.client.frame_gate(&acc);
+    }
 }
 
 }  // namespace

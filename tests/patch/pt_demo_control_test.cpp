@@ -227,4 +227,90 @@ TEST_F(PtDemoControlTest, TheSpeedLineTellsSpeedTimeAndPlace) {
     EXPECT_EQ(Pt_DemoWheel(1), 0);
 }
 
+TEST_F(PtDemoControlTest, TheVolumeFollowsTheSpeed) {
+    ConsoleVariable* volume = Cvar_FindOrCreate("s_volume", "0.7", 0);
+    ASSERT_NE(engine_patch_record.client.volume_scale, nullptr);
+    const auto scale = engine_patch_record.client.volume_scale;
+    PlayTo(10);
+    EXPECT_FLOAT_EQ(scale(), 1.0f);
+    Pt_DemoFrame();
+    struct Case {
+        int turn;
+        bool control;
+        float speed;
+        float scale;
+    } cases[] = {
+        {1, false, 2.0f, 1.41f / 2},
+        {1, false, 4.0f, 1.41f / 4},
+        {-1, false, 2.0f, 1.41f / 2},
+        {-1, false, 1.0f, 1.0f},
+        {-1, false, 0.5f, 1.0f},
+        {-1, false, 0.0f, 0.0f},
+        {1, true, 1.0f, 0.0f},   // a step plays silently
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        volume->modified = 0;
+        const float before = scale();
+        Turn(c.turn, false, c.control);
+        EXPECT_EQ(Pt_Demo().speed, c.speed);
+        EXPECT_FLOAT_EQ(scale(), c.scale);
+        // A new factor has the engine build its volume tables again.
+        EXPECT_EQ(volume->modified != 0, before != c.scale);
+    }
+    // The demo ends paused: the player's own volume, and the tables are
+    // built again with it.
+    g_demo.playing = false;
+    EXPECT_FLOAT_EQ(scale(), 1.0f);
+    volume->modified = 0;
+    Pt_DemoFrame();
+    EXPECT_NE(volume->modified, 0);
+}
+
+TEST_F(PtDemoControlTest, FreeLookTurnsTheViewFromWhereItWas) {
+    PlayTo(10);
+    ASSERT_NE(engine_patch_record.client.demo_view, nullptr);
+    const auto view = engine_patch_record.client.demo_view;
+    struct Case {
+        const char* name;
+        float shown[3];     // the recorded view
+        float turn[2];      // what the mouse adds to the player's angles
+        float want[3];
+    } cases[] = {
+        {"turned", {5, 170, 2}, {10, -20}, {15, 150, 2}},
+        {"pitch held at 89", {80, 0, 0}, {30, 0}, {89, 0, 0}},
+        {"pitch held at -89", {-80, 0, 0}, {-30, 0}, {-89, 0, 0}},
+        {"yaw wrapped", {0, -170, 0}, {0, -20}, {0, 170, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cl.view_angles = {3, 40, 0};
+        float angles[3] = {c.shown[0], c.shown[1], c.shown[2]};
+        view(angles);
+        EXPECT_EQ(engine_patch_record.client.window_message(nullptr, WIN_MSG_LBUTTONDOWN, 1, 0), 0);
+        EXPECT_TRUE(Pt_Demo().free_look);
+        cl.view_angles = {3 + c.turn[0], 40 + c.turn[1], 0};
+        // The recorded view moves on; the free view does not follow it.
+        float next[3] = {c.shown[0] + 7, c.shown[1] + 7, c.shown[2]};
+        view(next);
+        EXPECT_FLOAT_EQ(next[0], c.want[0]);
+        EXPECT_FLOAT_EQ(next[1], c.want[1]);
+        EXPECT_FLOAT_EQ(next[2], c.want[2]);
+        // Button up: the recorded view again.
+        EXPECT_EQ(engine_patch_record.client.window_message(nullptr, WIN_MSG_LBUTTONUP, 0, 0), 0);
+        float after[3] = {1, 2, 3};
+        view(after);
+        EXPECT_FLOAT_EQ(after[0], 1);
+        EXPECT_FLOAT_EQ(after[1], 2);
+    }
+    // Only in the game, and only while a demo plays.
+    cls.key_dest = KEYDEST_CONSOLE;
+    Pt_DemoMouseButton(1);
+    EXPECT_FALSE(Pt_Demo().free_look);
+    cls.key_dest = KEYDEST_GAME;
+    g_demo.playing = false;
+    Pt_DemoMouseButton(1);
+    EXPECT_FALSE(Pt_Demo().free_look);
+}
+
 }  // namespace

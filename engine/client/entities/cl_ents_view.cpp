@@ -118,6 +118,7 @@ void CL_ComputeViewOrigin() {
         for (int i = 0; i < 3; ++i) d.view_angles[i] = Ang_Lerp(ops.view_angles[i], ps.view_angles[i], lerp);
     }
     for (int i = 0; i < 3; ++i) d.view_angles[i] += Ang_Lerp(ops.kick_angles[i], ps.kick_angles[i], lerp);
+    if (const auto demo_view = engine_patch_record.client.demo_view) demo_view(&d.view_angles[0]);
     ComputeVectors();
 
     if (cl_ent_view.flame_note && move_type < PMT_CORPSE) {

@@ -382,8 +382,34 @@ void CL_CreateMoveCommand(UserCommand* cmd) {
     in_state.old_frame_time = now;
 }
 
+namespace {
+
+// The move as the patch library's send-rate hook sees it.
+PatchSendMove SendMoveView(int sequence) {
+    PatchSendMove move{};
+    move.cmd = &cl.cmds[sequence & CMD_MASK];
+    move.prev = &cl.cmds[(sequence - 1) & CMD_MASK];
+    move.outgoing_sequence = &cls.channel.outgoing_sequence;
+    move.incoming_sequence = cls.channel.incoming_sequence;
+    const int16_t* velocity = cl.frame.player_state.move.velocity;
+    move.player_still = velocity[0] == 0 && velocity[1] == 0 && cls.channel.message.cur_size == 0 &&
+                        cls.channel.reliable_length == 0;
+    const int own = cl.player_number + 1;
+    for (int i = 0; i < cl.frame.entity_count; ++i) {
+        const EntityState& s = cl.parse_ring[(cl.frame.first_entity + i) & CL_ParseRingMask()];
+        if (s.number != own) continue;
+        move.own_in_frame = 1;
+        move.own_unmoved = s.origin[0] == s.old_origin[0] && s.origin[1] == s.old_origin[1] &&
+                           s.origin[2] == s.old_origin[2];
+        break;
+    }
+    return move;
+}
+
+}  // namespace
+
 void CL_SendMove() {
-    const int sequence = cls.channel.outgoing_sequence;
+    int sequence = cls.channel.outgoing_sequence;
     const int slot = sequence & CMD_MASK;
     cl.cmd_time[slot] = cls.real_time;
     CL_CreateMoveCommand(&cl.cmd);
@@ -416,6 +442,14 @@ void CL_SendMove() {
         if (!cls.channel.message.cur_size && cls.real_time - cls.channel.last_sent <= 1000) return;
         Netchan_Send(&cls.channel, 0, nullptr);
         return;
+    }
+
+    if (const auto send_rate = net_patch.hooks.send_rate) {
+        // The patch library decides when a move packet goes out; it may fold
+        // this command into the one before and move the outgoing sequence.
+        PatchSendMove move = SendMoveView(sequence);
+        if (!send_rate(&move)) return;
+        sequence = cls.channel.outgoing_sequence;
     }
 
     if (cvar_userinfo_modified) {

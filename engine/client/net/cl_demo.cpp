@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/client/client.h"
+#include "engine/client/net/cl_patch_net.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
@@ -67,6 +68,8 @@ struct SignonWriter {
     }
 };
 
+constexpr int kDefaultFrameInterval = 100;   // ms
+
 void WriteSignon() {
     SignonWriter w;
     SizeBuffer& msg = w.msg;
@@ -114,6 +117,22 @@ void WriteSignon() {
     Msg_WriteByte(&msg, svc_stufftext);
     Msg_WriteString(&msg, "precache\n");
     w.Flush();
+
+    // A recording made at another update rate than the default says so and
+    // has its player use the same frame interval.
+    const int interval = CL_FrameInterval();
+    if (interval != kDefaultFrameInterval && interval > 0) {
+        const int rate = 1000 / interval;
+        char text[64];
+        snprintf(text, sizeof(text), "%d FPS recording\n", rate);
+        Msg_WriteByte(&msg, svc_print);
+        Msg_WriteByte(&msg, 0);
+        Msg_WriteString(&msg, text);
+        snprintf(text, sizeof(text), "\x7Fp upd %d 1\n", rate);
+        Msg_WriteByte(&msg, svc_stufftext);
+        Msg_WriteString(&msg, text);
+        w.Flush();
+    }
     if (!w.ok) Abandon();
 }
 

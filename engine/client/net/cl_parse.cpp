@@ -233,6 +233,17 @@ bool RequirePlayerStep(int client, int step) {
     return CL_RequireFileOnce(name) != 0;
 }
 
+// The extra parts a player's extras code asks for (the patch library's);
+// false while one is fetched.
+bool RequirePlayerExtras(int client) {
+    const auto extras = net_patch.hooks.precache_player;
+    if (!extras) return true;
+    char folder[CONFIGSTRING_SIZE + 2];
+    char skin[CONFIGSTRING_SIZE];
+    SplitPlayerSkin(cl.config_strings[CONFIG_PLAYERSKINS + client], folder, sizeof(folder), skin, sizeof(skin));
+    return extras(folder, strlen(skin) >= 12 ? skin + 12 : "0") != 0;
+}
+
 }  // namespace
 
 // ---- Helpers -----------------------------------------------------------------------
@@ -527,6 +538,11 @@ void CL_RequestNextDownload() {
         cl.precache_check = index + 1;
         if (name[0] == '*' || name[0] == '#') continue;
         if (!CL_RequireFileOnce(name)) return;
+        if (const auto skins = net_patch.hooks.precache_model; skins && !skins(name)) {
+            // Asked again after the skin's fetch; the model is known by then.
+            cl.precache_check = index;
+            return;
+        }
     }
     // Sounds, then images, share one walk: stop each at its first empty slot.
     while (cl.precache_check >= CONFIG_SOUNDS && cl.precache_check < CONFIG_STRINGPOOLS) {
@@ -564,8 +580,13 @@ void CL_RequestNextDownload() {
         }
         cl.precache_check++;
         if (!RequirePlayerStep(client, step)) return;
+        if (step == PRECACHE_PLAYER_STEPS - 1 && !RequirePlayerExtras(client)) {
+            cl.precache_check--;
+            return;
+        }
     }
 
+    if (cl.precache_check == PRECACHE_MAP_CHECK && extra && !extra(PATCH_PRECACHE_SKY)) return;
     if (cl.precache_check == PRECACHE_MAP_CHECK) {
         cl.precache_check = PRECACHE_TEXTURES;
         cl.precache_texture = 0;

@@ -11,7 +11,9 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/net_patch.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 // The library reads message buffers through its own copy of the layout.
 static_assert(sizeof(PatchMessage) == sizeof(SizeBuffer));
@@ -43,6 +45,15 @@ int LocalServer() { return CL_LocalServerRunning() ? 1 : 0; }
 [[noreturn]] void AbortGame(const char* text) { Com_RaiseError(ERROR_ABORT_GAME, "%s", text); }
 const char* GameDir() { return FS_GameDir(); }
 int Disconnected() { return cls.state <= CONN_DISCONNECTED ? 1 : 0; }
+
+int ReadFileStart(const char* name, uint8_t* out, int size) {
+    void* data = nullptr;
+    const int length = FS_ReadWhole(name, &data);
+    if (length < 0 || !data) return -1;
+    if (out && size > 0) memcpy(out, data, static_cast<size_t>(std::min(length, size)));
+    FS_Release(data);
+    return length;
+}
 
 const char* ConfigString(int index) { return index >= 0 && index < MAX_CONFIGSTRINGS ? cl.config_strings[index] : ""; }
 
@@ -91,4 +102,5 @@ void CL_InstallNetServices() {
     s.require_file = CL_RequireFileOnce;
     s.config_string = ConfigString;
     s.reload_game_dir = ReloadGameDir;
+    s.read_file = ReadFileStart;
 }

@@ -1,5 +1,6 @@
 // Start-up and shut-down of the sound system, registration of sounds by name,
 // the sound commands and the seam slots the client calls.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -120,7 +121,11 @@ void SoundInfoCommand() {
 
 }  // namespace
 
-float S_Volume() { return Clamped(snd_vars.volume, 0, 1, 0.7f); }
+float S_Volume() {
+    const float volume = Clamped(snd_vars.volume, 0, 1, 0.7f);
+    const auto scale = engine_patch_record.client.volume_scale;
+    return scale ? std::clamp(volume * scale(), 0.0f, 1.0f) : volume;
+}
 int S_ReverbCount() { return int(Clamped(snd_vars.reverb_count, 1, 4, 4)); }
 int S_ReverbDelay() { return int(Clamped(snd_vars.reverb_delay, 0, 22050, 1500)); }
 float S_ReverbVolscale() { return Clamped(snd_vars.reverb_volscale, 0, 1, 0.4f); }

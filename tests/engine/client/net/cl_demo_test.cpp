@@ -7,6 +7,7 @@
 
 #include "engine/client/net/cl_demo.h"
 #include "engine/foundation/delta.h"
+#include "engine/foundation/net_patch.h"
 #include "shared/bytes.h"
 #include "shared/config_strings.h"
 #include "shared/message_kinds.h"
@@ -168,6 +169,52 @@ TEST_F(ClDemo, MessagesFollowWithoutTheChannelHeader) {
     const Block& last = blocks[blocks.size() - 2];
     ASSERT_EQ(last.length, 12);
     EXPECT_EQ(last.bytes[0], 8);
+}
+
+// What follows the sign-on's "precache": nothing at the default 10 updates a
+// second, else the rate as a print and as the line that sets it on playback.
+TEST_F(ClDemo, ARecordingAtAnotherUpdateRateCarriesItsRate) {
+    struct Case {
+        int interval;   // ms, from the patch library's agreement with the server
+        const char* print;
+        const char* line;
+    } cases[] = {
+        {100, nullptr, nullptr},
+        {50, "20 FPS recording\n", "\x7Fp upd 20 1\n"},
+        {33, "30 FPS recording\n", "\x7Fp upd 30 1\n"},
+        {1, "1000 FPS recording\n", "\x7Fp upd 1000 1\n"},
+    };
+    static int interval = 100;
+    net_patch.hooks.frame_interval = [] { return interval; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        interval = c.interval;
+        Run("record rate");
+        ASSERT_TRUE(cls.demo_recording);
+        CL_StopRecording();
+        const std::vector<Block> blocks = Blocks(Demo("rate.rcd"));
+        ASSERT_GE(blocks.size(), 2u);
+        // The block before the end, read whole.
+        std::vector<uint8_t> copy(blocks[blocks.size() - 2].bytes);
+        SizeBuffer msg;
+        SZ_Setup(&msg, copy.data(), static_cast<int>(copy.size()));
+        msg.cur_size = static_cast<int>(copy.size());
+        Msg_BeginReading(&msg);
+        if (!c.print) {
+            // The sign-on's last message stays the last of the file.
+            const std::string tail(copy.end() - 11, copy.end());
+            EXPECT_EQ(tail, std::string(1, char(svc_stufftext)) + "precache\n" + '\0');
+            continue;
+        }
+        EXPECT_EQ(Msg_ReadByte(&msg), svc_print);
+        EXPECT_EQ(Msg_ReadByte(&msg), 0);
+        EXPECT_STREQ(Msg_ReadString(&msg), c.print);
+        EXPECT_EQ(Msg_ReadByte(&msg), svc_stufftext);
+        EXPECT_STREQ(Msg_ReadString(&msg), c.line);
+        EXPECT_EQ(msg.read_pos, msg.cur_size);
+        EXPECT_FALSE(Msg_ReadPastEnd(&msg));
+    }
+    net_patch.hooks.frame_interval = nullptr;
 }
 
 TEST_F(ClDemo, CommandsRefuseWhatCannotBeRecorded) {
