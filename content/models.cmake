@@ -188,7 +188,6 @@ if(COMMAND bv_make_model)
   # The model viewer's banner.
   bv_content_models(banner.model models/objects/banner/tris.md2)
   # The cash match's team flags (the same pole and cloth).
-  bv_content_models(banner.model models/props/flag/flag1.md2 models/props/flag/flag3.md2)
   foreach(pair props/debris/piece:piece_skin props/fixtures/fixture:fixture_skin objects/dmspot/idle:spot_idle
                objects/dmspot/active:spot_active weapons/skins/casing:casing_skin
                vehicles/cars/viper/body:car_skin vehicles/cars/misc/wheel:wheel_skin)

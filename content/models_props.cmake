@@ -1,347 +1,356 @@
-# The props' models (game/world/props_*): every path the props name,
-# written by bvmodel from a few stand-in shapes, each with frames enough for
-# the longest animation played on it (props/prop_<frames>.model). Included
-# by content/CMakeLists.txt after models.cmake, whose bv_content_models it
-# uses.
-if(COMMAND bv_content_models)
-  set(prop_models_1
-    models/props/ant1b/antenna.mdx
-    models/props/ant1c/antenna.mdx
-    models/props/ant2a/antenna.mdx
-    models/props/ant2b/antenna.mdx
-    models/props/ant2c/antenna.mdx
-    models/props/ant3a/antenna.mdx
-    models/props/ant3b/antenna.mdx
-    models/props/ant3c/antenna.mdx
-    models/props/antenna/antenna.mdx
-    models/props/ashtray_set/tris.md2
-    models/props/blimp/tris.md2
-    models/props/boat/boat.mdx
-    models/props/boat/glass.mdx
-    models/props/boatphone/tris.md2
-    models/props/buoy/buoy.mdx
-    models/props/buoy/light.mdx
-    models/props/buoyside/buoy.mdx
-    models/props/buoyside/light.mdx
-    models/props/bush/tris.md2
-    models/props/car/car_td.md2
-    models/props/car/car_up.md2
-    models/props/cash/cashstack.mdx
-    models/props/chair/chair.mdx
-    models/props/cigmachine/tris.md2
-    models/props/clubchair/tris.md2
-    models/props/clubcouch/tris.md2
-    models/props/confchair/tris.md2
-    models/props/crate/cardboard32.mdx
-    models/props/crate/cardboard48.mdx
-    models/props/crate/cardboard64.mdx
-    models/props/crate/stillcard32.mdx
-    models/props/crate/stillcard48.mdx
-    models/props/crate/stillcard64.mdx
-    models/props/crate/stillcrate32.mdx
-    models/props/crate/stillcrate32_1.mdx
-    models/props/crate/stillcrate32_2.mdx
-    models/props/crate/stillcrate48.mdx
-    models/props/crate/stillcrate48_1.mdx
-    models/props/crate/stillcrate48_2.mdx
-    models/props/crate/stillcrate64.mdx
-    models/props/crate/stillcrate64_1.mdx
-    models/props/crate/stillcrate64_2.mdx
-    models/props/dead_fem/body.mdx
-    models/props/dead_fem/legs.mdx
-    models/props/deadguy/body.mdx
-    models/props/deadguy/head.mdx
-    models/props/deadguy/legs.mdx
-    models/props/decanter/glass.mdx
-    models/props/decanter/solid.mdx
-    models/props/deco_fixture/deco_fixture.mdx
-    models/props/fern/tris.md2
-    models/props/fish/tris.md2
-    models/props/gargoyle/tris.md2
-    models/props/hydrant/tris.md2
-    models/props/louie/body.mdx
-    models/props/louie/head.mdx
-    models/props/louie/legs.mdx
-    models/props/lunch_set/tris.md2
-    models/props/mattress/matt.md2
-    models/props/mattress/matt2.md2
-    models/props/mattress/matt3.md2
-    models/props/metal/metal3.md2
-    models/props/metal/metal4.md2
-    models/props/metal/metal5.md2
-    models/props/moto/chrome.mdx
-    models/props/moto/moto.mdx
-    models/props/phone/tris.md2
-    models/props/plants/plant_sm.md2
-    models/props/plants/plant_xl.md2
-    models/props/radio/tris.md2
-    models/props/shelf/flametank.mdx
-    models/props/shelf/pistol.mdx
-    models/props/shelf/shotgun.mdx
-    models/props/shelf/sshell.mdx
-    models/props/shelf/tomgun.mdx
-    models/props/stuff/piece1.md2
-    models/props/stuff/piece2.md2
-    models/props/stuff/piece3.md2
-    models/props/t_can/tris.md2
-    models/props/tablesets/set.mdx
-    models/props/trash/tris.md2
-    models/props/trashbottle/tris.md2
-    models/props/trashbottle_vert/tris.md2
-    models/props/trashcorner/tris.md2
-    models/props/trashpaper/tris.md2
-    models/props/trashwall/tris.md2
-    models/props/tv/tv.md2
-    models/props/vase1/tris.md2
-    models/props/vase2/tris.md2
-    models/props/vending_mach/tris.md2
-    models/props/ventbroke/tris.md2
-    models/props/whiskeyglass/glass.mdx
-    models/props/whiskeyglass/solid.mdx
-    models/pu_icon/exting/ext1.md2
-    models/pu_icon/exting/ext2.md2
+# The props' models (game/world/props_*): every path the props name, one row
+# each: the path in the pack, the shape (content/models/props/<shape>.model),
+# the frames (enough for the longest animation played on it), "turn" when
+# the shape lies along y rather than x, and the box it fills: the prop's own
+# box (or its share of it, for a part), so that the model stands where the
+# prop's box stands, most on the floor at the box's bottom. Props without a
+# box stand on their origin. Included by content/CMakeLists.txt after
+# models.cmake, whose bv_make_model it uses.
+if(COMMAND bv_make_model)
+  set(prop_models
+    "models/actors/bum_seg/parta.mdx figure_body 256 -16 -30 -7.9 13.5 31 13"
+    "models/actors/bum_seg/partb.mdx figure_legs 256 -16 -17.8 -25 25.3 18.8 -7.9"
+    "models/actors/elps_seg/diag.mdx block 64 -25.6 -25.6 -25.6 25.6 25.6 25.6"
+    "models/actors/elps_seg/fwd.mdx pipe 64 -64 -6.4 -6.4 64 6.4 6.4"
+    "models/actors/elps_seg/rt.mdx pipe 64 turn -6.4 -64 -6.4 6.4 64 6.4"
+    "models/actors/elps_seg/up.mdx cylinder 64 -6.4 -6.4 -64 6.4 6.4 64"
+    "models/actors/fidel_mdx/head.mdx figure_head 128 -3.6 -4.8 55.04 3.6 4.8 64"
+    "models/actors/fidel_mdx/lower_body.mdx figure_legs 128 -6 -8 0 6 8 32"
+    "models/actors/fidel_mdx/upper_body.mdx figure_body 128 -6 -16 32 6 16 55.04"
+    "models/actors/fidel_tga/head.mdx figure_head 128 -3.6 -4.8 55.04 3.6 4.8 64"
+    "models/actors/fidel_tga/lower_body.mdx figure_legs 128 -6 -8 0 6 8 32"
+    "models/actors/fidel_tga/upper_body.mdx figure_body 128 -6 -16 32 6 16 55.04"
+    "models/actors/fidelc/tris.md2 figure_whole 384 -16 -16 0 16 16 40"
+    "models/actors/rat/rat.mdx rat 64 -8 -8 0 8 8 10"
+    "models/actors/shrimp/shrimp.mdx fish 64 -8 -8 0 8 8 10"
+    "models/props/air_train/beam.mdx pipe 256 turn -6.6 -231.3 0 6.6 231.3 13.5"
+    "models/props/air_train/bottom.mdx cargo 256 -33 -154.2 -135 33 154.2 -81"
+    "models/props/air_train/frontfront.mdx block 256 -39.6 205.6 -54 39.6 257 54"
+    "models/props/air_train/frontside.mdx block 256 -52.8 128.5 -67.5 52.8 205.6 67.5"
+    "models/props/air_train/middle.mdx blimp 256 turn -52.8 -51.4 -81 52.8 128.5 108"
+    "models/props/air_train/middle2.mdx blimp 256 turn -52.8 -215.88 -81 52.8 -51.4 108"
+    "models/props/air_train/propeler.mdx rotor 256 -66 -257 -54 66 -215.88 54"
+    "models/props/air_train/top.mdx block 256 -26.4 -154.2 108 26.4 154.2 135"
+    "models/props/aircon/tris.md2 aircon 64 -16 -16 -24 16 16 24"
+    "models/props/ant1b/antenna.mdx antenna 1 -41 -33 -32 41 33 32"
+    "models/props/ant1c/antenna.mdx antenna 1 -55 -44 -43 55 44 43"
+    "models/props/ant2a/antenna.mdx antenna 1 -26 -30 -22 26 30 22"
+    "models/props/ant2b/antenna.mdx antenna 1 -38 -45 -32 38 45 32"
+    "models/props/ant2c/antenna.mdx antenna 1 -50 -60 -43 50 60 43"
+    "models/props/ant3a/antenna.mdx antenna 1 -14 -2 -22 14 2 22"
+    "models/props/ant3b/antenna.mdx antenna 1 -21 -3 -33 21 3 33"
+    "models/props/ant3c/antenna.mdx antenna 1 -28 -3 -44 28 3 44"
+    "models/props/antenna/antenna.mdx antenna 1 -28 -22 -22 28 22 22"
+    "models/props/ashtray_set/tris.md2 tableware 1 -12 -18 -4 12 18 4"
+    "models/props/barl1/barrels.mdx barrel_row 64 -69 -33 -49 69 33 44.1"
+    "models/props/barl1/tops.mdx lids_row 64 -69 -33 44.1 69 33 49"
+    "models/props/barl2/barrels2.mdx barrel_row 64 turn -33 -81 -49 33 81 44.1"
+    "models/props/barl2/tops2.mdx lids_row 64 turn -33 -81 44.1 33 81 49"
+    "models/props/barl_steel/barrels.mdx barrel_row 64 -89 -48 -56 89 48 50.4"
+    "models/props/barl_steel/door.mdx slab 64 71.2 -19.2 -56 89 19.2 33.6"
+    "models/props/barl_steel/tops.mdx lids_row 64 -89 -48 50.4 89 48 56"
+    "models/props/bill_counter/cashstack.mdx slab 64 6.8 -4.8 -2 16.4 4.8 1"
+    "models/props/bill_counter/machine.mdx machine 64 -14 -12 -8 18 12 7"
+    "models/props/bill_counter/numbers.mdx block 64 -10.8 -4.8 4 -1.2 4.8 7"
+    "models/props/blimp/tris.md2 blimp 1 -128 -40 0 128 40 80"
+    "models/props/boat/boat.mdx boat 1 -80 -160 -38 80 160 38"
+    "models/props/boat/glass.mdx slab 1 -56 -112 3.8 56 6.4 30.4"
+    "models/props/boata/boat.mdx boat 64 -80 -160 -38 80 160 38"
+    "models/props/boata/window.mdx slab 64 -56 -112 3.8 56 6.4 30.4"
+    "models/props/boatphone/tris.md2 phone 1 -5 -9 -12 5 9 12"
+    "models/props/boss/body_boss.mdx figure_body 256 -12 -16 0 -4 16 11.52"
+    "models/props/boss/head_boss.mdx figure_head 256 -10.4 -4.8 11.52 -5.6 4.8 16"
+    "models/props/boss/legs_boss.mdx figure_legs 256 -12 -8 -16 -4 8 0"
+    "models/props/buoy/buoy.mdx buoy 1 -41 -41 -75 41 41 52.5"
+    "models/props/buoy/light.mdx lamp 1 -8.2 -8.2 52.5 8.2 8.2 75"
+    "models/props/buoya/buoy.mdx buoy 64 -41 -41 -75 41 41 52.5"
+    "models/props/buoya/light.mdx lamp 64 -8.2 -8.2 52.5 8.2 8.2 75"
+    "models/props/buoyside/buoy.mdx buoy 1 -81 -55 -64 81 55 44.8"
+    "models/props/buoyside/light.mdx lamp 1 -16.2 -11 44.8 16.2 11 64"
+    "models/props/bush/tris.md2 bush 1 -9 -11 -32 9 11 32"
+    "models/props/bvcut1/body.mdx figure_body 256 -8 -16 0 8 16 11.52"
+    "models/props/bvcut1/head.mdx figure_head 256 -4.8 -4.8 11.52 4.8 4.8 16"
+    "models/props/bvcut1/legs.mdx figure_legs 256 -8 -8 -16 8 8 0"
+    "models/props/bvcut2/body.mdx figure_body 520 -8 -16 0 8 16 11.52"
+    "models/props/bvcut2/head.mdx figure_head 520 -4.8 -4.8 11.52 4.8 4.8 16"
+    "models/props/bvcut2/legs.mdx figure_legs 520 -8 -8 -16 8 8 0"
+    "models/props/bvcut3/body.mdx figure_body 256 -8 -16 0 8 16 11.52"
+    "models/props/bvcut3/head.mdx figure_head 256 -4.8 -4.8 11.52 4.8 4.8 16"
+    "models/props/bvcut3/legs.mdx figure_legs 256 -8 -8 -16 8 8 0"
+    "models/props/bvcut4/body.mdx figure_body 384 -8 -16 0 8 16 11.52"
+    "models/props/bvcut4/head.mdx figure_head 384 -4.8 -4.8 11.52 4.8 4.8 16"
+    "models/props/bvcut4/legs.mdx figure_legs 384 -8 -8 -16 8 8 0"
+    "models/props/bvcut4_pinball/body.mdx figure_body 384 -8 -16 0 8 16 11.52"
+    "models/props/bvcut4_pinball/head.mdx figure_head 384 -4.8 -4.8 11.52 4.8 4.8 16"
+    "models/props/bvcut4_pinball/legs.mdx figure_legs 384 -8 -8 -16 8 8 0"
+    "models/props/car/car_td.md2 car 1 -50 -102 -33 50 102 33"
+    "models/props/car/car_up.md2 car 1 -50 -102 -35 50 102 35"
+    "models/props/cars/body_boss.mdx figure_body 128 -3.2 -12.8 4.8 3.2 0 12.86"
+    "models/props/cars/body_chick.mdx figure_body 128 -3.2 0 4.8 3.2 12.8 12.86"
+    "models/props/cars/car.mdx car 128 -16 -16 -16 16 16 16"
+    "models/props/cars/head_boss.mdx figure_head 128 -1.92 -8.32 12.86 1.92 -4.48 16"
+    "models/props/cars/head_chick.mdx figure_head 128 -1.92 4.48 12.86 1.92 8.32 16"
+    "models/props/cars/legs_boss.mdx figure_legs 128 -3.2 -9.6 -6.4 3.2 -3.2 4.8"
+    "models/props/cars/legs_chick.mdx figure_legs 128 -3.2 3.2 -6.4 3.2 9.6 4.8"
+    "models/props/cash/cashstack.mdx slab 1 -12 -11 -5 12 11 5"
+    "models/props/cementguy/body.mdx figure_body 64 -16 -64 44 16 64 75.68"
+    "models/props/cementguy/head.mdx figure_head 64 -9.6 -19.2 75.68 9.6 19.2 88"
+    "models/props/cementguy/legs.mdx figure_legs 64 -16 -32 0 16 32 44"
+    "models/props/chair/chair.mdx chair 1 -11 -13 -26 11 13 26"
+    "models/props/cigmachine/tris.md2 cabinet 1 -16 -24 -32 16 24 32"
+    "models/props/clothes/tris.md2 clothesline 64 -4 -85 -25 4 85 25"
+    "models/props/clubchair/tris.md2 armchair 1 -32 -32 -24 32 32 24"
+    "models/props/clubcouch/tris.md2 armchair 1 -32 -64 -24 32 64 24"
+    "models/props/confchair/tris.md2 chair 1 -24 -24 -32 24 24 32"
+    "models/props/crate/cardboard32.mdx crate_burst 1 -16 -16 -16 16 16 16"
+    "models/props/crate/cardboard48.mdx crate_burst 1 -24 -24 -24 24 24 24"
+    "models/props/crate/cardboard64.mdx crate_burst 1 -32 -32 -32 32 32 32"
+    "models/props/crate/crate32_1.mdx crate_burst 64 -16 -16 -16 16 16 16"
+    "models/props/crate/crate32_2.mdx crate_burst 64 -16 -16 -16 16 16 16"
+    "models/props/crate/crate48_1.mdx crate_burst 64 -24 -24 -24 24 24 24"
+    "models/props/crate/crate48_2.mdx crate_burst 64 -24 -24 -24 24 24 24"
+    "models/props/crate/crate64_1.mdx crate_burst 64 -32 -32 -32 32 32 32"
+    "models/props/crate/crate64_2.mdx crate_burst 64 -32 -32 -32 32 32 32"
+    "models/props/crate/exp.md2 crate_burst 64 -32 -16 -8 32 16 8"
+    "models/props/crate/stillcard32.mdx crate 1 -16 -16 -16 16 16 16"
+    "models/props/crate/stillcard48.mdx crate 1 -24 -24 -24 24 24 24"
+    "models/props/crate/stillcard64.mdx crate 1 -32 -32 -32 32 32 32"
+    "models/props/crate/stillcrate32.mdx crate 1 -16 -16 -16 16 16 16"
+    "models/props/crate/stillcrate32_1.mdx crate 1 -16 -16 -16 16 16 16"
+    "models/props/crate/stillcrate32_2.mdx crate 1 -16 -16 -16 16 16 16"
+    "models/props/crate/stillcrate48.mdx crate 1 -24 -24 -24 24 24 24"
+    "models/props/crate/stillcrate48_1.mdx crate 1 -24.1 -24.1 -24.1 24.1 24.1 24.1"
+    "models/props/crate/stillcrate48_2.mdx crate 1 -24 -24 -24 24 24 24"
+    "models/props/crate/stillcrate64.mdx crate 1 -32 -32 -32 32 32 32"
+    "models/props/crate/stillcrate64_1.mdx crate 1 -32 -32 -32 32 32 32"
+    "models/props/crate/stillcrate64_2.mdx crate 1 -32 -32 -32 32 32 32"
+    "models/props/crate/tris.md2 crate 64 -32 -16 -8 32 16 8"
+    "models/props/cutbc/body.mdx figure_body 256 -12 -16 0 -4 16 11.52"
+    "models/props/cutbc/body_chick.mdx figure_body 256 4 -16 0 12 16 11.52"
+    "models/props/cutbc/cigar.mdx pipe 256 1.6 -1.6 9.6 9.6 1.6 10.56"
+    "models/props/cutbc/head.mdx figure_head 256 -10.4 -4.8 11.52 -5.6 4.8 16"
+    "models/props/cutbc/head_chick.mdx figure_head 256 5.6 -4.8 11.52 10.4 4.8 16"
+    "models/props/cutbc/legs.mdx figure_legs 256 -12 -8 -16 -4 8 0"
+    "models/props/cutbc/legs_chick.mdx figure_legs 256 4 -8 -16 12 8 0"
+    "models/props/dead_fem/body.mdx lying_body 1 turn -2.56 -26 -7 23.04 26 7"
+    "models/props/dead_fem/legs.mdx lying_legs 1 turn -32 -18.2 -7 -2.56 18.2 2.8"
+    "models/props/deadguy/body.mdx lying_body 1 turn -3.2 -27 -9 28.8 27 9"
+    "models/props/deadguy/head.mdx lying_head 1 turn 28.8 -10.8 -9 40 10.8 7.2"
+    "models/props/deadguy/legs.mdx lying_legs 1 turn -40 -18.9 -9 -3.2 18.9 3.6"
+    "models/props/decanter/glass.mdx bottle 1 -3 -5 -6 3 5 6"
+    "models/props/decanter/solid.mdx bottle 1 -3 -5 -6 3 5 6"
+    "models/props/deco_fixture/deco_fixture.mdx fixture 1 -32 -8 -58 32 8 58"
+    "models/props/driver/body_driver.mdx figure_body 128 -50.25 -16 -25 -16.75 17 -1.24"
+    "models/props/driver/head_driver.mdx figure_head 128 -43.55 -4.45 -1.24 -23.45 5.45 8"
+    "models/props/driver/legs_driver.mdx figure_legs 128 -50.25 -7.75 -58 -16.75 8.75 -25"
+    "models/props/driver/wheel.mdx cylinder 128 -13.4 -6.1 -21.7 0 7.1 -17.08"
+    "models/props/fan/tris.md2 fan 64 -8 -12 -16 8 12 16"
+    "models/props/fern/tris.md2 plant 1 -50 -46 -40 50 46 40"
+    "models/props/finale/body_bossf.mdx figure_body 256 -8 -16 0 8 16 11.52"
+    "models/props/finale/cigarf.mdx pipe 256 1.6 -1.6 9.6 9.6 1.6 10.56"
+    "models/props/finale/head_bossf.mdx figure_head 256 -4.8 -4.8 11.52 4.8 4.8 16"
+    "models/props/finale/legs_bossf.mdx figure_legs 256 -8 -8 -16 8 8 0"
+    "models/props/fish/tris.md2 fish 1 turn -2 -40 -12 2 40 12"
+    "models/props/flag/flag1.md2 flag 40 -47 -6 -100 47 6 100"
+    "models/props/flag/flag2.md2 flag 64 -47 -6 -100 47 6 100"
+    "models/props/flag/flag3.md2 flag 40 -47 -6 -100 47 6 100"
+    "models/props/gargoyle/tris.md2 gargoyle 1 -47 -22 -50 47 22 50"
+    "models/props/helicopter/body.mdx figure_body 256 -4 -6.4 -1.6 0.8 6.4 5.31"
+    "models/props/helicopter/foot.mdx block 256 -9.6 -6.4 -16 3.2 6.4 -13.44"
+    "models/props/helicopter/head.mdx figure_head 256 -3.04 -1.92 5.31 -0.16 1.92 8"
+    "models/props/helicopter/helicopter.mdx aircraft 256 -16 -16 -16 16 16 12.8"
+    "models/props/helicopter/legs.mdx figure_legs 256 -4 -3.2 -11.2 0.8 3.2 -1.6"
+    "models/props/helicopter/rotor.mdx rotor 256 -16 -16 12.8 16 16 16"
+    "models/props/hydrant/tris.md2 hydrant 1 -10 -10 -19 10 10 19"
+    "models/props/litecone/litecone.mdx beam 64 0 -32 0 256 32 64"
+    "models/props/louie/body.mdx lying_body 1 -40 -3.84 -14 40 34.56 14"
+    "models/props/louie/head.mdx lying_head 1 -16 34.56 -14 16 48 11.2"
+    "models/props/louie/legs.mdx lying_legs 1 -28 -48 -14 28 -3.84 5.6"
+    "models/props/lunch_set/tris.md2 tableware 1 -10 -7 -5 10 7 5"
+    "models/props/mattress/matt.md2 slab 1 -36 -28 -38 36 28 38"
+    "models/props/mattress/matt2.md2 slab 1 -8 -34 -38 8 34 38"
+    "models/props/mattress/matt3.md2 slab 1 -34 -38 -8 34 38 8"
+    "models/props/metal/metal3.md2 shard 1 -6 -6 0 6 6 4"
+    "models/props/metal/metal4.md2 shard 1 -6 -6 0 6 6 4"
+    "models/props/metal/metal5.md2 shard 1 -6 -6 0 6 6 4"
+    "models/props/moto/chrome.mdx pipe 1 -28 -4.8 12 28 4.8 16.8"
+    "models/props/moto/moto.mdx moto 1 -40 -12 0 40 12 40"
+    "models/props/nikki1/barrel_v4.mdx barrel 128 turn -44 -60 -49 44 60 44.1"
+    "models/props/nikki1/top_barrel_v4.mdx barrel_top 128 turn -44 -60 44.1 44 60 49"
+    "models/props/nikki2/barrel_v4.mdx barrel_row 128 turn -24 -48 -24 24 48 21.6"
+    "models/props/nikki2/top_barrel_v4.mdx lids_row 128 turn -24 -48 21.6 24 48 24"
+    "models/props/phone/tris.md2 phone 1 -8 -8 -6 8 8 6"
+    "models/props/pin1/pinball_m.mdx pinball 64 -42 -18 -38 42 18 38"
+    "models/props/pin2/pinball_m.mdx pinball 64 -42 -18 -38 42 18 38"
+    "models/props/pin3/pinball_m.mdx pinball 64 -42 -18 -38 42 18 38"
+    "models/props/pinball/ball.mdx cylinder 64 -4.2 -1.8 3.8 0 1.8 7.6"
+    "models/props/pinball/glass.mdx slab 64 -33.6 -18 3.8 33.6 18 6.08"
+    "models/props/plants/plant_sm.md2 plant 1 -12 -9 -20 12 9 20"
+    "models/props/plants/plant_xl.md2 plant 1 -50 -46 -53 50 46 53"
+    "models/props/player/bodyp.mdx figure_body 256 4 -16 0 12 16 11.52"
+    "models/props/player/headp.mdx figure_head 256 5.6 -4.8 11.52 10.4 4.8 16"
+    "models/props/player/legsp.mdx figure_legs 256 4 -8 -16 12 8 0"
+    "models/props/pv_barl1/barrel_v2.mdx barrel 64 -90 -32 -48 0 32 43.2"
+    "models/props/pv_barl1/barrel_v4.mdx barrel 64 0 -32 -48 90 32 43.2"
+    "models/props/pv_barl1/top_barrel_v2.mdx barrel_top 64 -90 -32 43.2 0 32 48"
+    "models/props/pv_barl1/top_barrel_v4.mdx barrel_top 64 0 -32 43.2 90 32 48"
+    "models/props/pv_barl3/barrel_v2.mdx barrel 64 turn -68 -50 -48 0 50 43.2"
+    "models/props/pv_barl3/barrel_v4.mdx barrel 64 turn 0 -50 -48 68 50 43.2"
+    "models/props/pv_barl3/top_barrel_v2.mdx barrel_top 64 turn -68 -50 43.2 0 50 48"
+    "models/props/pv_barl3/top_barrel_v4.mdx barrel_top 64 turn 0 -50 43.2 68 50 48"
+    "models/props/pv_barl4/barrel_v2.mdx barrel 64 turn -20 -52 -48 20 0 43.2"
+    "models/props/pv_barl4/barrel_v4.mdx barrel 64 turn -20 0 -48 20 52 43.2"
+    "models/props/pv_barl4/top_barrel_v2.mdx barrel_top 64 turn -20 -52 43.2 20 0 48"
+    "models/props/pv_barl4/top_barrel_v4.mdx barrel_top 64 turn -20 0 43.2 20 52 48"
+    "models/props/pv_barl5/barrel_v2.mdx barrel 64 turn -24 -64 -48 24 0 43.2"
+    "models/props/pv_barl5/barrel_v4.mdx barrel 64 turn -24 0 -48 24 64 43.2"
+    "models/props/pv_barl5/top_barrel_v2.mdx barrel_top 64 turn -24 -64 43.2 24 0 48"
+    "models/props/pv_barl5/top_barrel_v4.mdx barrel_top 64 turn -24 0 43.2 24 64 48"
+    "models/props/pv_barl6/barrel_v2.mdx barrel 64 turn -20 -32 -24 20 32 21.6"
+    "models/props/pv_barl6/top_barrel_v2.mdx barrel_top 64 turn -20 -32 21.6 20 32 24"
+    "models/props/pv_barl7/barrel_v2.mdx barrel_row 64 turn -17 -77 -49 17 0 44.1"
+    "models/props/pv_barl7/barrel_v4.mdx barrel_row 64 turn -17 0 -49 17 77 44.1"
+    "models/props/pv_barl7/top_barrel_v2.mdx lids_row 64 turn -17 -77 44.1 17 0 49"
+    "models/props/pv_barl7/top_barrel_v4.mdx lids_row 64 turn -17 0 44.1 17 77 49"
+    "models/props/radio/tris.md2 radio 1 -8 -12 -8 8 12 8"
+    "models/props/ride/body.mdx figure_body 128 -12 -12 41.6 4 12 57.73"
+    "models/props/ride/cigar.mdx pipe 128 0 -1.2 54.4 8 1.2 55.68"
+    "models/props/ride/head.mdx figure_head 128 -8.8 -3.6 57.73 0.8 3.6 64"
+    "models/props/ride/legs.mdx figure_legs 128 -12 -6 19.2 4 6 41.6"
+    "models/props/ride/moto.mdx moto 128 -40 -12 0 40 12 35.2"
+    "models/props/roof_vent/tris.md2 vent 64 -32 -36 -48 32 36 48"
+    "models/props/run_to_car/body_boss.mdx figure_body 128 -8 -16 0 8 16 11.52"
+    "models/props/run_to_car/head_boss.mdx figure_head 128 -4.8 -4.8 11.52 4.8 4.8 16"
+    "models/props/run_to_car/legs_boss.mdx figure_legs 128 -8 -8 -16 8 8 0"
+    "models/props/runaway/body.mdx figure_body 64 -12 -12 41.6 4 12 57.73"
+    "models/props/runaway/head.mdx figure_head 64 -8.8 -3.6 57.73 0.8 3.6 64"
+    "models/props/runaway/legs.mdx figure_legs 64 -12 -6 19.2 4 6 41.6"
+    "models/props/runaway/moto.mdx moto 64 -40 -12 0 40 12 35.2"
+    "models/props/shelf/barre0.mdx goods 128 -71.76 -14 -45.5 -35.88 14 -19.5"
+    "models/props/shelf/barre1.mdx goods 128 -71.76 -14 -13 -35.88 14 13"
+    "models/props/shelf/barre10.mdx goods 128 35.88 -14 -13 71.76 14 13"
+    "models/props/shelf/barre2.mdx goods 128 -71.76 -14 19.5 -35.88 14 45.5"
+    "models/props/shelf/barre3.mdx goods 128 -35.88 -14 -45.5 0 14 -19.5"
+    "models/props/shelf/barre4.mdx goods 128 -35.88 -14 -13 0 14 13"
+    "models/props/shelf/barre5.mdx goods 128 -35.88 -14 19.5 0 14 45.5"
+    "models/props/shelf/barre6.mdx goods 128 0 -14 -45.5 35.88 14 -19.5"
+    "models/props/shelf/barre7.mdx goods 128 0 -14 -13 35.88 14 13"
+    "models/props/shelf/barre8.mdx goods 128 0 -14 19.5 35.88 14 45.5"
+    "models/props/shelf/barre9.mdx goods 128 35.88 -14 -45.5 71.76 14 -19.5"
+    "models/props/shelf/flametank.mdx goods 1 turn -5.6 -36.8 0 5.6 -22.08 14"
+    "models/props/shelf/pistol.mdx goods 1 turn -5.6 -22.08 0 5.6 -7.36 14"
+    "models/props/shelf/shelf.mdx shelf 128 -78 -20 -52 78 20 52"
+    "models/props/shelf/shotgun.mdx goods 1 turn -5.6 -7.36 0 5.6 7.36 14"
+    "models/props/shelf/sshell.mdx goods 1 turn -5.6 7.36 0 5.6 22.08 14"
+    "models/props/shelf/tomgun.mdx goods 1 turn -5.6 22.08 0 5.6 36.8 14"
+    "models/props/shelf/tops.mdx lids_row 128 -71.76 -14 45.5 71.76 14 48.75"
+    "models/props/shelfmetal1/barre1.mdx goods 128 -55.2 -14 -48.38 -27.6 14 -17.88"
+    "models/props/shelfmetal1/barre2.mdx goods 128 -55.2 -14 -10.25 -27.6 14 20.25"
+    "models/props/shelfmetal1/barre3.mdx goods 128 -55.2 -14 27.88 -27.6 14 58.38"
+    "models/props/shelfmetal1/barre4.mdx goods 128 -27.6 -14 -48.38 0 14 -17.88"
+    "models/props/shelfmetal1/barreltops.mdx lids_row 128 -55.2 -14 58.38 55.2 14 62.19"
+    "models/props/shelfmetal1/shelf1.mdx shelf 128 -60 -20 -56 0 20 66"
+    "models/props/shelfmetal1/shelf2.mdx shelf 128 0 -20 -56 60 20 66"
+    "models/props/shelfmetal1/tank_lg1.mdx goods 128 -27.6 -14 27.88 0 14 58.38"
+    "models/props/shelfmetal1/tank_lg2.mdx goods 128 0 -14 -48.38 27.6 14 -17.88"
+    "models/props/shelfmetal1/tank_lg3.mdx goods 128 -27.6 -14 -10.25 0 14 20.25"
+    "models/props/shelfmetal1/tank_sm.mdx goods 128 0 -14 -10.25 27.6 14 20.25"
+    "models/props/shelfmetal1/tank_sm1.mdx goods 128 0 -14 27.88 27.6 14 58.38"
+    "models/props/shelfmetal1/tank_sm2.mdx goods 128 27.6 -14 -48.38 55.2 14 -17.88"
+    "models/props/shelfmetal1/tanktops.mdx lids_row 128 -55.2 -14 58.38 55.2 14 62.19"
+    "models/props/shelfmetal2/barre1.mdx goods 128 -55.2 -14 -48.38 -27.6 14 -17.88"
+    "models/props/shelfmetal2/barre2.mdx goods 128 -55.2 -14 -10.25 -27.6 14 20.25"
+    "models/props/shelfmetal2/barre3.mdx goods 128 -55.2 -14 27.88 -27.6 14 58.38"
+    "models/props/shelfmetal2/barre4.mdx goods 128 -27.6 -14 -48.38 0 14 -17.88"
+    "models/props/shelfmetal2/barreltops.mdx lids_row 128 -55.2 -14 58.38 55.2 14 62.19"
+    "models/props/shelfmetal2/cartboard1.mdx goods 128 -27.6 -14 -10.25 0 14 20.25"
+    "models/props/shelfmetal2/cartboard2.mdx goods 128 -27.6 -14 27.88 0 14 58.38"
+    "models/props/shelfmetal2/shelf1.mdx shelf 128 -60 -20 -56 0 20 66"
+    "models/props/shelfmetal2/shelf2.mdx shelf 128 0 -20 -56 60 20 66"
+    "models/props/shelfmetal2/tank_lg1.mdx goods 128 0 -14 -48.38 27.6 14 -17.88"
+    "models/props/shelfmetal2/tank_lg2.mdx goods 128 0 -14 -10.25 27.6 14 20.25"
+    "models/props/shelfmetal2/tank_sm.mdx goods 128 0 -14 27.88 27.6 14 58.38"
+    "models/props/shelfmetal2/tank_sm1.mdx goods 128 27.6 -14 -48.38 55.2 14 -17.88"
+    "models/props/shelfmetal2/tank_sm2.mdx goods 128 27.6 -14 -10.25 55.2 14 20.25"
+    "models/props/shelfmetal2/tanktops.mdx lids_row 128 -55.2 -14 58.38 55.2 14 62.19"
+    "models/props/shelftwo/barre0.mdx goods 128 -71.76 -14 -45.5 -43.06 14 -19.5"
+    "models/props/shelftwo/barre1.mdx goods 128 -71.76 -14 -13 -43.06 14 13"
+    "models/props/shelftwo/barre2.mdx goods 128 -71.76 -14 19.5 -43.06 14 45.5"
+    "models/props/shelftwo/barre3.mdx goods 128 -43.06 -14 -45.5 -14.35 14 -19.5"
+    "models/props/shelftwo/barre4.mdx goods 128 -43.06 -14 -13 -14.35 14 13"
+    "models/props/shelftwo/barre6.mdx goods 128 -43.06 -14 19.5 -14.35 14 45.5"
+    "models/props/shelftwo/barre8.mdx goods 128 -14.35 -14 -45.5 14.35 14 -19.5"
+    "models/props/shelftwo/barreltops.mdx lids_row 128 -71.76 -14 45.5 71.76 14 48.75"
+    "models/props/shelftwo/shelf.mdx shelf 128 -78 -20 -52 78 20 52"
+    "models/props/shelftwo/tank_lg.mdx goods 128 -14.35 -14 -13 14.35 14 13"
+    "models/props/shelftwo/tank_lg1.mdx goods 128 14.35 -14 -45.5 43.06 14 -19.5"
+    "models/props/shelftwo/tank_lg2.mdx goods 128 14.35 -14 -13 43.06 14 13"
+    "models/props/shelftwo/tank_lg3.mdx goods 128 -14.35 -14 19.5 14.35 14 45.5"
+    "models/props/shelftwo/tank_sm.mdx goods 128 14.35 -14 19.5 43.06 14 45.5"
+    "models/props/shelftwo/tank_sm1.mdx goods 128 43.06 -14 -45.5 71.76 14 -19.5"
+    "models/props/shelftwo/tank_sm2.mdx goods 128 43.06 -14 -13 71.76 14 13"
+    "models/props/shelftwo/tanktops.mdx lids_row 128 -71.76 -14 45.5 71.76 14 48.75"
+    "models/props/sign/bar.mdx bar 64 -4 -44 37.84 4 44 44"
+    "models/props/sign/sign.mdx sign 64 -4 -44 -44 4 44 37.84"
+    "models/props/stuff/piece1.md2 shard 1 -6 -6 0 6 6 4"
+    "models/props/stuff/piece2.md2 shard 1 -6 -6 0 6 6 4"
+    "models/props/stuff/piece3.md2 shard 1 -6 -6 0 6 6 4"
+    "models/props/t_can/tris.md2 trashcan 1 -16 -16 -21 16 16 21"
+    "models/props/t_can2/tris.md2 trashcan 64 -16 -16 -21 16 16 21"
+    "models/props/tablesets/set.mdx tableware 1 -26 -27 -6 26 27 6"
+    "models/props/train_jump/bodyp.mdx figure_body 128 -8 -16 0 8 16 11.52"
+    "models/props/train_jump/headp.mdx figure_head 128 -4.8 -4.8 11.52 4.8 4.8 16"
+    "models/props/train_jump/legsp.mdx figure_legs 128 -8 -8 -16 8 8 0"
+    "models/props/trash/tris.md2 litter 1 -64 -64 -4 64 64 4"
+    "models/props/trashbottle/tris.md2 bottle 1 -12 -12 0 12 12 6"
+    "models/props/trashbottle_vert/tris.md2 bottle 1 -6 -6 0 6 6 14"
+    "models/props/trashcorner/tris.md2 litter 1 -24 -24 0 24 24 10"
+    "models/props/trashpaper/tris.md2 litter 1 -24 -24 0 24 24 3"
+    "models/props/trashwall/tris.md2 litter 1 -8 -48 0 8 48 12"
+    "models/props/truck/box.mdx cargo 128 -96 -44 15 -28.8 44 60"
+    "models/props/truck/c4.mdx block 128 -28.8 -44 15 9.6 0 35"
+    "models/props/truck/m26y.mdx block 128 -28.8 0 15 9.6 44 35"
+    "models/props/truck/mn3.mdx cargo 128 9.6 -44 15 57.6 0 55"
+    "models/props/truck/mp1a.mdx cargo 128 9.6 0 15 57.6 44 55"
+    "models/props/truck/tires.mdx wheels 128 -96 -44 0 96 44 20"
+    "models/props/truck/v1a.mdx cargo 128 57.6 -44 15 96 -13.2 70"
+    "models/props/truck/v1b.mdx cargo 128 57.6 -13.2 15 96 17.6 70"
+    "models/props/truck/v1c.mdx cargo 128 57.6 17.6 15 96 44 70"
+    "models/props/truck/wood.mdx crate 128 -96 -44 60 57.6 44 100"
+    "models/props/tv/tv.md2 tv 1 -8 -16 -22 8 16 22"
+    "models/props/vase1/tris.md2 vase 1 -16 -16 -24 16 16 24"
+    "models/props/vase2/tris.md2 vase 1 -16 -16 -24 16 16 24"
+    "models/props/vending_mach/tris.md2 cabinet 1 -16 -24 -32 16 24 32"
+    "models/props/ventbroke/tris.md2 vent 1 -32 -36 -48 32 36 48"
+    "models/props/wall/wall.mdx wall 64 turn -64 -26 -48 64 26 48"
+    "models/props/whiskeyglass/glass.mdx cylinder 1 -2 -2 -2 2 2 2"
+    "models/props/whiskeyglass/solid.mdx cylinder 1 -2 -2 -2 2 2 2"
+    "models/pu_icon/exting/ext1.md2 extinguisher 1 -16 -16 -16 16 16 16"
+    "models/pu_icon/exting/ext2.md2 extinguisher 1 -16 -16 -16 16 16 16"
+    "models/vehicles/cars/viper/tris.md2 car 128 turn -16 -16 -24 16 16 32"
   )
-  bv_content_models(props/prop_1.model ${prop_models_1})
-  set(prop_models_64
-    models/actors/elps_seg/diag.mdx
-    models/actors/elps_seg/fwd.mdx
-    models/actors/elps_seg/rt.mdx
-    models/actors/elps_seg/up.mdx
-    models/actors/rat/rat.mdx
-    models/actors/shrimp/shrimp.mdx
-    models/props/aircon/tris.md2
-    models/props/barl1/barrels.mdx
-    models/props/barl1/tops.mdx
-    models/props/barl2/barrels2.mdx
-    models/props/barl2/tops2.mdx
-    models/props/barl_steel/barrels.mdx
-    models/props/barl_steel/door.mdx
-    models/props/barl_steel/tops.mdx
-    models/props/bill_counter/cashstack.mdx
-    models/props/bill_counter/machine.mdx
-    models/props/bill_counter/numbers.mdx
-    models/props/boata/boat.mdx
-    models/props/boata/window.mdx
-    models/props/buoya/buoy.mdx
-    models/props/buoya/light.mdx
-    models/props/cementguy/body.mdx
-    models/props/cementguy/head.mdx
-    models/props/cementguy/legs.mdx
-    models/props/clothes/tris.md2
-    models/props/crate/crate32_1.mdx
-    models/props/crate/crate32_2.mdx
-    models/props/crate/crate48_1.mdx
-    models/props/crate/crate48_2.mdx
-    models/props/crate/crate64_1.mdx
-    models/props/crate/crate64_2.mdx
-    models/props/crate/exp.md2
-    models/props/crate/tris.md2
-    models/props/fan/tris.md2
-    models/props/flag/flag2.md2
-    models/props/litecone/litecone.mdx
-    models/props/pin1/pinball_m.mdx
-    models/props/pin2/pinball_m.mdx
-    models/props/pin3/pinball_m.mdx
-    models/props/pinball/ball.mdx
-    models/props/pinball/glass.mdx
-    models/props/pv_barl1/barrel_v2.mdx
-    models/props/pv_barl1/barrel_v4.mdx
-    models/props/pv_barl1/top_barrel_v2.mdx
-    models/props/pv_barl1/top_barrel_v4.mdx
-    models/props/pv_barl3/barrel_v2.mdx
-    models/props/pv_barl3/barrel_v4.mdx
-    models/props/pv_barl3/top_barrel_v2.mdx
-    models/props/pv_barl3/top_barrel_v4.mdx
-    models/props/pv_barl4/barrel_v2.mdx
-    models/props/pv_barl4/barrel_v4.mdx
-    models/props/pv_barl4/top_barrel_v2.mdx
-    models/props/pv_barl4/top_barrel_v4.mdx
-    models/props/pv_barl5/barrel_v2.mdx
-    models/props/pv_barl5/barrel_v4.mdx
-    models/props/pv_barl5/top_barrel_v2.mdx
-    models/props/pv_barl5/top_barrel_v4.mdx
-    models/props/pv_barl6/barrel_v2.mdx
-    models/props/pv_barl6/top_barrel_v2.mdx
-    models/props/pv_barl7/barrel_v2.mdx
-    models/props/pv_barl7/barrel_v4.mdx
-    models/props/pv_barl7/top_barrel_v2.mdx
-    models/props/pv_barl7/top_barrel_v4.mdx
-    models/props/roof_vent/tris.md2
-    models/props/runaway/body.mdx
-    models/props/runaway/head.mdx
-    models/props/runaway/legs.mdx
-    models/props/runaway/moto.mdx
-    models/props/sign/bar.mdx
-    models/props/sign/sign.mdx
-    models/props/t_can2/tris.md2
-    models/props/wall/wall.mdx
-  )
-  bv_content_models(props/prop_64.model ${prop_models_64})
-  set(prop_models_128
-    models/actors/fidel_mdx/head.mdx
-    models/actors/fidel_mdx/lower_body.mdx
-    models/actors/fidel_mdx/upper_body.mdx
-    models/actors/fidel_tga/head.mdx
-    models/actors/fidel_tga/lower_body.mdx
-    models/actors/fidel_tga/upper_body.mdx
-    models/props/cars/body_boss.mdx
-    models/props/cars/body_chick.mdx
-    models/props/cars/car.mdx
-    models/props/cars/head_boss.mdx
-    models/props/cars/head_chick.mdx
-    models/props/cars/legs_boss.mdx
-    models/props/cars/legs_chick.mdx
-    models/props/driver/body_driver.mdx
-    models/props/driver/head_driver.mdx
-    models/props/driver/legs_driver.mdx
-    models/props/driver/wheel.mdx
-    models/props/nikki1/barrel_v4.mdx
-    models/props/nikki1/top_barrel_v4.mdx
-    models/props/nikki2/barrel_v4.mdx
-    models/props/nikki2/top_barrel_v4.mdx
-    models/props/ride/body.mdx
-    models/props/ride/cigar.mdx
-    models/props/ride/head.mdx
-    models/props/ride/legs.mdx
-    models/props/ride/moto.mdx
-    models/props/run_to_car/body_boss.mdx
-    models/props/run_to_car/head_boss.mdx
-    models/props/run_to_car/legs_boss.mdx
-    models/props/shelf/barre0.mdx
-    models/props/shelf/barre1.mdx
-    models/props/shelf/barre10.mdx
-    models/props/shelf/barre2.mdx
-    models/props/shelf/barre3.mdx
-    models/props/shelf/barre4.mdx
-    models/props/shelf/barre5.mdx
-    models/props/shelf/barre6.mdx
-    models/props/shelf/barre7.mdx
-    models/props/shelf/barre8.mdx
-    models/props/shelf/barre9.mdx
-    models/props/shelf/shelf.mdx
-    models/props/shelf/tops.mdx
-    models/props/shelfmetal1/barre1.mdx
-    models/props/shelfmetal1/barre2.mdx
-    models/props/shelfmetal1/barre3.mdx
-    models/props/shelfmetal1/barre4.mdx
-    models/props/shelfmetal1/barreltops.mdx
-    models/props/shelfmetal1/shelf1.mdx
-    models/props/shelfmetal1/shelf2.mdx
-    models/props/shelfmetal1/tank_lg1.mdx
-    models/props/shelfmetal1/tank_lg2.mdx
-    models/props/shelfmetal1/tank_lg3.mdx
-    models/props/shelfmetal1/tank_sm.mdx
-    models/props/shelfmetal1/tank_sm1.mdx
-    models/props/shelfmetal1/tank_sm2.mdx
-    models/props/shelfmetal1/tanktops.mdx
-    models/props/shelfmetal2/barre1.mdx
-    models/props/shelfmetal2/barre2.mdx
-    models/props/shelfmetal2/barre3.mdx
-    models/props/shelfmetal2/barre4.mdx
-    models/props/shelfmetal2/barreltops.mdx
-    models/props/shelfmetal2/cartboard1.mdx
-    models/props/shelfmetal2/cartboard2.mdx
-    models/props/shelfmetal2/shelf1.mdx
-    models/props/shelfmetal2/shelf2.mdx
-    models/props/shelfmetal2/tank_lg1.mdx
-    models/props/shelfmetal2/tank_lg2.mdx
-    models/props/shelfmetal2/tank_sm.mdx
-    models/props/shelfmetal2/tank_sm1.mdx
-    models/props/shelfmetal2/tank_sm2.mdx
-    models/props/shelfmetal2/tanktops.mdx
-    models/props/shelftwo/barre0.mdx
-    models/props/shelftwo/barre1.mdx
-    models/props/shelftwo/barre2.mdx
-    models/props/shelftwo/barre3.mdx
-    models/props/shelftwo/barre4.mdx
-    models/props/shelftwo/barre6.mdx
-    models/props/shelftwo/barre8.mdx
-    models/props/shelftwo/barreltops.mdx
-    models/props/shelftwo/shelf.mdx
-    models/props/shelftwo/tank_lg.mdx
-    models/props/shelftwo/tank_lg1.mdx
-    models/props/shelftwo/tank_lg2.mdx
-    models/props/shelftwo/tank_lg3.mdx
-    models/props/shelftwo/tank_sm.mdx
-    models/props/shelftwo/tank_sm1.mdx
-    models/props/shelftwo/tank_sm2.mdx
-    models/props/shelftwo/tanktops.mdx
-    models/props/train_jump/bodyp.mdx
-    models/props/train_jump/headp.mdx
-    models/props/train_jump/legsp.mdx
-    models/props/truck/box.mdx
-    models/props/truck/c4.mdx
-    models/props/truck/m26y.mdx
-    models/props/truck/mn3.mdx
-    models/props/truck/mp1a.mdx
-    models/props/truck/tires.mdx
-    models/props/truck/v1a.mdx
-    models/props/truck/v1b.mdx
-    models/props/truck/v1c.mdx
-    models/props/truck/wood.mdx
-    models/vehicles/cars/viper/tris.md2
-  )
-  bv_content_models(props/prop_128.model ${prop_models_128})
-  set(prop_models_256
-    models/actors/bum_seg/parta.mdx
-    models/actors/bum_seg/partb.mdx
-    models/props/air_train/beam.mdx
-    models/props/air_train/bottom.mdx
-    models/props/air_train/frontfront.mdx
-    models/props/air_train/frontside.mdx
-    models/props/air_train/middle.mdx
-    models/props/air_train/middle2.mdx
-    models/props/air_train/propeler.mdx
-    models/props/air_train/top.mdx
-    models/props/boss/body_boss.mdx
-    models/props/boss/head_boss.mdx
-    models/props/boss/legs_boss.mdx
-    models/props/bvcut1/body.mdx
-    models/props/bvcut1/head.mdx
-    models/props/bvcut1/legs.mdx
-    models/props/bvcut3/body.mdx
-    models/props/bvcut3/head.mdx
-    models/props/bvcut3/legs.mdx
-    models/props/cutbc/body.mdx
-    models/props/cutbc/body_chick.mdx
-    models/props/cutbc/cigar.mdx
-    models/props/cutbc/head.mdx
-    models/props/cutbc/head_chick.mdx
-    models/props/cutbc/legs.mdx
-    models/props/cutbc/legs_chick.mdx
-    models/props/finale/body_bossf.mdx
-    models/props/finale/cigarf.mdx
-    models/props/finale/head_bossf.mdx
-    models/props/finale/legs_bossf.mdx
-    models/props/helicopter/body.mdx
-    models/props/helicopter/foot.mdx
-    models/props/helicopter/head.mdx
-    models/props/helicopter/helicopter.mdx
-    models/props/helicopter/legs.mdx
-    models/props/helicopter/rotor.mdx
-    models/props/player/bodyp.mdx
-    models/props/player/headp.mdx
-    models/props/player/legsp.mdx
-  )
-  bv_content_models(props/prop_256.model ${prop_models_256})
-  set(prop_models_384
-    models/actors/fidelc/tris.md2
-    models/props/bvcut4/body.mdx
-    models/props/bvcut4/head.mdx
-    models/props/bvcut4/legs.mdx
-    models/props/bvcut4_pinball/body.mdx
-    models/props/bvcut4_pinball/head.mdx
-    models/props/bvcut4_pinball/legs.mdx
-  )
-  bv_content_models(props/prop_384.model ${prop_models_384})
-  set(prop_models_520
-    models/props/bvcut2/body.mdx
-    models/props/bvcut2/head.mdx
-    models/props/bvcut2/legs.mdx
-  )
-  bv_content_models(props/prop_520.model ${prop_models_520})
-  bv_make_pic(${stage}/models/props/prop_skin.tga draw ${model_src}/props/prop_skin.pic)
-  list(APPEND staged ${stage}/models/props/prop_skin.tga)
+  foreach(row IN LISTS prop_models)
+    string(REPLACE " " ";" f "${row}")
+    list(GET f 0 path)
+    list(GET f 1 shape)
+    list(GET f 2 frames)
+    list(GET f 3 turn)
+    set(lines "frames ${frames}")
+    if(turn STREQUAL "turn")
+      list(APPEND lines turn)
+      list(SUBLIST f 4 6 box)
+    else()
+      list(SUBLIST f 3 6 box)
+    endif()
+    list(JOIN box " " box)
+    list(APPEND lines "fit ${box}")
+    bv_make_model("${stage}/${path}" "${model_src}/props/${shape}.model" ${lines})
+    list(APPEND staged "${stage}/${path}")
+  endforeach()
+  foreach(skin skin metal leaf figure fur stone cloth glass)
+    bv_make_pic(${stage}/models/props/prop_${skin}.tga draw ${model_src}/props/prop_${skin}.pic)
+    list(APPEND staged ${stage}/models/props/prop_${skin}.tga)
+  endforeach()
   # misc_smoke's sprite and its picture.
   bv_make_model(${stage}/sprites/s_smoke4.sp2 ${CMAKE_CURRENT_SOURCE_DIR}/sprites/s_smoke4.sprite)
   bv_make_pic(${stage}/sprites/s_smoke4.tga draw ${CMAKE_CURRENT_SOURCE_DIR}/sprites/s_smoke4.pic)

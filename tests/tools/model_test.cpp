@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +34,13 @@ public:
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    int Run(const std::string& description, const std::string& out_name) {
+    // `lines`: description lines given on the command line.
+    int Run(const std::string& description, const std::string& out_name, const std::vector<std::string>& lines = {}) {
         std::ofstream(root / "in.model") << description;
-        const std::string cmd = "'" + kTool.string() + "' '" + (root / "in.model").string() + "' '" +
-                                (root / out_name).string() + "' >/dev/null 2>&1";
+        std::string cmd = "'" + kTool.string() + "' '" + (root / "in.model").string() + "' '" +
+                          (root / out_name).string() + "'";
+        for (const std::string& line : lines) cmd += " '" + line + "'";
+        cmd += " >/dev/null 2>&1";
         return std::system(cmd.c_str());
     }
     std::vector<uint8_t> Read(const std::string& name) {
@@ -295,6 +300,84 @@ TEST_F(ModelToolTest, FrameNamesAndCutFiles) {
     for (const char* text : bad) {
         EXPECT_NE(Run(text, "bad.md2"), 0) << text;
         EXPECT_FALSE(fs::exists(root / "bad.md2")) << text;
+    }
+}
+
+// One shape serves many sizes: the lines after the paths come first (the
+// frame count that "last" then names), `turn` lays x along y and `fit`
+// stretches the frame-0 bounds onto the box, swings scaled with it; round
+// bars are octagons of three boxes, tapers one such bar per step.
+TEST_F(ModelToolTest, ShapesFittedTurnedAndRound) {
+    const char* shape =
+        "object base\nbox 0 -2 0 8 2 2\n"
+        "object top\ncylinder z 4 0 2 6 2\nswing 0 last 4 0 0 1\n";
+    struct Case {
+        std::vector<std::string> lines;
+        int frames;
+        float mins[3], maxs[3];   // the whole model on frame 0
+        float top_z_frame1;       // the top object's highest point a quarter swing on
+    };
+    const Case cases[] = {
+        {{}, 1, {0, -2, 0}, {8, 2, 6}, 0},
+        {{"frames 8"}, 8, {0, -2, 0}, {8, 2, 6}, 7},
+        {{"frames 8", "fit -16 -4 -10 16 4 14"}, 8, {-16, -4, -10}, {16, 4, 14}, 18},   // z doubled: swing 2
+        {{"frames 8", "turn"}, 8, {-2, -8, 0}, {2, 0, 6}, 7},
+        {{"frames 8", "turn", "fit -4 -32 0 4 32 12"}, 8, {-4, -32, 0}, {4, 32, 12}, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.empty() ? "no lines" : c.lines.back());
+        ASSERT_EQ(Run(shape, "shape.mdx", c.lines), 0);
+        const std::vector<uint8_t> b = Read("shape.mdx");
+        ASSERT_GE(b.size(), 92u);
+        ASSERT_EQ(Word(b, 9 * 4), static_cast<uint32_t>(c.frames));
+        EXPECT_EQ(Word(b, 6 * 4), 8u + 24u) << "a box and a bar of three boxes";
+        const size_t bounds = Word(b, 20 * 4);
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (int o = 0; o < 2; ++o) {
+            const size_t at = bounds + static_cast<size_t>(o * c.frames) * 24;
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(lo[i], Float(b, at + 4 * i));
+                hi[i] = std::max(hi[i], Float(b, at + 12 + 4 * i));
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(lo[i], c.mins[i], 1e-3) << "axis " << i;
+            EXPECT_NEAR(hi[i], c.maxs[i], 1e-3) << "axis " << i;
+        }
+        if (c.frames > 1) {
+            EXPECT_NEAR(Float(b, bounds + static_cast<size_t>(c.frames + 1) * 24 + 20), c.top_z_frame1, 1e-3);
+        }
+    }
+
+    // A taper narrows step by step: a cone of four steps from radius 8 to 2.
+    ASSERT_EQ(Run("taper z 0 0 0 8 8 2 4\n", "cone.md2"), 0);
+    const std::vector<uint8_t> cone = Read("cone.md2");
+    EXPECT_EQ(Word(cone, 6 * 4), 4u * 24u);
+    const size_t at = Word(cone, 14 * 4);
+    const float scale_x = Float(cone, at), min_x = Float(cone, at + 12);
+    const float scale_z = Float(cone, at + 8), min_z = Float(cone, at + 20);
+    float widest_top = 0;   // the widest corner of the last step (z 6..8)
+    for (uint32_t v = 0; v < Word(cone, 6 * 4); ++v) {
+        const float x = cone[at + 40 + v * 4] * scale_x + min_x;
+        const float z = cone[at + 40 + v * 4 + 2] * scale_z + min_z;
+        if (z > 6.5f) widest_top = std::max(widest_top, std::fabs(x));
+    }
+    EXPECT_NEAR(min_x, -8.0f, 0.1f);
+    EXPECT_NEAR(widest_top, 2.0f, 0.1f);
+
+    const char* bad[] = {
+        "cylinder w 0 0 0 1 1\n",          // no such axis
+        "cylinder z 0 0 0 1 0\n",          // no radius
+        "cylinder z 0 0 0 1\n",
+        "taper z 0 0 0 4 2 1 0\n",         // no steps
+        "taper z 0 0 0 4 2 1 17\n",        // too many
+        "box 0 0 0 1 1 1\nfit 0 0 0 1 1\n",
+        "box 0 0 0 1 1 1\nfit 0 0 2 1 1 1\n",   // min above max
+        "frames 2\nbox 0 0 0 1 1 1\nswing 0 lost 2 0 0 1\n",
+    };
+    for (const char* text : bad) {
+        EXPECT_NE(Run(text, "bad.mdx"), 0) << text;
+        EXPECT_FALSE(fs::exists(root / "bad.mdx")) << text;
     }
 }
 

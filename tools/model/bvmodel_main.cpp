@@ -1,7 +1,7 @@
 // bvmodel: writes the models of the sample game and of the tests from box
 // descriptions (README.md in this folder gives both file layouts).
 //
-//   bvmodel <description.model> <out.md2|out.mdx>
+//   bvmodel <description.model> <out.md2|out.mdx> [LINE...]
 //   bvmodel <description.sprite> <out.sp2>
 #include <cstdio>
 #include <filesystem>
@@ -35,8 +35,8 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bvmodel <description.model> <out.md2|out.mdx|out.sp2>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bvmodel <description.model> <out.md2|out.mdx|out.sp2> [LINE...]\n");
         return 2;
     }
     const std::string source = argv[1];
@@ -52,7 +52,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bvmodel: cannot read %s\n", source.c_str());
         return 1;
     }
+    // Lines given after the two paths come before the file's own (a model's
+    // frame count and the box it is fitted to, say).
     std::stringstream text;
+    for (int i = 3; i < argc; ++i) {
+        text << argv[i] << '\n';
+    }
     text << in.rdbuf();
     std::string error;
     if (sprite) {

@@ -1,5 +1,7 @@
-# bv_make_model(<out.md2|out.mdx> <description.model>)
+# bv_make_model(<out.md2|out.mdx> <description.model> [LINE...])
 #
+# LINEs are description lines read before the file's own ("frames 64",
+# "fit -8 -8 0 8 8 10").
 # Writes a model with bvmodel at build time. A relative output path is taken
 # under the current binary folder, a relative description under the current
 # source folder. List <out> as a dependency of whatever uses it. The model
@@ -22,7 +24,7 @@ function(bv_make_model out desc)
   add_custom_command(
     OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
-    COMMAND bvmodel "${desc}" "${out}"
+    COMMAND bvmodel "${desc}" "${out}" ${ARGN}
     DEPENDS bvmodel "${desc}" ${siblings}
     COMMENT "Writing model ${out}"
     VERBATIM)

@@ -48,6 +48,9 @@ struct Model {
     std::vector<Object> objects;
     std::vector<std::string> frame_names;   // by frame number; empty: "frame" and the number
     int cut = 0;                            // > 0: only the file's first `cut` bytes are written
+    bool turn = false;                      // a quarter turn about z once read (before the fit)
+    bool fit = false;                       // scale the finished model's frame-0 bounds onto fit_box
+    Box fit_box{};
 };
 
 // A frame's name as written (at most 15 characters).

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "tools/model/model.h"
 
@@ -17,6 +18,77 @@ bool ReadNumbers(std::istringstream& in, float* out, int count) {
         }
     }
     return true;
+}
+
+// A round bar along an axis as three boxes whose union is an octagon across
+// (a wide and a narrow box crossed, and a square between them), or a taper
+// from radius R0 at LO to R1 at HI in `steps` such bars. v: centre A and B on
+// the two other axes (in x, y, z order), LO, HI, R0, R1.
+void AddRound(Object& object, int axis, const float* v, int steps) {
+    const int a = axis == 0 ? 1 : 0;
+    const int b = axis == 2 ? 1 : 2;
+    const float lo = std::fmin(v[2], v[3]);
+    const float hi = std::fmax(v[2], v[3]);
+    const float length = (hi - lo) / float(steps);
+    for (int n = 0; n < steps; ++n) {
+        const float r = steps == 1 ? v[4] : v[4] + (v[5] - v[4]) * float(n) / float(steps - 1);
+        const float spans[3][2] = {{r, r * 0.414f}, {r * 0.414f, r}, {r * 0.707f, r * 0.707f}};
+        for (const auto& span : spans) {
+            Box box;
+            box.mins[size_t(axis)] = lo + length * float(n);
+            box.maxs[size_t(axis)] = lo + length * float(n + 1);
+            box.mins[size_t(a)] = v[0] - span[0];
+            box.maxs[size_t(a)] = v[0] + span[0];
+            box.mins[size_t(b)] = v[1] - span[1];
+            box.maxs[size_t(b)] = v[1] + span[1];
+            object.boxes.push_back(box);
+        }
+    }
+}
+
+// A quarter turn about z: x takes y's place and y takes -x's.
+void TurnModel(Model& model) {
+    for (Object& object : model.objects) {
+        for (Box& box : object.boxes) {
+            const Box was = box;
+            box.mins = {was.mins[1], -was.maxs[0], was.mins[2]};
+            box.maxs = {was.maxs[1], -was.mins[0], was.maxs[2]};
+        }
+        for (Shift& shift : object.shifts) {
+            shift.by = {shift.by[1], -shift.by[0], shift.by[2]};
+        }
+    }
+}
+
+// Scales and moves every object so that the model's frame-0 bounds become
+// `to`; shifts and swings scale with it.
+void FitModel(Model& model, const Box& to) {
+    Vec3 lo = {1e30f, 1e30f, 1e30f};
+    Vec3 hi = {-1e30f, -1e30f, -1e30f};
+    for (const Object& object : model.objects) {
+        const Vec3 off = ObjectOffset(object, 0);
+        for (const Box& box : object.boxes) {
+            for (size_t i = 0; i < 3; ++i) {
+                lo[i] = std::fmin(lo[i], box.mins[i] + off[i]);
+                hi[i] = std::fmax(hi[i], box.maxs[i] + off[i]);
+            }
+        }
+    }
+    Vec3 scale;
+    for (size_t i = 0; i < 3; ++i) {
+        scale[i] = hi[i] > lo[i] ? (to.maxs[i] - to.mins[i]) / (hi[i] - lo[i]) : 1.0f;
+    }
+    for (Object& object : model.objects) {
+        for (Box& box : object.boxes) {
+            for (size_t i = 0; i < 3; ++i) {
+                box.mins[i] = to.mins[i] + (box.mins[i] - lo[i]) * scale[i];
+                box.maxs[i] = to.mins[i] + (box.maxs[i] - lo[i]) * scale[i];
+            }
+        }
+        for (Shift& shift : object.shifts) {
+            for (size_t i = 0; i < 3; ++i) shift.by[i] *= scale[i];
+        }
+    }
 }
 
 // What a description's lines carry over to the next, across includes.
@@ -34,10 +106,20 @@ Object& Current(Model& model, ParseState& state) {
 }
 
 // "FIRST LAST DX DY DZ", or for a swing "FIRST LAST PERIOD DX DY DZ".
+// LAST may be the word "last": the model's last frame.
 bool ReadShift(std::istringstream& in, const Model& model, bool swing, Shift& shift) {
     float v[3];
-    if (!(in >> shift.first >> shift.last)) {
+    std::string last;
+    if (!(in >> shift.first >> last)) {
         return false;
+    }
+    if (last == "last") {
+        shift.last = model.frames - 1;
+    } else {
+        std::istringstream number(last);
+        if (!(number >> shift.last) || !number.eof()) {
+            return false;
+        }
     }
     if (swing && (!(in >> shift.period) || shift.period < 2 || shift.period > MAX_FRAMES)) {
         return false;
@@ -146,6 +228,32 @@ bool ParseText(const std::string& text, Model& model, std::string& error, const 
             Current(model, state).boxes.push_back(
                 {{std::fmin(v[0], v[3]), std::fmin(v[1], v[4]), std::fmin(v[2], v[5])},
                  {std::fmax(v[0], v[3]), std::fmax(v[1], v[4]), std::fmax(v[2], v[5])}});
+        } else if (word == "cylinder" || word == "taper") {
+            // cylinder AXIS A B LO HI R; taper AXIS A B LO HI R0 R1 STEPS
+            std::string axis;
+            float v[6] = {};
+            int steps = 1;
+            const bool taper = word == "taper";
+            if (!(in >> axis) || (axis != "x" && axis != "y" && axis != "z") || !ReadNumbers(in, v, taper ? 6 : 5) ||
+                (taper && (!(in >> steps) || steps < 1 || steps > 16)) || v[4] <= 0 || (taper && v[5] <= 0)) {
+                return fail(word + " needs an axis (x, y or z), a centre, two ends, " +
+                            (taper ? "two radii above 0 and 1..16 steps" : "a radius above 0"));
+            }
+            if (!taper) v[5] = v[4];
+            state.vertices += size_t(24 * steps);
+            if (state.vertices > MAX_VERTICES) {
+                return fail("too many boxes");
+            }
+            AddRound(Current(model, state), axis[0] - 'x', v, steps);
+        } else if (word == "turn") {
+            model.turn = true;
+        } else if (word == "fit") {
+            float v[6];
+            if (!ReadNumbers(in, v, 6) || v[0] >= v[3] || v[1] >= v[4] || v[2] >= v[5]) {
+                return fail("fit needs a box's mins and maxs, each min below its max");
+            }
+            model.fit = true;
+            model.fit_box = {{v[0], v[1], v[2]}, {v[3], v[4], v[5]}};
         } else if (word == "shift" || word == "shiftall" || word == "swing") {
             Shift shift;
             const bool swing = word == "swing";
@@ -209,6 +317,12 @@ bool ParseModel(const std::string& text, Model& model, std::string& error, const
     if (model.objects.empty()) {
         error = "the model has no box";
         return false;
+    }
+    if (model.turn) {
+        TurnModel(model);
+    }
+    if (model.fit) {
+        FitModel(model, model.fit_box);
     }
     return true;
 }
