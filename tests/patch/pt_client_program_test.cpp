@@ -55,21 +55,22 @@ TEST(PtClientProgram, RawMouseWithoutADeviceFallsBackToThePlainMouse) {
         SCOPED_TRACE(with ? "library" : "no library");
         ScratchBase base;
         PlaceProgram(base.root, mode);
-        const std::string keys = std::string(kStartWait) + "type in_mouse\npress Return\nframes 5\n"
+        const std::string keys = std::string(kStartWait) + "type cvarlist\npress Return\nframes 5\n"
                                                            "type quit\npress Return\n";
         const KeyRun r = RunWithKeys(base, keys, {"+set", "in_mouse", "2", "+echo", "at the console"});
         const std::string& out = r.result.output;
         EXPECT_EQ(r.result.status, 0) << out;
-        const size_t asked = out.find("\"in_mouse\" is ");
+        // The variable list (typed: the key script has no underscore key).
+        const size_t asked = out.find(" in_mouse \"");
         ASSERT_NE(asked, std::string::npos) << "the key script did not reach the console\n" << out;
         const size_t failed = out.find("Raw mouse input failed");
         if (with) {
             EXPECT_NE(failed, std::string::npos) << out;
             EXPECT_EQ(out.find("Raw mouse input failed", failed + 1), std::string::npos) << "told twice\n" << out;
-            EXPECT_EQ(out.compare(asked, 17, "\"in_mouse\" is \"1\""), 0) << out;
+            EXPECT_EQ(out.compare(asked, 13, " in_mouse \"1\""), 0) << out;
         } else {
             EXPECT_EQ(failed, std::string::npos) << out;
-            EXPECT_EQ(out.compare(asked, 17, "\"in_mouse\" is \"2\""), 0) << out;
+            EXPECT_EQ(out.compare(asked, 13, " in_mouse \"2\""), 0) << out;
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_client.h"
+#include "patch/pt_net.h"
 #include "support/command_layers.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +41,8 @@ void RecordPrint(const char* format, ...) {
     va_end(args);
     g_printed += text;
 }
+std::string g_commands;
+void RecordCommand(const char* text) { g_commands += text; }
 std::vector<int> g_raw_calls;
 bool g_raw_available = true;
 bool SetRaw(bool on) {
@@ -182,6 +185,52 @@ TEST_F(PtClientTest, InMouseTwoSwitchesRawMotionOrFallsBackOnce) {
         Cvar_SetForced("in_mouse", "1");
         int acc = 0;
         engine_patch_record.client.frame_gate(&acc);
+    }
+}
+
+// A changed cl_updaterate reaches a server that offers more than 10 updates
+// a second, once, at the next rendered frame; the "fps" line's own answer
+// already carries the value of its time.
+TEST_F(PtClientTest, AChangedUpdateRateIsSentOnceToAServerThatOffersMore) {
+    struct Case {
+        const char* name;
+        const char* server_line;   // null: a server that sends none
+        const char* answer;        // the reply to the "fps" line
+        const char* after_change;  // what the next frames send
+    };
+    const Case cases[] = {
+        {"server offers 30", "\x7Fp fps 30", "cmd \x7Fp upd 10\n", "cmd \x7Fp upd 20\n"},
+        {"server offers 10", "\x7Fp fps 10", "cmd \x7Fp upd 10\n", ""},
+        {"plain server", nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+        PatchServices& s = engine_patch_record.services;
+        s.CL_NetworkFrame = [](int) {};
+        s.Sys_Sleep = [](int) {};
+        s.Sys_SetPriorityClass = [](int, int*) { return true; };
+        PatchNetServices net = engine_patch_record.net.services;
+        net.add_command_text = RecordCommand;
+        Pt_NetBind(net);
+        g_commands.clear();
+        cls.state = CONN_ACTIVE;
+        cls.key_dest = KEYDEST_GAME;
+        char suffix[16];
+        Pt_ConnectSuffix(suffix, sizeof suffix);
+        Cvar_SetForced("rate", "25000");
+        if (c.server_line) {
+            EXPECT_EQ(Pt_ServerLine(c.server_line), 1) << c.name;
+        }
+        EXPECT_EQ(g_commands, c.answer) << c.name;
+        g_commands.clear();
+        Cvar_SetForced("cl_updaterate", "20");
+        for (int frame = 0; frame < 3; ++frame) {
+            int acc = 1000;   // a rendered frame
+            engine_patch_record.client.frame_gate(&acc);
+        }
+        EXPECT_EQ(g_commands, c.after_change) << c.name;
+        Cvar_SetForced("cl_updaterate", "0");
+        cls.state = CONN_DISCONNECTED;
     }
 }
 
