@@ -179,6 +179,8 @@ void Patch_AddHudEntries(std::vector<PatchEntry>* list) {
     list->push_back(hook(PATCH_SLOT_SCREEN_STATUS_BAR_DRAWN, Patch_Names_StatusBarDrawn));
     list->push_back(hook(PATCH_SLOT_SCREEN_FRAME_PARSED, Patch_Names_FrameParsed));
     Patch_AddHudScreenEntries(list);
+    list->push_back(PatchEntry{PATCH_SLOT_SCREEN_VIEW_RECT_EXACT, PATCH_KIND_LIMIT, 1});
+    list->push_back(PatchEntry{PATCH_SLOT_SCREEN_SKINS_PRINT_ONLY, PATCH_KIND_LIMIT, 1});
     list->push_back(PatchEntry{PATCH_SLOT_SCREEN_GRAPH_SAMPLES, PATCH_KIND_LIMIT,
                                static_cast<uintptr_t>(PATCH_GRAPH_CAPACITY)});
 }

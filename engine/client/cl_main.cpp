@@ -139,6 +139,8 @@ void SkinsCommand() {
         const char* text = cl.config_strings[CONFIG_PLAYERSKINS + i];
         if (!text[0]) continue;
         Com_Print("client %i: %s\n", i, text);
+        // With the patch library the list is only printed.
+        if (engine_patch_record.screen.skins_print_only) continue;
         Scr_UpdateScreen();
         Sys_PumpMessages();
         CL_ParsePlayerConfig(i);

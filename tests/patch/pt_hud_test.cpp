@@ -437,4 +437,30 @@ TEST_F(HudBound, TheEnginesCentrePrintAndInventoryTakeTheLibrarysDrawing) {
     ref = saved_ref;
 }
 
+// The view rectangle keeps its exact size with the library; the engine
+// snaps it to 8 pixels across and 2 down.
+TEST_F(HudBound, TheViewRectangleIsNotSnappedWithTheLibrary) {
+    ConsoleVariable* const saved_viewsize = scr_vars.viewsize;
+    scr_vars.viewsize = Cvar_FindOrCreate("viewsize", "100", 0);
+    Cvar_SetString("viewsize", "90");
+    struct Case {
+        bool bind;
+        int x, y, width, height;
+    };
+    for (const Case c : {Case{false, 52, 39, 920, 690}, Case{true, 51, 38, 921, 691}}) {
+        SCOPED_TRACE(c.bind ? "library" : "engine");
+        if (c.bind) Bind(1024, 768);
+        video.width = 1024;
+        video.height = 768;
+        Scr_ComputeViewRect();
+        const ScreenRect& v = scr_state.view_rect;
+        EXPECT_EQ(v.x, c.x);
+        EXPECT_EQ(v.y, c.y);
+        EXPECT_EQ(v.width, c.width);
+        EXPECT_EQ(v.height, c.height);
+    }
+    Cvar_SetString("viewsize", "100");
+    scr_vars.viewsize = saved_viewsize;
+}
+
 }  // namespace

@@ -176,8 +176,10 @@ void Scr_ComputeViewRect() {
     if (scr_vars.viewsize->value > 100) Cvar_SetString("viewsize", "100");
     const int size = int(scr_vars.viewsize->value);
     ScreenRect& v = scr_state.view_rect;
-    v.width = (size * video.width / 100) & ~7;
-    v.height = (size * video.height / 100) & ~1;
+    // The patch library keeps the exact size.
+    const bool exact = engine_patch_record.screen.view_rect_exact != 0;
+    v.width = (size * video.width / 100) & (exact ? ~0 : ~7);
+    v.height = (size * video.height / 100) & (exact ? ~0 : ~1);
     v.x = (video.width - v.width) / 2;
     v.y = (video.height - v.height) / 2;
 }
