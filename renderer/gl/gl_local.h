@@ -411,6 +411,9 @@ void Gl_MarkLights();
 void Gl_DrawWorld();
 void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model);
 void Gl_DrawTranslucentSurfaces();
+// Forgets the wrap the world's chains set on textures (at every start and
+// level: the textures are made again).
+void Gl_ResetWrapStates();
 void Gl_SetSky(const char* name, float rotate, const float* axis);
 float Gl_LightPoint(const float* p, float* colour);
 // The frame's dynamic lights (colour scaled by strength).

@@ -189,6 +189,7 @@ int R_Init(void*, WindowProc window_proc) {
     Gl_ClearEffects();
     Gl_LoadEffectPictures();
     Gl_InitBeams();
+    Gl_ResetWrapStates();
     gl.ri.AddCommand("framedump", FrameDumpCommand);
     gl.ri.AddCommand("imagelist", Gl_ImageList);
     gl.ri.AddCommand("modellist", Gl_ModelList);

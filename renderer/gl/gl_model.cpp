@@ -132,6 +132,7 @@ void Gl_ShutdownModels() {
 void Gl_BeginLevelLoad(const char* map) {
     gl.registration++;
     Gl_FlushMissingImages();
+    Gl_ResetWrapStates();
     Gl_ClearEffects();
     char name[GL_MODEL_NAME];
     if (snprintf(name, sizeof(name), "maps/%s.bsp", map ? map : "") >= int(sizeof(name))) {

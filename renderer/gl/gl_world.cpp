@@ -314,8 +314,23 @@ void DrawOpaque(std::vector<GlSurface*>& list) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-// Wrap state the chains left on each image's texture (true: t clamped).
-bool g_clamped[GL_MAX_IMAGES];
+// Wrap state the chains left on each image's texture: clamped in t, and for
+// which texture name. A texture made again for the record (a new level's
+// image in a freed record, images loaded again) starts wrapping, whatever
+// the record's last texture was left at.
+struct WrapState {
+    GLuint texture;
+    bool clamped;
+};
+WrapState g_wrap[GL_MAX_IMAGES];
+
+// The wrap is known only for the texture it was set on (name 0: unknown,
+// set again at the next use).
+bool Known(const GlImage* im, bool* clamped) {
+    const WrapState& w = g_wrap[im - gl.images];
+    *clamped = w.clamped;
+    return w.texture != 0 && w.texture == im->texture;
+}
 
 bool IsFence(const GlSurface* s) {
     const GlImage* im = s->texinfo->image;
@@ -336,17 +351,19 @@ void ApplyFenceWrap(GlSurface* s) {
     }
     if (s->fence_fit == FENCE_INSIDE) return;
     const bool clamp = s->fence_fit == FENCE_CLAMP;
-    bool& state = g_clamped[im - gl.images];
-    if (state == clamp) return;
-    state = clamp;
+    bool now = false;
+    if (Known(im, &now) && now == clamp) return;
+    g_wrap[im - gl.images] = WrapState{im->texture, clamp};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
 }
 
 // A texture the chains clamped wraps again for other surfaces.
 void RestoreWrap(const GlSurface* s) {
     const GlImage* im = s->texinfo->image;
-    if (!im || im < gl.images || im >= gl.images + GL_MAX_IMAGES || !g_clamped[im - gl.images]) return;
-    g_clamped[im - gl.images] = false;
+    if (!im || im < gl.images || im >= gl.images + GL_MAX_IMAGES || !im->texture) return;
+    bool now = false;
+    if (Known(im, &now) && !now) return;
+    g_wrap[im - gl.images] = WrapState{im->texture, false};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
@@ -859,4 +876,8 @@ float Gl_LightPoint(const float* p, float* colour) {
         for (int k = 0; k < 3; ++k) colour[k] += (d.radius - dist) * d.colour[k] / 256.0f;
     }
     return std::max({colour[0], colour[1], colour[2]});
+}
+
+void Gl_ResetWrapStates() {
+    for (WrapState& w : g_wrap) w = WrapState{};
 }

@@ -64,13 +64,14 @@ std::string DumpDrawingLevel(PatchMode mode, Picture* view) {
         base.Main() / "view.tga", 150, [&](const Picture& p) {
             const bool same = LevelShown(p) && last.rgb.size() == p.rgb.size() && Changed(last, p) < 50;
             last = p;
-            if (same) settled = p;
-            return same;
+            if (!same) return false;
+            settled = p;
+            if (const char* keep = std::getenv("BV_KEEP_FRAMES"))
+                fs::copy_file(base.Main() / "view.tga",
+                              fs::path(keep) / (mode == PatchMode::With ? "drawing_with.tga" : "drawing_without.tga"),
+                              fs::copy_options::overwrite_existing);
+            return true;
         });
-    if (const char* keep = std::getenv("BV_KEEP_FRAMES"))
-        fs::copy_file(base.Main() / "view.tga",
-                      fs::path(keep) / (mode == PatchMode::With ? "drawing_with.tga" : "drawing_without.tga"),
-                      fs::copy_options::overwrite_existing);
     *view = settled;
     return out;
 }
@@ -114,7 +115,7 @@ TEST(DrawingLevelGlProgram, ShadowsFenceAndWindowsWithAndWithoutTheLibrary) {
 
     // The fence one texture high: its top edge clamped with the library,
     // where without it wrapping draws the rail along the top.
-    EXPECT_EQ(RailRows(with), 0);
+    EXPECT_EQ(RailRows(with), 0) << out_with;
     EXPECT_GE(RailRows(without), 2);
 
     // The windows behind it mix their pale blue glass over the grey wall
