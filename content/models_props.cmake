@@ -8,8 +8,8 @@
 # models.cmake, whose bv_make_model it uses.
 if(COMMAND bv_make_model)
   set(prop_models
-    "models/actors/bum_seg/parta.mdx figure_body 256 -16 -30 -7.9 13.5 31 13"
-    "models/actors/bum_seg/partb.mdx figure_legs 256 -16 -17.8 -25 25.3 18.8 -7.9"
+    "models/actors/bum_seg/parta.mdx seated_upper 256 -16 -20.85 -25 7.6 21.85 13"
+    "models/actors/bum_seg/partb.mdx seated_legs 256 -8.92 -11.7 -25 43 12.7 -13.6"
     "models/actors/elps_seg/diag.mdx block 64 -25.6 -25.6 -25.6 25.6 25.6 25.6"
     "models/actors/elps_seg/fwd.mdx pipe 64 -64 -6.4 -6.4 64 6.4 6.4"
     "models/actors/elps_seg/rt.mdx pipe 64 turn -6.4 -64 -6.4 6.4 64 6.4"
