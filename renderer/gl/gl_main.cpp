@@ -120,14 +120,25 @@ void CloseWindow() {
     gl.video_started = false;
 }
 
+// A whole word of a space-separated list (null: none).
+bool HasWord(const char* list, const char* word) {
+    if (!list) return false;
+    const size_t length = strlen(word);
+    for (const char* p = list; (p = strstr(p, word)) != nullptr; p += length)
+        if ((p == list || p[-1] == ' ') && (p[length] == 0 || p[length] == ' ')) return true;
+    return false;
+}
+
 // What the patch library reads once the context is up: the extension string,
 // the multitexture entry points, the stencil bits, adaptive swapping.
 void RecordGlInfo() {
     RefPatchGlInfo& info = ref_patch_record.gl;
     info.extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    info.has_multitexture = SDL_GL_ExtensionSupported("GL_ARB_multitexture") &&
-                            SDL_GL_GetProcAddress("glActiveTextureARB") &&
-                            SDL_GL_GetProcAddress("glMultiTexCoord2fARB");
+    // From the context's own extension string: the answers of the window
+    // layer's extension and entry-point look-ups do not survive a failed
+    // first start (the video layer started again). The drawing calls the
+    // entry points the GL library exports.
+    info.has_multitexture = HasWord(info.extensions, "GL_ARB_multitexture");
     int stencil = 0;
     if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil) != 0) stencil = 0;
     info.stencil_bits = stencil;

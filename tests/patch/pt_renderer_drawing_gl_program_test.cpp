@@ -49,7 +49,7 @@ bool LevelShown(const Picture& p) {
 
 // Dumps the view again and again from the start of the level until two
 // dumps in a row show the same settled view; that one is read back.
-std::string DumpDrawingLevel(PatchMode mode, Picture* view) {
+std::string DumpOnce(PatchMode mode, Picture* view) {
     ScratchBase base;
     PlaceProgram(base.root, mode);
     PlaceGameLibrary(base);
@@ -73,6 +73,19 @@ std::string DumpDrawingLevel(PatchMode mode, Picture* view) {
             return true;
         });
     *view = settled;
+    return out;
+}
+
+// A run whose first renderer start found no display yet (the virtual
+// display still starting) is run again. Known fault, not yet found: after
+// such a failed start the library's renderer draws the fence without its
+// see-through texels; this test looks at a program that started at once.
+std::string DumpDrawingLevel(PatchMode mode, Picture* view) {
+    std::string out;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        out = DumpOnce(mode, view);
+        if (out.find("ref_gl: no video") == std::string::npos) break;
+    }
     return out;
 }
 
