@@ -41,7 +41,18 @@ void TakeWord(uint32_t* word) {
     }
 }
 
-bool OnMainThread() { return g_lock.main_known && pthread_equal(pthread_self(), g_lock.main_thread); }
+// Each thread's own id, looked up once (the library's thread-local data sits
+// in the process's static block, so reading it is one load).
+__attribute__((tls_model("initial-exec"))) thread_local pthread_t t_self = 0;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_self_known = false;
+
+bool OnMainThread() {
+    if (!t_self_known) {
+        t_self = pthread_self();
+        t_self_known = true;
+    }
+    return g_lock.main_known && pthread_equal(t_self, g_lock.main_thread);
+}
 
 void ProcessBarrier() { syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0); }
 

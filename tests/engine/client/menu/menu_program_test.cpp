@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/layout.h"
 #include "support/program.h"
 #include "support/server_process.h"
 
@@ -35,11 +36,15 @@ TEST(MenuProgram, EscapeInALevelOpensTheMainMenuAndQuitWithYExits) {
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     // The level was drawn, then the main menu over a screen without the 3-D view.
     const size_t scene = r.log.find("RenderScene ");
-    const size_t backdrop = r.log.find("DrawPicStretched 0 0 1280 720 /pics/backround.tga");
+    // With the patch library the menus are drawn on its scaled screen (a
+    // smaller side of 600 units) stretched over the window.
+    const float scale = PatchEverywhere() ? 600.0f / 720.0f : 1.0f;
+    const std::string size = std::to_string(int(1280.0f * scale)) + " " + std::to_string(int(720.0f * scale));
+    const size_t backdrop = r.log.find("DrawPicStretched 0 0 " + size + " /pics/backround.tga");
     ASSERT_NE(scene, std::string::npos) << r.result.output;
     ASSERT_NE(backdrop, std::string::npos) << r.result.output;
     EXPECT_LT(scene, backdrop);
-    const size_t quit_screen = r.log.find("FillRectColor 0 0 1280 720 0 0 0 1", backdrop);
+    const size_t quit_screen = r.log.find("FillRectColor 0 0 " + size + " 0 0 0 1", backdrop);
     ASSERT_NE(quit_screen, std::string::npos);
     EXPECT_FALSE(Has(r.log.substr(backdrop, quit_screen - backdrop), "RenderScene ")) << "no view under the main menu";
     // The menu pictures exist in the pack: their sizes are known.
@@ -80,13 +85,21 @@ TEST(MenuProgram, TheGameMenuListsTheSlotsOfLoadAndSave) {
     EXPECT_TRUE(Has(text, "<VAC~O><VAC~O>third slot comment<VAC~O>")) << "the save slots 1 .. 4";
 }
 
+// From the options' first item up round to the key screen: past "reset
+// defaults", and with the patch library past its twenty items after it.
+std::string KeyScreenUps() {
+    std::string ups;
+    for (int i = 0; i < (PatchEverywhere() ? 22 : 2); ++i) ups += "press Up\n";
+    return ups;
+}
+
 TEST(MenuProgram, OptionsAndAKeyBindingReachTheConfiguration) {
     ScratchBase base;
     const std::string keys = std::string(kLevelWait) +
                              "press Escape\nframes 5\n"
                              "press Down\npress Down\npress Return\nframes 5\n"   // options, on the volume slider
                              "press Left\npress Left\npress Left\nframes 5\n"
-                             "press Up\npress Up\npress Return\nframes 5\n"       // up round to the key screen
+                             + KeyScreenUps() + "press Return\nframes 5\n"       // up round to the key screen
                              "press Return\nframes 3\npress K\nframes 5\n"        // "attack": Enter, then K
                              "press Escape\nframes 3\npress Escape\nframes 5\n"   // leaving options writes the file
                              "press Up\npress Up\npress Up\npress Return\nframes 5\ntype y\n";   // quit
