@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 
@@ -62,4 +64,24 @@ fs::path PlaceProgram(const fs::path& folder, PatchMode mode) {
         break;
     }
     return folder / "bramvel";
+}
+
+int SpawnProgram(const std::string& program, const fs::path& cwd, const std::vector<std::string>& args, int in_fd,
+                 int out_fd, std::initializer_list<int> child_close) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int in = in_fd >= 0 ? in_fd : open("/dev/null", O_RDONLY);
+    if (in >= 0) dup2(in, 0);
+    dup2(out_fd, 1);
+    dup2(out_fd, 2);
+    for (int fd : child_close) close(fd);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv;
+    std::string name = program;
+    argv.push_back(name.data());
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
 }

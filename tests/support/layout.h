@@ -6,6 +6,9 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
+#include <string>
+#include <initializer_list>
 
 enum class PatchMode {
     Default,      // without the library, unless BRAMVEL_PATCH=1 (the CI's second pass)
@@ -21,3 +24,9 @@ bool PatchEverywhere();
 // laid out with an explicit mode keeps it when a runner later asks for the
 // default.
 std::filesystem::path PlaceProgram(const std::filesystem::path& folder, PatchMode mode = PatchMode::Default);
+
+// Starts `program` in `cwd` with `args`, its standard input from `in_fd` (-1:
+// /dev/null) and its output and errors into `out_fd`; `child_close` is closed
+// in the child (the parent's ends of the pipes). The child's pid, or -1.
+int SpawnProgram(const std::string& program, const std::filesystem::path& cwd,
+                 const std::vector<std::string>& args, int in_fd, int out_fd, std::initializer_list<int> child_close);

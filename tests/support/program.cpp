@@ -119,23 +119,7 @@ ProgramResult RunProgramUntil(const std::filesystem::path& cwd, const std::vecto
     if (pipe(out) != 0) return result;
     const std::string program = PlaceProgram(cwd).string();
     const std::filesystem::path watched = file.is_absolute() ? file : cwd / file;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null_in = open("/dev/null", O_RDONLY);
-        if (null_in >= 0) dup2(null_in, 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        if (chdir(cwd.c_str()) != 0) _exit(127);
-        std::vector<std::string> copies(args);
-        std::vector<char*> argv;
-        std::string name = program;
-        argv.push_back(name.data());
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t pid = SpawnProgram(program, cwd, args, -1, out[1], {out[0]});
     close(out[1]);
     if (pid < 0) {
         close(out[0]);

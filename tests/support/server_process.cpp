@@ -85,23 +85,7 @@ bool ServerProcess::Start(const fs::path& cwd, const std::vector<std::string>& a
         return false;
     }
     const std::string program = PlaceProgram(cwd).string();
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(in[1]);
-        close(out[0]);
-        if (chdir(cwd.c_str()) != 0) _exit(127);
-        std::vector<std::string> copies(args);
-        std::vector<char*> argv;
-        std::string name = program;
-        argv.push_back(name.data());
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    pid_ = SpawnProgram(program, cwd, args, in[0], out[1], {in[1], out[0]});
     close(in[0]);
     close(out[1]);
     stdin_ = in[1];
