@@ -2,6 +2,9 @@
 // with the null renderer draws the background stretched over the screen,
 // the two header lines and one line per owned item with the key bound to
 // using it, and every line but the selected one in the alternate colours.
+// This is the engine's own drawing: the patch library draws the lines in its
+// narrow letters instead (its HUD tests show that), so the program runs
+// without it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/layout.h"
 #include "support/program.h"
 
 namespace {
@@ -88,6 +92,7 @@ TEST(InventoryProgram, InvenDrawsOneLinePerOwnedItemOverTheBackground) {
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "ref_null.so")) << "the null renderer is not built";
     ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
+    PlaceProgram(base.root, PatchMode::Without);
 
     // The sky commands leave marker lines in the renderer's log. The steps
     // sit on keys the key script presses once the screen shows the server's
