@@ -23,6 +23,7 @@ struct NullState {
     uint64_t counted = 0;       // frames the clock has given so far
     uint64_t played = 0;        // frames played since opening
     uint64_t sent = 0;          // queue mode: frames handed over
+    uint64_t owed = 0;          // capture: frames the clock gave that are not played yet
     FILE* capture = nullptr;
     uint32_t captured_bytes = 0;
 };
@@ -98,9 +99,14 @@ int RingPosition() {
     uint64_t frames = Advance();
     const uint64_t ring_frames = uint64_t(g_null.bytes / 4);
     if (g_null.capture) {
-        // More than a ring behind: the older frames are gone; write the last ring.
+        // The capture is a record of what was mixed: after a stall (a loaded
+        // machine) the clock's frames are played at most 100 ms a look, half
+        // of what the mixer paints ahead of the play position, so the file
+        // holds every painted frame in order and nothing of an older ring.
+        g_null.owed += frames;
+        frames = std::min(g_null.owed, std::min(ring_frames, uint64_t(g_null.speed) / 10));
+        g_null.owed -= frames;
         uint64_t from = g_null.played;
-        if (frames > ring_frames) from += frames - ring_frames;
         const uint64_t to = g_null.played + frames;
         while (from < to) {
             const uint64_t at = from % ring_frames;
