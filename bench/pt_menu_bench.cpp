@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bench/support/client_start.h"
+#include "bench/support/patch_bind.h"
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
 #include "engine/client/input/keys.h"
@@ -52,18 +53,7 @@ void Run(benchmark::State& state, bool with_library) {
     engine_patch_record = pristine;
     CL_InstallPatchRecord();
     Menu_InstallPatchServices();
-    if (with_library) {
-        engine_patch_record.fingerprint = Patch_EngineFingerprint();
-        if (Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()) != PATCH_BINDING_BOUND) {
-            state.SkipWithError("the library did not bind");
-            return;
-        }
-        // The renderer starts again through the library: its record is bound.
-        if (engine_patch_record.operations.Vid_InitRenderer(nullptr, nullptr) == -1) {
-            state.SkipWithError("the renderer did not start through the library");
-            return;
-        }
-    }
+    if (with_library && !BenchPatch_Bind(state)) return;
     M_CloseAllMenus();
     M_Menu_Options();
     for (auto _ : state) Menu_DrawActive();

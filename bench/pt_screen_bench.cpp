@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/support/client_start.h"
+#include "bench/support/patch_bind.h"
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
 #include "engine/client/input/keys.h"
@@ -88,20 +89,8 @@ void Run(benchmark::State& state, bool with_library) {
     static const PatchRecord pristine = engine_patch_record;
     engine_patch_record = pristine;
     CL_InstallPatchRecord();
-    if (with_library) {
-        engine_patch_record.fingerprint = Patch_EngineFingerprint();
-        if (Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()) != PATCH_BINDING_BOUND) {
-            state.SkipWithError("the library did not bind");
-            return;
-        }
-        Cvar_SetString("hudsize", "5");
-        // The renderer starts again through the library: its record is bound
-        // and the scale computed for the screen.
-        if (engine_patch_record.operations.Vid_InitRenderer(nullptr, nullptr) == -1) {
-            state.SkipWithError("the renderer did not start through the library");
-            return;
-        }
-    }
+    // The library scales the HUD by `hudsize`, read when the renderer starts.
+    if (with_library && !BenchPatch_Bind(state, [] { Cvar_SetString("hudsize", "5"); })) return;
     FillGame();
     int t = 0;
     for (auto _ : state) {
