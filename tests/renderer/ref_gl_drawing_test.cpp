@@ -116,6 +116,17 @@ protected:
         *image = ref.LoadSkin(skin);
         return ref.LoadModel(model);
     }
+
+    // The drawing level loaded with the small crate in the given skin: an
+    // entity of it (its model null when the crate did not load).
+    RefEntity LevelWithCrate(const char* skin_name) {
+        ref.BeginLevelLoad("drawing");
+        RefEntity e{};
+        e.skin = ref.LoadSkin(skin_name);
+        e.model = ref.LoadModel("models/drawing/crate4.md2");
+        ref.EndLevelLoad();
+        return e;
+    }
 };
 
 // The renderer's start as the library makes it: the GL set-up switch on
@@ -289,14 +300,8 @@ TEST_F(RefGlDrawingTest, FenceTopAndWindowsOfTheDrawingLevel) {
 // under it drawn at 0.7 of its light); at 180 units none. The crate is full
 // bright: only its shadow differs with the library.
 TEST_F(RefGlDrawingTest, ShadowsFadeWithHeight) {
-    ref.BeginLevelLoad("drawing");
-    RefImage* skin = nullptr;
-    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
-    ref.EndLevelLoad();
-    ASSERT_NE(crate, nullptr);
-    RefEntity e{};
-    e.model = crate;
-    e.skin = skin;
+    RefEntity e = LevelWithCrate("models/drawing/red.tga");
+    ASSERT_NE(e.model, nullptr);
     e.flags = 0x8;   // full bright
     RefDefinition v = View(-160, 0, 150);
     v.view_angles = {50, 0, 0};   // down at the floor ahead
@@ -329,14 +334,8 @@ TEST_F(RefGlDrawingTest, ShadowsFadeWithHeight) {
 // leaves it whole; without the library the variable does nothing. A weapon
 // the client already made see-through keeps its own alpha (not taken twice).
 TEST_F(RefGlDrawingTest, GunAlpha) {
-    ref.BeginLevelLoad("drawing");
-    RefImage* skin = nullptr;
-    RefModel* gun = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
-    ref.EndLevelLoad();
-    ASSERT_NE(gun, nullptr);
-    RefEntity e{};
-    e.model = gun;
-    e.skin = skin;
+    RefEntity e = LevelWithCrate("models/drawing/red.tga");
+    ASSERT_NE(e.model, nullptr);
     e.origin = {-60, 0, 20};
     e.flags = 0x4 | 0x10 | 0x8;   // the view weapon, depth hack, full bright
     RefDefinition v = View(-120, 0, 32);
@@ -424,14 +423,8 @@ TEST_F(RefGlDrawingTest, BodyBeforeLegsAtEqualDistance) {
 // over a fixed shade of 0.75 (a face ahead is otherwise shaded 0.7);
 // without the switch the flag does nothing.
 TEST_F(RefGlDrawingTest, BrightTeamSkins) {
-    ref.BeginLevelLoad("drawing");
-    RefImage* skin = nullptr;
-    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/grey.tga", &skin);
-    ref.EndLevelLoad();
-    ASSERT_NE(crate, nullptr);
-    RefEntity e{};
-    e.model = crate;
-    e.skin = skin;
+    RefEntity e = LevelWithCrate("models/drawing/grey.tga");
+    ASSERT_NE(e.model, nullptr);
     e.origin = {-40, 0, 8};
     RefDefinition v = View(-120, 0, 20);
     v.entity_count = 1;
@@ -503,14 +496,8 @@ TEST_F(RefGlDrawingTest, DynamicLightsFollowGlDynamic) {
 // before the window that hides it, so the glass lies over it; without, it
 // is drawn over the glass.
 TEST_F(RefGlDrawingTest, TranslucentEntitiesBehindWindowsAreDrawnFirst) {
-    ref.BeginLevelLoad("drawing");
-    RefImage* skin = nullptr;
-    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
-    ref.EndLevelLoad();
-    ASSERT_NE(crate, nullptr);
-    RefEntity e{};
-    e.model = crate;
-    e.skin = skin;
+    RefEntity e = LevelWithCrate("models/drawing/red.tga");
+    ASSERT_NE(e.model, nullptr);
     e.origin = {200, 16, 8};
     e.flags = 0x20 | 0x8;   // translucent, full bright
     e.alpha = 0.9f;
@@ -589,15 +576,10 @@ TEST_F(RefGlDrawingTest, ShadowsDarkenOncePerPixelWithAndWithoutAStencilBuffer) 
     ASSERT_GE(stencil_bits, 8) << "the window has no stencil buffer";
     record->switches.stencil_pass = 1;
 
-    ref.BeginLevelLoad("drawing");
-    RefImage* skin = nullptr;
-    RefModel* crate = Skinned("models/drawing/crate4.md2", "models/drawing/red.tga", &skin);
-    ref.EndLevelLoad();
-    ASSERT_NE(crate, nullptr);
-    RefEntity e[2]{};
+    const RefEntity crate = LevelWithCrate("models/drawing/red.tga");
+    ASSERT_NE(crate.model, nullptr);
+    RefEntity e[2]{crate, crate};
     for (RefEntity& x : e) {
-        x.model = crate;
-        x.skin = skin;
         x.flags = 0x8;
         x.origin = {0, -60, 100};
     }
