@@ -395,7 +395,8 @@ void DrawShadow(const RefEntity* e, const GlAliasData* a, const std::vector<floa
             glEnd();
         }
     }
-    if (stencil) glDisable(GL_STENCIL_TEST);
+    // The translucency pass, when one is marking, goes on.
+    if (stencil) Gl_StencilPassApply();
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -54,10 +54,10 @@ void DrawOne(const RefBeam& b) {
         side[2] = dir[0] * to_view[1] - dir[1] * to_view[0];
         const float len = std::sqrt(side[0] * side[0] + side[1] * side[1] + side[2] * side[2]);
         if (len > 0) {
-            glColor4f(colour[0], colour[1], colour[2], look.body_alpha);
             for (const bool additive : {false, true}) {
                 const float half = (additive ? look.outer_half : look.inner_half) / len;
                 const float s[3] = {side[0] * half, side[1] * half, side[2] * half};
+                glColor4f(colour[0], colour[1], colour[2], Gl_StencilPassAlpha(gl.stencil, look.body_alpha, additive));
                 glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
                 glBegin(GL_QUADS);
                 Quad(start, end, s, 0.0f, kBodyEnd);
@@ -75,7 +75,7 @@ void DrawOne(const RefBeam& b) {
     const float g = look.glow_size;
     glBlendFunc(GL_SRC_ALPHA, look.glow_additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(colour[0] * look.glow_shade, colour[1] * look.glow_shade, colour[2] * look.glow_shade,
-              look.glow_alpha);
+              Gl_StencilPassAlpha(gl.stencil, look.glow_alpha, look.glow_additive));
     glBegin(GL_QUADS);
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (const auto& c : corners) {

@@ -177,7 +177,10 @@ void Gl_DrawParticles(const SceneParticle* list, int count, float size) {
         float d = 0;
         for (int k = 0; k < 3; ++k) d += (p.origin[size_t(k)] - gl.view.view_origin[size_t(k)]) * gl.forward[k];
         const float s = d < 20 ? size : size * (1.0f + d * 0.004f);
-        glColor4f(rgb[0], rgb[1], rgb[2], std::clamp(p.alpha, 0.0f, 1.0f));
+        float alpha = std::clamp(p.alpha, 0.0f, 1.0f);
+        if (gl.stencil.state == STENCIL_PASS_DRAWING)
+            alpha = float(Gl_StencilPassParticleAlpha(gl.stencil, int(alpha * 255.0f + 0.5f))) / 255.0f;
+        glColor4f(rgb[0], rgb[1], rgb[2], alpha);
         Billboard(p.origin.data(), s, s);
     }
     glEnd();
@@ -268,7 +271,7 @@ void Gl_DrawBeam(const RefEntity* e) {
     for (float& s : side) s *= half;
     float rgb[3];
     Palette(e->skin_number & 255, rgb);
-    const float alpha = e->alpha > 0 ? std::min(e->alpha, 1.0f) : 1.0f;
+    const float alpha = Gl_StencilPassAlpha(gl.stencil, e->alpha > 0 ? std::min(e->alpha, 1.0f) : 1.0f, false);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);

@@ -16,6 +16,7 @@
 #include "renderer/gl/gl_fence.h"
 #include "renderer/gl/gl_fx_kinds.h"
 #include "renderer/gl/gl_lights.h"
+#include "renderer/gl/gl_stencil_pass.h"
 
 constexpr int GL_MAX_IMAGES = 1024;
 constexpr int GL_FONT_SIZE = 128;       // the font picture: 16 x 16 glyphs of 8 x 8
@@ -299,6 +300,9 @@ struct GlState {
     // Translucent entities the translucent surfaces draw among themselves
     // (far to near; with the library's entity drawing).
     std::vector<const RefEntity*> pending;
+    // The stencil pass over the frame's translucency (with the library and a
+    // stencil buffer).
+    GlStencilPass stencil;
 
     // 2-D drawing as the patch library sets it: the projection's size (0:
     // the drawable's) and the colour pictures are modulated by.
@@ -449,6 +453,13 @@ void Gl_RegisterSceneVariables();
 void Gl_DrawEntity(const RefEntity& e);
 // The centre of an entity for sorting: its origin, plus its model's middle for brush models.
 void Gl_EntityCentre(const RefEntity& e, float* centre);
+// The stencil pass over translucency: on with the library's entity drawing
+// and stencil switches and a stencil buffer. Begin starts the frame's
+// marking (once); Apply sets the stencil test the pass's state asks for
+// again (after a shadow used the stencil buffer its own way).
+bool Gl_StencilPassOn();
+void Gl_StencilPassBegin();
+void Gl_StencilPassApply();
 
 // Render flags of entities.
 enum RENDER_FLAG : int {

@@ -46,11 +46,10 @@ void Setup3D() {
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
     glClearColor(0, 0, 0, 1);
-    // Shadows mark the stencil buffer (with the library, when there is one).
-    const bool stencil = ref_patch_record.switches.entity_drawing && ref_patch_record.switches.stencil_pass &&
-                         ref_patch_record.gl.stencil_bits > 0;
+    // Shadows and the translucency pass mark the stencil buffer (with the
+    // library, when there is one).
     glClearStencil(0);
-    glClear(GL_DEPTH_BUFFER_BIT | (gl.world ? 0 : GL_COLOR_BUFFER_BIT) | (stencil ? GL_STENCIL_BUFFER_BIT : 0));
+    glClear(GL_DEPTH_BUFFER_BIT | (gl.world ? 0 : GL_COLOR_BUFFER_BIT) | (Gl_StencilPassOn() ? GL_STENCIL_BUFFER_BIT : 0));
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -131,6 +130,35 @@ void DrawTranslucentEntities() {
         if (gl.view.entities[i].flags & RENDER_BEAM) Gl_DrawBeam(&gl.view.entities[i]);
 }
 
+// The steps after the translucent surfaces: beams (the library's laser
+// beams after the renderer's own), particles and weather.
+void DrawAfterTranslucency() {
+    DrawTranslucentEntities();
+    Gl_DrawLaserBeams();
+    const float size = gl.cv.particle_size ? std::max(gl.cv.particle_size->value, 0.5f) : 2.0f;
+    Gl_DrawParticles(gl.view.particles, gl.view.particle_count, size);
+    Gl_DrawParticles(gl.view.weather, gl.view.weather_count, size * 0.75f);
+}
+
+// After a marking pass the steps are drawn twice: outside the marked area as
+// they are, then inside it with their alphas scaled by the pass. Each pixel
+// is drawn by one of the two.
+void DrawAfterTranslucencyInPasses() {
+    if (gl.stencil.state != STENCIL_PASS_MARKING) {
+        DrawAfterTranslucency();
+        return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, GL_STENCIL_MARK, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    DrawAfterTranslucency();
+    Gl_StencilPassDraw(&gl.stencil);
+    Gl_StencilPassApply();
+    DrawAfterTranslucency();
+    gl.stencil.state = STENCIL_PASS_OFF;
+    Gl_StencilPassApply();
+}
+
 }  // namespace
 
 void Gl_DrawEntity(const RefEntity& e) {
@@ -139,6 +167,35 @@ void Gl_DrawEntity(const RefEntity& e) {
     if (m->kind == MODEL_BRUSH) Gl_DrawBrushModel(&e, m);
     else if (m->alias) Gl_DrawAliasModel(&e, m);
     else if (m->sprite) Gl_DrawSprite(&e, m);
+}
+
+bool Gl_StencilPassOn() {
+    const RefPatchSwitches& s = ref_patch_record.switches;
+    return s.entity_drawing && s.stencil_pass && ref_patch_record.gl.stencil_bits > 0;
+}
+
+void Gl_StencilPassBegin() {
+    if (!Gl_StencilPassOn() || gl.stencil.state != STENCIL_PASS_OFF) return;
+    Gl_StencilPassMark(&gl.stencil);
+    Gl_StencilPassApply();
+}
+
+void Gl_StencilPassApply() {
+    switch (gl.stencil.state) {
+        case STENCIL_PASS_MARKING:
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_ALWAYS, GL_STENCIL_MARK, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            break;
+        case STENCIL_PASS_DRAWING:
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, GL_STENCIL_MARK, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            break;
+        default:
+            glDisable(GL_STENCIL_TEST);
+            break;
+    }
 }
 
 void Gl_EntityCentre(const RefEntity& e, float* centre) {
@@ -198,6 +255,7 @@ void Gl_RenderScene(const RefDefinition* v) {
     if (!gl.window || !v || v->width <= 0 || v->height <= 0) return;
     gl.view = *v;
     gl.frame++;
+    gl.stencil = GlStencilPass{};
     // A table in which no style has any light means the client runs no
     // styles (yet): the world is drawn at its compiled light.
     if (gl.view.light_styles) {
@@ -213,11 +271,7 @@ void Gl_RenderScene(const RefDefinition* v) {
     DrawEntities();
     QueueTranslucentEntities();
     Gl_DrawTranslucentSurfaces();
-    DrawTranslucentEntities();
-    Gl_DrawLaserBeams();
-    const float size = gl.cv.particle_size ? std::max(gl.cv.particle_size->value, 0.5f) : 2.0f;
-    Gl_DrawParticles(gl.view.particles, gl.view.particle_count, size);
-    Gl_DrawParticles(gl.view.weather, gl.view.weather_count, size * 0.75f);
+    DrawAfterTranslucencyInPasses();
     Gl_DrawEffects();
     Gl_DrawFlares();
     Gl_DrawMarks();

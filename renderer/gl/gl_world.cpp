@@ -783,6 +783,8 @@ void DrawTranslucentEntity(const RefEntity* e) {
 void Gl_DrawTranslucentSurfaces() {
     if (gl.translucent.empty() && gl.pending.empty()) return;
     OrderTranslucent(gl.translucent);
+    // With the stencil pass every pixel drawn from here on is marked.
+    Gl_StencilPassBegin();
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -799,6 +801,7 @@ void Gl_DrawTranslucentSurfaces() {
             it = gl.pending.erase(it);
         }
         BindSurfaceTexture(s);
+        Gl_StencilPassAddSurface(&gl.stencil, SurfaceAlpha(s));
         if (s->texinfo->flags & 0x8) {
             WarpPolygon(s, SurfaceAlpha(s));
             continue;

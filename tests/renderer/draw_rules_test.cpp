@@ -2,7 +2,8 @@
 // against their texture's height, how dark a shadow is at a height, the
 // least light a face keeps, and the light entities read from a map's entity
 // text (which comes from the map file: bad text is skipped, never trusted),
-// and how a laser beam looks over its life.
+// how a laser beam looks over its life, and how the stencil pass over
+// translucency scales what is drawn inside the area it marked.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "renderer/gl/gl_fence.h"
 #include "renderer/gl/gl_laser.h"
 #include "renderer/gl/gl_lights.h"
+#include "renderer/gl/gl_stencil_pass.h"
 
 namespace {
 
@@ -161,6 +163,56 @@ TEST(DrawRules, LaserTextureProfile) {
     EXPECT_EQ(alpha(7, 23), 255) << "the glow's middle is capped";
     EXPECT_LT(alpha(7, 31), 100) << "the glow's far edge is soft";
     for (int r = 1; r < 8; ++r) EXPECT_GT(alpha(r, 12), alpha(r - 1, 12)) << "across the rows at " << r;
+}
+
+// The stencil pass: the average of the marking surfaces (0.66 when none)
+// scales what is drawn inside the marked area: additive colours by the
+// average, blended ones by (scaled + alpha) / 2, particle bytes by
+// a x (a + 255 x scaled) >> 9. Outside the drawing state nothing changes.
+TEST(DrawRules, TheStencilPassScalesByTheMarkingSurfacesAverage) {
+    struct Case {
+        const char* what;
+        std::vector<float> surfaces;
+        float average;
+        float blended_half, additive_half;   // the alphas of a colour of 0.5
+        int particle_128, particle_255;      // of particle bytes 128 and 255
+    } const cases[] = {
+        {"no surface", {}, 0.66f, 0.5f * (1.0f + 0.5f) * 0.5f, 0.33f, 128 * (128 + 255) >> 9, 255 * (255 + 255) >> 9},
+        {"one 66 window", {0.66f}, 0.66f, 0.375f, 0.33f, 95, 254},
+        {"one 33 window", {0.33f}, 0.33f, 0.5f * (0.5f + 0.5f) * 0.5f, 0.165f, 128 * (128 + 127) >> 9, 255 * (255 + 127) >> 9},
+        {"33 and 66", {0.33f, 0.66f}, 0.495f, 0.5f * (0.75f + 0.5f) * 0.5f, 0.2475f, 128 * (128 + 191) >> 9, 255 * (255 + 191) >> 9},
+        {"not a number left out", {0.66f, NAN}, 0.66f, 0.375f, 0.33f, 95, 254},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlStencilPass pass;
+        Gl_StencilPassMark(&pass);
+        EXPECT_EQ(pass.state, STENCIL_PASS_MARKING);
+        for (float a : c.surfaces) Gl_StencilPassAddSurface(&pass, a);
+        // While marking nothing is scaled.
+        EXPECT_EQ(Gl_StencilPassAlpha(pass, 0.5f, false), 0.5f);
+        EXPECT_EQ(Gl_StencilPassParticleAlpha(pass, 128), 128);
+        Gl_StencilPassDraw(&pass);
+        EXPECT_EQ(pass.state, STENCIL_PASS_DRAWING);
+        EXPECT_NEAR(pass.average, c.average, 1e-5f);
+        EXPECT_NEAR(pass.scaled, c.average * 1.5151515f, 1e-5f);
+        EXPECT_NEAR(Gl_StencilPassAlpha(pass, 0.5f, false), c.blended_half, 1e-3f);
+        EXPECT_NEAR(Gl_StencilPassAlpha(pass, 0.5f, true), c.additive_half, 1e-3f);
+        EXPECT_NEAR(Gl_StencilPassParticleAlpha(pass, 128), c.particle_128, 1);
+        EXPECT_NEAR(Gl_StencilPassParticleAlpha(pass, 255), c.particle_255, 1);
+        // Surfaces drawn after the marking ended do not move the average.
+        Gl_StencilPassAddSurface(&pass, 0.33f);
+        EXPECT_NEAR(pass.average, c.average, 1e-5f);
+        // Bad input stays inside its range.
+        EXPECT_EQ(Gl_StencilPassParticleAlpha(pass, -40), 0);
+        EXPECT_LE(Gl_StencilPassParticleAlpha(pass, 4000), 255);
+        EXPECT_EQ(Gl_StencilPassAlpha(pass, NAN, false), 0.0f);
+        EXPECT_LE(Gl_StencilPassAlpha(pass, 7.0f, false), 1.0f);
+    }
+    // Off: every value as given.
+    const GlStencilPass off{};
+    EXPECT_EQ(Gl_StencilPassAlpha(off, 0.25f, true), 0.25f);
+    EXPECT_EQ(Gl_StencilPassParticleAlpha(off, 77), 77);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,10 @@ protected:
         return ref.LoadModel(model);
     }
 
+    // The renderer started again as the library starts it: its window asks
+    // for a stencil buffer. The record and test hook of the new load.
+    void RestartWithStencilBuffer();
+
     // The drawing level loaded with the small crate in the given skin: an
     // entity of it (its model null when the crate did not load).
     RefEntity LevelWithCrate(const char* skin_name) {
@@ -135,6 +140,18 @@ int InitAsTheLibraryDoes(void* instance, WindowProc window_proc) {
     auto* r = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
     if (r) r->switches.gl_setup = 1;
     return ref.Init(instance, window_proc);
+}
+
+void RefGlDrawingTest::RestartWithStencilBuffer() {
+    Vid_Shutdown();
+    engine_patch_record.operations.Vid_InitRenderer = InitAsTheLibraryDoes;
+    const bool started = reftest::StartGlRenderer();
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    ASSERT_TRUE(started);
+    record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+    read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(read_pixels, nullptr);
 }
 
 // The beams a test hands the renderer in place of the library's table.
@@ -563,15 +580,7 @@ TEST_F(RefGlDrawingTest, FullModelTableRefreshesOnce) {
 // the depth step per triangle keeps a model's own triangles from darkening
 // twice.
 TEST_F(RefGlDrawingTest, ShadowsDarkenOncePerPixelWithAndWithoutAStencilBuffer) {
-    Vid_Shutdown();
-    engine_patch_record.operations.Vid_InitRenderer = InitAsTheLibraryDoes;
-    const bool started = reftest::StartGlRenderer();
-    engine_patch_record.operations.Vid_InitRenderer = nullptr;
-    ASSERT_TRUE(started);
-    record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
-    read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
-    ASSERT_NE(record, nullptr);
-    ASSERT_NE(read_pixels, nullptr);
+    ASSERT_NO_FATAL_FAILURE(RestartWithStencilBuffer());
     const int stencil_bits = record->gl.stencil_bits;
     ASSERT_GE(stencil_bits, 8) << "the window has no stencil buffer";
     record->switches.stencil_pass = 1;
@@ -613,6 +622,92 @@ TEST_F(RefGlDrawingTest, ShadowsDarkenOncePerPixelWithAndWithoutAStencilBuffer) 
         EXPECT_GT(ratios[ratios.size() / 50], 0.6) << "pixels darkened more than once";
     }
     record->gl.stencil_bits = stencil_bits;
+}
+
+// The stencil pass over translucency. A curtain of half-see-through
+// particles behind the 66 window, reaching past its south edge into clear
+// air: with the library's switches and a stencil buffer the particles seen
+// through the glass are drawn with the pass's scaled alpha (the windows in
+// view average 0.495: byte 128 becomes 79), those beside the glass as they
+// are; without the switches or without stencil bits every particle is drawn
+// as the renderer alone draws it. The pass leaves the stencil test off: a
+// view without glass drawn after it is the same as before it.
+TEST_F(RefGlDrawingTest, TheStencilPassScalesWhatIsSeenThroughTranslucentSurfaces) {
+    ASSERT_NO_FATAL_FAILURE(RestartWithStencilBuffer());
+    const int stencil_bits = record->gl.stencil_bits;
+    ASSERT_GE(stencil_bits, 8) << "the window has no stencil buffer";
+    ref.BeginLevelLoad("drawing");
+    ref.EndLevelLoad();
+
+    std::vector<SceneParticle> curtain;
+    for (float y = -80; y <= 20; y += 1.0f)
+        for (float z = 30; z <= 60; z += 1.0f) {
+            SceneParticle p{};
+            p.origin = {200, y, z};
+            p.colour = 15;   // the palette's white end
+            p.alpha = 0.5f;
+            curtain.push_back(p);
+        }
+    RefDefinition bare = View(100, 16, 50);
+    RefDefinition with_curtain = bare;
+    with_curtain.particles = curtain.data();
+    with_curtain.particle_count = int(curtain.size());
+    RefDefinition no_glass = View(100, 16, 50);
+    no_glass.view_angles = {0, 180, 0};   // west, down the hall: no window in view
+
+    // What the curtain adds to a box of the screen, summed over R, G, B.
+    auto added = [&](const std::vector<uint8_t>& with, const std::vector<uint8_t>& without, int x0, int x1) {
+        double sum = 0;
+        for (int y = 230; y < 280; ++y)
+            for (int x = x0; x < x1; ++x) sum += Luma(with, x, y) - Luma(without, x, y);
+        return sum / ((x1 - x0) * 50);
+    };
+    struct Case {
+        const char* what;
+        bool entity_drawing, stencil_switch;
+        int bits;
+        bool scaled;
+    } const cases[] = {
+        {"without the library", false, false, stencil_bits, false},
+        {"the library without stencil bits", true, true, 0, false},
+        {"the library without its stencil switch", true, false, stencil_bits, false},
+        {"the library with a stencil buffer", true, true, stencil_bits, true},
+    };
+    double glass_plain = 0, air_plain = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record->switches.entity_drawing = c.entity_drawing;
+        record->switches.world_chains = c.entity_drawing;
+        record->switches.stencil_pass = c.stencil_switch;
+        record->gl.stencil_bits = c.bits;
+        const std::vector<uint8_t> away_before = Frame(no_glass);
+        const std::vector<uint8_t> without = Frame(bare);
+        const std::vector<uint8_t> with = Frame(with_curtain, c.scaled ? "stencil_pass_on" : "stencil_pass_off");
+        // Through the glass (the curtain's middle) and beside it in clear air.
+        const double glass = added(with, without, 300, 380);
+        const double air = added(with, without, 588, 624);
+        ASSERT_GT(glass, 20) << "the curtain should show through the glass";
+        ASSERT_GT(air, 20) << "the curtain should show beside the glass";
+        if (glass_plain == 0) {
+            glass_plain = glass;
+            air_plain = air;
+        }
+        EXPECT_NEAR(air / air_plain, 1.0, 0.02) << "beside the glass the particles are drawn as they are";
+        if (c.scaled) {
+            // One layer of alpha 79/255 where there was 128/255: about 0.62
+            // of the light added, less where the dots overlap.
+            EXPECT_LT(glass / glass_plain, 0.8) << "through the glass the particles take the pass's alpha";
+            EXPECT_GT(glass / glass_plain, 0.45);
+        } else {
+            EXPECT_NEAR(glass / glass_plain, 1.0, 0.02);
+        }
+        const std::vector<uint8_t> away_after = Frame(no_glass);
+        EXPECT_TRUE(away_after == away_before) << "the stencil test was left on";
+    }
+    record->gl.stencil_bits = stencil_bits;
+    record->switches.entity_drawing = 0;
+    record->switches.world_chains = 0;
+    record->switches.stencil_pass = 0;
 }
 
 // The library's laser beams: with its switch the renderer draws each beam
