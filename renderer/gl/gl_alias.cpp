@@ -554,12 +554,10 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
             if (bright) {
                 glColor4f(0.75f, 0.75f, 0.75f, alpha);
             } else if (directional) {
-                // Faces look away from the model's middle, whatever their winding.
-                float out = 0;
-                for (int k = 0; k < 3; ++k)
-                    out += n[k] * ((p0[k] + p1[k] + p2[k]) / 3.0f - (model->mins[k] + model->maxs[k]) * 0.5f);
-                if (out < 0)
-                    for (float& x : n) x = -x;
+                // A face looks the way its winding says (counter-clockwise
+                // seen from outside). Guessing from the model's middle turned
+                // the tops of flat parts lying below it (a tray under its
+                // bottles, papers beside a can) to the floor: near black.
                 float c[3];
                 DirectionalShade(e, axes, n, len, light, lights, light_count, c);
                 glColor4f(c[0], c[1], c[2], alpha);

@@ -710,6 +710,66 @@ TEST_F(RefGlDrawingTest, TheStencilPassScalesWhatIsSeenThroughTranslucentSurface
     record->switches.stencil_pass = 0;
 }
 
+// Directional light shades a face by the way its winding says it looks. A
+// flat tray lying under taller things on it (a set of tableware, litter
+// beside a can) keeps its top lit from above as the tray alone does: it was
+// shaded as a face turned to the floor (near black) when faces were taken to
+// look away from the model's middle.
+TEST_F(RefGlDrawingTest, FlatPartsUnderTallerOnesAreLitFromAbove) {
+    const std::string bin = std::string(BV_BINARY_DIR) + "/bin/";
+    struct Shape {
+        const char* name;
+        const char* text;
+    } const shapes[] = {
+        {"tray", "skinname models/drawing/grey.tga\nbox -24 -24 0 24 24 1\n"},
+        // The same tray with a bottle at one corner and a can at another.
+        {"trayset", "skinname models/drawing/grey.tga\nbox -24 -24 0 24 24 1\nbox 14 14 1 20 20 30\n"
+                    "object can\nbox -20 14 1 -14 20 12\n"},
+    };
+    for (const Shape& shape : shapes) {
+        const fs::path desc = Game() / (std::string(shape.name) + ".model");
+        reftest::WriteFile(desc, reftest::Bytes(shape.text, shape.text + strlen(shape.text)));
+        const std::string out = (Game() / "models/drawing" / (std::string(shape.name) + ".md2")).string();
+        ASSERT_EQ(system((bin + "bvmodel " + desc.string() + " " + out).c_str()), 0) << shape.name;
+    }
+    ref.BeginLevelLoad("drawing");
+    RefEntity e{};
+    e.skin = ref.LoadSkin("models/drawing/grey.tga");
+    RefModel* tray = ref.LoadModel("models/drawing/tray.md2");
+    RefModel* trayset = ref.LoadModel("models/drawing/trayset.md2");
+    ref.EndLevelLoad();
+    ASSERT_NE(tray, nullptr);
+    ASSERT_NE(trayset, nullptr);
+    e.origin = {-40, 0, 0};
+    e.flags = 0x2000;   // no shadow: the tray's own top is measured
+    // From above and behind, looking down at the tray's middle.
+    RefDefinition v = View(-100, 0, 60);
+    v.view_angles = {45, 0, 0};
+    v.entity_count = 1;
+    v.entities = &e;
+    // The tray's top away from the bottle and the can: the middle of the view
+    // and a little toward the viewer.
+    auto top = [&](const std::vector<uint8_t>& rgb) {
+        double sum = 0;
+        for (int y = 250; y < 280; ++y)
+            for (int x = 290; x < 350; ++x) sum += Luma(rgb, x, y);
+        return sum / (30 * 60);
+    };
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the library's directional light" : "without it");
+        record->switches.entity_drawing = patched;
+        e.model = tray;
+        const double alone = top(Frame(v, patched ? "tray_p" : "tray_u"));
+        e.model = trayset;
+        const double set = top(Frame(v, patched ? "trayset_p" : "trayset_u"));
+        e.model = nullptr;
+        const double floor = top(Frame(v));
+        EXPECT_GT(std::fabs(alone - floor), 10) << "the tray is not where the test looks";
+        EXPECT_NEAR(set / alone, 1.0, 0.05) << "the tray's top under the bottle and the can";
+    }
+    record->switches.entity_drawing = 0;
+}
+
 // The library's laser beams: with its switch the renderer draws each beam
 // its slot lists, the body for the first 300 ms and the end glow for 800;
 // without the switch nothing, and a listed beam that is too old or not in
