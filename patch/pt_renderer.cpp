@@ -72,6 +72,10 @@ void ExtensionSetup(const PatchServices& s, RefPatchRecord* r) {
         s.Com_Print("...%s not found\n", kNonPow2);
     }
     if (Value(s, "gl_swapinterval") < 0 && !r->gl.has_adaptive_swap) s.Cvar_SetString("gl_swapinterval", "1");
+    // The driver that started decides, not the name asked for: after a
+    // failed start the engine names "3dfxgl" while the renderer may still
+    // have opened the system's OpenGL.
+    if (r->gl.driver) r->switches.driver_3dfx = !strcasecmp(r->gl.driver, "3dfxgl");
     if (r->gl.has_multitexture && !r->switches.driver_3dfx) r->switches.world_chains = 1;
     if (r->gl.stencil_bits > 0) r->switches.stencil_pass = 1;
 }
@@ -152,10 +156,15 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     r->attached = 1;
 
     // The mode list is built once, before the first renderer reads gl_mode.
+    int modes_before = 0;
+    Patch_Vid_Modes(&modes_before);
     Patch_Vid_StartModes();
     const int result = ref->Init(instance, window_proc);
     if (result == -1) {
         g_saved_effect = NoEffect;
+        // A start that found no display built the list without its modes:
+        // the next start asks the display again.
+        if (modes_before == 0) Patch_Vid_ClearModes();
         return -1;
     }
     g_renderer = r;

@@ -257,7 +257,7 @@ using GetRefApiFn = RefExports (*)(RefImports imports);
 // without the library a renderer draws exactly as it does on its own.
 
 constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
-constexpr uint32_t REF_PATCH_VERSION = 4;            // bumped with every layout change
+constexpr uint32_t REF_PATCH_VERSION = 5;            // bumped with every layout change
 constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
 
 // Settings of the JPEG writer (the only one the renderers use: subsampling
@@ -295,11 +295,14 @@ struct RefPatchGlInfo {
     int32_t has_multitexture;    // the multitexture entry points are there
     int32_t stencil_bits;        // of the chosen pixel format
     int32_t has_adaptive_swap;   // a negative swap interval is allowed
+    // The GL driver the renderer opened, by gl_driver's names ("opengl32":
+    // the system's OpenGL, whatever gl_driver asked for); null: not said.
+    const char* driver;
 };
 
 // One switch per feature the library adds to the drawing. 0: as without it.
 struct RefPatchSwitches {
-    uint8_t driver_3dfx;    // gl_driver "3dfxgl" was chosen
+    uint8_t driver_3dfx;    // the 3dfx driver: gl_driver "3dfxgl" before Init, then the driver Init opened
     uint8_t bright_skins;   // combine texture environment for bright skins
     uint8_t keep_npot;      // texture sizes that are not powers of two are kept
     uint8_t world_chains;   // world surfaces in multitexture chains, translucent ones sorted

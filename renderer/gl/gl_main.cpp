@@ -143,6 +143,9 @@ void RecordGlInfo() {
     if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil) != 0) stencil = 0;
     info.stencil_bits = stencil;
     info.has_adaptive_swap = SDL_GL_SetSwapInterval(-1) == 0;
+    // The window layer opens the system's OpenGL whatever gl_driver names
+    // (the engine names another driver after a failed start).
+    info.driver = "opengl32";
     SDL_GL_SetSwapInterval(Gl_SwapInterval(gl.swap_interval->value));
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/layout.h"
 #include "support/program.h"
@@ -48,20 +49,24 @@ bool LevelShown(const Picture& p) {
 }
 
 // Dumps the view again and again from the start of the level until two
-// dumps in a row show the same settled view; that one is read back.
-std::string DumpOnce(PatchMode mode, Picture* view) {
+// dumps in a row show the same settled view; that one is read back. `first`
+// goes on the command line before the rest (the renderer asked for first),
+// `setup` into the configuration before the level starts.
+std::string DumpDrawingLevel(PatchMode mode, Picture* view, const std::vector<std::string>& first = {},
+                             const std::string& setup = "") {
     ScratchBase base;
     PlaceProgram(base.root, mode);
     PlaceGameLibrary(base);
-    base.Write("main/drawing.cfg", "con_notifytime 0\nmap drawing\n"
+    base.Write("main/drawing.cfg", setup + "con_notifytime 0\nmap drawing\n"
                                    "alias d \"framedump view;wait;wait;wait;d\"\nd\n");
     Picture last;
     Picture settled;
+    std::vector<std::string> args = first.empty() ? std::vector<std::string>{"+set", "vid_ref", "gl"} : first;
+    for (const char* a : {"+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "vid_gamma", "1", "+set",
+                          "crosshair", "0", "+exec", "drawing.cfg"})
+        args.push_back(a);
     const std::string out = RunUnderXvfbUntilDump(
-        base.root,
-        {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "vid_gamma", "1",
-         "+set", "crosshair", "0", "+exec", "drawing.cfg"},
-        base.Main() / "view.tga", 150, [&](const Picture& p) {
+        base.root, args, base.Main() / "view.tga", 150, [&](const Picture& p) {
             const bool same = LevelShown(p) && last.rgb.size() == p.rgb.size() && Changed(last, p) < 50;
             last = p;
             if (!same) return false;
@@ -73,19 +78,6 @@ std::string DumpOnce(PatchMode mode, Picture* view) {
             return true;
         });
     *view = settled;
-    return out;
-}
-
-// A run whose first renderer start found no display yet (the virtual
-// display still starting) is run again: after a failed start the program
-// falls back to the "3dfxgl" driver, with which the library leaves the world
-// to the renderer's own drawing (no lightmap chains, so no clamped fence).
-std::string DumpDrawingLevel(PatchMode mode, Picture* view) {
-    std::string out;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        out = DumpOnce(mode, view);
-        if (out.find("ref_gl: no video") == std::string::npos) break;
-    }
     return out;
 }
 
@@ -128,11 +120,7 @@ TEST(DrawingLevelGlProgram, ShadowsFenceAndWindowsWithAndWithoutTheLibrary) {
 
     // The fence one texture high: its top edge clamped with the library,
     // where without it wrapping draws the rail along the top.
-    // A program that fell back to the other driver on every try draws the
-    // fence as the renderer alone does.
-    if (out_with.find("ref_gl: no video") == std::string::npos) {
-        EXPECT_EQ(RailRows(with), 0) << out_with;
-    }
+    EXPECT_EQ(RailRows(with), 0) << out_with;
     EXPECT_GE(RailRows(without), 2);
 
     // The windows behind it mix their pale blue glass over the grey wall
@@ -141,6 +129,32 @@ TEST(DrawingLevelGlProgram, ShadowsFenceAndWindowsWithAndWithoutTheLibrary) {
         SCOPED_TRACE(p == &with ? "with the library" : "without it");
         EXPECT_GT(Blueness(*p, 275, 184, 345, 212), Blueness(*p, 370, 190, 430, 230) + 10);
     }
+}
+
+// The first renderer start fails (a renderer that is not there), and the
+// engine falls back to the default renderer naming the "3dfxgl" driver, as
+// after a first start that found no display. The start that succeeds is
+// bound as any other: with the library the fence's top is clean and the
+// plant throws its shadow; without it the rail shows as before.
+TEST(DrawingLevelGlProgram, TheStartAfterAFailedFirstStartDrawsAsAnyStart) {
+    ASSERT_TRUE(HaveXvfb()) << "xvfb-run is not installed";
+    // The fall-back also puts gl_mode back to 0: the window is brought back
+    // to 640 x 480 by the library's vid_size, or by gl_mode 3 once started.
+    Picture with, without;
+    const std::string out_with =
+        DumpDrawingLevel(PatchMode::With, &with, {"+set", "vid_ref", "nosuch", "+set", "vid_size", "640x480"});
+    ASSERT_TRUE(LevelShown(with)) << out_with;
+    const std::string out_without =
+        DumpDrawingLevel(PatchMode::Without, &without, {"+set", "vid_ref", "nosuch"}, "gl_mode 3\n");
+    ASSERT_TRUE(LevelShown(without)) << out_without;
+    for (const std::string* out : {&out_with, &out_without}) {
+        EXPECT_NE(out->find("LoadLibrary(\"ref_nosuch.so\") failed"), std::string::npos) << *out;
+        EXPECT_NE(out->find("------- Loading ref_gl.so -------"), std::string::npos) << *out;
+    }
+    EXPECT_EQ(RailRows(with), 0) << out_with;
+    EXPECT_GE(RailRows(without), 2);
+    const double under = Mean(with, 260, 420, 380, 470) / Mean(without, 260, 420, 380, 470);
+    EXPECT_NEAR(under, 0.7, 0.07) << "the floor under the plant";
 }
 
 }  // namespace

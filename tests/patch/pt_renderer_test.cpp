@@ -18,6 +18,7 @@
 #include "engine/foundation/patch_record.h"
 #include "patch/pt_beam.h"
 #include "patch/pt_jpeg.h"
+#include "patch/pt_modes.h"
 #include "patch/pt_renderer.h"
 #include "renderer/common/ref_patch.h"
 #include "support/command_layers.h"
@@ -208,22 +209,28 @@ TEST_F(RendererBinding, GlExtensionsDecideTheLinesAndSwitches) {
         const char* extensions;
         const char* pow2;          // null: not set beforehand
         const char* driver;
+        const char* opened;        // the driver the renderer says it opened (null: not said)
         int multitexture, stencil, adaptive;
         const char* lines;
-        uint8_t bright, npot, chains, stencil_pass;
+        uint8_t bright, npot, chains, stencil_pass, driver_3dfx;
         const char* swap_after;    // gl_swapinterval, set to -1 before
     };
+    constexpr const char* kNeither = "...GL_ARB_texture_env_combine not found\n...GL_ARB_texture_non_power_of_two not found\n";
     const Case cases[] = {
         {"both present", "GL_ARB_multitexture GL_ARB_texture_env_combine GL_ARB_texture_non_power_of_two",
-         nullptr, "opengl32", 1, 8, 0,
-         "...using GL_ARB_texture_env_combine\n...using GL_ARB_texture_non_power_of_two\n", 1, 1, 1, 1, "1"},
-        {"pow2 asked for", "GL_ARB_texture_env_combine GL_ARB_texture_non_power_of_two", "1", "opengl32", 1, 0, 1,
-         "...using GL_ARB_texture_env_combine\n...ignoring GL_ARB_texture_non_power_of_two\n", 1, 0, 1, 0, "-1"},
-        {"only longer names", "GL_ARB_texture_env_combine4 XGL_ARB_texture_non_power_of_two", nullptr, "3dfxgl", 1,
-         0, 0, "...GL_ARB_texture_env_combine not found\n...GL_ARB_texture_non_power_of_two not found\n", 0, 0, 0, 0,
-         "1"},
-        {"no string", nullptr, nullptr, "opengl32", 0, 0, 0,
-         "...GL_ARB_texture_env_combine not found\n...GL_ARB_texture_non_power_of_two not found\n", 0, 0, 0, 0, "1"},
+         nullptr, "opengl32", nullptr, 1, 8, 0,
+         "...using GL_ARB_texture_env_combine\n...using GL_ARB_texture_non_power_of_two\n", 1, 1, 1, 1, 0, "1"},
+        {"pow2 asked for", "GL_ARB_texture_env_combine GL_ARB_texture_non_power_of_two", "1", "opengl32", nullptr, 1, 0,
+         1, "...using GL_ARB_texture_env_combine\n...ignoring GL_ARB_texture_non_power_of_two\n", 1, 0, 1, 0, 0, "-1"},
+        {"only longer names", "GL_ARB_texture_env_combine4 XGL_ARB_texture_non_power_of_two", nullptr, "3dfxgl",
+         nullptr, 1, 0, 0, kNeither, 0, 0, 0, 0, 1, "1"},
+        {"no string", nullptr, nullptr, "opengl32", nullptr, 0, 0, 0, kNeither, 0, 0, 0, 0, 0, "1"},
+        // After a failed start the engine names the 3dfx driver; the
+        // renderer that opened the system's OpenGL draws with the chains.
+        {"the fall-back name, the system's driver opened", "GL_ARB_multitexture", nullptr, "3dfxgl", "opengl32", 1, 8,
+         0, kNeither, 0, 0, 1, 1, 0, "1"},
+        {"the 3dfx driver opened", "GL_ARB_multitexture", nullptr, "opengl32", "3DfxGL", 1, 0, 0, kNeither, 0, 0, 0,
+         0, 1, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,7 +238,7 @@ TEST_F(RendererBinding, GlExtensionsDecideTheLinesAndSwitches) {
         Cvar_SetForced("gl_driver", c.driver);
         Cvar_SetForced("gl_swapinterval", "-1");
         LoadFake(fake_, true);
-        fake_.record.gl = RefPatchGlInfo{c.extensions, c.multitexture, c.stencil, c.adaptive};
+        fake_.record.gl = RefPatchGlInfo{c.extensions, c.multitexture, c.stencil, c.adaptive, c.opened};
         TakeCaptured();
         ASSERT_EQ(Patch(), 0);
         EXPECT_EQ(TakeCaptured(), c.lines);
@@ -240,7 +247,7 @@ TEST_F(RendererBinding, GlExtensionsDecideTheLinesAndSwitches) {
         EXPECT_EQ(s.keep_npot, c.npot);
         EXPECT_EQ(s.world_chains, c.chains);
         EXPECT_EQ(s.stencil_pass, c.stencil_pass);
-        EXPECT_EQ(s.driver_3dfx, std::strcmp(c.driver, "3dfxgl") == 0);
+        EXPECT_EQ(s.driver_3dfx, c.driver_3dfx);
         EXPECT_STREQ(Cvar_Find("gl_swapinterval")->text, c.swap_after);
     }
 }
@@ -277,6 +284,55 @@ TEST_F(RendererBinding, StartStateAfterInit) {
         EXPECT_TRUE(Patch_Vid_CrosshairColoured());
         EXPECT_FALSE(Cvar_Find("crosshaircolor")->modified);
     }
+}
+
+// A first start that fails (no display yet) is followed by the engine's
+// fall-back start with gl_driver "3dfxgl". The start that succeeds is bound
+// as any other: its mode list asks the display (the failed start's list,
+// built without it, is not kept) and the renderer that opened the system's
+// OpenGL gets the world chains.
+int g_display_calls = 0;
+int DisplayOnlyAfterTheFirstLook(int* widths, int* heights, int capacity, int* desktop_w, int* desktop_h) {
+    if (g_display_calls++ == 0 || capacity < 1) return 0;
+    *desktop_w = 1600;
+    *desktop_h = 900;
+    widths[0] = 1600;
+    heights[0] = 900;
+    return 1;
+}
+
+TEST_F(RendererBinding, TheStartAfterAFailedFirstStartIsBoundInFull) {
+    g_display_calls = 0;
+    engine_.video.Vid_DisplayModes = DisplayOnlyAfterTheFirstLook;
+    Patch_Vid_ModesBind(&engine_);
+    Cvar_SetForced("gl_driver", "opengl32");
+    LoadFake(fake_, true);
+    fake_.init_result = -1;
+    EXPECT_EQ(Patch(), -1);
+    EXPECT_EQ(Patch_Vid_Renderer(), nullptr);
+
+    // The engine's fall-back, then the renderer loaded again.
+    Cvar_SetForced("gl_driver", "3dfxgl");
+    LoadFake(fake_, true);
+    fake_.record.gl = RefPatchGlInfo{"GL_ARB_multitexture", 1, 8, 0, "opengl32"};
+    fake_.init_result = 0;
+    ASSERT_EQ(Patch(), 0);
+    EXPECT_EQ(Patch_Vid_Renderer(), &fake_.record);
+    EXPECT_EQ(fake_.record.switches.world_chains, 1);
+    EXPECT_EQ(fake_.record.switches.stencil_pass, 1);
+    EXPECT_EQ(fake_.record.switches.driver_3dfx, 0);
+    int count = 0;
+    const VideoMode* modes = Patch_Vid_Modes(&count);
+    bool listed = false;
+    for (int i = 0; i < count; ++i) listed = listed || (modes[i].width == 1600 && modes[i].height == 900);
+    EXPECT_TRUE(listed) << "the display's modes are listed";
+    EXPECT_EQ(g_display_calls, 2);
+
+    // A later start keeps the list it has.
+    LoadFake(fake_, true);
+    ASSERT_EQ(Patch(), 0);
+    EXPECT_EQ(g_display_calls, 2);
+    Patch_Vid_ModesBind(nullptr);
 }
 
 // ---- The real null renderer --------------------------------------------------------
