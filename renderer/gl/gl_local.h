@@ -303,6 +303,7 @@ struct GlState {
     // The stencil pass over the frame's translucency (with the library and a
     // stencil buffer).
     GlStencilPass stencil;
+    bool stencil_unmarked;      // the model being drawn leaves the marking (depth-hacked: the view weapon)
 
     // 2-D drawing as the patch library sets it: the projection's size (0:
     // the drawable's) and the colour pictures are modulated by.

@@ -183,6 +183,10 @@ void Gl_StencilPassBegin() {
 void Gl_StencilPassApply() {
     switch (gl.stencil.state) {
         case STENCIL_PASS_MARKING:
+            if (gl.stencil_unmarked) {
+                glDisable(GL_STENCIL_TEST);
+                break;
+            }
             glEnable(GL_STENCIL_TEST);
             glStencilFunc(GL_ALWAYS, GL_STENCIL_MARK, 0xFF);
             glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
@@ -256,6 +260,7 @@ void Gl_RenderScene(const RefDefinition* v) {
     gl.view = *v;
     gl.frame++;
     gl.stencil = GlStencilPass{};
+    gl.stencil_unmarked = false;
     // A table in which no style has any light means the client runs no
     // styles (yet): the world is drawn at its compiled light.
     if (gl.view.light_styles) {

@@ -768,7 +768,15 @@ void OrderTranslucent(std::vector<GlSurface*>& list) {
 
 void DrawTranslucentEntity(const RefEntity* e) {
     glDepthMask(GL_TRUE);
+    // A depth-hacked model (the view weapon) is not part of what is seen
+    // through: it leaves the stencil pass's area unmarked.
+    gl.stencil_unmarked = (e->flags & RENDER_DEPTHHACK) != 0;
+    if (gl.stencil_unmarked) Gl_StencilPassApply();
     Gl_DrawEntity(*e);
+    if (gl.stencil_unmarked) {
+        gl.stencil_unmarked = false;
+        Gl_StencilPassApply();
+    }
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -631,7 +631,8 @@ TEST_F(RefGlDrawingTest, ShadowsDarkenOncePerPixelWithAndWithoutAStencilBuffer) 
 // view average 0.495: byte 128 becomes 79), those beside the glass as they
 // are; without the switches or without stencil bits every particle is drawn
 // as the renderer alone draws it. The pass leaves the stencil test off: a
-// view without glass drawn after it is the same as before it.
+// view without glass drawn after it is the same as before it. Translucent
+// models mark too, except depth-hacked ones.
 TEST_F(RefGlDrawingTest, TheStencilPassScalesWhatIsSeenThroughTranslucentSurfaces) {
     ASSERT_NO_FATAL_FAILURE(RestartWithStencilBuffer());
     const int stencil_bits = record->gl.stencil_bits;
@@ -704,6 +705,26 @@ TEST_F(RefGlDrawingTest, TheStencilPassScalesWhatIsSeenThroughTranslucentSurface
         const std::vector<uint8_t> away_after = Frame(no_glass);
         EXPECT_TRUE(away_after == away_before) << "the stencil test was left on";
     }
+
+    // A see-through crate in front of the curtain's clear-air end marks
+    // what is seen through it; the same crate depth-hacked (as the view
+    // weapon is) leaves the area unmarked and the particles as they are.
+    RefEntity crate = LevelWithCrate("models/drawing/grey.tga");
+    ASSERT_NE(crate.model, nullptr);
+    crate.origin = {150, -28.7f, 36};
+    crate.alpha = 0.5f;
+    double over_crate[2] = {};
+    for (const bool hacked : {false, true}) {
+        SCOPED_TRACE(hacked ? "depth-hacked" : "plain");
+        crate.flags = 0x20 | 0x8 | (hacked ? 0x10 : 0);
+        RefDefinition bare_crate = bare, curtain_crate = with_curtain;
+        bare_crate.entities = curtain_crate.entities = &crate;
+        bare_crate.entity_count = curtain_crate.entity_count = 1;
+        const std::vector<uint8_t> without = Frame(bare_crate);
+        over_crate[hacked] = added(Frame(curtain_crate, hacked ? "stencil_crate_hacked" : "stencil_crate"), without, 588, 624);
+        EXPECT_GT(over_crate[hacked], 10) << "the curtain should show through the crate";
+    }
+    EXPECT_GT(over_crate[1], over_crate[0] * 1.2) << "a depth-hacked model should leave its pixels unmarked";
     record->gl.stencil_bits = stencil_bits;
     record->switches.entity_drawing = 0;
     record->switches.world_chains = 0;
