@@ -12,6 +12,7 @@
 #include "patch/pt_hud.h"
 #include "patch/pt_modes.h"
 #include "patch/pt_demo_control.h"
+#include "patch/pt_input_bind.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
 #include "patch/pt_menu.h"
@@ -56,6 +57,7 @@ std::vector<PatchEntry> Build() {
     list.push_back(Text(PATCH_SLOT_SVC_NAME_26, "svc_xdownload"));
     Patch_AddGameEntries(&list);
     Patch_AddClientEntries(&list);
+    Patch_AddInputEntries(&list);
     Patch_AddDemoEntries(&list);
     Patch_AddConsoleEntries(&list);
     Pt_AddNetEntries(&list);

@@ -22,6 +22,7 @@
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hud.h"
 #include "patch/pt_imageload.h"
+#include "patch/pt_input_bind.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_modes.h"
 #include "patch/pt_net.h"
@@ -172,6 +173,7 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     NoteUnsavedConfig(s);
     DemoOnCommandLine(s);
     Patch_ClientSetup(record);
+    Patch_InputSetup();
     Patch_Crosshair_Bind(record);
     Patch_Hud_Bind(record);
     Patch_Browser_Bind(record);

@@ -123,6 +123,8 @@ int FrameGate(int* acc) {
     in.demo_speed = Pt_DemoSpeed();
     in.cpusleep = VarValue(PATCH_VAR_CPUSLEEP, 0) != 0;
     in.send_pending = Pt_SendPending();
+    // A shot goes out at once, not with the next render.
+    in.attack_just_pressed = r->state.attack_state && (*r->state.attack_state & 2) != 0;
 
     const PacingDecision d = Pacing_Gate(&g_pacing, in);
     if (d.sleep_ms > 0) s.Sys_Sleep(d.sleep_ms);

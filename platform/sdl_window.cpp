@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,7 +19,7 @@ struct WindowInput {
     int head = 0;                     // next to take
     int count = 0;
     int buttons = 0;                  // current mouse button bits
-    int mouse_dx = 0, mouse_dy = 0;
+    double mouse_dx = 0, mouse_dy = 0;   // gathered motion, fraction kept
     bool captured = false;
     bool focus = false;
     bool minimised = false;
@@ -238,8 +240,7 @@ void Translate(const SDL_Event& ev) {
             break;
         }
         case SDL_MOUSEMOTION:
-            g_input.mouse_dx += ev.motion.xrel;
-            g_input.mouse_dy += ev.motion.yrel;
+            SdlWin_PostMouseMotion(float(ev.motion.xrel), float(ev.motion.yrel));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -351,16 +352,26 @@ int SdlWin_ScanCode(int sdl_scancode, int* extended) {
     return s.scan;
 }
 
-void SdlWin_TakeMouseDelta(int* dx, int* dy) {
-    *dx = g_input.mouse_dx;
-    *dy = g_input.mouse_dy;
+void SdlWin_TakeMouseMotion(float* dx, float* dy) {
+    *dx = float(g_input.mouse_dx);
+    *dy = float(g_input.mouse_dy);
     g_input.mouse_dx = 0;
     g_input.mouse_dy = 0;
 }
 
-void SdlWin_PostMouseMotion(int dx, int dy) {
-    g_input.mouse_dx += dx;
-    g_input.mouse_dy += dy;
+void SdlWin_TakeMouseDelta(int* dx, int* dy) {
+    const double x = std::trunc(g_input.mouse_dx), y = std::trunc(g_input.mouse_dy);
+    *dx = int(x);
+    *dy = int(y);
+    g_input.mouse_dx -= x;
+    g_input.mouse_dy -= y;
+}
+
+void SdlWin_PostMouseMotion(float dx, float dy) {
+    // A sum no frame reads for long stays within what a take can hand on.
+    constexpr double kMost = 1 << 24;
+    if (std::isfinite(dx)) g_input.mouse_dx = std::clamp(g_input.mouse_dx + double(dx), -kMost, kMost);
+    if (std::isfinite(dy)) g_input.mouse_dy = std::clamp(g_input.mouse_dy + double(dy), -kMost, kMost);
 }
 
 void SdlWin_SetMouseCapture(bool capture) {

@@ -53,9 +53,13 @@ void SdlWin_ClearEvents();
 int SdlWin_ScanCode(int sdl_scancode, int* extended);
 
 // ---- Mouse ------------------------------------------------------------------
-// Movement since the last call (relative motion while captured).
+// Movement since the last take (relative motion while captured). Motion is
+// gathered with its fraction: the whole take hands over everything, the
+// counting take only whole counts and keeps the rest for the next one, as a
+// cursor keeps its place between two reads.
+void SdlWin_TakeMouseMotion(float* dx, float* dy);
 void SdlWin_TakeMouseDelta(int* dx, int* dy);
-void SdlWin_PostMouseMotion(int dx, int dy);   // tests and headless runs
+void SdlWin_PostMouseMotion(float dx, float dy);   // tests and headless runs
 // Captured: cursor hidden, confined to the window, relative motion.
 void SdlWin_SetMouseCapture(bool capture);
 bool SdlWin_MouseCaptured();

@@ -116,6 +116,7 @@ struct PatchState {
     const char** argv;             // the argument table (capacity PATCH_MAX_ARGS)
     int* argc;
     ConsoleVariable** cvar_list;   // head of the variable list
+    const int* attack_state;       // the attack button: 1 held, 2 pressed since the last move command
 };
 
 // Engine operations the library may replace as a whole. Each holds the

@@ -58,6 +58,9 @@ struct PatchClientSlots {
     void (*demo_view)(float* angles);
     // Factor on the sound volume (a demo played fast or paused is quieter).
     float (*volume_scale)();
+    // Mouse motion taken since the last read, fraction and all: the hook
+    // smooths it in place and the engine scales it without rounding.
+    void (*mouse_motion)(float* dx, float* dy);
 };
 
 // clang-format off
@@ -79,5 +82,6 @@ struct PatchClientSlots {
     X(CLIENT_PRINT_LEVEL, HOOK, client.print_level, 0, 0)                          \
     X(CLIENT_LINE_COLOUR, HOOK, client.line_colour, 0, 0)                          \
     X(CLIENT_DEMO_VIEW, HOOK, client.demo_view, 0, 0)                              \
-    X(CLIENT_VOLUME_SCALE, HOOK, client.volume_scale, 0, 0)
+    X(CLIENT_VOLUME_SCALE, HOOK, client.volume_scale, 0, 0)                        \
+    X(CLIENT_MOUSE_MOTION, HOOK, client.mouse_motion, 0, 0)
 // clang-format on

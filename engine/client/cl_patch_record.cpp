@@ -9,6 +9,7 @@
 #include "engine/client/screen/scr.h"
 #include "engine/client/screen/scr_hud.h"
 #include "engine/client/sound/snd.h"
+#include "engine/client/input/cl_input.h"
 #include "engine/client/input/keys.h"
 #include "engine/client/menu/menu.h"
 #include "engine/client/video/vid.h"
@@ -109,4 +110,5 @@ void CL_InstallPatchRecord() {
     r.state.console = &con_state;
     r.state.keys = &keys;
     r.state.ref = &ref;
+    r.state.attack_state = &in_attack.state;
 }

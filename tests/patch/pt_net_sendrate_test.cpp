@@ -79,6 +79,8 @@ TEST(SendRate, RuleTable) {
         // Pressing attack always sends.
         {"attack pressed", Standing(View()), 0, 7, Cmd(1, 1), Cmd(8), 1, 0, 0, 8},
         {"attack pressed, held merge", Standing(View()), 30, 7, Cmd(1, 1), Cmd(20), 1, 0, -1, 21},
+        {"attack pressed while waiting for the server", unseen, 9999, 7, Cmd(1, 1), Cmd(20), 1, 0, -1, 21},
+        {"attack held on, waiting for the server", unseen, 9999, 7, Cmd(1, 1), Cmd(20, 1), 0, 9999, 0, 21},
         // Not in the frame: wait for the server, then at least 50 ms apart.
         {"unseen waits unlimited", unseen, 0, 7, Cmd(8), Cmd(8), 0, 9999, 1, 8},
         {"unseen, packet came, 60 ms", unseen, 9999, 6, Cmd(8), Cmd(52), 1, 0, -1, 60},

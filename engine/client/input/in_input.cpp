@@ -16,6 +16,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "platform/sdl_window.h"
 
 MouseState in_mouse;
@@ -75,8 +76,8 @@ void ActivateMouse() {
     // puts the cursor back itself; capture hides and confines it.
     in_mouse.params_changed = true;
     SdlWin_SetMouseCapture(true);
-    int dx = 0, dy = 0;
-    SdlWin_TakeMouseDelta(&dx, &dy);   // movement from before the capture does not count
+    float dx = 0, dy = 0;
+    SdlWin_TakeMouseMotion(&dx, &dy);   // movement from before the capture does not count
     in_mouse.active = true;
 }
 
@@ -194,8 +195,11 @@ void In_MouseButtons(int bits) {
     in_mouse.old_buttons = bits;
 }
 
-void In_MouseMove(UserCommand* cmd) {
-    if (!in_mouse.active) return;
+namespace {
+
+// The frame's motion in whole counts, averaged with the last frame's when
+// m_interpolate is set, and scaled by the sensitivity to whole units.
+void WholeMotion(float* dx, float* dy) {
     int raw_x = 0, raw_y = 0;
     SdlWin_TakeMouseDelta(&raw_x, &raw_y);
 
@@ -209,8 +213,25 @@ void In_MouseMove(UserCommand* cmd) {
     in_mouse.old_dy = raw_y;
 
     const float sensitivity = Value(cl_vars.sensitivity);
-    const float dx = static_cast<float>(Msg_TruncToInt(mx * sensitivity));
-    const float dy = static_cast<float>(Msg_TruncToInt(my * sensitivity));
+    *dx = static_cast<float>(Msg_TruncToInt(mx * sensitivity));
+    *dy = static_cast<float>(Msg_TruncToInt(my * sensitivity));
+}
+
+}  // namespace
+
+void In_MouseMove(UserCommand* cmd) {
+    if (!in_mouse.active) return;
+    float dx = 0, dy = 0;
+    if (const auto motion = engine_patch_record.client.mouse_motion) {
+        // The library smooths the motion; nothing of it is rounded away.
+        SdlWin_TakeMouseMotion(&dx, &dy);
+        motion(&dx, &dy);
+        const float sensitivity = Value(cl_vars.sensitivity);
+        dx *= sensitivity;
+        dy *= sensitivity;
+    } else {
+        WholeMotion(&dx, &dy);
+    }
 
     if (StrafeDown() || (Value(cl_vars.lookstrafe) != 0 && MouseLook()))
         CL_AddMove(cmd->side_move, Value(cl_vars.m_side) * dx);

@@ -70,6 +70,13 @@ struct SignonWriter {
 
 constexpr int kDefaultFrameInterval = 100;   // ms
 
+// A baseline arrived for the entity (the parse numbers it) or it holds
+// something a frame could build on.
+bool HasBaseline(const EntityState& base) {
+    return base.number != 0 || base.model_index != 0 || base.sound != 0 || base.effects != 0 ||
+           base.render_flags != 0 || base.event != 0;
+}
+
 void WriteSignon() {
     SignonWriter w;
     SizeBuffer& msg = w.msg;
@@ -96,7 +103,10 @@ void WriteSignon() {
         Msg_WriteByte(&msg, 0);
     }
 
-    // Entity 0 (the world) has no baseline to send; each delta is measured
+    // Every baseline the server gave goes in, also those of entities without
+    // a model (a looping sound, an effect): the frames that follow are deltas
+    // from them, and a player that started from nothing would show the wrong
+    // state. Entity 0 (the world) has none to send; each delta is measured
     // before it is appended.
     static const EntityState kZero{};
     uint8_t one_storage[MAX_MSGLEN];
@@ -104,7 +114,7 @@ void WriteSignon() {
     SZ_Setup(&one, one_storage, sizeof(one_storage));
     for (int e = 1; e < MAX_EDICTS; ++e) {
         const EntityState& base = cl_entities[e].baseline;
-        if (!base.model_index) continue;
+        if (!HasBaseline(base)) continue;
         EntityState state = base;
         state.number = e;
         SZ_Reset(&one);

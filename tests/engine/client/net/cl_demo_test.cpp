@@ -155,6 +155,103 @@ TEST_F(ClDemo, SignOnRecreatesTheLevelInBlocksThatFitAPacket) {
     EXPECT_TRUE(precache);
 }
 
+// A recording carries the baseline of every entity the server gave one, not
+// only of those with a model: the frames after the sign-on are deltas from
+// them. Read back as playback reads them, each arrives as it was.
+TEST_F(ClDemo, EveryReceivedBaselineIsRecorded) {
+    struct Case {
+        const char* what;
+        int number;       // 0: never received
+        int model, sound, effects, render_flags;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a model", 1, 5, 0, 0, 0, true},
+        {"a looping sound only", 2, 0, 7, 0, 0, true},
+        {"an effect only", 3, 0, 0, 0x40, 0, true},
+        {"numbered, nothing else but a place", 4, 0, 0, 0, 0, true},
+        {"never received", 0, 0, 0, 0, 0, false},
+        {"render flags only", 6, 0, 0, 0, 0x10, true},
+        {"the last entity number, a sound", MAX_EDICTS - 1, 0, 9, 0, 0, true},
+    };
+    std::vector<int> slots;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        const int e = c.number ? c.number : 5;
+        slots.push_back(e);
+        EntityState& b = cl_entities[e].baseline;
+        b = EntityState{};
+        b.number = c.number;
+        b.model_index = c.model;
+        b.sound = c.sound;
+        b.effects = c.effects;
+        b.render_flags = c.render_flags;
+        if (c.number) b.origin = {float(8 * (e % 100)), -2.5f, float(e % 50)};
+    }
+    Run("record bases");
+    ASSERT_TRUE(cls.demo_recording);
+    Run("stop");
+
+    std::vector<EntityState> read(MAX_EDICTS);
+    std::vector<int> seen(MAX_EDICTS, 0);
+    const std::vector<Block> blocks = Blocks(Demo("bases.rcd"));
+    for (const Block& b : blocks) {
+        if (b.length <= 0) continue;
+        std::vector<uint8_t> copy(b.bytes);
+        SizeBuffer msg;
+        SZ_Setup(&msg, copy.data(), static_cast<int>(copy.size()));
+        msg.cur_size = static_cast<int>(copy.size());
+        Msg_BeginReading(&msg);
+        while (msg.read_pos < msg.cur_size) {
+            const int kind = Msg_ReadByte(&msg);
+            if (kind == svc_serverdata) {
+                Msg_ReadLong(&msg);
+                Msg_ReadLong(&msg);
+                Msg_ReadByte(&msg);
+                Msg_ReadString(&msg);
+                Msg_ReadShort(&msg);
+                Msg_ReadString(&msg);
+            } else if (kind == svc_configstring) {
+                Msg_ReadShort(&msg);
+                Msg_ReadString(&msg);
+            } else if (kind == svc_spawnbaseline) {
+                uint32_t bits = 0;
+                const int number = Msg_ReadEntityBits(&msg, &bits);
+                ASSERT_GE(number, 1);
+                ASSERT_LT(number, MAX_EDICTS);
+                static const EntityState kZero{};
+                Msg_ReadDeltaEntity(&msg, &kZero, &read[size_t(number)], number, bits);
+                ++seen[size_t(number)];
+            } else {
+                ASSERT_EQ(kind, svc_stufftext);
+                Msg_ReadString(&msg);
+            }
+            ASSERT_FALSE(Msg_ReadPastEnd(&msg));
+        }
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int e = slots[i];
+        const EntityState& base = cl_entities[e].baseline;
+        EXPECT_EQ(seen[size_t(e)], c.written ? 1 : 0);
+        if (!c.written) continue;
+        const EntityState& got = read[size_t(e)];
+        EXPECT_EQ(got.number, e);
+        EXPECT_EQ(got.model_index, base.model_index);
+        EXPECT_EQ(got.sound, base.sound);
+        EXPECT_EQ(got.effects, base.effects);
+        EXPECT_EQ(got.render_flags, base.render_flags);
+        EXPECT_EQ(got.origin[0], base.origin[0]);
+        EXPECT_EQ(got.origin[1], base.origin[1]);
+        EXPECT_EQ(got.origin[2], base.origin[2]);
+    }
+    // Nothing else was written.
+    int total = 0;
+    for (int n : seen) total += n;
+    EXPECT_EQ(total, 6);
+}
+
 TEST_F(ClDemo, MessagesFollowWithoutTheChannelHeader) {
     Run("record t2");
     uint8_t packet[20];
