@@ -62,13 +62,13 @@ double ThreadNs() {
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-// The lock's share measured side by side: blocks of 1000 pairs without the
+// The lock's share measured side by side: blocks of 20000 pairs without the
 // lock and with it, taken in turn and timed in the thread's own CPU time, so
 // that the load of a shared machine falls on both alike. range(0): the lock's
 // form (1 or 2 as above). Counters: ns per pair without and with the lock,
 // and their ratio.
 void BM_ZoneLockSideBySide(benchmark::State& state) {
-    constexpr int PAIRS = 1000;
+    constexpr int PAIRS = 20000;
     Locked(int(state.range(0)));
     auto block = [] {
         const double from = ThreadNs();
