@@ -24,12 +24,18 @@ void Locked(int form) {
 
 // range(0): the lock's form as above; range(1): 1 with a loader thread that
 // allocates and frees a sound-sized block every 50 us (only with the lock:
-// without it the two threads break the chain).
+// without it the two threads break the chain), 2 with a second thread that
+// only sleeps (the platform heap takes its own locks once a process has two
+// threads: the floor for the pairs beside the loader).
 void BM_ZoneMallocFreeLock(benchmark::State& state) {
     Locked(int(state.range(0)));
     std::atomic<bool> stop{false};
     std::thread loader;
-    if (state.range(1)) {
+    if (state.range(1) == 2) {
+        loader = std::thread([&] {
+            while (!stop.load(std::memory_order_relaxed)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    } else if (state.range(1)) {
         loader = std::thread([&] {
             while (!stop.load(std::memory_order_relaxed)) {
                 void* p = Z_Malloc(22050, ZONE_TAG_ENGINE);
@@ -53,6 +59,7 @@ BENCHMARK(BM_ZoneMallocFreeLock)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({2, 0})
+    ->Args({0, 2})
     ->Args({1, 1})
     ->Args({2, 1})->ArgNames({"locked", "loader"});
 
