@@ -73,7 +73,9 @@ double ThreadNs() {
 // lock and with it, taken in turn and timed in the thread's own CPU time, so
 // that the load of a shared machine falls on both alike. range(0): the lock's
 // form (1 or 2 as above). Counters: ns per pair without and with the lock,
-// and their ratio.
+// and their ratio. Run after the benchmarks above, which started threads, the
+// heap is in its two-thread mode, as in the program (its loader and sound
+// threads exist); run alone (a filter), in its one-thread mode.
 void BM_ZoneLockSideBySide(benchmark::State& state) {
     constexpr int PAIRS = 20000;
     Locked(int(state.range(0)));
