@@ -52,10 +52,15 @@ bool Quitting() { return g_worker.worker.quit.load(std::memory_order_acquire); }
 // Worker: loads every queued sound in order, each handed back as soon as it
 // is loaded; while a stop waits, the rest is handed back unloaded.
 void LoaderPass(void*) {
-    const PatchSoundServices* s = Services();
     while (g_hold.load(std::memory_order_acquire) && g_accepting.load(std::memory_order_acquire) && !Quitting())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     while (AsyncSoundRequest* e = g_ring.Take()) {
+        // The engine's binding is read only for a taken request: the
+        // request's publication orders the binding before this read, and
+        // its completion orders the read before whatever the main thread
+        // does next (a new binding included). A pass woken with nothing to
+        // load touches nothing of the main thread's.
+        const PatchSoundServices* s = Services();
         if (s && g_accepting.load(std::memory_order_acquire) && !Quitting() && !s->sfx_loaded(e->sfx))
             s->load_sfx(e->sfx);
         g_ring.Complete();

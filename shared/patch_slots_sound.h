@@ -63,9 +63,9 @@ struct PatchSoundHooks {
     void (*reverb_update)();
     // Before the paint buffer goes to the output: `pairs` stereo sums in place.
     void (*apply_reverb)(int* sums, int pairs);
-    // The zone allocator's lock around its block chain; never nested.
-    void (*zone_lock)();
-    void (*zone_unlock)();
+    // The zone allocator's lock around its block chain; never nested. It
+    // answers the word whose store of 0 (with release order) gives it back.
+    uint32_t* (*zone_lock)();
 };
 
 struct PatchSoundSlots {
@@ -86,6 +86,5 @@ struct PatchSoundSlots {
     X(SOUND_REVERB_UPDATE, HOOK, sound.hooks.reverb_update, 0, 0)                  \
     X(SOUND_APPLY_REVERB, HOOK, sound.hooks.apply_reverb, 0, 0)                    \
     X(SOUND_ZONE_LOCK, HOOK, sound.hooks.zone_lock, 0, 0)                          \
-    X(SOUND_ZONE_UNLOCK, HOOK, sound.hooks.zone_unlock, 0, 0)                      \
     X(SOUND_PAINT8_EXACT, FLAG, sound.paint8_exact, 0, 1)
 // clang-format on

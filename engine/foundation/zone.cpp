@@ -19,20 +19,17 @@ int zone_bytes = 0;
 // The patch library's lock around the block chain and its counters, when it
 // installed one: a loader thread allocates beside the main thread. Only the
 // chain is inside it (never the heap call, never an error), and nothing
-// inside takes it again.
+// inside takes it again. The lock hands back the word whose store of 0
+// gives it back, so letting go costs no call.
 struct ChainLock {
-    void (*unlock)() = nullptr;
+    uint32_t* word = nullptr;
     ChainLock() {
-        const PatchSoundHooks& h = engine_patch_record.sound.hooks;
-        if (h.zone_lock && h.zone_unlock) {
-            unlock = h.zone_unlock;
-            h.zone_lock();
-        }
+        if (const auto lock = engine_patch_record.sound.hooks.zone_lock) word = lock();
     }
     ~ChainLock() { Release(); }
     void Release() {
-        if (unlock) unlock();
-        unlock = nullptr;
+        if (word) __atomic_store_n(word, 0u, __ATOMIC_RELEASE);
+        word = nullptr;
     }
     ChainLock(const ChainLock&) = delete;
     ChainLock& operator=(const ChainLock&) = delete;

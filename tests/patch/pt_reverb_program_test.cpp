@@ -1,12 +1,15 @@
-// The reverb in the program: on the reverb rooms level, standing in the
-// tall hall, a short pick-up tone is played and the mixer's output goes to
-// the capture device. With the library's reverb on, the hall's echo goes on
-// after the tone has ended; with it off, or without the library, the mix is
-// silent there.
+// The reverb in the program: on the reverb rooms level, a tone is played
+// and the mixer's output goes to the capture device. With the library's
+// reverb on, the hall's echo goes on after the tone has ended; with it off,
+// or without the library, the mix is silent there. In each room the echo
+// dies away in the time the room's estimate gives (60 dB, measured by
+// integrating the echo's energy backwards), the hall's the slowest, and the
+// yard under the open sky has the faintest.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +89,148 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
             EXPECT_GT(heard, 1000) << "peak " << peak;
         } else {
             EXPECT_LT(heard, 100) << "peak " << peak;
+        }
+    }
+}
+
+// The echo after a tone, from a capture: its level where the tone ended (dB
+// against the tone's peak) and its 60 dB decay time.
+struct Echo {
+    bool heard = false;
+    double level_db = -200;
+    double decay_ms = 0;
+    std::string why;   // what was missing when not heard
+};
+
+Echo MeasureEcho(const std::vector<int>& samples) {
+    Echo echo;
+    const size_t frames = samples.size() / 2;
+    auto at = [&](size_t f, int c) { return double(samples[2 * f + size_t(c)]); };
+    double peak = 0;
+    for (int v : samples) peak = std::max(peak, double(std::abs(v)));
+    // The tone's end: its last frame above a quarter of its peak; its fade
+    // is over at most 50 ms later, and from 60 ms on only the echo sounds.
+    size_t end = frames;
+    while (end > 0 && std::max(std::abs(at(end - 1, 0)), std::abs(at(end - 1, 1))) <= peak / 4) --end;
+    const size_t from = end + size_t(kRate * 6 / 100);
+    const size_t floor_frames = size_t(kRate / 4);
+    if (peak == 0 || end == 0 || frames < from + 2 * floor_frames) {
+        echo.why = "no tone, or the capture ends too soon after it";
+        return echo;
+    }
+    // The mix's rounding leaves a floor of a unit or so: its mean power over
+    // the capture's last quarter second comes off every frame.
+    double floor = 0;
+    for (size_t f = frames - floor_frames; f < frames; ++f) floor += at(f, 0) * at(f, 0) + at(f, 1) * at(f, 1);
+    floor /= double(floor_frames);
+    // The energy still to come from each frame on (backward integration).
+    std::vector<double> left(frames - from + 1, 0.0);
+    for (size_t f = frames; f-- > from;) {
+        const double e = at(f, 0) * at(f, 0) + at(f, 1) * at(f, 1) - floor;
+        left[f - from] = left[f - from + 1] + std::max(e, 0.0);
+    }
+    if (left[0] <= 0) {
+        echo.why = "silent after the tone";
+        return echo;
+    }
+    // From 5 dB down to 25 dB down: a third of the 60 dB time.
+    size_t at5 = 0, at25 = 0;
+    for (size_t i = 0; i < left.size() && !at25; ++i) {
+        const double db = 10 * std::log10(std::max(left[i], 1e-30) / left[0]);
+        if (!at5 && db <= -5) at5 = i;
+        if (db <= -25) at25 = i;
+    }
+    if (!at5 || !at25 || at25 <= at5) {
+        echo.why = "the echo fades less than 25 dB";
+        return echo;
+    }
+    echo.heard = true;
+    echo.decay_ms = 3.0 * double(at25 - at5) * 1000 / kRate;
+    // An exponential fade's power is its remaining energy over its time
+    // constant; taken back to the tone's end at the measured rate.
+    const double tau_frames = echo.decay_ms / 1000 * kRate / (6 * std::log(10.0));
+    const double power = left[0] / tau_frames / 2 * std::exp(double(from - end) / tau_frames);
+    echo.level_db = 10 * std::log10(power / (peak * peak));
+    return echo;
+}
+
+// The rooms of the reverb level and their echo estimate worked by hand: from
+// the start spot's view (40 units over the floor) the distance to the first
+// wall along +x, -x, +y, -y, up and down (the traces reach 1200 units; the
+// door and the lift are entities, which the traces pass); k is their mean
+// over 1200, the time 200 + 2800 k ms, the mix -15 - 33 k dB (3 dB less over
+// a rug or gravel). Under the open sky up and down count whole and the time
+// takes the mean of the four walls only.
+struct Room {
+    const char* name;
+    const char* spot;      // the start spot ("" the level's own; quoted on the command line, where "$" is a variable's value)
+    float walls[6];
+    bool open_sky;
+    bool soft_floor;
+    double time_ms() const {
+        const double sides = (walls[0] + walls[1] + walls[2] + walls[3]) / 1200.0;
+        return 200 + 2800 * (open_sky ? sides / 4 : k());
+    }
+    double mix_db() const { return -15 - 33 * k() - (soft_floor && !open_sky ? 3 : 0); }
+    double k() const {
+        const double sides = (walls[0] + walls[1] + walls[2] + walls[3]) / 1200.0;
+        return open_sky ? (sides + 2) / 6 : (sides + (walls[4] + walls[5]) / 1200.0) / 6;
+    }
+};
+
+TEST(ReverbProgram, EachRoomsEchoFadesInItsEstimatedTime) {
+    const Room rooms[] = {
+        // Hall 1184 x 1184, 352 high, the view at (300, 300, 64): k 0.378, 1258 ms, -27.5 dB.
+        {"hall", "", {884, 300, 884, 300, 288, 64}, false, false},
+        // Closet 96 x 160, 96 high, at (1248, 128, 64) out of the door's line: k 0.049, 337 ms, -19.6 dB.
+        {"closet", "$closet", {48, 48, 32, 128, 32, 64}, false, true},
+        // Pool room 800 x 600, 256 high, at (400, 1300, 64); the pool's water 100 units north
+        // stops the trace: k 0.174, 688 ms, -20.8 dB.
+        {"pool", "$pool", {400, 400, 100, 100, 192, 64}, false, false},
+        // Yard 800 x 800 under the sky, at (1600, 800, 64): k 0.556, 1133 ms, -33.3 dB.
+        {"yard", "$yard", {400, 400, 400, 400, 0, 0}, true, true},
+    };
+    std::vector<Echo> echoes;
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(room.name);
+        ScratchBase base;
+        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+        PlaceProgram(base.root, PatchMode::With);
+        // A low tone (0.8 s, 160 to 140 Hz), below the frequencies whose
+        // echo fades sooner; three seconds of capture after it starts.
+        base.Write("main/play.cfg",
+                   "bind F9 \"s_show 1;play scenaric/tellwilly.wav\"\nbind F11 \"s_show 0;quit\"\n");
+        const std::string keys =
+            "until ref.log RenderScene \npress F9\nuntil main/jconsole.log scenaric/tellwilly\nwait 3000\npress F11\n";
+        const fs::path capture = base.root / "capture.wav";
+        setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
+        const KeyRun r = RunWithKeys(base, keys,
+                                     {"+set", "logfile", "2", "+set", "s_reverb", "2", "+exec", "play.cfg", "+map",
+                                      "\"reverb" + std::string(room.spot) + "\""});
+        unsetenv("BRAMVEL_SOUND");
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        EXPECT_EQ(out.find("ERROR:"), std::string::npos) << out;
+        const Echo echo = MeasureEcho(CapturedSamples(capture));
+        ASSERT_TRUE(echo.heard) << echo.why << "\n" << out;
+        RecordProperty(std::string(room.name) + " decay ms", std::to_string(echo.decay_ms));
+        RecordProperty(std::string(room.name) + " level dB", std::to_string(echo.level_db));
+        // The level also carries the loops' own gain, which grows with the
+        // time: a few dB either way of the mix.
+        EXPECT_NEAR(echo.decay_ms, room.time_ms(), 0.1 * room.time_ms()) << "the estimate's mix " << room.mix_db();
+        EXPECT_NEAR(echo.level_db, room.mix_db(), 4.0) << "the estimate's time " << room.time_ms();
+        echoes.push_back(echo);
+    }
+    ASSERT_EQ(echoes.size(), std::size(rooms));
+    const Echo& hall = echoes.front();
+    const Echo& yard = echoes.back();
+    for (size_t i = 0; i < echoes.size(); ++i) {
+        SCOPED_TRACE(rooms[i].name);
+        if (i != 0) {
+            EXPECT_GT(hall.decay_ms, echoes[i].decay_ms) << "the hall's echo fades slowest";
+        }
+        if (i + 1 != echoes.size()) {
+            EXPECT_LT(yard.level_db, echoes[i].level_db) << "the yard's echo is the faintest";
         }
     }
 }

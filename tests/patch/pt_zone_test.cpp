@@ -23,7 +23,6 @@ protected:
         Z_Init();
         saved_ = engine_patch_record.sound.hooks;
         engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
-        engine_patch_record.sound.hooks.zone_unlock = Pt_ZoneUnlock;
         Pt_ZoneSetMainThread(GetParam() == LockForm::Barrier);
         if (GetParam() == LockForm::Barrier) {
             ASSERT_TRUE(Pt_ZoneUsesBarrier()) << "no process barrier here";
@@ -86,31 +85,37 @@ TEST_P(PtZoneDeathTest, ABadFreeDoesNotHoldTheLock) {
 }
 
 // The main thread holding the lock keeps another thread out until it lets
-// go, and the other way round.
+// go, and the other way round; another thread that claims to be the main
+// one after the set-up still takes the other threads' side.
 TEST_P(PtZoneTest, EachSideWaitsForTheOther) {
-    for (const bool main_holds : {true, false}) {
-        SCOPED_TRACE(main_holds);
+    struct Case {
+        bool main_holds;
+        bool other_claims_main;
+    };
+    for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "main holds " << c.main_holds << ", other claims " << c.other_claims_main);
         void* p = Z_Malloc(8, 1);
         std::atomic<int> stage{0};
         std::atomic<bool> freed{false};
         std::thread other([&] {
-            if (!main_holds) {
-                Pt_ZoneLock();
+            if (c.other_claims_main) Pt_ZoneSetMainThread(GetParam() == LockForm::Barrier);
+            if (!c.main_holds) {
+                uint32_t* word = Pt_ZoneLock();
                 stage = 1;
                 while (stage.load() != 2) std::this_thread::yield();
-                Pt_ZoneUnlock();
+                Pt_ZoneUnlock(word);
                 return;
             }
             while (stage.load() != 1) std::this_thread::yield();
             Z_Free(p);
             freed = true;
         });
-        if (main_holds) {
-            Pt_ZoneLock();
+        if (c.main_holds) {
+            uint32_t* word = Pt_ZoneLock();
             stage = 1;
             for (int i = 0; i < 200 && !freed.load(); ++i) std::this_thread::yield();
             EXPECT_FALSE(freed.load());
-            Pt_ZoneUnlock();
+            Pt_ZoneUnlock(word);
             other.join();
             EXPECT_TRUE(freed.load());
         } else {
