@@ -257,7 +257,7 @@ using GetRefApiFn = RefExports (*)(RefImports imports);
 // without the library a renderer draws exactly as it does on its own.
 
 constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
-constexpr uint32_t REF_PATCH_VERSION = 4;            // bumped with every layout change
+constexpr uint32_t REF_PATCH_VERSION = 5;            // bumped with every layout change
 constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
 
 // Settings of the JPEG writer (the only one the renderers use: subsampling
@@ -402,6 +402,16 @@ struct RefPatchScreen {
     ConsoleVariable* scale;
 };
 
+// What the renderer drew in its last scene, refreshed by every RenderScene
+// (all zero before the first). The library's renderer-speeds line reads them.
+struct RefPatchCounters {
+    int32_t scenes;      // scenes drawn since the renderer was loaded
+    int32_t entities;    // render entities of the last scene
+    int32_t lights;      // dynamic lights of the last scene
+    int32_t particles;   // particles of the last scene, both lists (ordinary and weather)
+    int32_t effects;     // live effects in the renderer's own list after the last scene
+};
+
 // The size comes first: the library reads it before any other field and
 // never reads past it.
 struct RefPatchRecord {
@@ -418,6 +428,7 @@ struct RefPatchRecord {
     RefPatchHooks hooks;
     RefPatchSlots slots;
     RefPatchScreen screen;
+    RefPatchCounters counters;
 };
 
 // FNV-1a over the record's sizes and places: a renderer and a library built
@@ -431,6 +442,7 @@ constexpr uint64_t RefPatch_LayoutHash() {
         offsetof(RefPatchRecord, hooks),    sizeof(RefPatchHooks),
         offsetof(RefPatchRecord, slots),    sizeof(RefPatchSlots),
         offsetof(RefPatchRecord, screen),   sizeof(RefPatchScreen),
+        offsetof(RefPatchRecord, counters), sizeof(RefPatchCounters),
         sizeof(JpegParams),                 sizeof(RefExports),
         sizeof(RefBeam),
     };
