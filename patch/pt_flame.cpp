@@ -94,6 +94,18 @@ void Pt_FlameStream(RefEntity* ent, const EntityState* state, int local) {
     if (free_look && sv.free_flame_stream) sv.free_flame_stream(state->number);
 }
 
+void Pt_BurningFlames(RefEntity* ent, const EntityState* state, const Vector3* position) {
+    PatchRecord* r = Record();
+    const PatchViewServices& sv = r->view.services;
+    // Burning keeps the entity's flames in use: its stream's nodes are not
+    // dropped as idle while it burns.
+    if (EntityLerpRecord* rec = Pt_LerpRecord(state->number); rec && state->number >= 1) {
+        const int now = r->state.cl->time;
+        rec->flame_time = now != 0 ? now : 1;
+    }
+    if (sv.add_burning_flames) sv.add_burning_flames(ent, state, position);
+}
+
 float Pt_FlameHeight(const EntityState* state) {
     const PatchViewServices& sv = Record()->view.services;
     float eye = Flame_EyeHeight(state->solid);
@@ -167,6 +179,7 @@ void Patch_AddFlameEntries(std::vector<PatchEntry>* list) {
     };
     hook(PATCH_SLOT_VIEW_FLAME_STREAM, &Pt_FlameStream);
     hook(PATCH_SLOT_VIEW_FLAME_HEIGHT, &Pt_FlameHeight);
+    hook(PATCH_SLOT_VIEW_BURNING_FLAMES, &Pt_BurningFlames);
     hook(PATCH_SLOT_VIEW_FLAME_WATER_SCALE, &Pt_FlameWaterScale);
     hook(PATCH_SLOT_VIEW_FLAME_REACH, &Pt_FlameReach);
     hook(PATCH_SLOT_VIEW_FLAME_FLARE_FLAGS, &Pt_FlameFlareFlags);

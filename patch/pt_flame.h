@@ -45,6 +45,9 @@ bool Pt_FlameStreamActive(int number);
 
 // ---- Engine hooks (also called by the tests) ----
 void Pt_FlameStream(RefEntity* ent, const EntityState* state, int local);
+// A burning entity's flames: stamps its last flame update (no expiry, no
+// freeze test) and runs the engine's burning flames.
+void Pt_BurningFlames(RefEntity* ent, const EntityState* state, const Vector3* position);
 float Pt_FlameHeight(const EntityState* state);
 float Pt_FlameWaterScale(const Vector3* point);
 void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,

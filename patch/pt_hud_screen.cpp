@@ -92,6 +92,29 @@ void Pt_HostSpeedsLine(int all, int sv, int gm, int client, int rf, char* out, s
     if (all > 0) std::snprintf(out, size, "all:%3i sv:%3i gm:%3i cl:%3i rf:%3i\n", all, sv, gm, client, rf);
 }
 
+void Pt_RenderSpeedsLine(const PtRenderCounts& c, char* out, size_t size) {
+    if (size == 0) return;
+    std::snprintf(out, size, "ent:%i  lt:%i  part:%i  sprt:%i  fent:%i\n", c.entities, c.lights, c.particles,
+                  c.effects, c.frame_entities);
+}
+
+PtRenderCounts Pt_RenderCounts(const RefDefinition& view, const RefPatchRecord* renderer, int frame_entities) {
+    PtRenderCounts c{};
+    c.frame_entities = std::max(frame_entities, 0);
+    if (renderer && renderer->counters.scenes > 0) {
+        const RefPatchCounters& n = renderer->counters;
+        c.entities = n.entities;
+        c.lights = n.lights;
+        c.particles = n.particles;
+        c.effects = n.effects;
+        return c;
+    }
+    c.entities = std::max(view.entity_count, 0);
+    c.lights = std::max(view.light_count, 0);
+    c.particles = std::max(view.particle_count, 0) + std::max(view.weather_count, 0);
+    return c;
+}
+
 // ---- Bound to the engine --------------------------------------------------------
 
 void Patch_AddHudScreenEntries(std::vector<PatchEntry>* list) {
@@ -104,6 +127,7 @@ void Patch_AddHudScreenEntries(std::vector<PatchEntry>* list) {
     list->push_back(hook(PATCH_SLOT_SCREEN_MODEL_VIEW, Patch_Hud_ModelView));
     list->push_back(hook(PATCH_SLOT_SCREEN_MENU_BACKDROP, Patch_Hud_MenuBackdrop));
     list->push_back(hook(PATCH_SLOT_SCREEN_HOST_SPEEDS, Patch_Hud_HostSpeeds));
+    list->push_back(hook(PATCH_SLOT_SCREEN_RENDER_SPEEDS, Patch_Hud_RenderSpeeds));
 }
 
 int Patch_Hud_CenterSet(const char*) { return Patch_Engine() ? 1 : 0; }
@@ -189,5 +213,14 @@ int Patch_Hud_HostSpeeds(int all, int sv, int gm, int client, int rf) {
     char line[128];
     Pt_HostSpeedsLine(all, sv, gm, client, rf, line, sizeof line);
     if (line[0]) r->services.Com_Print("%s", line);
+    return 1;
+}
+
+int Patch_Hud_RenderSpeeds(const RefDefinition* view, int frame_entities) {
+    const PatchRecord* r = Patch_Engine();
+    if (!view || !r || !r->services.Com_Print) return 0;
+    char line[160];
+    Pt_RenderSpeedsLine(Pt_RenderCounts(*view, Patch_Vid_Renderer(), frame_entities), line, sizeof line);
+    r->services.Com_Print("%s", line);
     return 1;
 }

@@ -1,7 +1,8 @@
 // The rest of the HUD in the scaled screen: the centre print kept off the
 // console and drawn in larger letters, the inventory list scaled on tall
 // screens, the HUD's small 3-D views placed in real pixels and drawn
-// see-through, the dark veil behind menu items, and the host-speeds line.
+// see-through, the dark veil behind menu items, and the host and renderer
+// speed lines.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +53,17 @@ PtViewRect Pt_RealRect(const PtViewRect& r, float scale);
 // The host-speeds line, or "" when its total is not above 0.
 void Pt_HostSpeedsLine(int all, int sv, int gm, int client, int rf, char* out, size_t size);
 
+// What the renderer-speeds line shows: the scene's entities, lights and
+// particles (both lists), the renderer's live effects, the latest frame's
+// entities.
+struct PtRenderCounts {
+    int entities, lights, particles, effects, frame_entities;
+};
+void Pt_RenderSpeedsLine(const PtRenderCounts& c, char* out, size_t size);
+// The counts of a view: those the renderer wrote for its last scene when a
+// bound renderer drew it, else the view's own (no effects).
+PtRenderCounts Pt_RenderCounts(const RefDefinition& view, const RefPatchRecord* renderer, int frame_entities);
+
 // ---- Bound to the engine ----------------------------------------------------
 void Patch_AddHudScreenEntries(std::vector<PatchEntry>* list);
 int Patch_Hud_CenterSet(const char* text);
@@ -60,3 +72,4 @@ int Patch_Hud_InventoryLine(int x, int y, const char* text);
 int Patch_Hud_ModelView(RefDefinition* view, int kind);
 void Patch_Hud_MenuBackdrop();
 int Patch_Hud_HostSpeeds(int all, int sv, int gm, int client, int rf);
+int Patch_Hud_RenderSpeeds(const RefDefinition* view, int frame_entities);

@@ -39,6 +39,20 @@ bool g_player = false;       // the entity being added is a player
 int g_weapon_model = -1;     // the view weapon model the record 0 blends; -1 none yet
 bool g_chase = false;        // this frame's view took the chase camera's path
 
+// The leading fields of the entity being added that its carried money icon
+// overwrites (model, angles, origin, frame, old origin, old frame), kept
+// while the icon is built and put back after it was added.
+struct MoneyWords {
+    RefModel* model;
+    Vector3 angles;
+    Vector3 origin;
+    int32_t frame;
+    Vector3 old_origin;
+    int32_t old_frame;
+};
+MoneyWords g_money{};
+bool g_money_icon = false;   // the next scene entity is the money icon
+
 PatchRecord* Record() { return Patch_Engine(); }
 
 float Clamp01(float x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
@@ -175,10 +189,12 @@ void Pt_SmoothReset() {
     g_player = false;
     g_weapon_model = -1;
     g_chase = false;
+    g_money_icon = false;
 }
 
 void Pt_SmoothFrameStart() {
     g_player = false;
+    g_money_icon = false;
     g_chase = false;
     const ClientLevelState* lv = Record()->state.cl;
     // The layout text is server text: bounded by its row.
@@ -193,6 +209,7 @@ void Pt_EntitySmooth(RefEntity* ent, const EntityState* s) {
     const ClientLevelState& lv = *r->state.cl;
     const PatchViewServices& sv = r->view.services;
     g_player = s->model_index == SEGMENTED_MODEL_INDEX || (s->number >= 1 && s->number <= Pt_MaxClients());
+    g_money_icon = false;
     if (s->number < 1 || s->number >= MAX_EDICTS || !sv.entities) return;
     const ClientEntity& ce = sv.entities[s->number];
 
@@ -241,6 +258,11 @@ void Pt_ViewValues(Vector3* view_offset, Vector3* kick, float* fov) {
 }
 
 int Pt_SceneEntity(RefEntity* ent) {
+    // The money icon is never bright, whatever its carrier is.
+    if (g_money_icon) {
+        ent->flags &= ~SMOOTH_ICON_CLEARED;
+        return 1;
+    }
     if (ent->flags & kRenderWeapon) {
         if (Pt_Demo().free_look) return 0;
         const float alpha = VarValue(PATCH_VAR_CL_GUNALPHA, 1);
@@ -381,6 +403,23 @@ void Pt_EntityDelta(const EntityState* from, EntityState* to, int number) {
     sv.entities[number].server_frame_seen = lv.frame.server_frame - 1;
 }
 
+void Pt_MoneyIcon(RefEntity* ent, int stage) {
+    if (!ent) return;
+    if (stage == 0) {
+        g_money = MoneyWords{ent->model, ent->angles, ent->origin, ent->frame, ent->old_origin, ent->old_frame};
+        g_money_icon = true;
+        return;
+    }
+    if (!g_money_icon) return;
+    g_money_icon = false;
+    ent->model = g_money.model;
+    ent->angles = g_money.angles;
+    ent->origin = g_money.origin;
+    ent->frame = g_money.frame;
+    ent->old_origin = g_money.old_origin;
+    ent->old_frame = g_money.old_frame;
+}
+
 // A flash light is drawn at full size only for a game of one's own: a
 // server of several clients counts as remote even when it runs here.
 int Pt_FlashLocal(int server_running) { return server_running && Pt_MaxClients() <= 1 ? 1 : 0; }
@@ -402,5 +441,6 @@ void Patch_AddSmoothEntries(std::vector<PatchEntry>* list) {
     hook(PATCH_SLOT_VIEW_CHASE_VIEW, &Pt_ChaseView);
     hook(PATCH_SLOT_VIEW_ENTITY_DELTA, &Pt_EntityDelta);
     hook(PATCH_SLOT_VIEW_FLASH_LOCAL, &Pt_FlashLocal);
+    hook(PATCH_SLOT_VIEW_MONEY_ICON, &Pt_MoneyIcon);
     list->push_back(PatchEntry{PATCH_SLOT_VIEW_FLASH_DELAY_MS, PATCH_KIND_LIMIT, uintptr_t(SMOOTH_FLASH_DELAY_MS)});
 }

@@ -20,6 +20,7 @@ constexpr int SMOOTH_RESET_STAT = 31;      // status value that restarts the vie
 constexpr int SMOOTH_FLASH_DELAY_MS = 11;  // a muzzle flash's light outlives its frame by this
 constexpr int SMOOTH_EFFECT_PUFFS = 0x20;  // effect bit of an entity trailing smoke puffs
 constexpr float SMOOTH_PUFF_RAISE = 0.5f;  // such an entity found in solid is raised by this
+constexpr int SMOOTH_ICON_CLEARED = 0x20008;   // render flags (full bright, brighter) a money icon never has
 
 // A timed value: (time, old, new); time 0 = unused.
 struct TimedValue {
@@ -81,5 +82,9 @@ void Pt_ChaseView(const PlayerState* ps);
 bool Pt_ViewReset(const PlayerState& ps);
 void Pt_EntityDelta(const EntityState* from, EntityState* to, int number);
 int Pt_FlashLocal(int server_running);
+// A carried money icon: stage 0 keeps the leading fields of the entity being
+// added and makes the next scene entity (the icon) lose the bright flags;
+// stage 1 puts the kept fields back.
+void Pt_MoneyIcon(RefEntity* ent, int stage);
 
 void Patch_AddSmoothEntries(std::vector<PatchEntry>* list);

@@ -134,6 +134,9 @@ struct PatchScreenSlots {
     // The host-speeds line with its times in ms: 1 when the library printed
     // it (or left it out).
     int (*host_speeds)(int all, int sv, int gm, int cl, int rf);
+    // The renderer-speeds line after a scene was rendered (the view it drew,
+    // the entities of the latest frame): 1 when the library printed it.
+    int (*render_speeds)(const RefDefinition* view, int frame_entities);
     // Scr_FeedNetGraph: 1 when the library fed the graph itself.
     int (*feed_net_graph)();
     // Scr_AddGraphSample: 1 when the library stored the sample itself.
@@ -183,6 +186,7 @@ struct PatchScreenSlots {
     X(SCREEN_MODEL_VIEW, HOOK, screen.model_view, 0, 0)                              \
     X(SCREEN_MENU_BACKDROP, HOOK, screen.menu_backdrop, 0, 0)                        \
     X(SCREEN_HOST_SPEEDS, HOOK, screen.host_speeds, 0, 0)                            \
+    X(SCREEN_RENDER_SPEEDS, HOOK, screen.render_speeds, 0, 0)                        \
     X(SCREEN_PING_START, HOOK, screen.ping_start, 0, 0)                              \
     X(SCREEN_PING_SEND, HOOK, screen.ping_send, 0, 0)                                \
     X(SCREEN_STATUS_REPLY, HOOK, screen.status_reply, 0, 0)                          \

@@ -49,6 +49,8 @@ struct PatchViewServices {
     int (*point_contents)(const Vector3* point);
     // The engine's flame stream of one entity (local 1: the view's own).
     void (*add_flame_stream)(RefEntity* ent, const EntityState* state, int local);
+    // The engine's burning flames of one entity at a point.
+    void (*add_burning_flames)(RefEntity* ent, const EntityState* state, const Vector3* position);
     // Drops the flame nodes of one entity's stream.
     void (*free_flame_stream)(int number);
     // A dynamic light of this frame's scene.
@@ -87,6 +89,11 @@ struct PatchViewHooks {
     int (*scene_entity)(RefEntity* ent);
     // In place of the engine's flame stream calls of one entity.
     void (*flame_stream)(RefEntity* ent, const EntityState* state, int local);
+    // In place of the engine's burning-flames call of one entity.
+    void (*burning_flames)(RefEntity* ent, const EntityState* state, const Vector3* position);
+    // A carried money icon is built from the entity being added: stage 0
+    // before its model is registered, 1 after the icon was added.
+    void (*money_icon)(RefEntity* ent, int stage);
     // The height above the shooter's origin at which another entity's
     // stream starts (the engine's: 30.5).
     float (*flame_height)(const EntityState* state);
@@ -149,6 +156,8 @@ struct PatchViewSlots {
     X(VIEW_SCENE_ENTITY, HOOK, view.hooks.scene_entity, 0, 0)                                 \
     X(VIEW_FLAME_STREAM, HOOK, view.hooks.flame_stream, 0, 0)                                 \
     X(VIEW_FLAME_HEIGHT, HOOK, view.hooks.flame_height, 0, 0)                                 \
+    X(VIEW_BURNING_FLAMES, HOOK, view.hooks.burning_flames, 0, 0)                             \
+    X(VIEW_MONEY_ICON, HOOK, view.hooks.money_icon, 0, 0)                                     \
     X(VIEW_FLAME_WATER_SCALE, HOOK, view.hooks.flame_water_scale, 0, 0)                       \
     X(VIEW_MUZZLE_FLASH3, HOOK, view.hooks.muzzle_flash3, 0, 0)                               \
     X(VIEW_BEAM, HOOK, view.hooks.beam, 0, 0)                                                 \

@@ -405,6 +405,16 @@ struct RefPatchScreen {
     ConsoleVariable* scale;
 };
 
+// What the renderer drew in its last scene, refreshed by every RenderScene
+// (all zero before the first). The library's renderer-speeds line reads them.
+struct RefPatchCounters {
+    int32_t scenes;      // scenes drawn since the renderer was loaded
+    int32_t entities;    // render entities of the last scene
+    int32_t lights;      // dynamic lights of the last scene
+    int32_t particles;   // particles of the last scene, both lists (ordinary and weather)
+    int32_t effects;     // live effects in the renderer's own list after the last scene
+};
+
 // The size comes first: the library reads it before any other field and
 // never reads past it.
 struct RefPatchRecord {
@@ -421,6 +431,7 @@ struct RefPatchRecord {
     RefPatchHooks hooks;
     RefPatchSlots slots;
     RefPatchScreen screen;
+    RefPatchCounters counters;
 };
 
 // FNV-1a over the record's sizes and places: a renderer and a library built
@@ -434,6 +445,7 @@ constexpr uint64_t RefPatch_LayoutHash() {
         offsetof(RefPatchRecord, hooks),    sizeof(RefPatchHooks),
         offsetof(RefPatchRecord, slots),    sizeof(RefPatchSlots),
         offsetof(RefPatchRecord, screen),   sizeof(RefPatchScreen),
+        offsetof(RefPatchRecord, counters), sizeof(RefPatchCounters),
         sizeof(JpegParams),                 sizeof(RefExports),
         sizeof(RefBeam),
     };

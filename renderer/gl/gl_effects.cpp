@@ -191,6 +191,12 @@ float Gl_EffectAge(float age) {
     return ref_patch_record.hooks.effect_age ? ref_patch_record.hooks.effect_age(age) : age;
 }
 
+int Gl_LiveEffects() {
+    int live = 0;
+    for (const GlEffect& e : gl.effects) live += e.used ? 1 : 0;
+    return live;
+}
+
 void Gl_ClearEffects() {
     for (GlEffect& e : gl.effects) e.used = false;
 }

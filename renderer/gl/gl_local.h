@@ -441,6 +441,8 @@ void Gl_SpawnParticleEffect(int kind, int flags, const Vector3& origin, const Ve
                             float life, float alpha_start, float alpha_end, float growth, float width_start,
                             float width_end, float height_start, float height_end);
 void Gl_ClearEffects();
+// Effects in the pool that are still alive (after the last Gl_DrawEffects).
+int Gl_LiveEffects();
 void Gl_LoadEffectPictures();
 void Gl_PlaceWorldEffect(const Vector3& origin, float value);
 

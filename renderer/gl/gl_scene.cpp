@@ -282,6 +282,12 @@ void Gl_RenderScene(const RefDefinition* v) {
     Gl_DrawMarks();
     Gl_DrawViewBlend();
     Gl_Set2D();
+    RefPatchCounters& n = ref_patch_record.counters;
+    ++n.scenes;
+    n.entities = std::max(v->entity_count, 0);
+    n.lights = std::max(v->light_count, 0);
+    n.particles = std::max(v->particle_count, 0) + std::max(v->weather_count, 0);
+    n.effects = Gl_LiveEffects();
     // The client sends the light at the viewer with every move: the game's
     // characters do not see a player standing in the dark.
     float colour[3];

@@ -45,6 +45,15 @@ constexpr int kMaxItems = 2048;
 constexpr size_t kMaxLogBytes = size_t(64) << 20;   // the in-memory log stops growing here
 constexpr int kLogLine = 512;
 constexpr float kNullLightLevel = 150.0f;   // what the GL renderer reports in full light
+constexpr int kMaxEffects = 1024;           // live particle effects kept, as the GL renderer keeps them
+
+// A particle effect the engine spawned: nothing is drawn, but it lives as
+// long as the GL renderer would keep it, so the counts match.
+struct NullEffect {
+    bool used;
+    float start;   // scene time of its first scene (-1: none yet)
+    float life;    // seconds
+};
 
 struct NullRenderer {
     RefImports ri{};
@@ -58,6 +67,7 @@ struct NullRenderer {
     std::string log;
     std::string log_snapshot;
     FILE* log_file = nullptr;
+    std::array<NullEffect, kMaxEffects> effects{};
 };
 
 NullRenderer g;
@@ -218,6 +228,7 @@ int R_Init(void*, WindowProc) {
     g.height_var = g.ri.GetVariable("null_height", "0", 0);
     g.mode_var = g.ri.GetVariable("gl_mode", "0", CVAR_ARCHIVE);
     g.ortho_width = g.ortho_height = 0;
+    for (NullEffect& e : g.effects) e.used = false;
 #if !defined(REF_NULL_WITHOUT_RECORD)
     ref_patch_record.screen.scale = g.ri.GetVariable("scale", "", 0);
 #endif
@@ -276,11 +287,44 @@ void R_LoadModelSkin(RefModel* model, const char* code) {
 
 void R_EndLevelLoad() { Log("EndLevelLoad"); }
 
+// The effect's age as the drawing would use it (the library may hold it).
+float EffectAge(float age) {
+#if !defined(REF_NULL_WITHOUT_RECORD)
+    if (ref_patch_record.hooks.effect_age) return ref_patch_record.hooks.effect_age(age);
+#endif
+    return age;
+}
+
+// Ages the live effects at a scene's time: an effect is seen in at least one
+// scene, then dropped when its life is over. Returns how many live on.
+int AgeEffects(float now) {
+    int live = 0;
+    for (NullEffect& e : g.effects) {
+        if (!e.used) continue;
+        if (e.start < 0) e.start = now;
+        if (EffectAge(now - e.start) > e.life && e.start != now) {
+            e.used = false;
+            continue;
+        }
+        ++live;
+    }
+    return live;
+}
+
 void R_RenderScene(const RefDefinition* v) {
     if (!v) {
         Log("RenderScene none");
         return;
     }
+    [[maybe_unused]] const int live = AgeEffects(std::isfinite(v->time) ? v->time : 0.0f);
+#if !defined(REF_NULL_WITHOUT_RECORD)
+    RefPatchCounters& n = ref_patch_record.counters;
+    ++n.scenes;
+    n.entities = std::max(v->entity_count, 0);
+    n.lights = std::max(v->light_count, 0);
+    n.particles = std::max(v->particle_count, 0) + std::max(v->weather_count, 0);
+    n.effects = live;
+#endif
     // Nothing is lit here: the viewer counts as standing in plain light (the
     // client sends it with every move, and characters do not see a player in
     // the dark).
@@ -365,12 +409,25 @@ void R_ActivateApp(int active) { Log("ActivateApp %d", active); }
 
 void R_SpawnParticleEffect(int kind, int flags, const Vector3& o, const Vector3& d, int reserved, float life,
                            float a0, float a1, float growth, float w0, float w1, float h0, float h1) {
+    // A free entry, or the oldest when every one is in use.
+    NullEffect* slot = &g.effects[0];
+    for (NullEffect& e : g.effects) {
+        if (!e.used) {
+            slot = &e;
+            break;
+        }
+        if (e.start < slot->start) slot = &e;
+    }
+    *slot = NullEffect{true, -1, std::isfinite(life) ? std::clamp(life, 0.0f, 1e7f) : 0.0f};
     Log("SpawnParticleEffect %d %d %g %g %g %g %g %g %d %g %g %g %g %g %g %g %g", kind, flags, double(o[0]),
         double(o[1]), double(o[2]), double(d[0]), double(d[1]), double(d[2]), reserved, double(life), double(a0),
         double(a1), double(growth), double(w0), double(w1), double(h0), double(h1));
 }
 
-[[maybe_unused]] void R_ResetEffects() { Log("ResetEffects"); }
+[[maybe_unused]] void R_ResetEffects() {
+    Log("ResetEffects");
+    for (NullEffect& e : g.effects) e.used = false;
+}
 
 void R_PlaceWorldEffect(const Vector3& o, float value) {
     Log("PlaceWorldEffect %g %g %g %g", double(o[0]), double(o[1]), double(o[2]), double(value));

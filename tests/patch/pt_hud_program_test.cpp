@@ -2,9 +2,14 @@
 // 5 the library puts "scale" into the player's user info (what `dumpuser`
 // shows the server) and draws the status bar in an 1493 x 840 projection;
 // without the library, or with one built for another engine, neither happens.
+// With `cl_stats` the renderer-speeds line after each view is the library's
+// five counts, or the engine's three.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/layout.h"
 #include "support/program.h"
@@ -47,6 +52,66 @@ TEST(HudProgram, TheScaleReachesTheUserInfoAndTheProjectionOnlyWithTheLibrary) {
         } else {
             EXPECT_EQ(key, std::string::npos) << out.substr(dump);
             EXPECT_EQ(r.log.find("Set2dSize"), std::string::npos);
+        }
+    }
+}
+
+// Every speeds line of the output: its numbers (three for the engine's, five
+// for the library's); lines of another shape count as none. A line may
+// follow a loading line's text that ended without a line end.
+std::vector<std::vector<int>> SpeedsLines(const std::string& out) {
+    std::vector<std::vector<int>> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t at = line.find("ent:");
+        while (at != std::string::npos && at > 0 && line[at - 1] == 'f') at = line.find("ent:", at + 1);
+        if (at == std::string::npos) continue;
+        line.erase(0, at);
+        int n[5] = {};
+        int used = 0;
+        if (std::sscanf(line.c_str(), "ent:%d  lt:%d  part:%d  sprt:%d  fent:%d%n", &n[0], &n[1], &n[2], &n[3], &n[4],
+                        &used) == 5 &&
+            size_t(used) == line.size())
+            lines.push_back({n[0], n[1], n[2], n[3], n[4]});
+        else if (std::sscanf(line.c_str(), "ent:%d  lt:%d  part:%d%n", &n[0], &n[1], &n[2], &used) == 3 &&
+                 size_t(used) == line.size())
+            lines.push_back({n[0], n[1], n[2]});
+    }
+    return lines;
+}
+
+TEST(HudProgram, TheRendererSpeedsLineHasTheLibrarysCountsOnlyWithTheLibrary) {
+    struct Case {
+        const char* what;
+        PatchMode mode;
+        size_t numbers;
+    };
+    const Case cases[] = {
+        {"library", PatchMode::With, 5},
+        {"no library", PatchMode::Without, 3},
+        {"library of another engine", PatchMode::OtherBuild, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchBase base;
+        PlaceProgram(base.root, c.mode);
+        PlaceGameLibrary(base);
+        // The console log is written through at every line; the first line
+        // of either shape is the signal.
+        const ProgramResult r = RunProgramUntil(
+            base.root, {"+set", "logfile", "2", "+set", "vid_ref", "null", "+set", "cl_stats", "1", "+map", "sample"},
+            base.Main() / "jconsole.log", "  part:", 120);
+        EXPECT_EQ(r.status, 0) << r.output;
+        const std::vector<std::vector<int>> lines = SpeedsLines(r.output);
+        ASSERT_FALSE(lines.empty()) << r.output;
+        for (const std::vector<int>& n : lines) {
+            ASSERT_EQ(n.size(), c.numbers);
+            for (int v : n) EXPECT_GE(v, 0);
+            // The player's own entity is in every frame of the level.
+            if (c.numbers == 5) {
+                EXPECT_GE(n[4], 1);
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/client/screen/scr_hud.h"
 #include "engine/client/screen/scr_inventory.h"
 #include "engine/client/video/vid.h"
+#include "engine/client/view/view.h"
 #include "engine/foundation/seams.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hud.h"
@@ -150,6 +151,39 @@ TEST(HudScreenText, InventoryScaleViewRectsAndTheSpeedsLine) {
         Pt_HostSpeedsLine(c.all, 2, 3, 4, 1, line, sizeof line);
         EXPECT_STREQ(line, c.text) << c.all;
     }
+}
+
+// The renderer-speeds line: the renderer's counts of the scene it drew
+// when it wrote any, else the view's own with no effects; particles count
+// both lists; bad counts never print below 0 for the frame's entities.
+TEST(HudScreenText, TheRendererSpeedsLine) {
+    RefDefinition view{};
+    view.entity_count = 3;
+    view.light_count = 2;
+    view.particle_count = 40;
+    view.weather_count = 60;
+    RefPatchRecord drawn{};
+    drawn.counters = RefPatchCounters{1, 5, 4, 120, 17};
+    RefPatchRecord none{};
+    struct Case {
+        const RefPatchRecord* renderer;
+        int frame_entities;
+        const char* line;
+    };
+    const Case cases[] = {
+        {&drawn, 9, "ent:5  lt:4  part:120  sprt:17  fent:9\n"},
+        {&none, 9, "ent:3  lt:2  part:100  sprt:0  fent:9\n"},   // no scene drawn yet
+        {nullptr, 0, "ent:3  lt:2  part:100  sprt:0  fent:0\n"},
+        {nullptr, -4, "ent:3  lt:2  part:100  sprt:0  fent:0\n"},
+    };
+    for (const Case& c : cases) {
+        char line[128];
+        Pt_RenderSpeedsLine(Pt_RenderCounts(view, c.renderer, c.frame_entities), line, sizeof line);
+        EXPECT_STREQ(line, c.line);
+    }
+    char tiny[8];
+    Pt_RenderSpeedsLine(PtRenderCounts{1, 2, 3, 4, 5}, tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "ent:1  ");
 }
 
 class HudBound : public ScreenTest {
@@ -427,12 +461,88 @@ TEST_F(HudBound, TheEnginesCentrePrintAndInventoryTakeTheLibrarysDrawing) {
         if (c.bind) {
             EXPECT_NE(drawn.find("char 616 119 7 0.90 0.90 0.90\nchar 632 119 P 0.90 0.90 0.90"), std::string::npos)
                 << drawn;
+            // The two header lines are rows of the same list: narrow, 12
+            // pixels apart above the first line, the columns over theirs.
+            EXPECT_NE(drawn.find("char 544 95 t 0.90 0.90 0.90\nchar 552 95 e 0.90 0.90 0.90"), std::string::npos)
+                << drawn;
+            EXPECT_NE(drawn.find("char 600 95 # 0.90 0.90 0.90"), std::string::npos) << drawn;
+            EXPECT_NE(drawn.find("char 544 107 - 0.90 0.90 0.90"), std::string::npos) << drawn;
+            EXPECT_EQ(drawn.find("menu "), std::string::npos) << "nothing left in the menu letters:\n" << drawn;
         } else {
             EXPECT_NE(drawn.find("menu 840 148 7\nmenu 848 148  \nmenu 856 148 P"), std::string::npos) << drawn;
+            EXPECT_NE(drawn.find("menu 768 132 t\nmenu 776 132 e"), std::string::npos) << drawn;
+            EXPECT_NE(drawn.find("menu 768 140 -"), std::string::npos) << drawn;
         }
     }
     scr_vars.centertime = saved_centertime;
     scr_state.initialized = saved_initialized;
+    Com_Seams().con_add_text = saved_console;
+    ref = saved_ref;
+}
+
+// A renderer that writes down what it drew, as the real ones do: the
+// entities, lights, both particle lists and six live effects of its own.
+void CountingScene(const RefDefinition* v) {
+    RefPatchCounters& n = screen_fixture::g_calls->record.counters;
+    ++n.scenes;
+    n.entities = v->entity_count;
+    n.lights = v->light_count;
+    n.particles = v->particle_count + v->weather_count;
+    n.effects = 6;
+}
+
+// cl_stats after each rendered view: the engine's three counts alone, or
+// with the library the renderer's own counts, its live effects and the
+// entities of the latest frame.
+TEST_F(HudBound, TheRendererSpeedsLineAfterEachView) {
+    const RefExports saved_ref = ref;
+    const auto saved_console = Com_Seams().con_add_text;
+    Com_Seams().con_add_text = RecordConsole;
+    const CONNECTION_STATE saved_state = cls.state;
+    View_Init();
+    Cvar_SetString("crosshair", "0");
+    Cvar_SetString("cl_stats", "1");
+    calls_.ref.RenderScene = CountingScene;
+    RefEntity entities[3] = {};
+    SceneLight lights[2] = {};
+    SceneParticle particles[5] = {}, weather[4] = {};
+    struct Case {
+        bool bind;
+        const char* line;
+    };
+    for (const Case& c : {Case{false, "ent:3  lt:2  part:5\n"}, Case{true, "ent:3  lt:2  part:9  sprt:6  fent:7\n"}}) {
+        SCOPED_TRACE(c.bind ? "library" : "engine");
+        if (c.bind) Bind(1024, 768);
+        ref = calls_.ref;
+        cls.state = CONN_ACTIVE;
+        cl.refresh_prepared = 1;
+        cl.frame.valid = 0;   // the scene below is drawn as it stands
+        cl.frame.entity_count = 7;
+        RefDefinition& d = cl_view.def;
+        d = RefDefinition{};
+        d.width = 640;
+        d.height = 480;
+        d.entity_count = 3;
+        d.entities = entities;
+        d.light_count = 2;
+        d.lights = lights;
+        d.particle_count = 5;
+        d.particles = particles;
+        d.weather_count = 4;
+        d.weather = weather;
+        g_console.clear();
+        View_RenderFrame(0);
+        EXPECT_EQ(g_console, c.line);
+        // Off: no line at all.
+        Cvar_SetString("cl_stats", "0");
+        g_console.clear();
+        View_RenderFrame(0);
+        EXPECT_EQ(g_console, "");
+        Cvar_SetString("cl_stats", "1");
+    }
+    Cvar_SetString("cl_stats", "0");
+    cl_view.def = RefDefinition{};
+    cls.state = saved_state;
     Com_Seams().con_add_text = saved_console;
     ref = saved_ref;
 }

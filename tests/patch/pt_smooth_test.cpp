@@ -441,6 +441,47 @@ TEST_F(PtSmoothBound, FlameStreamsExpireSkipTheShooterAndFreeze) {
     EXPECT_EQ(g_freed.size(), 1u);
 }
 
+int g_burning = 0;
+void Burning(RefEntity*, const EntityState*, const Vector3*) { ++g_burning; }
+
+// Burning flames stamp the entity's flame update as its stream does, so an
+// entity that burns while it does not fire keeps its stream's nodes; only
+// 500 ms without either drops them. The stamp is taken while the effects are
+// frozen too (only the stream waits out a freeze).
+TEST_F(PtSmoothBound, BurningKeepsAStreamInUse) {
+    const PatchViewHooks& h = engine_patch_record.view.hooks;
+    engine_patch_record.view.services.add_burning_flames = Burning;
+    g_burning = 0;
+    EntityState s{};
+    s.number = 5;
+    RefEntity ent{};
+    const Vector3 at{0, 0, 20};
+    h.flame_stream(&ent, &s, 0);
+    for (int i = 1; i <= 6; ++i) {
+        cl.time += 100;
+        h.burning_flames(&ent, &s, &at);
+    }
+    EXPECT_EQ(g_burning, 6);
+    EXPECT_EQ(Pt_LerpRecord(5)->flame_time, cl.time);
+    cl.time += 100;   // 700 ms after the last stream update, 100 after the flames
+    h.flame_stream(&ent, &s, 0);
+    EXPECT_TRUE(g_freed.empty()) << "burning kept the stream in use";
+    cl.time += 501;
+    h.flame_stream(&ent, &s, 0);
+    EXPECT_EQ(g_freed, std::vector<int>{5});
+
+    Pt_Demo().effects_freeze = 1;
+    cl.time += 50;
+    h.burning_flames(&ent, &s, &at);
+    EXPECT_EQ(g_burning, 7);
+    EXPECT_EQ(Pt_LerpRecord(5)->flame_time, cl.time);
+    // Entity numbers outside the records run the engine's flames unstamped.
+    EntityState bad{};
+    bad.number = -3;
+    h.burning_flames(&ent, &bad, &at);
+    EXPECT_EQ(g_burning, 8);
+}
+
 TEST_F(PtSmoothBound, ACrouchingShooterStreamStarts10UnitsLower) {
     const PatchViewHooks& h = engine_patch_record.view.hooks;
     constexpr int kStanding = 0x2000 | 0x2, kCrouching = 0x1C00 | 0x2;

@@ -98,6 +98,8 @@ void AddPlayerModel(RefEntity& ent, const EntityState& s) {
     }
 
     if (s.light_flags & ELF_MONEY_BAG) {
+        const auto icon = engine_patch_record.view.hooks.money_icon;
+        if (icon) icon(&ent, 0);
         ent.model = ref.LoadModel(kMoneyBagModel);
         ent.skin = nullptr;
         ent.skin_number = 0;
@@ -113,6 +115,7 @@ void AddPlayerModel(RefEntity& ent, const EntityState& s) {
         }
         ent.angles[PITCH] += 30;
         View_AddRenderEntity(ent);
+        if (icon) icon(&ent, 1);
         ent.origin = origin;
         ent.old_origin = old_origin;
         ent.angles[PITCH] = pitch;
@@ -331,7 +334,10 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
             if (((s.light_flags & ELF_BURNING) && !(s.light_flags & ELF_NOT_BURNING)) || CL_BurningActive(s.number)) {
                 Vector3 at = ent.origin;
                 if (!(s.light_flags & ELF_BURN_AT_ORIGIN)) at[2] += 20;
-                CL_AddBurningFlames(ent, s, at);
+                if (const auto flames = engine_patch_record.view.hooks.burning_flames)
+                    flames(&ent, &s, &at);
+                else
+                    CL_AddBurningFlames(ent, s, at);
             }
         }
 

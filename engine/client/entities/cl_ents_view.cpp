@@ -228,6 +228,9 @@ int ContentsService(const Vector3* point) { return CL_PredictContents(*point); }
 void FlameStreamService(RefEntity* ent, const EntityState* state, int local) {
     CL_AddFlameStream(*ent, *state, local);
 }
+void BurningFlamesService(RefEntity* ent, const EntityState* state, const Vector3* position) {
+    CL_AddBurningFlames(*ent, *state, *position);
+}
 void AddLightService(const Vector3* origin, float radius, float red, float green, float blue) {
     View_AddDynamicLight(*origin, radius, red, green, blue);
 }
@@ -243,6 +246,7 @@ void CL_InstallViewServices() {
     s.trace_entity = TraceEntityService;
     s.point_contents = ContentsService;
     s.add_flame_stream = FlameStreamService;
+    s.add_burning_flames = BurningFlamesService;
     s.free_flame_stream = CL_FreeFlameStream;
     s.add_light = AddLightService;
     s.entities = cl_entities;

@@ -27,6 +27,13 @@ const char* KeyForItem(const char* name) {
     return "";
 }
 
+// One text line of the screen: the patch library's drawing when it takes
+// it, else the menu letters.
+void DrawInventoryText(int x, int y, const char* text) {
+    const auto draw = engine_patch_record.screen.inventory_line;
+    if (!draw || !draw(x, y, text)) CL_DrawMenuString(x, y, text);
+}
+
 }  // namespace
 
 void CL_DrawMenuString(int x, int y, const char* text) {
@@ -67,8 +74,8 @@ void Scr_DrawInventoryScreen() {
 
     Scr_MarkAllDirty();
     ref.DrawPicStretched(0, 0, video.width, video.height, "/pics/backround.tga");
-    CL_DrawMenuString(x, y, "tecla  ### item");
-    CL_DrawMenuString(x, y + 8, "------ --- ----");
+    DrawInventoryText(x, y, "tecla  ### item");
+    DrawInventoryText(x, y + 8, "------ --- ----");
 
     for (int i = top, row = 0; i < count && row < INVENTORY_LINES; ++i, ++row) {
         const int item = listed[i];
@@ -78,7 +85,6 @@ void Scr_DrawInventoryScreen() {
         if (item != selected) {
             CL_HighlightString(line);
         }
-        const auto draw = engine_patch_record.screen.inventory_line;
-        if (!draw || !draw(x, y + 16 + 8 * row, line)) CL_DrawMenuString(x, y + 16 + 8 * row, line);
+        DrawInventoryText(x, y + 16 + 8 * row, line);
     }
 }

@@ -9,7 +9,6 @@
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
-#include "engine/foundation/patch_record.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
@@ -95,8 +94,11 @@ void View_RenderFrame(float stereo_separation) {
     ref.RenderScene(&cl_view.def);
 
     const RefDefinition& d = cl_view.def;
-    if (v.stats->value != 0)
-        Com_Print("ent:%i  lt:%i  part:%i\n", d.entity_count, d.light_count, d.particle_count);
+    if (v.stats->value != 0) {
+        const auto line = engine_patch_record.screen.render_speeds;
+        if (!line || !line(&d, cl.frame.entity_count))
+            Com_Print("ent:%i  lt:%i  part:%i\n", d.entity_count, d.light_count, d.particle_count);
+    }
     if (v.log_stats->value != 0) {
         if (FILE* f = Com_StatsFile()) fprintf(f, "%i,%i,%i,", d.entity_count, d.light_count, d.particle_count);
     }
