@@ -269,7 +269,9 @@ void Menu_KeyEvent(int key) {
     Menu_PlaySound(g_stack.key(key));
 }
 
-const char* Menu_StandardKey(MenuFramework* menu, int key) {
+namespace {
+
+const char* StandardKey(MenuFramework* menu, int key) {
     if (menu) {
         MenuItemCommon* item = Menu_CurrentItem(menu);
         if (item && item->kind == MENUITEM_FIELD && Menu_FieldKey(reinterpret_cast<MenuField*>(item), key))
@@ -313,6 +315,15 @@ const char* Menu_StandardKey(MenuFramework* menu, int key) {
     }
 }
 
+}  // namespace
+
+const char* Menu_StandardKey(MenuFramework* menu, int key) {
+    const char* sound = StandardKey(menu, key);
+    // The screen may have been left (ESC): only a screen still shown is clamped.
+    if (menu && g_stack.key && cls.key_dest == KEYDEST_MENU) Menu_ClampItem(Menu_CurrentItem(menu));
+    return sound;
+}
+
 void M_DrawMainMenu() {
     g_stack.main_menu_shown = 1;
     const float xs = float(video.width) / 640.0f;
@@ -351,7 +362,10 @@ void M_DrawMainMenu() {
 void M_Menu_Main() { M_PushMenu(MainMenuDraw, MainMenuKey); }
 
 void Menu_PutCentredChar(int x, int y, int ch) {
-    ref.DrawChar(((video.width - 320) >> 1) + x, ((video.height - 240) >> 1) + y, ch);
+    const int at_x = ((video.width - 320) >> 1) + x;
+    const int at_y = ((video.height - 240) >> 1) + y;
+    if (const auto draw = engine_patch_record.menu.draw_menu_char) draw(at_x, at_y, ch, 0);
+    else ref.DrawChar(at_x, at_y, ch);
 }
 
 void Menu_PutCentredText(int x, int y, const char* text) {
