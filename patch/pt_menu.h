@@ -24,11 +24,14 @@ int Pt_MenuCursorGlyph(bool waiting, int ms);
 
 // The library's menu letters: a..z upper-cased (outside text fields), in
 // grey 0.65, or 0.95 for a highlighted character (bit 7). Letters (65 and
-// up) are 22 x 0.59 units high and two units up, other characters 22 x 0.545
-// and one up; 11 and 12 (the cursors) are a 6 x 8 box; the rest below 33
-// draws nothing.
-constexpr float PT_MENU_LETTER_SCALE = 22 * 0.59f / 8;   // x the font's 8 x 8 cell
-constexpr float PT_MENU_MARK_SCALE = 22 * 0.545f / 8;
+// up) are drawn 0.59 / 0.545 the size of other characters and two units up,
+// the others at the font's own 8 x 8 cell and one unit up, so both end on
+// one line; 11 and 12 (the cursors) are a 6 x 8 box; the rest below 33 draws
+// nothing. (The drawer's 0.59 and 0.545 are of a 22-unit cell whose glyph
+// is about as tall as this font's whole cell: at 22 x 0.59 of this font the
+// letters would be 13 units high on menu rows 10 apart.)
+constexpr float PT_MENU_LETTER_SCALE = 0.59f / 0.545f;   // x the font's 8 x 8 cell
+constexpr float PT_MENU_MARK_SCALE = 1.0f;
 constexpr float PT_MENU_GREY = 0.65f;
 constexpr float PT_MENU_GREY_HIGHLIGHT = 0.95f;
 enum PT_MENU_LETTER_KIND : int { PT_LETTER_NONE, PT_LETTER_GLYPH, PT_LETTER_BOX };

@@ -133,7 +133,7 @@ protected:
                 continue;
             EXPECT_TRUE(r == g && g == b) << line;
             EXPECT_FLOAT_EQ(xs, ys) << line;
-            out.push_back({x, y + (xs > 1.55f ? 2 : 1), c, r, xs});
+            out.push_back({x, y + (xs > 1.01f ? 2 : 1), c, r, xs});
         }
         return out;
     }
@@ -206,7 +206,7 @@ TEST_F(PtMenuBound, VersionTextAndTheUnsavedWarning) {
 }
 
 // With the library the engine's menu text is drawn in the library's
-// letters: upper-cased, 13 or 12 units high and lifted, grey 0.65 or 0.95
+// letters: upper-cased, letters 0.59 / 0.545 the size of the rest and lifted, grey 0.65 or 0.95
 // for the highlighted labels; a text field's own text keeps its case.
 // Without the library the engine's menu font draws it as before.
 TEST_F(PtMenuBound, MenuTextTakesTheLibrarysLetters) {
@@ -234,7 +234,7 @@ TEST_F(PtMenuBound, MenuTextTakesTheLibrarysLetters) {
         if (l.grey != 0.95f) {
             EXPECT_FLOAT_EQ(l.grey, 0.65f);
         }
-        EXPECT_FLOAT_EQ(l.scale, l.glyph >= 'A' ? 22 * 0.59f / 8 : 22 * 0.545f / 8) << char(l.glyph);
+        EXPECT_NEAR(l.scale, l.glyph >= 'A' ? 0.59f / 0.545f : 1.0f, 1e-4) << char(l.glyph);
     }
     EXPECT_EQ(lit, "CROSSHAIRSIZE");
     EXPECT_EQ(plain, "2X");
@@ -659,6 +659,48 @@ TEST_F(PtMenuBound, ATallScreenScrollsToTheCurrentItem) {
     const int first = row_of("volumen efectos");
     EXPECT_GE(first, 0);
     EXPECT_LE(first + 8, 480 - 8);
+}
+
+// At 1920 x 1080 the options screen with the library's items reaches down
+// to the backdrop's logo: the logo is left out under it (its rows stay
+// readable); shorter screens, the main menu and the engine's own options
+// keep it.
+TEST_F(PtMenuBound, TheLogoStepsAsideForATallScreen) {
+    MakePlayerModels();
+    const struct {
+        const char* screen;
+        void (*open)();
+        bool library;
+        bool logo;
+    } cases[] = {{"options", M_Menu_Options, true, false},
+                 {"options", M_Menu_Options, false, true},
+                 {"main", M_Menu_Main, true, true},
+                 {"player set-up", M_Menu_PlayerConfig, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.library ? " with the library" : " without"));
+        if (!c.library) engine_patch_record = saved_;
+        video.width = 1920;
+        video.height = 1080;
+        c.open();
+        ASSERT_GT(Menu_Depth(), 0);
+        TakeLog();
+        Menu_DrawActive();
+        const scrtest::Lines log = TakeLog();
+        int logos = 0, backdrops = 0;
+        for (const auto& line : log) {
+            logos += line.find("/pics/bramvel.tga") != std::string::npos && line.rfind("DrawPic", 0) == 0;
+            backdrops += line.find("/pics/backround.tga") != std::string::npos;
+        }
+        EXPECT_EQ(backdrops, 1);
+        EXPECT_EQ(logos, c.logo ? 1 : 0);
+        if (c.library && !c.logo) {
+            // Some row stands where the logo would be.
+            int lowest = 0;
+            for (const Letter& l : Letters(log)) lowest = std::max(lowest, l.row);
+            EXPECT_GT(lowest + 10, Menu_LogoTop());
+        }
+        M_CloseAllMenus();
+    }
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(PtMenu, GlyphsAndCursor) {
 // The library's letters: what each character draws as, how big, how high
 // and in which grey.
 TEST(PtMenu, LettersUpperCaseScaleAndGrey) {
-    const float letter = 22 * 0.59f / 8, mark = 22 * 0.545f / 8;
+    const float letter = 0.59f / 0.545f, mark = 1;
     struct Case {
         int ch;
         bool field;
@@ -84,8 +84,10 @@ TEST(PtMenu, LettersUpperCaseScaleAndGrey) {
         EXPECT_EQ(l.lift, c.lift);
         EXPECT_FLOAT_EQ(l.scale, c.scale);
     }
-    // The two sizes end on one line: 13 units up 2, 12 units up 1.
-    EXPECT_NEAR(8 * letter - 2, 8 * mark - 1, 0.1);
+    // The two sizes end on one line within half a unit (8.7 units up 2, 8 up 1),
+    // and a letter fits a menu row of 10 units.
+    EXPECT_NEAR(8 * letter - 2, 8 * mark - 1, 0.5);
+    EXPECT_LE(8 * letter, 9);
 }
 
 // After a key: a list's choice stays within its choices; a text field's

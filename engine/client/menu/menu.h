@@ -168,6 +168,10 @@ void Menu_PutCentredText(int x, int y, const char* text);
 
 // ---- Screens -----------------------------------------------------------------------
 void M_DrawMainMenu();              // the animated backdrop every framework menu sits on
+// The backdrop, with or without its logo (bottom right).
+void Menu_DrawBackdrop(bool logo);
+// The top of the backdrop's logo in the units the menus are laid out in.
+int Menu_LogoTop();
 void M_Menu_Main();
 void M_Menu_Game();
 void M_Menu_LoadGame();

@@ -273,16 +273,24 @@ void Menu_SkipSeparators(MenuFramework* menu, int direction) {
 }
 
 void Menu_DrawItems(MenuFramework* menu) {
-    M_DrawMainMenu();
-    if (engine_patch_record.screen.menu_backdrop) engine_patch_record.screen.menu_backdrop();
     // With the patch library's added items a screen may be taller than the
-    // screen: it scrolls so that the current item stays in view.
-    if (const MenuItemCommon* item = Menu_CurrentItem(menu); item && engine_patch_record.menu.item_info) {
-        const int top = menu->y + item->y;
-        const int bottom_room = Menu_Height() - 24;   // above the status line
-        if (top < 8) menu->y += 8 - top;
-        else if (top > bottom_room) menu->y -= top - bottom_room;
+    // screen: it scrolls so that the current item stays in view. Its rows
+    // may then reach the backdrop's logo, which is left out under them.
+    bool logo = true;
+    if (engine_patch_record.menu.item_info) {
+        if (const MenuItemCommon* item = Menu_CurrentItem(menu)) {
+            const int top = menu->y + item->y;
+            const int bottom_room = Menu_Height() - 24;   // above the status line
+            if (top < 8) menu->y += 8 - top;
+            else if (top > bottom_room) menu->y -= top - bottom_room;
+        }
+        for (int i = 0; i < menu->item_count && logo; ++i) {
+            const int row = menu->y + menu->items[i]->y;
+            logo = row < 0 || row + 10 <= Menu_LogoTop();
+        }
     }
+    Menu_DrawBackdrop(logo);
+    if (engine_patch_record.screen.menu_backdrop) engine_patch_record.screen.menu_backdrop();
     for (int i = 0; i < menu->item_count; ++i) {
         MenuItemCommon* item = menu->items[i];
         switch (item->kind) {

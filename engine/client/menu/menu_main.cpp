@@ -67,6 +67,7 @@ float MenuScale() {
 
 // ---- Main menu ------------------------------------------------------------------
 constexpr int MAIN_ITEMS = 5;
+constexpr int kLogoY = 373;   // the logo's top in 640 x 480 units
 constexpr int MAIN_LAST_FRAME = 11;
 
 struct MainItem {
@@ -173,6 +174,8 @@ int Menu_Height() {
     const float s = MenuScale();
     return s < 1 ? std::max(1, int(float(video.height) * s)) : video.height;
 }
+
+int Menu_LogoTop() { return int(float(kLogoY) * float(Menu_Height()) / 480.0f); }
 
 int Menu_PixelWidth() { return g_pixel_width > 0 ? g_pixel_width : video.width; }
 int Menu_PixelHeight() { return g_pixel_height > 0 ? g_pixel_height : video.height; }
@@ -324,7 +327,9 @@ const char* Menu_StandardKey(MenuFramework* menu, int key) {
     return sound;
 }
 
-void M_DrawMainMenu() {
+void M_DrawMainMenu() { Menu_DrawBackdrop(true); }
+
+void Menu_DrawBackdrop(bool logo) {
     g_stack.main_menu_shown = 1;
     const float xs = float(video.width) / 640.0f;
     const float ys = float(video.height) / 480.0f;
@@ -346,7 +351,7 @@ void M_DrawMainMenu() {
         ref.GetPicSize(&w, &h, "/pics/main.tga");
         ref.DrawPicStretched(0, 0, int(float(w) * xs), int(float(h) * ys), "/pics/main.tga");
     }
-    DrawScaledPic("/pics/bramvel.tga", int(349 * xs), int(373 * ys), xs, ys);
+    if (logo) DrawScaledPic("/pics/bramvel.tga", int(349 * xs), int(float(kLogoY) * ys), xs, ys);
 
     for (int i = 0; i < MAIN_ITEMS; ++i) {
         MainItem& item = g_main.items[size_t(i)];

@@ -42,7 +42,7 @@ std::string MenuText(const std::string& log) {
         if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3)
             text += char(c & 127);
         else if (sscanf(line.c_str(), "DrawCharScaled %d %d %d %g %g %g %g %g", &x, &y, &c, &r, &g, &b, &xs, &ys) == 8 &&
-                 r == g && g == b && (r == 0.65f || r == 0.95f) && xs > 1.4f)
+                 r == g && g == b && (r == 0.65f || r == 0.95f) && xs >= 1.0f && xs < 1.1f)
             text += char(c & 127);
     }
     return Folded(text);
