@@ -156,3 +156,44 @@ int Pt_MenuCrosshairCount(bool (*exists)(int number)) {
     while (count < PT_MENU_CROSSHAIRS && exists && exists(count + 1)) ++count;
     return count;
 }
+
+PtMenuLetter Pt_MenuLetter(int ch, bool in_field) {
+    const int c = ch & 0x7f;
+    const float grey = (ch & 0x80) ? PT_MENU_GREY_HIGHLIGHT : PT_MENU_GREY;
+    if (c == 11 || c == 12) return {PT_LETTER_BOX, c, 0, 1, grey};
+    if (c < 33) return {PT_LETTER_NONE, c, 0, 1, grey};
+    const int glyph = Pt_MenuGlyph(c, in_field);
+    if (glyph >= 'A') return {PT_LETTER_GLYPH, glyph, 2, PT_MENU_LETTER_SCALE, grey};
+    return {PT_LETTER_GLYPH, glyph, 1, PT_MENU_MARK_SCALE, grey};
+}
+
+void Pt_MenuClampItem(int kind, int count, int shown, int* cursor, int* first_shown) {
+    if (!cursor) return;
+    if (count < 0) count = 0;
+    if (kind == PATCH_MENU_ITEM_FIELD) {
+        *cursor = count;
+        if (first_shown) *first_shown = count - shown > 0 ? count - shown : 0;
+        return;
+    }
+    *cursor = count < 1 ? 0 : Clamp(*cursor, 0, count - 1);
+}
+
+int Pt_MenuClampList(int current, int count) { return current >= 0 && current < count ? current : 0; }
+
+int Pt_MenuPlayerView(int menu_x, int menu_y, int menu_width, int menu_height, PatchMenuView* out) {
+    if (!out || menu_width < 1 || menu_height < 1) return 0;
+    // Right of the items: 0.2 of the screen's width right of the menu's
+    // column (0.7 of it from a column at the middle) and 20 below its top.
+    int x = menu_x + int(0.2f * float(menu_width));
+    int y = menu_y + 20;
+    int w = PT_MENU_VIEW_WIDTH, h = PT_MENU_VIEW_HEIGHT;
+    // Kept on the screen: moved in, then cut to it.
+    if (x + w > menu_width) x = menu_width - w;
+    if (y + h > menu_height) y = menu_height - h;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (w > menu_width - x) w = menu_width - x;
+    if (h > menu_height - y) h = menu_height - y;
+    *out = {x, y, w < 1 ? 1 : w, h < 1 ? 1 : h, PT_MENU_VIEW_FOV_Y};
+    return 1;
+}

@@ -22,6 +22,44 @@ int Pt_MenuGlyph(int ch, bool in_field);
 // The key-binding cursor: 189 while waiting for a key, else 12 and 13 by turns every 250 ms.
 int Pt_MenuCursorGlyph(bool waiting, int ms);
 
+// The library's menu letters: a..z upper-cased (outside text fields), in
+// grey 0.65, or 0.95 for a highlighted character (bit 7). Letters (65 and
+// up) are drawn 0.59 / 0.545 the size of other characters and two units up,
+// the others at the font's own 8 x 8 cell and one unit up, so both end on
+// one line; 11 and 12 (the cursors) are a 6 x 8 box; the rest below 33 draws
+// nothing. (The drawer's 0.59 and 0.545 are of a 22-unit cell whose glyph
+// is about as tall as this font's whole cell: at 22 x 0.59 of this font the
+// letters would be 13 units high on menu rows 10 apart.)
+constexpr float PT_MENU_LETTER_SCALE = 0.59f / 0.545f;   // x the font's 8 x 8 cell
+constexpr float PT_MENU_MARK_SCALE = 1.0f;
+constexpr float PT_MENU_GREY = 0.65f;
+constexpr float PT_MENU_GREY_HIGHLIGHT = 0.95f;
+enum PT_MENU_LETTER_KIND : int { PT_LETTER_NONE, PT_LETTER_GLYPH, PT_LETTER_BOX };
+struct PtMenuLetter {
+    PT_MENU_LETTER_KIND kind;
+    int glyph;      // the font cell (no highlight bit)
+    int lift;       // units above the text row
+    float scale;    // of the font's 8 x 8 cell
+    float grey;
+};
+PtMenuLetter Pt_MenuLetter(int ch, bool in_field);
+// Draws one menu character through the renderer's scaled character drawer.
+void Pt_MenuDrawChar(int x, int y, int ch, int as_written);
+
+// After a key: a list's choice within 0 .. count - 1 (0 for an empty list);
+// a text field's cursor at the end of its text (count characters) and its
+// first shown character at count - shown, not below 0.
+void Pt_MenuClampItem(int kind, int count, int shown, int* cursor, int* first_shown);
+// The player set-up screen's lists: a choice past the list's end shows the first.
+int Pt_MenuClampList(int current, int count);
+// The player set-up screen's 3-D view (menu units): right of the menu's
+// items, 250 x 400, kept on the screen, 55 degrees high (the size the HUD's
+// model portraits are drawn at).
+constexpr int PT_MENU_VIEW_WIDTH = 250;
+constexpr int PT_MENU_VIEW_HEIGHT = 400;
+constexpr float PT_MENU_VIEW_FOV_Y = 55;
+int Pt_MenuPlayerView(int menu_x, int menu_y, int menu_width, int menu_height, PatchMenuView* out);
+
 // One list item of the options or video menus and the variable it sets.
 enum PT_MENU_OPTION : int {
     PT_OPT_REVERB,            // s_reverb: off, original, new

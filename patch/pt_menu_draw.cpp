@@ -16,31 +16,38 @@ constexpr const char* NOTE[3] = {
     "      hazlos sin estar jugando un mod.",
 };
 
-// Menu texts are upper-cased; the version keeps its own letters.
-void Text(const PatchMenuSlots& m, int x, int y, const char* text, bool as_written) {
-    for (; *text; ++text, x += 8) m.draw_char(x, y, Pt_MenuGlyph(uint8_t(*text), as_written));
-}
-
-}  // namespace
-
-void Pt_MenuOverlay(int width, int height) {
-    const PatchRecord* r = Patch_Engine();
-    if (!r || !r->menu.draw_char || width <= 0 || height <= 0) return;
-    const PatchMenuSlots& m = r->menu;
-    const int version_y = height - 13;
-    Text(m, 1, version_y, PT_MENU_VERSION, true);
-    if (Patch_UnsavedConfig() && m.settings_menu_shown && m.settings_menu_shown())
-        for (int i = 0; i < 3; ++i) Text(m, 1, version_y - 40 + i * 11, NOTE[i], false);
-}
-
-namespace {
-
 const RefExports* Ref() {
     const PatchRecord* r = Patch_Engine();
     return r ? static_cast<const RefExports*>(r->state.ref) : nullptr;
 }
 
+// Menu texts are upper-cased; the version keeps its own letters.
+void Text(int x, int y, const char* text, bool as_written) {
+    for (; *text; ++text, x += 8) Pt_MenuDrawChar(x, y, uint8_t(*text), as_written);
+}
+
 }  // namespace
+
+void Pt_MenuDrawChar(int x, int y, int ch, int as_written) {
+    const RefExports* ref = Ref();
+    if (!ref) return;
+    const PtMenuLetter l = Pt_MenuLetter(ch, as_written != 0);
+    if (l.kind == PT_LETTER_BOX && ref->FillRectColor) {
+        ref->FillRectColor(x, y, 6, 8, l.grey, l.grey, l.grey, 1);
+    } else if (l.kind == PT_LETTER_GLYPH && ref->DrawCharScaled) {
+        const float grey[3] = {l.grey, l.grey, l.grey};
+        ref->DrawCharScaled(x, y - l.lift, l.glyph, grey, l.scale, l.scale);
+    }
+}
+
+void Pt_MenuOverlay(int width, int height) {
+    const PatchRecord* r = Patch_Engine();
+    if (!r || !Ref() || width <= 0 || height <= 0) return;
+    const int version_y = height - 13;
+    Text(1, version_y, PT_MENU_VERSION, true);
+    if (Patch_UnsavedConfig() && r->menu.settings_menu_shown && r->menu.settings_menu_shown())
+        for (int i = 0; i < 3; ++i) Text(1, version_y - 40 + i * 11, NOTE[i], false);
+}
 
 void Pt_MenuDrawSlider(int x, int y, float fraction) {
     const RefExports* ref = Ref();
@@ -110,4 +117,8 @@ void Patch_AddMenuEntries(std::vector<PatchEntry>* list) {
     list->push_back({PATCH_SLOT_MENU_CURSOR_GLYPH, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuCursorHook)});
     list->push_back({PATCH_SLOT_MENU_DRAW_OVERLAY, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuOverlay)});
     list->push_back({PATCH_SLOT_MENU_FORCED_CLOSE_ESC, PATCH_KIND_FLAG, 1});
+    list->push_back({PATCH_SLOT_MENU_DRAW_MENU_CHAR, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuDrawChar)});
+    list->push_back({PATCH_SLOT_MENU_CLAMP_ITEM, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuClampItem)});
+    list->push_back({PATCH_SLOT_MENU_CLAMP_LIST, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuClampList)});
+    list->push_back({PATCH_SLOT_MENU_PLAYER_VIEW, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuPlayerView)});
 }

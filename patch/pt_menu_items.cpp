@@ -22,6 +22,13 @@ enum PT_MAP : uint8_t {
     MAP_CROSSHAIR,   // "ninguno", then the crosshair pictures that exist
 };
 
+// Items that show only under a condition, read when the screen opens.
+enum PT_WHEN : int {
+    WHEN_ALWAYS,
+    WHEN_ASYNC,    // the client runs its frames apart from the renderer's (cl_async)
+    WHEN_FLARES,   // the renderer draws light flares (r_lightflares exists)
+};
+
 struct PtMenuRow {
     const char* label;
     const char* variable;
@@ -30,6 +37,7 @@ struct PtMenuRow {
     const char* const* choices;   // MAP_INDEX lists
     int option;                   // MAP_OPTION: PT_MENU_OPTION
     int min, max;                 // sliders; a field's width in max
+    int when = 0;                 // PT_WHEN: the item shows only while it holds
 };
 
 constexpr const char* YESNO[] = {"no", "s~", nullptr};
@@ -71,12 +79,14 @@ constexpr PtMenuRow VIDEO_ROWS[] = {
     {"fullscreen resolution", "vid_nativefs", LIST, MAP_INDEX, NATIVE, 0, 0, 0},
     {"fov scaling", "cl_adjustfov", LIST, MAP_INDEX, FOV, 0, 0, 0},
     {"vertical sync", "gl_swapinterval", LIST, MAP_OPTION, nullptr, PT_OPT_SWAPINTERVAL, 0, 0},
+    {"l~mite fps", "r_maxfps", FIELD, MAP_FIELD, nullptr, 0, 0, 7, WHEN_ASYNC},
     {"mostrar fps", "showfps", LIST, MAP_INDEX, YESNO, 0, 0, 0},
     {"HUD size", "hudsize", SLIDER, MAP_INDEX, nullptr, 0, 0, 10},
     {"filtro anisotr^pico", "gl_anisotropy", LIST, MAP_OPTION, nullptr, PT_OPT_ANISOTROPY, 0, 0},
     {"antialiasing", "gl_multisample", LIST, MAP_OPTION, nullptr, PT_OPT_MULTISAMPLE, 0, 0},
     {"luz direccional", "r_directional_lighting", LIST, MAP_INDEX, DIRECTIONAL, 0, 0, 0},
     {"luces din{micas", "gl_dynamic", LIST, MAP_OPTION, nullptr, PT_OPT_DYNAMIC, 0, 0},
+    {"flares", "r_lightflares", LIST, MAP_INDEX, YESNO, 0, 0, 0, WHEN_FLARES},
     {"bright team skins", "r_brightteam", SLIDER, MAP_INDEX, nullptr, 0, 0, 2},
     {"dewobble models", "r_dewobble", LIST, MAP_INDEX, YESNO, 0, 0, 0},
     {"hires files", "r_hires", LIST, MAP_INDEX, YESNO, 0, 0, 0},
@@ -157,6 +167,15 @@ float Number(const char* text) {
     return std::isfinite(v) ? v : 0;
 }
 
+bool Holds(int when) {
+    const PatchRecord* r = Patch_Engine();
+    if (when == WHEN_ALWAYS) return true;
+    if (!r || !r->services.Cvar_Find) return false;
+    const ConsoleVariable* v = r->services.Cvar_Find(when == WHEN_ASYNC ? "cl_async" : "r_lightflares");
+    if (when == WHEN_ASYNC) return v && v->value != 0;
+    return v != nullptr;
+}
+
 const char* F12Binding() {
     const PatchRecord* r = Patch_Engine();
     if (!r || !r->state.keys) return nullptr;
@@ -174,6 +193,7 @@ int Pt_MenuItemInfo(int screen, int index, PatchMenuItem* out) {
     out->min = row->min;
     out->max = row->max;
     out->width = row->kind == FIELD ? row->max : 0;
+    out->hidden = Holds(row->when) ? 0 : 1;
     if (row->map == MAP_OPTION) {
         const PtMenuOption& o = Pt_MenuOption(PT_MENU_OPTION(row->option));
         out->choices = o.choices;

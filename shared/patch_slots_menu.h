@@ -27,6 +27,13 @@ struct PatchMenuItem {
     int32_t min, max;             // a slider's range
     int32_t width;                // a field's characters
     int32_t preview;              // 1: the library draws beside the item (item_preview)
+    int32_t hidden;               // 1: left off the screen (its condition does not hold now)
+};
+
+// The player set-up screen's 3-D view.
+struct PatchMenuView {
+    int32_t x, y, width, height;
+    float fov_y;   // vertical field of view, degrees
 };
 
 struct PatchMenuSlots {
@@ -69,6 +76,23 @@ struct PatchMenuSlots {
     // The menu cursor's glyph: waiting 1 while the key-binding screen waits
     // for a key; ms the time.
     int (*cursor_glyph)(int waiting, int ms);
+    // One menu character at screen units in place of the engine's menu font
+    // (the library's letters); as_written 1 while a text field's own text
+    // draws (it keeps its case).
+    void (*draw_menu_char)(int x, int y, int ch, int as_written);
+    // After a key on the current item (kind: PATCH_MENU_ITEM_LIST or
+    // _FIELD): keeps a list's choice (cursor) within its count of choices,
+    // or puts a text field's cursor at the end of its text (count: its
+    // length) and its first shown character where that end stays in view
+    // (shown: the characters the field shows; first_shown null for a list).
+    void (*clamp_item)(int kind, int count, int shown, int* cursor, int* first_shown);
+    // Before the player set-up screen draws: a list's choice past its
+    // count of choices, returned as the choice to show.
+    int (*clamp_list)(int current, int count);
+    // The player set-up screen's 3-D view from the menu's place and the
+    // size the menus are laid out in, all in menu units (the engine turns
+    // the rectangle into pixels); 1 when filled.
+    int (*player_view)(int menu_x, int menu_y, int menu_width, int menu_height, PatchMenuView* out);
 };
 
 // clang-format off
@@ -85,5 +109,9 @@ struct PatchMenuSlots {
     X(MENU_KEY_ACTION, HOOK, menu.key_action, 0, 0)                                \
     X(MENU_ITEM_PREVIEW, HOOK, menu.item_preview, 0, 0)                            \
     X(MENU_DRAW_SLIDER, HOOK, menu.draw_slider, 0, 0)                              \
-    X(MENU_CURSOR_GLYPH, HOOK, menu.cursor_glyph, 0, 0)
+    X(MENU_CURSOR_GLYPH, HOOK, menu.cursor_glyph, 0, 0)                            \
+    X(MENU_DRAW_MENU_CHAR, HOOK, menu.draw_menu_char, 0, 0)                        \
+    X(MENU_CLAMP_ITEM, HOOK, menu.clamp_item, 0, 0)                                \
+    X(MENU_CLAMP_LIST, HOOK, menu.clamp_list, 0, 0)                                \
+    X(MENU_PLAYER_VIEW, HOOK, menu.player_view, 0, 0)
 // clang-format on

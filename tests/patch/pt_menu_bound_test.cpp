@@ -2,6 +2,7 @@
 // renderer's call log: the version text and the unsaved-settings warning,
 // and the forced close that gives the current screen ESC exactly once.
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <map>
 #include <string>
@@ -75,10 +76,14 @@ protected:
     }
 
     // The menu characters of one draw by row: text in order of x, the
-    // highlight bit dropped.
+    // highlight bit dropped. The items are read in the engine's plain
+    // letters (the library's letters have their own tests below).
     std::map<int, std::string> DrawMenuRows() {
         TakeLog();
+        const auto letters = engine_patch_record.menu.draw_menu_char;
+        engine_patch_record.menu.draw_menu_char = nullptr;
         Menu_DrawActive();
+        engine_patch_record.menu.draw_menu_char = letters;
         std::map<int, std::vector<std::pair<int, char>>> cells;
         for (const auto& line : TakeLog()) {
             int x = 0, y = 0, c = 0;
@@ -112,28 +117,253 @@ protected:
             if (text.find(label) != std::string::npos) return text;
         return "";
     }
+
+    // One character of the library's letters in the null renderer's log.
+    struct Letter {
+        int x, row;   // row: the text line, the letter's lift added back
+        int glyph;
+        float grey, scale;
+    };
+    static std::vector<Letter> Letters(const scrtest::Lines& log) {
+        std::vector<Letter> out;
+        for (const auto& line : log) {
+            int x = 0, y = 0, c = 0;
+            float r = 0, g = 0, b = 0, xs = 0, ys = 0;
+            if (sscanf(line.c_str(), "DrawCharScaled %d %d %d %g %g %g %g %g", &x, &y, &c, &r, &g, &b, &xs, &ys) != 8)
+                continue;
+            EXPECT_TRUE(r == g && g == b) << line;
+            EXPECT_FLOAT_EQ(xs, ys) << line;
+            out.push_back({x, y + (xs > 1.01f ? 2 : 1), c, r, xs});
+        }
+        return out;
+    }
+    // The library's letters by text line, spaces put back from the 8-unit steps.
+    static std::map<int, std::string> LetterRows(const scrtest::Lines& log) {
+        std::map<int, std::vector<Letter>> cells;
+        for (const Letter& l : Letters(log)) cells[l.row].push_back(l);
+        std::map<int, std::string> rows;
+        for (auto& [row, letters] : cells) {
+            std::stable_sort(letters.begin(), letters.end(), [](const Letter& a, const Letter& b) { return a.x < b.x; });
+            std::string& text = rows[row];
+            int next_x = letters.front().x % 8;
+            for (const Letter& l : letters) {
+                for (; next_x + 8 <= l.x; next_x += 8) text += ' ';
+                text += char(l.glyph);
+                next_x = l.x + 8;
+            }
+        }
+        return rows;
+    }
+    static int Count(const scrtest::Lines& log, const std::string& start) {
+        return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
+    }
+    // Model folders for the player set-up screen.
+    void MakePlayerModels() {
+        for (const char* f : {"male_thug/body.mdx", "male_thug/head.mdx", "male_thug/legs.mdx", "male_thug/head_001.tga",
+                              "male_thug/body_001.tga", "male_thug/legs_001.tga", "male_thug/head_002.tga"})
+            reftest::WriteFile(Game() / "players" / f, reftest::Bytes{1});
+        for (const char* name : {"hand", "rate", "allow_download_players"}) Cvar_FindOrCreate(name, "0", 0);
+        Cvar_FindOrCreate("name", "player", 0);
+        Cvar_FindOrCreate("skin", "male_thug/001 001 001", 0);
+        Cvar_FindOrCreate("extras", "0", 0);
+    }
 };
 
+// The version text on every screen and, on the four settings screens while
+// the game folder keeps no configuration, the three-line warning above it.
 TEST_F(PtMenuBound, VersionTextAndTheUnsavedWarning) {
     ASSERT_TRUE(Patch_UnsavedConfig()) << "the game folder has no config.cfg";
-    M_Menu_Main();
+    MakePlayerModels();
+    const struct {
+        const char* screen;
+        void (*open)();
+        bool warning;
+    } cases[] = {{"main", M_Menu_Main, false},          {"options", M_Menu_Options, true},
+                 {"video", M_Menu_Video, true},         {"keys", M_Menu_Keys, true},
+                 {"player set-up", M_Menu_PlayerConfig, true}, {"multiplayer", M_Menu_Multiplayer, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        c.open();
+        ASSERT_GT(Menu_Depth(), 0);
+        TakeLog();
+        Menu_DrawActive();
+        const auto rows = LetterRows(TakeLog());
+        auto row = [&](int y) { return rows.count(y) ? rows.at(y) : std::string(); };
+        EXPECT_EQ(row(480 - 13), "v1.21p12");
+        if (!c.warning) {
+            EXPECT_EQ(row(480 - 53), "");
+        } else {
+            const std::string first = row(480 - 53);
+            EXPECT_EQ(first.substr(0, 5), "NOTA:") << first;
+            // "{" of "perder{n" draws the font's a with an accent, not the
+            // download bar's left end (128).
+            EXPECT_NE(first.find("PERDER{N"), std::string::npos) << first;
+            EXPECT_EQ(first.find(char(128)), std::string::npos);
+            EXPECT_EQ(row(480 - 31), "      HAZLOS SIN ESTAR JUGANDO UN MOD.");
+        }
+        M_CloseAllMenus();
+    }
+}
+
+// With the library the engine's menu text is drawn in the library's
+// letters: upper-cased, letters 0.59 / 0.545 the size of the rest and lifted, grey 0.65 or 0.95
+// for the highlighted labels; a text field's own text keeps its case.
+// Without the library the engine's menu font draws it as before.
+TEST_F(PtMenuBound, MenuTextTakesTheLibrarysLetters) {
+    Cvar_SetString("crosshairsize", "2");
+    M_Menu_Options();
     TakeLog();
     Menu_DrawActive();
     scrtest::Lines log = TakeLog();
-    EXPECT_EQ(RowText(log, 480 - 13), "v1.21p12");
-    EXPECT_EQ(RowText(log, 480 - 53), "") << "no warning on the main menu";
+    EXPECT_EQ(Count(log, "DrawCharMenu "), 0);
+    const auto rows = LetterRows(log);
+    int size_row = INT32_MIN;
+    for (const auto& [y, text] : rows)
+        if (text.find("CROSSHAIR SIZE") != std::string::npos) size_row = y;
+    ASSERT_NE(size_row, INT32_MIN);
+    const std::string& size_text = rows.at(size_row);
+    EXPECT_NE(size_text.find("CROSSHAIR SIZE   2X"), std::string::npos) << size_text;
+    // The label is highlighted (0.95), the choice plain (0.65); letters and
+    // other characters at their own sizes.
+    std::string lit, plain;
+    std::vector<Letter> letters = Letters(log);
+    std::stable_sort(letters.begin(), letters.end(), [](const Letter& a, const Letter& b) { return a.x < b.x; });
+    for (const Letter& l : letters) {
+        if (l.row != size_row) continue;
+        (l.grey == 0.95f ? lit : plain) += char(l.glyph);
+        if (l.grey != 0.95f) {
+            EXPECT_FLOAT_EQ(l.grey, 0.65f);
+        }
+        EXPECT_NEAR(l.scale, l.glyph >= 'A' ? 0.59f / 0.545f : 1.0f, 1e-4) << char(l.glyph);
+    }
+    EXPECT_EQ(lit, "CROSSHAIRSIZE");
+    EXPECT_EQ(plain, "2X");
+    M_CloseAllMenus();
 
+    // A field keeps its case; its frame pieces and the dark cursor draw nothing.
+    Cvar_FindOrCreate("adr0", "", 0);
+    Cvar_SetString("adr0", "lan.Host");
+    M_Menu_AddressBook();
+    Menu_DrawActive();
+    log = TakeLog();
+    bool found = false;
+    for (const auto& [y, text] : LetterRows(log)) found = found || text.find("lan.Host") != std::string::npos;
+    EXPECT_TRUE(found);
+    for (const Letter& l : Letters(log)) EXPECT_GE(l.glyph, 33) << l.glyph;
+    M_CloseAllMenus();
+
+    // Without the library: the engine's menu font, as written.
+    engine_patch_record = saved_;
     M_Menu_Options();
     Menu_DrawActive();
     log = TakeLog();
-    EXPECT_EQ(RowText(log, 480 - 13), "v1.21p12");
-    const std::string first = RowText(log, 480 - 53);
-    EXPECT_EQ(Trim(first).substr(0, 5), "NOTA:") << first;
-    // "{" of "perder{n" draws the font's a with an accent, not the download
-    // bar's left end (128).
-    EXPECT_NE(first.find("PERDER{N"), std::string::npos) << first;
-    EXPECT_EQ(first.find(char(128)), std::string::npos);
-    EXPECT_EQ(Trim(RowText(log, 480 - 31)), "      HAZLOS SIN ESTAR JUGANDO UN MOD.");
+    EXPECT_EQ(Count(log, "DrawCharScaled "), 0);
+    EXPECT_GT(Count(log, "DrawCharMenu "), 100);
+    EXPECT_NE(Row("crosshair"), "");
+    EXPECT_EQ(Row("CROSSHAIR"), "");
+}
+
+// The player set-up screen's model view: with the library right of the
+// items at 250 x 400 menu units turned into pixels, 55 degrees high; the
+// engine's own place and 40-degree width without it.
+TEST_F(PtMenuBound, PlayerSetUpViewPlaceAndField) {
+    MakePlayerModels();
+    const struct {
+        int width, height;
+        bool library;
+        int x, y, w, h;
+        float fov_y;
+    } cases[] = {
+        // 1920 x 1080: menus on 1066 x 600 units, 1.8 pixels a unit.
+        {1920, 1080, true, 1217, 156, 450, 720, 55},
+        {640, 480, true, 378, 50, 250, 400, 55},
+        {640, 480, false, 400, 96, 220, 354, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.library ? " with the library" : " without"));
+        if (!c.library) engine_patch_record = saved_;
+        video.width = c.width;
+        video.height = c.height;
+        M_Menu_PlayerConfig();
+        ASSERT_EQ(Menu_Depth(), 1);
+        TakeLog();
+        Menu_DrawActive();
+        const scrtest::Lines log = TakeLog();
+        std::vector<std::string> scenes;
+        for (const auto& line : log)
+            if (line.rfind("RenderScene ", 0) == 0) scenes.push_back(line);
+        ASSERT_EQ(scenes.size(), size_t(1));
+        int x = 0, y = 0, w = 0, h = 0;
+        float fov_x = 0, fov_y = 0;
+        ASSERT_EQ(sscanf(scenes[0].c_str(), "RenderScene %d %d %d %d fov %g %g", &x, &y, &w, &h, &fov_x, &fov_y), 6);
+        // Within the rounding of a scaled screen of 600 units or a hair under.
+        EXPECT_NEAR(x, c.x, 2);
+        EXPECT_NEAR(y, c.y, 2);
+        EXPECT_NEAR(w, c.w, 1);
+        EXPECT_NEAR(h, c.h, 2);
+        if (c.library) {
+            EXPECT_NEAR(fov_y, c.fov_y, 0.01);
+            // The width's field follows the rectangle's shape.
+            EXPECT_NEAR(std::tan(fov_x * M_PI / 360) / std::tan(fov_y * M_PI / 360), double(w) / h, 0.01);
+            EXPECT_LE(x + w, c.width);
+            EXPECT_LE(y + h, c.height);
+        } else {
+            EXPECT_FLOAT_EQ(fov_x, 40);
+        }
+        M_CloseAllMenus();
+    }
+}
+
+// The video screen's frame-rate limit shows only while the client runs
+// apart from the renderer; it and the flares item are written by the apply
+// like the other video settings.
+TEST_F(PtMenuBound, FrameRateLimitAndFlares) {
+    Cvar_FindOrCreate("cl_async", "1", 0);
+    Cvar_FindOrCreate("r_maxfps", "120", 0);
+    Cvar_FindOrCreate("r_lightflares", "1", 0);
+    struct Case {
+        const char* async;
+        const char* label;   // the item gone to ("" for none)
+        std::vector<int> keys;
+        const char* maxfps;
+        const char* flares;
+    };
+    const Case cases[] = {
+        // Typed, then applied with Enter on the next setting.
+        // (The limit is the field below the vertical sync.)
+        {"1", "vertical sync", {K_DOWNARROW, K_BACKSPACE, K_BACKSPACE, K_BACKSPACE, '9', '0', K_DOWNARROW, K_ENTER},
+         "90", "1"},
+        // Typed, then left with Escape: nothing written.
+        {"1", "vertical sync", {K_DOWNARROW, K_BACKSPACE, '5', K_ESCAPE}, "120", "1"},
+        // Letters are not taken; at most 7 digits.
+        {"1", "vertical sync", {K_DOWNARROW, 'x', '1', '2', '3', '4', '5', '6', '7', K_DOWNARROW, K_ENTER}, "1201234",
+         "1"},
+        {"1", "flares", {K_LEFTARROW, K_ENTER}, "120", "0"},
+        {"0", "flares", {K_LEFTARROW, K_ENTER}, "120", "0"},
+        {"0", "", {}, "120", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.async) + " " + c.label);
+        Cvar_SetString("cl_async", c.async);
+        Cvar_SetString("r_maxfps", "120");
+        Cvar_SetString("r_lightflares", "1");
+        M_Menu_Video();
+        // The limit is listed only with cl_async, after the vertical sync.
+        const std::string limit = Row("l~mite fps");
+        if (c.async[0] == '1') {
+            EXPECT_NE(limit.find("120"), std::string::npos) << limit;
+        } else {
+            EXPECT_EQ(limit, "");
+        }
+        EXPECT_NE(Row("flares").find("s~"), std::string::npos);
+        if (c.label[0]) {
+            ASSERT_NE(GoTo(c.label), "");
+            for (const int key : c.keys) Press(key);
+        }
+        EXPECT_STREQ(Cvar_String("r_maxfps"), c.maxfps);
+        EXPECT_STREQ(Cvar_String("r_lightflares"), c.flares);
+        M_CloseAllMenus();
+    }
 }
 
 // Closing every menu gives the current screen ESC once; its pop of the last
@@ -185,7 +415,9 @@ TEST_F(PtMenuBound, MenusAreDrawnAtTheScaleOfTheSmallerSide) {
         const scrtest::Lines log = TakeLog();
         for (const auto& line : log) {
             int x = 0, y = 0, c = 0;
-            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) != 3) continue;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) != 3 &&
+                sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &c) != 3)
+                continue;
             max_x = std::max(max_x, x);
             max_y = std::max(max_y, y);
             sum_x += x;
@@ -197,7 +429,8 @@ TEST_F(PtMenuBound, MenusAreDrawnAtTheScaleOfTheSmallerSide) {
             EXPECT_LE(max_y + 8, scaled_height);
             // Around the middle of the scaled screen.
             EXPECT_NEAR(double(sum_x) / count, 1066 / 2.0, 1066 / 4.0);
-            EXPECT_EQ(RowText(log, scaled_height - 13), "v1.21p12");
+            const auto rows = LetterRows(log);
+            EXPECT_EQ(rows.count(scaled_height - 13) ? rows.at(scaled_height - 13) : "", "v1.21p12");
             // The screen size is the real one again after the draw.
             EXPECT_EQ(video.width, 1920);
             EXPECT_EQ(video.height, 1080);
@@ -382,7 +615,8 @@ TEST_F(PtMenuBound, SlidersAndTheCrosshairPreview) {
             if (sscanf(line.c_str(), "FillRectColor %d %d %d %d %g %g %g %g", &x, &y, &w, &h, &r, &g, &b, &a) != 8)
                 continue;
             if (w == 82 && h == 4 && r == 0.25f) bars.push_back({x, y});
-            if (w == 6 && h == 8 && r == 0.65f) knobs.push_back({x, y});
+            // A knob comes right after its bar (the menu cursor is a grey box of that size too).
+            else if (w == 6 && h == 8 && r == 0.65f && knobs.size() < bars.size()) knobs.push_back({x, y});
         }
         ASSERT_GE(bars.size(), size_t(3)) << "every slider has its bar";
         ASSERT_EQ(knobs.size(), bars.size());
@@ -393,7 +627,8 @@ TEST_F(PtMenuBound, SlidersAndTheCrosshairPreview) {
         EXPECT_TRUE(found);
         for (const auto& line : log) {
             int x = 0, y = 0, ch = 0;
-            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &ch) == 3) {
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &ch) == 3 ||
+                sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &ch) == 3) {
                 EXPECT_TRUE(ch < 128 || ch > 131) << "no download-bar glyph: " << line;
             }
         }
@@ -424,6 +659,48 @@ TEST_F(PtMenuBound, ATallScreenScrollsToTheCurrentItem) {
     const int first = row_of("volumen efectos");
     EXPECT_GE(first, 0);
     EXPECT_LE(first + 8, 480 - 8);
+}
+
+// At 1920 x 1080 the options screen with the library's items reaches down
+// to the backdrop's logo: the logo is left out under it (its rows stay
+// readable); shorter screens, the main menu and the engine's own options
+// keep it.
+TEST_F(PtMenuBound, TheLogoStepsAsideForATallScreen) {
+    MakePlayerModels();
+    const struct {
+        const char* screen;
+        void (*open)();
+        bool library;
+        bool logo;
+    } cases[] = {{"options", M_Menu_Options, true, false},
+                 {"options", M_Menu_Options, false, true},
+                 {"main", M_Menu_Main, true, true},
+                 {"player set-up", M_Menu_PlayerConfig, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.library ? " with the library" : " without"));
+        if (!c.library) engine_patch_record = saved_;
+        video.width = 1920;
+        video.height = 1080;
+        c.open();
+        ASSERT_GT(Menu_Depth(), 0);
+        TakeLog();
+        Menu_DrawActive();
+        const scrtest::Lines log = TakeLog();
+        int logos = 0, backdrops = 0;
+        for (const auto& line : log) {
+            logos += line.find("/pics/bramvel.tga") != std::string::npos && line.rfind("DrawPic", 0) == 0;
+            backdrops += line.find("/pics/backround.tga") != std::string::npos;
+        }
+        EXPECT_EQ(backdrops, 1);
+        EXPECT_EQ(logos, c.logo ? 1 : 0);
+        if (c.library && !c.logo) {
+            // Some row stands where the logo would be.
+            int lowest = 0;
+            for (const Letter& l : Letters(log)) lowest = std::max(lowest, l.row);
+            EXPECT_GT(lowest + 10, Menu_LogoTop());
+        }
+        M_CloseAllMenus();
+    }
 }
 
 }  // namespace

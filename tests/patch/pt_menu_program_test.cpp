@@ -26,10 +26,13 @@ TEST(MenuProgram, OptionsChosenByKeysAreSavedAndTheWindowsCloseQuits) {
         // Up from the first item goes round to the last: "allow f12 to quit",
         // two steps to "ask"; three more up is "formato captura", two steps
         // from "jpeg (95% qual)" to "targa".
+        // The options screen is drawn: the library's slider bars, or the
+        // engine's menu font without it.
+        const std::string options_drawn = c.library ? "until ref.log 82 4 0.25 0.25 0.25 1\n" : "until ref.log DrawCharMenu \n";
         const std::string keys =
             "until ref.log RenderScene \n"
-            "press Escape\npress Down\npress Down\npress Return\n"
-            "until ref.log DrawCharMenu \n"   // the options screen is drawn
+            "press Escape\npress Down\npress Down\npress Return\n" +
+            options_drawn +
             "press Up\npress Right\npress Right\n"
             "press Up\npress Up\npress Up\npress Right\npress Right\n"
             "press Escape\nclose\n";

@@ -113,6 +113,9 @@ void Menu_SetStatusText(MenuFramework* menu, const char* text);
 void Menu_DrawStatusText(const char* text);
 int Menu_CountSlots(MenuFramework* menu);
 bool Menu_FieldKey(MenuField* field, int key);
+// After a key on the item: the patch library's clamps of a spin control's
+// choice and a text field's cursor (nothing without it).
+void Menu_ClampItem(MenuItemCommon* item);
 // Entries up to the null, at most `limit`.
 int Menu_CountEntries(const char* const* entries, int limit = 1 << 20);
 
@@ -165,6 +168,10 @@ void Menu_PutCentredText(int x, int y, const char* text);
 
 // ---- Screens -----------------------------------------------------------------------
 void M_DrawMainMenu();              // the animated backdrop every framework menu sits on
+// The backdrop, with or without its logo (bottom right).
+void Menu_DrawBackdrop(bool logo);
+// The top of the backdrop's logo in the units the menus are laid out in.
+int Menu_LogoTop();
 void M_Menu_Main();
 void M_Menu_Game();
 void M_Menu_LoadGame();

@@ -80,6 +80,7 @@ int Menu_AppendExtraItems(MenuFramework* menu, int screen, int first_y) {
     for (int index = 0; index < MENU_EXTRA_ITEMS && menu->item_count < MENU_MAX_ITEMS; ++index) {
         PatchMenuItem desc{};
         if (!info(screen, index, &desc)) break;
+        if (desc.hidden) continue;
         ExtraItem& item = extra.items[extra.count];
         item = {};
         char text[MENU_FIELD_SIZE] = {};

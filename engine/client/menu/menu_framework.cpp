@@ -13,6 +13,9 @@
 
 namespace {
 
+// Set while a text field's own text draws: the patch library's letters keep its case.
+bool g_field_text = false;
+
 MenuSlider* AsSlider(MenuItemCommon* item) { return reinterpret_cast<MenuSlider*>(item); }
 MenuList* AsList(MenuItemCommon* item) { return reinterpret_cast<MenuList*>(item); }
 MenuSpinControl* AsSpin(MenuItemCommon* item) { return reinterpret_cast<MenuSpinControl*>(item); }
@@ -129,7 +132,9 @@ void DrawField(MenuField* f) {
     }
     char shown[MENU_FIELD_SIZE];
     snprintf(shown, size_t(f->shown_chars) + 1, "%s", f->buffer + f->first_shown);
+    g_field_text = true;
     Menu_DrawText(x + 24, y, shown);
+    g_field_text = false;
     if (Menu_CurrentItem(f->generic.parent) == &f->generic) {
         const int at = f->first_shown ? f->shown_chars : f->cursor;
         Menu_DrawChar(x + 24 + 8 * at, y, (Sys_ElapsedMs() / 250) & 1 ? ' ' : 11);
@@ -163,7 +168,28 @@ void DrawStatus(MenuFramework* menu, MenuItemCommon* item) {
 
 }  // namespace
 
-void Menu_DrawChar(int x, int y, int ch) { ref.DrawCharMenu(x + video.width / 5, y, ch); }
+void Menu_DrawChar(int x, int y, int ch) {
+    if (const auto draw = engine_patch_record.menu.draw_menu_char) {
+        draw(x + video.width / 5, y, ch, g_field_text ? 1 : 0);
+        return;
+    }
+    ref.DrawCharMenu(x + video.width / 5, y, ch);
+}
+
+void Menu_ClampItem(MenuItemCommon* item) {
+    const auto clamp = engine_patch_record.menu.clamp_item;
+    if (!clamp || !item) return;
+    if (item->kind == MENUITEM_SPINCONTROL) {
+        MenuSpinControl* s = AsSpin(item);
+        clamp(PATCH_MENU_ITEM_LIST, Menu_CountEntries(s->entries), 0, &s->current, nullptr);
+    } else if (item->kind == MENUITEM_FIELD) {
+        MenuField* f = AsField(item);
+        ClampField(f);
+        clamp(PATCH_MENU_ITEM_FIELD, int(strnlen(f->buffer, sizeof f->buffer - 1)), f->shown_chars, &f->cursor,
+              &f->first_shown);
+        ClampField(f);
+    }
+}
 
 void Menu_DrawText(int x, int y, const char* text) {
     for (; *text; ++text, x += 8) Menu_DrawChar(x, y, uint8_t(*text));
@@ -247,16 +273,24 @@ void Menu_SkipSeparators(MenuFramework* menu, int direction) {
 }
 
 void Menu_DrawItems(MenuFramework* menu) {
-    M_DrawMainMenu();
-    if (engine_patch_record.screen.menu_backdrop) engine_patch_record.screen.menu_backdrop();
     // With the patch library's added items a screen may be taller than the
-    // screen: it scrolls so that the current item stays in view.
-    if (const MenuItemCommon* item = Menu_CurrentItem(menu); item && engine_patch_record.menu.item_info) {
-        const int top = menu->y + item->y;
-        const int bottom_room = Menu_Height() - 24;   // above the status line
-        if (top < 8) menu->y += 8 - top;
-        else if (top > bottom_room) menu->y -= top - bottom_room;
+    // screen: it scrolls so that the current item stays in view. Its rows
+    // may then reach the backdrop's logo, which is left out under them.
+    bool logo = true;
+    if (engine_patch_record.menu.item_info) {
+        if (const MenuItemCommon* item = Menu_CurrentItem(menu)) {
+            const int top = menu->y + item->y;
+            const int bottom_room = Menu_Height() - 24;   // above the status line
+            if (top < 8) menu->y += 8 - top;
+            else if (top > bottom_room) menu->y -= top - bottom_room;
+        }
+        for (int i = 0; i < menu->item_count && logo; ++i) {
+            const int row = menu->y + menu->items[i]->y;
+            logo = row < 0 || row + 10 <= Menu_LogoTop();
+        }
     }
+    Menu_DrawBackdrop(logo);
+    if (engine_patch_record.screen.menu_backdrop) engine_patch_record.screen.menu_backdrop();
     for (int i = 0; i < menu->item_count; ++i) {
         MenuItemCommon* item = menu->items[i];
         switch (item->kind) {

@@ -67,6 +67,7 @@ float MenuScale() {
 
 // ---- Main menu ------------------------------------------------------------------
 constexpr int MAIN_ITEMS = 5;
+constexpr int kLogoY = 373;   // the logo's top in 640 x 480 units
 constexpr int MAIN_LAST_FRAME = 11;
 
 struct MainItem {
@@ -174,6 +175,8 @@ int Menu_Height() {
     return s < 1 ? std::max(1, int(float(video.height) * s)) : video.height;
 }
 
+int Menu_LogoTop() { return int(float(kLogoY) * float(Menu_Height()) / 480.0f); }
+
 int Menu_PixelWidth() { return g_pixel_width > 0 ? g_pixel_width : video.width; }
 int Menu_PixelHeight() { return g_pixel_height > 0 ? g_pixel_height : video.height; }
 
@@ -269,7 +272,9 @@ void Menu_KeyEvent(int key) {
     Menu_PlaySound(g_stack.key(key));
 }
 
-const char* Menu_StandardKey(MenuFramework* menu, int key) {
+namespace {
+
+const char* StandardKey(MenuFramework* menu, int key) {
     if (menu) {
         MenuItemCommon* item = Menu_CurrentItem(menu);
         if (item && item->kind == MENUITEM_FIELD && Menu_FieldKey(reinterpret_cast<MenuField*>(item), key))
@@ -313,7 +318,18 @@ const char* Menu_StandardKey(MenuFramework* menu, int key) {
     }
 }
 
-void M_DrawMainMenu() {
+}  // namespace
+
+const char* Menu_StandardKey(MenuFramework* menu, int key) {
+    const char* sound = StandardKey(menu, key);
+    // The screen may have been left (ESC): only a screen still shown is clamped.
+    if (menu && g_stack.key && cls.key_dest == KEYDEST_MENU) Menu_ClampItem(Menu_CurrentItem(menu));
+    return sound;
+}
+
+void M_DrawMainMenu() { Menu_DrawBackdrop(true); }
+
+void Menu_DrawBackdrop(bool logo) {
     g_stack.main_menu_shown = 1;
     const float xs = float(video.width) / 640.0f;
     const float ys = float(video.height) / 480.0f;
@@ -335,7 +351,7 @@ void M_DrawMainMenu() {
         ref.GetPicSize(&w, &h, "/pics/main.tga");
         ref.DrawPicStretched(0, 0, int(float(w) * xs), int(float(h) * ys), "/pics/main.tga");
     }
-    DrawScaledPic("/pics/bramvel.tga", int(349 * xs), int(373 * ys), xs, ys);
+    if (logo) DrawScaledPic("/pics/bramvel.tga", int(349 * xs), int(float(kLogoY) * ys), xs, ys);
 
     for (int i = 0; i < MAIN_ITEMS; ++i) {
         MainItem& item = g_main.items[size_t(i)];
@@ -351,7 +367,10 @@ void M_DrawMainMenu() {
 void M_Menu_Main() { M_PushMenu(MainMenuDraw, MainMenuKey); }
 
 void Menu_PutCentredChar(int x, int y, int ch) {
-    ref.DrawChar(((video.width - 320) >> 1) + x, ((video.height - 240) >> 1) + y, ch);
+    const int at_x = ((video.width - 320) >> 1) + x;
+    const int at_y = ((video.height - 240) >> 1) + y;
+    if (const auto draw = engine_patch_record.menu.draw_menu_char) draw(at_x, at_y, ch, 0);
+    else ref.DrawChar(at_x, at_y, ch);
 }
 
 void Menu_PutCentredText(int x, int y, const char* text) {

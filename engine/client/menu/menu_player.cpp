@@ -19,6 +19,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/patch_record.h"
 #include "platform/sys.h"
 #include "shared/shared.h"
 
@@ -510,8 +511,32 @@ void LightPreview(RefEntity& e) {
     l.count = 3;
 }
 
+// The patch library's place and field of view for the preview: the
+// rectangle it gives in menu units turned into the screen's pixels.
+bool LibraryView(const MenuFramework& menu, RefDefinition* def) {
+    const auto view = engine_patch_record.menu.player_view;
+    PatchMenuView v{};
+    if (!view || !view(menu.x, menu.y, Menu_Width(), Menu_Height(), &v)) return false;
+    const float fov_y = std::isfinite(v.fov_y) && v.fov_y > 1 && v.fov_y < 179 ? v.fov_y : 55.0f;
+    const float sx = float(Menu_PixelWidth()) / float(Menu_Width());
+    const float sy = float(Menu_PixelHeight()) / float(Menu_Height());
+    def->x = int(float(v.x) * sx);
+    def->y = int(float(v.y) * sy);
+    def->width = std::max(1, int(float(v.width) * sx));
+    def->height = std::max(1, int(float(v.height) * sy));
+    def->fov_y = fov_y;
+    def->fov_x = 2.0f * std::atan(std::tan(fov_y * 3.14159265f / 360.0f) * float(def->width) / float(def->height)) *
+                 180.0f / 3.14159265f;
+    return true;
+}
+
 void SetupDraw() {
     PlayerSetup& s = g_setup;
+    // The skin lists change with the model: a choice past a list's end
+    // shows its first entry (the patch library's rule).
+    if (const auto clamp = engine_patch_record.menu.clamp_list)
+        for (MenuSpinControl* spin : {&s.head, &s.body, &s.legs})
+            spin->current = clamp(spin->current, Menu_CountEntries(spin->entries));
     int* kept = s.remembered[s.current_model];
     kept[0] = s.legs.current;
     kept[1] = s.head.current;
@@ -524,6 +549,7 @@ void SetupDraw() {
     def.height = int(float(Menu_PixelHeight()) / 480.0f * 350.0f);
     def.fov_x = 40;
     def.fov_y = View_ComputeFovY(40, float(def.width), float(def.height));
+    const bool library_view = LibraryView(s.menu, &def);
     def.time = float(cls.real_time) * 0.001f;
     def.view_angles = Vector3{20, 0, 0};
     def.render_flags = VIEW_NO_WORLD_MODEL;
@@ -568,7 +594,7 @@ void SetupDraw() {
     def.entity_count = n;
 
     Menu_DrawItems(&s.menu);
-    def.height += 4;
+    if (!library_view) def.height += 4;
     ref.RenderScene(&def);
 }
 

@@ -13,6 +13,7 @@
 
 #include "support/console_font.h"
 #include "support/environment.h"
+#include "support/layout.h"
 #include "support/program.h"
 #include "support/xvfb_program.h"
 
@@ -105,6 +106,9 @@ TEST(MenuGl, AnOptionsLabelIsDrawnGlyphByGlyph) {
     ScratchBase base;
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
+    // The engine's own menu font: the patch library draws menu text in its
+    // own letters, which its tests show.
+    PlaceProgram(base.root, PatchMode::Without);
 
     // The console font from the sample game's pack, through the file system.
     Font font;

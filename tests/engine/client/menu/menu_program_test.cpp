@@ -21,6 +21,33 @@ namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Upper-cased, blanks left out: menu texts compare the same in the engine's
+// menu font and in the patch library's letters (which upper-case and draw
+// no blanks).
+std::string Folded(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ') out += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return out;
+}
+
+// The menu text in the order drawn, second colour taken off, folded: the
+// engine's menu font or, with the patch library, its grey menu letters.
+std::string MenuText(const std::string& log) {
+    std::string text;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, c = 0;
+        float r = 0, g = 0, b = 0, xs = 0, ys = 0;
+        if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3)
+            text += char(c & 127);
+        else if (sscanf(line.c_str(), "DrawCharScaled %d %d %d %g %g %g %g %g", &x, &y, &c, &r, &g, &b, &xs, &ys) == 8 &&
+                 r == g && g == b && (r == 0.65f || r == 0.95f) && xs >= 1.0f && xs < 1.1f)
+            text += char(c & 127);
+    }
+    return Folded(text);
+}
+
 // Waits in the key script until the level is drawn (the renderer's call
 // log, beside the program, names its first scene).
 constexpr const char* kLevelWait = "until ref.log RenderScene \nframes 20\n";
@@ -69,20 +96,14 @@ TEST(MenuProgram, TheGameMenuListsTheSlotsOfLoadAndSave) {
                              "press Up\npress Return\nframes 5\ntype y\n";
     const KeyRun r = RunWithKeys(base, keys, {"+map", "sample"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
-    // The menu text in the order drawn, second colour taken off.
-    std::string text;
-    std::istringstream in(r.log);
-    for (std::string line; std::getline(in, line);) {
-        int x = 0, y = 0, c = 0;
-        if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3) text += char(c & 127);
-    }
-    EXPECT_TRUE(Has(text, "novatof{cilmediodif~cilreal")) << "the skills";
-    EXPECT_TRUE(Has(text, "emaG daoL")) << "the load title, drawn right to left";
-    EXPECT_TRUE(Has(text, "emaG evaS")) << "the save title";
+    const std::string text = MenuText(r.log);
+    EXPECT_TRUE(Has(text, Folded("novatof{cilmediodif~cilreal"))) << "the skills";
+    EXPECT_TRUE(Has(text, Folded("emaG daoL"))) << "the load title, drawn right to left";
+    EXPECT_TRUE(Has(text, Folded("emaG evaS"))) << "the save title";
     // Slot 0 holds the autosave that starting the level wrote ("INICIO <level>").
-    EXPECT_TRUE(Has(text, "INICIO ")) << "the autosave in load slot 0";
-    EXPECT_TRUE(Has(text, "<VAC~O><VAC~O>third slot comment<VAC~O>")) << "the load slots 1 .. 4";
-    EXPECT_TRUE(Has(text, "<VAC~O><VAC~O>third slot comment<VAC~O>")) << "the save slots 1 .. 4";
+    EXPECT_TRUE(Has(text, "INICIO")) << "the autosave in load slot 0";
+    EXPECT_TRUE(Has(text, Folded("<VAC~O><VAC~O>third slot comment<VAC~O>"))) << "the load slots 1 .. 4";
+    EXPECT_TRUE(Has(text, Folded("<VAC~O><VAC~O>third slot comment<VAC~O>"))) << "the save slots 1 .. 4";
 }
 
 // From the options' first item up round to the key screen: past "reset
@@ -133,7 +154,27 @@ TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
                              "press Up\npress Up\npress Return\nframes 5\ntype y\n";
     const KeyRun r = RunWithKeys(base, keys, {"+echo", "menus"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
-    EXPECT_TRUE(Has(r.log, "RenderScene 800 144 440 529 fov 40 ")) << "the preview at its rectangle";
+    if (PatchEverywhere()) {
+        // The library's place right of the items (menus on 1066 x 600 units
+        // over 1280 x 720), 55 degrees high.
+        int scenes = 0;
+        std::istringstream in(r.log);
+        for (std::string line; std::getline(in, line);) {
+            int x = 0, y = 0, w = 0, h = 0;
+            float fov_x = 0, fov_y = 0;
+            if (sscanf(line.c_str(), "RenderScene %d %d %d %d fov %g %g", &x, &y, &w, &h, &fov_x, &fov_y) != 6 ||
+                fov_y != 55)
+                continue;
+            ++scenes;
+            EXPECT_NEAR(x, 811, 2) << line;
+            EXPECT_NEAR(y, 104, 2) << line;
+            EXPECT_NEAR(w, 300, 1) << line;
+            EXPECT_NEAR(h, 480, 2) << line;
+        }
+        EXPECT_GT(scenes, 0) << "the preview at its rectangle";
+    } else {
+        EXPECT_TRUE(Has(r.log, "RenderScene 800 144 440 529 fov 40 ")) << "the preview at its rectangle";
+    }
     for (const char* part : {"legs.mdx ok", "body.mdx ok", "head.mdx ok", "w_shotgun.mdx ok"})
         EXPECT_TRUE(Has(r.log, std::string("LoadModel players/male_thug/") + part)) << part;
     EXPECT_TRUE(Has(r.log, "LoadSkin players/male_thug/head_018.tga ok"));
@@ -189,13 +230,8 @@ TEST(MenuProgram, TheJoinScreenFindsAServerOfTheAddressBookAndJoinsIt) {
     EXPECT_EQ(client.result.status, 0) << client.result.output;
     EXPECT_TRUE(Has(client.result.output, "Connecting to " + address)) << client.result.output;
     // The server's name was drawn in the join list.
-    std::string text;
-    std::istringstream in(client.log);
-    for (std::string line; std::getline(in, line);) {
-        int x = 0, y = 0, c = 0;
-        if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3) text += char(c & 127);
-    }
-    EXPECT_TRUE(Has(text, "menuhost")) << text;
+    const std::string text = MenuText(client.log);
+    EXPECT_TRUE(Has(text, Folded("menuhost"))) << text;
     EXPECT_TRUE(Has(server.Output(), "Begin() from ")) << server.Output();
 }
 
