@@ -32,7 +32,7 @@ constexpr const char* kReplaced[] = {"textures/wall/bricks", "textures/floor/con
 // The image list printed after `marker` (from `from` on): its lines up to and
 // including its closing count; "" when it is not complete yet.
 std::string ListAfter(const std::string& out, const std::string& marker, size_t from = 0) {
-    const size_t start = out.find(marker + "\n", from);
+    const size_t start = out.find(marker, from);
     if (start == std::string::npos) return "";
     const size_t count = out.find(" texels\n", start);
     if (count == std::string::npos) return "";
@@ -142,11 +142,13 @@ std::string RunGameSwitch(PatchMode mode) {
     EXPECT_TRUE(fs::exists(png)) << png;
     fs::create_directories(base.root / "mod/hires/pics");
     fs::copy_file(png, base.root / "mod/hires/pics/conback.png");
+    // The new folder's autoexec starts the lists: it runs after whatever the
+    // switch itself queued (a renderer restart without the library).
     base.Write("main/switch.cfg", "con_notifytime 0\nmap sample\n"
                                   "echo ==before==\nimagelist\n"
-                                  "killserver\ngame mod\n"
-                                  "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
-                                  "alias l \"echo ==list==;imagelist;framedump switched;w10;w10;l\"\nl\n");
+                                  "killserver\ngame mod\n");
+    base.Write("mod/autoexec.cfg", "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
+                                   "alias l \"echo ==list==;imagelist;framedump switched;w10;w10;l\"\nl\n");
     return RunUnderXvfbUntilOutput(
         base.root,
         {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "vid_gamma", "1",
