@@ -13,6 +13,7 @@
 #include "patch/pt_modes.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_input_bind.h"
+#include "patch/pt_hires.h"
 #include "patch/pt_net.h"
 #include "patch/pt_renderer.h"
 #include "patch/pt_menu.h"
@@ -67,6 +68,7 @@ std::vector<PatchEntry> Build() {
     Patch_AddBrowserEntries(&list);
     Patch_AddViewEntries(&list);
     Patch_AddVideoEntries(&list);
+    list.push_back(Hook(PATCH_SLOT_VIDEO_GAME_DIR_CHANGED, Patch_Hires_GameDirChanged));
     Patch_AddSoundEntries(&list);
     Patch_AddMenuEntries(&list);
     return list;

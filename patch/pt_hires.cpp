@@ -95,3 +95,12 @@ void Patch_Hires_CheckChange() {
     g_loaded_with = on;
     if (g_renderer->services.image_reload) g_renderer->services.image_reload();
 }
+
+int Patch_Hires_GameDirChanged() {
+    // The record of a renderer since unloaded is not there any more.
+    const PatchVideoSlots* video = g_engine ? &g_engine->video : nullptr;
+    if (!video || !video->Vid_HasWindow || !video->Vid_HasWindow()) return 0;
+    if (!g_renderer || !g_renderer->services.image_reload) return 0;
+    g_renderer->services.image_reload();
+    return 1;
+}

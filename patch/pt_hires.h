@@ -25,6 +25,12 @@ void Patch_Hires_Install(RefPatchRecord* renderer);
 // renderer loaded its images, the renderer loads them all again in place
 // (records and texture names kept, so no handle dangles).
 void Patch_Hires_CheckChange();
+// The engine's game folder changed (its new search paths are in place): the
+// renderer loads every image again in place from the new folder, each with
+// the replacement the new search layers give it. 1 when it did; 0 without a
+// renderer window, or with a renderer that cannot (the engine then restarts
+// the video).
+int Patch_Hires_GameDirChanged();
 
 // The replacement of a game path: its state, with the path in path (size
 // bytes) when not PT_HIRES_ORIGINAL. Nothing while r_hires is 0 (before the

@@ -43,11 +43,16 @@ struct PatchVideoSlots {
     // The writer of archived variables, for each line: 1 when the library
     // gave the text to write for this variable (in out, size bytes).
     int (*archived_text)(const char* name, const char* text, char* out, int size);
+    // FS_ChangeGameDir, once the new folder's search paths are in place, in a
+    // client: 1 when the library has loaded the renderer's images again from
+    // the new folder, so the engine restarts only the sound (not the video).
+    int (*game_dir_changed)();
 };
 
 // clang-format off
 #define PATCH_VIDEO_SLOTS(X)                                                          \
     X(VIDEO_CHECK_CHANGES, HOOK, video.check_changes, 0, 0)                          \
     X(VIDEO_MODE_SIZE, HOOK, video.mode_size, 0, 0)                                  \
-    X(VIDEO_ARCHIVED_TEXT, HOOK, video.archived_text, 0, 0)
+    X(VIDEO_ARCHIVED_TEXT, HOOK, video.archived_text, 0, 0)                          \
+    X(VIDEO_GAME_DIR_CHANGED, HOOK, video.game_dir_changed, 0, 0)
 // clang-format on

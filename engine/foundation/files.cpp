@@ -441,23 +441,26 @@ void FS_ChangeGameDir(const char* name) {
         Z_Free(sp);
     }
 
-    // The renderer and sound reload their data from the new paths.
-    if (const ConsoleVariable* ded = Cvar_Find("dedicated"); ded && ded->value == 0)
-        Cbuf_AddText("vid_restart\nsnd_restart\n");
-
     std::snprintf(fs_gamedir, sizeof fs_gamedir, "%s", gamedir);
 
     if (base) {
         Cvar_SetWithFlags("gamedir", "", CVAR_SERVERINFO | CVAR_WRITE_PROTECTED);
         Cvar_SetWithFlags("game", "", CVAR_LATCHED | CVAR_SERVERINFO);
-        return;
+    } else {
+        Cvar_SetWithFlags("gamedir", dir, CVAR_SERVERINFO | CVAR_WRITE_PROTECTED);
+        const char* cddir = fs_cddir ? fs_cddir->text : Cvar_String("cddir");
+        char path[MAX_OSPATH];
+        if (cddir[0] && FormatPath(path, sizeof path, "%s/%s", cddir, dir)) FS_AddSearchDir(path);
+        // Added last, so searched first and left as the current game folder.
+        FS_AddSearchDir(gamedir);
     }
-    Cvar_SetWithFlags("gamedir", dir, CVAR_SERVERINFO | CVAR_WRITE_PROTECTED);
-    const char* cddir = fs_cddir ? fs_cddir->text : Cvar_String("cddir");
-    char path[MAX_OSPATH];
-    if (cddir[0] && FormatPath(path, sizeof path, "%s/%s", cddir, dir)) FS_AddSearchDir(path);
-    // Added last, so searched first and left as the current game folder.
-    FS_AddSearchDir(gamedir);
+
+    // The renderer and sound reload their data from the new paths (with the
+    // patch library the renderer's images are reloaded in place instead).
+    if (const ConsoleVariable* ded = Cvar_Find("dedicated"); ded && ded->value == 0) {
+        const auto reloaded = engine_patch_record.video.game_dir_changed;
+        Cbuf_AddText(reloaded && reloaded() ? "snd_restart\n" : "vid_restart\nsnd_restart\n");
+    }
 }
 
 void FS_RunAutoexec() {

@@ -195,6 +195,28 @@ void WriteWithinBudget(ClientSlot* slot, const SentFrame* base, SentFrame* frame
     if (msg->cur_size + slot->datagram.cur_size > limit) SZ_Reset(&slot->datagram);
 }
 
+// The entities of a frame within room bytes of the message. A frame that
+// would not fit (a client with no frame to start from gets every entity in
+// view from its baseline at once) carries the lowest-numbered entities that
+// fit and records only those, so the next frames bring the rest as new to
+// the client; the whole packet would otherwise be dropped, again at every
+// frame while the crowd lasts.
+void WriteWhatFits(const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int room, int revision) {
+    static uint8_t scratch_storage[MAX_PACKET_ENTITIES * 128];
+    SizeBuffer scratch;
+    SZ_Setup(&scratch, scratch_storage, sizeof scratch_storage);
+    SentFrame capped = *frame;
+    for (;;) {
+        SZ_Reset(&scratch);
+        SV_WritePacketEntities(base, &capped, &scratch, revision);
+        const int over = msg->cur_size + scratch.cur_size - room;
+        if (over <= 0 || capped.entity_count == 0) break;
+        capped.entity_count = std::max(0, capped.entity_count - 1 - over / 16);
+    }
+    frame->entity_count = capped.entity_count;
+    SZ_Append(msg, scratch.data, scratch.cur_size);
+}
+
 }  // namespace
 
 void SV_WriteFrameToClient(ClientSlot* slot, SizeBuffer* msg) {
@@ -224,7 +246,9 @@ void SV_WriteFrameToClient(ClientSlot* slot, SizeBuffer* msg) {
     SV_WritePlayerState(base, frame, msg);
     const int limit = engine_patch_record.limits.frame_bytes;
     if (limit <= 0) {
-        SV_WritePacketEntities(base, frame, msg, slot->version);
+        // Room is left for the sounds and effects that ride behind the frame.
+        const int room = msg->max_size - (slot->datagram.overflowed ? 0 : slot->datagram.cur_size);
+        WriteWhatFits(base, frame, msg, room, slot->version);
         return;
     }
     WriteWithinBudget(slot, base, frame, msg, limit);

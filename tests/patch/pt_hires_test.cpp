@@ -127,4 +127,54 @@ TEST(HiresSetting, AChangeReloadsTheRenderersImagesOnce) {
     g_ranks = nullptr;
 }
 
+int g_window = 0;
+int HasWindow() { return g_window; }
+
+// A change of game folder reloads the renderer's images only while a
+// renderer with a window is loaded and offers the reload (the engine
+// restarts the video otherwise), and the lookup then follows the new
+// folder's layers at once: nothing of the old folder is kept.
+TEST(HiresGameFolder, AChangeReloadsTheImagesOfALoadedRendererFromTheNewLayers) {
+    std::map<std::string, int> ranks = {{"textures/a.tga", 3}};
+    g_ranks = &ranks;
+    g_reloads = 0;
+    PatchRecord engine{};
+    engine.services.FS_FileSearchRank = FakeRank;
+    Patch_Hires_Bind(&engine);
+    EXPECT_EQ(Patch_Hires_GameDirChanged(), 0);   // no renderer yet
+    RefPatchRecord renderer{};
+    Patch_Hires_Install(&renderer);
+    struct Step {
+        bool has_window_service;
+        int window;
+        bool reload_service;
+        int answer;
+        int reloads;   // in all, after the change
+    };
+    const Step steps[] = {
+        {false, 0, true, 0, 0},   // an engine without the window service
+        {true, 0, true, 0, 0},    // the renderer is not loaded (its record may be gone)
+        {true, 1, false, 0, 0},   // a renderer that cannot reload
+        {true, 1, true, 1, 1},
+        {true, 1, true, 1, 2},    // every change reloads
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.has_window_service) + " " + std::to_string(step.window) + " " +
+                     std::to_string(step.reload_service));
+        engine.video.Vid_HasWindow = step.has_window_service ? HasWindow : nullptr;
+        g_window = step.window;
+        renderer.services.image_reload = step.reload_service ? CountReload : nullptr;
+        EXPECT_EQ(Patch_Hires_GameDirChanged(), step.answer);
+        EXPECT_EQ(g_reloads, step.reloads);
+    }
+    // The new folder's replacement is named as soon as its layer is there.
+    char path[PT_HIRES_PATH];
+    EXPECT_EQ(Patch_Hires_Lookup("textures/a.tga", path, sizeof path, 1), PT_HIRES_ORIGINAL);
+    ranks["hires/textures/a.png"] = 2;
+    EXPECT_EQ(Patch_Hires_Lookup("textures/a.tga", path, sizeof path, 1), PT_HIRES_PNG);
+    EXPECT_STREQ(path, "hires/textures/a.png");
+    Patch_Hires_Bind(nullptr);
+    g_ranks = nullptr;
+}
+
 }  // namespace

@@ -5,8 +5,8 @@
 // take their neighbours' colour, the image list marks replacements "H", and
 // the record as the renderer leaves it loads the originals. Wall textures and
 // skins of a registering level decode on the library's image worker. Turning
-// r_hires off or on reloads every image in place; the sample game's own
-// replacements load.
+// r_hires off or on, or changing the game folder, reloads every image in
+// place; the sample game's own replacements load.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/system.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_imageload.h"
@@ -321,6 +323,57 @@ TEST_F(RefGlHiresTest, TurningReplacementsOffAndOnReloadsEveryImageInPlace) {
         for (const std::string& line : step.listed) EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
         for (const std::string& text : step.absent) EXPECT_EQ(list.find(text), std::string::npos) << text << "\n" << list;
     }
+    Patch_ImageLoad_Stop();
+}
+
+int HasWindow() { return 1; }
+
+// A change of game folder reloads every image in place from the new folder's
+// search layers, through the engine's own switch: a PNG under hires/ in the
+// game folder stands in for the base folder's original, a base folder's
+// replacement never for the game folder's own original, and going back to
+// the base game brings back what it showed. The handles stay good.
+TEST_F(RefGlHiresTest, AGameFolderChangeReloadsEveryImageFromTheNewFolder) {
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+    WriteFile(Game() / "models/mod/a.tga", Tga(8, 8, 200, 0, 0));
+    WriteFile(Game() / "models/mod/b.tga", Tga(8, 8, 200, 0, 0));
+    WriteFile(Game() / "hires/models/mod/b.png", Png(16, 16, 0, 0, 200));
+    WriteFile(root / "mod/hires/models/mod/a.png", Png(32, 32, 0, 200, 0));
+    WriteFile(root / "mod/models/mod/b.tga", Tga(4, 4, 200, 200, 0));
+    engine.services.Cvar_Find = Cvar_Find;
+    engine.video.Vid_HasWindow = HasWindow;
+    Cvar_SetForced("dedicated", "0");
+    Patch_Hires_Install(record);
+    ASSERT_TRUE(Patch_ImageLoad_Start());
+    engine_patch_record.video.game_dir_changed = Patch_Hires_GameDirChanged;
+
+    ref.BeginLevelLoad("room");
+    RefImage* a = ref.LoadSkin("models/mod/a.tga");
+    RefImage* b = ref.LoadSkin("models/mod/b.tga");
+    ref.EndLevelLoad();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    struct Step {
+        const char* game;
+        std::vector<std::string> listed;   // imagelist lines
+    };
+    const Step steps[] = {
+        {"", {"     8    8 : models/mod/a.tga", "H   16   16 : models/mod/b.tga"}},
+        {"mod", {"H   32   32 : models/mod/a.tga", "     4    4 : models/mod/b.tga"}},
+        {"", {"     8    8 : models/mod/a.tga", "H   16   16 : models/mod/b.tga"}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(std::string("game \"") + step.game + "\"");
+        if (i > 0) FS_ChangeGameDir(step.game);
+        EXPECT_EQ(ref.LoadSkin("models/mod/a.tga"), a);
+        EXPECT_EQ(ref.LoadSkin("models/mod/b.tga"), b);
+        TakeConsole();
+        Cmd_ExecuteLine("imagelist");
+        const std::string list = TakeConsole();
+        for (const std::string& line : step.listed) EXPECT_NE(list.find(line), std::string::npos) << line << "\n" << list;
+    }
+    engine_patch_record.video.game_dir_changed = nullptr;
     Patch_ImageLoad_Stop();
 }
 

@@ -139,6 +139,35 @@ std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::st
     return out;
 }
 
+std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
+                                    const std::function<bool(const std::string&)>& done) {
+    std::string out;
+    int fd = -1;
+    const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds + 30), &fd);
+    if (pid < 0) return out;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    bool stopped = false;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        bool grew = false;
+        if (poll(&p, 1, 100) > 0) {
+            char buf[4096];
+            const ssize_t n = read(fd, buf, sizeof(buf));
+            if (n <= 0) break;
+            out.append(buf, size_t(n));
+            grew = true;
+        }
+        if (stopped) continue;
+        if ((grew && done(out)) || std::chrono::steady_clock::now() > end) {
+            stopped = true;
+            StopProgram(pid, cwd);
+        }
+    }
+    close(fd);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
 bool ReadDump(const fs::path& path, Picture& p) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

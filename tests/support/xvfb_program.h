@@ -28,6 +28,12 @@ std::string RunUnderXvfbUntilDump(const std::filesystem::path& cwd, const std::v
                                   const std::filesystem::path& file, int timeout_seconds,
                                   const std::function<bool(const Picture&)>& done);
 
+// As RunUnderXvfbUntilDump, for a readiness signal in the program's output:
+// once the output so far satisfies `done` (or after timeout_seconds) the
+// program is asked to stop.
+std::string RunUnderXvfbUntilOutput(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                                    int timeout_seconds, const std::function<bool(const std::string&)>& done);
+
 // True when xvfb-run is installed.
 bool HaveXvfb();
 

@@ -19,6 +19,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 
@@ -388,6 +389,55 @@ TEST_F(FilesTest, SwitchOnAClientRestartsVideoAndSound) {
     FS_ChangeGameDir("mod");
     Cbuf_ExecuteAll();
     EXPECT_STREQ(Cvar_String("restarted"), "vid+snd");
+}
+
+// What the library's reload saw of the file system when the engine called
+// it: the rank of a file only the new game folder holds.
+int g_reload_answer = 0;
+int g_rank_seen = -1;
+int ReloadFromNewFolder() {
+    g_rank_seen = FS_FileSearchRank("only_in_mod.txt");
+    return g_reload_answer;
+}
+
+// With the patch library's hook a client's switch asks the library to reload
+// the renderer's images once the new folder is searched; only when it did is
+// the video left running (the sound is restarted either way). A dedicated
+// server asks nothing.
+TEST_F(FilesTest, WithTheLibraryASwitchReloadsImagesFromTheNewFolderInsteadOfTheVideo) {
+    WriteText(root / "mod/only_in_mod.txt", "mod");
+    Cmd_AddCommand("vid_restart", [] { Cvar_SetForced("restarted", "vid"); });
+    Cmd_AddCommand("snd_restart", [] { Cvar_SetForced("restarted", std::string(Cvar_String("restarted")).append("+snd").c_str()); });
+    FS_Init();
+    struct Case {
+        const char* dedicated;
+        const char* game;
+        int (*hook)();
+        int answer;
+        const char* restarted;
+        int rank_seen;   // -1: the hook was not called
+    };
+    const Case cases[] = {
+        {"0", "mod", ReloadFromNewFolder, 1, "+snd", 2},
+        {"0", "", ReloadFromNewFolder, 1, "+snd", 0},       // back to the base game: the mod is gone
+        {"0", "mod", ReloadFromNewFolder, 0, "vid+snd", 2},  // the library could not reload
+        {"0", "mod", nullptr, 0, "vid+snd", -1},
+        {"1", "mod", ReloadFromNewFolder, 1, "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("dedicated ") + c.dedicated + ", game \"" + c.game + "\", answer " +
+                     std::to_string(c.answer) + (c.hook ? "" : ", no hook"));
+        Cvar_SetForced("dedicated", c.dedicated);
+        Cvar_SetForced("restarted", "");
+        engine_patch_record.video.game_dir_changed = c.hook;
+        g_reload_answer = c.answer;
+        g_rank_seen = -1;
+        FS_ChangeGameDir(c.game);
+        Cbuf_ExecuteAll();
+        EXPECT_STREQ(Cvar_String("restarted"), c.restarted);
+        EXPECT_EQ(g_rank_seen, c.rank_seen);
+    }
+    engine_patch_record.video.game_dir_changed = nullptr;
 }
 
 // ---- Look-ups ----------------------------------------------------------------

@@ -297,6 +297,37 @@ TEST_F(SvFrameEncode, RateControlSuppressesFramesAndReportsThem) {
     EXPECT_EQ(slot->suppress_count, 0);
 }
 
+// Without the library's limit a crowd seen at once (a client with no frame
+// to start from, such as one signing on again after a saved game was loaded)
+// still fits the packet: each frame carries the entities that fit and the
+// next ones bring the rest, so after a few frames the client has every one.
+// (The whole packet used to be dropped, at every frame while the crowd
+// lasted.)
+TEST_F(SvFrameEncode, ACrowdSeenAtOnceArrivesOverAFewFramesWithoutTheLimit) {
+    ASSERT_LE(engine_patch_record.limits.frame_bytes, 0);
+    ClientSlot* slot = Player(0, kRoom1);
+    constexpr int kCrowd = 200;
+    for (int n = 5; n < 5 + kCrowd; ++n) Thing(n, {-300.0f + float(n % 40) * 2, float(n / 40) * 2, 16}, 3 + n % 7);
+    SZ_Append(&slot->datagram, "sound", 5);
+    Reader reader;
+    int frames = 1;
+    for (;; ++frames) {
+        const std::vector<uint8_t> bytes = Frame(slot);
+        ASSERT_LE(bytes.size() + 5, size_t(MAX_MSGLEN)) << "frame " << frames << " leaves room for the sound";
+        reader.Read(bytes);
+        if (reader.lists[sv.frame_num].size() == size_t(kCrowd) || frames == 10) break;
+        slot->last_frame = sv.frame_num++;
+    }
+    EXPECT_GT(frames, 1) << "the crowd does not fit one frame";
+    ASSERT_LT(frames, 10);
+    const std::vector<EntityState>& seen = reader.lists[sv.frame_num];
+    ASSERT_EQ(seen.size(), size_t(kCrowd));
+    for (int i = 0; i < kCrowd; ++i) {
+        EXPECT_EQ(seen[size_t(i)].number, 5 + i);
+        EXPECT_EQ(seen[size_t(i)].model_index, 3 + (5 + i) % 7);
+    }
+}
+
 // With the patch record's frame limit a crowd of entities no longer
 // overflows the packet: the frame carries fewer of them, the client's
 // budget stays lowered, and the frame records what it carried.
