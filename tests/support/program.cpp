@@ -24,6 +24,14 @@ std::string Quote(const std::string& s) {
     return out + "'";
 }
 
+// A key script step that gave up (after 90 s) waited on a signal that
+// never came: the run went on without what the test meant to wait for.
+void ExpectNoGiveUp(const std::string& output) {
+    const size_t at = output.find("key script: gave up waiting");
+    if (at == std::string::npos) return;
+    ADD_FAILURE() << output.substr(at, output.find('\n', at) - at) << "\nthe program said:\n" << output;
+}
+
 }  // namespace
 
 ScratchBase::ScratchBase() {
@@ -83,6 +91,7 @@ ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std
     while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) result.output.append(buf, n);
     const int status = pclose(pipe);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    ExpectNoGiveUp(result.output);
     return result;
 }
 
@@ -162,6 +171,7 @@ ProgramResult RunProgramUntil(const std::filesystem::path& cwd, const std::vecto
     while ((n = ::read(out[0], buf, sizeof buf)) > 0) result.output.append(buf, size_t(n));
     close(out[0]);
     if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    ExpectNoGiveUp(result.output);
     return result;
 }
 

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -169,8 +168,13 @@ std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::
 }
 
 bool ReadDump(const fs::path& path, Picture& p) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: the runs look at frames of a megabyte
+    // many times while the program draws.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    std::vector<uint8_t> b(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()))) return false;
     if (b.size() < 18 || b[2] != 2 || b[16] != 24) return false;
     p.width = b[12] | b[13] << 8;
     p.height = b[14] | b[15] << 8;

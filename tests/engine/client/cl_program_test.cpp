@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -89,18 +90,27 @@ TEST(ClProgram, ConnectReachesADedicatedServerOverUdp) {
     ServerProcess server(server_base.root, {"+set", "developer", "1", "+set", "verbose", "1", "+map", "sample"});
     ASSERT_TRUE(server.Ready()) << server.Output();
     const std::string port = std::to_string(server.Port());
-    // The client never quits by itself; the time limit ends it. Meanwhile the
-    // server's output is read so that its pipe never fills.
+    // The client never quits by itself: once the server says it has begun
+    // the level, a file tells the run to ask it to. Meanwhile the server's
+    // output is read so that its pipe never fills.
+    const fs::path begun = client_base.root / "begun";
     ProgramResult client;
     std::atomic<bool> client_done{false};
     std::thread client_thread([&] {
-        client = RunProgram(client_base.root,
-                            {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "developer", "1", "+set",
-                             "verbose", "1", "+connect", "127.0.0.1:" + port},
-                            12);
+        client = RunProgramUntil(client_base.root,
+                                 {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "developer", "1", "+set",
+                                  "verbose", "1", "+connect", "127.0.0.1:" + port},
+                                 begun, "begun", 120);
         client_done = true;
     });
-    while (!client_done) server.Pump(100);
+    bool told = false;
+    while (!client_done) {
+        server.Pump(100);
+        if (!told && Has(server.Output(), "Begin() from ")) {
+            std::ofstream(begun) << "begun\n";
+            told = true;
+        }
+    }
     client_thread.join();
     server.WaitFor("Begin() from ", 5);
     ASSERT_TRUE(ClientStarted(client.output)) << "the program starts without its client; output:\n" << client.output;

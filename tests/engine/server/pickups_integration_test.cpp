@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -165,17 +166,21 @@ TEST_F(PickupsIntegration, ItemsAreTakenShownHiddenAndBackAndDropsVanish) {
     EXPECT_GT(thrown_number, 0) << "the thrown box is in the level";
     ASSERT_TRUE(WalkTo(ann, 64.0f, -200.0f));
 
-    // After 30 s the shells are back and the thrown box is gone.
-    Wait(ann, 31000);
-    const EntityState* back = ItemNear(ann, 160.0f, -128.0f);
-    EXPECT_NE(back, nullptr) << "the shells came back";
-    if (thrown_number > 0) {
+    // After 30 s of the level's time the shells are back and the thrown box
+    // is gone: waited for as the frames show them, with room for a loaded
+    // machine whose server runs behind the wall clock.
+    const auto box_still_here = [&] {
         bool still = false;
         for (const EntityState& e : ann.LastFrame().entities) {
-            still = still || e.number == thrown_number;
+            still = still || (thrown_number > 0 && e.number == thrown_number);
         }
-        EXPECT_FALSE(still) << "the thrown box is removed after 30 s";
-    }
+        return still;
+    };
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while ((ItemNear(ann, 160.0f, -128.0f) == nullptr || box_still_here()) && std::chrono::steady_clock::now() < give_up)
+        Wait(ann, 50);
+    EXPECT_NE(ItemNear(ann, 160.0f, -128.0f), nullptr) << "the shells came back";
+    EXPECT_FALSE(box_still_here()) << "the thrown box is removed after 30 s";
     EXPECT_EQ(ann.LastFrame().ps.stats[kStatPickupAlpha], 0);
 }
 

@@ -37,6 +37,11 @@ uint32_t SeedForTopDraw() {
 
 class FighterTest : public WorldTest {
 protected:
+    // A fight needs a few entities: a small table keeps the many fresh
+    // levels of the seeded cases quick to clear.
+    void SetUp() override { Fresh(); }
+    void Fresh() { Restart({{"maxentities", "256"}}); }
+
     // The hall with one fighter at 600 -100 facing east and a player 256
     // units in front of it, made its enemy.
     Edict* Enter(const char* classname, std::vector<std::pair<std::string, std::string>> keys = {}) {
@@ -224,7 +229,7 @@ TEST_F(FighterTest, HolsteredPistolsAreAlwaysDrawnFirst) {
     };
     for (const Row& row : rows) {
         for (uint32_t seed = 0; seed < 24; ++seed) {
-            Restart({});
+            Fresh();
             Edict* e = Enter(row.classname);
             ASSERT_NE(e, nullptr);
             ASSERT_EQ(e->s.parts[CAST_PART_WEAPON].flags, CAST_WEAPON_HOLSTERED);
@@ -240,12 +245,12 @@ TEST_F(FighterTest, HolsteredPistolsAreAlwaysDrawnFirst) {
         }
     }
     // The draw move's think shows the pistols: two for the thug, one for the bitch.
-    Restart({});
+    Fresh();
     Edict* thug = Enter("cast_thug");
     Cast_Thug_DrawWeapons(thug);
     EXPECT_EQ(thug->s.parts[CAST_PART_WEAPON].flags, CAST_WEAPON_DRAWN);
     EXPECT_EQ(thug->s.parts[CAST_PART_SECOND_PISTOL].flags, CAST_WEAPON_DRAWN);
-    Restart({});
+    Fresh();
     Edict* bitch = Enter("cast_bitch");
     EXPECT_EQ(bitch->s.parts[CAST_PART_SECOND_PISTOL].model_index, 0) << "one pistol";
     Cast_Bitch_DrawWeapon(bitch);
@@ -296,7 +301,7 @@ TEST_F(FighterTest, TheBitchFacesHerEnemyToShootThenTurnsBackToHerSide) {
     } rows[] = {{Cast_Bitch_StrafeFireLeft, &CAST_BITCH_MOVES[BITCH_STRAFE_LEFT], 90.0f},
                 {Cast_Bitch_StrafeFireRight, &CAST_BITCH_MOVES[BITCH_STRAFE_RIGHT], 270.0f}};
     for (const auto& row : rows) {
-        Restart({});
+        Fresh();
         Edict* e = Enter("cast_bitch");
         ASSERT_NE(e, nullptr);
         Cast_Bitch_DrawWeapon(e);
@@ -376,7 +381,7 @@ TEST_F(FighterTest, AnEnemyThatVanishesMidMoveLeavesTheThinksHarmless) {
     };
     for (const Row& row : rows) {
         for (bool freed : {false, true}) {
-            Restart({});
+            Fresh();
             Edict* e = Enter("cast_thug", {{"spawnflags", row.spawnflags}});
             ASSERT_NE(e, nullptr);
             Fighter_DrawWeapons(e, THUG_FIGHTER);
@@ -401,7 +406,7 @@ TEST_F(FighterTest, AnEnemyThatVanishesMidMoveLeavesTheThinksHarmless) {
 
 TEST_F(FighterTest, AnEnemyKilledMidSwingOrMidBurstStopsTheFight) {
     for (bool pipe : {false, true}) {
-        Restart({});
+        Fresh();
         Edict* e = Enter("cast_thug", {{"spawnflags", pipe ? "64" : "0"}});
         ASSERT_NE(e, nullptr);
         Fighter_DrawWeapons(e, THUG_FIGHTER);
@@ -442,7 +447,7 @@ TEST_F(FighterTest, ThugAndRuntNeverDuckAndDraw) {
     // Far away and faced squarely, on any seed, crouching or not: the
     // decisions never reach the duck-and-draw chain.
     for (const char* classname : {"cast_thug", "cast_runt"}) {
-        Restart({});
+        Fresh();
         Edict* e = Enter(classname);
         ASSERT_NE(e, nullptr);
         PlacePlayer({300, -100, 24});

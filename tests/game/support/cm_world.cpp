@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -282,11 +281,16 @@ std::string CmWorld_GameMap(const char* name) {
 }
 
 void CmWorld_Load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    // One read of the whole file: the world tests load a level per case.
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         throw std::runtime_error("cannot read " + path);
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.tellg()));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        throw std::runtime_error("cannot read " + path);
+    }
     CM_ClearMap();
     unsigned checksum = 0;
     world_model = CMod_LoadFromBuffer(path.c_str(), bytes.data(), static_cast<int>(bytes.size()), &checksum);

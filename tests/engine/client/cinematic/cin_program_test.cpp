@@ -35,7 +35,8 @@ TEST(CinProgram, IntroPlaysToItsEndThenTheSampleMapStarts) {
     setenv("BRAMVEL_SOUND", "null", 1);
     // (A '+' on the command line starts a new command: the level goes in a script.)
     base.Write("main/play.cfg", "map intro.cin+sample\n");
-    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 25);
+    // Until the sample level's first scene is drawn.
+    const ProgramResult r = RunProgramUntil(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, log, "RenderScene ", 90);
     unsetenv("REF_NULL_LOG");
     unsetenv("BRAMVEL_SOUND");
 
@@ -67,7 +68,8 @@ TEST(CinProgram, EndPictureFadesInAndOutIntoTheMainMenu) {
     ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     const fs::path log = base.root / "ref.log";
     setenv("REF_NULL_LOG", log.c_str(), 1);
-    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+map", "end.tga"}, 26);
+    // Until the main menu is drawn after the picture.
+    const ProgramResult r = RunProgramUntil(base.root, {"+set", "vid_ref", "null", "+map", "end.tga"}, log, "/pics/m_game.tga", 90);
     unsetenv("REF_NULL_LOG");
     std::ifstream f(log);
     std::string line, calls;
@@ -96,7 +98,7 @@ TEST(CinProgram, MissingVideoGoesStraightOn) {
     const fs::path log = base.root / "ref.log";
     setenv("REF_NULL_LOG", log.c_str(), 1);
     base.Write("main/play.cfg", "map none.cin+sample\n");
-    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 15);
+    const ProgramResult r = RunProgramUntil(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, log, "RenderScene ", 90);
     unsetenv("REF_NULL_LOG");
     std::ifstream f(log);
     std::stringstream text;

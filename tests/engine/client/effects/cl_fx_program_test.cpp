@@ -79,17 +79,22 @@ TEST(FxProgram, TheTourDemoPlaysEveryEffect) {
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
     // A demo level starts a server, which loads the game library.
     ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
+    // The patch library holds a demo at its last frame (cl_demowait) and
+    // the server would never stop: the tour ends as it does without it.
     const LoggedRun r = RunWithLog(
         base, "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\n",
-        {"+demomap", "effects.rcd"});
+        {"+set", "cl_demowait", "0", "+demomap", "effects.rcd"});
     const std::string& out = r.result.output;
     ASSERT_TRUE(Has(out, "Loading ref_null.so")) << out;
     EXPECT_FALSE(Has(out, "ERROR")) << out;
     EXPECT_FALSE(Has(out, "Error")) << out;
     EXPECT_FALSE(Has(out, "bad type")) << out;
     // The demo ran to its end (about 14 s): the server stopped after its
-    // last block; then the player quits at the console.
-    EXPECT_TRUE(Has(out, "Server was killed.")) << out;
+    // last block; then the player quits at the console. The console log
+    // says so (the output also holds the key script's own words).
+    EXPECT_TRUE(Has(base.Read("main/jconsole.log"), "Server was killed.")) << out;
+    EXPECT_FALSE(Has(out, "gave up waiting")) << out;
+    EXPECT_EQ(r.result.status, 0) << "the player quits: " << out;
 
     // Renderer effects of every family the tour shows.
     const std::set<int> kinds = EffectKinds(r.log);

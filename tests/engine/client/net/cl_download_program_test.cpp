@@ -92,22 +92,32 @@ struct DownloadGame {
         CopyPackWithout(fs::path(BV_OUT_DIR) / "main/pak0.pak", client_base.Main() / "pak0.pak", {kSound, kTexture});
         client_base.Write("main/dl.cfg", "set skin \"dlguy/001 001 001\"\n");
     }
-    // Runs the client against a fresh server until it has begun the level.
-    std::string Connect(std::string* server_output) {
+    // Runs the client against a fresh server until it has begun the level
+    // (the server says so; the client is then asked to quit), or for
+    // `span_seconds` when the test looks for what does not happen in a span.
+    std::string Connect(std::string* server_output, int span_seconds = 0) {
         ServerProcess server(server_base.root, {"+set", "game", "dltest", "+set", "developer", "1", "+set", "verbose", "1", "+map", "dlmap"});
         EXPECT_TRUE(server.Ready()) << server.Output();
         if (!server.Ready()) return "";
         const std::string port = std::to_string(server.Port());
+        const std::vector<std::string> args = {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "rate", "25000",
+                                               "+exec", "dl.cfg", "+connect", "127.0.0.1:" + port};
+        const fs::path begun = client_base.root / "begun";
         ProgramResult client;
         std::atomic<bool> done{false};
         std::thread run([&] {
-            client = RunProgram(client_base.root,
-                                {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "rate", "25000",
-                                 "+exec", "dl.cfg", "+connect", "127.0.0.1:" + port},
-                                20);
+            client = span_seconds > 0 ? RunProgram(client_base.root, args, span_seconds)
+                                      : RunProgramUntil(client_base.root, args, begun, "begun", 120);
             done = true;
         });
-        while (!done) server.Pump(100);
+        bool told = false;
+        while (!done) {
+            server.Pump(100);
+            if (!told && span_seconds == 0 && server.Output().find("Begin() from ") != std::string::npos) {
+                std::ofstream(begun) << "begun\n";
+                told = true;
+            }
+        }
         run.join();
         *server_output = server.Output();
         return client.output;
@@ -184,7 +194,8 @@ TEST(ClDownloadProgram, AnOtherLocalMapOfTheLevelsNameIsReportedAndKept) {
     fs::create_directories(game.client_base.root / "dltest/maps");
     std::ofstream(game.client_base.root / "dltest/maps/dlmap.bsp", std::ios::binary) << other;
     std::string server;
-    const std::string client = game.Connect(&server);
+    // The client stays up without beginning: watched for 20 s.
+    const std::string client = game.Connect(&server, 20);
     if (PatchEverywhere()) {
         EXPECT_TRUE(Has(client, "ERROR: Local version of map (maps/dlmap.bsp) differs from server: ")) << client;
         EXPECT_TRUE(Has(client, "redownload: maps/dlmap.bsp was not fetched by this client")) << client;

@@ -87,10 +87,20 @@ TEST_F(ClHostile, CutShortAnywhere) {
     }
 }
 
-TEST_F(ClHostile, FlippedBytes) {
+// The random rounds run in four quarters of their own seeds, each its own
+// test, so that a parallel run spreads them: a round clears the client's
+// whole level state (megabytes) and 20000 of them in one row take long.
+struct RandomQuarter {
+    uint32_t seed;
+    int rounds;
+};
+
+class ClHostileRandom : public ClHostile, public ::testing::WithParamInterface<RandomQuarter> {};
+
+TEST_P(ClHostileRandom, FlippedBytes) {
     const auto bytes = ValidStream();
-    std::mt19937 rng(99);
-    for (int round = 0; round < 20000; ++round) {
+    std::mt19937 rng(GetParam().seed);
+    for (int round = 0; round < GetParam().rounds; ++round) {
         auto copy = bytes;
         const int flips = 1 + static_cast<int>(rng() % 4);
         for (int f = 0; f < flips; ++f) copy[rng() % copy.size()] = static_cast<uint8_t>(rng());
@@ -98,9 +108,9 @@ TEST_F(ClHostile, FlippedBytes) {
     }
 }
 
-TEST_F(ClHostile, RandomMessages) {
-    std::mt19937 rng(5);
-    for (int round = 0; round < 20000; ++round) {
+TEST_P(ClHostileRandom, RandomMessages) {
+    std::mt19937 rng(GetParam().seed);
+    for (int round = 0; round < GetParam().rounds; ++round) {
         std::vector<uint8_t> bytes;
         const int messages = 1 + static_cast<int>(rng() % 6);
         for (int k = 0; k < messages; ++k) {
@@ -111,5 +121,10 @@ TEST_F(ClHostile, RandomMessages) {
         Survive(bytes);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, ClHostileRandom,
+                         ::testing::Values(RandomQuarter{99, 5000}, RandomQuarter{5, 5000}, RandomQuarter{7001, 5000},
+                                           RandomQuarter{40503, 5000}),
+                         [](const auto& row) { return "seed_" + std::to_string(row.param.seed); });
 
 }  // namespace
