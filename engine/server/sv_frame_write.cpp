@@ -169,6 +169,8 @@ void SV_WritePacketEntities(const SentFrame* from, const SentFrame* to, SizeBuff
 
 namespace {
 
+void WriteWhatFits(const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int room, int revision);
+
 // The smallest entity budget a crowded frame is cut down to.
 constexpr int kLeastEntityBudget = 64;
 
@@ -190,6 +192,14 @@ void WriteWithinBudget(ClientSlot* slot, const SentFrame* base, SentFrame* frame
         if (msg->cur_size + scratch.cur_size <= limit || budget <= kLeastEntityBudget) break;
         slot->entity_budget = std::max(kLeastEntityBudget, budget - 1 - scratch.cur_size / 12);
     }
+    if (msg->cur_size + scratch.cur_size > msg->max_size) {
+        // Even the least budget does not fit the packet (a client with no
+        // frame to start from gets its entities from their baselines): this
+        // frame carries what fits and the next ones bring the rest.
+        SZ_Reset(&slot->datagram);
+        WriteWhatFits(base, frame, msg, msg->max_size, slot->version);
+        return;
+    }
     frame->entity_count = capped.entity_count;
     SZ_Append(msg, scratch.data, scratch.cur_size);
     if (msg->cur_size + slot->datagram.cur_size > limit) SZ_Reset(&slot->datagram);
@@ -206,12 +216,24 @@ void WriteWhatFits(const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int
     SizeBuffer scratch;
     SZ_Setup(&scratch, scratch_storage, sizeof scratch_storage);
     SentFrame capped = *frame;
-    for (;;) {
+    const auto fits = [&](int count) {
+        capped.entity_count = count;
         SZ_Reset(&scratch);
         SV_WritePacketEntities(base, &capped, &scratch, revision);
-        const int over = msg->cur_size + scratch.cur_size - room;
-        if (over <= 0 || capped.entity_count == 0) break;
-        capped.entity_count = std::max(0, capped.entity_count - 1 - over / 16);
+        return msg->cur_size + scratch.cur_size <= room;
+    };
+    if (!fits(frame->entity_count)) {
+        // The most entities that fit: entities the client holds cost only
+        // their changes and new ones their whole state, so the size does not
+        // follow the count closely enough to estimate; halving finds it in a
+        // few writes.
+        int fitting = 0;
+        int over = frame->entity_count;
+        while (over - fitting > 1) {
+            const int middle = fitting + (over - fitting) / 2;
+            (fits(middle) ? fitting : over) = middle;
+        }
+        fits(fitting);
     }
     frame->entity_count = capped.entity_count;
     SZ_Append(msg, scratch.data, scratch.cur_size);

@@ -297,34 +297,64 @@ TEST_F(SvFrameEncode, RateControlSuppressesFramesAndReportsThem) {
     EXPECT_EQ(slot->suppress_count, 0);
 }
 
-// Without the library's limit a crowd seen at once (a client with no frame
-// to start from, such as one signing on again after a saved game was loaded)
-// still fits the packet: each frame carries the entities that fit and the
-// next ones bring the rest, so after a few frames the client has every one.
-// (The whole packet used to be dropped, at every frame while the crowd
-// lasted.)
-TEST_F(SvFrameEncode, ACrowdSeenAtOnceArrivesOverAFewFramesWithoutTheLimit) {
-    ASSERT_LE(engine_patch_record.limits.frame_bytes, 0);
-    ClientSlot* slot = Player(0, kRoom1);
+// A crowd seen at once (a client with no frame to start from, such as one
+// signing on again after a saved game was loaded) gets each entity from its
+// baseline, more than one packet holds. Without the library's limit each
+// frame carries the entities that fit and the next ones bring the rest; with
+// it the budget is cut, and where even the least budget would not fit, that
+// frame too carries what fits. (The whole packet used to be dropped, at every
+// frame while the crowd lasted.) Light and heavy entities: the cut must
+// follow the entities' size, never empty the frame.
+TEST_F(SvFrameEncode, ACrowdSeenAtOnceArrivesOverAFewFramesWithinThePacket) {
+    struct Case {
+        int frame_bytes;
+        bool heavy;       // turned, animated, skinned, sounding: a burst's pieces
+        size_t arrives;   // entities the client holds once the frames settle
+    };
     constexpr int kCrowd = 200;
-    for (int n = 5; n < 5 + kCrowd; ++n) Thing(n, {-300.0f + float(n % 40) * 2, float(n / 40) * 2, 16}, 3 + n % 7);
-    SZ_Append(&slot->datagram, "sound", 5);
-    Reader reader;
-    int frames = 1;
-    for (;; ++frames) {
-        const std::vector<uint8_t> bytes = Frame(slot);
-        ASSERT_LE(bytes.size() + 5, size_t(MAX_MSGLEN)) << "frame " << frames << " leaves room for the sound";
-        reader.Read(bytes);
-        if (reader.lists[sv.frame_num].size() == size_t(kCrowd) || frames == 10) break;
-        slot->last_frame = sv.frame_num++;
-    }
-    EXPECT_GT(frames, 1) << "the crowd does not fit one frame";
-    ASSERT_LT(frames, 10);
-    const std::vector<EntityState>& seen = reader.lists[sv.frame_num];
-    ASSERT_EQ(seen.size(), size_t(kCrowd));
-    for (int i = 0; i < kCrowd; ++i) {
-        EXPECT_EQ(seen[size_t(i)].number, 5 + i);
-        EXPECT_EQ(seen[size_t(i)].model_index, 3 + (5 + i) % 7);
+    bool first = true;
+    for (const Case c : {Case{0, false, kCrowd}, Case{0, true, kCrowd}, Case{1392, true, 64}}) {
+        SCOPED_TRACE(::testing::Message() << "limit " << c.frame_bytes << (c.heavy ? " heavy" : " light"));
+        if (!first) {   // a fresh level for each case
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        const PatchLimits saved = engine_patch_record.limits;
+        engine_patch_record.limits.frame_bytes = c.frame_bytes;
+        ClientSlot* slot = Player(0, kRoom1);
+        slot->entity_budget = 0;
+        for (int n = 5; n < 5 + kCrowd; ++n) {
+            Edict* e = Thing(n, {-300.0f + float(n % 40) * 2, float(n / 40) * 2, 16}, 3 + n % 7);
+            if (!c.heavy) continue;
+            e->head.s.angles = {float(n % 90), float(n % 360), 10};
+            e->head.s.frame = 300 + n;
+            e->head.s.skin = 70000 + n;
+            e->head.s.effects = 0x10000 | n;
+            e->head.s.sound = 2;
+        }
+        SZ_Append(&slot->datagram, "sound", 5);
+        Reader reader;
+        int frames = 1;
+        for (;; ++frames) {
+            const std::vector<uint8_t> bytes = Frame(slot);
+            ASSERT_LE(bytes.size() + (c.frame_bytes > 0 ? 0 : 5), size_t(MAX_MSGLEN)) << "frame " << frames;
+            reader.Read(bytes);
+            if (reader.lists[sv.frame_num].size() == c.arrives || frames == 10) break;
+            slot->last_frame = sv.frame_num++;
+        }
+        EXPECT_GT(frames, 1) << "the crowd does not fit one frame";
+        ASSERT_LT(frames, 10);
+        const std::vector<EntityState>& seen = reader.lists[sv.frame_num];
+        ASSERT_EQ(seen.size(), c.arrives);
+        for (size_t i = 0; i < c.arrives; ++i) {
+            EXPECT_EQ(seen[i].number, 5 + int(i));
+            EXPECT_EQ(seen[i].model_index, 3 + (5 + int(i)) % 7);
+            if (c.heavy) {
+                EXPECT_EQ(seen[i].skin, 70005 + int(i));
+            }
+        }
+        engine_patch_record.limits = saved;
     }
 }
 
