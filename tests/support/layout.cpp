@@ -1,4 +1,5 @@
 #include "support/layout.h"
+#include "support/server_process.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,12 @@ fs::path PlaceProgram(const fs::path& folder, PatchMode mode) {
 
 int SpawnProgram(const std::string& program, const fs::path& cwd, const std::vector<std::string>& args, int in_fd,
                  int out_fd, std::initializer_list<int> child_close) {
+    // Every program listens on a port of its own unless the test names one:
+    // on the default port one test's program would answer another test's
+    // local-network search (a join screen then lists a stranger first).
+    // "port" yields to "hostport" and to a later "+set port".
+    std::vector<std::string> copies = {"+set", "port", std::to_string(FreeUdpPort())};
+    copies.insert(copies.end(), args.begin(), args.end());
     const pid_t pid = fork();
     if (pid != 0) return pid;
     const int in = in_fd >= 0 ? in_fd : open("/dev/null", O_RDONLY);
@@ -76,7 +83,6 @@ int SpawnProgram(const std::string& program, const fs::path& cwd, const std::vec
     dup2(out_fd, 2);
     for (int fd : child_close) close(fd);
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    std::vector<std::string> copies(args);
     std::vector<char*> argv;
     std::string name = program;
     argv.push_back(name.data());
