@@ -27,6 +27,7 @@ enum PT_WHEN : int {
     WHEN_ALWAYS,
     WHEN_ASYNC,    // the client runs its frames apart from the renderer's (cl_async)
     WHEN_FLARES,   // the renderer draws light flares (r_lightflares exists)
+    WHEN_FIREWORKS,   // the client has its explosion and blood settings (cl_fireworks exists)
 };
 
 struct PtMenuRow {
@@ -87,6 +88,8 @@ constexpr PtMenuRow VIDEO_ROWS[] = {
     {"luz direccional", "r_directional_lighting", LIST, MAP_INDEX, DIRECTIONAL, 0, 0, 0},
     {"luces din{micas", "gl_dynamic", LIST, MAP_OPTION, nullptr, PT_OPT_DYNAMIC, 0, 0},
     {"flares", "r_lightflares", LIST, MAP_INDEX, YESNO, 0, 0, 0, WHEN_FLARES},
+    {"explosiones", "cl_fireworks", SLIDER, MAP_INDEX, nullptr, 0, 0, 3, WHEN_FIREWORKS},
+    {"duraci^n de la sangre", "cl_bloodtime", SLIDER, MAP_INDEX, nullptr, 0, 0, 10, WHEN_FIREWORKS},
     {"bright team skins", "r_brightteam", SLIDER, MAP_INDEX, nullptr, 0, 0, 2},
     {"dewobble models", "r_dewobble", LIST, MAP_INDEX, YESNO, 0, 0, 0},
     {"hires files", "r_hires", LIST, MAP_INDEX, YESNO, 0, 0, 0},
@@ -171,7 +174,9 @@ bool Holds(int when) {
     const PatchRecord* r = Patch_Engine();
     if (when == WHEN_ALWAYS) return true;
     if (!r || !r->services.Cvar_Find) return false;
-    const ConsoleVariable* v = r->services.Cvar_Find(when == WHEN_ASYNC ? "cl_async" : "r_lightflares");
+    const ConsoleVariable* v = r->services.Cvar_Find(when == WHEN_ASYNC     ? "cl_async"
+                                                     : when == WHEN_FLARES ? "r_lightflares"
+                                                                           : "cl_fireworks");
     if (when == WHEN_ASYNC) return v && v->value != 0;
     return v != nullptr;
 }

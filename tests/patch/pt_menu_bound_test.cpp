@@ -366,6 +366,42 @@ TEST_F(PtMenuBound, FrameRateLimitAndFlares) {
     }
 }
 
+// The explosion and blood sliders are listed only when the client has
+// those settings, and are written by the apply like the other video items.
+TEST_F(PtMenuBound, ExplosionAndBloodSlidersFollowTheClientsSettings) {
+    if (!Cvar_Find("cl_fireworks")) {
+        M_Menu_Video();
+        EXPECT_EQ(Row("explosiones"), "");
+        EXPECT_EQ(Row("duraci^n de la sangre"), "");
+        M_CloseAllMenus();
+    }
+    Cvar_FindOrCreate("cl_fireworks", "1", 0);
+    Cvar_FindOrCreate("cl_bloodtime", "1", 0);
+    struct Case {
+        const char* label;
+        std::vector<int> keys;
+        const char* fireworks;
+        const char* bloodtime;
+    };
+    const Case cases[] = {
+        {"explosiones", {K_RIGHTARROW, K_ENTER}, "2", "1"},
+        {"explosiones", {K_RIGHTARROW, K_RIGHTARROW, K_RIGHTARROW, K_ENTER}, "3", "1"},   // held at the top
+        {"explosiones", {K_RIGHTARROW, K_ESCAPE}, "1", "1"},                               // left: not written
+        {"duraci^n de la sangre", {K_LEFTARROW, K_ENTER}, "1", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Cvar_SetString("cl_fireworks", "1");
+        Cvar_SetString("cl_bloodtime", "1");
+        M_Menu_Video();
+        ASSERT_NE(GoTo(c.label), "");
+        for (const int key : c.keys) Press(key);
+        EXPECT_STREQ(Cvar_String("cl_fireworks"), c.fireworks);
+        EXPECT_STREQ(Cvar_String("cl_bloodtime"), c.bloodtime);
+        M_CloseAllMenus();
+    }
+}
+
 // Closing every menu gives the current screen ESC once; its pop of the last
 // screen closes the menus without a second ESC (it used to recurse).
 TEST_F(PtMenuBound, ForcedCloseSendsEscOnce) {

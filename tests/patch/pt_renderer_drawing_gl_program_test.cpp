@@ -6,6 +6,7 @@
 // them either way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -59,7 +60,11 @@ std::string DumpDrawingLevel(PatchMode mode, Picture* view, const std::vector<st
     PlaceGameLibrary(base);
     base.Write("main/drawing.cfg", setup + "con_notifytime 0\nmap drawing\n"
                                    "alias d \"framedump view;wait;wait;wait;d\"\nd\n");
-    Picture last;
+    // The view has settled (the player has landed and the level is lit)
+    // when its picture stays the same for half a second of dumps: frames a
+    // few apart differ little while the player still sinks to the floor.
+    Picture still;
+    auto still_since = std::chrono::steady_clock::now();
     Picture settled;
     std::vector<std::string> args = first.empty() ? std::vector<std::string>{"+set", "vid_ref", "gl"} : first;
     for (const char* a : {"+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "vid_gamma", "1", "+set",
@@ -67,9 +72,13 @@ std::string DumpDrawingLevel(PatchMode mode, Picture* view, const std::vector<st
         args.push_back(a);
     const std::string out = RunUnderXvfbUntilDump(
         base.root, args, base.Main() / "view.tga", 150, [&](const Picture& p) {
-            const bool same = LevelShown(p) && last.rgb.size() == p.rgb.size() && Changed(last, p) < 50;
-            last = p;
-            if (!same) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (!LevelShown(p) || still.rgb.size() != p.rgb.size() || Changed(still, p) >= 50) {
+                still = p;
+                still_since = now;
+                return false;
+            }
+            if (now - still_since < std::chrono::milliseconds(500)) return false;
             settled = p;
             if (const char* keep = std::getenv("BV_KEEP_FRAMES"))
                 fs::copy_file(base.Main() / "view.tga",
