@@ -50,8 +50,9 @@ std::string XvfbCommand(const fs::path& cwd, const std::vector<std::string>& arg
     std::string cmd = "cd " + Quote(cwd.string()) +
                       " && LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
                       " exec timeout " + std::to_string(timeout_seconds) +
-                      " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(PlaceProgram(cwd).string()) +
-                      " +set port " + std::to_string(FreeUdpPort());   // a port of its own, as SpawnProgram gives
+                      " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(PlaceProgram(cwd).string());
+    cmd += " +set port ";   // a port of its own, as SpawnProgram gives
+    cmd += std::to_string(FreeUdpPort());
     for (const auto& a : args) cmd += " " + Quote(a);
     return cmd + " </dev/null 2>&1";
 }
