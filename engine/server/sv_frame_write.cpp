@@ -173,17 +173,24 @@ void WriteWhatFits(const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int
 
 // The smallest entity budget a crowded frame is cut down to.
 constexpr int kLeastEntityBudget = 64;
+// What an entity new to the client may cost, for raising the budget: its
+// whole state from the baseline.
+constexpr int kBytesPerHeldEntity = 48;
 
 // The entities of a frame, written so that the frame fits limit bytes: a
 // frame that would not fit carries fewer entities (the client's budget
-// shrinks and stays so), and the frame records what was sent so later
-// deltas start from it. The unreliable data that no longer fits behind the
-// frame is dropped.
+// shrinks), and the frame records what was sent so later deltas start from
+// it. The unreliable data that no longer fits behind the frame is dropped.
+// A later frame the budget cut that leaves room raises it by what the room
+// holds at a generous size per entity, so the entities held back arrive over
+// the next frames (a burst's pieces after a crowded sign-on).
 void WriteWithinBudget(ClientSlot* slot, const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int limit) {
     static uint8_t scratch_storage[MAX_PACKET_ENTITIES * 128];
     SizeBuffer scratch;
     SZ_Setup(&scratch, scratch_storage, sizeof scratch_storage);
     SentFrame capped = *frame;
+    const int before_cut = frame->entity_count;
+    bool lowered = false;
     for (;;) {
         const int budget = slot->entity_budget > 0 ? slot->entity_budget : frame->entity_count;
         capped.entity_count = std::min(frame->entity_count, budget);
@@ -191,6 +198,7 @@ void WriteWithinBudget(ClientSlot* slot, const SentFrame* base, SentFrame* frame
         SV_WritePacketEntities(base, &capped, &scratch, slot->version);
         if (msg->cur_size + scratch.cur_size <= limit || budget <= kLeastEntityBudget) break;
         slot->entity_budget = std::max(kLeastEntityBudget, budget - 1 - scratch.cur_size / 12);
+        lowered = true;
     }
     if (msg->cur_size + scratch.cur_size > msg->max_size) {
         // Even the least budget does not fit the packet (a client with no
@@ -203,6 +211,9 @@ void WriteWithinBudget(ClientSlot* slot, const SentFrame* base, SentFrame* frame
     frame->entity_count = capped.entity_count;
     SZ_Append(msg, scratch.data, scratch.cur_size);
     if (msg->cur_size + slot->datagram.cur_size > limit) SZ_Reset(&slot->datagram);
+    const int room = limit - msg->cur_size;
+    if (!lowered && slot->entity_budget > 0 && capped.entity_count < before_cut && room >= kBytesPerHeldEntity)
+        slot->entity_budget += room / kBytesPerHeldEntity;
 }
 
 // The entities of a frame within room bytes of the message. A frame that

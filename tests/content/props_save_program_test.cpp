@@ -170,9 +170,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
         ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-        // The engine's own frames: with the patch library a crowded frame
-        // follows the library's entity budget instead.
-        PlaceProgram(base.root, PatchMode::Without);
+        // Both ways: the library's entity budget, cut by the crowded frames of
+        // the sign-on after the load, rises again as frames leave room.
+        PlaceProgram(base.root);
         PlaceGameLibrary(base);
     }
 

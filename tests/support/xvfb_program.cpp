@@ -53,8 +53,12 @@ std::string XvfbCommand(const fs::path& cwd, const std::vector<std::string>& arg
                       " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(PlaceProgram(cwd).string());
     cmd += " +set port ";   // a port of its own, as SpawnProgram gives
     cmd += std::to_string(FreeUdpPort());
-    for (const auto& a : args) cmd += " " + Quote(a);
-    return cmd + " </dev/null 2>&1";
+    for (const auto& a : args) {
+        cmd += ' ';
+        cmd += Quote(a);
+    }
+    cmd += " </dev/null 2>&1";
+    return cmd;
 }
 
 // Starts the command in a process group of its own; its output on `*out_fd`.

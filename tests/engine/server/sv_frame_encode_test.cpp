@@ -301,8 +301,9 @@ TEST_F(SvFrameEncode, RateControlSuppressesFramesAndReportsThem) {
 // signing on again after a saved game was loaded) gets each entity from its
 // baseline, more than one packet holds. Without the library's limit each
 // frame carries the entities that fit and the next ones bring the rest; with
-// it the budget is cut, and where even the least budget would not fit, that
-// frame too carries what fits. (The whole packet used to be dropped, at every
+// it the budget is cut (where even the least budget would not fit, that frame
+// too carries what fits) and raised again while frames leave room, so the
+// rest arrive too. (The whole packet used to be dropped, at every
 // frame while the crowd lasted.) Light and heavy entities: the cut must
 // follow the entities' size, never empty the frame.
 TEST_F(SvFrameEncode, ACrowdSeenAtOnceArrivesOverAFewFramesWithinThePacket) {
@@ -313,7 +314,7 @@ TEST_F(SvFrameEncode, ACrowdSeenAtOnceArrivesOverAFewFramesWithinThePacket) {
     };
     constexpr int kCrowd = 200;
     bool first = true;
-    for (const Case c : {Case{0, false, kCrowd}, Case{0, true, kCrowd}, Case{1392, true, 64}}) {
+    for (const Case c : {Case{0, false, kCrowd}, Case{0, true, kCrowd}, Case{1392, true, kCrowd}}) {
         SCOPED_TRACE(::testing::Message() << "limit " << c.frame_bytes << (c.heavy ? " heavy" : " light"));
         if (!first) {   // a fresh level for each case
             TearDown();
@@ -340,11 +341,11 @@ TEST_F(SvFrameEncode, ACrowdSeenAtOnceArrivesOverAFewFramesWithinThePacket) {
             const std::vector<uint8_t> bytes = Frame(slot);
             ASSERT_LE(bytes.size() + (c.frame_bytes > 0 ? 0 : 5), size_t(MAX_MSGLEN)) << "frame " << frames;
             reader.Read(bytes);
-            if (reader.lists[sv.frame_num].size() == c.arrives || frames == 10) break;
+            if (reader.lists[sv.frame_num].size() == c.arrives || frames == 20) break;
             slot->last_frame = sv.frame_num++;
         }
         EXPECT_GT(frames, 1) << "the crowd does not fit one frame";
-        ASSERT_LT(frames, 10);
+        ASSERT_LT(frames, 20);
         const std::vector<EntityState>& seen = reader.lists[sv.frame_num];
         ASSERT_EQ(seen.size(), c.arrives);
         for (size_t i = 0; i < c.arrives; ++i) {
@@ -360,7 +361,7 @@ TEST_F(SvFrameEncode, ACrowdSeenAtOnceArrivesOverAFewFramesWithinThePacket) {
 
 // With the patch record's frame limit a crowd of entities no longer
 // overflows the packet: the frame carries fewer of them, the client's
-// budget stays lowered, and the frame records what it carried.
+// budget is lowered, and the frame records what it carried.
 TEST_F(SvFrameEncode, ACrowdedFrameCarriesFewerEntitiesWithinTheLimit) {
     const PatchLimits saved = engine_patch_record.limits;
     engine_patch_record.limits.frame_bytes = 1392;
@@ -377,11 +378,13 @@ TEST_F(SvFrameEncode, ACrowdedFrameCarriesFewerEntitiesWithinTheLimit) {
     // The frame is full: the waiting unreliable data is dropped.
     EXPECT_EQ(slot->datagram.cur_size, bytes.size() + 5 > 1392 ? 0 : 5);
 
-    // The next frame, a delta against it, keeps the lowered budget.
+    // The next frame, a delta against it, costs little for the entities the
+    // client holds: it keeps to the budget and leaves room, which raises it.
     const int budget = slot->entity_budget;
     slot->last_frame = sv.frame_num++;
     EXPECT_LE(Frame(slot).size(), 1392u);
-    EXPECT_LE(slot->entity_budget, budget);
+    EXPECT_EQ(slot->frames[sv.frame_num & UPDATE_MASK].entity_count, budget);
+    EXPECT_GT(slot->entity_budget, budget);
     engine_patch_record.limits = saved;
 }
 
