@@ -183,7 +183,7 @@ void Build() {
         Spin(&m.driver, "driver", 0, kDrivers, driver, DriverChanged);
         Spin(&m.mode, "resoluci^n", 10, g_modes, int(Cvar_Value(which == SOFTWARE_MENU ? "sw_mode" : "gl_mode")),
              nullptr);
-        Slider(&m.size, "tama~o pantalla", 20, 3, 12, Cvar_Value("viewsize") / 10, SizeChanged);
+        Slider(&m.size, "tama\x85o pantalla", 20, 3, 12, Cvar_Value("viewsize") / 10, SizeChanged);
         Slider(&m.brightness, "brillo", 30, 5, 13, brightness, BrightnessChanged);
         Spin(&m.fullscreen, "pantalla completa", 40, kYesNo, int(Cvar_Value("vid_fullscreen")), nullptr);
         Action(&m.reset, "reiniciar valores", 240, [](MenuItemCommon*) { Build(); });
