@@ -160,6 +160,10 @@ int Pt_MenuCrosshairCount(bool (*exists)(int number)) {
 PtMenuLetter Pt_MenuLetter(int ch, bool in_field) {
     const int c = ch & 0x7f;
     const float grey = (ch & 0x80) ? PT_MENU_GREY_HIGHLIGHT : PT_MENU_GREY;
+    // Codes 0x80-0x85 in a text are glyphs 128-133 themselves (the n with a
+    // tilde is 0x85), not highlighted characters.
+    const int code = ch & 0xff;
+    if (code >= 0x80 && code <= 0x85) return {PT_LETTER_GLYPH, code, 2, PT_MENU_LETTER_SCALE, PT_MENU_GREY};
     if (c == 11 || c == 12) return {PT_LETTER_BOX, c, 0, 1, grey};
     if (c < 33) return {PT_LETTER_NONE, c, 0, 1, grey};
     const int glyph = Pt_MenuGlyph(c, in_field);

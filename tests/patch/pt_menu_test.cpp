@@ -66,6 +66,10 @@ TEST(PtMenu, LettersUpperCaseScaleAndGrey) {
         {'~', false, PT_LETTER_GLYPH, '~', 2, letter, 0.65f},         // the accented i
         {'&', false, PT_LETTER_GLYPH, 133, 2, letter, 0.65f},         // the n with a tilde
         {'&' | 0x80, false, PT_LETTER_GLYPH, 133, 2, letter, 0.95f},
+        {0x85, false, PT_LETTER_GLYPH, 133, 2, letter, 0.65f},        // the n with a tilde by its code
+        {char(0x85), false, PT_LETTER_GLYPH, 133, 2, letter, 0.65f},  // ... from a signed text
+        {0x80, true, PT_LETTER_GLYPH, 128, 2, letter, 0.65f},
+        {0x86, false, PT_LETTER_NONE, 6, 0, 1, 0.95f},                // past them: a highlighted control code
         {189, false, PT_LETTER_GLYPH, '=', 1, mark, 0.95f},           // the key screen's waiting cursor
         {11, false, PT_LETTER_BOX, 11, 0, 1, 0.65f},                  // the field's cursor
         {12, false, PT_LETTER_BOX, 12, 0, 1, 0.65f},                  // the menu cursor, lit
