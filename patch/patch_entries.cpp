@@ -30,11 +30,6 @@ PatchEntry Text(PATCH_SLOT slot, const char* text) {
     return PatchEntry{slot, PATCH_KIND_TEXT, reinterpret_cast<uintptr_t>(text)};
 }
 
-template <typename Fn>
-PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
-    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
-}
-
 std::vector<PatchEntry> Build() {
     std::vector<PatchEntry> list;
     // The two frame switches (fixedtime, the rest between frames) come with
@@ -68,7 +63,7 @@ std::vector<PatchEntry> Build() {
     Patch_AddBrowserEntries(&list);
     Patch_AddViewEntries(&list);
     Patch_AddVideoEntries(&list);
-    list.push_back(Hook(PATCH_SLOT_VIDEO_GAME_DIR_CHANGED, Patch_Hires_GameDirChanged));
+    list.push_back(Patch_Hook(PATCH_SLOT_VIDEO_GAME_DIR_CHANGED, Patch_Hires_GameDirChanged));
     Patch_AddSoundEntries(&list);
     Patch_AddMenuEntries(&list);
     return list;

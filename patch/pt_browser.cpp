@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "patch/patch_entries.h"
 #include "patch/pt_renderer.h"
 
 namespace {
@@ -403,14 +404,11 @@ bool Pt_BrowserInsert(PtServerList* list, const NetAddress& address, const char*
 // ---- Bound to the engine --------------------------------------------------------
 
 void Patch_AddBrowserEntries(std::vector<PatchEntry>* list) {
-    auto hook = [](PATCH_SLOT slot, auto fn) {
-        return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
-    };
-    list->push_back(hook(PATCH_SLOT_SCREEN_PING_START, Patch_Browser_ResetPings));
-    list->push_back(hook(PATCH_SLOT_SCREEN_PING_SEND, Patch_Browser_SendPing));
-    list->push_back(hook(PATCH_SLOT_SCREEN_STATUS_REPLY, Patch_Browser_StatusReply));
-    list->push_back(hook(PATCH_SLOT_SCREEN_JOIN_REFRESH, Patch_Browser_QueryMaster));
-    list->push_back(hook(PATCH_SLOT_SCREEN_JOIN_DRAW, Patch_Browser_RetryPings));
+    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_PING_START, Patch_Browser_ResetPings));
+    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_PING_SEND, Patch_Browser_SendPing));
+    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_STATUS_REPLY, Patch_Browser_StatusReply));
+    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_JOIN_REFRESH, Patch_Browser_QueryMaster));
+    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_JOIN_DRAW, Patch_Browser_RetryPings));
     list->push_back(PatchEntry{PATCH_SLOT_SCREEN_PING_BOOK_ENTRIES, PATCH_KIND_LIMIT,
                                static_cast<uintptr_t>(PATCH_PING_BOOK_CAPACITY)});
 }

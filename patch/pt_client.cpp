@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_console.h"
@@ -254,23 +255,18 @@ void ConfigWritten() {
     }
 }
 
-template <typename Fn>
-PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
-    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
-}
-
 }  // namespace
 
 static_assert(sizeof(KeyState::lines[0]) == CON_HISTORY_LINE && KEY_LINES == CON_HISTORY_SLOTS,
               "the history rules work on the engine's history ring");
 
 void Patch_AddClientEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Hook(PATCH_SLOT_CLIENT_FRAME_GATE, &FrameGate));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_LOOP_WAIT, &LoopWait));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_WINDOW_MESSAGE, &WindowMessage));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_ACTIVATION, &Activation));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_COMMAND_ENTERED, &CommandEntered));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_CONFIG_WRITTEN, &ConfigWritten));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_FRAME_GATE, &FrameGate));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_LOOP_WAIT, &LoopWait));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_WINDOW_MESSAGE, &WindowMessage));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_ACTIVATION, &Activation));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_COMMAND_ENTERED, &CommandEntered));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONFIG_WRITTEN, &ConfigWritten));
     list->push_back(PatchEntry{PATCH_SLOT_CLIENT_MOUSE_BUTTONS, PATCH_KIND_LIMIT, 5});
 }
 

@@ -4,6 +4,7 @@
 #include "patch/pt_console_bind.h"
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_console.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 // The kind a server print's level asked for, until its text arrives; -1 none.
 int g_pending_kind = -1;
-
-template <typename Fn>
-PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
-    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
-}
 
 }  // namespace
 
@@ -44,7 +40,7 @@ int Pt_LineColour(int kind, float* rgb) {
 }
 
 void Patch_AddConsoleEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Hook(PATCH_SLOT_CLIENT_PRINT_LEVEL, &Pt_PrintLevel));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_CONSOLE_TEXT, &Pt_ConsoleText));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_LINE_COLOUR, &Pt_LineColour));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_PRINT_LEVEL, &Pt_PrintLevel));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONSOLE_TEXT, &Pt_ConsoleText));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_LINE_COLOUR, &Pt_LineColour));
 }

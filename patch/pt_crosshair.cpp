@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_renderer.h"
 
@@ -124,10 +125,7 @@ int Pt_CrosshairLevel(bool in_menu, int tick_ms, int health) {
 // ---- Bound to the engine --------------------------------------------------------
 
 void Patch_AddCrosshairEntries(std::vector<PatchEntry>* list) {
-    auto hook = [](PATCH_SLOT slot, auto fn) {
-        return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
-    };
-    list->push_back(hook(PATCH_SLOT_SCREEN_DRAW_CROSSHAIR, Patch_Hud_DrawCrosshair));
+    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_DRAW_CROSSHAIR, Patch_Hud_DrawCrosshair));
     list->push_back(PatchEntry{PATCH_SLOT_SCREEN_CROSSHAIR_PICTURES, PATCH_KIND_LIMIT,
                                static_cast<uintptr_t>(PATCH_CROSSHAIR_CAPACITY)});
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_client.h"
@@ -97,11 +98,6 @@ void NoteVolumeScale() {
     PatchRecord* r = Record();
     ConsoleVariable* volume = r && r->services.Cvar_Find ? r->services.Cvar_Find("s_volume") : nullptr;
     if (volume) volume->modified = 1;
-}
-
-template <typename Fn>
-PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
-    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
 }
 
 }  // namespace
@@ -255,11 +251,11 @@ void Pt_DemoView(float* angles) {
 }
 
 void Patch_AddDemoEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_READ_GATE, &Pt_DemoReadGate));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_BLOCK_READ, &Pt_DemoBlockRead));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_END, &Pt_DemoEnd));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_STATUS_LINE, &Pt_StatusLine));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_QUIET, &Pt_Quiet));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_DEMO_VIEW, &Pt_DemoView));
-    list->push_back(Hook(PATCH_SLOT_CLIENT_VOLUME_SCALE, &Pt_VolumeScale));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_READ_GATE, &Pt_DemoReadGate));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_BLOCK_READ, &Pt_DemoBlockRead));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_END, &Pt_DemoEnd));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_STATUS_LINE, &Pt_StatusLine));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_QUIET, &Pt_Quiet));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_VIEW, &Pt_DemoView));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_VOLUME_SCALE, &Pt_VolumeScale));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_smooth.h"
@@ -174,9 +175,7 @@ int Pt_FlameMarkDue(int last, int now, const EntityState* state) {
 }
 
 void Patch_AddFlameEntries(std::vector<PatchEntry>* list) {
-    auto hook = [list](PATCH_SLOT slot, auto fn) {
-        list->push_back(PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)});
-    };
+    auto hook = [list](PATCH_SLOT slot, auto fn) { list->push_back(Patch_Hook(slot, fn)); };
     hook(PATCH_SLOT_VIEW_FLAME_STREAM, &Pt_FlameStream);
     hook(PATCH_SLOT_VIEW_FLAME_HEIGHT, &Pt_FlameHeight);
     hook(PATCH_SLOT_VIEW_BURNING_FLAMES, &Pt_BurningFlames);

@@ -4,6 +4,7 @@
 // the mouse less than a count a frame still turns the view.
 #include "patch/pt_input_bind.h"
 
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_input.h"
 
@@ -25,7 +26,7 @@ void MouseMotion(float* dx, float* dy) {
 }  // namespace
 
 void Patch_AddInputEntries(std::vector<PatchEntry>* list) {
-    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_MOUSE_MOTION, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&MouseMotion)});
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_MOUSE_MOTION, &MouseMotion));
 }
 
 void Patch_InputSetup() {

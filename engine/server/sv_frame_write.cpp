@@ -169,51 +169,12 @@ void SV_WritePacketEntities(const SentFrame* from, const SentFrame* to, SizeBuff
 
 namespace {
 
-void WriteWhatFits(const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int room, int revision);
-
-// The smallest entity budget a crowded frame is cut down to.
-constexpr int kLeastEntityBudget = 64;
-// What an entity new to the client may cost, for raising the budget: its
-// whole state from the baseline.
-constexpr int kBytesPerHeldEntity = 48;
-
-// The entities of a frame, written so that the frame fits limit bytes: a
-// frame that would not fit carries fewer entities (the client's budget
-// shrinks), and the frame records what was sent so later deltas start from
-// it. The unreliable data that no longer fits behind the frame is dropped.
-// A later frame the budget cut that leaves room raises it by what the room
-// holds at a generous size per entity, so the entities held back arrive over
-// the next frames (a burst's pieces after a crowded sign-on).
-void WriteWithinBudget(ClientSlot* slot, const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int limit) {
-    static uint8_t scratch_storage[MAX_PACKET_ENTITIES * 128];
+// Where a frame's entities are written before they are known to fit.
+SizeBuffer Scratch() {
+    static uint8_t storage[MAX_PACKET_ENTITIES * 128];
     SizeBuffer scratch;
-    SZ_Setup(&scratch, scratch_storage, sizeof scratch_storage);
-    SentFrame capped = *frame;
-    const int before_cut = frame->entity_count;
-    bool lowered = false;
-    for (;;) {
-        const int budget = slot->entity_budget > 0 ? slot->entity_budget : frame->entity_count;
-        capped.entity_count = std::min(frame->entity_count, budget);
-        SZ_Reset(&scratch);
-        SV_WritePacketEntities(base, &capped, &scratch, slot->version);
-        if (msg->cur_size + scratch.cur_size <= limit || budget <= kLeastEntityBudget) break;
-        slot->entity_budget = std::max(kLeastEntityBudget, budget - 1 - scratch.cur_size / 12);
-        lowered = true;
-    }
-    if (msg->cur_size + scratch.cur_size > msg->max_size) {
-        // Even the least budget does not fit the packet (a client with no
-        // frame to start from gets its entities from their baselines): this
-        // frame carries what fits and the next ones bring the rest.
-        SZ_Reset(&slot->datagram);
-        WriteWhatFits(base, frame, msg, msg->max_size, slot->version);
-        return;
-    }
-    frame->entity_count = capped.entity_count;
-    SZ_Append(msg, scratch.data, scratch.cur_size);
-    if (msg->cur_size + slot->datagram.cur_size > limit) SZ_Reset(&slot->datagram);
-    const int room = limit - msg->cur_size;
-    if (!lowered && slot->entity_budget > 0 && capped.entity_count < before_cut && room >= kBytesPerHeldEntity)
-        slot->entity_budget += room / kBytesPerHeldEntity;
+    SZ_Setup(&scratch, storage, sizeof storage);
+    return scratch;
 }
 
 // The entities of a frame within room bytes of the message. A frame that
@@ -223,9 +184,7 @@ void WriteWithinBudget(ClientSlot* slot, const SentFrame* base, SentFrame* frame
 // the client; the whole packet would otherwise be dropped, again at every
 // frame while the crowd lasts.
 void WriteWhatFits(const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int room, int revision) {
-    static uint8_t scratch_storage[MAX_PACKET_ENTITIES * 128];
-    SizeBuffer scratch;
-    SZ_Setup(&scratch, scratch_storage, sizeof scratch_storage);
+    SizeBuffer scratch = Scratch();
     SentFrame capped = *frame;
     const auto fits = [&](int count) {
         capped.entity_count = count;
@@ -248,6 +207,48 @@ void WriteWhatFits(const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int
     }
     frame->entity_count = capped.entity_count;
     SZ_Append(msg, scratch.data, scratch.cur_size);
+}
+
+// The smallest entity budget a crowded frame is cut down to.
+constexpr int kLeastEntityBudget = 64;
+// What an entity new to the client may cost, for raising the budget: its
+// whole state from the baseline.
+constexpr int kBytesPerHeldEntity = 48;
+
+// The entities of a frame, written so that the frame fits limit bytes: a
+// frame that would not fit carries fewer entities (the client's budget
+// shrinks), and the frame records what was sent so later deltas start from
+// it. The unreliable data that no longer fits behind the frame is dropped.
+// A later frame the budget cut that leaves room raises it by what the room
+// holds at a generous size per entity, so the entities held back arrive over
+// the next frames (a burst's pieces after a crowded sign-on).
+void WriteWithinBudget(ClientSlot* slot, const SentFrame* base, SentFrame* frame, SizeBuffer* msg, int limit) {
+    SizeBuffer scratch = Scratch();
+    SentFrame capped = *frame;
+    bool lowered = false;
+    for (;;) {
+        const int budget = slot->entity_budget > 0 ? slot->entity_budget : frame->entity_count;
+        capped.entity_count = std::min(frame->entity_count, budget);
+        SZ_Reset(&scratch);
+        SV_WritePacketEntities(base, &capped, &scratch, slot->version);
+        if (msg->cur_size + scratch.cur_size <= limit || budget <= kLeastEntityBudget) break;
+        slot->entity_budget = std::max(kLeastEntityBudget, budget - 1 - scratch.cur_size / 12);
+        lowered = true;
+    }
+    if (msg->cur_size + scratch.cur_size > msg->max_size) {
+        // Even the least budget does not fit the packet (a client with no
+        // frame to start from gets its entities from their baselines): this
+        // frame carries what fits and the next ones bring the rest.
+        SZ_Reset(&slot->datagram);
+        WriteWhatFits(base, frame, msg, msg->max_size, slot->version);
+        return;
+    }
+    const bool cut = capped.entity_count < frame->entity_count;
+    frame->entity_count = capped.entity_count;
+    SZ_Append(msg, scratch.data, scratch.cur_size);
+    if (msg->cur_size + slot->datagram.cur_size > limit) SZ_Reset(&slot->datagram);
+    const int room = limit - msg->cur_size;
+    if (cut && !lowered && room >= kBytesPerHeldEntity) slot->entity_budget += room / kBytesPerHeldEntity;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "renderer/common/ref_effect_pool.h"
 #include "renderer/gl/gl_local.h"
 
 namespace {
@@ -79,20 +80,10 @@ void Across(const float* n, float* a, float* b) {
     b[2] = n[0] * a[1] - n[1] * a[0];
 }
 
-// A pool entry for an effect born now: a free one, or the oldest.
-GlEffect& TakeEffect() {
-    for (GlEffect& e : gl.effects)
-        if (!e.used) return e;
-    GlEffect* slot = &gl.effects[0];
-    for (GlEffect& e : gl.effects)
-        if (e.start < slot->start) slot = &e;
-    return *slot;
-}
-
 void SpawnEffect(int picture, bool additive, const float* tint, int flags, const Vector3& origin,
                  const Vector3& direction, float life, float alpha_start, float alpha_end, float growth,
                  float width_start, float width_end, float height_start, float height_end) {
-    GlEffect& e = TakeEffect();
+    GlEffect& e = RefEffect_Take(gl.effects);
     e = GlEffect{};
     e.used = true;
     e.picture = picture;
@@ -237,14 +228,7 @@ void Gl_DrawEffects() {
     const float now = gl.view.time;
     bool any = false;
     for (GlEffect& e : gl.effects) {
-        if (!e.used) continue;
-        if (e.start < 0) e.start = now;
-        const float age = Gl_EffectAge(now - e.start);
-        if (age > e.life && e.start != now) {
-            e.used = false;
-            continue;
-        }
-        any = true;
+        if (e.used && RefEffect_LivesOn(e, now, Gl_EffectAge)) any = true;
     }
     if (!any) return;
     for (int pass = 0; pass < 2; ++pass) {

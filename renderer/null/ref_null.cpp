@@ -26,6 +26,7 @@
 #include "shared/ref_api.h"
 #include "shared/cvar_record.h"
 #include "renderer/common/ref_patch.h"
+#include "renderer/common/ref_effect_pool.h"
 #include "renderer/common/ref_pic.h"
 
 namespace {
@@ -299,15 +300,8 @@ float EffectAge(float age) {
 // scene, then dropped when its life is over. Returns how many live on.
 int AgeEffects(float now) {
     int live = 0;
-    for (NullEffect& e : g.effects) {
-        if (!e.used) continue;
-        if (e.start < 0) e.start = now;
-        if (EffectAge(now - e.start) > e.life && e.start != now) {
-            e.used = false;
-            continue;
-        }
-        ++live;
-    }
+    for (NullEffect& e : g.effects)
+        if (e.used && RefEffect_LivesOn(e, now, EffectAge)) ++live;
     return live;
 }
 
@@ -409,16 +403,7 @@ void R_ActivateApp(int active) { Log("ActivateApp %d", active); }
 
 void R_SpawnParticleEffect(int kind, int flags, const Vector3& o, const Vector3& d, int reserved, float life,
                            float a0, float a1, float growth, float w0, float w1, float h0, float h1) {
-    // A free entry, or the oldest when every one is in use.
-    NullEffect* slot = &g.effects[0];
-    for (NullEffect& e : g.effects) {
-        if (!e.used) {
-            slot = &e;
-            break;
-        }
-        if (e.start < slot->start) slot = &e;
-    }
-    *slot = NullEffect{true, -1, std::isfinite(life) ? std::clamp(life, 0.0f, 1e7f) : 0.0f};
+    RefEffect_Take(g.effects) = NullEffect{true, -1, std::isfinite(life) ? std::clamp(life, 0.0f, 1e7f) : 0.0f};
     Log("SpawnParticleEffect %d %d %g %g %g %g %g %g %d %g %g %g %g %g %g %g %g", kind, flags, double(o[0]),
         double(o[1]), double(o[2]), double(d[0]), double(d[1]), double(d[2]), reserved, double(life), double(a0),
         double(a1), double(growth), double(w0), double(w1), double(h0), double(h1));
