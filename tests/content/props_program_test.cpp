@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "content/props_play.h"
 #include "shared/config_strings.h"
 #include "support/program.h"
 #include "support/server_process.h"
@@ -20,46 +21,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kConnectMs = 20000;
-constexpr int kEventMs = 60000;
+using namespace props_play;
+
 // Temporary-entity kinds of the emitters.
 constexpr int kFire = 32, kSmoke = 33, kSnow = 37, kRain = 38, kSteam = 50;
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
-}
-
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0}; }
-
-constexpr int kAttackButton = 1;
-// The pushable room (content/maps/props1.map): the way there from the player
-// start, round the roof vent and through the doorways; where the armed player
-// stands to shoot; the crates.
-constexpr float kWayEast[][2] = {{-30, 30}, {-30, 170}, {300, 256}, {440, 256}};
+// The pushable room (content/maps/props1.map): where the armed player stands
+// to shoot; the crates.
 constexpr float kShootCrate[2] = {480, 80};    // props_crate_bust_32, no item: it bursts into pieces
 constexpr float kPushCrate[2] = {600, 80};     // props_crate_bust_48
 constexpr float kPushFrom[2] = {600, 200};
-
-Vector3 PlayerOrigin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
-const std::string& ModelName(const TestClient& c, int index) { return c.ConfigString(CONFIG_MODELS + index); }
-
-// The segmented prop nearest to (x, y) within 40 units, or null.
-const EntityState* PropAt(const TestClient& c, float x, float y) {
-    const EntityState* nearest = nullptr;
-    float best = 40;
-    for (const EntityState& e : c.LastFrame().entities) {
-        const float d = std::hypot(e.origin[0] - x, e.origin[1] - y);
-        if (e.part_count > 0 && d < best) {
-            nearest = &e;
-            best = d;
-        }
-    }
-    return nearest;
-}
 
 bool Sees(const TestClient& c, const std::string& model) {
     for (const EntityState& e : c.LastFrame().entities) {
@@ -73,18 +44,6 @@ bool Heard(const TestClient& c, const std::string& sound) {
         if (c.ConfigString(CONFIG_SOUNDS + s.index) == sound) return true;
     }
     return false;
-}
-
-// The angles a move carries to look from the player's eye at (x, y, z).
-void Aim(const TestClient& c, float x, float y, float z, UserCommand& cmd) {
-    const Vector3 o = PlayerOrigin(c);
-    const float dx = x - o[0], dy = y - o[1], dz = z - (o[2] + c.LastFrame().ps.view_offset[2]);
-    const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-    const float pitch = -std::atan2(dz, std::hypot(dx, dy)) * 180.0f / 3.14159265f;
-    cmd.angles[0] = static_cast<int16_t>(static_cast<int>(pitch * 65536.0f / 360.0f) -
-                                         c.LastFrame().ps.move.angle_offsets[0]);
-    cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                         c.LastFrame().ps.move.angle_offsets[1]);
 }
 
 class PropsProgram : public ::testing::Test {
@@ -115,16 +74,8 @@ protected:
 
     bool WalkTo(TestClient& walker, TestClient& other, float x, float y) {
         return Play(
-            walker, other,
-            [&](UserCommand& cmd) {
-                Aim(walker, x, y, PlayerOrigin(walker)[2] + walker.LastFrame().ps.view_offset[2], cmd);
-                const Vector3 o = PlayerOrigin(walker);
-                cmd.forward_move = static_cast<int16_t>(std::clamp(std::hypot(x - o[0], y - o[1]) * 2.0f, 40.0f, 200.0f));
-            },
-            [&] {
-                const Vector3 o = PlayerOrigin(walker);
-                return std::hypot(x - o[0], y - o[1]) < 16.0f;
-            });
+            walker, other, [&](UserCommand& cmd) { StepTowards(walker, x, y, cmd); },
+            [&] { return Reached(walker, x, y); });
     }
 
     ScratchBase base;

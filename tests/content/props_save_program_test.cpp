@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "content/props_play.h"
 #include "shared/config_strings.h"
 #include "support/layout.h"
 #include "support/program.h"
@@ -25,58 +26,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kConnectMs = 20000;
-constexpr int kEventMs = 60000;
-constexpr int kAttackButton = 1;
-// The pushable room of content/maps/props1.map: the way there from the
-// player start and the 32-unit wooden crate (no item, so it bursts into
+using namespace props_play;
+
+// The 32-unit wooden crate of the pushable room (no item, so it bursts into
 // pieces) with its last bursting frame.
-constexpr float kWayEast[][2] = {{-30, 30}, {-30, 170}, {300, 256}, {440, 256}};
 constexpr float kCrate[2] = {480, 80};
 constexpr int kLastBurstFrame = 18;
 constexpr const char* kBursting = "models/props/crate/crate32_1.mdx";
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
-}
-
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0}; }
-
-Vector3 PlayerOrigin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
-const std::string& ModelName(const TestClient& c, int index) { return c.ConfigString(CONFIG_MODELS + index); }
-
-void Aim(const TestClient& c, float x, float y, float z, UserCommand& cmd) {
-    const Vector3 o = PlayerOrigin(c);
-    const float dx = x - o[0], dy = y - o[1], dz = z - (o[2] + c.LastFrame().ps.view_offset[2]);
-    const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-    const float pitch = -std::atan2(dz, std::hypot(dx, dy)) * 180.0f / 3.14159265f;
-    cmd.angles[0] = static_cast<int16_t>(static_cast<int>(pitch * 65536.0f / 360.0f) -
-                                         c.LastFrame().ps.move.angle_offsets[0]);
-    cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                         c.LastFrame().ps.move.angle_offsets[1]);
-}
-
 bool IsPiece(const TestClient& c, const EntityState& e) {
     if (e.model_index <= 0 || e.model_index == SEGMENTED_MODEL_INDEX) return false;
     return ModelName(c, e.model_index).rfind("models/props/stuff/piece", 0) == 0;
-}
-
-// The segmented prop nearest to (x, y) within 40 units, or null.
-const EntityState* PropAt(const TestClient& c, float x, float y) {
-    const EntityState* nearest = nullptr;
-    float best = 40;
-    for (const EntityState& e : c.LastFrame().entities) {
-        const float d = std::hypot(e.origin[0] - x, e.origin[1] - y);
-        if (e.part_count > 0 && d < best) {
-            nearest = &e;
-            best = d;
-        }
-    }
-    return nearest;
 }
 
 // What a frame shows of the burst: the crate (while it is one) and every
@@ -192,17 +152,7 @@ protected:
     }
 
     bool WalkTo(TestClient& c, float x, float y) {
-        return Play(
-            c,
-            [&](UserCommand& cmd) {
-                Aim(c, x, y, PlayerOrigin(c)[2] + c.LastFrame().ps.view_offset[2], cmd);
-                const Vector3 o = PlayerOrigin(c);
-                cmd.forward_move = static_cast<int16_t>(std::clamp(std::hypot(x - o[0], y - o[1]) * 2.0f, 40.0f, 200.0f));
-            },
-            [&] {
-                const Vector3 o = PlayerOrigin(c);
-                return std::hypot(x - o[0], y - o[1]) < 16.0f;
-            });
+        return Play(c, [&](UserCommand& cmd) { StepTowards(c, x, y, cmd); }, [&] { return Reached(c, x, y); });
     }
 
     ScratchBase base;
