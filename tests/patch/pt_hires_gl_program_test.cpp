@@ -45,6 +45,16 @@ std::string ListAfterTheFlush(const std::string& out) {
     return wrote == std::string::npos ? "" : ListAfter(out, "==list==", wrote);
 }
 
+// The program under the virtual display with the GL renderer, running the
+// given script, until the list that `list` finds is printed in full.
+std::string RunGl(const ScratchBase& base, const char* script, std::string (*list)(const std::string&)) {
+    return RunUnderXvfbUntilOutput(
+        base.root,
+        {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "vid_gamma", "1",
+         "+exec", script},
+        150, [list](const std::string& out) { return !list(out).empty(); });
+}
+
 std::string RunLevel(PatchMode mode) {
     ScratchBase base;
     PlaceProgram(base.root, mode);
@@ -57,11 +67,7 @@ std::string RunLevel(PatchMode mode) {
                                  "r_hires 0\nframedump flushed\n"
                                  "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
                                  "alias l \"echo ==list==;imagelist;w10;w10;l\"\nl\n");
-    return RunUnderXvfbUntilOutput(
-        base.root,
-        {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "vid_gamma", "1",
-         "+exec", "hires.cfg"},
-        150, [](const std::string& out) { return !ListAfterTheFlush(out).empty(); });
+    return RunGl(base, "hires.cfg", ListAfterTheFlush);
 }
 
 TEST(HiresGlProgram, WithTheLibraryTurningReplacementsOffDropsThemAtTheNextFrame) {
@@ -149,11 +155,7 @@ std::string RunGameSwitch(PatchMode mode) {
                                   "killserver\ngame mod\n");
     base.Write("mod/autoexec.cfg", "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
                                    "alias l \"echo ==list==;imagelist;framedump switched;w10;w10;l\"\nl\n");
-    return RunUnderXvfbUntilOutput(
-        base.root,
-        {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "vid_gamma", "1",
-         "+exec", "switch.cfg"},
-        150, [](const std::string& out) { return !ListAfterTheSwitch(out).empty(); });
+    return RunGl(base, "switch.cfg", ListAfterTheSwitch);
 }
 
 TEST(HiresGlProgram, WithTheLibraryANewGameFolderReloadsTheImagesFromItsFiles) {
