@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,14 +44,25 @@ void StopProgram(pid_t group, const fs::path& cwd) {
     }
 }
 
+// The first display number xvfb-run tries for a run. Runs of many tests at
+// once each start their search at a number of their own: two searches from
+// one number race for the same free display, and a display just given up by
+// one run can still answer on its old socket while the next run's server
+// takes the number, so that run's program finds no display it may open.
+int FirstDisplay() {
+    static std::atomic<unsigned> runs{0};
+    const unsigned k = unsigned(getpid()) * 37u + runs.fetch_add(1) * 7919u;
+    return 100 + int(k % 30000u);
+}
+
 // The command that runs the program under xvfb-run from `cwd`, ended by
 // `timeout` after the given seconds. The software driver keeps allocations
 // the leak check would report.
 std::string XvfbCommand(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
     std::string cmd = "cd " + Quote(cwd.string()) +
                       " && LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
-                      " exec timeout " + std::to_string(timeout_seconds) +
-                      " xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(PlaceProgram(cwd).string());
+                      " exec timeout " + std::to_string(timeout_seconds) + " xvfb-run -a -n " +
+                      std::to_string(FirstDisplay()) + " -s '-screen 0 1024x768x24' " + Quote(PlaceProgram(cwd).string());
     cmd += " +set port ";   // a port of its own, as SpawnProgram gives
     cmd += std::to_string(FreeUdpPort());
     for (const auto& a : args) {
@@ -85,9 +97,7 @@ pid_t StartGroup(const std::string& cmd, int* out_fd) {
     return pid;
 }
 
-}  // namespace
-
-std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
+std::string RunOnce(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
     std::string out;
     int fd = -1;
     const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds), &fd);
@@ -109,8 +119,8 @@ std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& ar
     return out;
 }
 
-std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
-                                  int timeout_seconds, const std::function<bool(const Picture&)>& done) {
+std::string RunOnceUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
+                             int timeout_seconds, const std::function<bool(const Picture&)>& done) {
     std::string out;
     int fd = -1;
     const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds + 30), &fd);
@@ -145,8 +155,8 @@ std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::st
     return out;
 }
 
-std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
-                                    const std::function<bool(const std::string&)>& done) {
+std::string RunOnceUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
+                               const std::function<bool(const std::string&)>& done) {
     std::string out;
     int fd = -1;
     const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds + 30), &fd);
@@ -172,6 +182,42 @@ std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::
     close(fd);
     waitpid(pid, nullptr, 0);
     return out;
+}
+
+// A run whose program found no display it could open (its renderer's start
+// says so) is run again, up to three times in all, from the files the test
+// laid out: the dump and a configuration that run wrote are removed first.
+// Such a run would otherwise go on with the renderer's fall-back driver or
+// end before its first frame, and the test would judge what it never drew.
+template <class Run>
+std::string RunWithADisplay(const fs::path& cwd, const fs::path& dump, const Run& run) {
+    const fs::path config = cwd / "main" / "config.cfg";
+    std::error_code ec;
+    const bool had_config = fs::exists(config, ec);
+    std::string out;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        out = run();
+        if (out.find("no video: x11 not available") == std::string::npos) break;
+        if (!dump.empty()) fs::remove(dump, ec);
+        if (!had_config) fs::remove(config, ec);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
+    return RunWithADisplay(cwd, {}, [&] { return RunOnce(cwd, args, timeout_seconds); });
+}
+
+std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
+                                  int timeout_seconds, const std::function<bool(const Picture&)>& done) {
+    return RunWithADisplay(cwd, file, [&] { return RunOnceUntilDump(cwd, args, file, timeout_seconds, done); });
+}
+
+std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
+                                    const std::function<bool(const std::string&)>& done) {
+    return RunWithADisplay(cwd, {}, [&] { return RunOnceUntilOutput(cwd, args, timeout_seconds, done); });
 }
 
 bool ReadDump(const fs::path& path, Picture& p) {
