@@ -102,5 +102,8 @@ int Patch_Hires_GameDirChanged() {
     if (!video || !video->Vid_HasWindow || !video->Vid_HasWindow()) return 0;
     if (!g_renderer || !g_renderer->services.image_reload) return 0;
     g_renderer->services.image_reload();
+    // Models and the map come from the new folder when they are next
+    // registered (the handles stay).
+    if (g_renderer->services.model_reload) g_renderer->services.model_reload();
     return 1;
 }

@@ -27,7 +27,9 @@ void Patch_Hires_Install(RefPatchRecord* renderer);
 void Patch_Hires_CheckChange();
 // The engine's game folder changed (its new search paths are in place): the
 // renderer loads every image again in place from the new folder, each with
-// the replacement the new search layers give it. 1 when it did; 0 without a
+// the replacement the new search layers give it, and loads its models and
+// map again from the new folder when they are next registered (models in
+// place, handles kept). 1 when it did; 0 without a
 // renderer window, or with a renderer that cannot (the engine then restarts
 // the video).
 int Patch_Hires_GameDirChanged();

@@ -257,7 +257,7 @@ using GetRefApiFn = RefExports (*)(RefImports imports);
 // without the library a renderer draws exactly as it does on its own.
 
 constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
-constexpr uint32_t REF_PATCH_VERSION = 5;            // bumped with every layout change
+constexpr uint32_t REF_PATCH_VERSION = 6;            // bumped with every layout change
 constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
 
 // Settings of the JPEG writer (the only one the renderers use: subsampling
@@ -286,6 +286,12 @@ struct RefPatchServices {
     // setting changed), in place: the same records, the same texture names,
     // so no handle held by the world, sky, effects, models or client dangles.
     void (*image_reload)();
+    // Marks every loaded model to be loaded again from its files (the game
+    // folder changed): an alias model or sprite at its next registration, in
+    // place (the same handle); the map at the next level start, even under
+    // the same name. Models not registered again go at the end of that
+    // registration as usual.
+    void (*model_reload)();
 };
 
 // What the renderer found when its GL context came up (filled by Init; all

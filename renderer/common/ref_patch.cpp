@@ -28,6 +28,7 @@ int NoShotWrite(uint8_t*, int, const char*) { return 0; }
 int NoBeams(RefBeam*, int) { return 0; }
 void NoEffects() {}
 void NoImages() {}
+void NoModels() {}
 void No2dSize(int, int) {}
 void NoFill(int, int, int, int, const float*) {}
 void NoPicColour(const float*) {}
@@ -46,6 +47,7 @@ void RefPatch_Reset(RefPatchRecord* record, bool has_gl, void (*effect_reset)())
     record->fingerprint = RefPatch_LayoutHash();
     record->services.effect_reset = effect_reset ? effect_reset : NoEffects;
     record->services.image_reload = NoImages;
+    record->services.model_reload = NoModels;
     RefPatchSlots& s = record->slots;
     s.jpeg_compress = NoJpeg;
     s.png_read = NoPng;

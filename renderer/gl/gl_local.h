@@ -195,6 +195,7 @@ struct GlModel {
     int size;                  // bytes of the file, for the model list
     bool dewobbled;            // alias models: smoothed into high-precision frames at load
     bool high_precision;       // alias models: the file came with high-precision frames
+    bool stale;                // alias models and sprites: loaded again from the files at the next registration
     float mins[3], maxs[3];
     float radius;
     // Brush models: the world (submodel 0) or an inline model of it.
@@ -283,6 +284,7 @@ struct GlState {
     int registration;           // level number, grows at every BeginLevelLoad
     GlBrushData* world;         // the loaded map (nullptr: none)
     char world_name[GL_MODEL_NAME];
+    bool world_stale;           // the next level start loads the map again even under the same name
     GLuint lightmaps[GL_MAX_LIGHTMAPS];
     int lightmap_count;
     GlImage* sky_image;
@@ -407,6 +409,11 @@ RefModel* Gl_LoadModel(const char* name);
 void Gl_LoadModelSkin(RefModel* model, const char* code);
 void Gl_EndLevelLoad();
 void Gl_ModelList();
+// The game folder changed: every loaded alias model and sprite is loaded
+// again from the new search layers when it is next registered, in its own
+// slot (the handle stays), and the next level start loads its map again.
+// Until then they draw as they were. (The record's model_reload service.)
+void Gl_MarkModelsStale();
 
 // World (gl_world.cpp).
 void Gl_BuildLightmaps();

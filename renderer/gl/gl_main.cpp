@@ -275,6 +275,7 @@ extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImport
     gl.ri = imports;
     RefPatch_Reset(&ref_patch_record, true, Gl_ClearEffects);
     ref_patch_record.services.image_reload = Gl_ReloadImages;
+    ref_patch_record.services.model_reload = Gl_MarkModelsStale;
     Gl_InstallScreenServices(&ref_patch_record);
     Gl_InstallShotSlots(&ref_patch_record);
     RefExports re{};

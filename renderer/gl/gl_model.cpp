@@ -71,42 +71,67 @@ GlModel* NewModel(const char* name) {
     return nullptr;
 }
 
+// An alias model's or sprite's kind by its extension (MODEL_BAD: none).
+MODEL_KIND AliasKind(const char* name) {
+    const size_t len = strlen(name);
+    if (len <= 4) return MODEL_BAD;
+    if (!strcmp(name + len - 4, ".md2")) return MODEL_MD2;
+    if (!strcmp(name + len - 4, ".mdx")) return MODEL_MDX;
+    if (!strcmp(name + len - 4, ".sp2")) return MODEL_SPRITE;
+    return MODEL_BAD;
+}
+
+// Reads an alias model or sprite file into out (registered at this level);
+// false (after a message, with nothing held) when missing or bad.
+bool ReadAliasModel(const char* name, MODEL_KIND kind, GlModel& out) {
+    void* data = nullptr;
+    const int length = gl.ri.LoadFile(name, &data);
+    if (length < 0 || !data) {
+        gl.ri.Print(REF_PRINT_DEVELOPER, "Couldn't load %s\n", name);
+        return false;
+    }
+    out = GlModel{};
+    snprintf(out.name, sizeof(out.name), "%s", name);
+    out.kind = kind;
+    out.registration = gl.registration;
+    out.size = length;
+    if (kind == MODEL_SPRITE) {
+        out.sprite = Gl_LoadSprite(name, static_cast<const uint8_t*>(data), length);
+    } else {
+        out.alias = Gl_LoadAlias(name, static_cast<const uint8_t*>(data), length, kind, &out);
+    }
+    gl.ri.FreeFile(data);
+    if (!out.alias && !out.sprite) {
+        FreeModel(out);
+        return false;
+    }
+    return true;
+}
+
 // Loads an alias model file; nullptr (after a message) when missing or bad.
 GlModel* LoadAliasModel(const char* name) {
-    const size_t len = strlen(name);
-    MODEL_KIND kind = MODEL_BAD;
-    if (len > 4 && !strcmp(name + len - 4, ".md2")) kind = MODEL_MD2;
-    else if (len > 4 && !strcmp(name + len - 4, ".mdx")) kind = MODEL_MDX;
-    else if (len > 4 && !strcmp(name + len - 4, ".sp2")) kind = MODEL_SPRITE;
-    else {
+    const MODEL_KIND kind = AliasKind(name);
+    if (kind == MODEL_BAD) {
         gl.ri.Print(REF_PRINT_DEVELOPER, "Unknown model kind: %s\n", name);
         return nullptr;
     }
     // The slot first: a full table may raise the engine's error.
     GlModel* m = NewModel(name);
     if (!m) return nullptr;
-    void* data = nullptr;
-    const int length = gl.ri.LoadFile(name, &data);
-    if (length < 0 || !data) {
-        gl.ri.Print(REF_PRINT_DEVELOPER, "Couldn't load %s\n", name);
-        return nullptr;
-    }
-    *m = GlModel{};
-    snprintf(m->name, sizeof(m->name), "%s", name);
-    m->kind = kind;
-    m->registration = gl.registration;
-    m->size = length;
-    if (kind == MODEL_SPRITE) {
-        m->sprite = Gl_LoadSprite(name, static_cast<const uint8_t*>(data), length);
-    } else {
-        m->alias = Gl_LoadAlias(name, static_cast<const uint8_t*>(data), length, kind, m);
-    }
-    gl.ri.FreeFile(data);
-    if (!m->alias && !m->sprite) {
-        FreeModel(*m);
-        return nullptr;
-    }
-    return m;
+    return ReadAliasModel(name, kind, *m) ? m : nullptr;
+}
+
+// A model loaded before the game folder changed, registered again: its file
+// as the new search layers give it, in the same slot, so every handle to it
+// stays good. What it held goes only once the new file has loaded; a new
+// file that does not load leaves the slot empty, as a first load would.
+GlModel* ReloadStaleModel(GlModel& m) {
+    GlModel fresh;
+    const bool loaded = ReadAliasModel(m.name, m.kind, fresh);
+    FreeModel(m);
+    if (!loaded) return nullptr;
+    m = fresh;
+    return &m;
 }
 
 }  // namespace
@@ -116,6 +141,15 @@ void Gl_InitModels() {
     gl.model_count = 0;
     gl.world = nullptr;
     gl.world_name[0] = 0;
+    gl.world_stale = false;
+}
+
+void Gl_MarkModelsStale() {
+    for (int i = 0; i < gl.model_count; ++i) {
+        GlModel& m = gl.models[i];
+        if (m.name[0] && (m.alias || m.sprite)) m.stale = true;
+    }
+    if (gl.world) gl.world_stale = true;
 }
 
 void Gl_ShutdownModels() {
@@ -125,10 +159,11 @@ void Gl_ShutdownModels() {
     Gl_FreeBrushData(gl.world);
     gl.world = nullptr;
     gl.world_name[0] = 0;
+    gl.world_stale = false;
 }
 
 // "maps/<map>.bsp" through the engine's file services; the same map twice in
-// a row is kept.
+// a row is kept, unless the game folder changed since it was loaded.
 void Gl_BeginLevelLoad(const char* map) {
     gl.registration++;
     Gl_FlushMissingImages();
@@ -139,7 +174,7 @@ void Gl_BeginLevelLoad(const char* map) {
         gl.ri.Error(1, "BeginLevelLoad: map name too long");
         return;
     }
-    if (gl.world && !strcmp(gl.world_name, name)) {
+    if (gl.world && !gl.world_stale && !strcmp(gl.world_name, name)) {
         // Re-register the map's own texture images.
         for (GlTexInfo& t : gl.world->texinfo)
             if (t.image) t.image->registration = gl.registration;
@@ -154,6 +189,7 @@ void Gl_BeginLevelLoad(const char* map) {
     Gl_FreeBrushData(gl.world);
     gl.world = nullptr;
     gl.world_name[0] = 0;
+    gl.world_stale = false;
     void* data = nullptr;
     const int length = gl.ri.LoadFile(name, &data);
     if (length < 0 || !data) {
@@ -183,6 +219,7 @@ RefModel* Gl_LoadModel(const char* in_name) {
     LowerCopy(name, in_name, sizeof(name));
     for (int i = 0; i < gl.model_count; ++i)
         if (gl.models[i].name[0] && !strcmp(gl.models[i].name, name)) {
+            if (gl.models[i].stale) return reinterpret_cast<RefModel*>(ReloadStaleModel(gl.models[i]));
             gl.models[i].registration = gl.registration;
             return reinterpret_cast<RefModel*>(&gl.models[i]);
         }

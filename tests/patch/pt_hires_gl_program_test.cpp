@@ -7,10 +7,12 @@
 // in their place; without the library the list shows the originals
 // throughout and the setting changes nothing. A new game folder reloads the
 // images from its own files with the library (the renderer keeps running),
-// and restarts the renderer without it.
+// and restarts the renderer without it; either way the next level shows the
+// new folder's models and map where they share a name with the base game's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -183,6 +185,101 @@ TEST(HiresGlProgram, WithoutTheLibraryANewGameFolderRestartsTheRenderer) {
     ASSERT_FALSE(after.empty()) << out;
     EXPECT_GT(Count(out, "GL_RENDERER:"), Count(out.substr(0, out.find("==before==")), "GL_RENDERER:")) << out;
     EXPECT_EQ(after.find("\nH "), std::string::npos) << after;
+}
+
+// The model list printed after `marker` (from `from` on): its lines up to and
+// including its closing count; "" when it is not complete yet.
+std::string ModelListAfter(const std::string& out, const std::string& marker, size_t from = 0) {
+    const size_t start = out.find(marker, from);
+    if (start == std::string::npos) return "";
+    const size_t count = out.find(" bytes\n", start);
+    if (count == std::string::npos) return "";
+    return out.substr(start, count + 7 - start);
+}
+
+std::string ModelListAfterTheSwitch(const std::string& out) { return ModelListAfter(out, "==after=="); }
+
+// The size a model list line gives the named model (-1: not listed).
+long ListedSize(const std::string& list, const std::string& name) {
+    const size_t at = list.find(" : " + name + "\n");
+    if (at == std::string::npos) return -1;
+    const size_t line = list.rfind('\n', at) + 1;
+    return std::stol(list.substr(line + 1, at - line - 1));
+}
+
+// The line of the loaded map ("W <light bytes> : maps/..."), "" when none.
+std::string WorldLine(const std::string& list) {
+    const size_t at = list.find("\nW ");
+    return at == std::string::npos ? "" : list.substr(at + 1, list.find('\n', at + 1) - at - 1);
+}
+
+constexpr const char* kGib = "models/props/gibs/gib1.mdx";   // the client registers it at every level
+
+struct ModelSwitch {
+    std::string out, before, after;
+    long mod_size = 0;   // bytes of the new folder's model
+};
+
+// The sample level is registered, the server stopped and the folder "mod"
+// taken, whose autoexec starts the sample level again. The new folder has
+// its own gib model (three frames, where the base game's has one) and its
+// own map under the sample level's name (the drawing level).
+ModelSwitch RunModelSwitch(PatchMode mode) {
+    ScratchBase base;
+    PlaceProgram(base.root, mode);
+    PlaceGameLibrary(base);
+    ModelSwitch run;
+    const fs::path model = base.root / "mod" / kGib;
+    fs::create_directories(model.parent_path());
+    base.Write("mod/gib.model", "frames 3\nskinname models/props/gibs/gib.tga\nbox -6 -6 0 6 6 9\nshift 1 2 0 0 3\n");
+    const std::string cmd = std::string(BV_BINARY_DIR) + "/bin/bvmodel '" + (base.root / "mod/gib.model").string() +
+                            "' '" + model.string() + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
+    run.mod_size = fs::exists(model) ? long(fs::file_size(model)) : -1;
+    const fs::path drawing = fs::path(BV_BINARY_DIR) / "content/pak0/maps/drawing.bsp";
+    EXPECT_TRUE(fs::exists(drawing)) << drawing;
+    fs::create_directories(base.root / "mod/maps");
+    fs::copy_file(drawing, base.root / "mod/maps/sample.bsp");
+    base.Write("main/models.cfg", "con_notifytime 0\nmap sample\n"
+                                  "echo ==before==\nmodellist\n"
+                                  "killserver\ngame mod\n");
+    // The lines after "map" wait until the level is registered.
+    base.Write("mod/autoexec.cfg", "map sample\necho ==after==\nmodellist\n");
+    run.out = RunGl(base, "models.cfg", ModelListAfterTheSwitch);
+    run.before = ModelListAfter(run.out, "==before==");
+    run.after = ModelListAfterTheSwitch(run.out);
+    return run;
+}
+
+// Either way the next level takes the new folder's model and map in place of
+// the base game's of the same name: with the library the running renderer
+// loads them again (it started once), without it the restarted renderer does.
+void ExpectTheNewFoldersModelsAndMap(PatchMode mode) {
+    const ModelSwitch run = RunModelSwitch(mode);
+    ASSERT_FALSE(run.before.empty()) << run.out;
+    ASSERT_FALSE(run.after.empty()) << run.out;
+    ASSERT_GT(run.mod_size, 0);
+    const long base_size = ListedSize(run.before, kGib);
+    EXPECT_GT(base_size, 0) << run.before;
+    EXPECT_NE(base_size, run.mod_size) << "the two files cannot be told apart";
+    EXPECT_EQ(ListedSize(run.after, kGib), run.mod_size) << run.after;
+    EXPECT_NE(WorldLine(run.before), "") << run.before;
+    EXPECT_NE(WorldLine(run.after), "") << run.after;
+    EXPECT_NE(WorldLine(run.after), WorldLine(run.before)) << "the new folder's map under the same name";
+    const int starts = Count(run.out, "GL_RENDERER:");
+    const int starts_before = Count(run.out.substr(0, run.out.find("==before==")), "GL_RENDERER:");
+    if (mode == PatchMode::With) EXPECT_EQ(starts, starts_before) << run.out;
+    else EXPECT_GT(starts, starts_before) << run.out;
+}
+
+TEST(HiresGlProgram, WithTheLibraryANewGameFolderReloadsItsModelsAndMapAtTheNextLevel) {
+    ASSERT_TRUE(HaveXvfb()) << "xvfb-run is not installed";
+    ExpectTheNewFoldersModelsAndMap(PatchMode::With);
+}
+
+TEST(HiresGlProgram, WithoutTheLibraryTheRestartedRendererLoadsTheNewFoldersModelsAndMap) {
+    ASSERT_TRUE(HaveXvfb()) << "xvfb-run is not installed";
+    ExpectTheNewFoldersModelsAndMap(PatchMode::Without);
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ ConsoleVariable* g_hires_var = nullptr;
 ConsoleVariable* FindHires(const char* name) { return std::string(name) == "r_hires" ? g_hires_var : nullptr; }
 int g_reloads = 0;
 void CountReload() { ++g_reloads; }
+int g_model_marks = 0;
+void CountModelMarks() { ++g_model_marks; }
 
 // Turning r_hires off or on reloads the renderer's images once per real
 // change, seen at the next check: the setting at the renderer's start is
@@ -95,6 +97,8 @@ TEST(HiresSetting, AChangeReloadsTheRenderersImagesOnce) {
     EXPECT_EQ(g_reloads, 0);
     RefPatchRecord renderer{};
     renderer.services.image_reload = CountReload;
+    renderer.services.model_reload = CountModelMarks;
+    g_model_marks = 0;
     var.modified = 1;   // every renderer start marks it
     Patch_Hires_Install(&renderer);
     struct Step {
@@ -122,6 +126,7 @@ TEST(HiresSetting, AChangeReloadsTheRenderersImagesOnce) {
         char path[PT_HIRES_PATH];
         EXPECT_EQ(Patch_Hires_Lookup("textures/a.tga", path, sizeof path, 1), step.lookup);
     }
+    EXPECT_EQ(g_model_marks, 0) << "model files do not depend on the setting";
     Patch_Hires_Bind(nullptr);
     g_hires_var = nullptr;
     g_ranks = nullptr;
@@ -130,10 +135,11 @@ TEST(HiresSetting, AChangeReloadsTheRenderersImagesOnce) {
 int g_window = 0;
 int HasWindow() { return g_window; }
 
-// A change of game folder reloads the renderer's images only while a
-// renderer with a window is loaded and offers the reload (the engine
-// restarts the video otherwise), and the lookup then follows the new
-// folder's layers at once: nothing of the old folder is kept.
+// A change of game folder reloads the renderer's images, and marks its
+// models to be loaded again, only while a renderer with a window is loaded
+// and offers the image reload (the engine restarts the video otherwise), and
+// the lookup then follows the new folder's layers at once: nothing of the old
+// folder is kept.
 TEST(HiresGameFolder, AChangeReloadsTheImagesOfALoadedRendererFromTheNewLayers) {
     std::map<std::string, int> ranks = {{"textures/a.tga", 3}};
     g_ranks = &ranks;
@@ -144,19 +150,23 @@ TEST(HiresGameFolder, AChangeReloadsTheImagesOfALoadedRendererFromTheNewLayers) 
     EXPECT_EQ(Patch_Hires_GameDirChanged(), 0);   // no renderer yet
     RefPatchRecord renderer{};
     Patch_Hires_Install(&renderer);
+    g_model_marks = 0;
     struct Step {
         bool has_window_service;
         int window;
         bool reload_service;
+        bool model_service;
         int answer;
         int reloads;   // in all, after the change
+        int marks;     // model_reload calls in all
     };
     const Step steps[] = {
-        {false, 0, true, 0, 0},   // an engine without the window service
-        {true, 0, true, 0, 0},    // the renderer is not loaded (its record may be gone)
-        {true, 1, false, 0, 0},   // a renderer that cannot reload
-        {true, 1, true, 1, 1},
-        {true, 1, true, 1, 2},    // every change reloads
+        {false, 0, true, true, 0, 0, 0},   // an engine without the window service
+        {true, 0, true, true, 0, 0, 0},    // the renderer is not loaded (its record may be gone)
+        {true, 1, false, true, 0, 0, 0},   // a renderer that cannot reload: restarted, models and all
+        {true, 1, true, true, 1, 1, 1},
+        {true, 1, true, true, 1, 2, 2},    // every change reloads
+        {true, 1, true, false, 1, 3, 2},   // a renderer without the model service still reloads its images
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.has_window_service) + " " + std::to_string(step.window) + " " +
@@ -164,8 +174,10 @@ TEST(HiresGameFolder, AChangeReloadsTheImagesOfALoadedRendererFromTheNewLayers) 
         engine.video.Vid_HasWindow = step.has_window_service ? HasWindow : nullptr;
         g_window = step.window;
         renderer.services.image_reload = step.reload_service ? CountReload : nullptr;
+        renderer.services.model_reload = step.model_service ? CountModelMarks : nullptr;
         EXPECT_EQ(Patch_Hires_GameDirChanged(), step.answer);
         EXPECT_EQ(g_reloads, step.reloads);
+        EXPECT_EQ(g_model_marks, step.marks);
     }
     // The new folder's replacement is named as soon as its layer is there.
     char path[PT_HIRES_PATH];

@@ -6,7 +6,9 @@
 // the record as the renderer leaves it loads the originals. Wall textures and
 // skins of a registering level decode on the library's image worker. Turning
 // r_hires off or on, or changing the game folder, reloads every image in
-// place; the sample game's own replacements load.
+// place; a new game folder's models and map take the place of the base
+// game's of the same name at the next registration; the sample game's own
+// replacements load.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -375,6 +377,124 @@ TEST_F(RefGlHiresTest, AGameFolderChangeReloadsEveryImageFromTheNewFolder) {
     }
     engine_patch_record.video.game_dir_changed = nullptr;
     Patch_ImageLoad_Stop();
+}
+
+// A model file written by the project's model tool from description lines.
+void WriteModel(const fs::path& path, const std::string& description) {
+    fs::create_directories(path.parent_path());
+    const fs::path desc = fs::path(path).replace_extension(path.extension().string() + ".desc");
+    WriteFile(desc, reftest::Bytes(description.begin(), description.end()));
+    const std::string cmd = std::string(BV_BINARY_DIR) + "/bin/bvmodel '" + desc.string() + "' '" + path.string() + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    fs::remove(desc);
+}
+
+// A change of game folder loads the models again from the new folder when
+// they are next registered, each in its own slot: a mod's model with a base
+// model's name takes its place under the same handle, a model only the base
+// has stays as it was, a mod's damaged file leaves the slot empty as a first
+// load of it would, a sprite is loaded again as a model is, and the
+// same-named map is loaded again from the mod.
+// Until the next registration the old models are still there to draw.
+TEST_F(RefGlHiresTest, AGameFolderChangeReloadsModelsFromTheNewFolderUnderTheSameHandles) {
+    const std::string fixtures = std::string(BV_FIXTURE_DIR) + "/maps/";
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(fixtures + "box_room.bsp"));
+    WriteFile(Game() / "maps/other.bsp", reftest::ReadBytes(fixtures + "light_room.bsp"));
+    WriteFile(root / "mod/maps/room.bsp", reftest::ReadBytes(fixtures + "light_room.bsp"));
+    WriteFile(Game() / "models/mod/skin.tga", Tga(8, 8, 200, 0, 0));
+    WriteModel(Game() / "models/mod/thing.md2", "skinname models/mod/skin.tga\nbox -8 -8 0 8 8 16\n");
+    WriteModel(root / "mod/models/mod/thing.md2",
+               "frames 3\nskinname models/mod/skin.tga\nbox -20 -20 0 20 20 40\nshift 1 2 0 0 8\n");
+    WriteModel(Game() / "models/mod/keep.mdx", "frames 2\nskinname models/mod/skin.tga\nbox -4 -4 0 4 4 4\n");
+    WriteModel(Game() / "models/mod/broken.md2", "skinname models/mod/skin.tga\nbox -8 -8 0 8 8 16\n");
+    WriteModel(root / "mod/models/mod/broken.md2", "skinname models/mod/skin.tga\nbox -8 -8 0 8 8 16\ncut 40\n");
+    WriteModel(Game() / "sprites/mod/glow.sp2", "frame 16 16 8 8 models/mod/skin.tga\n");
+    WriteModel(root / "mod/sprites/mod/glow.sp2",
+               "frame 16 16 8 8 models/mod/skin.tga\nframe 32 32 16 16 models/mod/skin.tga\n");
+    // The model list's size column is the file's length.
+    auto listed = [&](const fs::path& file) {
+        return "  " + std::to_string(fs::file_size(file)) + " : sprites/mod/glow.sp2\n";
+    };
+    engine.services.Cvar_Find = Cvar_Find;
+    engine.video.Vid_HasWindow = HasWindow;
+    Cvar_SetForced("dedicated", "0");
+    Patch_Hires_Install(record);
+    engine_patch_record.video.game_dir_changed = Patch_Hires_GameDirChanged;
+    const RefPatchScreen& q = record->screen;
+    auto box = [&](RefModel* m, int frame) {
+        float mins[3] = {}, maxs[3] = {};
+        if (!q.model_frame_box(m, frame, mins, maxs)) return std::vector<float>{};
+        return std::vector<float>{mins[0], mins[1], mins[2], maxs[0], maxs[1], maxs[2]};
+    };
+
+    // The other map's world, as the mod's room will be.
+    ref.BeginLevelLoad("other");
+    const std::vector<float> other_world = box(ref.LoadModel("maps/other.bsp"), 0);
+    ref.EndLevelLoad();
+    ref.BeginLevelLoad("room");
+    RefModel* world = ref.LoadModel("maps/room.bsp");
+    RefModel* thing = ref.LoadModel("models/mod/thing.md2");
+    RefModel* keep = ref.LoadModel("models/mod/keep.mdx");
+    RefModel* broken = ref.LoadModel("models/mod/broken.md2");
+    RefModel* glow = ref.LoadModel("sprites/mod/glow.sp2");
+    ref.EndLevelLoad();
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(thing, nullptr);
+    ASSERT_NE(keep, nullptr);
+    ASSERT_NE(broken, nullptr);
+    const std::vector<float> base_world = box(world, 0);
+    const std::vector<float> base_thing = box(thing, 0);
+    const std::vector<float> base_keep = box(keep, 1);
+    ASSERT_FALSE(base_world.empty());
+    ASSERT_NE(base_world, other_world) << "the two maps cannot be told apart";
+
+    FS_ChangeGameDir("mod");
+    // Entities drawn before the level registers again still have their models.
+    EXPECT_EQ(q.model_frames(thing), 1);
+    EXPECT_EQ(box(thing, 0), base_thing);
+    EXPECT_EQ(q.model_loaded(broken), 1);
+
+    ref.BeginLevelLoad("room");
+    EXPECT_EQ(box(ref.LoadModel("maps/room.bsp"), 0), other_world) << "the mod's map under the same name";
+    EXPECT_EQ(ref.LoadModel("models/mod/thing.md2"), thing);
+    EXPECT_EQ(ref.LoadModel("models/mod/keep.mdx"), keep);
+    EXPECT_EQ(ref.LoadModel("models/mod/broken.md2"), nullptr);
+    EXPECT_EQ(ref.LoadModel("sprites/mod/glow.sp2"), glow);
+    ref.EndLevelLoad();
+    EXPECT_EQ(q.model_frames(thing), 3);
+    const struct {
+        int frame;
+        std::vector<float> box;
+    } mod_frames[] = {{0, {-20, -20, 0, 20, 20, 40}}, {2, {-20, -20, 8, 20, 20, 48}}};
+    for (const auto& f : mod_frames) {
+        const std::vector<float> got = box(thing, f.frame);
+        ASSERT_EQ(got.size(), f.box.size()) << "frame " << f.frame;
+        for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], f.box[k], 0.25f) << "frame " << f.frame;
+    }
+    EXPECT_EQ(q.model_frames(keep), 2);
+    EXPECT_EQ(box(keep, 1), base_keep);
+    EXPECT_EQ(q.model_loaded(broken), 0);
+    TakeConsole();
+    Cmd_ExecuteLine("modellist");
+    const std::string list = TakeConsole();
+    EXPECT_EQ(list.find("models/mod/broken.md2"), std::string::npos) << list;
+    EXPECT_NE(list.find("models/mod/thing.md2"), std::string::npos) << list;
+    EXPECT_NE(list.find(listed(root / "mod/sprites/mod/glow.sp2")), std::string::npos) << list;
+
+    // Back to the base game: its own model again, still under the same handle.
+    FS_ChangeGameDir("");
+    ref.BeginLevelLoad("room");
+    EXPECT_EQ(box(ref.LoadModel("maps/room.bsp"), 0), base_world);
+    EXPECT_EQ(ref.LoadModel("models/mod/thing.md2"), thing);
+    EXPECT_EQ(ref.LoadModel("sprites/mod/glow.sp2"), glow);
+    ref.EndLevelLoad();
+    EXPECT_EQ(q.model_frames(thing), 1);
+    EXPECT_EQ(box(thing, 0), base_thing);
+    TakeConsole();
+    Cmd_ExecuteLine("modellist");
+    const std::string back = TakeConsole();
+    EXPECT_NE(back.find(listed(Game() / "sprites/mod/glow.sp2")), std::string::npos) << back;
+    engine_patch_record.video.game_dir_changed = nullptr;
 }
 
 // The sample game's replacements, as its pack holds them: every PNG under
