@@ -99,6 +99,30 @@ void QueueTranslucentEntities() {
     });
 }
 
+// The world walk keeps every translucent surface of a leaf in view, also
+// those of the leaf that lie outside the view (behind the viewer). They draw
+// nothing, but they would start the stencil pass and with it the second run
+// of the beam and particle steps: only surfaces whose bounds reach into the
+// view are kept.
+void DropTranslucentOutOfView() {
+    if (!gl.world) return;
+    const std::vector<GlVertex>& vertices = gl.world->vertices;
+    auto out_of_view = [&](const GlSurface* s) {
+        if (s->vertex_count <= 0 || s->first_vertex < 0 || size_t(s->first_vertex) + size_t(s->vertex_count) > vertices.size())
+            return false;
+        float mins[3], maxs[3];
+        for (int k = 0; k < 3; ++k) mins[k] = maxs[k] = vertices[size_t(s->first_vertex)].xyz[k];
+        for (int i = 1; i < s->vertex_count; ++i)
+            for (int k = 0; k < 3; ++k) {
+                const float x = vertices[size_t(s->first_vertex + i)].xyz[k];
+                mins[k] = std::min(mins[k], x);
+                maxs[k] = std::max(maxs[k], x);
+            }
+        return Gl_CullBox(mins, maxs);
+    };
+    gl.translucent.erase(std::remove_if(gl.translucent.begin(), gl.translucent.end(), out_of_view), gl.translucent.end());
+}
+
 void DrawEntities() {
     if (!gl.view.entities || gl.view.entity_count <= 0) return;
     if (gl.cv.drawentities && gl.cv.drawentities->value == 0) return;
@@ -275,6 +299,7 @@ void Gl_RenderScene(const RefDefinition* v) {
     Gl_DrawWorld();
     DrawEntities();
     QueueTranslucentEntities();
+    DropTranslucentOutOfView();
     Gl_DrawTranslucentSurfaces();
     DrawAfterTranslucencyInPasses();
     Gl_DrawEffects();

@@ -731,6 +731,78 @@ TEST_F(RefGlDrawingTest, TheStencilPassScalesWhatIsSeenThroughTranslucentSurface
     record->switches.stencil_pass = 0;
 }
 
+// The stencil pass runs the steps after the translucent surfaces (beams,
+// laser beams, particles) a second time inside the marked area: only in
+// frames with a see-through surface in view. The windows of the drawing
+// level lie in the leaf of a viewer between the fence and the glass also
+// when they are behind the viewer; such a frame runs the steps once and
+// draws what it draws with the pass off. Each run asks the library's beam
+// slot once.
+int g_beam_list_calls = 0;
+int CountingBeamList(RefBeam* out, int max) {
+    ++g_beam_list_calls;
+    return TestBeamList(out, max);
+}
+
+TEST_F(RefGlDrawingTest, TheStencilPassRunsTheLaterStepsTwiceOnlyWithGlassInView) {
+    ASSERT_NO_FATAL_FAILURE(RestartWithStencilBuffer());
+    const int stencil_bits = record->gl.stencil_bits;
+    ASSERT_GE(stencil_bits, 8) << "the window has no stencil buffer";
+    ref.BeginLevelLoad("drawing");
+    ref.EndLevelLoad();
+    record->switches.entity_drawing = 1;
+    record->switches.world_chains = 1;
+    record->switches.laser_beams = 1;
+    record->slots.beam_list = CountingBeamList;
+    // A beam in front of the viewer whichever way it looks: it ends 60
+    // units ahead.
+    auto ahead_beam = [](float yaw) {
+        const float c = std::cos(yaw * float(M_PI) / 180.0f), s = std::sin(yaw * float(M_PI) / 180.0f);
+        RefBeam b{};
+        b.age = 100;
+        b.colour[1] = 1;
+        b.start = {100 + 30 * c - 20 * s, 16 + 30 * s + 20 * c, 40};
+        b.end = {100 + 60 * c, 16 + 60 * s, 50};
+        b.normal = {-c, -s, 0};
+        return b;
+    };
+    struct Case {
+        const char* what;
+        float yaw;
+        bool pass;
+        int runs;
+    } const cases[] = {
+        {"the glass ahead", 0, true, 2},
+        {"the glass at the view's left edge", 60, true, 2},
+        {"the glass behind the viewer", 180, true, 1},
+        {"the glass beside the view", 270, true, 1},
+        {"the glass ahead, the pass switched off", 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestBeams() = {ahead_beam(c.yaw)};
+        RefDefinition v = View(100, 16, 50);
+        v.view_angles = {0, c.yaw, 0};
+        record->switches.stencil_pass = c.pass;
+        record->gl.stencil_bits = stencil_bits;
+        Draw(v);   // the view's lightmaps and textures uploaded
+        g_beam_list_calls = 0;
+        const std::vector<uint8_t> frame = Frame(v);
+        EXPECT_EQ(g_beam_list_calls, 2 * c.runs) << "runs of the later steps in two frames";
+        if (c.runs == 1 && c.pass) {
+            // No see-through surface in view: the pass changes nothing.
+            record->switches.stencil_pass = 0;
+            EXPECT_TRUE(Frame(v) == frame) << "the pass changed a frame without glass in view";
+        }
+    }
+    record->switches.stencil_pass = 0;
+    record->switches.laser_beams = 0;
+    record->switches.entity_drawing = 0;
+    record->switches.world_chains = 0;
+    record->slots.beam_list = nullptr;
+    TestBeams().clear();
+}
+
 // Directional light shades a face by the way its winding says it looks. A
 // flat tray lying under taller things on it (a set of tableware, litter
 // beside a can) keeps its top lit from above as the tray alone does: it was
