@@ -123,6 +123,44 @@ void DropTranslucentOutOfView() {
     gl.translucent.erase(std::remove_if(gl.translucent.begin(), gl.translucent.end(), out_of_view), gl.translucent.end());
 }
 
+// Whether a translucent entity waiting for the translucent surfaces may mark
+// pixels: not a depth-hacked one (it leaves the area unmarked), not one its
+// drawing step culls (the same boxes as those steps take). Sprites are not
+// culled: they may.
+bool EntityMayMark(const RefEntity& e) {
+    const GlModel* m = reinterpret_cast<const GlModel*>(e.model);
+    if (!m || (e.flags & RENDER_DEPTHHACK)) return false;
+    float mins[3], maxs[3];
+    if (m->kind == MODEL_BRUSH) {
+        if (!gl.world || m->submodel <= 0 || m->submodel >= int(gl.world->submodels.size())) return false;
+        const GlSubModel& sm = gl.world->submodels[size_t(m->submodel)];
+        const bool turned = e.angles[0] != 0 || e.angles[1] != 0 || e.angles[2] != 0;
+        for (int k = 0; k < 3; ++k) {
+            mins[k] = e.origin[size_t(k)] + (turned ? -m->radius : sm.mins[k]);
+            maxs[k] = e.origin[size_t(k)] + (turned ? m->radius : sm.maxs[k]);
+        }
+        return !Gl_CullBox(mins, maxs);
+    }
+    if (m->alias) {
+        if (e.flags & RENDER_VIEWERMODEL) return false;
+        if (e.flags & RENDER_WEAPONMODEL) return true;
+        const float radius = m->radius * std::max(1.0f + e.scale, 1.0f);
+        for (int k = 0; k < 3; ++k) {
+            mins[k] = e.origin[size_t(k)] - radius;
+            maxs[k] = e.origin[size_t(k)] + radius;
+        }
+        return !Gl_CullBox(mins, maxs);
+    }
+    return m->sprite != nullptr;
+}
+
+// Something see-through is in view: a translucent surface (those out of
+// view are dropped before) or a waiting entity that may mark.
+bool SeeThroughInView() {
+    if (!gl.translucent.empty()) return true;
+    return std::any_of(gl.pending.begin(), gl.pending.end(), [](const RefEntity* e) { return EntityMayMark(*e); });
+}
+
 void DrawEntities() {
     if (!gl.view.entities || gl.view.entity_count <= 0) return;
     if (gl.cv.drawentities && gl.cv.drawentities->value == 0) return;
@@ -198,8 +236,10 @@ bool Gl_StencilPassOn() {
     return s.entity_drawing && s.stencil_pass && ref_patch_record.gl.stencil_bits > 0;
 }
 
+// Without anything see-through in view the marking would stay empty and the
+// steps after it would run a second time for nothing: the pass stays off.
 void Gl_StencilPassBegin() {
-    if (!Gl_StencilPassOn() || gl.stencil.state != STENCIL_PASS_OFF) return;
+    if (!Gl_StencilPassOn() || gl.stencil.state != STENCIL_PASS_OFF || !SeeThroughInView()) return;
     Gl_StencilPassMark(&gl.stencil);
     Gl_StencilPassApply();
 }
