@@ -116,6 +116,10 @@ bool Start() {
     Com_Seams().con_add_text = Quiet;
     Cvar_SetForced("basedir", root.c_str());
     FS_Init();
+    if (FS_FileSearchRank("maps/drawing.bsp") == 0) {
+        g_failure = "the sample game's pack holds no maps/drawing.bsp";
+        return false;
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Vid_SetRendererDir(out.c_str());
     Sys_SetExitThrows(true);
@@ -129,7 +133,7 @@ bool Start() {
     }
     engine_patch_record.operations.Vid_InitRenderer = nullptr;
     if (!video.renderer_loaded) {
-        g_failure = "no off-screen OpenGL renderer on this machine";
+        g_failure = "the GL renderer did not start (no off-screen OpenGL here, or no ref_gl.so beside the program)";
         return false;
     }
     g_record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
