@@ -3,13 +3,15 @@
 // for it), on the sample game's drawing level with the library's entity
 // drawing, world chains and laser beams switched on. A frame holds a curtain
 // of half-see-through particles, the renderer's own beams and the library's
-// laser beams. Each case is a scene and the pass's switch:
-//   glass 1: looking east, the curtain and beams behind the level's windows;
-//   glass 0: looking west from the same spot (the windows behind the viewer),
-//            the same curtain and beams mirrored in front of it.
-// With the pass on, a frame with see-through surfaces in view runs the beam
+// laser beams. Each case is a view and the pass's switch:
+//   view 1: looking east, the curtain and beams behind the level's windows;
+//   view 0: looking west from the same spot (the windows behind the viewer),
+//           the same curtain and beams mirrored in front of it;
+//   view 2: as 0, with a see-through crate behind the viewer;
+//   view 3: as 0, with a see-through crate 60 units ahead (it marks).
+// With the pass on, a frame with something see-through in view runs the beam
 // and particle steps twice (outside and inside the marked area); a frame
-// without them should cost what it costs with the pass off. Time per frame
+// without it should cost what it costs with the pass off. Time per frame
 // (begin, scene, a one-pixel read-back that waits for the drawing, end);
 // "step_runs" is how often per frame the steps after the translucent
 // surfaces ran (counted through the laser beam slot, which each run asks
@@ -56,6 +58,7 @@ Scratch g_scratch;
 RefPatchRecord* g_record = nullptr;
 ReadPixelsFn g_read_pixels = nullptr;
 const char* g_failure = nullptr;
+RefModel* g_crate = nullptr;
 
 // The beams the library would list: kBeams fresh ones, ending on the far
 // side of the curtain (x is mirrored for the view west).
@@ -147,6 +150,7 @@ bool Start() {
         return false;
     }
     ref.BeginLevelLoad("drawing");
+    g_crate = ref.LoadModel("models/drawing/crate4.md2");
     ref.EndLevelLoad();
     g_record->slots.beam_list = BeamList;
     g_record->switches.entity_drawing = 1;
@@ -156,16 +160,18 @@ bool Start() {
     return ok;
 }
 
-// The scene's particles, beams and view: `glass` looks east through the
-// windows, otherwise west with the windows behind the viewer.
+enum VIEW : int { VIEW_WEST = 0, VIEW_EAST = 1, VIEW_CRATE_BEHIND = 2, VIEW_CRATE_AHEAD = 3 };
+
+// The scene's particles, beams, crate and view (see above).
 struct Scene {
     std::vector<SceneParticle> curtain;
-    std::vector<RefEntity> beams;
+    std::vector<RefEntity> entities;   // the beams, and the crate
     RefDefinition view{};
 };
 
-void BuildScene(bool glass, Scene* s) {
-    const float sign = glass ? 1.0f : -1.0f;
+void BuildScene(int view, Scene* s) {
+    const bool east = view == VIEW_EAST;
+    const float sign = east ? 1.0f : -1.0f;
     // A curtain 100 units ahead, reaching past the glass's south edge.
     for (float y = -80; y <= 20; y += 1.0f)
         for (float z = 30; z <= 60; z += 1.0f) {
@@ -183,7 +189,15 @@ void BuildScene(bool glass, Scene* s) {
         e.alpha = 0.4f;
         e.origin = {kViewX + sign * 30, -70.0f + 12.0f * float(i), 20};
         e.old_origin = {kViewX + sign * 160, -60.0f + 12.0f * float(i), 70};
-        s->beams.push_back(e);
+        s->entities.push_back(e);
+    }
+    if (view == VIEW_CRATE_BEHIND || view == VIEW_CRATE_AHEAD) {
+        RefEntity e{};
+        e.model = g_crate;
+        e.origin = {view == VIEW_CRATE_BEHIND ? kViewX + 70 : kViewX - 60, kViewY, 36};
+        e.alpha = 0.5f;
+        e.flags = ERF_TRANSLUCENT;
+        s->entities.push_back(e);
     }
     RefDefinition& v = s->view;
     v.width = 640;
@@ -191,11 +205,11 @@ void BuildScene(bool glass, Scene* s) {
     v.fov_x = 90;
     v.fov_y = 73.74f;
     v.view_origin = {kViewX, kViewY, kViewZ};
-    v.view_angles = {0, glass ? 0.0f : 180.0f, 0};
+    v.view_angles = {0, east ? 0.0f : 180.0f, 0};
     v.particles = s->curtain.data();
     v.particle_count = int(s->curtain.size());
-    v.entities = s->beams.data();
-    v.entity_count = int(s->beams.size());
+    v.entities = s->entities.data();
+    v.entity_count = int(s->entities.size());
     g_beam_x_sign = sign;
 }
 
@@ -208,13 +222,18 @@ void DrawFrame(const RefDefinition& v) {
 }
 
 void StencilPassFrame(benchmark::State& state) {
-    const bool glass = state.range(0) != 0, pass = state.range(1) != 0;
+    const int view = int(state.range(0));
+    const bool pass = state.range(1) != 0;
     if (!Start()) {
         state.SkipWithError(g_failure ? g_failure : "the renderer did not start");
         return;
     }
+    if ((view == VIEW_CRATE_BEHIND || view == VIEW_CRATE_AHEAD) && !g_crate) {
+        state.SkipWithError("the sample game's pack holds no models/drawing/crate4.md2");
+        return;
+    }
     Scene scene;
-    BuildScene(glass, &scene);
+    BuildScene(view, &scene);
     g_record->switches.stencil_pass = pass;
     // The first frames upload the lightmaps and textures the view needs.
     for (int i = 0; i < 3; ++i) DrawFrame(scene.view);
@@ -229,11 +248,8 @@ void StencilPassFrame(benchmark::State& state) {
     g_record->switches.stencil_pass = 0;
 }
 BENCHMARK(StencilPassFrame)
-    ->ArgNames({"glass", "pass"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({0, 0})
-    ->Args({0, 1})
+    ->ArgNames({"view", "pass"})
+    ->ArgsProduct({{VIEW_EAST, VIEW_WEST, VIEW_CRATE_BEHIND, VIEW_CRATE_AHEAD}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
