@@ -745,7 +745,7 @@ int CountingBeamList(RefBeam* out, int max) {
     return TestBeamList(out, max);
 }
 
-TEST_F(RefGlDrawingTest, TheStencilPassRunsTheLaterStepsTwiceOnlyWithGlassInView) {
+TEST_F(RefGlDrawingTest, TheStencilPassRunsTheLaterStepsTwiceOnlyWithSomethingSeeThroughInView) {
     ASSERT_NO_FATAL_FAILURE(RestartWithStencilBuffer());
     const int stencil_bits = record->gl.stencil_bits;
     ASSERT_GE(stencil_bits, 8) << "the window has no stencil buffer";
@@ -805,9 +805,9 @@ TEST_F(RefGlDrawingTest, TheStencilPassRunsTheLaterStepsTwiceOnlyWithGlassInView
         const std::vector<uint8_t> frame = Frame(v);
         EXPECT_EQ(g_beam_list_calls, 2 * c.runs) << "runs of the later steps in two frames";
         if (c.runs == 1 && c.pass) {
-            // No see-through surface in view: the pass changes nothing.
+            // Nothing see-through in view: the pass changes nothing.
             record->switches.stencil_pass = 0;
-            EXPECT_TRUE(Frame(v) == frame) << "the pass changed a frame without glass in view";
+            EXPECT_TRUE(Frame(v) == frame) << "the pass changed a frame with nothing see-through in view";
         }
     }
     record->switches.stencil_pass = 0;
