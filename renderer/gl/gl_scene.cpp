@@ -99,6 +99,68 @@ void QueueTranslucentEntities() {
     });
 }
 
+// The world walk keeps every translucent surface of a leaf in view, also
+// those of the leaf that lie outside the view (behind the viewer). They draw
+// nothing, but they would start the stencil pass and with it the second run
+// of the beam and particle steps: only surfaces whose bounds reach into the
+// view are kept.
+void DropTranslucentOutOfView() {
+    if (!gl.world) return;
+    const std::vector<GlVertex>& vertices = gl.world->vertices;
+    auto out_of_view = [&](const GlSurface* s) {
+        if (s->vertex_count <= 0 || s->first_vertex < 0 || size_t(s->first_vertex) + size_t(s->vertex_count) > vertices.size())
+            return false;
+        float mins[3], maxs[3];
+        for (int k = 0; k < 3; ++k) mins[k] = maxs[k] = vertices[size_t(s->first_vertex)].xyz[k];
+        for (int i = 1; i < s->vertex_count; ++i)
+            for (int k = 0; k < 3; ++k) {
+                const float x = vertices[size_t(s->first_vertex + i)].xyz[k];
+                mins[k] = std::min(mins[k], x);
+                maxs[k] = std::max(maxs[k], x);
+            }
+        return Gl_CullBox(mins, maxs);
+    };
+    gl.translucent.erase(std::remove_if(gl.translucent.begin(), gl.translucent.end(), out_of_view), gl.translucent.end());
+}
+
+// Whether a translucent entity waiting for the translucent surfaces may mark
+// pixels: not a depth-hacked one (it leaves the area unmarked), not one its
+// drawing step culls (the same boxes as those steps take). Sprites are not
+// culled: they may.
+bool EntityMayMark(const RefEntity& e) {
+    const GlModel* m = reinterpret_cast<const GlModel*>(e.model);
+    if (!m || (e.flags & RENDER_DEPTHHACK)) return false;
+    float mins[3], maxs[3];
+    if (m->kind == MODEL_BRUSH) {
+        if (!gl.world || m->submodel <= 0 || m->submodel >= int(gl.world->submodels.size())) return false;
+        const GlSubModel& sm = gl.world->submodels[size_t(m->submodel)];
+        const bool turned = e.angles[0] != 0 || e.angles[1] != 0 || e.angles[2] != 0;
+        for (int k = 0; k < 3; ++k) {
+            mins[k] = e.origin[size_t(k)] + (turned ? -m->radius : sm.mins[k]);
+            maxs[k] = e.origin[size_t(k)] + (turned ? m->radius : sm.maxs[k]);
+        }
+        return !Gl_CullBox(mins, maxs);
+    }
+    if (m->alias) {
+        if (e.flags & RENDER_VIEWERMODEL) return false;
+        if (e.flags & RENDER_WEAPONMODEL) return true;
+        const float radius = m->radius * std::max(1.0f + e.scale, 1.0f);
+        for (int k = 0; k < 3; ++k) {
+            mins[k] = e.origin[size_t(k)] - radius;
+            maxs[k] = e.origin[size_t(k)] + radius;
+        }
+        return !Gl_CullBox(mins, maxs);
+    }
+    return m->sprite != nullptr;
+}
+
+// Something see-through is in view: a translucent surface (those out of
+// view are dropped before) or a waiting entity that may mark.
+bool SeeThroughInView() {
+    if (!gl.translucent.empty()) return true;
+    return std::any_of(gl.pending.begin(), gl.pending.end(), [](const RefEntity* e) { return EntityMayMark(*e); });
+}
+
 void DrawEntities() {
     if (!gl.view.entities || gl.view.entity_count <= 0) return;
     if (gl.cv.drawentities && gl.cv.drawentities->value == 0) return;
@@ -174,8 +236,10 @@ bool Gl_StencilPassOn() {
     return s.entity_drawing && s.stencil_pass && ref_patch_record.gl.stencil_bits > 0;
 }
 
+// Without anything see-through in view the marking would stay empty and the
+// steps after it would run a second time for nothing: the pass stays off.
 void Gl_StencilPassBegin() {
-    if (!Gl_StencilPassOn() || gl.stencil.state != STENCIL_PASS_OFF) return;
+    if (!Gl_StencilPassOn() || gl.stencil.state != STENCIL_PASS_OFF || !SeeThroughInView()) return;
     Gl_StencilPassMark(&gl.stencil);
     Gl_StencilPassApply();
 }
@@ -275,6 +339,7 @@ void Gl_RenderScene(const RefDefinition* v) {
     Gl_DrawWorld();
     DrawEntities();
     QueueTranslucentEntities();
+    DropTranslucentOutOfView();
     Gl_DrawTranslucentSurfaces();
     DrawAfterTranslucencyInPasses();
     Gl_DrawEffects();

@@ -731,6 +731,93 @@ TEST_F(RefGlDrawingTest, TheStencilPassScalesWhatIsSeenThroughTranslucentSurface
     record->switches.stencil_pass = 0;
 }
 
+// The stencil pass runs the steps after the translucent surfaces (beams,
+// laser beams, particles) a second time inside the marked area: only in
+// frames with a see-through surface in view. The windows of the drawing
+// level lie in the leaf of a viewer between the fence and the glass also
+// when they are behind the viewer; such a frame runs the steps once and
+// draws what it draws with the pass off. A see-through model marks too when
+// it is in view, unless it is depth-hacked (it never marks). Each run asks
+// the library's beam slot once.
+int g_beam_list_calls = 0;
+int CountingBeamList(RefBeam* out, int max) {
+    ++g_beam_list_calls;
+    return TestBeamList(out, max);
+}
+
+TEST_F(RefGlDrawingTest, TheStencilPassRunsTheLaterStepsTwiceOnlyWithSomethingSeeThroughInView) {
+    ASSERT_NO_FATAL_FAILURE(RestartWithStencilBuffer());
+    const int stencil_bits = record->gl.stencil_bits;
+    ASSERT_GE(stencil_bits, 8) << "the window has no stencil buffer";
+    const RefEntity crate = LevelWithCrate("models/drawing/grey.tga");
+    ASSERT_NE(crate.model, nullptr);
+    record->switches.entity_drawing = 1;
+    record->switches.world_chains = 1;
+    record->switches.laser_beams = 1;
+    record->slots.beam_list = CountingBeamList;
+    // A beam in front of the viewer whichever way it looks: it ends 60
+    // units ahead.
+    auto ahead_beam = [](float yaw) {
+        const float c = std::cos(yaw * float(M_PI) / 180.0f), s = std::sin(yaw * float(M_PI) / 180.0f);
+        RefBeam b{};
+        b.age = 100;
+        b.colour[1] = 1;
+        b.start = {100 + 30 * c - 20 * s, 16 + 30 * s + 20 * c, 40};
+        b.end = {100 + 60 * c, 16 + 60 * s, 50};
+        b.normal = {-c, -s, 0};
+        return b;
+    };
+    enum { NO_CRATE, CRATE_BEHIND, CRATE_AHEAD, CRATE_AHEAD_HACKED };
+    struct Case {
+        const char* what;
+        float yaw;
+        int crate;
+        bool pass;
+        int runs;
+    } const cases[] = {
+        {"the glass ahead", 0, NO_CRATE, true, 2},
+        {"the glass at the view's left edge", 60, NO_CRATE, true, 2},
+        {"the glass behind the viewer", 180, NO_CRATE, true, 1},
+        {"the glass beside the view", 270, NO_CRATE, true, 1},
+        {"the glass ahead, the pass switched off", 0, NO_CRATE, false, 1},
+        {"the glass and a see-through crate behind the viewer", 180, CRATE_BEHIND, true, 1},
+        {"the glass behind, a see-through crate ahead", 180, CRATE_AHEAD, true, 2},
+        {"the glass behind, a depth-hacked see-through crate ahead", 180, CRATE_AHEAD_HACKED, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestBeams() = {ahead_beam(c.yaw)};
+        RefDefinition v = View(100, 16, 50);
+        v.view_angles = {0, c.yaw, 0};
+        // Looking west the crate stands 60 units ahead, or 70 behind.
+        RefEntity see_through = crate;
+        see_through.origin = {c.crate == CRATE_BEHIND ? 170.0f : 40.0f, 16, 36};
+        see_through.alpha = 0.5f;
+        see_through.flags = 0x20 | 0x8 | (c.crate == CRATE_AHEAD_HACKED ? 0x10 : 0);
+        if (c.crate != NO_CRATE) {
+            v.entities = &see_through;
+            v.entity_count = 1;
+        }
+        record->switches.stencil_pass = c.pass;
+        record->gl.stencil_bits = stencil_bits;
+        Draw(v);   // the view's lightmaps and textures uploaded
+        g_beam_list_calls = 0;
+        const std::vector<uint8_t> frame = Frame(v);
+        EXPECT_EQ(g_beam_list_calls, 2 * c.runs) << "runs of the later steps in two frames";
+        if (c.runs == 1 && c.pass) {
+            // Nothing see-through in view: the pass changes nothing.
+            record->switches.stencil_pass = 0;
+            EXPECT_TRUE(Frame(v) == frame) << "the pass changed a frame with nothing see-through in view";
+        }
+    }
+    record->switches.stencil_pass = 0;
+    record->switches.laser_beams = 0;
+    record->switches.entity_drawing = 0;
+    record->switches.world_chains = 0;
+    record->slots.beam_list = nullptr;
+    TestBeams().clear();
+}
+
 // Directional light shades a face by the way its winding says it looks. A
 // flat tray lying under taller things on it (a set of tableware, litter
 // beside a can) keeps its top lit from above as the tray alone does: it was
