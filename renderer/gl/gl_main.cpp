@@ -149,6 +149,21 @@ void RecordGlInfo() {
     SDL_GL_SetSwapInterval(Gl_SwapInterval(gl.swap_interval->value));
 }
 
+// Starts the video layer. A display server that is busy when the connection
+// is made can refuse it now and then, above all when the program's own
+// connection was closed an instant before (the patch library asks the
+// display for its modes just ahead of the renderer's start): the start is
+// tried a few times, a twentieth of a second apart, before the renderer
+// gives up on the display.
+bool StartVideo() {
+    constexpr int kTries = 4;
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (attempt == kTries) return false;
+        SDL_Delay(50);
+    }
+}
+
 // ---- Operations -------------------------------------------------------------------
 
 int R_Init(void*, WindowProc window_proc) {
@@ -160,7 +175,7 @@ int R_Init(void*, WindowProc window_proc) {
     const ConsoleVariable* ypos = gl.ri.GetVariable("vid_ypos", "22", CVAR_ARCHIVE);
     ref_patch_record.screen.scale = gl.ri.GetVariable("scale", "", 0);
 
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!StartVideo()) {
         gl.ri.Print(REF_PRINT_ALL, "ref_gl: no video: %s\n", SDL_GetError());
         gl.ri.Print(REF_PRINT_ALL, "ref_gl: without a display, start with +set vid_ref null\n");
         return -1;

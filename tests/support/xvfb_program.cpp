@@ -45,10 +45,8 @@ void StopProgram(pid_t group, const fs::path& cwd) {
 }
 
 // The first display number xvfb-run tries for a run. Runs of many tests at
-// once each start their search at a number of their own: two searches from
-// one number race for the same free display, and a display just given up by
-// one run can still answer on its old socket while the next run's server
-// takes the number, so that run's program finds no display it may open.
+// once each start their search at a number of their own, so that they do
+// not all race for the lowest free number.
 int FirstDisplay() {
     static std::atomic<unsigned> runs{0};
     const unsigned k = unsigned(getpid()) * 37u + runs.fetch_add(1) * 7919u;
@@ -97,7 +95,9 @@ pid_t StartGroup(const std::string& cmd, int* out_fd) {
     return pid;
 }
 
-std::string RunOnce(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
+}  // namespace
+
+std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
     std::string out;
     int fd = -1;
     const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds), &fd);
@@ -119,8 +119,8 @@ std::string RunOnce(const fs::path& cwd, const std::vector<std::string>& args, i
     return out;
 }
 
-std::string RunOnceUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
-                             int timeout_seconds, const std::function<bool(const Picture&)>& done) {
+std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
+                                  int timeout_seconds, const std::function<bool(const Picture&)>& done) {
     std::string out;
     int fd = -1;
     const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds + 30), &fd);
@@ -155,8 +155,8 @@ std::string RunOnceUntilDump(const fs::path& cwd, const std::vector<std::string>
     return out;
 }
 
-std::string RunOnceUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
-                               const std::function<bool(const std::string&)>& done) {
+std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
+                                    const std::function<bool(const std::string&)>& done) {
     std::string out;
     int fd = -1;
     const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds + 30), &fd);
@@ -182,42 +182,6 @@ std::string RunOnceUntilOutput(const fs::path& cwd, const std::vector<std::strin
     close(fd);
     waitpid(pid, nullptr, 0);
     return out;
-}
-
-// A run whose program found no display it could open (its renderer's start
-// says so) is run again, up to three times in all, from the files the test
-// laid out: the dump and a configuration that run wrote are removed first.
-// Such a run would otherwise go on with the renderer's fall-back driver or
-// end before its first frame, and the test would judge what it never drew.
-template <class Run>
-std::string RunWithADisplay(const fs::path& cwd, const fs::path& dump, const Run& run) {
-    const fs::path config = cwd / "main" / "config.cfg";
-    std::error_code ec;
-    const bool had_config = fs::exists(config, ec);
-    std::string out;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        out = run();
-        if (out.find("no video: x11 not available") == std::string::npos) break;
-        if (!dump.empty()) fs::remove(dump, ec);
-        if (!had_config) fs::remove(config, ec);
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
-    return RunWithADisplay(cwd, {}, [&] { return RunOnce(cwd, args, timeout_seconds); });
-}
-
-std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
-                                  int timeout_seconds, const std::function<bool(const Picture&)>& done) {
-    return RunWithADisplay(cwd, file, [&] { return RunOnceUntilDump(cwd, args, file, timeout_seconds, done); });
-}
-
-std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
-                                    const std::function<bool(const std::string&)>& done) {
-    return RunWithADisplay(cwd, {}, [&] { return RunOnceUntilOutput(cwd, args, timeout_seconds, done); });
 }
 
 bool ReadDump(const fs::path& path, Picture& p) {

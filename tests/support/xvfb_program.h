@@ -11,8 +11,6 @@
 // Runs bramvel from `cwd` under xvfb-run until it quits (or the seconds
 // pass); its output. A program that finishes its start-up without the
 // client's console is stopped at once rather than left to the time limit.
-// Every run has a virtual display of its own; a run whose program could not
-// open it is run again (so do the runs below).
 std::string RunUnderXvfb(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                          int timeout_seconds = 150);
 
