@@ -18,7 +18,6 @@
 // once).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -27,12 +26,9 @@
 
 #include "bench/support/client_start.h"
 #include "engine/client/video/vid.h"
-#include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/seams.h"
 #include "engine/foundation/system.h"
-#include "engine/foundation/zone.h"
 #include "shared/patch_record.h"
 #include "shared/ref_api.h"
 #include "shared/render_flags.h"
@@ -45,16 +41,6 @@ using ReadPixelsFn = int (*)(int, int, int, int, uint8_t*);
 constexpr float kViewX = 100, kViewY = 16, kViewZ = 50;
 constexpr int kBeams = 8;
 
-void Quiet(const char*) {}
-
-struct Scratch {
-    fs::path root;
-    ~Scratch() {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
-    }
-};
-Scratch g_scratch;
 RefPatchRecord* g_record = nullptr;
 ReadPixelsFn g_read_pixels = nullptr;
 const char* g_failure = nullptr;
@@ -89,6 +75,13 @@ int InitWithStencil(void* instance, WindowProc window_proc) {
     return ref.Init(instance, window_proc);
 }
 
+// The sample game's pack in the benchmark's game folder.
+bool LinkPack(const fs::path& main) {
+    std::error_code ec;
+    fs::create_symlink(fs::absolute(BenchClient_OutDir() / "main/pak0.pak"), main / "pak0.pak", ec);
+    return !ec;
+}
+
 // The engine's files over the sample game's pack and the GL renderer
 // off-screen on the drawing level. False (g_failure says why) when the pack,
 // the renderer or a stencil buffer is missing.
@@ -102,23 +95,10 @@ bool Start() {
         g_failure = "the sample game's pack is not built (main/pak0.pak beside the program)";
         return false;
     }
-    const fs::path root = fs::temp_directory_path() / ("bv_stencil_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    g_scratch.root = root;
-    fs::create_directories(root / "main");
-    std::error_code ec;
-    fs::create_symlink(fs::absolute(pack), root / "main/pak0.pak", ec);
-    if (ec) {
+    if (!BenchClient_StartFiles("stencil", LinkPack)) {
         g_failure = "the scratch folder could not take the pack";
         return false;
     }
-    Z_Init();
-    Cbuf_Create();
-    Cmd_RegisterBuiltins();
-    Cvar_RegisterCommands();
-    Com_Seams().con_add_text = Quiet;
-    Cvar_SetForced("basedir", root.c_str());
-    FS_Init();
     if (FS_FileSearchRank("maps/drawing.bsp") == 0) {
         g_failure = "the sample game's pack holds no maps/drawing.bsp";
         return false;

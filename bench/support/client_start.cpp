@@ -41,7 +41,7 @@ fs::path BenchClient_OutDir() {
     return fs::path(std::string(exe, size_t(n))).parent_path().parent_path() / "out";
 }
 
-bool BenchClient_Start(const char* name, bool (*fill)(const fs::path& main)) {
+bool BenchClient_StartFiles(const char* name, bool (*fill)(const fs::path& main)) {
     static bool started = false;
     static bool ok = false;
     if (started) return ok;
@@ -51,7 +51,6 @@ bool BenchClient_Start(const char* name, bool (*fill)(const fs::path& main)) {
     g_scratch.root = root;
     fs::create_directories(root / "main");
     if (fill && !fill(root / "main")) return false;
-    unsetenv("REF_NULL_LOG");
     Z_Init();
     Cbuf_Create();
     Cmd_RegisterBuiltins();
@@ -59,6 +58,17 @@ bool BenchClient_Start(const char* name, bool (*fill)(const fs::path& main)) {
     Com_Seams().con_add_text = Quiet;
     Cvar_SetForced("basedir", root.c_str());
     FS_Init();
+    ok = true;
+    return ok;
+}
+
+bool BenchClient_Start(const char* name, bool (*fill)(const fs::path& main)) {
+    static bool started = false;
+    static bool ok = false;
+    if (started) return ok;
+    started = true;
+    unsetenv("REF_NULL_LOG");
+    if (!BenchClient_StartFiles(name, fill)) return false;
     Vid_SetRendererDir(BenchClient_OutDir().c_str());
     Cvar_SetString("null_width", "1920");
     Cvar_SetString("null_height", "1080");

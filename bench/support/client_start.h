@@ -15,3 +15,8 @@ std::filesystem::path BenchClient_OutDir();
 // when the program ends); `fill`, when given, puts the benchmark's files into
 // that folder's "main" before the file system starts.
 bool BenchClient_Start(const char* name, bool (*fill)(const std::filesystem::path& main) = nullptr);
+
+// The command layers and the file system over the game folder alone, once
+// per process (BenchClient_Start begins with it): for benchmarks that start a
+// renderer of their own.
+bool BenchClient_StartFiles(const char* name, bool (*fill)(const std::filesystem::path& main) = nullptr);
