@@ -124,12 +124,6 @@ void WriteTga(const fs::path& path, int w, int h, uint8_t r, uint8_t g, uint8_t 
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
 // The first list printed after a frame dumped once the game folder changed
 // (a renderer restart, without the library, comes before the frame's drawing).
 std::string ListAfterTheSwitch(const std::string& out) {
@@ -175,7 +169,7 @@ TEST(HiresGlProgram, WithTheLibraryANewGameFolderReloadsTheImagesFromItsFiles) {
     EXPECT_NE(after.find("    32   32 : textures/wall/bricks\n"), std::string::npos) << after;
     EXPECT_NE(after.find("H  256  256 : /pics/conback.tga\n"), std::string::npos) << after;
     // The renderer kept running: started once.
-    EXPECT_EQ(Count(out, "GL_RENDERER:"), Count(out.substr(0, out.find("==before==")), "GL_RENDERER:")) << out;
+    EXPECT_EQ(CountOf(out, "GL_RENDERER:"), CountOf(out.substr(0, out.find("==before==")), "GL_RENDERER:")) << out;
 }
 
 TEST(HiresGlProgram, WithoutTheLibraryANewGameFolderRestartsTheRenderer) {
@@ -183,7 +177,7 @@ TEST(HiresGlProgram, WithoutTheLibraryANewGameFolderRestartsTheRenderer) {
     const std::string out = RunGameSwitch(PatchMode::Without);
     const std::string after = ListAfterTheSwitch(out);
     ASSERT_FALSE(after.empty()) << out;
-    EXPECT_GT(Count(out, "GL_RENDERER:"), Count(out.substr(0, out.find("==before==")), "GL_RENDERER:")) << out;
+    EXPECT_GT(CountOf(out, "GL_RENDERER:"), CountOf(out.substr(0, out.find("==before==")), "GL_RENDERER:")) << out;
     EXPECT_EQ(after.find("\nH "), std::string::npos) << after;
 }
 
@@ -266,8 +260,8 @@ void ExpectTheNewFoldersModelsAndMap(PatchMode mode) {
     EXPECT_NE(WorldLine(run.before), "") << run.before;
     EXPECT_NE(WorldLine(run.after), "") << run.after;
     EXPECT_NE(WorldLine(run.after), WorldLine(run.before)) << "the new folder's map under the same name";
-    const int starts = Count(run.out, "GL_RENDERER:");
-    const int starts_before = Count(run.out.substr(0, run.out.find("==before==")), "GL_RENDERER:");
+    const int starts = CountOf(run.out, "GL_RENDERER:");
+    const int starts_before = CountOf(run.out.substr(0, run.out.find("==before==")), "GL_RENDERER:");
     if (mode == PatchMode::With) EXPECT_EQ(starts, starts_before) << run.out;
     else EXPECT_GT(starts, starts_before) << run.out;
 }

@@ -10,12 +10,6 @@
 
 namespace {
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
 // The GL renderer under a virtual display: each load with the library prints
 // one line for each of the two extensions (used, ignored or not found);
 // without it there are none. One program run per test: each has its own time.
@@ -34,13 +28,13 @@ void ExpectExtensionLines(PatchMode mode) {
                     "vid_gamma", "1", "+exec", "restart.cfg"},
         base.Main() / "restarted.tga", 150, [&](const Picture&) { return true; });
     // The start and the restart (a first start without a gamma loads once more).
-    const int loads = Count(out, "GL_RENDERER:");
+    const int loads = CountOf(out, "GL_RENDERER:");
     ASSERT_GE(loads, 2) << out;
-    const int combine = Count(out, "...using GL_ARB_texture_env_combine\n") +
-                        Count(out, "...GL_ARB_texture_env_combine not found\n");
-    const int npot = Count(out, "...using GL_ARB_texture_non_power_of_two\n") +
-                     Count(out, "...ignoring GL_ARB_texture_non_power_of_two\n") +
-                     Count(out, "...GL_ARB_texture_non_power_of_two not found\n");
+    const int combine = CountOf(out, "...using GL_ARB_texture_env_combine\n") +
+                        CountOf(out, "...GL_ARB_texture_env_combine not found\n");
+    const int npot = CountOf(out, "...using GL_ARB_texture_non_power_of_two\n") +
+                     CountOf(out, "...ignoring GL_ARB_texture_non_power_of_two\n") +
+                     CountOf(out, "...GL_ARB_texture_non_power_of_two not found\n");
     EXPECT_EQ(combine, with ? loads : 0) << out;
     EXPECT_EQ(npot, with ? loads : 0) << out;
 }

@@ -23,12 +23,6 @@ namespace {
 // set gamma keeps the first start to one load.
 constexpr const char* kRestart = "vid_restart\n";
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
 std::string ReadFile(const fs::path& path) {
     std::ifstream f(path);
     std::stringstream s;
@@ -76,9 +70,9 @@ TEST(RendererBindingProgram, TheNullRendererIsPatchedAtEachLoadOnlyWithTheLibrar
         const NullRun r = RunNull(base, "null");
         EXPECT_EQ(r.result.status, 0) << r.result.output;
         // Start-up and the restart: two loads, both patched or neither.
-        EXPECT_EQ(Count(r.log, "Init patched\n"), c.patched ? 2 : 0) << r.log;
-        EXPECT_EQ(Count(r.log, "Init\n"), c.patched ? 0 : 2) << r.log;
-        EXPECT_EQ(Count(r.log, "Shutdown\n"), 2) << r.log;
+        EXPECT_EQ(CountOf(r.log, "Init patched\n"), c.patched ? 2 : 0) << r.log;
+        EXPECT_EQ(CountOf(r.log, "Init\n"), c.patched ? 0 : 2) << r.log;
+        EXPECT_EQ(CountOf(r.log, "Shutdown\n"), 2) << r.log;
     }
 }
 
@@ -115,7 +109,7 @@ TEST(RendererBindingProgram, AnUnrecognisedRendererEndsTheProgramOnlyWithTheLibr
         } else {
             EXPECT_EQ(r.result.status, 0) << out;
             EXPECT_EQ(out.find("Unrecognised"), std::string::npos) << out;
-            EXPECT_EQ(Count(r.log, "Init\n"), 2) << r.log;
+            EXPECT_EQ(CountOf(r.log, "Init\n"), 2) << r.log;
         }
     }
 }

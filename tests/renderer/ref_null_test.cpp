@@ -8,6 +8,7 @@
 
 #include "engine/client/video/vid.h"
 #include "engine/foundation/system.h"
+#include "renderer/ref_counted_scene.h"
 #include "renderer/ref_test_env.h"
 
 namespace {
@@ -254,41 +255,15 @@ TEST_F(RefNullTest, EachSceneCountsWhatItDrewAndTheLiveEffects) {
     auto* record = static_cast<const RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->counters.scenes, 0);
-    RefEntity entities[3] = {};
-    SceneLight lights[2] = {};
-    SceneParticle particles[5] = {}, weather[4] = {};
-    RefDefinition view{};
-    view.width = 640;
-    view.height = 480;
-    view.entity_count = 3;
-    view.entities = entities;
-    view.light_count = 2;
-    view.lights = lights;
-    view.particle_count = 5;
-    view.particles = particles;
-    view.weather_count = 4;
-    view.weather = weather;
+    reftest::CountedScene scene;
+    RefDefinition& view = scene.view;
     const Vector3 zero{0, 0, 0};
     // Two short effects and a long one, born before the scene at 10 s.
     ref.SpawnParticleEffect(110, 0, zero, zero, 0, 0.5f, 1, 0, 0, 1, 1, 1, 1);
     ref.SpawnParticleEffect(110, 0, zero, zero, 0, 0.5f, 1, 0, 0, 1, 1, 1, 1);
     ref.SpawnParticleEffect(110, 0, zero, zero, 0, 3.0f, 1, 0, 0, 1, 1, 1, 1);
-    struct Step {
-        float time;
-        int live;
-    };
-    const Step steps[] = {{10, 3}, {10.5f, 3}, {10.6f, 1}, {13, 1}, {13.1f, 0}};
-    int scenes = 0;
-    for (const Step& s : steps) {
-        view.time = s.time;
-        ref.RenderScene(&view);
-        const RefPatchCounters& n = record->counters;
-        EXPECT_EQ(n.scenes, ++scenes) << s.time;
-        EXPECT_EQ(n.entities, 3) << s.time;
-        EXPECT_EQ(n.lights, 2) << s.time;
-        EXPECT_EQ(n.particles, 9) << s.time;
-        EXPECT_EQ(n.effects, s.live) << s.time;
-    }
+    reftest::ExpectCountsPerScene(*record, scene, {{10, 3}, {10.5f, 3}, {10.6f, 1}, {13, 1}, {13.1f, 0}},
+                                  [](const RefDefinition* v) { ref.RenderScene(v); });
     // Negative counts from a bad view count as none.
     view.entity_count = -1;
     view.weather_count = -7;

@@ -220,3 +220,9 @@ KeyRun RecordSampleDemo(const ScratchBase& base, const std::string& name, std::v
     args.insert(args.end(), {"+exec", "record.cfg"});
     return RunWithKeys(base, keys, args, timeout_seconds);
 }
+
+int CountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}

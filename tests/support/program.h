@@ -20,6 +20,9 @@ struct ScratchBase {
     std::string Read(const std::string& relative) const;
 };
 
+// How many times `what` stands in `text`, each counted once (not overlapping).
+int CountOf(const std::string& text, const std::string& what);
+
 // Runs bramvel with the arguments from the given folder, with a time limit.
 ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                          int timeout_seconds = 30, const std::string& stdin_text = "");

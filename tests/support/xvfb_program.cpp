@@ -119,44 +119,13 @@ std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& ar
     return out;
 }
 
-std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
-                                  int timeout_seconds, const std::function<bool(const Picture&)>& done) {
-    std::string out;
-    int fd = -1;
-    const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds + 30), &fd);
-    if (pid < 0) return out;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
-    bool stopped = false;
-    fs::file_time_type seen{};
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            char buf[4096];
-            const ssize_t n = read(fd, buf, sizeof(buf));
-            if (n <= 0) break;
-            out.append(buf, size_t(n));
-        }
-        if (stopped) continue;
-        std::error_code ec;
-        const fs::file_time_type written = fs::last_write_time(file, ec);
-        Picture dump;
-        bool finished = false;
-        if (!ec && written != seen && ReadDump(file, dump)) {
-            seen = written;
-            finished = done(dump);
-        }
-        if (finished || std::chrono::steady_clock::now() > end) {
-            stopped = true;
-            StopProgram(pid, cwd);
-        }
-    }
-    close(fd);
-    waitpid(pid, nullptr, 0);
-    return out;
-}
+namespace {
 
-std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
-                                    const std::function<bool(const std::string&)>& done) {
+// Runs the program under xvfb-run until `finished` (asked after each poll,
+// with whether the output grew) or the seconds pass; then asks it to stop
+// and reads its output to the end.
+std::string RunUntil(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
+                     const std::function<bool(const std::string& out, bool grew)>& finished) {
     std::string out;
     int fd = -1;
     const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds + 30), &fd);
@@ -174,7 +143,7 @@ std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::
             grew = true;
         }
         if (stopped) continue;
-        if ((grew && done(out)) || std::chrono::steady_clock::now() > end) {
+        if (finished(out, grew) || std::chrono::steady_clock::now() > end) {
             stopped = true;
             StopProgram(pid, cwd);
         }
@@ -182,6 +151,27 @@ std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::
     close(fd);
     waitpid(pid, nullptr, 0);
     return out;
+}
+
+}  // namespace
+
+std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
+                                  int timeout_seconds, const std::function<bool(const Picture&)>& done) {
+    fs::file_time_type seen{};
+    return RunUntil(cwd, args, timeout_seconds, [&](const std::string&, bool) {
+        std::error_code ec;
+        const fs::file_time_type written = fs::last_write_time(file, ec);
+        Picture dump;
+        if (ec || written == seen || !ReadDump(file, dump)) return false;
+        seen = written;
+        return done(dump);
+    });
+}
+
+std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
+                                    const std::function<bool(const std::string&)>& done) {
+    return RunUntil(cwd, args, timeout_seconds,
+                    [&](const std::string& out, bool grew) { return grew && done(out); });
 }
 
 bool ReadDump(const fs::path& path, Picture& p) {
