@@ -23,6 +23,19 @@ struct Block {
     std::vector<uint8_t> bytes;
 };
 
+// A block's bytes in a message buffer of their own, read from the start.
+struct BlockReader {
+    std::vector<uint8_t> bytes;
+    SizeBuffer msg{};
+    explicit BlockReader(const std::vector<uint8_t>& block) : bytes(block) {
+        SZ_Setup(&msg, bytes.data(), static_cast<int>(bytes.size()));
+        msg.cur_size = static_cast<int>(bytes.size());
+        Msg_BeginReading(&msg);
+    }
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+};
+
 std::vector<Block> Blocks(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -114,11 +127,8 @@ TEST_F(ClDemo, SignOnRecreatesTheLevelInBlocksThatFitAPacket) {
         const Block& b = blocks[i];
         ASSERT_GT(b.length, 0);
         EXPECT_LE(b.length, DEMO_BLOCK_LIMIT);
-        std::vector<uint8_t> copy(b.bytes);
-        SizeBuffer msg;
-        SZ_Setup(&msg, copy.data(), static_cast<int>(copy.size()));
-        msg.cur_size = static_cast<int>(copy.size());
-        Msg_BeginReading(&msg);
+        BlockReader reader(b.bytes);
+        SizeBuffer& msg = reader.msg;
         while (msg.read_pos < msg.cur_size) {
             const int kind = Msg_ReadByte(&msg);
             if (kind == svc_serverdata) {
@@ -197,11 +207,8 @@ TEST_F(ClDemo, EveryReceivedBaselineIsRecorded) {
     const std::vector<Block> blocks = Blocks(Demo("bases.rcd"));
     for (const Block& b : blocks) {
         if (b.length <= 0) continue;
-        std::vector<uint8_t> copy(b.bytes);
-        SizeBuffer msg;
-        SZ_Setup(&msg, copy.data(), static_cast<int>(copy.size()));
-        msg.cur_size = static_cast<int>(copy.size());
-        Msg_BeginReading(&msg);
+        BlockReader reader(b.bytes);
+        SizeBuffer& msg = reader.msg;
         while (msg.read_pos < msg.cur_size) {
             const int kind = Msg_ReadByte(&msg);
             if (kind == svc_serverdata) {
@@ -292,14 +299,11 @@ TEST_F(ClDemo, ARecordingAtAnotherUpdateRateCarriesItsRate) {
         const std::vector<Block> blocks = Blocks(Demo("rate.rcd"));
         ASSERT_GE(blocks.size(), 2u);
         // The block before the end, read whole.
-        std::vector<uint8_t> copy(blocks[blocks.size() - 2].bytes);
-        SizeBuffer msg;
-        SZ_Setup(&msg, copy.data(), static_cast<int>(copy.size()));
-        msg.cur_size = static_cast<int>(copy.size());
-        Msg_BeginReading(&msg);
+        BlockReader reader(blocks[blocks.size() - 2].bytes);
+        SizeBuffer& msg = reader.msg;
         if (!c.print) {
             // The sign-on's last message stays the last of the file.
-            const std::string tail(copy.end() - 11, copy.end());
+            const std::string tail(reader.bytes.end() - 11, reader.bytes.end());
             EXPECT_EQ(tail, std::string(1, char(svc_stufftext)) + "precache\n" + '\0');
             continue;
         }
