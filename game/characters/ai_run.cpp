@@ -970,6 +970,13 @@ int AI_MoveToEntity(Edict* ent, Edict* goal, float distance) {
         }
         left -= 3.0f;
     }
+    // Nowhere to step: it keeps turning toward the goal, slowly.
+    if (distance > 0.0f) {
+        const float speed = ent->turn_speed;
+        ent->turn_speed = speed * 0.25f;
+        M_TurnToIdealYawFast(ent);
+        ent->turn_speed = speed;
+    }
     return 0;
 }
 

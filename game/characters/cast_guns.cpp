@@ -665,7 +665,8 @@ void Guns_Avoid(Edict* self, const GunCarrier& type, Edict* other, int face) {
         AI_FacePoint(self, other->s.origin);
         self->avoid_ent = other;
     } else {
-        AI_TurnAwayFrom(self, other);
+        // Its back to the other.
+        self->ideal_yaw = Cast_AngleMod(G_VectorToYaw(AI_Between(self->s.origin, other->s.origin)) + 180.0f);
         self->avoid_ent = nullptr;
     }
     if (AI_Crouched(self)) {
@@ -673,12 +674,18 @@ void Guns_Avoid(Edict* self, const GunCarrier& type, Edict* other, int face) {
         return;
     }
     if (self->aiflags & CAST_AI_STAND_GROUND) {
-        const int side = AI_ProbeSidestep(self, 48.0f, 90.0f, 0);
-        const int again = side == 0 ? 0 : AI_ProbeSidestep(self, 48.0f, 90.0f, side);
-        if (side == 0 || side != again) {
+        // A side step on one side, probed square to its facing and square
+        // to the way it is about to face: both must agree.
+        const int side = (Com_Random15() & 1) ? 1 : -1;
+        const float turn = Ang_Delta(self->ideal_yaw, self->s.angles[1]);
+        const int first = AI_ProbeSidestep(self, 48.0f, 90.0f, side);
+        const int second = AI_ProbeSidestep(self, 48.0f, turn + 90.0f, side);
+        if (first != second) {
             M_TurnToIdealYaw(self);
-        } else {
-            AI_SetMove(self, side < 0 ? self->move_lside_step : self->move_rside_step, true);
+        } else if (first < 0) {
+            AI_SetMove(self, self->move_lside_step, true);
+        } else if (first > 0) {
+            AI_SetMove(self, self->move_rside_step, true);
         }
         return;
     }

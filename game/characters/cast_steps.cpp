@@ -71,7 +71,11 @@ int FlyStep(Edict* ent, const Vector3& move, bool relink, int mask) {
         Vector3 probe = tr.end;
         probe[2] += ent->mins[2] + 1.0f;
         const bool liquid = (g_engine.contents_at_point(probe) & CONTENTS_LIQUID) != 0;
-        const bool wrong_medium = (ent->flags & FL_FLY) ? liquid : !liquid;
+        // A flyer kept under water (the fish set their water level to
+        // submerged on every think) moves as a swimmer: only through liquid.
+        // Any other flyer never flies into liquid.
+        const bool swims = (ent->flags & FL_SWIM) || ent->water_level >= SUBMERGED;
+        const bool wrong_medium = swims ? !liquid : liquid;
         if (tr.fraction == 1.0f && !tr.all_solid && !wrong_medium) {
             ent->s.origin = tr.end;
             if (relink) {

@@ -207,24 +207,23 @@ int AI_SeekCover(Edict* ent) {
                 found = NAV_FindCoverSpot(ent, enemy, -1, spot);
             }
         }
-        // Evading is for those who did not simply hide.
-        if (level.time - ent->evade_time >= EVADE_REPEAT && (found || Com_Random15() % 10 < 3) && ent->moral < 3 &&
-            ent->move_evade && AI_IsStanding(ent) && AI_FacesSquarely(enemy, ent) && AI_ClearShot(ent, enemy, 0) &&
-            ent->health > ent->health_max / 2) {
-            ent->evade_time = level.time;
-            Play(ent, ent->move_evade);
-            if (ent->backoff) {
-                ent->backoff(ent, enemy);
-            }
-            return found ? 1 : 0;
+    }
+    if (found) {
+        Edict* marker = PlaceMarker(ent, spot, AI_FLAG_GOAL_MARKER);
+        marker->wait = -1.0f;
+    }
+    // Evading is for those who did not simply hide; one that evades still
+    // heads for the spot it found afterwards.
+    if (!stand_and_hide && level.time - ent->evade_time >= EVADE_REPEAT && (found || Com_Random15() % 10 < 3) &&
+        ent->moral < 3 && ent->move_evade && AI_IsStanding(ent) && AI_FacesSquarely(enemy, ent) &&
+        AI_ClearShot(ent, enemy, 0) && ent->health > ent->health_max / 2) {
+        ent->evade_time = level.time;
+        Play(ent, ent->move_evade);
+        if (ent->backoff) {
+            ent->backoff(ent, enemy);
         }
     }
-    if (!found) {
-        return 0;
-    }
-    Edict* marker = PlaceMarker(ent, spot, AI_FLAG_GOAL_MARKER);
-    marker->wait = -1.0f;
-    return 1;
+    return found ? 1 : 0;
 }
 
 void AI_CoverSpotThink(Edict* marker) {

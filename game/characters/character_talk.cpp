@@ -239,7 +239,7 @@ int AI_FindTalkPartner(Edict* ent) {
 }
 
 void AI_TalkThink(Edict* self, int gender) {
-    if (!Living(self) || level.camera_active > level.time || !(self->aiflags & AI_MAY_TALK) || self->enemy) {
+    if (!Living(self) || level.camera_active != 0.0f || !(self->aiflags & AI_MAY_TALK) || self->enemy) {
         return;
     }
     Edict* partner = self->talk_ent;
@@ -276,10 +276,14 @@ void AI_TalkThink(Edict* self, int gender) {
     if (SpokeWithin(partner, TURN_GAP)) {
         return;
     }
+    // The talk keys stamp the listener's talk time in the very frame the
+    // player speaks (it marks the listener as in a conversation): a stamp
+    // no older than the other's line is no line of ours, so the answer
+    // still comes 1.6 to 2.4 s later instead of after the whole pause.
     const float theirs = partner->last_talk_time;
     const bool answers = (partner->client || theirs > 0.0f) && partner->talk_ent == self &&
                          theirs > 0.0f && theirs >= level.time - ANSWER_WINDOW && theirs <= level.time - TURN_GAP &&
-                         theirs > self->last_talk_time && !SpokeWithin(self, TURN_GAP);
+                         theirs >= self->last_talk_time && !SpokeWithin(self, TURN_GAP);
     if (SpokeWithin(self, PAUSE) && !answers) {
         return;
     }

@@ -265,15 +265,12 @@ int LookAhead(Edict* from, int q, int dest, int box_kind, int ahead) {
     return q;
 }
 
+// A route: the node to head for and its route length to the destination
+// (none left when the look-ahead already reached the destination's node).
 int RouteResult(int q, int dest, NavHop* out) {
     const NavNode* node = NAV_Node(q);
-    if (q == dest) {
-        out->next = -1;
-        out->distance = 0;
-        return 2;
-    }
     out->next = q;
-    out->distance = node ? node->routes[dest].distance : 0;
+    out->distance = node && q != dest ? node->routes[dest].distance : 0;
     return 1;
 }
 

@@ -103,9 +103,12 @@ VoiceLine* ChooseAnswer(const Edict* listener, VoiceLine* table, int count) {
 
 // A line of the first `count`: the one said longest ago that is not the
 // speaker's last line.
+// Without a count any line of the whole table, at random; null for a table
+// that holds no line.
 VoiceLine* ChooseFresh(const Edict* speaker, VoiceLine* table, int count) {
     if (count < 1) {
-        return &table[0];
+        const int lines = LinesFrom(table, 0);
+        return lines > 0 ? &table[RandomBelow(lines)] : nullptr;
     }
     const int start = RandomBelow(count);
     VoiceLine* choice = nullptr;
@@ -245,6 +248,9 @@ VoiceLine* GenderedTable(const Edict* speaker, VoiceLine* table, Form form) {
 
 void SayRandom(Edict* speaker, Edict* listener, VoiceLine* table, int count) {
     VoiceLine* line = Choose(speaker, listener, table, count);
+    if (!line) {
+        return;   // no line to say
+    }
     PlayLine(speaker, listener, *line, Form::Random);
     if (speaker->client || (listener && listener->client)) {
         if (listener && listener->client) {

@@ -17,6 +17,7 @@
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/player_services.h"
+#include "game/services/world_services.h"
 
 namespace {
 
@@ -872,9 +873,18 @@ int EP_Skidrow_MotorcycleTouch(Edict* player, Edict* trigger) {
     if (trigger) {
         G_FireTargets(trigger, player);
     }
+    // The bike rides off from where the first parked one stood (the level's
+    // own scene); a level without a parked bike uses the scene's fixed place.
+    bool parked = false;
+    Vector3 place{};
     for (Edict* bike = EP_FindClassname(nullptr, "props_motorcycle"); bike;
          bike = EP_FindClassname(bike, "props_motorcycle")) {
+        if (!parked) {
+            parked = true;
+            place = bike->s.origin;
+        }
         ED_Free(bike);
     }
+    Prop_MakeRideAwayBike(ED_Alloc(), parked ? &place : nullptr);
     return 1;
 }

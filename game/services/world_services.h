@@ -124,3 +124,7 @@ void Shop_Command(Edict* player, const char* word);
 // Props: a client that begins after the level's rain or snow went out gets
 // the same effect bytes (game/world/props_emitters.cpp).
 void Prop_SendCloudsTo(Edict* client);
+// Turns a fresh entity into the motorcycle that rides away from the skidrow
+// alley: from `place` (where the parked bike stood), or without one from the
+// scene's own fixed place; false (entity freed) in deathmatch.
+bool Prop_MakeRideAwayBike(Edict* ent, const Vector3* place = nullptr);

@@ -5,6 +5,7 @@
 
 #include "game/base/game.h"
 #include "game/base/utils.h"
+#include "game/services/world_services.h"
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
 #include "game/world/world_rides.h"
@@ -261,12 +262,12 @@ void Prop_RunawayThink(Edict* self) {
     self->next_think = level.time + THINK;
 }
 
-bool Prop_MakeRideAwayBike(Edict* ent) {
+bool Prop_MakeRideAwayBike(Edict* ent, const Vector3* place) {
     if (Prop_RemovedInDeathmatch(ent)) {
         return false;
     }
     ent->s.angles = {0.0f, 270.0f, 0.0f};
-    ent->s.origin = {-2352.0f, -896.0f, 27.0f};
+    ent->s.origin = place ? *place : Vector3{-2352.0f, -896.0f, 27.0f};
     Prop_Begin(ent, SOLID_NOT, MOVETYPE_NONE);
     Prop_SetParts(ent, {"models/props/ride/head.mdx", "models/props/ride/moto.mdx", "models/props/ride/body.mdx",
                         "models/props/ride/legs.mdx", "models/props/ride/cigar.mdx"});

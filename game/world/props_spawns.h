@@ -81,9 +81,6 @@ void Prop_BumIdleThink(Edict* self);
 void Prop_BumGestureThink(Edict* self);
 void Spawn_props_motorcycle_runaway(Edict* ent);
 void Prop_RunawayThink(Edict* self);
-// Turns `ent` into the motorcycle that rides away; false when it was freed
-// (deathmatch).
-bool Prop_MakeRideAwayBike(Edict* ent);
 void Prop_RideAwayThink(Edict* self);
 void Spawn_props2_pinball_machine(Edict* ent);
 void Prop_PinballUse(Edict* self, Edict* other, Edict* activator);

@@ -78,10 +78,10 @@ void BeamState(Edict* self) {
     self->maxs = {8.0f, 8.0f, 8.0f};
 }
 
-void LaserOn(Edict* self, Edict* activator) {
-    if (!self->activator) {
-        self->activator = activator ? activator : self;
-    }
+// A beam is its own activator whoever switched it on: its kills are the
+// laser's.
+void LaserOn(Edict* self) {
+    self->activator = self;
     self->spawnflags |= LASER_ON | LASER_SHOW_HIT;
     self->server_flags &= ~SERVER_FLAG_NOT_SENT;
 }
@@ -194,11 +194,11 @@ void Laser_Think(Edict* self) {
     Laser_Trace(self);
 }
 
-void Laser_Use(Edict* self, Edict* /*other*/, Edict* activator) {
+void Laser_Use(Edict* self, Edict* /*other*/, Edict* /*activator*/) {
     if (self->spawnflags & LASER_ON) {
         LaserOff(self);
     } else {
-        LaserOn(self, activator);
+        LaserOn(self);
         Laser_Trace(self);
     }
 }
@@ -224,7 +224,7 @@ void Laser_SetUp(Edict* self) {
     }
     g_engine.link_entity(self);
     if (self->spawnflags & LASER_ON) {
-        LaserOn(self, nullptr);
+        LaserOn(self);
         Laser_Trace(self);
     } else {
         LaserOff(self);
@@ -246,11 +246,11 @@ void Laser_PulseThink(Edict* self) {
     self->next_think = level.time + self->wait + FRAME;
 }
 
-void Laser_PulseUse(Edict* self, Edict* /*other*/, Edict* activator) {
+void Laser_PulseUse(Edict* self, Edict* /*other*/, Edict* /*activator*/) {
     if (self->spawnflags & LASER_ON) {
         LaserOff(self);
     } else {
-        LaserOn(self, activator);
+        LaserOn(self);
         self->next_think = level.time + self->wait + self->delay;
     }
 }
@@ -271,7 +271,7 @@ void Spawn_target_zarn_laser(Edict* ent) {
     ent->use = Laser_PulseUse;
     g_engine.link_entity(ent);
     if (ent->spawnflags & LASER_ON) {
-        LaserOn(ent, nullptr);
+        LaserOn(ent);
         ent->next_think = level.time + ent->wait + ent->delay;
     } else {
         LaserOff(ent);

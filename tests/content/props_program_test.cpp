@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "content/props_play.h"
 #include "shared/config_strings.h"
@@ -208,6 +209,52 @@ TEST_F(PropsProgram, LevelRunsWithEveryModelAndSendsItsEffects) {
     const EntityState* after = bob.Entity(pushed);
     ASSERT_NE(after, nullptr);
     EXPECT_NEAR(after->origin[0], kPushCrate[0], 8.0f) << "straight ahead of her";
+}
+
+// The fish in the pool of the critters' room swim: a fish's origin moves
+// on while it stays inside the water (x -960..-720, y -472..-296, z 0..40).
+TEST_F(PropsProgram, TheFishInThePoolSwimAndStayInTheWater) {
+    ServerProcess host(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "props1"});
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server->Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server->Output();
+    const auto fish_in = [](const TestClient& c) {
+        std::vector<EntityState> found;
+        for (const EntityState& e : c.LastFrame().entities) {
+            if (e.part_count > 0 && ModelName(c, e.parts[0].model_index) == "models/actors/shrimp/shrimp.mdx") {
+                found.push_back(e);
+            }
+        }
+        return found;
+    };
+    const auto in_pool = [](const EntityState& e) {
+        return e.origin[0] > -960.0f && e.origin[0] < -720.0f && e.origin[1] > -472.0f && e.origin[1] < -296.0f &&
+               e.origin[2] >= 0.0f && e.origin[2] < 40.0f;
+    };
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            server->Pump(0);
+            ann.SendMove(Still());
+            return !fish_in(ann).empty();
+        },
+        kEventMs))
+        << "a fish is seen\n" << server->Output();
+    const EntityState first = fish_in(ann).front();
+    ASSERT_TRUE(in_pool(first)) << first.origin[0] << " " << first.origin[1] << " " << first.origin[2];
+    bool stayed = true;
+    EXPECT_TRUE(ann.PumpUntil(
+        [&] {
+            server->Pump(0);
+            ann.SendMove(Still());
+            const EntityState* now = ann.Entity(first.number);
+            if (!now) return false;
+            stayed = stayed && in_pool(*now);
+            return std::hypot(now->origin[0] - first.origin[0], now->origin[1] - first.origin[1]) > 8.0f;
+        },
+        kEventMs))
+        << "the fish swims\n" << server->Output();
+    EXPECT_TRUE(stayed) << "the fish stays in the water";
 }
 
 }  // namespace

@@ -42,6 +42,18 @@ std::vector<std::string> SoundsHeard(const TestClient& c) {
     return names;
 }
 
+// The first sound from `from` on whose file name starts with `prefix`; -1
+// when none.
+int HeardFrom(const TestClient& c, size_t from, const std::string& prefix) {
+    const std::vector<std::string> names = SoundsHeard(c);
+    for (size_t i = from; i < names.size(); ++i) {
+        if (names[i].rfind(prefix, 0) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 bool Heard(const TestClient& c, const std::string& name) {
     for (const std::string& s : SoundsHeard(c)) {
         if (s == name) {
@@ -171,6 +183,84 @@ TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
             return DoorRisen(ann);
         },
         kTimeoutMs));
+}
+
+// A direct answer comes quickly: once greeted, the player's talk key is
+// answered with the cover charge within 2.5 s of the player's own line
+// (server frames are 0.1 s).
+TEST(BarDoorProgram, TheDoorManAnswersTheTalkKeyWithinTwoAndAHalfSeconds) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built: " << kLibrary;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    fs::create_symlink(kLibrary, base.root / "playrules.so");
+    ServerProcess server(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "bar_test"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
+    ASSERT_TRUE(ann.PumpUntil([&] { return ann.Spawned(); }, kTimeoutMs)) << server.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            Look(ann, 0.0f);
+            return ann.LastFrame().ps.stats[16] >= 10;
+        },
+        kTimeoutMs));
+
+    // The welcome, spoken up by himself or drawn out by the key.
+    int since_key = 1200;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            server.Pump(0);
+            Look(ann, 0.0f);
+            since_key += 50;
+            if (since_key >= 1200) {
+                ann.SendString("key1");
+                since_key = 0;
+            }
+            return Heard(ann, "actors/male/momo/welcome.wav");
+        },
+        kTimeoutMs))
+        << "no welcome while the key is pressed every 1.2 s\n" << server.Output();
+    // Past the spacing of plain talk, one press; the frame of the player's
+    // own line against the frame of the door man's answer.
+    const int quiet_until = ann.LastFrame().number + 20;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            Look(ann, 0.0f);
+            return ann.LastFrame().number >= quiet_until;
+        },
+        kTimeoutMs));
+    const size_t before = ann.Sounds().size();
+    int said_at = -1;
+    since_key = 1500;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            server.Pump(0);
+            Look(ann, 0.0f);
+            since_key += 50;
+            if (since_key >= 1500 && HeardFrom(ann, before, "actors/player/") < 0) {
+                ann.SendString("key1");
+                since_key = 0;
+            }
+            if (said_at < 0 && HeardFrom(ann, before, "actors/player/") >= 0) {
+                said_at = ann.LastFrame().number;
+            }
+            return said_at >= 0;
+        },
+        kTimeoutMs))
+        << "the player's line\n" << server.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            server.Pump(0);
+            Look(ann, 0.0f);
+            return HeardFrom(ann, before, "actors/male/momo/cover") >= 0 ||
+                   ann.LastFrame().number > said_at + 200;
+        },
+        3 * kTimeoutMs))
+        << server.Output();
+    ASSERT_GE(HeardFrom(ann, before, "actors/male/momo/cover"), 0) << "no answer within 20 s";
+    const int answered_at = ann.LastFrame().number;
+    EXPECT_LE(answered_at - said_at, 25) << "the answer came " << (answered_at - said_at) << " frames after the key";
+    EXPECT_GE(answered_at - said_at, 15) << "the answer waits for the player's line to end";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 namespace {
 
+constexpr int32_t STAND_GROUND = 0x1;   // aiflags: hold ground
 constexpr const char* INFO = "\\name\\Target\\skin\\male_thug/001 001 001\\ver\\120";
 
 struct TypeTable {
@@ -485,6 +486,44 @@ TEST_F(CastGunsTest, ASecondMapNamesTheShotSoundsAfresh) {
     EXPECT_EQ(Played("weapons/shotgun/shotgf1b.wav"), 1);
     EXPECT_EQ(Played("weapons/shotgun/shotgr1b.wav"), 1);
     EXPECT_EQ(Played("a.wav") + Played("b.wav") + Played("c.wav") + Played("d.wav"), 0);
+}
+
+TEST_F(CastGunsTest, AvoidingTheyTurnTheirBackAndProbeTheStepAlongTheTurn) {
+    for (const TypeTable& t : TYPES) {
+        SCOPED_TRACE(t.name);
+        // Without the face flag: the back turned squarely to the other.
+        for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+            Com_SeedRandom(seed);
+            Edict* e = Carrier(t.spawn, 0, {-600, -100, 24});
+            e->groundentity = g_edicts;
+            e->s.angles[1] = 0.0f;
+            Edict* other = Carrier(t.spawn, 0, {-500, -100, 24});
+            e->avoid(e, other, 0);
+            EXPECT_FLOAT_EQ(e->ideal_yaw, 180.0f) << seed;
+            EXPECT_EQ(e->avoid_ent, nullptr);
+            ED_Free(e);
+            ED_Free(other);
+        }
+        // Holding ground facing the east wall close by, turning to face
+        // someone north: a side step is free, but the probe along the turn
+        // (facing difference plus 90) runs into the wall, so it only turns.
+        for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+            Com_SeedRandom(seed);
+            Edict* e = Carrier(t.spawn, 0, {1000, -100, 24});
+            e->groundentity = g_edicts;
+            e->enemy = nullptr;
+            e->aiflags |= STAND_GROUND;
+            e->s.angles[1] = 0.0f;
+            const CastMove* before = e->currentmove;
+            Edict* other = Carrier(t.spawn, 0, {1000, 100, 24});
+            e->avoid(e, other, 1);
+            EXPECT_EQ(e->avoid_ent, other);
+            EXPECT_EQ(e->currentmove, before) << seed << ": no side step";
+            EXPECT_FLOAT_EQ(e->ideal_yaw, 90.0f) << seed << ": it turns toward him";
+            ED_Free(e);
+            ED_Free(other);
+        }
+    }
 }
 
 TEST_F(CastGunsTest, AUniformDrawStaysInsideItsSlots) {

@@ -113,4 +113,30 @@ TEST_F(CoverTest, InCoverACharacterLeavesOnceTheThreatLooksAway) {
     EXPECT_FALSE(hider->aiflags & AI_FLAG_GOING_TO_COVER);
 }
 
+TEST_F(CoverTest, ANeutralThatEvadesStillMarksTheSpotItFound) {
+    // A neutral brawler faced squarely by its enemy: it looks for a spot
+    // away from him, evades first and keeps the marker for afterwards.
+    Start();
+    hider->cast_group = 0;
+    hider->aiflags |= AI_FLAG_MELEE;
+    hider->moral = 2;
+    hider->health = 60;
+    hider->move_evade = &TEST_EVADE;
+    hider->enemy = enemy;
+    AI_MakeEnemy(hider, enemy, 0);
+    Place(enemy, enemy->s.origin, G_YawBetween(enemy, hider));
+    level.time += 5.0f;
+    NextFrame();
+    ASSERT_EQ(AI_SeekCover(hider), 1);
+    EXPECT_EQ(hider->currentmove, &TEST_EVADE) << "it evades";
+    Edict* marker = hider->combat_goalent;
+    ASSERT_NE(marker, nullptr) << "and the spot it reported is marked";
+    EXPECT_EQ(marker->owner, hider);
+    EXPECT_TRUE(Same(marker->s.origin, HIDDEN));
+    EXPECT_TRUE(hider->aiflags & AI_FLAG_GOING_TO_COVER);
+    // The marker waits while the evade move plays.
+    AI_CoverSpotThink(marker);
+    EXPECT_TRUE(marker->in_use);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "game/base/utils.h"
 #include "game/base/voice_tables.h"
+#include "game/player/player_talk.h"
 #include "game/services/character_services.h"
 #include "support/game_fixture.h"
 
@@ -182,6 +183,21 @@ TEST_F(CharacterTalkTest, TheListsGiveTheNearestWillingListenerAtMostEveryTwoSec
 
 // --- speaking ----------------------------------------------------------------
 
+TEST_F(CharacterTalkTest, NobodyTalksWhileACutSceneHoldsTheView) {
+    // The camera's step time lies in the past for characters that think
+    // after it in the frame: the view is still held.
+    for (float held_until : {1.0f, 0.0f}) {
+        Edict* c = Character(100, held_until ? 0.0f : 1000.0f, 180);
+        player->s.origin = {0.0f, held_until ? 0.0f : 1000.0f, 0.0f};
+        Sees(c, player);
+        c->talk_ent = player;
+        level.camera_active = held_until ? level.time - 0.05f : 0.0f;
+        AI_TalkThink(c, 1);
+        EXPECT_EQ(c->last_voice_line != nullptr, held_until == 0.0f) << held_until;
+    }
+    level.camera_active = 0.0f;
+}
+
 TEST_F(CharacterTalkTest, ANeutralGreetsAndLaterRepliesByGender) {
     struct Case {
         int gender;
@@ -320,6 +336,45 @@ TEST_F(CharacterTalkTest, ACharacterAnswersAPlayerAtOnceButOtherwiseKeepsItsPaus
         }
         if (to_it) {
             EXPECT_GE(lines.size(), said.size()) << "every line of the player's was answered";
+        }
+    }
+}
+
+TEST_F(CharacterTalkTest, TheTalkKeyIsAnsweredWithinTheAnswerWindowEvenWhenPressedEveryTwoSeconds) {
+    // The key path itself: the player's line and the listener's talk stamp
+    // land in one frame; the answer still follows 1.6 to 2.4 s later, for
+    // a single press and for presses every 2 s.
+    for (int period : {0, 20}) {
+        const float y = period ? 1000.0f : 0.0f;
+        Edict* c = Character(100, y, 180);
+        player->s.origin = {0.0f, y, 0.0f};
+        Sees(c, player);
+        std::vector<float> keys;
+        std::vector<float> answers;
+        for (int frame = 1; frame <= 100; ++frame) {   // short of its own next line after a pause
+            RunFrames(1);
+            if (frame == 5 || (period && frame > 5 && (frame - 5) % period == 0)) {
+                Player_TalkTo(player, c, "key1");
+                ASSERT_EQ(player->last_talk_time, level.time) << "the key was taken";
+                keys.push_back(level.time);
+            }
+            Sees(c, player);
+            AI_TalkThink(c, 1);
+            if (c->last_voice_line && c->last_voice_line->last_played == level.time) {
+                answers.push_back(level.time);
+            }
+        }
+        ASSERT_FALSE(answers.empty()) << period;
+        for (float a : answers) {
+            float since_key = 1e9f;
+            for (float k : keys) {
+                if (k <= a) since_key = a - k;
+            }
+            EXPECT_GE(since_key, 1.6f - 0.01f) << period << " answer at " << a;
+            EXPECT_LE(since_key, 2.4f + 0.01f) << period << " answer at " << a;
+        }
+        if (period) {
+            EXPECT_GE(answers.size() + 1, keys.size()) << "every press but perhaps the last is answered";
         }
     }
 }

@@ -132,6 +132,17 @@ TEST_F(NavRouteTest, ACharacterGoesStraightToANearPlayerAndByNodesToAFarCharacte
     EXPECT_EQ(hop.next, -1);
 }
 
+TEST_F(NavRouteTest, ALookAheadThatReachesTheTargetNodeGivesThatNodeAsTheRoute) {
+    // Straight lines not allowed: the five-hop look-ahead from node 4 runs
+    // into node 8 itself, the node the walker heads for, with no way left.
+    Chain();
+    Edict* walker = SpawnCharacter({390, -100, 24.125f});
+    NavHop hop{-5, -5};
+    EXPECT_EQ(NAV_RouteVia(walker, -1, 8, NAV_BOX_STEP, 1, 0, &hop), 1);
+    EXPECT_EQ(hop.next, 8);
+    EXPECT_EQ(hop.distance, 0);
+}
+
 TEST_F(NavRouteTest, NodeReachesAnEntityStraightOrByRoute) {
     Chain();
     Edict* near = SpawnCharacter({30, -100, 24.125f});

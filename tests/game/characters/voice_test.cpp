@@ -101,15 +101,28 @@ TEST_F(VoiceTest, FreshLinesGoRoundBeforeAnyRepeatsAndSkipDisabledOnes) {
     EXPECT_EQ(std::set<const VoiceLine*>(said.begin(), said.begin() + 3).size(), 3u);
 }
 
-TEST_F(VoiceTest, CountBelowOneTakesTheFirstLine) {
+TEST_F(VoiceTest, CountBelowOneTakesAnyLineOfTheTableAndATableWithoutLinesIsSilent) {
     Start();
     Edict* guy = Character(100.0f);
-    VoiceLine table[3] = {Line("first", nullptr), Line("second", nullptr), Line("third", nullptr)};
+    // A registered table: every line of it comes up, none outside it.
     for (int count : {0, -5}) {
-        Later(1.0f);
-        Voice_Random(guy, nullptr, table, count);
-        EXPECT_EQ(guy->last_voice_line, &table[0]) << count;
+        std::set<const VoiceLine*> said;
+        for (int round = 0; round < 60; ++round) {
+            Later(1.0f);
+            Voice_Random(guy, nullptr, VOICE_BUM, count);
+            ASSERT_GE(guy->last_voice_line, &VOICE_BUM[0]) << count;
+            ASSERT_LT(guy->last_voice_line, &VOICE_BUM[6]) << count;
+            said.insert(guy->last_voice_line);
+        }
+        EXPECT_GT(said.size(), 3u) << count;
     }
+    // A table the registry does not hold has no lines to count: silence.
+    VoiceLine unknown[1] = {Line("unknown", nullptr)};
+    const VoiceLine* before = guy->last_voice_line;
+    Later(1.0f);
+    Voice_Random(guy, nullptr, unknown, 0);
+    EXPECT_EQ(guy->last_voice_line, before);
+    EXPECT_EQ(unknown[0].last_played, 0.0f);
 }
 
 TEST_F(VoiceTest, AListenerIsAnsweredFromItsLinesResponsesNeverPlayedFirst) {

@@ -345,8 +345,32 @@ TEST_F(SkidrowTest, TriggersPickupsAndTheMotorcycleSetTheirBitsOnce) {
     EXPECT_TRUE(Flags() & SR_BIKE_NO_BATTERY);
     EXPECT_EQ(SoundCount("scenaric/bikenobattery.wav"), 1) << "the line plays once";
     Items("Battery") = 1;
-    EXPECT_EQ(EP_Skidrow_MotorcycleTouch(player, nullptr), 1);
+    // The street's own trigger by the parked bikes: the battery goes, the
+    // parked bikes and the trigger are gone, and a bike rides off from the
+    // first one's place.
+    Edict* trigger = FindClass("trigger_motorcycle");
+    ASSERT_NE(trigger, nullptr);
+    Edict* first_bike = FindClass("props_motorcycle");
+    ASSERT_NE(first_bike, nullptr);
+    ASSERT_NE(FindClass("props_motorcycle", first_bike), nullptr) << "two bikes stand parked";
+    const Vector3 parked = first_bike->s.origin;
+    trigger->touch(trigger, player, nullptr, nullptr);
     EXPECT_EQ(Items("Battery"), 0);
+    EXPECT_FALSE(trigger->in_use);
+    EXPECT_EQ(FindClass("props_motorcycle"), nullptr);
+    Edict* ride = nullptr;
+    for (int i = 1; i < g_exports.num_edicts; ++i) {
+        Edict* e = Ent(i);
+        if (e->in_use && e->s.part_count > 1 &&
+            e->s.parts[1].model_index == g_engine.register_model("models/props/ride/moto.mdx")) {
+            ride = e;
+        }
+    }
+    ASSERT_NE(ride, nullptr) << "the ride-away bike";
+    EXPECT_EQ(ride->s.origin, parked);
+    EXPECT_FLOAT_EQ(ride->s.angles[YAW], 270.0f);
+    RunFrames(25);
+    EXPECT_GT(ride->s.frame, 0) << "it rides";
 }
 
 TEST_F(SkidrowTest, TheAiResetSendsTheRadioPairHomeOnlyBeforeTheCoilAndWhileBothLive) {

@@ -14,6 +14,8 @@
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
+#include "game/services/character_services.h"
+#include "game/services/memory_services.h"
 #include "game/services/player_services.h"
 #include "support/game_fixture.h"
 
@@ -342,6 +344,37 @@ TEST_F(CommandTest, SpawnMakesAnyClassnameAheadOfThePlayer) {
     EXPECT_NEAR(made->s.origin[2], origin[2] + 16.0f, 0.01);
     Run(ent, {"spawn", "worldspawn"});   // allowed in single player; nothing breaks
     Run(ent, {"spawn", "no_such_thing"});
+    EXPECT_TRUE(ent->in_use);
+}
+
+TEST_F(CommandTest, ASpawnedCharacterJoinsTheCharacterTableUntilItIsFull) {
+    Edict* ent = Start({{"maxclients", "1"}, {"developer", "1"}});
+    Run(ent, {"spawn", "cast_thug"});
+    Edict* thug = FindClass("cast_thug");
+    ASSERT_NE(thug, nullptr);
+    const int slot = AI_SlotOf(thug);
+    EXPECT_GE(slot, 1) << "in the table as a map character is";
+    EXPECT_EQ(level.characters[slot], thug);
+    // It notices the player who made it, as the talk keys and sightings need.
+    AI_RecordSighting(thug, ent, 64.0f);
+    EXPECT_NE(AI_GetSighting(thug, ent), nullptr);
+
+    // Filled up to the last slot: the next one is refused with the table's
+    // message, and those already in it stay.
+    while (level.num_characters < MAX_CHARACTERS) {
+        Run(ent, {"spawn", "cast_thug"});
+    }
+    const int before = CountClass("cast_thug");
+    Fake().dev_prints.clear();
+    Run(ent, {"spawn", "cast_thug"});
+    bool refused = false;
+    for (const std::string& line : Fake().dev_prints) {
+        refused = refused || line.find("MAX_CHARACTERS exceeded, new character rejected.") != std::string::npos;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(CountClass("cast_thug"), before) << "the refused one is not left standing outside the table";
+    EXPECT_EQ(AI_SlotOf(thug), slot);
+    EXPECT_TRUE(thug->in_use);
     EXPECT_TRUE(ent->in_use);
 }
 

@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/world/props_common.h"
+#include "game/services/character_services.h"
 #include "game/world/props_spawns.h"
 #include "support/world_fixture.h"
 
@@ -166,6 +168,73 @@ TEST_F(PropMotionTest, SpawnerMakesNothingWhileEveryNodeIsInSight) {
     Fake().points_visible = [](const Vector3&, const Vector3&) { return 1; };
     RunFrames(200);
     EXPECT_EQ(CountClass("props_rat"), 0);
+}
+
+// The liquids room (tests/fixtures/maps/liquids.map): still water at
+// x -480..-224, y -192..192, z 0..128; dry floor east of x 320.
+bool InWater(const Edict* e) {
+    return e->s.origin[0] > -480.0f && e->s.origin[0] < -224.0f && e->s.origin[1] > -192.0f &&
+           e->s.origin[1] < 192.0f && e->s.origin[2] >= 0.0f && e->s.origin[2] < 128.0f;
+}
+
+TEST_F(PropMotionTest, AFishSwimsInWaterAndNowhereElse) {
+    struct Case {
+        const char* where;
+        const char* origin;
+        bool swims;
+    };
+    const Case cases[] = {
+        {"in the pool", "-350 0 40", true},
+        {"in the air", "420 0 40", false},
+    };
+    for (const Case& c : cases) {
+        LoadMap("liquids", WORLD_BLOCK + EntityBlock("props2_fish", {{"origin", c.origin}}));
+        Edict* fish = FindClass("props2_fish");
+        ASSERT_NE(fish, nullptr) << c.where;
+        const Vector3 start = fish->s.origin;
+        float travelled = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            const Vector3 before = fish->s.origin;
+            RunFrames(1);
+            travelled += Vec_Distance(before, fish->s.origin);
+            if (c.swims) {
+                ASSERT_TRUE(InWater(fish)) << "left the water at frame " << i << ": " << fish->s.origin[0] << " "
+                                           << fish->s.origin[1] << " " << fish->s.origin[2];
+            }
+        }
+        if (c.swims) {
+            EXPECT_GT(travelled, 100.0f) << c.where;   // 1.6 a think, less the turns at the edge
+        } else {
+            EXPECT_EQ(fish->s.origin, start) << c.where;
+        }
+    }
+}
+
+TEST_F(PropMotionTest, TheFishSpawnerFillsThePoolWithSwimmingFish) {
+    LoadMap("liquids", WORLD_BLOCK + EntityBlock("props2_fish_spawner", {{"origin", "-350 0 8"}, {"target", "pool"},
+                                                                          {"deadticks", "2"}}) +
+                           EntityBlock("props2_fish_spawner_node", {{"origin", "-400 -100 46"}, {"targetname", "pool"}}) +
+                           EntityBlock("props2_fish_spawner_node", {{"origin", "-300 100 46"}, {"targetname", "pool"}}));
+    RunFrames(150);
+    ASSERT_EQ(CountClass("props2_fish"), 2);
+    std::vector<std::pair<Edict*, Vector3>> fish;
+    for (Edict* f = FindClass("props2_fish"); f; f = FindClass("props2_fish", f)) {
+        EXPECT_STREQ(f->targetname, "pool");
+        fish.emplace_back(f, f->s.origin);
+    }
+    RunFrames(30);
+    for (const auto& [f, before] : fish) {
+        EXPECT_GT(Vec_Distance(before, f->s.origin), 10.0f);
+        EXPECT_TRUE(InWater(f));
+    }
+}
+
+TEST_F(PropMotionTest, AFlyerOutOfTheWaterNeverFliesIntoIt) {
+    LoadMap("liquids", WORLD_BLOCK);
+    Edict* flyer = SpawnBox({-200, 0, 40}, {-8, -8, 0}, {8, 8, 10}, MOVETYPE_FLY);
+    flyer->flags |= FL_FLY;
+    EXPECT_EQ(M_StepMove(flyer, {-40, 0, 0}, true), 0) << "into the water";
+    EXPECT_EQ(M_StepMove(flyer, {40, 0, 0}, true), 1) << "through the air";
 }
 
 TEST_F(PropMotionTest, CarRisesOutOfTheFloorAndSpins) {

@@ -104,6 +104,34 @@ TEST_F(LaserTest, BeamPassesEveryCharacterInLineOnceAndStopsAtTheWall) {
     }
 }
 
+Edict* laser_killer = nullptr;
+void NoteKiller(Edict*, Edict*, Edict* attacker, int, const Vector3&, int, int) {
+    laser_killer = attacker;
+}
+
+TEST_F(LaserTest, ABeamSwitchedOnBySomeoneKillsInItsOwnName) {
+    // Switched on at the start or by a user, again after a first user: the
+    // kill is always the laser's.
+    for (int uses : {0, 1, 3}) {
+        SCOPED_TRACE(uses);
+        Start(LaserBlock("0 0 64", uses ? "\"spawnflags\" \"0\"" : ""));
+        Edict* laser = FindClass("target_laser");
+        ASSERT_NE(laser, nullptr);
+        RunFrames(10);
+        Edict* users[2] = {Body({-400, 0, 64}, false), Body({-400, 200, 64}, false)};
+        for (int i = 0; i < uses; ++i) {
+            laser->use(laser, users[i % 2], users[i % 2]);
+        }
+        ASSERT_TRUE(laser->spawnflags & 1) << "on";
+        Edict* victim = Body({300, 0, 64});
+        victim->health = 2;
+        victim->die = NoteKiller;
+        laser_killer = nullptr;
+        RunFrames(3);
+        EXPECT_EQ(laser_killer, laser);
+    }
+}
+
 TEST_F(LaserTest, LaserProofBodiesPassUnhurtAndLaserProofWallsStopTheBeam) {
     Start(LaserBlock("0 0 64"));
     Edict* proof_body = Body({200, 0, 64});
