@@ -10,6 +10,7 @@
 #include "game/base/utils.h"
 #include "game/characters/ai_local.h"
 #include "game/characters/cast_local.h"
+#include "game/characters/nav_local.h"
 #include "game/services/episode_services.h"
 #include "game/services/memory_services.h"
 #include "game/combat/combat.h"
@@ -40,6 +41,7 @@ constexpr float LAST_SEEN_REACHED = 128.0f;
 constexpr float SPOT_REACH = 16.0f;
 constexpr float COVER_THREAT_NEAR = 128.0f;
 constexpr float FALLBACK_RECENT = 3.0f;
+constexpr float ROUTE_STEP_AFTER_FALLBACK = 2.0f;
 constexpr float ATTACK_HOLD_AFTER_SPOT_SEEN = 10.0f;
 constexpr float ATTACK_HOLD_AFTER_SHOT = 5.0f;
 constexpr float GUARD_IGNORE = 3.2f;
@@ -152,6 +154,7 @@ Edict* PointMarker(Edict* ent, const Vector3& point, const Vector3* mins = nullp
     }
     marker->timestamp = level.time;
     marker->next_think = level.time + MARKER_LIFE;
+    marker->count = 0;   // no route node of its own (a route step sets it)
     marker->s.origin = point;
     marker->mins = mins ? *mins : Vector3{0, 0, 0};
     marker->maxs = maxs ? *maxs : Vector3{0, 0, 0};
@@ -261,11 +264,22 @@ bool ChooseEnemy(Edict* ent, Target& t) {
     return true;
 }
 
+// A route-step marker whose node is gone (the route set was cleared or
+// rebuilt) leads nowhere any more.
+bool StepNodeGone(const Edict* spot) {
+    if (!IsClass(spot, "cast_route_step") || spot->count <= 0) {
+        return false;
+    }
+    const NavNode* node = NAV_Node(spot->count - 1);
+    return !node || node->origin[0] != spot->s.origin[0] || node->origin[1] != spot->s.origin[1] ||
+           node->origin[2] != spot->s.origin[2];
+}
+
 // The cover or combat spot. False when the frame ends.
-bool ChooseSpot(Edict* ent, Target& t) {
+bool ChooseSpot(Edict* ent, Target& t, bool again = false) {
     Edict* spot = ent->combat_goalent;
     Edict* enemy = ent->enemy;
-    if (spot && !spot->in_use) {
+    if (spot && (!spot->in_use || StepNodeGone(spot))) {
         ent->combat_goalent = nullptr;
         spot = nullptr;
     }
@@ -299,6 +313,17 @@ bool ChooseSpot(Edict* ent, Target& t) {
     if (AI_ClearShot(ent, enemy, 1) && ent->checkattack && ent->checkattack(ent)) {
         ent->attack_hold_time = level.time + ATTACK_HOLD_AFTER_SHOT;
         return false;
+    }
+    // A place on the route graph from which to shoot at the enemy becomes
+    // the spot, and the choice is made again.
+    Vector3 step;
+    int node = -1;
+    if (!again && level.time - ent->cover_reached_time >= ROUTE_STEP_AFTER_FALLBACK &&
+        NAV_RouteStep(ent, enemy, 0, step, &node)) {
+        Edict* marker = PointMarker(ent, step);
+        marker->count = node + 1;
+        ent->combat_goalent = marker;
+        return ChooseSpot(ent, t, true);
     }
     return true;
 }
@@ -664,6 +689,13 @@ void FollowRoute(Edict* ent, const Target& t, float distance) {
     }
     NavNode* node = kind == 1 ? NAV_Node(hop.next) : nullptr;
     if (!node) {
+        if (Nav_VarSet("nav_aipath")) {
+            g_engine.debug_print("%s", ent->classname ? ent->classname : "");
+            if (ent->name && ent->name[0]) {
+                g_engine.debug_print(" (%s)", ent->name);
+            }
+            g_engine.debug_print(" has no route to %s\n", target->classname ? target->classname : "");
+        }
         ++ent->no_route_count;
         const bool seen = game.maxclients >= 1 && g_edicts[1].in_use && AI_CanSee(&g_edicts[1], ent);
         if (ent->no_route_count > (seen ? NO_ROUTE_LIMIT_SEEN : NO_ROUTE_LIMIT)) {
@@ -743,6 +775,9 @@ void Cast_RouteStepThink(Edict* marker) {
             }
             if (owner->goalentity == marker) {
                 owner->goalentity = nullptr;
+            }
+            if (owner->combat_goalent == marker) {
+                owner->combat_goalent = nullptr;
             }
         }
         ED_Free(marker);

@@ -56,6 +56,3 @@ inline Vector3 Cast_Add(const Vector3& a, const Vector3& b) {
 inline Vector3 Cast_Scaled(const Vector3& v, float s) {
     return {v[0] * s, v[1] * s, v[2] * s};
 }
-// The next route node toward `target` (in `node`), when the route system
-// has one for the character; false to go straight.
-bool Cast_FindRouteStep(Edict* self, Edict* target, Vector3& node);

@@ -284,7 +284,7 @@ bool NAV_FindCoverSpot(Edict* ent, Edict* enemy, int mode, Vector3& spot) {
     return true;
 }
 
-bool NAV_RouteStep(Edict* ent, Edict* target, int near_only, Vector3& spot) {
+bool NAV_RouteStep(Edict* ent, Edict* target, int near_only, Vector3& spot, int* node_out) {
     NavNodeSet* set = level.node_set;
     if (!ent || !target || !set || g_step_frame.Spent()) {
         return false;
@@ -372,5 +372,8 @@ bool NAV_RouteStep(Edict* ent, Edict* target, int near_only, Vector3& spot) {
         return false;
     }
     spot = best->origin;
+    if (node_out) {
+        *node_out = best->index;
+    }
     return true;
 }

@@ -168,8 +168,9 @@ bool NAV_FindNodeInBox(Edict* ent, const Vector3& mins, const Vector3& maxs, Vec
 bool NAV_FindFleeSpot(Edict* ent, const Vector3& point, Vector3& direction);
 // A firing position for `self` against `target`: the origin of a node of its
 // cell it walks to by a steady route and shoots from (one search a frame; near
-// only: within 256 of the target). Records the target in cover_ent.
-bool NAV_RouteStep(Edict* self, Edict* target, int near_only, Vector3& origin);
+// only: within 256 of the target). Records the target in cover_ent; the
+// node's number goes to `node` when asked for.
+bool NAV_RouteStep(Edict* self, Edict* target, int near_only, Vector3& origin, int* node = nullptr);
 void NAV_DebugLine(const Vector3& a, const Vector3& b);
 // Draws the route from one entity to another; straight plus route length,
 // or -1 without a path.

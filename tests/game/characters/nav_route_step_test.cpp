@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "game/services/cast_routines.h"
+#include "game/services/character_services.h"
+#include "game/services/memory_services.h"
 #include "nav_test_support.h"
 
 namespace {
@@ -90,6 +93,70 @@ TEST_F(NavRouteStepTest, TheNearestNodeWithAClearShotWins) {
     past_the_end->blocked_until = 0.0f;
     NextFrame();
     EXPECT_EQ(Step(self, target, 1), (Vector3{-9999, -9999, -9999}));
+}
+
+const CastFrame RUN_FRAMES[1] = {{AI_FrameRun, 0.0f, nullptr}};
+const CastMove RUN_MOVE = {0, 0, RUN_FRAMES, nullptr};
+const CastFrame STAND_FRAMES[1] = {{nullptr, 0.0f, nullptr}};
+const CastMove STAND_MOVE = {0, 0, STAND_FRAMES, nullptr};
+
+// The run routine itself: a character that cannot shoot its enemy round the
+// wall and takes no cover heads for the firing position as its spot; once
+// the route set is cleared that spot is let go and nothing is left of it.
+TEST_F(NavRouteStepTest, TheRunRoutineHeadsForAFiringPositionAndLetsItGoWithTheRoutes) {
+    NavNode* past_the_end = Create({700, -150, FLOOR_Z});
+    Create({400, -100, FLOOR_Z});
+    ASSERT_NE(past_the_end, nullptr);
+    Settle();
+    Edict* self = Character({600, -450, FLOOR_Z});
+    Edict* enemy = Character({1000, -450, FLOOR_Z});
+    for (Edict* e : {self, enemy}) {
+        e->classname = "cast_test";
+        e->move_run = &RUN_MOVE;
+        e->move_stand = &STAND_MOVE;
+        e->currentmove = &RUN_MOVE;
+        e->groundentity = g_edicts;
+        e->turn_speed = 20.0f;
+        ASSERT_EQ(AI_RegisterCharacter(e), 1);
+    }
+    self->cast_group = 2;
+    enemy->cast_group = 3;
+    self->aiflags |= AI_FLAG_NEVER_COVER;
+    AI_RecordSighting(self, enemy, Vec_Distance(self->s.origin, enemy->s.origin));
+    self->enemy = enemy;
+    ASSERT_FALSE(AI_ClearShot(self, enemy, 1)) << "the wall is between them";
+    NextFrame();
+    AI_FrameRun(self, 10.0f);
+    Edict* spot = self->combat_goalent;
+    ASSERT_NE(spot, nullptr) << "a firing position became its spot";
+    EXPECT_STREQ(spot->classname, "cast_route_step");
+    EXPECT_EQ(spot->s.origin, past_the_end->origin);
+    EXPECT_EQ(spot->owner, self);
+
+    // The routes are cleared: the spot leads nowhere and is let go; with
+    // the route trace on, the missing route is told.
+    ASSERT_TRUE(NAV_ClearLevelNodes());
+    Fake_SetCvar("nav_aipath", "1");
+    Fake().dev_prints.clear();
+    NextFrame();
+    AI_FrameRun(self, 10.0f);
+    EXPECT_EQ(self->combat_goalent, nullptr);
+    std::string told;
+    for (const std::string& line : Fake().dev_prints) {
+        told += line;
+    }
+    EXPECT_NE(told.find("cast_test has no route to cast_test\n"), std::string::npos) << told;
+    Fake_SetCvar("nav_aipath", "0");
+    // The marker frees itself unused; nobody keeps it.
+    for (int i = 0; i < 60; ++i) {
+        NextFrame();
+        if (spot->in_use && spot->next_think <= level.time) {
+            spot->think(spot);
+        }
+    }
+    EXPECT_FALSE(spot->in_use);
+    EXPECT_NE(self->movetarget, spot);
+    EXPECT_NE(self->goalentity, spot);
 }
 
 struct TurfCase {
