@@ -94,7 +94,7 @@ TS_FRAMES(SWING1, 455, 462, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, 
           Cast_ThugSit_MeleeHit, FrameSet(3, 5));
 TS_FRAMES(SWING2, 463, 471, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2, 4, 5),
           Cast_ThugSit_MeleeHit, FrameSet(3, 6));
-TS_FRAMES(SWING3, 472, 478, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2),
+TS_FRAMES(SWING3, 977, 983, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2),
           Cast_ThugSit_MeleeHit, FrameSet(3));
 TS_FRAMES(SWING4, 479, 484, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2),
           Cast_ThugSit_MeleeHit, FrameSet(3));
@@ -102,6 +102,10 @@ TS_FRAMES(HEAVY_SWING, 485, 491, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCh
           Cast_ThugSit_MeleeHit, FrameSet(4));
 TS_FRAMES(LOW_SWING, 492, 501, AI_FrameFaceAndStep, 1.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2, 3),
           Cast_ThugSit_MeleeHit, FrameSet(4));
+// Ducking while he draws: the chain goes on in the crouched fire.
+TS_FRAMES(DUCK_DRAW, 472, 478, AI_FrameFaceAndStep, 0.0f, Cast_ThugSit_DrawWeapons, FrameSet(3));
+TS_FRAMES(BACK_WALK_FIRE, 964, 955, AI_FrameFaceAndStep, -6.0f, Cast_ThugSit_FireBack, FrameSet(3),
+          Cast_ThugSit_FireForward, FrameSet(7));
 TS_FRAMES(LUNGE, 945, 950, AI_FrameFaceAndStep, 12.0f, Cast_ThugSit_MeleeHit, FrameSet(3));
 TS_FRAMES(BURNING, 600, 605, AI_FrameBurning, 24.0f);
 TS_FRAMES(PAIN_BODY_RIGHT, 514, 522, AI_FrameNudge, -1.0f);
@@ -206,7 +210,7 @@ const CastMove CAST_THUG_SIT_MOVES[TS_MOVE_COUNT] = {
     {508, 513, STRAFE_RIGHT.data(), nullptr},
     {455, 462, SWING1.data(), AI_EndMove},
     {463, 471, SWING2.data(), AI_EndMove},
-    {472, 478, SWING3.data(), AI_EndMove},
+    {977, 983, SWING3.data(), AI_EndMove},
     {479, 484, SWING4.data(), AI_EndMove},
     {485, 491, HEAVY_SWING.data(), AI_EndMove},
     {492, 501, LOW_SWING.data(), AI_EndMove},
@@ -224,6 +228,8 @@ const CastMove CAST_THUG_SIT_MOVES[TS_MOVE_COUNT] = {
     {761, 779, DEATH2.data(), AI_EndDeath},
     {780, 793, DEATH3.data(), AI_EndDeath},
     {794, 808, DEATH4.data(), AI_EndDeath},
+    {472, 478, DUCK_DRAW.data(), Cast_ThugSit_CrouchDownEnd},
+    {964, 955, BACK_WALK_FIRE.data(), AI_EndMove},
 };
 
 namespace {
@@ -406,42 +412,11 @@ void Cast_ThugSit_CatchFire(Edict* self, Edict* other) {
 // --- fighting: the thug's routines on the seated thug's moves ----------------------
 
 int Cast_ThugSit_Attack(Edict* self) {
-    Edict* enemy = self->enemy;
-    if (!Cast_Alive(enemy)) {
+    if (!Cast_Alive(self->enemy)) {
         AI_SetMove(self, self->move_stand);
         return 0;
     }
-    const float d = Vec_Distance(self->s.origin, enemy->s.origin);
-    if (PipeFighter(self)) {
-        const Vector3 toward_me = AI_Between(enemy->s.origin, self->s.origin);
-        const bool approaching = Vec_Dot(toward_me, enemy->velocity) > 0.0f;
-        if (d >= LUNGE_FROM && (d >= ENEMY_FAR || !approaching)) {
-            if (d < LUNGE_BELOW) {
-                Fighter_FaceEnemy(self);
-                Play(self, TS_LUNGE);
-                return 1;
-            }
-            if (d < CLOSE_IN_BELOW) {
-                self->aiflags |= AI_CLOSE_IN;
-            }
-            return 0;
-        }
-        Fighter_FaceEnemy(self);
-        static constexpr THUG_SIT_MOVE SWINGS[4] = {TS_SWING1, TS_SWING2, TS_SWING3, TS_SWING4};
-        const bool low = enemy->maxs[2] < self->maxs[2] || enemy->s.origin[2] < self->s.origin[2] - 8.0f;
-        const int r = Com_Random15() % 7;
-        Play(self, low ? TS_LOW_SWING : r < 4 ? SWINGS[r] : TS_HEAVY_SWING);
-        self->aiflags &= ~AI_CLOSE_IN;
-        return 1;
-    }
-    // Never the duck-and-draw chain: a holstered seated thug draws standing.
-    if (Holstered(self)) {
-        Play(self, TS_DRAW);
-        return 1;
-    }
-    Fighter_FaceEnemy(self);
-    Play(self, AI_Crouched(self) ? TS_CROUCH_PISTOL_FIRE : TS_STAND_FIRE);
-    return 1;
+    return Fighter_Attack(self, THUG_SIT_FIGHTER);
 }
 
 int Cast_ThugSit_LongAttack(Edict* self) {
@@ -453,11 +428,11 @@ int Cast_ThugSit_LongAttack(Edict* self) {
 }
 
 void Cast_ThugSit_CrouchAttackEnd(Edict* self) {
-    if (Cast_Alive(self->enemy) && AI_Crouched(self)) {
-        AI_SetMove(self, self->move_crstand);
-    } else {
-        AI_EndMove(self);
-    }
+    Fighter_CrouchAttackEnd(self, THUG_SIT_FIGHTER);
+}
+
+void Cast_ThugSit_CrouchDownEnd(Edict* self) {
+    Fighter_CrouchDownEnd(self, THUG_SIT_FIGHTER);
 }
 
 // --- pain and death ---------------------------------------------------------------
@@ -485,30 +460,29 @@ const PistolFighter THUG_SIT_FIGHTER = {
     .reload = Move(TS_RELOAD),
     .running_fire = Move(TS_RUN_FIRE),
     .backing_run_fire = Move(TS_BACK_RUN_FIRE),
-    .backing_walk_fire = nullptr,
+    .backing_walk_fire = Move(TS_BACK_WALK_FIRE),
     .crouch_pistol_fire = Move(TS_CROUCH_PISTOL_FIRE),
-    .duck_draw = nullptr,
-    .crouched_fire = nullptr,
-    .rise_from_crouch = nullptr,
+    .duck_draw = Move(TS_DUCK_DRAW),
+    .crouched_fire = Move(TS_CROUCH_FIRE),
+    .rise_from_crouch = Move(TS_STAND_UP),
     .strafe_left = Move(TS_STRAFE_LEFT),
     .strafe_right = Move(TS_STRAFE_RIGHT),
-    .swings = {Move(TS_SWING1), Move(TS_SWING2), Move(TS_SWING3), Move(TS_SWING4), Move(TS_HEAVY_SWING),
-               Move(TS_HEAVY_SWING), Move(TS_HEAVY_SWING)},
-    .swing_draw = 7,
+    .swings = {Move(TS_SWING1), Move(TS_SWING2), Move(TS_SWING3), Move(TS_SWING4), Move(TS_HEAVY_SWING)},
+    .swing_draw = 5,
     .heavy_swing = Move(TS_HEAVY_SWING),
     .low_swing = Move(TS_LOW_SWING),
     .lunge = Move(TS_LUNGE),
     .burning = Move(TS_BURNING),
     .evade_facing = Move(TS_EVADE_FACING),
     .evade_turn = Move(TS_EVADE_TURN),
-    .contact_range = 64.0f,
-    .lunge_range = 128.0f,
-    .melee_damage = 8,
-    .heavy_damage = 16,
-    .moral_scaling = true,
-    .lowered_low_swing = true,
+    .contact_range = 48.0f,
+    .lunge_range = 72.0f,
+    .melee_damage = 10,
+    .heavy_damage = 20,
+    .moral_scaling = false,
+    .lowered_low_swing = false,
     .burst_limit = 12,
-    .strafe_probe = 128.0f,
+    .strafe_probe = 96.0f,
     .pistols = 2,
     .dodge_strafe = Move(TS_STAND_FIRE),
 };

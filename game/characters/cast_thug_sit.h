@@ -77,6 +77,8 @@ enum THUG_SIT_MOVE : int {
     TS_DEATH2,
     TS_DEATH3,
     TS_DEATH4,
+    TS_DUCK_DRAW,
+    TS_BACK_WALK_FIRE,
     TS_MOVE_COUNT
 };
 
@@ -108,6 +110,7 @@ void Cast_ThugSit_EvadeEnd(Edict* self);
 void Cast_ThugSit_EvadeFaceCheck(Edict* self);
 void Cast_ThugSit_FaceEnemy(Edict* self);
 void Cast_ThugSit_CrouchAttackEnd(Edict* self);
+void Cast_ThugSit_CrouchDownEnd(Edict* self);
 // Shots, swings and the draw: the fighters' routines over the seated thug's
 // own record (THUG_SIT_FIGHTER).
 void Cast_ThugSit_FireForward(Edict* self);

@@ -81,7 +81,7 @@ extern const CastMove CAST_BITCH_MOVES[BITCH_MOVE_COUNT];
 
 // --- the seated thug, the seated bum and the dog ----------------------------------
 // Their move tables (saved games number the moves in this order).
-constexpr int THUG_SIT_MOVE_COUNT = 67;
+constexpr int THUG_SIT_MOVE_COUNT = 69;
 constexpr int BUM_SIT_MOVE_COUNT = 9;
 constexpr int DOG_MOVE_TABLE_COUNT = 19;
 extern const CastMove CAST_THUG_SIT_MOVES[THUG_SIT_MOVE_COUNT];

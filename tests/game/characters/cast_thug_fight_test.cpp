@@ -313,6 +313,8 @@ TEST_F(FighterTest, TheBitchFacesHerEnemyToShootThenTurnsBackToHerSide) {
 }
 
 // A pipe fighter facing a crouched enemy swings low and hits three times as hard.
+// The seated thug's low swing is not lowered: it reaches an enemy shorter
+// than he is but not one crouched to the floor.
 struct SwingCase {
     const char* name;
     const char* classname;
@@ -321,6 +323,7 @@ struct SwingCase {
     const CastMove* low;
     int moral;
     int damage;
+    float victim_top = 4.0f;
 };
 
 class LowSwingTest : public FighterTest, public ::testing::WithParamInterface<SwingCase> {};
@@ -332,7 +335,7 @@ TEST_P(LowSwingTest, ACrouchedEnemyGetsTheLowSwing) {
     ASSERT_NE(e->aiflags & 0x40, 0);
     e->moral = c.moral;
     Edict* victim = SpawnCharacter({640, -100, 24});
-    victim->maxs[2] = 4.0f;                 // crouched
+    victim->maxs[2] = c.victim_top;         // crouched
     victim->health = 1000;
     victim->damage_mode = 1;
     victim->cast_group = e->cast_group;     // no rival's double damage
@@ -361,7 +364,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SwingCase{"bitch", "cast_bitch", Cast_Bitch_Attack, Cast_Bitch_MeleeHit,
                                 &CAST_BITCH_MOVES[BITCH_LOW_SWING], 3, 20},
                       SwingCase{"thug_sit", "cast_thug_sit", Cast_ThugSit_Attack, Cast_ThugSit_MeleeHit,
-                                &CAST_THUG_SIT_MOVES[TS_LOW_SWING], 3, 24}),
+                                &CAST_THUG_SIT_MOVES[TS_LOW_SWING], 3, 30, 24.0f},
+                      SwingCase{"thug_sit_moral_8", "cast_thug_sit", Cast_ThugSit_Attack, Cast_ThugSit_MeleeHit,
+                                &CAST_THUG_SIT_MOVES[TS_LOW_SWING], 8, 30, 24.0f}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FighterTest, AnEnemyThatVanishesMidMoveLeavesTheThinksHarmless) {

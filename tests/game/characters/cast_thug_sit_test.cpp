@@ -1,8 +1,8 @@
 // The seated thug: the think rises him once when his move leaves the seated
 // idles (and never twice), the rise hands over to the chosen move, and his
 // avoid reaction picks the walk that fits; spawned, he starts seated or
-// (0x80) risen, chooses his idles, flinches after rising, draws without
-// ducking, and his death sounds the floor he falls on.
+// (0x80) risen, chooses his idles, flinches after rising, fights as the
+// seated thug does, and his death sounds the floor he falls on.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -307,23 +307,119 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThugSitIdleTest,
                                            SitIdleCase{"risen_talking", true, true, TS_STAND}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// The seated thug never ducks to draw: holstered, even crouched, he draws
-// standing; drawn he fires.
-TEST_F(ThugSitSpawnTest, HeDrawsWithoutTheDuckAndDrawChain) {
+// Risen and holstered, the seated thug fires crouched without drawing; far
+// off and facing his enemy squarely he ducks to draw on a half chance (the
+// chain goes on in the crouched fire), near he draws standing; drawn he
+// fires.
+TEST_F(ThugSitSpawnTest, HeDucksToDrawFarOffAndFiresCrouchedWithoutDrawing) {
     Edict* e = Enter("-500 -100 24", {{"spawnflags", "128"}});
     ASSERT_NE(e, nullptr);
-    player->s.origin = {-300, -100, 24};
     player->health = 100;
     e->enemy = player;
+    e->attack_hold_time = level.time - 5.0f;
+    const auto face = [&] {
+        e->s.angles[1] = G_YawBetween(e, player);
+        e->ideal_yaw = e->s.angles[1];
+    };
+
+    player->s.origin = {-300, -100, 24};
+    face();
     e->maxs[2] = 24;
     EXPECT_EQ(Cast_ThugSit_Attack(e), 1);
-    EXPECT_EQ(e->currentmove, SitMove(TS_DRAW));
+    EXPECT_EQ(e->currentmove, SitMove(TS_CROUCH_PISTOL_FIRE));
+    EXPECT_EQ(e->s.parts[3].flags, 3) << "still holstered";
+    e->maxs[2] = 48;
+
+    struct Case {
+        float x;   // the enemy's place along y = -100
+        bool ducks;
+    };
+    for (const Case& c : {Case{100.0f, true}, Case{-200.0f, false}}) {
+        player->s.origin = {c.x, -100, 24};
+        face();
+        std::set<const CastMove*> seen;
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            Com_SeedRandom(seed);
+            e->maxs[2] = 48;
+            e->aiflags &= ~0x100;
+            e->s.parts[3].flags = 3;
+            e->s.parts[4].flags = 3;
+            ASSERT_EQ(Cast_ThugSit_Attack(e), 1);
+            seen.insert(e->currentmove);
+        }
+        EXPECT_TRUE(seen.count(SitMove(TS_DRAW))) << c.x;
+        EXPECT_EQ(seen.count(SitMove(TS_DUCK_DRAW)) == 1, c.ducks) << c.x;
+    }
+    // The duck-and-draw goes on in the crouched fire.
+    Cast_ThugSit_CrouchDownEnd(e);
+    EXPECT_EQ(e->currentmove, SitMove(TS_CROUCH_FIRE));
+
     e->s.parts[3].flags = 0;
     e->maxs[2] = 48;
+    e->currentmove = SitMove(TS_STAND);
+    e->attack_hold_time = level.time + 10.0f;   // no strafe or backing off yet
+    Com_SeedRandom(3);
     EXPECT_EQ(Cast_ThugSit_Attack(e), 1);
-    EXPECT_EQ(e->currentmove, SitMove(TS_STAND_FIRE));
+    EXPECT_TRUE(e->currentmove == SitMove(TS_STAND_FIRE) || e->currentmove == SitMove(TS_CROUCH_DOWN));
     e->enemy = nullptr;
     EXPECT_EQ(Cast_ThugSit_Attack(e), 0) << "an enemy gone between frames";
+}
+
+// The pipe: swings within 48 whatever the enemy does, lunges within 72,
+// closes in farther off; a swing hits for 10 whatever his moral.
+TEST_F(ThugSitSpawnTest, HisPipeSwingsWithin48LungesWithin72AndHitsForTen) {
+    Edict* e = Enter("-500 -100 24", {{"spawnflags", "192"}});
+    ASSERT_NE(e, nullptr);
+    player->health = 100;
+    e->enemy = player;
+    struct Case {
+        float d;
+        int result;
+        bool swings;
+        bool lunges;
+    };
+    const std::set<const CastMove*> swings = {SitMove(TS_SWING1), SitMove(TS_SWING2), SitMove(TS_SWING3),
+                                              SitMove(TS_SWING4), SitMove(TS_HEAVY_SWING)};
+    for (const Case& c : {Case{40.0f, 1, true, false}, Case{60.0f, 1, false, true}, Case{100.0f, 0, false, false}}) {
+        player->s.origin = {e->s.origin[0] + c.d, e->s.origin[1], e->s.origin[2]};
+        player->velocity = {300, 0, 0};   // walking away
+        player->maxs[2] = e->maxs[2];     // as tall as he is: no low swing
+        g_engine.link_entity(player);
+        std::set<const CastMove*> seen;
+        for (uint32_t seed = 1; seed <= 30; ++seed) {
+            Com_SeedRandom(seed);
+            e->currentmove = SitMove(TS_STAND);
+            EXPECT_EQ(Cast_ThugSit_Attack(e), c.result) << c.d;
+            seen.insert(e->currentmove);
+        }
+        bool all_swings = true;
+        for (const CastMove* m : seen) all_swings = all_swings && swings.count(m);
+        EXPECT_EQ(all_swings, c.swings) << c.d;
+        if (c.swings) {
+            EXPECT_EQ(seen.size(), 5u) << "five swings";
+        }
+        EXPECT_EQ(seen.count(SitMove(TS_LUNGE)) == 1 && seen.size() == 1, c.lunges) << c.d;
+    }
+    // A swing at a crate in front of him.
+    player->velocity = {};
+    player->s.origin = {-900, 300, 24};
+    g_engine.link_entity(player);
+    Edict* crate = SpawnBox({-460, -100, 24}, {-16, -16, -24}, {16, 16, 32}, MOVETYPE_NONE);
+    crate->damage_mode = 1;
+    crate->health = 1000;
+    e->enemy = crate;
+    e->s.angles[1] = 0.0f;
+    int dealt[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        e->moral = i == 0 ? 4 : 8;
+        e->currentmove = SitMove(TS_SWING1);
+        e->last_talk_time = level.time;
+        crate->health = 1000;
+        Cast_ThugSit_MeleeHit(e);
+        dealt[i] = 1000 - crate->health;
+    }
+    EXPECT_GT(dealt[0], 0);
+    EXPECT_EQ(dealt[1], dealt[0]) << "his moral does not raise the damage";
 }
 
 // Killed by a head shot on the wooden plate: the head-shot death, the

@@ -27,7 +27,7 @@ struct TypeRow {
 };
 
 constexpr TypeRow TYPES[] = {
-    {"cast_thug_sit", CAST_THUG_SIT_MOVES, TS_MOVE_COUNT, 976},
+    {"cast_thug_sit", CAST_THUG_SIT_MOVES, TS_MOVE_COUNT, 983},
     {"cast_bum_sit", CAST_BUM_SIT_MOVES, BUM_MOVE_COUNT, 237},
     {"cast_dog", CAST_DOG_MOVES, DOG_MOVE_COUNT, 164},
 };

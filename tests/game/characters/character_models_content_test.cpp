@@ -73,7 +73,7 @@ struct TypeModels {
 constexpr TypeModels TYPES[] = {
     {"bitch", 929, 0, 860, 644},     {"bum_sit", 237, 0, 0, 237},     {"enemy_dog", 164, 0, 0, 130},
     {"punk", 869, 0, 500, 438},      {"runt", 967, 0, 710, 680},      {"shorty", 650, 0, 500, 354},
-    {"thug", 724, 0, 580, 550},      {"thug_sit", 976, 420, 860, 845}, {"whore", 983, 0, 480, 352},
+    {"thug", 724, 0, 580, 550},      {"thug_sit", 983, 420, 860, 845}, {"whore", 983, 0, 480, 352},
 };
 
 TEST(CharacterModelsContent, EveryPartHoldsItsTypesFramesAndFollowsThePose) {
