@@ -277,13 +277,15 @@ void AI_TalkThink(Edict* self, int gender) {
         return;
     }
     // The talk keys stamp the listener's talk time in the very frame the
-    // player speaks (it marks the listener as in a conversation): a stamp
-    // no older than the other's line is no line of ours, so the answer
-    // still comes 1.6 to 2.4 s later instead of after the whole pause.
+    // player speaks (it marks the listener as in a conversation): that
+    // stamp is no line of ours, so the answer still comes 1.6 to 2.4 s
+    // later instead of after the whole pause. Two characters who spoke in
+    // the same frame do not answer each other.
     const float theirs = partner->last_talk_time;
+    const bool after_ours = theirs > self->last_talk_time || (partner->client && theirs == self->last_talk_time);
     const bool answers = (partner->client || theirs > 0.0f) && partner->talk_ent == self &&
                          theirs > 0.0f && theirs >= level.time - ANSWER_WINDOW && theirs <= level.time - TURN_GAP &&
-                         theirs >= self->last_talk_time && !SpokeWithin(self, TURN_GAP);
+                         after_ours && !SpokeWithin(self, TURN_GAP);
     if (SpokeWithin(self, PAUSE) && !answers) {
         return;
     }
