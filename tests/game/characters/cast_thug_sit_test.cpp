@@ -12,6 +12,7 @@
 
 #include "game/base/utils.h"
 #include "game/characters/cast_thug_sit.h"
+#include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "support/world_fixture.h"
 
@@ -363,6 +364,58 @@ TEST_F(ThugSitSpawnTest, HeDucksToDrawFarOffAndFiresCrouchedWithoutDrawing) {
     EXPECT_TRUE(e->currentmove == SitMove(TS_STAND_FIRE) || e->currentmove == SitMove(TS_CROUCH_DOWN));
     e->enemy = nullptr;
     EXPECT_EQ(Cast_ThugSit_Attack(e), 0) << "an enemy gone between frames";
+}
+
+// Drawn, with his attack hold over, he fights as the thug column says: backs
+// off firing from a flamethrower, walks back firing from a near enemy, and
+// strafes one farther off.
+TEST_F(ThugSitSpawnTest, DrawnHeBacksOffStrafesAndWalksBackFiring) {
+    Edict* e = Enter("-500 -100 24", {{"spawnflags", "128"}});
+    ASSERT_NE(e, nullptr);
+    player->health = 100;
+    struct Case {
+        const char* name;
+        float d;
+        const char* weapon;
+        std::vector<THUG_SIT_MOVE> expected;
+    };
+    const Case cases[] = {
+        {"flamethrower", 300.0f, "weapon_flamethrower", {TS_BACK_RUN_FIRE}},
+        {"near", 100.0f, "weapon_pistol", {TS_BACK_WALK_FIRE}},
+        {"farther", 300.0f, "weapon_pistol", {TS_STRAFE_RIGHT, TS_STRAFE_LEFT, TS_STAND_FIRE}},
+    };
+    for (const Case& c : cases) {
+        player->client->pers.weapon = Item_FindByClassname(c.weapon);
+        ASSERT_NE(player->client->pers.weapon, nullptr) << c.weapon;
+        player->s.origin = {e->s.origin[0] - c.d, e->s.origin[1], e->s.origin[2]};   // west, in the open
+        g_engine.link_entity(player);
+        std::set<const CastMove*> seen;
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            Com_SeedRandom(seed);
+            e->enemy = player;
+            e->s.parts[3].flags = 0;
+            e->s.parts[4].flags = 0;
+            e->maxs[2] = 48;
+            e->aiflags &= ~0x100;
+            e->currentmove = SitMove(TS_STAND);
+            e->attack_hold_time = level.time - 5.0f;
+            e->last_sidestep_time = level.time - 5.0f;
+            e->last_sidestep_side = 0;
+            e->s.angles[1] = 180.0f;
+            ASSERT_EQ(Cast_ThugSit_Attack(e), 1) << c.name;
+            if (e->currentmove != SitMove(TS_CROUCH_DOWN)) {   // his one-in-20 crouch
+                seen.insert(e->currentmove);
+            }
+        }
+        // Every choice is one of the expected moves, and the first of them
+        // (the one the case is about) comes up.
+        for (const CastMove* m : seen) {
+            bool listed = false;
+            for (THUG_SIT_MOVE x : c.expected) listed = listed || m == SitMove(x);
+            EXPECT_TRUE(listed) << c.name << ": move " << (m - CAST_THUG_SIT_MOVES);
+        }
+        EXPECT_TRUE(seen.count(SitMove(c.expected.front()))) << c.name;
+    }
 }
 
 // The pipe: swings within 48 whatever the enemy does, lunges within 72,
