@@ -292,6 +292,61 @@ TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
     EXPECT_GT(PlayerOrigin(ann)[1], 540.0f);
 }
 
+// The motorcycle parked on the street's east side: a player who brings a
+// battery to it sees the parked bikes go and the bike ride away from the
+// first one's place.
+TEST_F(SkidrowProgram, WithABatteryThePlayerSeesTheBikeRideAway) {
+    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
+                                   "+map", "sr1"});
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            return ann.FramesReceived() > 5;
+        },
+        kConnectMs));
+    // The entity whose second part is `model`, or null.
+    const auto with_part = [&](const std::string& model) -> const EntityState* {
+        for (const EntityState& e : ann.LastFrame().entities) {
+            if (e.part_count > 1 && ann.ConfigString(CONFIG_MODELS + e.parts[0].model_index) == model) {
+                return &e;
+            }
+            if (e.part_count > 1 && ann.ConfigString(CONFIG_MODELS + e.parts[1].model_index) == model) {
+                return &e;
+            }
+        }
+        return nullptr;
+    };
+    constexpr float kSouthOfBikes[2] = {460, -400};
+    constexpr float kBeforeBikes[2] = {460, 300};
+    constexpr float kAtBike[2] = {460, 390};
+    ASSERT_TRUE(WalkTo(ann, kSouthOfBar)) << Around(ann);
+    ASSERT_TRUE(WalkTo(ann, kSouthOfBikes)) << Around(ann);
+    ASSERT_TRUE(WalkTo(ann, kBeforeBikes)) << Around(ann);
+    ASSERT_NE(with_part("models/props/moto/moto.mdx"), nullptr) << "the parked bikes are seen";
+    EXPECT_EQ(with_part("models/props/ride/moto.mdx"), nullptr);
+
+    ann.SendString("give Battery");
+    ASSERT_TRUE(WalkTo(ann, kAtBike, 20000)) << Around(ann);
+    int first_frame = -1;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            const EntityState* ride = with_part("models/props/ride/moto.mdx");
+            if (!ride) return false;
+            if (first_frame < 0) first_frame = ride->frame;
+            return ride->frame > first_frame + 5;
+        },
+        30000))
+        << "the bike rides away\n" << host.Output();
+    EXPECT_EQ(with_part("models/props/moto/moto.mdx"), nullptr) << "the parked bikes are gone";
+}
+
 TEST_F(SkidrowProgram, TwoPlayersShareTheStreetInCoop) {
     ServerProcess host(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "sr1"});
     ASSERT_TRUE(host.Ready()) << host.Output();
