@@ -161,8 +161,8 @@ protected:
     }
 
     // Talks to the door man until a line whose file holds `line` is heard.
-    // A talk key makes him listen; he answers once his own pause after
-    // listening (9 s) is over, so the key is pressed again only after that.
+    // He answers a talk key 1.6 to 2.4 s after the player's line; the key is
+    // pressed again only after 12 s, well after each answer.
     bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 90000) {
         const size_t from = c.Sounds().size();
         int since_key = 12000;

@@ -142,8 +142,8 @@ TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
 
     // Standing on the roll pays it once: the ten he holds are the roll's.
     EXPECT_EQ(ann.LastFrame().ps.stats[16], 10);
-    // Facing him, the talk key is pressed now and then (he answers after
-    // his own pause) until each line of his is heard in turn.
+    // Facing him, the talk key is pressed now and then until each line of
+    // his is heard in turn.
     int since_key = 12000;
     for (const char* line : {"actors/male/momo/welcome.wav", "actors/male/momo/goin.wav"}) {
         ASSERT_TRUE(ann.PumpUntil(
