@@ -281,6 +281,7 @@ void SV_SpawnServer(const char* name, const char* spawn_point, ServerState state
     sv.state = SERVER_LOADING;
     const char* entity_text = CM_EntityText();
     if (ge) {
+        SV_GameCallScope in_game;
         ge->spawn_map_entities(sv.name, entity_text ? entity_text : "", spawn_point ? spawn_point : "");
         ge->run_frame();
         ge->run_frame();
@@ -320,6 +321,7 @@ void SV_ReloadSavedLevel() {
     SV_ClearAreaTree();
     if (!SV_ReadLevelFile()) return;
     if (!sv.load_game) {
+        SV_GameCallScope in_game;
         for (int i = 0; i < 100; ++i) ge->run_frame();
     }
 }
