@@ -200,9 +200,12 @@ ClientSlot* SlotGivenUp() {
         if (!oldest || c->signon_time < oldest->signon_time) oldest = c;
     }
     if (!oldest) return nullptr;
-    if (SV_LogAllowed(g_from))
+    if (SV_LogAllowed(g_from)) {
+        char newcomer[64];
+        Str_Copy(newcomer, NET_AddressText(g_from), sizeof(newcomer));
         Com_Print("%s did not finish signing on, slot given to %s\n", NET_AddressText(oldest->channel.remote),
-                  NET_AddressText(g_from));
+                  newcomer);
+    }
     SV_DisconnectClient(oldest);
     Netchan_Send(&oldest->channel, 0, nullptr);
     oldest->state = SLOT_FREE;

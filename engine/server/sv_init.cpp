@@ -219,7 +219,11 @@ void SV_StartLevel(int attract_loop, const char* level, int load_game) {
     } else {
         SV_SendClientMessages();
         SV_SpawnServer(name, spot, SERVER_GAME, attract_loop, load_game);
-        Cbuf_SaveDeferred();
+        // The rest of the command text waits until the local player is in
+        // the level. A dedicated server has no local player to wait for: its
+        // level is loaded by now and the text runs on (else `+load x +quit`
+        // would never quit).
+        if (!Com_IsDedicated()) Cbuf_SaveDeferred();
     }
     SV_BroadcastStuffText("reconnect\n");
 }
@@ -319,7 +323,12 @@ void SV_ReloadSavedLevel() {
     if (!f) return;
     fclose(f);
     SV_ClearAreaTree();
-    if (!SV_ReadLevelFile()) return;
+    if (!SV_ReadLevelFile()) {
+        // A saved game whose level cannot be read is refused whole rather
+        // than started afresh in its place.
+        if (sv.load_game) Com_RaiseError(ERROR_ABORT_GAME, "The saved game's level %s could not be read", sv.name);
+        return;
+    }
     if (!sv.load_game) {
         SV_GameCallScope in_game;
         for (int i = 0; i < 100; ++i) ge->run_frame();

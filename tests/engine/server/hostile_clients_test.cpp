@@ -492,15 +492,17 @@ void SquattersGiveWay(ServerProcess& server, bool keep_channel_alive) {
     }
 }
 
+// (A slot still signing on is not given to a newcomer here, however long the
+// squatters' own sign-on took: these are about the clocks that free slots.)
 TEST_F(HostileClients, SlotsHeldByRepeatedConnectsAreFreed) {
-    auto server = Start({"+set", "maxclients", "8"});
+    auto server = Start({"+set", "maxclients", "8", "+set", "sv_signon_grace", "600"});
     ASSERT_TRUE(server->Ready());
     SquattersGiveWay(*server, false);
     EXPECT_TRUE(server->WaitFor("sent nothing after connecting", 30));
 }
 
 TEST_F(HostileClients, SlotsThatNeverFinishTheSignOnAreFreed) {
-    auto server = Start({"+set", "maxclients", "8", "+set", "timeout", "15"});
+    auto server = Start({"+set", "maxclients", "8", "+set", "timeout", "15", "+set", "sv_signon_grace", "600"});
     ASSERT_TRUE(server->Ready());
     SquattersGiveWay(*server, true);
     EXPECT_TRUE(server->WaitFor("did not finish signing on", 30));
@@ -548,9 +550,9 @@ TEST_F(HostileClients, AFullServerCannotBeHeldByResentConnects) {
         if (!in) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     ASSERT_TRUE(in) << player.Error() << server->Output();
-    EXPECT_TRUE(server->WaitFor("did not finish signing on, slot given to 127.0.0.53", 30)) << server->Output();
     player.SendString("new");
     ASSERT_TRUE(player.PumpUntil([&] { return player.Spawned(); }, kTimeoutMs)) << server->Output();
+    EXPECT_TRUE(server->WaitFor("did not finish signing on, slot given to 127.0.0.53", 30)) << server->Output();
 
     // He plays on while the squatters resend, and a squatter's host, still
     // signing on elsewhere, is refused a slot.

@@ -114,4 +114,40 @@ TEST_F(SaveKept, ASaveKilledBetweenItsRenamesStillLoads) {
     EXPECT_EQ(server.Wait(kWaitSeconds), 0) << server.Output();
 }
 
+// `+load` from the command line, the commands after it on the same line,
+// then quitting: a save that loads and saves whose level files are damaged
+// (refused with a line) alike leave the console working, so the commands run
+// and the program quits.
+TEST_F(SaveKept, ARefusedLoadFromTheCommandLineLeavesTheConsoleWorking) {
+    const fs::path saves = base.Main() / "save";
+    struct Case {
+        const char* name;
+        const char* damaged;   // file of the copy cut short, or null
+        const char* refusal;   // the line that says so, or null
+    };
+    const Case cases[] = {
+        {"whole", nullptr, nullptr},
+        {"level table cut", "sample.sv2", "The saved game's level sample could not be read"},
+        {"level entities cut", "sample.sav", "the file is cut short"},
+        {"game file cut", "game.ssv", "the file is cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saves / "copy");
+        fs::copy(saves / "keep", saves / "copy");
+        if (c.damaged) fs::resize_file(saves / "copy" / c.damaged, 1000);
+        const auto r = RunProgram(base.root,
+                                  {"+set", "dedicated", "1", "+set", "hostport", std::to_string(FreeUdpPort()),
+                                   "+load", "copy", "+echo", "afterwards", "+quit"},
+                                  kWaitSeconds);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(CountOf(r.output, "afterwards"), 1) << r.output;
+        if (c.refusal) {
+            EXPECT_NE(r.output.find(c.refusal), std::string::npos) << r.output;
+        } else {
+            EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << r.output;
+        }
+    }
+}
+
 }  // namespace
