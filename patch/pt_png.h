@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
-constexpr int PNG_MAX_SIDE = 16384;
+// A side larger than this is refused from the header, before anything is
+// allocated or inflated: no renderer's texture is larger, and a small file
+// of a huge picture would otherwise cost gigabytes and minutes to decode.
+constexpr int PNG_MAX_SIDE = 4096;
 constexpr int PNG_HEADER_BYTES = 33;   // signature and the whole IHDR chunk
 
 // Decodes a whole file into width x height R, G, B, A pixels (alpha 255 for

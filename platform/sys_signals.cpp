@@ -3,6 +3,9 @@
 // command at the next frame, so clients are told, the game library shuts
 // down and the console log is closed as on any other quit. A second signal
 // while the first waits ends the program at once (the default action).
+// A file-size limit reached while writing (SIGXFSZ) does not end the
+// program: the write fails instead, and the code that wrote says so and
+// keeps the old file.
 #include "platform/sys.h"
 
 #include <csignal>
@@ -29,6 +32,7 @@ void Sys_CatchQuitSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int Sys_QuitSignal() { return g_quit_signal; }

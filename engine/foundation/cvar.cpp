@@ -362,11 +362,16 @@ void Cvar_ApplyLatched() {
     }
 }
 
-void Cvar_AppendArchived(const char* path) {
+bool Cvar_AppendArchived(const char* path) {
     FILE* file = std::fopen(path, "a");
     if (!file) {
-        return;
+        return false;
     }
+    const bool written = Cvar_WriteArchived(file);
+    return std::fclose(file) == 0 && written;
+}
+
+bool Cvar_WriteArchived(FILE* file) {
     constexpr size_t kLine = 1024;
     for (const ConsoleVariable* var = cvar_list; var; var = var->next) {
         if (!(var->flags & CVAR_ARCHIVE)) {
@@ -403,9 +408,11 @@ void Cvar_AppendArchived(const char* path) {
             text[length++] = *c;
         }
         text[length] = 0;
-        std::fprintf(file, "set %s \"%s\"\n", var->name, text);
+        if (std::fprintf(file, "set %s \"%s\"\n", var->name, text) < 0) {
+            return false;
+        }
     }
-    std::fclose(file);
+    return !std::ferror(file);
 }
 
 const char* Cvar_InfoString(int mask) {

@@ -1,6 +1,8 @@
 // Console variables.
 #pragma once
 
+#include <cstdio>
+
 #include "shared/cvar_record.h"
 
 // Goes through the patch record's operation slot; the engine's own form is
@@ -29,8 +31,12 @@ void Cvar_ApplyLatched();
 // Appends "set name \"text\"" lines for the archived variables. A text is
 // written so that it reads back as one argument: double quotes and control
 // characters are dropped from it, and a variable whose name could not be
-// read back as one plain word is not written.
-void Cvar_AppendArchived(const char* path);
+// read back as one plain word is not written. False when a write failed
+// (the file cannot be trusted whole).
+bool Cvar_WriteArchived(FILE* file);
+// The same lines appended to the file at path; false when it could not be
+// opened or a write or its close failed.
+bool Cvar_AppendArchived(const char* path);
 const char* Cvar_InfoString(int mask);
 const char* Cvar_UserInfo();
 const char* Cvar_ServerInfo();

@@ -195,6 +195,7 @@ struct ServerVars {
     ConsoleVariable* host_speeds;
     ConsoleVariable* maxentities;
     ConsoleVariable* clients_per_address;   // slots one remote host may hold
+    ConsoleVariable* signon_grace;          // seconds a sign-on keeps its slot on a full server
     ConsoleVariable* connect_silence;       // seconds before a silent new slot is freed
 };
 
@@ -242,6 +243,20 @@ int SV_GameLibraryLoaded();
 void Sys_ReleaseUnloadedGame();
 void SV_LoadGameLibrary();
 void SV_ShutdownGameLibrary();
+
+// Held around every call into the game library. A shutdown asked for while
+// game code is on the stack (a game error unwinding through it) waits until
+// the outermost call has been left: the game's own cleanup on the way out
+// still uses the memory the shutdown frees.
+struct SV_GameCallScope {
+    SV_GameCallScope();
+    ~SV_GameCallScope();
+    SV_GameCallScope(const SV_GameCallScope&) = delete;
+    SV_GameCallScope& operator=(const SV_GameCallScope&) = delete;
+};
+// The shutdown behind the engine's error routine: at once, or (game code on
+// the stack) once the game has been left.
+void SV_ShutdownWhenOutOfGame(const char* final_message, int reconnect);
 void SV_FillServices(EngineServices* services);
 // Test seam: a function that stands in for loading the library (null: load).
 using GameApiSource = GameExports* (*)(EngineServices* services);

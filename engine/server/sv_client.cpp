@@ -101,7 +101,10 @@ bool SV_StampAddress(char* userinfo, NetAddress address) {
 
 void SV_DisconnectClient(ClientSlot* slot) {
     Msg_WriteByte(&slot->channel.message, svc_disconnect);
-    if (slot->state == SLOT_SPAWNED && ge && slot->edict) ge->client_disconnect(slot->edict);
+    if (slot->state == SLOT_SPAWNED && ge && slot->edict) {
+        SV_GameCallScope in_game;
+        ge->client_disconnect(slot->edict);
+    }
     SV_FreeDownload(slot);
     slot->state = SLOT_ZOMBIE;
     slot->name[0] = 0;
@@ -109,7 +112,10 @@ void SV_DisconnectClient(ClientSlot* slot) {
 
 void SV_ApplyUserinfo(ClientSlot* slot) {
     SV_StampAddress(slot->userinfo, slot->channel.remote);
-    if (ge && slot->edict) ge->client_userinfo_changed(slot->edict, slot->userinfo);
+    if (ge && slot->edict) {
+        SV_GameCallScope in_game;
+        ge->client_userinfo_changed(slot->edict, slot->userinfo);
+    }
     // The game may rewrite the text; the address stays the channel's.
     SV_StampAddress(slot->userinfo, slot->channel.remote);
 
@@ -171,7 +177,10 @@ void SV_RunClientMove(ClientSlot* slot, const UserCommand* cmd) {
     }
     // The game gets its own copy; ours is kept as the last command.
     UserCommand copy = *cmd;
-    if (ge && slot->edict) ge->client_think(slot->edict, &copy);
+    if (ge && slot->edict) {
+        SV_GameCallScope in_game;
+        ge->client_think(slot->edict, &copy);
+    }
 }
 
 void SV_ReadClientMessage(ClientSlot* slot, SizeBuffer* msg) {

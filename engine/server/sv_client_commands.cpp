@@ -176,7 +176,10 @@ void SV_Begin_f() {
         return;
     }
     sv_client->state = SLOT_SPAWNED;
-    if (ge && sv_player) ge->client_begin(sv_player);
+    if (ge && sv_player) {
+        SV_GameCallScope in_game;
+        ge->client_begin(sv_player);
+    }
     Cbuf_RestoreDeferred();
 }
 
@@ -231,7 +234,10 @@ void SV_RunClientCommand(const char* text) {
         Com_Seams().cl_local_activate(0);
         return;
     }
-    if (sv.state == SERVER_GAME && ge && sv_player) ge->client_command(sv_player);
+    if (sv.state == SERVER_GAME && ge && sv_player) {
+        SV_GameCallScope in_game;
+        ge->client_command(sv_player);
+    }
 }
 
 void SV_AdvanceToNextServer() {

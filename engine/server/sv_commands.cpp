@@ -331,6 +331,7 @@ void SV_ServerCommand_f() {
         Com_Print("usage: sv <game command> [arguments]\n");
         return;
     }
+    SV_GameCallScope in_game;
     ge->server_command();
 }
 

@@ -5,6 +5,7 @@
 // protocol read.
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,50 @@ int SlotsOfHost() {
     return count;
 }
 
+// Whether the sender's host holds a slot that has not played yet.
+bool HostSigningOn() {
+    for (int i = 0; i < svs.max_clients; ++i) {
+        const ClientSlot* c = &svs.clients[i];
+        if ((c->state == SLOT_CONNECTED || c->state == SLOT_SPAWNED) && !c->played &&
+            NET_SameHost(g_from, c->channel.remote))
+            return true;
+    }
+    return false;
+}
+
+// On a full server, the slot a connect from a new host takes over: the one
+// that has been signing on longest without playing, held by another host,
+// once it has had `sv_signon_grace` seconds to finish. Connects resent
+// without end then hold no place a real player wants, while a player in the
+// middle of his sign-on keeps his. A host still signing on somewhere takes
+// nothing (squatters cannot take each other's slots in turn), nor is the
+// local machine's slot or a download in progress given up. Null when there
+// is none.
+ClientSlot* SlotGivenUp() {
+    if (HostSigningOn()) return nullptr;
+    const int grace = static_cast<int>(std::clamp(sv_vars.signon_grace->value, 0.0f, 3600.0f) * 1000.0f);
+    ClientSlot* oldest = nullptr;
+    for (int i = 0; i < svs.max_clients; ++i) {
+        ClientSlot* c = &svs.clients[i];
+        if ((c->state != SLOT_CONNECTED && c->state != SLOT_SPAWNED) || c->played || c->download) continue;
+        if (NET_IsLoopback(c->channel.remote) || NET_SameHost(g_from, c->channel.remote)) continue;
+        const int age = svs.real_time - c->signon_time;
+        if (age < grace) continue;
+        if (!oldest || c->signon_time < oldest->signon_time) oldest = c;
+    }
+    if (!oldest) return nullptr;
+    if (SV_LogAllowed(g_from)) {
+        char newcomer[64];
+        Str_Copy(newcomer, NET_AddressText(g_from), sizeof(newcomer));
+        Com_Print("%s did not finish signing on, slot given to %s\n", NET_AddressText(oldest->channel.remote),
+                  newcomer);
+    }
+    SV_DisconnectClient(oldest);
+    Netchan_Send(&oldest->channel, 0, nullptr);
+    oldest->state = SLOT_FREE;
+    return oldest;
+}
+
 void SVC_DirectConnect() {
     Com_DevPrint("SVC_DirectConnect ()\n");
     const int version = Text_ToInt(Cmd_Arg(1));
@@ -231,6 +276,7 @@ void SVC_DirectConnect() {
     }
     for (int i = 0; i < svs.max_clients && !slot; ++i)
         if (svs.clients[i].state == SLOT_FREE) slot = &svs.clients[i];
+    if (!slot && !loopback) slot = SlotGivenUp();
     if (!slot) {
         Refuse("Server is full.\n");
         Com_DevPrint("Rejected a connection.\n");
@@ -251,7 +297,12 @@ void SVC_DirectConnect() {
     sv_client = slot;
     sv_player = slot->edict;
 
-    if (!ge || !ge->client_connect(slot->edict, userinfo)) {
+    bool accepted = false;
+    if (ge) {
+        SV_GameCallScope in_game;
+        accepted = ge->client_connect(slot->edict, userinfo);
+    }
+    if (!accepted) {
         Refuse("Connection refused.\n");
         Com_DevPrint("Game rejected a connection.\n");
         slot->state = SLOT_FREE;

@@ -81,7 +81,11 @@ void PF_ClientPrint(Edict* ent, int level, const char* fmt, ...) {
     }
     const int n = SV_NumForEdict(ent);
     if (n < 1 || n > svs.max_clients) Com_RaiseError(ERROR_ABORT_GAME, "cprintf to a non-client");
-    SV_ClientPrint(&svs.clients[n - 1], level, "%s", text);
+    // A player restored from a save keeps his entity while nobody holds
+    // the slot: there is no one to print to.
+    ClientSlot* slot = &svs.clients[n - 1];
+    if (slot->state < SLOT_CONNECTED) return;
+    SV_ClientPrint(slot, level, "%s", text);
 }
 
 void PF_CenterPrint(Edict* ent, const char* fmt, ...) {
@@ -211,6 +215,12 @@ void PF_Unicast(Edict* ent, int reliable) {
     if (n < 1 || n > svs.max_clients) return;
     ClientSlot* slot = &svs.clients[n - 1];
     SizeBuffer& mc = sv.multicast;
+    // The entity of a player restored from a save is in use while its slot
+    // is empty (its buffers have no room); what was written is dropped.
+    if (slot->state < SLOT_CONNECTED) {
+        SZ_Reset(&mc);
+        return;
+    }
     if (reliable) {
         // Layouts never crowd out other reliable data.
         if (mc.cur_size > 0 && mc.data[0] == svc_layout &&
@@ -338,6 +348,42 @@ void SV_FillServices(EngineServices* s) {
     };
 }
 
+namespace {
+
+int g_game_depth = 0;
+struct DeferredShutdown {
+    bool pending = false;
+    char final_message[kPrintSize] = {};
+    int reconnect = 0;
+};
+DeferredShutdown g_deferred;
+
+}  // namespace
+
+SV_GameCallScope::SV_GameCallScope() { ++g_game_depth; }
+
+SV_GameCallScope::~SV_GameCallScope() {
+    if (--g_game_depth > 0 || !g_deferred.pending) return;
+    g_deferred.pending = false;
+    // Runs while an error unwinds: nothing may escape from here.
+    try {
+        SV_ShutdownServer(g_deferred.final_message, g_deferred.reconnect);
+    } catch (const ComError&) {
+    }
+}
+
+void SV_ShutdownWhenOutOfGame(const char* final_message, int reconnect) {
+    if (g_game_depth == 0) {
+        SV_ShutdownServer(final_message, reconnect);
+        return;
+    }
+    // The first reason is the one the players are told.
+    if (g_deferred.pending) return;
+    g_deferred.pending = true;
+    Str_Copy(g_deferred.final_message, final_message ? final_message : "", sizeof(g_deferred.final_message));
+    g_deferred.reconnect = reconnect;
+}
+
 void SV_ShutdownGameLibrary() {
     if (!ge) return;
     GameExports* game = ge;
@@ -357,7 +403,10 @@ void SV_LoadGameLibrary() {
         Com_RaiseError(ERROR_ABORT_GAME, "game is version %i, not %i", game->api_version, GAME_API_VERSION);
     }
     ge = game;
-    ge->init_game();
+    {
+        SV_GameCallScope in_game;
+        ge->init_game();
+    }
     // The engine walks the entity array by this stride; a table that does not
     // describe an array of at least the engine's head would be read wrongly.
     if (!ge->edicts || ge->edict_size < static_cast<int>(sizeof(EdictHeader)))

@@ -219,7 +219,11 @@ void SV_StartLevel(int attract_loop, const char* level, int load_game) {
     } else {
         SV_SendClientMessages();
         SV_SpawnServer(name, spot, SERVER_GAME, attract_loop, load_game);
-        Cbuf_SaveDeferred();
+        // The rest of the command text waits until the local player is in
+        // the level. A dedicated server has no local player to wait for: its
+        // level is loaded by now and the text runs on (else `+load x +quit`
+        // would never quit).
+        if (!Com_IsDedicated()) Cbuf_SaveDeferred();
     }
     SV_BroadcastStuffText("reconnect\n");
 }
@@ -281,6 +285,7 @@ void SV_SpawnServer(const char* name, const char* spawn_point, ServerState state
     sv.state = SERVER_LOADING;
     const char* entity_text = CM_EntityText();
     if (ge) {
+        SV_GameCallScope in_game;
         ge->spawn_map_entities(sv.name, entity_text ? entity_text : "", spawn_point ? spawn_point : "");
         ge->run_frame();
         ge->run_frame();
@@ -318,8 +323,14 @@ void SV_ReloadSavedLevel() {
     if (!f) return;
     fclose(f);
     SV_ClearAreaTree();
-    if (!SV_ReadLevelFile()) return;
+    if (!SV_ReadLevelFile()) {
+        // A saved game whose level cannot be read is refused whole rather
+        // than started afresh in its place.
+        if (sv.load_game) Com_RaiseError(ERROR_ABORT_GAME, "The saved game's level %s could not be read", sv.name);
+        return;
+    }
     if (!sv.load_game) {
+        SV_GameCallScope in_game;
         for (int i = 0; i < 100; ++i) ge->run_frame();
     }
 }

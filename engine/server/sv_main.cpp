@@ -105,7 +105,10 @@ void SV_AdvanceGameFrame() {
 
     const bool single_player_pause = sv_vars.paused->value != 0 && sv_vars.maxclients->value <= 1;
     if (!single_player_pause && ge) {
-        ge->run_frame();
+        {
+            SV_GameCallScope in_game;
+            ge->run_frame();
+        }
         // Real time is never more than one tick ahead of game time.
         if (sv.time < static_cast<uint32_t>(svs.real_time)) {
             if (sv_vars.showclamp->value != 0) Com_Print("sv highclamp\n");
@@ -125,7 +128,7 @@ void SV_ClearEntityEvents() {
 
 void SeamInitVars() { SV_InitServerVars(); }
 void SeamFrame(int msec) { SV_ServerFrame(msec); }
-void SeamShutdown(const char* final_message, int reconnect) { SV_ShutdownServer(final_message, reconnect); }
+void SeamShutdown(const char* final_message, int reconnect) { SV_ShutdownWhenOutOfGame(final_message, reconnect); }
 
 }  // namespace
 
@@ -178,6 +181,7 @@ void SV_InitServerVars() {
     sv_vars.host_speeds = Cvar_FindOrCreate("host_speeds", "0", 0);
     sv_vars.maxentities = Cvar_FindOrCreate("maxentities", "2048", CVAR_LATCHED);
     sv_vars.clients_per_address = Cvar_FindOrCreate("sv_clients_per_address", "4", CVAR_ARCHIVE);
+    sv_vars.signon_grace = Cvar_FindOrCreate("sv_signon_grace", "5", CVAR_ARCHIVE);
     sv_vars.connect_silence = Cvar_FindOrCreate("sv_connect_silence", CONNECT_SILENCE_DEFAULT, 0);
 
     SZ_Setup(&sv_incoming, g_incoming_buffer, MAX_MSGLEN);

@@ -7,6 +7,8 @@
 // temporary name and renamed when every write succeeded, and a folder copy
 // fills a temporary folder that is renamed over the old one only when every
 // file arrived. A file read back is checked whole before anything uses it.
+#include <fcntl.h>
+
 #include <ctime>
 #include <cstdio>
 #include <cstring>
@@ -131,6 +133,45 @@ bool WipeFolder(const std::string& folder) {
     return !ec;
 }
 
+// A save folder whose replacement was cut short between its two renames (a
+// kill, a power cut) is missing while its previous copy waits as ".old":
+// that copy takes its place again, so the save stays loadable.
+void RecoverFolder(const std::string& folder) {
+    std::error_code ec;
+    const std::string old = folder + ".old";
+    if (fs::exists(folder, ec) || !fs::is_regular_file(old + "/server.ssv", ec)) return;
+    fs::rename(old, folder, ec);
+    if (!ec) Com_Print("%s was restored from its previous copy\n", folder.c_str());
+}
+
+// Puts the filled folder in the place of `to`. Where the file system can,
+// the two trade places in one step and there is never a moment without a
+// whole save under the name; otherwise the old folder steps aside as ".old"
+// first (RecoverFolder brings it back if nothing follows).
+bool PutFolderInPlace(const std::string& filling, const std::string& to) {
+    std::error_code ec;
+    const std::string old = to + ".old";
+    RecoverFolder(to);
+    if (!fs::exists(to, ec)) {
+        fs::rename(filling, to, ec);
+        return !ec;
+    }
+    if (renameat2(AT_FDCWD, filling.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        WipeFolder(filling);
+        return true;
+    }
+    if (!WipeFolder(old)) return false;
+    fs::rename(to, old, ec);
+    if (ec) return false;
+    fs::rename(filling, to, ec);
+    if (ec) {
+        fs::rename(old, to, ec);
+        return false;
+    }
+    WipeFolder(old);
+    return true;
+}
+
 }  // namespace
 
 bool SV_SaveFolderNameSafe(const char* name) {
@@ -165,7 +206,10 @@ bool SV_WriteServerFile(int autosave) {
         Com_Print("Couldn't write %s\n", path.c_str());
         return false;
     }
-    if (!GameWrote(SavePath(CURRENT, "game.ssv"), [autosave](const char* p) { ge->write_game(p, autosave); })) {
+    if (!GameWrote(SavePath(CURRENT, "game.ssv"), [autosave](const char* p) {
+            SV_GameCallScope in_game;
+            ge->write_game(p, autosave);
+        })) {
         Com_Print("Couldn't write %s\n", SavePath(CURRENT, "game.ssv").c_str());
         return false;
     }
@@ -226,7 +270,10 @@ bool SV_ReadServerFile() {
     }
     SV_StartServer();
     Str_Copy(svs.map_command, level_command, sizeof(svs.map_command));
-    if (ge && ge->read_game) ge->read_game(SavePath(CURRENT, "game.ssv").c_str());
+    if (ge && ge->read_game) {
+        SV_GameCallScope in_game;
+        ge->read_game(SavePath(CURRENT, "game.ssv").c_str());
+    }
     // The game may have placed its entity array anew: the slots follow it.
     for (int i = 0; ge && i < svs.max_clients; ++i) svs.clients[i].edict = SV_EdictNum(i + 1);
     return true;
@@ -248,7 +295,10 @@ bool SV_WriteLevelFile() {
         return false;
     }
     const std::string sav = SavePath(CURRENT, Com_Format("%s.sav", sv.name));
-    if (!ge || !ge->write_level || !GameWrote(sav, [](const char* p) { ge->write_level(p); })) {
+    if (!ge || !ge->write_level || !GameWrote(sav, [](const char* p) {
+            SV_GameCallScope in_game;
+            ge->write_level(p);
+        })) {
         Com_Print("Couldn't write %s\n", sav.c_str());
         return false;
     }
@@ -280,7 +330,10 @@ bool SV_ReadLevelFile() {
         CM_ReadPortalState(portals);
         fclose(portals);
     }
-    if (ge && ge->read_level) ge->read_level(SavePath(CURRENT, Com_Format("%s.sav", sv.name)).c_str());
+    if (ge && ge->read_level) {
+        SV_GameCallScope in_game;
+        ge->read_level(SavePath(CURRENT, Com_Format("%s.sav", sv.name)).c_str());
+    }
     return true;
 }
 
@@ -323,8 +376,8 @@ bool SV_CopySaveGame(const char* source, const char* destination) {
     const std::string from = SaveFolder(source);
     const std::string to = SaveFolder(destination);
     const std::string filling = to + ".tmp";
-    const std::string old = to + ".old";
     std::error_code ec;
+    RecoverFolder(from);
     bool ok = WipeFolder(filling) && fs::create_directories(filling, ec) && !ec;
     for (const char* name : {"server.ssv", "game.ssv"}) {
         ok = ok && CopyFile((from + "/" + name).c_str(), (filling + "/" + name).c_str());
@@ -346,19 +399,7 @@ bool SV_CopySaveGame(const char* source, const char* destination) {
         ok = ok && !ec;
     }
     // Only a whole copy takes the destination's place.
-    if (ok) {
-        ok = WipeFolder(old);
-        if (ok && fs::exists(to, ec)) {
-            fs::rename(to, old, ec);
-            ok = !ec;
-        }
-        if (ok) {
-            fs::rename(filling, to, ec);
-            ok = !ec;
-            if (!ok) fs::rename(old, to, ec);
-        }
-        WipeFolder(old);
-    }
+    ok = ok && PutFolderInPlace(filling, to);
     if (!ok) {
         WipeFolder(filling);
         Com_Print("Couldn't copy the saved game %s to %s\n", source, destination);
@@ -438,6 +479,7 @@ void SV_Load_f() {
         Com_Print("Bad savedir.\n");
         return;
     }
+    RecoverFolder(SaveFolder(folder));
     if (!Exists(SavePath(folder, "server.ssv"))) {
         Com_Print("No such savegame: %s\n", folder);
         return;

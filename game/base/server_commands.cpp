@@ -1,6 +1,7 @@
 #include "game/base/server_commands.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -98,10 +99,13 @@ void Svcmd_WriteIp_f() {
         const uint32_t c = g_filters[i].compare;
         ok = std::fprintf(f, "sv addip %i.%i.%i.%i\n", Byte(c, 0), Byte(c, 1), Byte(c, 2), Byte(c, 3)) > 0;
     }
+    ok = std::fflush(f) == 0 && ok;
+    const int why = ok ? 0 : errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temporary, path) != 0) {
+        // The old list stays as it was.
         std::remove(temporary);
-        g_engine.client_print(nullptr, PRINT_HIGH, "Couldn't write %s\n", path);
+        g_engine.client_print(nullptr, PRINT_HIGH, "Couldn't write %s (%s)\n", path, std::strerror(why ? why : errno));
     }
 }
 

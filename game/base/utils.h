@@ -7,6 +7,12 @@
 #include "shared/temp_entity_kinds.h"
 
 void ED_Init(Edict* ent);
+// A player entity with somebody in its slot. After a load a saved player's
+// entity is in use while its slot stays empty until he comes back: nothing
+// is sent to it.
+inline bool G_PlayerConnected(const Edict* ent) {
+    return ent && ent->in_use && ent->client && ent->client->pers.connected;
+}
 // A fresh in-use entity; a full array ends the level ("ED_Alloc: no free edicts").
 Edict* ED_Alloc();
 void ED_Free(Edict* ent);

@@ -35,6 +35,27 @@ constexpr bool EveryEntryNamed() {
 }
 static_assert(EveryEntryNamed());
 
+// The classes that are solid through their brush model, sorted.
+constexpr std::array<std::string_view, 20> BRUSH_CLASSES = {
+    "elements_raincloud", "elements_snowcloud", "func_button",          "func_conveyor",
+    "func_door",          "func_door_rotating", "func_door_secret",     "func_explosive",
+    "func_lift",          "func_object",        "func_plat",            "func_rotating",
+    "func_subdoor_base",  "func_subdoor_handle1", "func_subdoor_handle2", "func_train",
+    "func_train_rotating", "func_wall",         "func_water",           "target_character",
+};
+static_assert(std::is_sorted(BRUSH_CLASSES.begin(), BRUSH_CLASSES.end()));
+
+constexpr bool BrushClassesSpawn() {
+    for (const auto name : BRUSH_CLASSES) {
+        if (std::find_if(SPAWN_TABLE.begin(), SPAWN_TABLE.end(), [&](const SpawnEntry& e) { return e.name == name; }) ==
+            SPAWN_TABLE.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(BrushClassesSpawn(), "a brush class is not in the classname table");
+
 }  // namespace
 
 SpawnFn Spawn_Find(const char* classname) {
@@ -52,4 +73,8 @@ SpawnFn Spawn_Find(const char* classname) {
 
 std::span<const SpawnEntry> Spawn_Table() {
     return SPAWN_TABLE;
+}
+
+bool Spawn_NeedsBrushModel(const char* classname) {
+    return classname && std::binary_search(BRUSH_CLASSES.begin(), BRUSH_CLASSES.end(), std::string_view(classname));
 }

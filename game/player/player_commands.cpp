@@ -14,6 +14,7 @@
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
 #include "game/base/spawn.h"
+#include "game/base/spawn_table.h"
 #include "game/base/utils.h"
 #include "game/player/player_chat.h"
 #include "game/player/player_chase.h"
@@ -609,6 +610,13 @@ void Cmd_Spawn(Edict* ent) {
     }
     const char* classname = ArgString();
     if (!classname[0]) {
+        return;
+    }
+    // Such a thing takes its shape from the level's brushes; spawned bare it
+    // would be solid without a shape, and the first trace through it would
+    // end the level for everyone.
+    if (Spawn_NeedsBrushModel(classname)) {
+        g_engine.client_print(ent, PRINT_HIGH, "%s needs a brush model of the level: not spawned\n", classname);
         return;
     }
     Edict* thing = ED_Alloc();

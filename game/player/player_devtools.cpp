@@ -1,6 +1,7 @@
 // Developer tools a player runs from the console: the route-node debugging
 // commands and the light-paint file.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -190,12 +191,26 @@ void Player_BurnSave(Edict* ent) {
         std::snprintf(folder, sizeof(folder), "%s/%s/maps", base_text, dir_text);
         mkdir(folder, 0755);
     }
-    FILE* f = fits ? std::fopen(path, "ab") : nullptr;
+    // The file grows by the new records: the old ones and the new are written
+    // to a temporary file renamed over it only when all of it was written,
+    // so a full disk never leaves half a record behind.
+    char temporary[sizeof(path) + 4];
+    std::snprintf(temporary, sizeof(temporary), "%s.tmp", path);
+    FILE* f = fits ? std::fopen(temporary, "wb") : nullptr;
     if (!f) {
         g_engine.client_print(ent, PRINT_HIGH, "Couldn't open %s for writing.\n", path);
         return;
     }
     bool ok = true;
+    if (FILE* old = std::fopen(path, "rb")) {
+        uint8_t block[4096];
+        size_t got = 0;
+        while (ok && (got = std::fread(block, 1, sizeof(block), old)) > 0) {
+            ok = std::fwrite(block, 1, got, f) == got;
+        }
+        ok = ok && !std::ferror(old);
+        std::fclose(old);
+    }
     for (int i = 0; i < paint_count && ok; ++i) {
         const LightPaint& p = paints[i];
         uint8_t record[RECORD_SIZE];
@@ -209,10 +224,13 @@ void Player_BurnSave(Edict* ent) {
         record[17] = p.intensity;
         ok = std::fwrite(record, 1, sizeof(record), f) == sizeof(record);
     }
+    ok = std::fflush(f) == 0 && ok;
+    const int why = ok ? 0 : errno;
     ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        // The records stay for another try.
-        g_engine.client_print(ent, PRINT_HIGH, "Couldn't write %s.\n", path);
+    if (!ok || std::rename(temporary, path) != 0) {
+        // The old file stays as it was, the records stay for another try.
+        std::remove(temporary);
+        g_engine.client_print(ent, PRINT_HIGH, "Couldn't write %s (%s).\n", path, std::strerror(why ? why : errno));
         return;
     }
     paint_count = 0;

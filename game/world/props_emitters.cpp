@@ -99,15 +99,16 @@ void Prop_SpawnCloud(Edict* ent) {
     ent->next_think = level.time + 1.0f;
 }
 
-// The cloud goes out once, reliably, to every player in the game; a player
-// who begins later gets the same bytes then (Prop_SendCloudsTo), so that
-// nobody sees it twice or never.
+// The cloud goes out once, reliably, to every player in the game (a saved
+// player's slot that nobody holds gets nothing); a player who begins later
+// gets the same bytes then (Prop_SendCloudsTo), so that nobody sees it twice
+// or never.
 void Prop_RainThink(Edict* self) {
     self->fxdensity = Prop_MapNumber(self->fxdensity, 1, DENSITY_MAX, DENSITY_DEFAULT);
     self->count = CLOUD_SENT;
     for (int i = 1; i <= game.maxclients; ++i) {
         Edict* player = &g_edicts[i];
-        if (player->in_use && player->client) {
+        if (G_PlayerConnected(player)) {
             WriteCloud(self);
             g_engine.send_unicast(player, 1);
         }

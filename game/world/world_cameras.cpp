@@ -52,7 +52,7 @@ void RunForFirstPlayer(const char* script) {
         return;
     }
     Edict* first = &g_edicts[1];
-    if (game.maxclients >= 1 && first->in_use && first->client) {
+    if (game.maxclients >= 1 && G_PlayerConnected(first)) {
         EP_RunScript(first, script);
     }
 }

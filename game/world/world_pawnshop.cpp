@@ -246,7 +246,7 @@ void CloseShop(Edict* player) {
 
 Edict* FirstPlayer() {
     Edict* ent = &g_edicts[1];
-    return game.maxclients >= 1 && ent->in_use && ent->client ? ent : nullptr;
+    return game.maxclients >= 1 && G_PlayerConnected(ent) ? ent : nullptr;
 }
 
 // The refusal or pitch for the selected item; true when it can be bought.

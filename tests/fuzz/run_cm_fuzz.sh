@@ -10,7 +10,7 @@ fixtures=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 CXX=${CXX:-clang++} cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 4
+cmake --build "$build" -j 4 --target cm_load_fuzz
 
 mkdir -p "$build/corpus" "$build/artifacts"
 if [ -n "$fixtures" ]; then

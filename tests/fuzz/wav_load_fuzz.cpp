@@ -30,6 +30,7 @@ void* Z_Malloc(int size, int) { return calloc(1, size_t(size)); }
 void Z_Free(void* p) { free(p); }
 int FS_ReadWhole(const char*, void**) { return -1; }
 void FS_Release(void*) {}
+SoundCache* S_CacheOf(Sfx* sfx) { return sfx ? sfx->cache : nullptr; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WavInfo info;

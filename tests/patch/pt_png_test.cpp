@@ -170,6 +170,8 @@ TEST(PngDecode, HostileAndUnsupportedFilesAreRefused) {
         {"0 x 0", {.width = 0, .height = 0}, true},
         {"2^31-1 wide", {.width = 0x7FFFFFFF, .height = 1}, true},
         {"16385 high", {.width = 1, .height = 16385}, true},
+        {"4097 wide, whole", {.width = 4097, .height = 1}, false},
+        {"4097 high, whole", {.width = 2, .height = 4097}, false},
         {"depth 16", {.depth = 16}, false},
         {"palette", {.colour = 3}, false},
         {"grey", {.colour = 0}, false},

@@ -308,8 +308,10 @@ TEST_F(HostileClients, ChallengeFloodsPushNobodyOut) {
 TEST_F(HostileClients, OneHostHoldsAFewSlotsAndSilentSlotsAreFreed) {
     // Silent slots are freed after eight seconds here (fifteen by default):
     // time enough for the sign-ons below on a busy machine.
+    // Nobody here takes over a slot still signing on, however slow the
+    // machine: the test is about the limit per host and silent slots.
     auto server = Start({"+set", "maxclients", "6", "+set", "sv_clients_per_address", "4", "+set",
-                         "sv_connect_silence", "8"});
+                         "sv_connect_silence", "8", "+set", "sv_signon_grace", "600"});
     ASSERT_TRUE(server->Ready());
     const int port = server->Port();
 
@@ -490,18 +492,79 @@ void SquattersGiveWay(ServerProcess& server, bool keep_channel_alive) {
     }
 }
 
+// (A slot still signing on is not given to a newcomer here, however long the
+// squatters' own sign-on took: these are about the clocks that free slots.)
 TEST_F(HostileClients, SlotsHeldByRepeatedConnectsAreFreed) {
-    auto server = Start({"+set", "maxclients", "8"});
+    auto server = Start({"+set", "maxclients", "8", "+set", "sv_signon_grace", "600"});
     ASSERT_TRUE(server->Ready());
     SquattersGiveWay(*server, false);
     EXPECT_TRUE(server->WaitFor("sent nothing after connecting", 30));
 }
 
 TEST_F(HostileClients, SlotsThatNeverFinishTheSignOnAreFreed) {
-    auto server = Start({"+set", "maxclients", "8", "+set", "timeout", "15"});
+    auto server = Start({"+set", "maxclients", "8", "+set", "timeout", "15", "+set", "sv_signon_grace", "600"});
     ASSERT_TRUE(server->Ready());
     SquattersGiveWay(*server, true);
     EXPECT_TRUE(server->WaitFor("did not finish signing on", 30));
+}
+
+// Two hosts hold all eight slots and resend their "connect" twice a second,
+// their channels kept alive and never playing. A player who signs on
+// properly gets a slot within seconds (the squatter that waited longest
+// gives way), plays, and keeps it while the squatters go on resending; the
+// squatters cannot take slots from each other or from him.
+TEST_F(HostileClients, AFullServerCannotBeHeldByResentConnects) {
+    auto server = Start({"+set", "maxclients", "8"});
+    ASSERT_TRUE(server->Ready());
+    const int port = server->Port();
+    const char* const hosts[2] = {"127.0.0.51", "127.0.0.52"};
+    std::vector<std::unique_ptr<TestClient>> squatters;
+    for (int n = 0; n < 8; ++n) {
+        squatters.push_back(std::make_unique<TestClient>("s" + std::to_string(n), hosts[n / 4]));
+        TestClient& s = *squatters.back();
+        s.HoldBegin(true);
+        ASSERT_TRUE(s.Open(port, TestUserinfo(s.Name()))) << s.Error();
+        s.SendString("new");
+    }
+    const Host resender[2] = {Host(hosts[0]), Host(hosts[1])};
+    // The squatters' connects again, with their own qports.
+    const auto resend = [&] {
+        for (auto& s : squatters) {
+            const Host& h = resender[s->Name()[1] - '0' < 4 ? 0 : 1];
+            const std::string challenge = h.Ask(port, "getchallenge", 500);
+            if (challenge.rfind("challenge ", 0) != 0) continue;
+            h.Send(port, "connect 32 " + std::to_string(s->Qport()) + " " + challenge.substr(10) + " \"" +
+                             TestUserinfo(s->Name()) + "\"");
+            s->SendNothing();
+            s->Pump(0);
+        }
+        server->Pump(0);
+    };
+
+    TestClient player("player", "127.0.0.53");
+    const auto start = Clock::now();
+    bool in = false;
+    while (!in && Clock::now() - start < std::chrono::seconds(60)) {
+        resend();
+        in = player.Open(port, TestUserinfo("player"));
+        if (!in) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(in) << player.Error() << server->Output();
+    player.SendString("new");
+    ASSERT_TRUE(player.PumpUntil([&] { return player.Spawned(); }, kTimeoutMs)) << server->Output();
+    EXPECT_TRUE(server->WaitFor("did not finish signing on, slot given to 127.0.0.53", 30)) << server->Output();
+
+    // He plays on while the squatters resend, and a squatter's host, still
+    // signing on elsewhere, is refused a slot.
+    const auto playing = Clock::now();
+    while (Clock::now() - playing < std::chrono::seconds(8)) {
+        resend();
+        Play({&player}, 500);
+    }
+    EXPECT_FALSE(player.Disconnected()) << server->Output();
+    TestClient ninth("s8", hosts[0]);
+    EXPECT_FALSE(ninth.Open(port, TestUserinfo("s8")));
+    EXPECT_EQ(CountOf(server->Output(), "slot given to"), 1) << server->Output();
 }
 
 TEST_F(HostileClients, ControlCharactersInChatNeverReachTheTerminal) {

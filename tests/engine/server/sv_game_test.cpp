@@ -214,6 +214,63 @@ TEST_F(SvGame, GameErrorEndsTheLevel) {
     EXPECT_EQ(fake::calls.shutdown, 1);
 }
 
+// A game error raised deep in game code unwinds through the game's own
+// cleanup, which still writes into memory the game holds; the server ends
+// the level only once the unwinding has left the game. Under the address
+// sanitizer an early shutdown shows as a write into freed memory.
+TEST_F(SvGame, GameErrorEndsTheLevelOnlyOnceOutOfTheGame) {
+    static constexpr int kGameTag = 766;
+    static int* held = nullptr;
+    static bool armed = false;
+    static int shutdowns_at_cleanup = -1;
+    static void (*const error_in_game)() = [] {
+        held = static_cast<int*>(fake::services.tag_alloc(4 * sizeof(int), kGameTag));
+        struct Guard {
+            ~Guard() {
+                shutdowns_at_cleanup = fake::calls.shutdown;
+                held[0] = 1;   // the game's cleanup on the way out
+                held[3] = 2;
+            }
+        } guard;
+        fake::services.game_error("lost in the %s", "routes");
+    };
+    fake::exports.shutdown_game = [] {
+        ++fake::calls.shutdown;
+        fake::services.free_tag(kGameTag);
+    };
+    fake::exports.server_command = error_in_game;
+    fake::on_frame = [] {
+        if (armed) error_in_game();
+    };
+    struct Case {
+        const char* name;
+        void (*run)();
+    };
+    const Case cases[] = {
+        // Frames until the level's time is due and the game runs.
+        {"server frame", [] {
+             for (int i = 0; i < 100; ++i) SV_ServerFrame(100);
+         }},
+        {"console command", [] { fake::Run("sv anything"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        armed = false;
+        StartLevel();
+        armed = true;
+        shutdowns_at_cleanup = -1;
+        const int before = fake::calls.shutdown;
+        ERROR_LEVEL level = ERROR_FATAL;
+        EXPECT_EQ(fake::ErrorOf(c.run, &level), "Game Error: lost in the routes");
+        EXPECT_EQ(level, ERROR_ABORT_GAME);
+        EXPECT_EQ(shutdowns_at_cleanup, before) << "the game was shut down under its own feet";
+        EXPECT_EQ(fake::calls.shutdown, before + 1);
+        EXPECT_EQ(svs.initialized, 0);
+        EXPECT_EQ(ge, nullptr);
+    }
+    armed = false;
+}
+
 TEST_F(SvGame, LayoutsNeverCrowdOutReliableData) {
     StartLevel();
     ClientSlot* slot = ConnectSlot();

@@ -566,6 +566,7 @@ TEST_F(PropTest, CloudsGoOutOnceAndAgainToLateClients) {
     Edict* player = Ent(1);
     player->in_use = 1;
     player->client = &game.clients[0];
+    player->client->pers.connected = 1;
     Fake().unicasts.clear();
     RunFrames(9);
     EXPECT_TRUE(Fake().unicasts.empty());
@@ -579,6 +580,7 @@ TEST_F(PropTest, CloudsGoOutOnceAndAgainToLateClients) {
     EXPECT_EQ(rain.reliable, 1);
     EXPECT_EQ(snow.writes, (std::vector<std::string>{"b 4", "b 37", "p 228 264 332", "s 1000", "s 256", "s 128",
                                                      "s 64"}));
+    EXPECT_EQ(snow.ent, player);
     RunFrames(30);
     EXPECT_EQ(Fake().unicasts.size(), 2u);   // once only
 
@@ -588,6 +590,23 @@ TEST_F(PropTest, CloudsGoOutOnceAndAgainToLateClients) {
     ASSERT_EQ(Fake().unicasts.size(), 2u);
     EXPECT_EQ(Fake().unicasts[0].writes, rain.writes);
     EXPECT_EQ(Fake().unicasts[1].writes, snow.writes);
+}
+
+// After a load a saved player's entity is in use while nobody holds his
+// slot: the clouds are not sent to it, and reach him when he begins.
+TEST_F(PropTest, CloudsSkipASavedPlayerNobodyHolds) {
+    Spawn(WORLD_BLOCK + EntityBlock("elements_raincloud", {{"model", "*1"}}));
+    Edict* player = Ent(1);
+    player->in_use = 1;
+    player->client = &game.clients[0];
+    player->client->pers.connected = 0;
+    Fake().unicasts.clear();
+    RunFrames(40);
+    EXPECT_TRUE(Fake().unicasts.empty());
+    player->client->pers.connected = 1;
+    Prop_SendCloudsTo(player);
+    ASSERT_EQ(Fake().unicasts.size(), 1u);
+    EXPECT_EQ(Fake().unicasts[0].ent, player);
 }
 
 TEST_F(PropTest, ThinCloudIsRefused) {
