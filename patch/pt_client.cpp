@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/patch_layout.h"
@@ -15,6 +16,7 @@
 #include "patch/pt_input.h"
 #include "patch/pt_modes.h"
 #include "patch/pt_net.h"
+#include "patch/pt_net_local.h"
 #include "patch/pt_pacing.h"
 
 namespace {
@@ -85,6 +87,32 @@ void ApplyMouseMode(const PatchServices& s) {
     g_in_mouse_seen = 1.0f;
 }
 
+// The time scale a game runs at: its own text's value alone, and 1 in a
+// game of more than one player.
+void GameTimescale(const PatchServices& s) {
+    ConsoleVariable* ts = s.Cvar_Find ? s.Cvar_Find("timescale") : nullptr;
+    if (!ts || !ts->text) return;
+    const char* max_clients = Pt_Engine().config_string ? Pt_Engine().config_string(CONFIG_MAX_CLIENTS) : "";
+    const bool multiplayer = max_clients && std::atoi(max_clients) >= 2;
+    ts->value = multiplayer ? 1.0f : float(std::atof(ts->text));
+}
+
+// A demo played fast has no vertical sync (it would hold every frame to
+// the display); at normal speed the variable's own setting returns.
+void DemoSwapInterval(const PatchServices& s, float speed) {
+    ConsoleVariable* sync = s.Cvar_Find ? s.Cvar_Find("gl_swapinterval") : nullptr;
+    if (!sync || !sync->text) return;
+    if (speed > 1.0f) {
+        if (sync->value != 0.0f) {
+            sync->value = 0.0f;
+            sync->modified = 1;
+        }
+    } else if (sync->value == 0.0f) {
+        sync->value = float(std::atof(sync->text));
+        if (sync->value != 0.0f) sync->modified = 1;
+    }
+}
+
 int FrameGate(int* acc) {
     PatchRecord* r = Record();
     if (!r || !r->state.cls || !r->services.CL_NetworkFrame) return 0;
@@ -128,11 +156,16 @@ int FrameGate(int* acc) {
     in.attack_just_pressed = r->state.attack_state && (*r->state.attack_state & 2) != 0;
 
     const PacingDecision d = Pacing_Gate(&g_pacing, in);
+    // An idle game (minimised, no connection) stops its sound output, and
+    // starts it again as soon as the player is back.
+    if ((d.pause_output || d.resume_output) && s.Snd_PauseOutput) s.Snd_PauseOutput(d.pause_output ? 1 : 0);
     if (d.sleep_ms > 0) s.Sys_Sleep(d.sleep_ms);
     if (d.clear_acc) *acc = 0;
     // A demo's wheel command takes effect with the frame that shows it.
     if (d.verdict == PACING_RENDER) {
         Pt_DemoFrame();
+        if (!in.server_demo) GameTimescale(s);
+        DemoSwapInterval(s, in.server_demo ? in.demo_speed : 1.0f);
         // A new update rate goes to a server that offers more than the default.
         ConsoleVariable* rate = Patch_Var(PATCH_VAR_CL_UPDATERATE);
         if (rate && rate->modified && cls.state == CONN_ACTIVE && Pt_Connection().server_max_rate > 10) {
@@ -161,13 +194,17 @@ int LoopWait() {
     const bool no_wait =
         !dedicated && Pacing_LoopNoWait(VarValue(PATCH_VAR_CL_ASYNC, 1) != 0, VarValue(PATCH_VAR_R_MAXFPS, 120), timescale);
     // Window messages are read by the network frames (their send step), so
-    // the wait itself only sleeps or polls the clock.
+    // the wait itself only sleeps. It sleeps to the very millisecond the
+    // next frame is due, so frames come at the times a loop polling the
+    // clock would give them, without spending the processor on the polling.
+    const bool may_sleep = dedicated || Pacing_LoopMaySleep(g_pacing.sleep_allowed, g_window_active, conn, menu);
     int now = s.Sys_ElapsedMs();
     while (now - g_loop_last < step) {
-        if (dedicated || Pacing_LoopMaySleep(g_pacing.sleep_allowed, g_window_active, conn, menu))
+        if (!may_sleep && no_wait) break;
+        if (s.Sys_SleepUntil)
+            s.Sys_SleepUntil(g_loop_last + step);
+        else
             s.Sys_Sleep(1);
-        else if (no_wait)
-            break;
         now = s.Sys_ElapsedMs();
     }
     const int elapsed = now - g_loop_last;

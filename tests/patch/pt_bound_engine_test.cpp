@@ -1,0 +1,325 @@
+// The library bound to the engine in this process, driven through the
+// engine's own callers: the frame length, the main loop's wait, the channel's
+// repeated packets and reliable numbers, the server's command text and the
+// latched variables. Each case runs bound and unbound: without the library
+// the engine keeps its own behaviour.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/client/client.h"
+#include "engine/client/net/cl_patch_net.h"
+#include "engine/client/screen/scr.h"
+#include "engine/foundation/cmd.h"
+#include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/msg.h"
+#include "engine/foundation/netchan.h"
+#include "engine/foundation/seams.h"
+#include "engine/patch_layout.h"
+#include "engine/server/server.h"
+#include "patch/patch_setup.h"
+#include "support/command_layers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<int> g_frames;
+void RecordFrame(int msec) { g_frames.push_back(msec); }
+std::string g_console;
+void RecordConsole(const char* text) { g_console += text; }
+
+class BoundEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartCommandLayers();
+        saved_ = engine_patch_record;
+        CL_InstallPatchRecord();
+        CL_InstallNetServices();
+        engine_patch_record.fingerprint = Patch_EngineFingerprint();
+        folder_ = fs::temp_directory_path() / ("bramvel_ptbound_" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "main");
+        Cvar_SetForced("basedir", folder_.c_str());
+        old_cwd_ = fs::current_path();
+        fs::current_path(folder_);
+        Com_Seams().sv_frame = RecordFrame;
+        Com_Seams().con_add_text = RecordConsole;
+        Com_RegisterHostVariables();
+        g_frames.clear();
+        g_console.clear();
+        cls.state = CONN_DISCONNECTED;
+        cls.key_dest = KEYDEST_GAME;
+    }
+    void TearDown() override {
+        engine_patch_record = saved_;
+        Com_WriteServerState(0);
+        cls.state = CONN_DISCONNECTED;
+        fs::current_path(old_cwd_);
+        fs::remove_all(folder_);
+    }
+    // Binds the library (bound) or leaves the engine's own record.
+    void Bind(bool bound) {
+        engine_patch_record = saved_;
+        CL_InstallPatchRecord();
+        CL_InstallNetServices();
+        engine_patch_record.fingerprint = Patch_EngineFingerprint();
+        if (bound) {
+            ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+        }
+    }
+    PatchRecord saved_{};
+    fs::path folder_, old_cwd_;
+};
+
+// The frame pacing owns the frame time: `fixedtime` no longer replaces it,
+// and a slowed time scale no longer rounds a short frame up to 1 ms.
+TEST_F(BoundEngineTest, TheFrameTimeIsThePacedTime) {
+    struct Case {
+        bool bound;
+        const char* fixedtime;
+        const char* timescale;
+        int in;
+        int out;
+    };
+    const Case cases[] = {
+        {false, "50", "1", 3, 50},  {true, "50", "1", 3, 3},   {false, "0", "0.25", 2, 1},
+        {true, "0", "0.25", 2, 0},  {true, "0", "0.25", 8, 2}, {true, "0", "2", 8, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bound ? "bound" : "unbound") + " fixedtime " + c.fixedtime + " timescale " +
+                     c.timescale);
+        Bind(c.bound);
+        Com_Seams().sv_frame = RecordFrame;
+        Cvar_SetForced("fixedtime", c.fixedtime);
+        Cvar_SetForced("timescale", c.timescale);
+        g_frames.clear();
+        Com_Frame(c.in);
+        ASSERT_EQ(g_frames.size(), 1u);
+        EXPECT_EQ(g_frames[0], c.out);
+    }
+    Cvar_SetForced("fixedtime", "0");
+    Cvar_SetForced("timescale", "1");
+}
+
+// The main loop's wait sleeps to the millisecond the next frame is due
+// instead of reading the clock over and over; with no cap on the rate it
+// returns after one pass.
+int g_clock_ms = 1000;
+int g_clock_reads = 0;
+std::vector<int> g_sleeps_until;
+int ReadClock() {
+    // A clock polled in a loop moves on a millisecond every 200 reads.
+    if (++g_clock_reads % 200 == 0) ++g_clock_ms;
+    return g_clock_ms;
+}
+void SleepUntil(int ms) {
+    g_sleeps_until.push_back(ms);
+    if (g_clock_ms < ms) g_clock_ms = ms;
+}
+void SleepFor(int ms) { g_clock_ms += ms; }
+
+TEST_F(BoundEngineTest, TheLoopWaitSleepsToTheNextFrameInsteadOfPolling) {
+    struct Case {
+        const char* name;
+        const char* cpusleep;
+        const char* r_maxfps;
+        CONNECTION_STATE state;
+        bool sleeps;   // false: one pass, no wait
+    };
+    const Case cases[] = {
+        {"in the level, cpusleep 0", "0", "120", CONN_ACTIVE, true},
+        {"in the level, cpusleep 1", "1", "120", CONN_ACTIVE, true},
+        {"not connected", "0", "120", CONN_DISCONNECTED, true},
+        {"no cap on the rate", "0", "0", CONN_ACTIVE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bind(true);
+        PatchServices& s = engine_patch_record.services;
+        s.Sys_ElapsedMs = ReadClock;
+        s.Sys_SleepUntil = SleepUntil;
+        s.Sys_Sleep = SleepFor;
+        Cvar_SetForced("cl_async", "1");
+        Cvar_SetForced("cpusleep", c.cpusleep);
+        Cvar_SetForced("r_maxfps", c.r_maxfps);
+        Cvar_SetForced("timescale", "1");
+        cls.state = c.state;
+        const auto wait = engine_patch_record.client.loop_wait;
+        ASSERT_NE(wait, nullptr);
+        wait();   // the first call starts the loop's clock
+        g_sleeps_until.clear();
+        g_clock_reads = 0;
+        const int start = g_clock_ms;
+        const int elapsed = wait();
+        if (c.sleeps) {
+            EXPECT_EQ(g_sleeps_until, std::vector<int>{start + 1});
+            EXPECT_EQ(elapsed, 1);
+        } else {
+            EXPECT_TRUE(g_sleeps_until.empty());
+            EXPECT_EQ(elapsed, 0);
+        }
+        EXPECT_LE(g_clock_reads, 3) << "the wait polled the clock";
+    }
+    Cvar_SetForced("r_maxfps", "120");
+    Cvar_SetForced("cpusleep", "0");
+}
+
+// A packet that comes a second time is refused; with the library the net
+// graph's newest ping sample turns from the ping colour to the repeat colour.
+void BuildPacket(SizeBuffer* msg, uint8_t* storage, int size, int sequence) {
+    SZ_Setup(msg, storage, size);
+    Msg_WriteLong(msg, sequence);
+    Msg_WriteLong(msg, 0);
+    Msg_WriteByte(msg, 6);   // a message kind; never parsed here
+}
+
+TEST_F(BoundEngineTest, ARepeatedPacketRecoloursTheNewestPingSample) {
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        NetChannel chan{};
+        NetAddress from{};
+        from.kind = NETADR_LOOPBACK;
+        Netchan_Open(NETSRC_CLIENT, &chan, from, 0);
+        uint8_t storage[64];
+        SizeBuffer msg;
+        BuildPacket(&msg, storage, sizeof storage, 5);
+        ASSERT_EQ(Netchan_Accept(&chan, &msg), 1);
+        Scr_StoreGraphSample(3.0f, 208);
+        BuildPacket(&msg, storage, sizeof storage, 5);
+        EXPECT_EQ(Netchan_Accept(&chan, &msg), 0);
+        const GraphSample& newest = scr_graph.samples[(scr_graph.counter - 1) % uint32_t(Scr_GraphSize())];
+        EXPECT_EQ(newest.colour, bound ? 204 : 208);
+        // A sample of another colour is left as it is.
+        Scr_StoreGraphSample(3.0f, 0x40);
+        BuildPacket(&msg, storage, sizeof storage, 5);
+        EXPECT_EQ(Netchan_Accept(&chan, &msg), 0);
+        EXPECT_EQ(scr_graph.samples[(scr_graph.counter - 1) % uint32_t(Scr_GraphSize())].colour, 0x40);
+    }
+}
+
+// With the library the channel remembers the number of the packet that
+// carried a reliable block, so a lost block goes again with the first answer
+// that shows it missing.
+TEST_F(BoundEngineTest, TheReliableBlockIsNumberedByThePacketThatCarriedIt) {
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        NetChannel chan{};
+        NetAddress to{};
+        to.kind = NETADR_LOOPBACK;
+        Netchan_Open(NETSRC_CLIENT, &chan, to, 0);
+        Msg_WriteString(&chan.message, "stuff");
+        const int carried_by = chan.outgoing_sequence;
+        Netchan_Send(&chan, 0, nullptr);
+        EXPECT_EQ(chan.last_reliable_sequence, bound ? carried_by : carried_by + 1);
+        // The other side answers the packet after it without the block's
+        // bit: the block was lost and goes again (the engine waits for one
+        // more answer).
+        Netchan_Send(&chan, 0, nullptr);
+        uint8_t storage[64];
+        SizeBuffer answer;
+        SZ_Setup(&answer, storage, sizeof storage);
+        Msg_WriteLong(&answer, 1);
+        Msg_WriteLong(&answer, carried_by + 1);
+        Msg_WriteByte(&answer, 6);
+        ASSERT_EQ(Netchan_Accept(&chan, &answer), 1);
+        EXPECT_EQ(Netchan_ReliablePending(&chan), bound ? 1 : 0);
+    }
+}
+
+// A latched variable: without a local server the game folder waits while
+// the client plays on a remote server; while the local server plays a demo
+// to a client that signs on, a latched change applies at once.
+TEST_F(BoundEngineTest, LatchedChangesFollowTheClientAndTheDemo) {
+    struct Case {
+        const char* name;
+        bool bound;
+        int server_state;
+        CONNECTION_STATE client;
+        const char* variable;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"remote game, engine", false, 0, CONN_ACTIVE, "game", false},
+        {"remote game, library", true, 0, CONN_ACTIVE, "game", true},
+        {"no game, library", true, 0, CONN_DISCONNECTED, "game", false},
+        {"demo signing on, engine", false, 4, CONN_CONNECTED, "deathmatch", true},
+        {"demo signing on, library", true, 4, CONN_CONNECTED, "deathmatch", false},
+        {"demo watched, library", true, 4, CONN_ACTIVE, "deathmatch", true},
+        {"game level, library", true, 2, CONN_CONNECTED, "deathmatch", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bind(c.bound);
+        Cvar_FindOrCreate("game", "", CVAR_LATCHED | CVAR_SERVERINFO);
+        Cvar_FindOrCreate("deathmatch", "0", CVAR_LATCHED);
+        Cvar_SetForced(c.variable, "");
+        Com_WriteServerState(c.server_state);
+        cls.state = c.client;
+        Cvar_SetString(c.variable, "1");
+        const ConsoleVariable* v = Cvar_Find(c.variable);
+        ASSERT_NE(v, nullptr);
+        EXPECT_STREQ(v->text, c.waits ? "" : "1");
+        Com_WriteServerState(0);
+        cls.state = CONN_DISCONNECTED;
+        Cvar_SetForced(c.variable, c.variable[0] == 'g' ? "" : "0");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The map command with an absolute path: only an existing regular file that
+// ends in the demo extension gets past the level rule, and only with the
+// library. Everything here is refused, bound or not, before anything changes.
+TEST_F(BoundEngineTest, AnAbsolutePathThatIsNoDemoFileGetsTheLevelRulesRefusal) {
+    fs::create_directories(folder_ / "saved" / "folder.rcd");
+    std::ofstream(folder_ / "saved" / "notes.txt") << "text";
+    std::ofstream(folder_ / "saved" / "real.rcd") << "demo";
+    fs::create_symlink("/dev/null", folder_ / "saved" / "device.rcd");
+    const std::string saved = (folder_ / "saved").string();
+    const std::string refused[] = {
+        saved + "/missing.rcd",    // no such file
+        saved + "/folder.rcd",     // a folder
+        saved + "/device.rcd",     // not a regular file
+        saved + "/notes.txt",      // not a demo
+        saved + "/../saved/missing.rcd",
+    };
+    SV_RegisterOperatorCommands();
+    for (bool bound : {false, true}) {
+        Bind(bound);
+        Com_Seams().con_add_text = RecordConsole;
+        for (const std::string& path : refused) {
+            SCOPED_TRACE(std::string(bound ? "bound " : "unbound ") + path);
+            g_console.clear();
+            Cmd_ExecuteLine(("map \"" + path + "\"").c_str());
+            EXPECT_NE(g_console.find("Refused level"), std::string::npos) << g_console;
+            g_console.clear();
+            Cmd_ExecuteLine(("demomap \"" + path + "\"").c_str());
+            EXPECT_NE(g_console.find("Refused level"), std::string::npos) << g_console;
+        }
+    }
+    // The library remembers nothing from a refused path: the demos folder
+    // is where a later demo of that name is looked for.
+    ASSERT_NE(engine_patch_record.game.demo_open_path, nullptr);
+    EXPECT_EQ(engine_patch_record.game.demo_open_path("missing.rcd"), nullptr);
+    EXPECT_EQ(engine_patch_record.game.demo_open_path("folder.rcd"), nullptr);
+    // An existing demo file is taken by its name, and opened by its path.
+    char name[64];
+    const std::string real = saved + "/real.rcd";
+    ASSERT_EQ(engine_patch_record.game.absolute_demo(real.c_str(), name, sizeof name), 1);
+    EXPECT_STREQ(name, "real.rcd");
+    ASSERT_NE(engine_patch_record.game.demo_open_path("real.rcd"), nullptr);
+    EXPECT_EQ(std::string(engine_patch_record.game.demo_open_path("real.rcd")), real);
+    EXPECT_EQ(engine_patch_record.game.demo_open_path("other.rcd"), nullptr);
+}
+
+}  // namespace
