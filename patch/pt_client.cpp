@@ -39,13 +39,28 @@ float VarValue(PATCH_VAR which, float fallback) {
     return v ? v->value : fallback;
 }
 
+// The engine variables the wait and the gate read a thousand times a
+// second. A variable keeps its place for the life of the process, so each
+// is looked up by name until it exists and then read in place (the set-up
+// forgets them).
+enum ENGINE_VAR : int { EV_DEDICATED, EV_TIMEDEMO, EV_TIMESCALE, EV_COUNT };
+constexpr const char* kEngineVarNames[EV_COUNT] = {"dedicated", "timedemo", "timescale"};
+ConsoleVariable* g_engine_vars[EV_COUNT] = {};
+
 float EngineValue(const char* name, float fallback) {
     PatchRecord* r = Record();
     const ConsoleVariable* v = r && r->services.Cvar_Find ? r->services.Cvar_Find(name) : nullptr;
     return v ? v->value : fallback;
 }
 
-bool Dedicated() { return EngineValue("dedicated", 0) != 0; }
+float EngineValue(ENGINE_VAR which, float fallback) {
+    ConsoleVariable*& v = g_engine_vars[which];
+    PatchRecord* r = Record();
+    if (!v && r && r->services.Cvar_Find) v = r->services.Cvar_Find(kEngineVarNames[which]);
+    return v ? v->value : fallback;
+}
+
+bool Dedicated() { return EngineValue(EV_DEDICATED, 0) != 0; }
 
 PACING_CONN Conn(const ClientSession& cls) {
     if (cls.state == CONN_ACTIVE) return PACING_ACTIVE;
@@ -142,11 +157,11 @@ int FrameGate(int* acc) {
     in.window_active = g_window_active;
     in.has_connection = cls.state >= CONN_CONNECTING;
     in.background_erased = g_background_erased;
-    in.timedemo = EngineValue("timedemo", 0) != 0;
+    in.timedemo = EngineValue(EV_TIMEDEMO, 0) != 0;
     in.async = VarValue(PATCH_VAR_CL_ASYNC, 1) != 0;
     in.cl_maxfps = cl_maxfps;
     in.r_maxfps = r_maxfps;
-    in.timescale = EngineValue("timescale", 1);
+    in.timescale = EngineValue(EV_TIMESCALE, 1);
     in.frame_interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
     in.server_demo = Pt_ServerDemo();
     in.demo_speed = Pt_DemoSpeed();
@@ -186,7 +201,7 @@ int LoopWait() {
         g_loop_last = s.Sys_ElapsedMs();
         g_loop_started = true;
     }
-    const float timescale = EngineValue("timescale", 1);
+    const float timescale = EngineValue(EV_TIMESCALE, 1);
     const int step = Pacing_MinStep(timescale);
     const ClientSession* cls = r->state.cls;
     const PACING_CONN conn = cls ? Conn(*cls) : PACING_NOT_CONNECTED;
@@ -313,6 +328,7 @@ void Patch_PacingFigures(int* frames_per_second, int* worst_ms) {
 }
 
 void Patch_ClientSetup(PatchRecord* record) {
+    for (ConsoleVariable*& v : g_engine_vars) v = nullptr;
     g_pacing_started = false;
     g_loop_started = false;
     g_window_active = true;

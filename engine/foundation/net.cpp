@@ -168,10 +168,16 @@ SOCKET OpenDatagramSocket(const char* who, int family, int protocol) {
         return INVALID_SOCKET;
     }
     if (net_patch.flags.receive_buffer_64k) {
-        // Room for a burst of packets between two frames.
+        // Room for a burst of packets between two frames: at least 64 KB
+        // (a system that gives more keeps its own).
         const int size = 65536;
-        if (WS_setsockopt(s, WS_SOL_SOCKET, WS_SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size) ==
-            SOCKET_ERROR)
+        int current = 0;
+        int length = sizeof current;
+        const bool known =
+            WS_getsockopt(s, WS_SOL_SOCKET, WS_SO_RCVBUF, reinterpret_cast<char*>(&current), &length) != SOCKET_ERROR;
+        if ((!known || current < size) &&
+            WS_setsockopt(s, WS_SOL_SOCKET, WS_SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size) ==
+                SOCKET_ERROR)
             Com_Print("WARNING: %s: setsockopt SO_RCVBUF: %s\n", who, NET_ErrorText());
     }
     uint32_t nonblocking = 1;

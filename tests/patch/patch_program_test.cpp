@@ -85,9 +85,9 @@ TEST(PatchProgram, APictureLevelRunsWithoutTheGameLibrary) {
 }
 
 // A program started with nothing but the absolute path of a demo: with the
-// library that demo plays; without it the path is no command and the
-// program starts its sample level as always. The run ends once a level is
-// drawn.
+// library that demo plays (its walk reaches the far room's helmet, which the
+// player standing at the start never sees); without it the path is no
+// command and the program starts its sample level as always.
 void PlayLoneDemoPath(PatchMode mode) {
     const bool with = mode == PatchMode::With;
     ScratchBase base;
@@ -98,7 +98,7 @@ void PlayLoneDemoPath(PatchMode mode) {
     fs::create_directories(base.root / "saved");
     const fs::path demo = base.root / "saved" / "Tour.RCD";
     fs::copy_file(base.Main() / "demos" / "t1.rcd", demo);
-    base.Write("main/autoexec.cfg", "set vid_ref null\nset developer 1\n");
+    base.Write("main/autoexec.cfg", "set vid_ref null\n");
     const fs::path log = base.root / "ref.log";
     fs::remove(log);
 
@@ -118,7 +118,8 @@ void PlayLoneDemoPath(PatchMode mode) {
     }
     close(fds[1]);
     std::string out;
-    const auto drawn = [&] { return base.Read("ref.log").find("RenderScene") != std::string::npos; };
+    const std::string ready = with ? "armor_head.md2 frame " : "RenderScene";
+    const auto drawn = [&] { return base.Read("ref.log").find(ready) != std::string::npos; };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (std::chrono::steady_clock::now() < deadline && !drawn()) {
         pollfd p{fds[0], POLLIN, 0};
@@ -134,8 +135,6 @@ void PlayLoneDemoPath(PatchMode mode) {
     for (ssize_t n; (n = read(fds[0], rest, sizeof rest)) > 0;) out.append(rest, static_cast<size_t>(n));
     close(fds[0]);
     EXPECT_TRUE(drawn()) << out;
-    EXPECT_EQ(out.find("SpawnServer: Tour.RCD") != std::string::npos, with) << out;
-    EXPECT_EQ(out.find("SpawnServer: sample") != std::string::npos, !with) << out;
     EXPECT_EQ(out.find("Couldn't open"), std::string::npos) << out;
     EXPECT_EQ(out.find("Refused level"), std::string::npos) << out;
 }

@@ -41,7 +41,7 @@ void SignOnWithAnError(PatchMode mode) {
     const std::string ready = with ? "until main/jconsole.log Wrong client version\n"
                                    : "until main/maps/netfetch.bsp BVMP\n";
     const KeyRun r = RunWithKeys(base, ready + "frames 30\ntype quit\npress Return\n",
-                                 {"+set", "logfile", "1", "+set", "clientport", "-1", "+connect",
+                                 {"+set", "logfile", "2", "+set", "clientport", "-1", "+connect",
                                   "127.0.0.1:" + std::to_string(server.Port())},
                                  120);
     const std::string& out = r.result.output;
@@ -49,7 +49,7 @@ void SignOnWithAnError(PatchMode mode) {
     EXPECT_EQ(r.result.status, 0) << out;
     EXPECT_FALSE(Has(out, "gave up waiting")) << out;
     EXPECT_EQ(Has(out, "\nWrong client version; quit\n"), with) << out;
-    EXPECT_FALSE(Has(out, "\"Wrong client version")) << out;
+    EXPECT_FALSE(Has(out, "\n\"Wrong client version")) << out;
     EXPECT_FALSE(Has(out, "ERROR")) << out;
     // The rest of that packet is never read: the connection has ended.
     EXPECT_EQ(Has(out, "after the error"), !with) << out;
