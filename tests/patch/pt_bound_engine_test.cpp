@@ -323,3 +323,122 @@ TEST_F(BoundEngineTest, AnAbsolutePathThatIsNoDemoFileGetsTheLevelRulesRefusal) 
 }
 
 }  // namespace
+
+namespace {
+
+// A server playing a demo with the library answers no connectionless
+// packet (a "ping" gets no "ack"); without it, or with no demo, it answers.
+TEST_F(BoundEngineTest, AServerPlayingADemoLeavesConnectionlessPacketsAlone) {
+    SV_InitServerVars();
+    NetAddress loopback{};
+    loopback.kind = NETADR_LOOPBACK;
+    struct Case {
+        bool bound;
+        bool demo;
+        bool answered;
+    };
+    const Case cases[] = {{false, true, true}, {true, true, false}, {true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bound ? "bound" : "unbound") + (c.demo ? ", demo" : ", no demo"));
+        Bind(c.bound);
+        FILE* demo = c.demo ? tmpfile() : nullptr;
+        sv.state = c.demo ? SERVER_DEMO : SERVER_GAME;
+        sv.demo_file = demo;
+        Netchan_PrintConnectionless(NETSRC_CLIENT, loopback, "ping");
+        SV_ReadPackets();
+        uint8_t storage[256];
+        SizeBuffer reply;
+        SZ_Setup(&reply, storage, sizeof storage);
+        NetAddress from{};
+        bool acked = false;
+        while (NET_GetPacket(NETSRC_CLIENT, &from, &reply))
+            acked = acked || (reply.cur_size >= 7 && std::string(reinterpret_cast<char*>(reply.data) + 4, 3) == "ack");
+        EXPECT_EQ(acked, c.answered);
+        sv.demo_file = nullptr;
+        sv.state = SERVER_DEAD;
+        if (demo) fclose(demo);
+    }
+}
+
+// A server in the same process stamps its frames at the client's frame
+// interval with the library (a demo of 20 updates a second replays at 50 ms a
+// frame), at 100 ms without it.
+TEST_F(BoundEngineTest, ALocalServerStampsItsFramesAtTheClientsInterval) {
+    SV_InitServerVars();
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        if (bound) {
+            ASSERT_NE(engine_patch_record.net.hooks.server_line, nullptr);
+            EXPECT_EQ(engine_patch_record.net.hooks.server_line("\x7Fp upd 20 1"), 1);
+        }
+        svs.initialized = 1;
+        svs.real_time = 0;
+        sv.state = SERVER_DEMO;
+        sv.frame_num = 0;
+        sv.time = 0;
+        SV_ServerFrame(100);
+        EXPECT_EQ(sv.frame_num, 1);
+        EXPECT_EQ(sv.time, bound ? 50u : 100u);
+        svs.initialized = 0;
+        sv.state = SERVER_DEAD;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_ran;
+void Ran() { g_ran.emplace_back(std::string(Cmd_Arg(0)) + (Cmd_ArgCount() > 1 ? std::string(" ") + Cmd_Arg(1) : "")); }
+long DemoPlaying(long* length) {
+    if (length) *length = 1000;
+    return 10;
+}
+
+// The server's command text through the client's allow-list. With the
+// library a "error" line is shown and ends the connection without running;
+// while the local server plays a demo only its sounds, its sign-on step and
+// the update-rate line get through. Without the library the engine's list
+// decides alone.
+TEST_F(BoundEngineTest, ServerCommandTextPassesTheLibraryFirst) {
+    for (const char* name : {"changing", "play", "precache"}) Cmd_AddCommand(name, Ran);
+    struct Case {
+        const char* name;
+        bool bound;
+        bool demo;
+        const char* text;
+        std::vector<std::string> ran;
+        bool disconnects;
+    };
+    const Case cases[] = {
+        {"plain lines, engine", false, false, "changing\nplay a.wav\nprecache 1\n", {"changing", "play a.wav", "precache 1"}, false},
+        {"plain lines, library", true, false, "changing\nplay a.wav\nprecache 1\n", {"changing", "play a.wav", "precache 1"}, false},
+        {"demo, engine", false, true, "changing\nplay a.wav\nprecache 1\n", {"changing", "play a.wav", "precache 1"}, false},
+        {"demo, library", true, true, "changing\nplay a.wav\nprecache 1\n\x7Fp upd 20 1\n", {"play a.wav", "precache 1"}, false},
+        {"error, engine", false, false, "error \"Old client\"\nplay b.wav\n", {"play b.wav"}, false},
+        {"error, library", true, false, "error \"Old client\"\nplay b.wav\n", {}, true},
+        {"error in any case, library", true, false, "ERROR Old client\n", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bind(c.bound);
+        Com_Seams().con_add_text = RecordConsole;
+        if (c.demo) engine_patch_record.services.SV_DemoTell = DemoPlaying;
+        g_console.clear();
+        g_ran.clear();
+        bool disconnected = false;
+        try {
+            CL_AddServerCommandText(c.text);
+        } catch (const ComError& e) {
+            disconnected = e.level == ERROR_DISCONNECT && e.text.empty();
+        }
+        Cbuf_ExecuteAll();
+        EXPECT_EQ(g_ran, c.ran);
+        EXPECT_EQ(disconnected, c.disconnects);
+        EXPECT_EQ(g_console.find("\nOld client\n") != std::string::npos, c.disconnects) << g_console;
+        Cbuf_ExecuteAll();
+    }
+}
+
+}  // namespace
