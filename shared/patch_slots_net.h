@@ -148,6 +148,7 @@ struct PatchNetFlags {
     uint8_t send_signon_now;          // the server answers a signing-on client with reliable data at once
     uint8_t demo_no_connectionless;   // a server playing a demo leaves connectionless packets alone
     uint8_t demo_ignores_reconnect;   // svc_reconnect does nothing while the local server plays a demo
+    uint8_t demo_record_filter;       // a recording leaves out downloads and "cmd " command text
 };
 
 struct PatchNetSlots {
@@ -182,5 +183,6 @@ struct PatchNetSlots {
     X(NET_FLAG_RELIABLE_SENT_NUMBER, FLAG, net.flags.reliable_sent_number, 0, 1)            \
     X(NET_FLAG_SEND_SIGNON_NOW, FLAG, net.flags.send_signon_now, 0, 1)                      \
     X(NET_FLAG_DEMO_NO_CONNECTIONLESS, FLAG, net.flags.demo_no_connectionless, 0, 1)          \
-    X(NET_FLAG_DEMO_IGNORES_RECONNECT, FLAG, net.flags.demo_ignores_reconnect, 0, 1)
+    X(NET_FLAG_DEMO_IGNORES_RECONNECT, FLAG, net.flags.demo_ignores_reconnect, 0, 1)          \
+    X(NET_FLAG_DEMO_RECORD_FILTER, FLAG, net.flags.demo_record_filter, 0, 1)
 // clang-format on

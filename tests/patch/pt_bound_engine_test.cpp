@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/client/client.h"
+#include "engine/client/net/cl_demo.h"
 #include "engine/client/net/cl_patch_net.h"
 #include "engine/client/screen/scr.h"
 #include "engine/foundation/cmd.h"
@@ -438,6 +439,86 @@ TEST_F(BoundEngineTest, ServerCommandTextPassesTheLibraryFirst) {
         EXPECT_EQ(disconnected, c.disconnects);
         EXPECT_EQ(g_console.find("\nOld client\n") != std::string::npos, c.disconnects) << g_console;
         Cbuf_ExecuteAll();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a recording keeps of a received packet: with the library a download
+// packet is left out and "cmd " command text is taken out of the messages
+// before the first one the scan cannot walk; without it every packet goes
+// in whole.
+std::vector<uint8_t> Packet(const std::vector<std::vector<uint8_t>>& messages) {
+    std::vector<uint8_t> p(8, 0);   // the channel's header
+    for (const auto& m : messages) p.insert(p.end(), m.begin(), m.end());
+    return p;
+}
+std::vector<uint8_t> Text(uint8_t kind, const std::string& text, int extra = -1) {
+    std::vector<uint8_t> m{kind};
+    if (extra >= 0) m.push_back(uint8_t(extra));
+    m.insert(m.end(), text.begin(), text.end());
+    m.push_back(0);
+    return m;
+}
+std::vector<uint8_t> ConfigString(int index, const std::string& text) {
+    std::vector<uint8_t> m{svc_configstring, uint8_t(index & 0xFF), uint8_t(index >> 8)};
+    m.insert(m.end(), text.begin(), text.end());
+    m.push_back(0);
+    return m;
+}
+
+TEST_F(BoundEngineTest, ARecordingLeavesOutDownloadsAndCommandsSentBack) {
+    const std::vector<uint8_t> print = Text(svc_print, "hello\n", 2);
+    const std::vector<uint8_t> back = Text(svc_stufftext, "cmd configstrings 1 0\n");
+    const std::vector<uint8_t> sound = Text(svc_stufftext, "play a.wav\n");
+    const std::vector<uint8_t> config = ConfigString(33, "maps/sample.bsp");
+    const std::vector<uint8_t> frame = {svc_frame, 1, 0, 0, 0};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> packet;
+        std::vector<uint8_t> kept_by_library;   // empty: nothing written
+    };
+    const Case cases[] = {
+        {"download", Packet({{svc_download, 0xFF, 0xFF, 0}}), {}},
+        {"chunk", Packet({{svc_pushdownload, 4, 0}}), {}},
+        {"windowed chunk", Packet({{26, 4, 0}}), {}},
+        {"commands among prints", Packet({print, back, config, sound, back}), Packet({print, config, sound}) },
+        {"a command after a frame stays", Packet({back, frame, back}), Packet({frame, back})},
+        {"a skin-list row ends the scan", Packet({ConfigString(CONFIG_STRINGPOOLS, "abc"), back}),
+         Packet({ConfigString(CONFIG_STRINGPOOLS, "abc"), back})},
+        {"text cut short", Packet({{svc_centerprint, 'a', 'b'}}), Packet({{svc_centerprint, 'a', 'b'}})},
+    };
+    for (bool bound : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(bound ? "bound " : "unbound ") + c.name);
+            Bind(bound);
+            FILE* file = tmpfile();
+            ASSERT_NE(file, nullptr);
+            cls.demo_file = file;
+            cls.demo_recording = 1;
+            cls.demo_waiting = 0;
+            std::vector<uint8_t> bytes = c.packet;
+            SizeBuffer msg;
+            SZ_Setup(&msg, bytes.data(), int(bytes.size()));
+            msg.cur_size = int(bytes.size());
+            CL_RecordNetMessage(&msg);
+            const std::vector<uint8_t> expected_packet = bound ? c.kept_by_library : c.packet;
+            std::vector<uint8_t> expected;
+            if (!expected_packet.empty()) {
+                const int length = int(expected_packet.size()) - 8;
+                expected = {uint8_t(length), uint8_t(length >> 8), 0, 0};
+                expected.insert(expected.end(), expected_packet.begin() + 8, expected_packet.end());
+            }
+            std::vector<uint8_t> written(4096);
+            rewind(file);
+            written.resize(fread(written.data(), 1, written.size(), file));
+            EXPECT_EQ(written, expected);
+            cls.demo_recording = 0;
+            cls.demo_file = nullptr;
+            fclose(file);
+        }
     }
 }
 
