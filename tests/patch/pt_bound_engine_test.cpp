@@ -440,6 +440,7 @@ TEST_F(BoundEngineTest, ServerCommandTextPassesTheLibraryFirst) {
         EXPECT_EQ(g_console.find("\nOld client\n") != std::string::npos, c.disconnects) << g_console;
         Cbuf_ExecuteAll();
     }
+    for (const char* name : {"changing", "play", "precache"}) Cmd_RemoveCommand(name);
 }
 
 }  // namespace
@@ -519,6 +520,28 @@ TEST_F(BoundEngineTest, ARecordingLeavesOutDownloadsAndCommandsSentBack) {
             cls.demo_file = nullptr;
             fclose(file);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "changing" from the server: with the library the next frame tells the
+// server at once that the change began (the channel's last send moves
+// 1001 ms back); the engine waits for its usual send.
+TEST_F(BoundEngineTest, ChangingSendsAPacketAtOnce) {
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        if (!Cmd_Exists("changing")) CL_RegisterVariables();
+        cls.disable_screen = 1;   // no loading plaque drawn here
+        cls.state = CONN_ACTIVE;
+        cls.channel.last_sent = 5000;
+        Cmd_ExecuteLine("changing");
+        EXPECT_EQ(cls.state, CONN_CONNECTED);
+        EXPECT_EQ(cls.channel.last_sent, bound ? 3999 : 5000);
+        cls.disable_screen = 0;
     }
 }
 
