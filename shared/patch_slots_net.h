@@ -149,6 +149,7 @@ struct PatchNetFlags {
     uint8_t demo_no_connectionless;   // a server playing a demo leaves connectionless packets alone
     uint8_t demo_ignores_reconnect;   // svc_reconnect does nothing while the local server plays a demo
     uint8_t demo_record_filter;       // a recording leaves out downloads and "cmd " command text
+    uint8_t demo_not_predicted;       // a demo's player is not predicted (not frozen) and looks the recorded way
 };
 
 struct PatchNetSlots {
@@ -184,5 +185,6 @@ struct PatchNetSlots {
     X(NET_FLAG_SEND_SIGNON_NOW, FLAG, net.flags.send_signon_now, 0, 1)                      \
     X(NET_FLAG_DEMO_NO_CONNECTIONLESS, FLAG, net.flags.demo_no_connectionless, 0, 1)          \
     X(NET_FLAG_DEMO_IGNORES_RECONNECT, FLAG, net.flags.demo_ignores_reconnect, 0, 1)          \
-    X(NET_FLAG_DEMO_RECORD_FILTER, FLAG, net.flags.demo_record_filter, 0, 1)
+    X(NET_FLAG_DEMO_RECORD_FILTER, FLAG, net.flags.demo_record_filter, 0, 1)                  \
+    X(NET_FLAG_DEMO_NOT_PREDICTED, FLAG, net.flags.demo_not_predicted, 0, 1)
 // clang-format on

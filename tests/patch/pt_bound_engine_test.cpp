@@ -546,3 +546,36 @@ TEST_F(BoundEngineTest, ChangingSendsAPacketAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player state of a demo: the engine freezes its movement type; with
+// the library it keeps its type and is not predicted, and an old
+// prediction error is dropped.
+TEST_F(BoundEngineTest, ADemosPlayerIsNotPredictedInsteadOfFrozen) {
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        cl.attract_loop = 1;
+        uint8_t storage[16];
+        SizeBuffer msg;
+        SZ_Setup(&msg, storage, sizeof storage);
+        Msg_WriteShort(&msg, 0x0001);   // the movement type follows
+        Msg_WriteByte(&msg, PMT_WALK);
+        Msg_WriteLong(&msg, 0);         // the stats bits
+        Msg_BeginReading(&msg);
+        ClientFrame frame{};
+        CL_ReadPlayerState(&msg, nullptr, &frame);
+        EXPECT_EQ(frame.player_state.move.move_type, bound ? PMT_WALK : PMT_FROZEN);
+        EXPECT_EQ((frame.player_state.move.move_flags & MOVE_NOT_PREDICTED) != 0, bound);
+        cl.frame = frame;
+        cl.prediction_error = Vector3{4, 5, 6};
+        CL_MeasurePredictionMiss();
+        EXPECT_EQ(cl.prediction_error[0], bound ? 0.0f : 4.0f);
+        cl.attract_loop = 0;
+        cl.frame = ClientFrame{};
+        cl.prediction_error = Vector3{};
+    }
+}
+
+}  // namespace
