@@ -19,6 +19,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/msg.h"
+#include "engine/foundation/net.h"
 #include "engine/foundation/netchan.h"
 #include "engine/foundation/seams.h"
 #include "engine/patch_layout.h"
@@ -556,6 +557,8 @@ TEST_F(BoundEngineTest, ADemosPlayerIsNotPredictedInsteadOfFrozen) {
     for (bool bound : {false, true}) {
         SCOPED_TRACE(bound ? "bound" : "unbound");
         Bind(bound);
+        CL_RegisterVariables();
+        Cvar_SetForced("cl_predict", "0");   // the engine measures nothing then
         cl.attract_loop = 1;
         uint8_t storage[16];
         SizeBuffer msg;
@@ -575,6 +578,45 @@ TEST_F(BoundEngineTest, ADemosPlayerIsNotPredictedInsteadOfFrozen) {
         cl.attract_loop = 0;
         cl.frame = ClientFrame{};
         cl.prediction_error = Vector3{};
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A send the system refuses (here: to port 0) ends the game of a player
+// without the library; with it the error is printed and the game goes on.
+TEST_F(BoundEngineTest, AFailedSendIsPrintedAndTheGameGoesOn) {
+    Cvar_FindOrCreate("dedicated", "0", CVAR_WRITE_PROTECTED);
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        Com_Seams().con_add_text = RecordConsole;
+        NET_Startup();
+        Cvar_SetForced("ip_hostport", "0");
+        Cvar_SetForced("ip_clientport", "0");
+        Cvar_SetForced("clientport", "0");
+        NET_Enable(1);
+        ASSERT_NE(NET_SocketPort(NETSRC_CLIENT), 0);
+        NetAddress nowhere{};
+        nowhere.kind = NETADR_IP;
+        nowhere.ip[0] = 127;
+        nowhere.ip[3] = 1;
+        nowhere.port = 0;
+        g_console.clear();
+        bool ended = false;
+        try {
+            NET_SendPacket(NETSRC_CLIENT, 1, "x", nowhere);
+        } catch (const ComError& e) {
+            ended = e.level == ERROR_ABORT_GAME;
+        }
+        EXPECT_EQ(ended, !bound);
+        if (bound) {
+            EXPECT_NE(g_console.find("NET_SendPacket ERROR: "), std::string::npos) << g_console;
+        }
+        NET_Enable(0);
+        NET_Shutdown();
     }
 }
 
