@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -617,6 +618,48 @@ TEST_F(BoundEngineTest, AFailedSendIsPrintedAndTheGameGoesOn) {
         }
         NET_Enable(0);
         NET_Shutdown();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A client that signs on and has reliable data waiting for it: with the
+// library the server answers the client's packet at once; the engine waits
+// for its next frame.
+TEST_F(BoundEngineTest, AClientSigningOnHearsItsAnswerAtOnce) {
+    SV_InitServerVars();
+    NetAddress loopback{};
+    loopback.kind = NETADR_LOOPBACK;
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        auto slot = std::make_unique<ClientSlot>();
+        svs.clients = slot.get();
+        svs.max_clients = 1;
+        slot->state = SLOT_CONNECTED;
+        Netchan_Open(NETSRC_SERVER, &slot->channel, loopback, 7);
+        Msg_WriteByte(&slot->channel.message, svc_stufftext);
+        Msg_WriteString(&slot->channel.message, "cmd configstrings 1 0\n");
+        uint8_t storage[MAX_MSGLEN];
+        SizeBuffer packet;
+        SZ_Setup(&packet, storage, sizeof storage);
+        NetAddress from{};
+        while (NET_GetPacket(NETSRC_CLIENT, &from, &packet)) {
+        }
+        SZ_Reset(&packet);
+        Msg_WriteLong(&packet, 1);
+        Msg_WriteLong(&packet, 0);
+        Msg_WriteShort(&packet, 7);
+        Msg_WriteByte(&packet, CLMSG_NOP);
+        NET_SendPacket(NETSRC_CLIENT, packet.cur_size, packet.data, loopback);
+        SV_ReadPackets();
+        int answers = 0;
+        while (NET_GetPacket(NETSRC_CLIENT, &from, &packet)) ++answers;
+        EXPECT_EQ(answers, bound ? 1 : 0);
+        svs.clients = nullptr;
+        svs.max_clients = 0;
     }
 }
 
