@@ -26,6 +26,7 @@
 #include "engine/patch_layout.h"
 #include "engine/server/server.h"
 #include "patch/patch_setup.h"
+#include "patch/pt_demo_control.h"
 #include "support/command_layers.h"
 
 namespace fs = std::filesystem;
@@ -660,6 +661,98 @@ TEST_F(BoundEngineTest, AClientSigningOnHearsItsAnswerAtOnce) {
         EXPECT_EQ(answers, bound ? 1 : 0);
         svs.clients = nullptr;
         svs.max_clients = 0;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+int g_now = 0;
+int Now() { return g_now; }
+std::vector<int> g_output_calls;
+void PauseOutput(int paused) { g_output_calls.push_back(paused); }
+
+// Renders one frame through the library's gate at the given time.
+void RenderAt(int now) {
+    g_now = now;
+    int acc = 1000;
+    engine_patch_record.client.frame_gate(&acc);
+}
+
+// The gate's rules that act on the engine: an idle game stops its sound
+// output and starts it again when the player is back; a game of several
+// players runs at time scale 1 whatever the variable says; a demo played
+// fast turns vertical sync off until it is back at normal speed.
+TEST_F(BoundEngineTest, TheGateStopsIdleSoundAndHoldsTheTimeScaleAndSync) {
+    Bind(true);
+    PatchServices& s = engine_patch_record.services;
+    s.Sys_ElapsedMs = Now;
+    s.Snd_PauseOutput = PauseOutput;
+    s.CL_NetworkFrame = [](int) {};
+    s.Sys_Sleep = [](int) {};
+    s.Sys_SetPriorityClass = [](int, int*) { return true; };
+    g_output_calls.clear();
+
+    // Idle: the window inactive and no connection for more than 10 s.
+    cls.state = CONN_DISCONNECTED;
+    engine_patch_record.client.activation(0);
+    RenderAt(1000);
+    RenderAt(11001);
+    RenderAt(11500);
+    EXPECT_EQ(g_output_calls, std::vector<int>{1});
+    engine_patch_record.client.activation(1);
+    RenderAt(11600);
+    EXPECT_EQ(g_output_calls, (std::vector<int>{1, 0}));
+
+    // The time scale of a game.
+    Cvar_SetForced("timescale", "2");
+    for (const char* max_clients : {"1", "4"}) {
+        SCOPED_TRACE(max_clients);
+        Str_Copy(cl.config_strings[CONFIG_MAX_CLIENTS], max_clients, CONFIGSTRING_SIZE);
+        RenderAt(g_now + 100);
+        EXPECT_EQ(Cvar_Find("timescale")->value, max_clients[0] == '1' ? 2.0f : 1.0f);
+    }
+    cl.config_strings[CONFIG_MAX_CLIENTS][0] = 0;
+    Cvar_SetForced("timescale", "1");
+
+    // Vertical sync while a demo plays fast.
+    Cvar_FindOrCreate("gl_swapinterval", "1", 0);
+    Cvar_SetForced("gl_swapinterval", "1");
+    ConsoleVariable* sync = Cvar_Find("gl_swapinterval");
+    s.SV_DemoTell = DemoPlaying;
+    Pt_Demo().speed = 4.0f;
+    sync->modified = 0;
+    RenderAt(g_now + 100);
+    EXPECT_EQ(sync->value, 0.0f);
+    EXPECT_EQ(sync->modified, 1);
+    Pt_Demo().speed = 1.0f;
+    sync->modified = 0;
+    RenderAt(g_now + 100);
+    EXPECT_EQ(sync->value, 1.0f);
+    EXPECT_EQ(sync->modified, 1);
+    s.SV_DemoTell = nullptr;
+}
+
+// svc_reconnect in a demo the local server plays is part of the recorded
+// game: with the library it does nothing; the engine reconnects.
+TEST_F(BoundEngineTest, AReconnectInsideADemoIsIgnored) {
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        engine_patch_record.services.SV_DemoTell = DemoPlaying;
+        Com_Seams().con_add_text = RecordConsole;
+        g_console.clear();
+        cls.state = CONN_ACTIVE;
+        uint8_t storage[8] = {svc_reconnect};
+        SizeBuffer msg;
+        SZ_Setup(&msg, storage, sizeof storage);
+        msg.cur_size = 1;
+        Msg_BeginReading(&msg);
+        CL_ParseServerMessage(&msg);
+        EXPECT_EQ(cls.state, bound ? CONN_ACTIVE : CONN_CONNECTING);
+        EXPECT_EQ(g_console.find("reconnecting") != std::string::npos, !bound) << g_console;
+        cls.state = CONN_DISCONNECTED;
     }
 }
 
