@@ -55,6 +55,9 @@ protected:
         Com_Seams().sv_frame = RecordFrame;
         Com_Seams().con_add_text = RecordConsole;
         Com_RegisterHostVariables();
+        // The client's variables and commands, registered afresh with the
+        // command layers (the client keeps pointers to its variables).
+        CL_RegisterVariables();
         g_frames.clear();
         g_console.clear();
         cls.state = CONN_DISCONNECTED;
@@ -406,7 +409,10 @@ long DemoPlaying(long* length) {
 // the update-rate line get through. Without the library the engine's list
 // decides alone.
 TEST_F(BoundEngineTest, ServerCommandTextPassesTheLibraryFirst) {
-    for (const char* name : {"changing", "play", "precache"}) Cmd_AddCommand(name, Ran);
+    for (const char* name : {"changing", "play", "precache"}) {
+        Cmd_RemoveCommand(name);
+        Cmd_AddCommand(name, Ran);
+    }
     struct Case {
         const char* name;
         bool bound;
@@ -537,7 +543,6 @@ TEST_F(BoundEngineTest, ChangingSendsAPacketAtOnce) {
     for (bool bound : {false, true}) {
         SCOPED_TRACE(bound ? "bound" : "unbound");
         Bind(bound);
-        if (!Cmd_Exists("changing")) CL_RegisterVariables();
         cls.disable_screen = 1;   // no loading plaque drawn here
         cls.state = CONN_ACTIVE;
         cls.channel.last_sent = 5000;
@@ -559,7 +564,6 @@ TEST_F(BoundEngineTest, ADemosPlayerIsNotPredictedInsteadOfFrozen) {
     for (bool bound : {false, true}) {
         SCOPED_TRACE(bound ? "bound" : "unbound");
         Bind(bound);
-        CL_RegisterVariables();
         Cvar_SetForced("cl_predict", "0");   // the engine measures nothing then
         cl.attract_loop = 1;
         uint8_t storage[16];
