@@ -13,3 +13,5 @@ void Patch_AddConsoleEntries(std::vector<PatchEntry>* list);
 int Pt_PrintLevel(int level);
 void Pt_ConsoleText(const char* text);
 int Pt_LineColour(int kind, float* rgb);
+// The next text printed takes this kind (the library's own alerts).
+void Pt_NextPrintKind(int kind);
