@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"sp", {"drop", "nothing"}, "not a valid item: nothing\n"},
         WordCase{"sp", {"drop", "Ammo Pack"}, "Item is not dropable.\n"},
         WordCase{"sp", {"drop", "Bullets"}, "Out of item: Bullets\n"},
-        WordCase{"sp", {"give", "all"}, ""},                      // no developer: silently ignored
+        WordCase{"sp", {"give", "all"}, "You must run the server with '+set developer 1' to enable this command.\n"},
+        WordCase{"sp", {"immortal"}, "You must run the server with '+set developer 1' to enable this command.\n"},
         WordCase{"dmdev", {"give", "all"}, "You must run the server with '+set cheats 1' to enable this command.\n"},
         WordCase{"dmdev", {"spawn", "worldspawn"},
                  "You must run the server with '+set cheats 1' to enable this command.\n"},
