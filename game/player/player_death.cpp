@@ -157,7 +157,15 @@ void TossCash(Edict* self, const char* classname, int amount) {
     cash->velocity = {std::cos(yaw) * CASH_TOSS_SPEED, std::sin(yaw) * CASH_TOSS_SPEED, CASH_TOSS_UP};
     ED_CallSpawn(cash);
     if (cash->in_use && amount < 0) {
-        cash->next_think = level.time + BAG_LIFETIME;
+        // A bag can be taken at once and is gone after its lifetime: it is
+        // placed now rather than after the items' start-up delay, and its
+        // one think is the removal.
+        Item_DropToFloor(cash);
+        if (cash->in_use) {
+            cash->velocity = {std::cos(yaw) * CASH_TOSS_SPEED, std::sin(yaw) * CASH_TOSS_SPEED, CASH_TOSS_UP};
+            cash->think = Item_FreeThink;
+            cash->next_think = level.time + BAG_LIFETIME;
+        }
     }
 }
 
