@@ -145,6 +145,32 @@ TEST_F(PlayerDeathTest, ADroppedCashBagIsTakeableAtOnceAndGoneAfterTwoMinutes) {
     EXPECT_EQ(FindClass("item_cashbagsmall"), nullptr) << "gone after two minutes";
 }
 
+// A killer taunts the dead player in about one kill of six, and never when
+// it talked in the last four seconds.
+TEST_F(PlayerDeathTest, TheKillerTauntsNowAndThenWhenItHasBeenQuiet) {
+    Start({{"deathmatch", "1"}, {"maxclients", "2"}});
+    Edict* alice = Join(0, "Alice");
+    Edict* bob = Join(1, "Bob");
+    constexpr int KILLS = 120;
+    for (const float talked_ago : {100.0f, 1.0f}) {
+        SCOPED_TRACE(talked_ago);
+        int taunts = 0;
+        for (int i = 0; i < KILLS; ++i) {
+            alice->health = 100;
+            alice->dead_state = 0;
+            bob->last_talk_time = level.time - talked_ago;
+            Kill(alice, bob, 8);
+            taunts += bob->last_talk_time == level.time ? 1 : 0;
+        }
+        if (talked_ago > 4.0f) {
+            EXPECT_GE(taunts, KILLS / 12);
+            EXPECT_LE(taunts, KILLS / 3);
+        } else {
+            EXPECT_EQ(taunts, 0);
+        }
+    }
+}
+
 TEST_F(PlayerDeathTest, CoopKillByATeamMateIsFriendlyFire) {
     Start({{"coop", "1"}, {"maxclients", "2"}});
     Edict* alice = Join(0, "Alice");
