@@ -388,6 +388,7 @@ void Player_BeginServerFrame(Edict* ent) {
     }
 
     StartRouteTrack(ent);
+    Player_RouteDebugDraw(ent);
     client->latched_buttons = 0;
 
     if (ent->flags & FL_JETPACK) {

@@ -77,6 +77,9 @@ TEST_P(CommandWords, TellThePlayer) {
     }
     Edict* ent = Start(vars);
     EXPECT_EQ(Run(ent, c.words), c.told);
+    if (c.words[0] == std::string("nav_showpath")) {
+        EXPECT_EQ(FindClass("nav_debug_dest"), nullptr) << "no marker left behind";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"dmcheat", {"noclip"}, "noclip ON\n"},
         WordCase{"spdev", {"give", "nothing"}, "not a valid item\n"},
         WordCase{"dm", {"nav_debug_dest"}, "This command only available when deathmatch = 0\n"},
+        WordCase{"sp", {"nav_showpath"}, "No route nodes on this level.\n"},   // and no marker left
         WordCase{"dm", {"burn_save"}, "This command only available when deathmatch = 0\n"},
         WordCase{"sp", {"team", "zav"}, "This command only available when teamplay is enabled\n"},
         WordCase{"sp", {"gear_up"}, "You aren't in a vehicle, can't change gears.\n"},
