@@ -381,4 +381,3 @@ void Query_Shutdown() {
     g_query.started = false;
 }
 
-int Query_Port() { return g_query.query_socket == INVALID_SOCKET ? 0 : g_query.port; }
