@@ -408,6 +408,13 @@ void SdlWin_RaiseWindow(void* window) {
     }
 }
 
+void SdlWin_BringToFront(void* window) {
+    if (SDL_Window* w = VideoWindow(window)) {
+        if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w);
+        SDL_RaiseWindow(w);
+    }
+}
+
 void SdlWin_MinimizeWindow(void* window) {
     if (SDL_Window* w = VideoWindow(window)) SDL_MinimizeWindow(w);
 }

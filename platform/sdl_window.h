@@ -70,6 +70,9 @@ bool SdlWin_SetRawMouse(bool raw);
 // ---- The window (the handle the renderer passed with its creation message) ---
 void SdlWin_MoveWindow(void* window, int x, int y);
 void SdlWin_RaiseWindow(void* window);   // topmost, and to the foreground
+// Restores a minimised window and brings it to the foreground, without
+// keeping it above the others.
+void SdlWin_BringToFront(void* window);
 // System-key capture (Alt+Tab and the like go to the window).
 void SdlWin_GrabSystemKeys(void* window, bool grab);
 // Minimises the window to the task bar (nothing without a window).

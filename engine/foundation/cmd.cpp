@@ -3,10 +3,13 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/patch_record.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -409,6 +412,22 @@ void Cbuf_RestoreDeferred() {
     deferred_text[0] = 0;
 }
 
+namespace {
+
+// A command-line argument as command text: the shell has already split the
+// line, so an argument holding a blank (a quoted "+set hostname \"a b\"")
+// is put back in quotes to reach the command whole. An argument that holds a
+// quote itself cannot be quoted and goes as it is.
+std::string StartupArg(const char* arg) {
+    const std::string_view text(arg);
+    const bool blank = std::any_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == ';'; });
+    if (!blank || text.find('"') != std::string_view::npos) return std::string(text);
+    return "\"" + std::string(text) + "\"";
+}
+
+}  // namespace
+
 void Cbuf_AddStartupSets(int blank) {
     const int count = Com_ArgCount();
     for (int i = 0; i < count; i++) {
@@ -416,7 +435,8 @@ void Cbuf_AddStartupSets(int blank) {
             continue;
         }
         char line[CMD_LINE_SIZE];
-        std::snprintf(line, sizeof(line), "set %s %s\n", Com_Arg(i + 1), Com_Arg(i + 2));
+        std::snprintf(line, sizeof(line), "set %s %s\n", StartupArg(Com_Arg(i + 1)).c_str(),
+                      StartupArg(Com_Arg(i + 2)).c_str());
         Cbuf_AddText(line);
         if (blank) {
             Com_BlankArg(i);
@@ -437,7 +457,7 @@ int Cbuf_AddStartupCommands() {
     for (int i = 1; i < count; i++) {
         const char* arg = Com_Arg(i);
         any = any || arg[0];
-        joined += arg;
+        joined += StartupArg(arg);
         if (i != count - 1) {
             joined += ' ';
         }
@@ -448,10 +468,20 @@ int Cbuf_AddStartupCommands() {
 
     std::string commands;
     const size_t length = joined.size();
+    // Which characters lie inside a quoted argument.
+    std::vector<bool> quoted(length, false);
+    bool in_quotes = false;
+    for (size_t i = 0; i < length; i++) {
+        if (joined[i] == '"') in_quotes = !in_quotes;
+        quoted[i] = in_quotes;
+    }
     if (engine_patch_record.flags.startup_split_plus) {
         // A segment starts at a "+" that begins the text or follows a blank
         // and runs to the next such "+": "+set name a+b +map x" is two.
-        auto starts = [&](size_t at) { return joined[at] == '+' && (at == 0 || joined[at - 1] == ' '); };
+        // A "+" inside a quoted argument starts nothing.
+        auto starts = [&](size_t at) {
+            return joined[at] == '+' && (at == 0 || joined[at - 1] == ' ') && !quoted[at];
+        };
         for (size_t i = 0; i < length; i++) {
             if (!starts(i)) continue;
             size_t j = i + 1;
@@ -464,12 +494,12 @@ int Cbuf_AddStartupCommands() {
         }
     } else {
         for (size_t i = 0; i + 1 < length; i++) {
-            if (joined[i] != '+') {
+            if (joined[i] != '+' || quoted[i]) {
                 continue;
             }
             i++;
             size_t j = i;
-            while (j < length && joined[j] != '+' && joined[j] != '-') {
+            while (j < length && (quoted[j] || (joined[j] != '+' && joined[j] != '-'))) {
                 j++;
             }
             commands.append(joined, i, j - i);

@@ -115,7 +115,9 @@ void RunFrame(int msec) {
         const int cl = after - between - rf;
         const auto line = engine_patch_record.screen.host_speeds;
         if (line && line(after - before, sv, gm, cl, rf)) return;
-        if (all == 0) all = -1;
+        // A frame shorter than the clock's millisecond counts as one: the
+        // rate is then at least 1000, never a negative figure.
+        if (all < 1) all = 1;
         Com_Print("FPS=%3.f, all:%3i sv:%3i gm:%3i cl:%3i rf:%3i\n", 1000.0 / all, after - before, sv, gm, cl, rf);
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/pmove.h"
 #include "engine/foundation/seams.h"
@@ -66,7 +67,12 @@ void PF_DebugPrint(const char* fmt, ...) {
     va_start(ap, fmt);
     Format(text, sizeof(text), fmt, ap);
     va_end(ap);
-    Com_Print("%s", text);
+    // The console and its log always get the game's debug lines; the lines
+    // over the game show them only to a developer.
+    if (Cvar_Value("developer") != 0)
+        Com_Print("%s", text);
+    else
+        Com_PrintQuiet(text);
 }
 
 void PF_ClientPrint(Edict* ent, int level, const char* fmt, ...) {

@@ -8,6 +8,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
 #include "engine/server/sv_query.h"
@@ -93,7 +94,14 @@ bool SV_LevelNameSafe(const char* name) {
 }
 
 void SV_StartServer() {
-    if (svs.initialized) SV_ShutdownServer("Server restarted\n", 1);
+    if (svs.initialized) {
+        SV_ShutdownServer("Server restarted\n", 1);
+    } else {
+        // The local client leaves any other server it is on or signing on
+        // to (which frees its slot there), so that it joins this one.
+        Com_Seams().cl_drop_to_console();
+        com_loading_plaque = 1;
+    }
 
     Cvar_ApplyLatched();
     svs.initialized = 1;

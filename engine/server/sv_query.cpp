@@ -326,7 +326,9 @@ int Query_Init(int port, const char* game_name, const char* interface_text, void
     const char* key = Cvar_FindOrCreate("sv_masterkey", "", CVAR_WRITE_PROTECTED)->text;
     g_query.key_usable = Query_KeyUsable(key);
     std::snprintf(g_query.key, sizeof g_query.key, "%s", g_query.key_usable ? key : "");
-    if (!g_query.key_usable)
+    // A server without a key has nothing to warn about; a key that was set
+    // and cannot be used is named.
+    if (!g_query.key_usable && key[0])
         Com_Print("sv_masterkey is not six printable characters: secure queries get no \\validate\\\n");
 
     g_query.callbacks = {SV_QueryBasicReply, SV_QueryInfoReply, SV_QueryRulesReply, SV_QueryPlayersReply};
@@ -379,4 +381,3 @@ void Query_Shutdown() {
     g_query.started = false;
 }
 
-int Query_Port() { return g_query.query_socket == INVALID_SOCKET ? 0 : g_query.port; }

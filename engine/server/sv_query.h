@@ -76,8 +76,6 @@ void Query_Process();
 // before the module's first heartbeat.
 void Query_StateChanged();
 void Query_Shutdown();
-// The port queries are answered on, 0 when the module is not running.
-int Query_Port();
 
 // The server's replies (sv_query_replies.cpp).
 void SV_QueryBasicReply(char* out, int size, void* user);

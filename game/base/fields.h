@@ -19,7 +19,7 @@ enum FIELD_TYPE : int32_t {
     FIELD_MOVE = 10,
     FIELD_MEMORY_RECORD = 11,
     FIELD_IGNORE = 12,
-    FIELD_VOICE_LINE = 13,     // a voice line: table number x 1024 + line + 1, 0 for none
+    FIELD_VOICE_LINE = 13,     // a voice line: saved as 0, read back as none
 };
 
 enum FIELD_FLAG : int32_t {

@@ -231,15 +231,6 @@ int Voice_Locate(const VoiceLine* line, int* index) {
     return -1;
 }
 
-VoiceLine* Voice_LineAt(int table, int index) {
-    const std::span<const VoiceTable> tables = Voice_Tables();
-    if (table < 0 || table >= static_cast<int>(tables.size()) || index < 0 ||
-        index >= tables[static_cast<size_t>(table)].count) {
-        return nullptr;
-    }
-    return &tables[static_cast<size_t>(table)].lines[index];
-}
-
 void Voice_ResetTables() {
     for (const VoiceTable& table : Voice_Tables()) {
         for (int i = 0; i < table.count; ++i) {

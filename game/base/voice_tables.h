@@ -178,11 +178,7 @@ std::span<const VoiceTable> Voice_Tables();
 constexpr int VOICE_COMMON_TABLES = 169;
 constexpr int VOICE_TABLES_MAX = 256;
 std::span<const VoiceTable> Voice_StoryTables();
-// Saved games store a line as table x VOICE_SAVE_LINES + line + 1 (0: none).
-constexpr int VOICE_SAVE_LINES = 1024;
 // The registry number and line of `line`; -1 when no table holds it.
 int Voice_Locate(const VoiceLine* line, int* index);
-// The line of that number; null out of range.
-VoiceLine* Voice_LineAt(int table, int index);
 // Forgets when every line was said and its registered sound (a new game).
 void Voice_ResetTables();

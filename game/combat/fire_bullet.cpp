@@ -519,7 +519,11 @@ void Fire_RandomDamageSkin(Edict* target) {
     const int object = part == BODY_HEAD ? 0 : Com_Random15() % 7;
     const ModelPart& p = target->s.parts[part];
     if (!p.object_bounds[object] && !(p.flags & (1 << object))) {
-        g_engine.debug_print("invalid request\n");
+        // A developer's line: a fight between characters meets it many
+        // times a second.
+        if (gv.developer && gv.developer->value != 0.0f) {
+            g_engine.debug_print("invalid request\n");
+        }
         return;
     }
     Combat_SetDamageSkin(target, part, object);

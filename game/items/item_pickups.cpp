@@ -672,10 +672,6 @@ void Item_DropAmmo(Edict* player, ItemDef* item) {
     Player_CheckSelectedItem(player);
 }
 
-int Item_QueryStub(Edict*) {
-    return 0;
-}
-
 int Item_PowerArmourType(Edict*) {
     return 0;
 }

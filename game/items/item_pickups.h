@@ -43,7 +43,6 @@ int Item_PickupPistolMod(Edict* ent, Edict* player);
 void Item_UseJetpack(Edict* player, ItemDef* item);
 void Item_UseNothing(Edict* player, ItemDef* item);
 void Item_DropAmmo(Edict* player, ItemDef* item);
-int Item_QueryStub(Edict* ent);
 int Item_PowerArmourType(Edict* ent);
 
 // Callbacks the item entities carry.

@@ -165,11 +165,10 @@ int32_t Encode(const PointerSlot& slot, const void* record) {
         }
         return number > 0 ? number : 0;
     }
-    case FIELD_VOICE_LINE: {
-        int line = 0;
-        const int table = Voice_Locate(static_cast<const VoiceLine*>(p), &line);
-        return table >= 0 && line < VOICE_SAVE_LINES ? table * VOICE_SAVE_LINES + line + 1 : 0;
-    }
+    case FIELD_VOICE_LINE:
+        // A character's last line is not kept: a loaded level starts with
+        // none (the answer it waited for is lost, nothing else).
+        return 0;
     default:
         return 0;
     }
@@ -267,10 +266,7 @@ bool ReadRecord(Reader& r, const RecordPlan& plan, void* record, size_t record_s
             slot = const_cast<CastMove*>(Move_ByNumber(v));
             break;
         case FIELD_VOICE_LINE:
-            if (v < 0 || (v > 0 && !Voice_LineAt((v - 1) / VOICE_SAVE_LINES, (v - 1) % VOICE_SAVE_LINES))) {
-                return error.Fail("a voice line that this build does not have");
-            }
-            slot = v > 0 ? Voice_LineAt((v - 1) / VOICE_SAVE_LINES, (v - 1) % VOICE_SAVE_LINES) : nullptr;
+            slot = nullptr;   // saved as 0; whatever the file holds, none
             break;
         case FIELD_GAME_STRING:
             return error.Fail("ReadEdict: unknown field type");

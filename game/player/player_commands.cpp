@@ -64,9 +64,10 @@ const char* ArgString() {
 }
 
 // The rule of the developer commands: nothing without `developer`; in
-// deathmatch `cheats` too.
+// deathmatch `cheats` too. A refused player is told why.
 bool CheatsAllowed(Edict* ent) {
     if (!Player_IsSet(gv.developer)) {
+        Print(ent, "You must run the server with '+set developer 1' to enable this command.\n");
         return false;
     }
     if (G_IsDeathmatch() && !Player_IsSet(gv.cheats)) {

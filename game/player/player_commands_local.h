@@ -20,6 +20,10 @@ bool Player_KeyAllows(Edict* player, Edict* e);
 // Route debugging and the light-paint file.
 void Player_NavDebugDest(Edict* ent);
 void Player_NavShowPath(Edict* ent);
+// Route debugging switched on by nav_showpath; the frame start's drawing
+// of the route to the marker while it is on.
+bool Player_RouteDebugOn();
+void Player_RouteDebugDraw(Edict* ent);
 void Player_NavSave(Edict* ent);
 void Player_NavClear(Edict* ent);
 void Player_NavRebuild(Edict* ent);

@@ -12,6 +12,8 @@
 #include "game/base/game.h"
 #include "game/base/spawn.h"
 #include "game/base/utils.h"
+#include "game/base/voice_tables.h"
+#include "game/services/character_services.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
@@ -34,6 +36,8 @@ constexpr int BAG_CASH_LIMIT = 200;
 constexpr float SAFEBAG_RANGE = 512.0f;
 constexpr int BAG_LARGE_ABOVE = 100;
 constexpr float BAG_LIFETIME = 120.0f;
+constexpr int KILLER_TAUNT_CHANCE = 6;        // 1 in 6 kills
+constexpr float KILLER_TAUNT_QUIET = 4.0f;    // seconds the killer has not talked
 constexpr float CASH_TOSS_SPEED = 100.0f;
 constexpr float CASH_TOSS_UP = 300.0f;
 constexpr int TEAM_CASH_MODE_NO_BAG = 4;
@@ -157,7 +161,15 @@ void TossCash(Edict* self, const char* classname, int amount) {
     cash->velocity = {std::cos(yaw) * CASH_TOSS_SPEED, std::sin(yaw) * CASH_TOSS_SPEED, CASH_TOSS_UP};
     ED_CallSpawn(cash);
     if (cash->in_use && amount < 0) {
-        cash->next_think = level.time + BAG_LIFETIME;
+        // A bag can be taken at once and is gone after its lifetime: it is
+        // placed now rather than after the items' start-up delay, and its
+        // one think is the removal.
+        Item_DropToFloor(cash);
+        if (cash->in_use) {
+            cash->velocity = {std::cos(yaw) * CASH_TOSS_SPEED, std::sin(yaw) * CASH_TOSS_SPEED, CASH_TOSS_UP};
+            cash->think = Item_FreeThink;
+            cash->next_think = level.time + BAG_LIFETIME;
+        }
     }
 }
 
@@ -169,6 +181,23 @@ Edict* EnemySafeBag(int team) {
         }
     }
     return nullptr;
+}
+
+// Now and then (1 in 6) a killer who has not talked for a while taunts the
+// dead player.
+void KillerTaunt(Edict* self, Edict* attacker) {
+    if (Com_Random15() % KILLER_TAUNT_CHANCE != 0) {
+        return;
+    }
+    if (!attacker || attacker == self || !(attacker->client || (attacker->server_flags & SERVER_FLAG_CHARACTER)) ||
+        attacker->last_talk_time >= level.time - KILLER_TAUNT_QUIET) {
+        return;
+    }
+    if (G_IsFemale(attacker)) {
+        Voice_Random(attacker, self, VOICE_FEMALE_FIGHT, static_cast<int>(std::size(VOICE_FEMALE_FIGHT)));
+    } else {
+        Voice_Random(attacker, self, VOICE_MALE_FIGHT, static_cast<int>(std::size(VOICE_MALE_FIGHT)));
+    }
 }
 
 void DropTeamCash(Edict* self, Edict* attacker) {
@@ -257,6 +286,7 @@ void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, cons
             }
         }
         std::memset(client->pers.inventory, 0, sizeof(client->pers.inventory));
+        KillerTaunt(self, attacker);
         if (G_IsDeathmatch()) {
             DropTeamCash(self, attacker);
         }

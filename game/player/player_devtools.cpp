@@ -12,6 +12,7 @@
 #include "game/base/utils.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_local.h"
+#include "game/services/nav_services.h"
 #include "game/services/player_services.h"
 
 namespace {
@@ -61,6 +62,16 @@ void PlaceMarker(Edict* ent) {
     g_engine.link_entity(marker);
 }
 
+// Route debugging (nav_showpath) is on.
+bool route_debug = false;
+
+void RouteDebugOff() {
+    route_debug = false;
+    if (Edict* marker = Marker()) {
+        ED_Free(marker);
+    }
+}
+
 void PutLittle(uint8_t* out, const void* value, size_t size) {
     std::memcpy(out, value, size);   // the build is little-endian (x86-64)
 }
@@ -78,14 +89,37 @@ void Player_NavShowPath(Edict* ent) {
     if (!Player_SinglePlayerOnly(ent)) {
         return;
     }
-    // The first use marks the destination where the player stands; the
-    // next ones draw the route to it from wherever he is.
-    Edict* marker = Marker();
-    if (!marker) {
-        PlaceMarker(ent);
+    // A switch: on marks the destination where the player stands and each
+    // frame start then draws the route to it; off frees the marker.
+    if (Player_RouteDebugOn()) {
+        RouteDebugOff();
         return;
     }
-    NAV_Debug_DrawPath(ent, marker);
+    if (!level.node_set || level.node_set->count <= 0) {
+        g_engine.client_print(ent, PRINT_HIGH, "No route nodes on this level.\n");
+        return;
+    }
+    PlaceMarker(ent);
+    route_debug = true;
+}
+
+bool Player_RouteDebugOn() {
+    // The marker goes with its level: a new level starts with the switch off.
+    if (route_debug && !Marker()) {
+        route_debug = false;
+    }
+    return route_debug;
+}
+
+void Player_RouteDebugDraw(Edict* ent) {
+    if (!Player_RouteDebugOn()) {
+        return;
+    }
+    // A marker no route reaches (the route printed why): the display goes
+    // off and leaves no marker behind.
+    if (NAV_Debug_DrawPath(ent, Marker()) < 0) {
+        RouteDebugOff();
+    }
 }
 
 void Player_NavSave(Edict* ent) {

@@ -123,6 +123,8 @@ void PlayJumpSound(Edict* ent) {
     const int r = Com_Random15() % 100;
     const char* name = r >= 67 ? "*jump1.wav" : r >= 34 ? "*jump2.wav" : "*jump3.wav";
     g_engine.entity_sound(ent, CHAN_VOICE, g_engine.register_sound(name), 1.0f, ATTN_NORM, 0.0f);
+    // The characters hear the jump.
+    Player_MakeNoise(ent, ent->s.origin, NOISE_JUMP);
 }
 
 void LandOnCharacter(Edict* ent, Edict* under) {
@@ -386,6 +388,7 @@ void Player_BeginServerFrame(Edict* ent) {
     }
 
     StartRouteTrack(ent);
+    Player_RouteDebugDraw(ent);
     client->latched_buttons = 0;
 
     if (ent->flags & FL_JETPACK) {

@@ -51,7 +51,8 @@ void Vehicle_ClearPool();
 // Set once a player has begun in this level; cleared at every world spawn.
 extern int g_game_begun;
 
-// Records a noise the characters hear (kind 1: a gunshot) at the player.
+// Records a noise the characters hear (kind 0: a jump, 1: a gunshot) at the player.
+constexpr int NOISE_JUMP = 0;
 constexpr int NOISE_GUNSHOT = 1;
 constexpr int NOISE_IMPACT = 2;
 void Player_MakeNoise(Edict* player, const Vector3& point, int kind);

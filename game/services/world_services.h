@@ -75,8 +75,6 @@ bool FollowerCarry_Read(const uint8_t* bytes, bool apply, const char** why);
 const char* World_PreviousMapName();
 void World_ClearPreviousMapName();
 
-void World_SpawnStandIn(Edict* ent);
-
 // A character arrives at its corner (the touch of a character's path
 // corner; the AI also calls it when it places a character on its route).
 // A corner is a character's corner exactly when its touch is this.

@@ -9,6 +9,7 @@
 
 #include "game/base/game.h"
 #include "game/text/text_files.h"
+#include "game/services/episode_services.h"
 #include "game/services/player_services.h"
 #include "shared/shared.h"
 
@@ -248,8 +249,19 @@ void RemoveShown(int index) {
 }
 
 // The speaker of an entity that starts a captioned sound: its `name` key.
+// A character known to the character-name table is captioned by the table's
+// spelling of its name; others by their name key, else the given speaker.
 const char* EntitySpeaker(const Edict* ent, const char* speaker) {
-    if (ent && ent->name && ent->name[0]) {
+    if (!ent) {
+        return speaker;
+    }
+    if (ent->name_index > 0) {
+        const char* known = EP_CharacterName(ent->name_index);
+        if (known && known[0]) {
+            return known;
+        }
+    }
+    if (ent->name && ent->name[0]) {
         return ent->name;
     }
     return speaker;

@@ -1,8 +1,5 @@
 // The world entities' classnames (movers, triggers, targets, lights, props,
 // debris, cut-scene and team cash entities) and their callbacks.
-//
-// Classnames not built yet spawn through World_SpawnStandIn, which keeps the
-// entity in the level with its model.
 #pragma once
 
 #include <array>

@@ -105,23 +105,40 @@ const char* CheckLayout(const char* name, int length, MODEL_KIND kind, bool leni
     return nullptr;
 }
 
+// Which step met a missing frame, for naming each missing frame once.
+enum FRAME_WARNING : int { WARN_CULL_FRAME, WARN_CULL_OLDFRAME, WARN_DRAW_FRAME, WARN_DRAW_OLDFRAME };
+
+// True the first time a step meets this missing frame of the model: a model
+// drawn every frame with a frame it lacks would otherwise fill the console
+// with the same line many times a second.
+bool FirstFrameWarning(const GlModel* model, FRAME_WARNING step, int frame) {
+    const int64_t key = (int64_t(step) << 32) | int64_t(uint32_t(frame));
+    for (int i = 0; i < model->frame_warning_count; ++i)
+        if (model->frame_warnings[size_t(i)] == key) return false;
+    if (model->frame_warning_count >= GL_MODEL_FRAME_WARNINGS) return false;
+    model->frame_warnings[size_t(model->frame_warning_count++)] = key;
+    return true;
+}
+
 // The frame number used for drawing: a missing one is named (as a warning
-// with the library) and 0 is drawn.
+// with the library, once) and 0 is drawn.
 int DrawnFrame(const GlModel* model, int frame, int count, bool old) {
     if (frame >= 0 && frame < count) return frame;
-    gl.ri.Print(ModelFixes() ? REF_PRINT_ALL : REF_PRINT_DEVELOPER, "R_DrawAliasModel %s: no such %s %d\n",
+    if (FirstFrameWarning(model, old ? WARN_DRAW_OLDFRAME : WARN_DRAW_FRAME, frame))
+        gl.ri.Print(ModelFixes() ? REF_PRINT_ALL : REF_PRINT_DEVELOPER, "R_DrawAliasModel %s: no such %s %d\n",
                 model->name, old ? "oldframe" : "frame", frame);
     return 0;
 }
 
 // The cull step looks at both frames before it may drop the entity: a
-// missing one is named (as a warning with the library) under the cull step's
+// missing one is named (as a warning with the library, once) under the cull step's
 // name, its mdx form for segmented models; the box is then taken from frame 0.
 void CullFrameWarnings(const GlModel* model, int frame, int old_frame, int count) {
     const char* step = model->kind == MODEL_MDX ? "R_CullAliasModel_MDX" : "R_CullAliasModel";
     const int level = ModelFixes() ? REF_PRINT_ALL : REF_PRINT_DEVELOPER;
-    if (frame < 0 || frame >= count) gl.ri.Print(level, "%s %s: no such frame %d\n", step, model->name, frame);
-    if (old_frame < 0 || old_frame >= count)
+    if ((frame < 0 || frame >= count) && FirstFrameWarning(model, WARN_CULL_FRAME, frame))
+        gl.ri.Print(level, "%s %s: no such frame %d\n", step, model->name, frame);
+    if ((old_frame < 0 || old_frame >= count) && FirstFrameWarning(model, WARN_CULL_OLDFRAME, old_frame))
         gl.ri.Print(level, "%s %s: no such oldframe %d\n", step, model->name, old_frame);
 }
 

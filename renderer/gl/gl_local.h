@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -188,6 +189,8 @@ struct GlSpriteData {
     GlSpriteFrame frames[GL_SPRITE_FRAMES];
 };
 
+constexpr int GL_MODEL_FRAME_WARNINGS = 32;
+
 struct GlModel {
     char name[GL_MODEL_NAME];
     MODEL_KIND kind;
@@ -205,6 +208,11 @@ struct GlModel {
     GlSpriteData* sprite;
     GlImage* skins[GL_MAX_MODEL_SKINS];
     int skin_count;
+    // Alias models: the missing frames already named, each once per load
+    // (step and frame packed); past the table's end no more are named.
+    // Drawing records them, so they may change on a model drawn as const.
+    mutable std::array<int64_t, GL_MODEL_FRAME_WARNINGS> frame_warnings;
+    mutable int frame_warning_count;
 };
 
 // ---------------------------------------------------------------------------

@@ -431,10 +431,12 @@ TEST_F(NavtestProgram, WalkingTheCourseDropsNodesThatSaveAndLoad) {
     EXPECT_TRUE(again.WaitFor(loaded, 30)) << loaded << "\n" << again.Output();
 }
 
-// With the level's route file: the first nav_showpath marks where the player
-// stands; from the far side of the crate the next one tells her the route's
-// length. nav_rebuild cuts every route back to the node's neighbours and,
-// with route building on, the optimiser grows them again to the same length.
+// With the level's route file: nav_showpath switches the route display on and
+// marks where the player stands; from the far side of the crate every frame
+// tells her the route's length. nav_rebuild cuts every route back to the
+// node's neighbours and, with route building on, the optimiser grows them
+// again to the same length. A second nav_showpath switches the display off
+// and frees the marker: no more lengths come.
 TEST_F(NavtestProgram, ShowPathTellsTheRouteLengthAndARebuildGrowsItBack) {
     const int nodes = PlaceRouteFile();
     ASSERT_GT(nodes, 0) << "the level's route file is not built";
@@ -455,13 +457,12 @@ TEST_F(NavtestProgram, ShowPathTellsTheRouteLengthAndARebuildGrowsItBack) {
     }
     Wait(ann, 300);
 
-    // Asks for the path until the answer comes (the command and its print
-    // travel with the moves).
+    // The length the frames tell from now on (the prints travel with the
+    // moves).
     const auto ask = [&](int timeout_ms) {
         int distance = -1;
         for (int t = 0; t < timeout_ms && distance < 0; t += 500) {
             const size_t mark = ann.Prints().size();
-            ann.SendString("nav_showpath");
             Wait(ann, 500);
             distance = LastPathDistance(ann, mark);
         }
@@ -486,6 +487,12 @@ TEST_F(NavtestProgram, ShowPathTellsTheRouteLengthAndARebuildGrowsItBack) {
     for (int t = 0; t < 60000 && !grown(); t += 1000) after = ask(1000);
     EXPECT_TRUE(grown()) << "before " << before << ", after " << after << "\n"
                          << ann.AllPrints() << "\n" << server.Output();
+
+    ann.SendString("nav_showpath");
+    Wait(ann, 1000);
+    const size_t off = ann.Prints().size();
+    Wait(ann, 1500);
+    EXPECT_EQ(LastPathDistance(ann, off), -1) << "the display is off";
 }
 
 // A level change while nodes are dropped saves the changed set before the

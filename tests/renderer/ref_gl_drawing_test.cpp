@@ -934,8 +934,9 @@ TEST_F(RefGlDrawingTest, LaserBeamsFromTheLibrarysTable) {
 // Frames beyond a model are named by the step that meets them: the cull
 // step (its mdx form for segmented models) looks at both frames before it
 // may drop the entity, then the drawing; the view weapon is never culled,
-// so only the drawing names its frames. Every draw names them again. Without
-// the library the lines are developer messages.
+// so only the drawing names its frames. Each step names a missing frame of a
+// model once, however often it is drawn, while another missing frame is
+// named in its turn. Without the library the lines are developer messages.
 TEST_F(RefGlDrawingTest, FramesBeyondTheModelAreNamedByTheCullAndTheDrawSteps) {
     NewLevel();
     RefModel* runner = ref.LoadModel("models/drawing/runner.mdx");
@@ -978,8 +979,22 @@ TEST_F(RefGlDrawingTest, FramesBeyondTheModelAreNamedByTheCullAndTheDrawSteps) {
         Draw(v);
         EXPECT_EQ(TakeConsole(), k.lines);
         Draw(v);
-        EXPECT_EQ(TakeConsole(), k.lines) << "named again at the next draw";
+        EXPECT_EQ(TakeConsole(), "") << "named once, not at every draw";
     }
+    // Another missing frame of a model already warned about is named.
+    record->switches.model_fixes = 1;
+    RefEntity e{};
+    e.model = crate;
+    e.frame = 5;
+    e.old_frame = 3;
+    e.origin = ahead;
+    RefDefinition v = View(0, 0, 40);
+    v.entity_count = 1;
+    v.entities = &e;
+    TakeConsole();
+    Draw(v);
+    EXPECT_EQ(TakeConsole(), "R_CullAliasModel " + c + ": no such frame 5\n" + "R_DrawAliasModel " + c +
+                                 ": no such frame 5\n");
     record->switches.model_fixes = 0;
 }
 

@@ -113,7 +113,8 @@ void Con_DrawNotifyLines() {
         int first = con_state.write_line + 1;
         for (int line = con_state.write_line; line >= oldest && count < CON_CHAT_LINES; --line) {
             const float time = con_state.row_times[size_t(Con_RowOf(line))];
-            if (time == 0 || now - time > chat_ms) break;
+            if (time == 0) continue;   // a console-only line between two chat lines
+            if (now - time > chat_ms) break;
             const uint8_t* row = Con_RowText(line);
             if (!IsChat(row)) continue;
             count += 1 + LayChatLine(row, soft, hard, [](int, uint8_t) {}, [] {});

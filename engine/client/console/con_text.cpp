@@ -91,7 +91,8 @@ void AddText(const char* text) {
         if (con_state.column == 0) {
             Con_NewLine();
             const size_t row = size_t(Con_RowOf(con_state.write_line));
-            con_state.row_times[row] = float(cls.real_time);
+            // A quiet print's rows are never notify lines.
+            con_state.row_times[row] = Com_PrintingQuietly() ? 0.0f : float(cls.real_time);
             con_state.row_kinds[row] = uint8_t((con_state.print_kind & 0x7F) | (wrapped ? CON_ROW_CONTINUED : 0));
             wrapped = false;
         }

@@ -262,7 +262,7 @@ void CL_ConnectionlessPacket(NetAddress from, SizeBuffer* msg) {
             Com_Print("Command packet from remote host.  Ignored.\n");
             return;
         }
-        SdlWin_RaiseWindow(video.window);
+        SdlWin_BringToFront(video.window);
         char text[MSG_MAX_STRING];
         Str_Copy(text, Msg_ReadString(msg), sizeof(text));
         Cbuf_AddTextFrom(text, CMD_SOURCE_NETWORK);

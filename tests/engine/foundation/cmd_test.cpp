@@ -12,6 +12,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
 #include "shared/shared.h"
@@ -422,6 +423,32 @@ TEST_F(CmdTest, StartupSetsRunFirstAndOtherPlusCommandsAfter) {
     EXPECT_EQ(g_recorded[0].argv, (std::vector<std::string>{"map", "start"}));
     EXPECT_EQ(g_recorded[1].argv, (std::vector<std::string>{"god"}));
     EXPECT_EQ(g_recorded[2].argv, (std::vector<std::string>{"map", "e1"}));   // "-" ends a command
+}
+
+// The shell hands over an argument with blanks as one argument: it reaches
+// its command whole, in the "+set" triples and in the other "+" commands,
+// and a "+" or "-" inside it starts or ends nothing, with either splitting.
+TEST_F(CmdTest, StartupArgumentsWithBlanksReachTheirCommandWhole) {
+    char a0[] = "exe", a1[] = "+set", a2[] = "hostname", a3[] = "Newcomer test", a4[] = "+map", a5[] = "a b+c -d",
+         a6[] = "+god";
+    char* argv[] = {a0, a1, a2, a3, a4, a5, a6};
+    Cmd_AddCommand("map", RecordCommand);
+    Cmd_AddCommand("god", RecordCommand);
+    for (const int split_plus : {0, 1}) {
+        SCOPED_TRACE(split_plus);
+        engine_patch_record.flags.startup_split_plus = split_plus;
+        g_recorded.clear();
+        Cvar_SetString("hostname", "noname");
+        Com_StoreArgs(7, argv);
+        Cbuf_AddStartupSets(1);
+        EXPECT_EQ(Cbuf_AddStartupCommands(), 1);
+        Cbuf_ExecuteAll();
+        EXPECT_STREQ(Cvar_String("hostname"), "Newcomer test");
+        ASSERT_EQ(g_recorded.size(), 2u);
+        EXPECT_EQ(g_recorded[0].argv, (std::vector<std::string>{"map", "a b+c -d"}));
+        EXPECT_EQ(g_recorded[1].argv, (std::vector<std::string>{"god"}));
+    }
+    engine_patch_record.flags.startup_split_plus = 0;
 }
 
 TEST_F(CmdTest, StartupCommandsWithNothingToAdd) {

@@ -228,12 +228,15 @@ TEST_F(CommonTest, FrameLengthFollowsTimescaleAndFixedtime) {
 
 uint32_t StoppedClock() { return 5000; }
 
-TEST_F(CommonTest, HostSpeedsWithAZeroLengthFramePrintsMinusThousand) {
+// A frame shorter than the clock's millisecond is timed as one millisecond:
+// the rate line shows 1000, not a negative rate.
+TEST_F(CommonTest, HostSpeedsWithAZeroLengthFramePrintsAThousand) {
     Sys_SetClock(StoppedClock);
     Cvar_SetForced("host_speeds", "1");
     Com_Frame(1);
     Sys_SetClock(nullptr);
-    EXPECT_NE(g_console.find("FPS=-1000, all:  0"), std::string::npos) << g_console;
+    EXPECT_NE(g_console.find("FPS=1000, all:  0"), std::string::npos) << g_console;
+    EXPECT_EQ(g_console.find("FPS=-"), std::string::npos) << g_console;
 }
 
 }  // namespace

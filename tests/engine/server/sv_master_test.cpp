@@ -151,6 +151,41 @@ TEST_F(MasterTest, HeartbeatsQueriesAndShutdown) {
     EXPECT_EQ(last.back(), "\xff\xff\xff\xffshutdown");
 }
 
+// Only a key that was set and is bad is warned about: a server without one
+// starts quietly (its queries are answered all the same).
+TEST_F(MasterTest, OnlyAMasterKeySetAndBadIsWarnedAbout) {
+    struct Case {
+        std::vector<std::string> key;
+        bool warned;
+    } const cases[] = {{{}, false}, {{"+set", "sv_masterkey", "abc"}, true}, {{"+set", "sv_masterkey", "abcdef"}, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key.empty() ? "no key" : k.key[2]);
+        server.reset();
+        Udp master;
+        std::vector<std::string> args{"+set", "sv_master", "127.0.0.1:" + std::to_string(master.port)};
+        args.insert(args.end(), k.key.begin(), k.key.end());
+        Start(args);
+        // The module's heartbeat: the key has been looked at by then.
+        EXPECT_EQ(master.Receive().rfind("\\heartbeat\\", 0), 0u);
+        server->Pump(200);
+        EXPECT_EQ(server->Output().find("sv_masterkey") != std::string::npos, k.warned) << server->Output();
+    }
+}
+
+// A command-line value the shell kept whole (it holds a blank) reaches its
+// command whole: the server is known by its whole name.
+TEST_F(MasterTest, AHostNameWithABlankFromTheCommandLineIsKeptWhole) {
+    Udp master;
+    Start({"+set", "hostname", "Newcomer test", "+set", "sv_master", "127.0.0.1:" + std::to_string(master.port)});
+    Udp browser;
+    browser.SendTo(server->Port() - 10, "\\status\\");
+    const std::string answer = browser.Receive();
+    EXPECT_NE(answer.find("\\hostname\\Newcomer test\\"), std::string::npos) << answer;
+    EXPECT_EQ(server->Output().find("flags can only be"), std::string::npos) << server->Output();
+    server->Send("hostname\n");
+    EXPECT_TRUE(server->WaitFor("\"hostname\" is \"Newcomer test\"", 10)) << server->Output();
+}
+
 TEST_F(MasterTest, NotPublicStaysSilent) {
     Udp master;
     Start({"+set", "public", "0", "+set", "sv_master", "127.0.0.1:" + std::to_string(master.port)});

@@ -463,7 +463,6 @@ TEST(VoiceTables, EveryAnswerCopyAndNamedTableStaysInsideItsTable) {
         const VoiceTable& table = tables[t];
         EXPECT_TRUE(names.insert(table.name).second) << table.name << " twice";
         ASSERT_GT(table.count, 0) << table.name;
-        ASSERT_LT(table.count, VOICE_SAVE_LINES) << table.name;
         for (int i = 0; i < table.count; ++i) {
             const VoiceLine& line = table.lines[i];
             const std::string at = std::string(table.name) + "[" + std::to_string(i) + "]";
@@ -491,7 +490,6 @@ TEST(VoiceTables, EveryAnswerCopyAndNamedTableStaysInsideItsTable) {
             int index = -1;
             EXPECT_EQ(Voice_Locate(&line, &index), static_cast<int>(t)) << at;
             EXPECT_EQ(index, i) << at;
-            EXPECT_EQ(Voice_LineAt(static_cast<int>(t), i), &line) << at;
         }
         // A copy has the table's length, says the same words, and is its own
         // copy for its voice.
@@ -510,9 +508,6 @@ TEST(VoiceTables, EveryAnswerCopyAndNamedTableStaysInsideItsTable) {
             EXPECT_NE(table.male_copy, table.female_copy) << table.name;
         }
     }
-    EXPECT_EQ(Voice_LineAt(-1, 0), nullptr);
-    EXPECT_EQ(Voice_LineAt(static_cast<int>(tables.size()), 0), nullptr);
-    EXPECT_EQ(Voice_LineAt(0, tables[0].count), nullptr);
     const VoiceLine stray{};
     EXPECT_EQ(Voice_Locate(&stray, nullptr), -1);
 

@@ -82,6 +82,21 @@ protected:
 // ---------------------------------------------------------------------------
 // Bullets.
 
+// A damage skin asked for on a part the model lacks is a developer's line:
+// without `developer` nothing is printed, however often it happens.
+TEST_F(FireTest, AMissingDamageSkinPartIsNamedOnlyToADeveloper) {
+    for (const char* developer : {"0", "1"}) {
+        SCOPED_TRACE(developer);
+        Restart({{"developer", developer}});
+        LoadGameMap("range");
+        Edict* target = Target({0, 0, 64});
+        for (int i = 0; i < 50; ++i) {
+            Fire_RandomDamageSkin(target);
+        }
+        EXPECT_EQ(Fake().Printed("invalid request\n"), developer[0] == '1') << Fake().DevText();
+    }
+}
+
 TEST_F(FireTest, AboutNineteenOfTwentyBulletsPassTheWindow) {
     Start();
     Edict* shooter = Shooter({0, -384, 64});

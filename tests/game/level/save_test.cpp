@@ -83,7 +83,7 @@ TEST_F(SaveTest, LevelRoundTripOfEveryFieldType) {
     first->item = &g_items[ITEM_SHOTGUN];                   // item
     first->think = Callback_ByNumber(think)->fn.self;       // function
     first->friend_memory = &g_sighting_pool[7];             // sighting record
-    first->last_voice_line = &VOICE_MALE_CHAT[7];           // voice line
+    first->last_voice_line = &VOICE_MALE_CHAT[7];           // voice line (written as 0)
     first->speed = 12.5f;                                   // float
     first->health = -3;                                     // int
     first->s.parts[2].bounds_file = const_cast<char*>("models/a.mdx");
@@ -116,7 +116,7 @@ TEST_F(SaveTest, LevelRoundTripOfEveryFieldType) {
     EXPECT_EQ(e->think, Callback_ByNumber(think)->fn.self);
     EXPECT_EQ(e->touch, nullptr);
     EXPECT_EQ(e->friend_memory, &g_sighting_pool[7]);
-    EXPECT_EQ(e->last_voice_line, &VOICE_MALE_CHAT[7]);
+    EXPECT_EQ(e->last_voice_line, nullptr);                  // not kept
     EXPECT_STREQ(e->message, "hello");
     EXPECT_STREQ(e->targetname, "first");
     EXPECT_STREQ(e->s.parts[2].bounds_file, "models/a.mdx");
@@ -142,22 +142,18 @@ TEST_F(SaveTest, LevelRoundTripOfEveryFieldType) {
     EXPECT_EQ(level.characters[0], &g_edicts[1]);
 }
 
-// A story character's last line comes back from a saved level: every
-// episode's table is in the registry, and the line keeps its place in it.
-TEST_F(SaveTest, StoryCharactersKeepTheirLastLine) {
+// A character's last line is written as 0 and read back as none, whatever
+// table it came from (common or a story character's).
+TEST_F(SaveTest, ACharactersLastLineIsReadBackAsNone) {
     const auto story = Voice_StoryTables();
     ASSERT_FALSE(story.empty());
-    for (const VoiceTable& table : story) {
-        for (const int line : {0, table.count - 1}) {
-            VoiceLine* said = &table.lines[line];
-            first->last_voice_line = said;
-            Save_WriteLevel(level_path.c_str());
-            first->last_voice_line = nullptr;
-            exports->read_level(level_path.c_str());
-            first = FindTarget("first");
-            ASSERT_NE(first, nullptr);
-            EXPECT_EQ(first->last_voice_line, said) << table.name << "[" << line << "]";
-        }
+    for (VoiceLine* said : {&VOICE_MALE_CHAT[7], &story[0].lines[0]}) {
+        first->last_voice_line = said;
+        Save_WriteLevel(level_path.c_str());
+        exports->read_level(level_path.c_str());
+        first = FindTarget("first");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->last_voice_line, nullptr);
     }
 }
 
@@ -351,11 +347,6 @@ TEST_F(DamagedSaveTest, LevelFilesAreRefused) {
         {"entity reference", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, enemy)), 5000)},
         {"item reference", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, item)), GAME_ITEM_COUNT)},
         {"memory reference", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, enemy_memory)), 4096)},
-        {"voice line number", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, last_voice_line)), 1 << 30)},
-        {"negative voice line", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, last_voice_line)), -2)},
-        {"voice line past its table",
-         WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, last_voice_line)),
-                  Voice_Locate(VOICE_MALE_DEATH, nullptr) * VOICE_SAVE_LINES + 2 + 1)},
         {"function number", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, think)), 1 << 30)},
         {"function kind", WithLong(good_level, rec + FileOffset(plan, offsetof(Edict, think)), other_kind + 1)},
         {"string past the end", WithLong(good_level, message_at, 1 << 24)},
@@ -392,7 +383,8 @@ TEST_F(DamagedSaveTest, LevelFilesAreRefused) {
 TEST_F(DamagedSaveTest, UnconvertedPointerSlotsAreNeverTrusted) {
     const size_t rec = EntityRecord(G_EntityNumber(first));
     std::string bytes = good_level;
-    for (size_t offset : {offsetof(Edict, client), offsetof(Edict, nav_route), offsetof(Edict, area_link)}) {
+    for (size_t offset : {offsetof(Edict, client), offsetof(Edict, nav_route), offsetof(Edict, area_link),
+                          offsetof(Edict, last_voice_line)}) {
         TextFixture_PutLong(bytes, rec + FileOffset(Layout_Entity(), offset), 0x41414141);
     }
     const size_t level_at = pool_at + 4 + FILE_SIGHTING_SIZE + 4;
@@ -402,6 +394,7 @@ TEST_F(DamagedSaveTest, UnconvertedPointerSlotsAreNeverTrusted) {
     exports->read_level(level_path.c_str());
     Edict* e = &g_edicts[G_EntityNumber(first)];
     EXPECT_EQ(e->client, nullptr);
+    EXPECT_EQ(e->last_voice_line, nullptr);
     EXPECT_EQ(e->nav_route, nullptr);
     EXPECT_EQ(level.current_entity, nullptr);
 }

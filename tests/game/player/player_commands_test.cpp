@@ -79,6 +79,9 @@ TEST_P(CommandWords, TellThePlayer) {
     }
     Edict* ent = Start(vars);
     EXPECT_EQ(Run(ent, c.words), c.told);
+    if (c.words[0] == std::string("nav_showpath")) {
+        EXPECT_EQ(FindClass("nav_debug_dest"), nullptr) << "no marker left behind";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"sp", {"drop", "nothing"}, "not a valid item: nothing\n"},
         WordCase{"sp", {"drop", "Ammo Pack"}, "Item is not dropable.\n"},
         WordCase{"sp", {"drop", "Bullets"}, "Out of item: Bullets\n"},
-        WordCase{"sp", {"give", "all"}, ""},                      // no developer: silently ignored
+        WordCase{"sp", {"give", "all"}, "You must run the server with '+set developer 1' to enable this command.\n"},
+        WordCase{"sp", {"immortal"}, "You must run the server with '+set developer 1' to enable this command.\n"},
         WordCase{"dmdev", {"give", "all"}, "You must run the server with '+set cheats 1' to enable this command.\n"},
         WordCase{"dmdev", {"spawn", "worldspawn"},
                  "You must run the server with '+set cheats 1' to enable this command.\n"},
@@ -101,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"dmcheat", {"noclip"}, "noclip ON\n"},
         WordCase{"spdev", {"give", "nothing"}, "not a valid item\n"},
         WordCase{"dm", {"nav_debug_dest"}, "This command only available when deathmatch = 0\n"},
+        WordCase{"sp", {"nav_showpath"}, "No route nodes on this level.\n"},   // and no marker left
         WordCase{"dm", {"burn_save"}, "This command only available when deathmatch = 0\n"},
         WordCase{"sp", {"team", "zav"}, "This command only available when teamplay is enabled\n"},
         WordCase{"sp", {"gear_up"}, "You aren't in a vehicle, can't change gears.\n"},

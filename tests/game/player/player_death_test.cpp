@@ -121,6 +121,56 @@ INSTANTIATE_TEST_SUITE_P(
         ObituaryCase{"coop", MALE, OTHER_PLAYER, 41, "Alice was mashed by Bob\n", 0, 0},
         ObituaryCase{"coop", MALE, WORLD, 20, "Alice was squished.\n", 0, 0}));
 
+// A team-match player killed with a bag of cash drops it: the bag can be
+// taken at once, and it is gone 120 s later.
+TEST_F(PlayerDeathTest, ADroppedCashBagIsTakeableAtOnceAndGoneAfterTwoMinutes) {
+    Start({{"deathmatch", "1"}, {"teamplay", "1"}, {"maxclients", "4"}});
+    Edict* alice = Join(0, "Alice");
+    Edict* bob = Join(1, "Bob");
+    alice->client->pers.team = 1;
+    bob->client->pers.team = 2;
+    alice->client->pers.bagcash = 50;
+    Kill(alice, bob, 8);
+    Edict* bag = FindClass("item_cashbagsmall");
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(bag->currentcash, -50);
+    EXPECT_NE(bag->touch, nullptr) << "takeable at once";
+    EXPECT_EQ(bag->solid, SOLID_TRIGGER);
+    const float dropped = level.time;
+    while (level.time < dropped + 119.0f) {
+        RunFrames(10);
+    }
+    EXPECT_EQ(FindClass("item_cashbagsmall"), bag) << "still there before two minutes";
+    RunFrames(20);
+    EXPECT_EQ(FindClass("item_cashbagsmall"), nullptr) << "gone after two minutes";
+}
+
+// A killer taunts the dead player in about one kill of six, and never when
+// it talked in the last four seconds.
+TEST_F(PlayerDeathTest, TheKillerTauntsNowAndThenWhenItHasBeenQuiet) {
+    Start({{"deathmatch", "1"}, {"maxclients", "2"}});
+    Edict* alice = Join(0, "Alice");
+    Edict* bob = Join(1, "Bob");
+    constexpr int KILLS = 120;
+    for (const float talked_ago : {100.0f, 1.0f}) {
+        SCOPED_TRACE(talked_ago);
+        int taunts = 0;
+        for (int i = 0; i < KILLS; ++i) {
+            alice->health = 100;
+            alice->dead_state = 0;
+            bob->last_talk_time = level.time - talked_ago;
+            Kill(alice, bob, 8);
+            taunts += bob->last_talk_time == level.time ? 1 : 0;
+        }
+        if (talked_ago > 4.0f) {
+            EXPECT_GE(taunts, KILLS / 12);
+            EXPECT_LE(taunts, KILLS / 3);
+        } else {
+            EXPECT_EQ(taunts, 0);
+        }
+    }
+}
+
 TEST_F(PlayerDeathTest, CoopKillByATeamMateIsFriendlyFire) {
     Start({{"coop", "1"}, {"maxclients", "2"}});
     Edict* alice = Join(0, "Alice");

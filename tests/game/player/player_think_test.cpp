@@ -134,7 +134,11 @@ TEST_F(PlayerThinkTest, JumpFromTheGroundMakesASoundFallingOffDoesNot) {
     Fake().sounds.clear();
     Step(ent, Command(0, 0, 9));   // below the jump threshold
     EXPECT_TRUE(Fake().sounds.empty());
+    EXPECT_EQ(ent->noise_time, 0.0f);
     Step(ent, Command(0, 0, 200));
+    // The characters hear it: a jump noise for the next two seconds.
+    EXPECT_EQ(ent->noise_kind, NOISE_JUMP);
+    EXPECT_GT(ent->noise_time, level.time);
     EXPECT_GT(ent->s.origin[2], STAND_Z);
     EXPECT_EQ(ent->groundentity, nullptr);
     ASSERT_EQ(Fake().sounds.size(), 1u);

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "game/text/captions.h"
+#include "game/services/episode_services.h"
 #include "game/services/player_services.h"
+#include "game/base/utils.h"
 #include "support/game_fixture.h"
 #include "support/text_fixture.h"
 
@@ -112,6 +114,30 @@ TEST_F(CaptionsTest, CuesPrintAtTheirTimes) {
     now_ms += 2000;
     Play();
     EXPECT_EQ(Caption_ScheduledCount(), 4);
+}
+
+// The speaker of a character's line: the character-name table's entry for
+// its name index, else its name key as written.
+TEST_F(CaptionsTest, ACharacterIsCaptionedByTheNameTablesSpelling) {
+    Enter();
+    const struct {
+        const char* name;
+        int name_index;
+        const char* line;
+    } cases[] = {
+        {"dutch", 1, "[Dutch] Primero.\n"},
+        {"somebody", NAME_INDEX_NONE, "[somebody] Primero.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edict* speaker = ED_Alloc();
+        speaker->name = c.name;
+        speaker->name_index = c.name_index;
+        now_ms += 20000;
+        g_engine.entity_sound(speaker, 0, sound, 1.0f, 1.0f, 0.0f);
+        EXPECT_EQ(Step(0), Lines({c.line}));
+        Step(10000);   // the rest of the cue's lines
+    }
 }
 
 TEST_F(CaptionsTest, HeldWhileLoadingThenTimedFromEntry) {

@@ -2,10 +2,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "engine/client/net/cl_demo.h"
 #include "shared/bytes.h"
+#include "support/layout.h"
 #include "support/program.h"
 
 namespace {
@@ -106,6 +114,94 @@ TEST(ClDemoProgram, ADemoMapTypedWhileALevelRunsSignsOnToTheDemo) {
     EXPECT_LE(Count(after, "Sample rooms"), 2u) << after;
     EXPECT_TRUE(Has(after, "Server was killed.")) << after;
     EXPECT_FALSE(Has(play.output, "ERROR")) << play.output;
+}
+
+// The blocks of a demo file before its end marker.
+int DemoBlocks(const std::string& demo) {
+    size_t at = 0;
+    int blocks = 0;
+    while (at + 4 <= demo.size()) {
+        const int32_t length = Le_I32(reinterpret_cast<const uint8_t*>(demo.data() + at));
+        if (length < 0) break;
+        at += 4 + static_cast<size_t>(length);
+        ++blocks;
+    }
+    return blocks;
+}
+
+// The server hands a playing demo to the client one block per 100 ms tick,
+// so a demo lasts its blocks' ticks: played twice in one session, each
+// playback takes that time (within 5 %), from the demo's sign-on (its level
+// name) to its end (the server stops). The times are taken as the console
+// log grows. At each sign-on the program is held still for a while, as a
+// long level load holds it: the time it lost is not made up in a burst of
+// demo frames afterwards (the hold is not counted in the playback).
+TEST(ClDemoProgram, ADemoPlaysAtItsRecordedSpeedTwiceInOneSession) {
+    ScratchBase base;
+    const KeyRun recorded = RecordSampleDemo(base, "t1", {}, 120, 6000);
+    ASSERT_EQ(recorded.result.status, 0) << recorded.result.output;
+    const int blocks = DemoBlocks(base.Read("main/demos/t1.rcd"));
+    ASSERT_GT(blocks, 60);
+    const double expected = (blocks - 1) * 0.1;
+
+    base.Write("keys.txt", "until main/jconsole.log Server was killed.\nframes 10\ntype demomap t1.rcd\npress Return\n");
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = SpawnProgram(PlaceProgram(base.root).string(), base.root,
+                                   {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "cl_demowait", "0",
+                                    "+demomap", "t1.rcd"},
+                                   -1, out[1], {out[0]});
+    unsetenv("WIN_KEY_SCRIPT");
+    close(out[1]);
+    ASSERT_GT(pid, 0);
+    std::thread drain([fd = out[0]] {
+        char buffer[4096];
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+    });
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> starts, ends;
+    Clock::duration held[2] = {};
+    const auto deadline = Clock::now() + std::chrono::seconds(150);
+    while (ends.size() < 2 && Clock::now() < deadline) {
+        const std::string log = base.Read("main/jconsole.log");
+        const auto now = Clock::now();
+        const size_t seen = starts.size();
+        while (int(starts.size()) < CountOf(log, "Sample rooms")) starts.push_back(now);
+        while (int(ends.size()) < CountOf(log, "Server was killed.")) ends.push_back(now);
+        if (starts.size() > seen && ends.size() < 2 && held[ends.size()] == Clock::duration{}) {
+            kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            kill(pid, SIGCONT);
+            held[ends.size()] = Clock::now() - now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    drain.join();
+    close(out[0]);
+    const std::string log = base.Read("main/jconsole.log");
+    ASSERT_EQ(ends.size(), 2u) << log;
+    ASSERT_GE(starts.size(), 2u) << log;
+    // The first sign-on of each playback (a reconnect may repeat it).
+    const Clock::time_point first_start = starts[0];
+    Clock::time_point second_start{};
+    for (const auto& t : starts)
+        if (t > ends[0]) {
+            second_start = t;
+            break;
+        }
+    ASSERT_NE(second_start, Clock::time_point{}) << log;
+    const double plays[2] = {std::chrono::duration<double>(ends[0] - first_start - held[0]).count(),
+                             std::chrono::duration<double>(ends[1] - second_start - held[1]).count()};
+    for (const double played : plays) {
+        EXPECT_GT(played, expected * 0.95) << "recorded " << expected << " s";
+        EXPECT_LT(played, expected * 1.05) << "recorded " << expected << " s";
+    }
 }
 
 }  // namespace

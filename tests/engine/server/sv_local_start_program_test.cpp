@@ -1,0 +1,52 @@
+// A player on another server who starts a level of their own leaves that
+// server (its slot is freed) and joins the new level.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/program.h"
+#include "support/server_process.h"
+#include "support/test_client.h"
+
+namespace {
+
+TEST(LocalStartProgram, StartingALevelLeavesTheOtherServerAndJoinsTheNewLevel) {
+    ScratchBase remote_base;
+    PlaceGameLibrary(remote_base);
+    ServerProcess remote(remote_base.root, {"+set", "maxclients", "4", "+map", "sample"});
+    ASSERT_TRUE(remote.Ready()) << remote.Output();
+
+    ScratchBase base;
+    base.Write("main/join.cfg", "set name Joiner\nbind k \"map sample\"\nbind F10 quit\nconnect 127.0.0.1:" +
+                                    std::to_string(remote.Port()) + "\n");
+    // The player is in the other server's level once its scene is drawn;
+    // the new level is joined once the local server answers the client. The
+    // program stays until the test has looked at the other server.
+    const std::string keys = "until ref.log RenderScene \nframes 10\npress K\n"
+                             "until main/jconsole.log loopback: client_connect\n"
+                             "until looked.txt done\npress F10\n";
+    TestClient_InitEngine();
+    TestClient probe("probe");
+    KeyRun r;
+    std::thread run([&] { r = RunWithKeys(base, keys, {"+set", "logfile", "2", "+exec", "join.cfg"}); });
+    using Clock = std::chrono::steady_clock;
+    bool joined_there = false, joined_here = false, left_there = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(120); Clock::now() < end && !left_there;) {
+        const bool listed = probe.Request(remote.Port(), "status", 500).find("Joiner") != std::string::npos;
+        joined_there = joined_there || listed;
+        joined_here = base.Read("main/jconsole.log").find("loopback: client_connect") != std::string::npos;
+        left_there = joined_there && joined_here && !listed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    base.Write("looked.txt", "done");
+    run.join();
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    EXPECT_TRUE(joined_there) << remote.Output();
+    EXPECT_TRUE(joined_here) << r.result.output;
+    EXPECT_TRUE(left_there) << "the other server still holds the slot\n" << remote.Output();
+}
+
+}  // namespace
