@@ -20,13 +20,16 @@ struct PatchClientSlots {
     // may set the console's print kind for the rows the text begins (the
     // engine clears it after the text).
     void (*console_text)(const char* text);
-    // A key event before the key layer handles it: 1 when consumed.
+    // A key for the line being edited (the console's, or the chat's when
+    // cls.key_dest says so), before the engine's line editor: 1 when the
+    // library edited the line itself. down is always 1.
     int (*key_event)(int key, int down, unsigned time);
     // A window message before the engine's window procedure: 1 when handled
     // (the engine then leaves it alone).
     int (*window_message)(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
-    // The game window became active (1) or inactive (0).
-    void (*activation)(int active);
+    // The game window became active (1) or inactive (0): 1 when the library
+    // set the sound output itself (the engine then leaves it as it is).
+    int (*activation)(int active);
     // A console line was entered: it is in the history slot before the edit line.
     void (*command_entered)();
     // The configuration file has just been written.
@@ -61,6 +64,33 @@ struct PatchClientSlots {
     // Mouse motion taken since the last read, fraction and all: the hook
     // smooths it in place and the engine scales it without rounding.
     void (*mouse_motion)(float* dx, float* dy);
+
+    // ---- Console layout, drawing and editing; window sound ----
+    // The engine's services for these hooks.
+    void (*Snd_SetAudible)(int audible);   // 0 mutes the sound output, 1 plays it again
+    // The clipboard's text, at most size - 1 characters: 0 when there is none.
+    int (*Sys_ReadClipboard)(char* out, int size);
+    // The console's rows for a screen size: 1 and the row width and the
+    // character size (pixels) when the library lays the console out.
+    int (*console_layout)(int screen_width, int screen_height, int* row_width, int* char_size);
+    // The dropped console (its height fraction): 1 when the library drew it.
+    int (*console_panel)(float fraction);
+    // The notify lines, chat lines and chat input over the game: 1 when the
+    // library drew them.
+    int (*console_notify)();
+    // 1: a row's notify time is set only while the client is active, a
+    // notify reset keeps the chat rows, and the toggle keeps them all.
+    int32_t console_notify_rules;
+    // 1: the console toggle works in every state and opens the console when
+    // disconnected.
+    int32_t console_toggle_anywhere;
+    // 1: condump writes every character without its colour bit, and the
+    // plain disconnect is printed without the drop frame.
+    int32_t console_plain_text;
+    // 1: printable keys no longer type into the console and chat lines: the
+    // window's character messages do (keyboard layouts apply); key repeats
+    // reach the console, chat and menus.
+    int32_t typed_characters;
 };
 
 // clang-format off
@@ -83,5 +113,12 @@ struct PatchClientSlots {
     X(CLIENT_LINE_COLOUR, HOOK, client.line_colour, 0, 0)                          \
     X(CLIENT_DEMO_VIEW, HOOK, client.demo_view, 0, 0)                              \
     X(CLIENT_VOLUME_SCALE, HOOK, client.volume_scale, 0, 0)                        \
-    X(CLIENT_MOUSE_MOTION, HOOK, client.mouse_motion, 0, 0)
+    X(CLIENT_MOUSE_MOTION, HOOK, client.mouse_motion, 0, 0)                        \
+    X(CLIENT_CONSOLE_LAYOUT, HOOK, client.console_layout, 0, 0)                    \
+    X(CLIENT_CONSOLE_PANEL, HOOK, client.console_panel, 0, 0)                      \
+    X(CLIENT_CONSOLE_NOTIFY, HOOK, client.console_notify, 0, 0)                    \
+    X(CLIENT_CONSOLE_NOTIFY_RULES, LIMIT, client.console_notify_rules, 0, 1)       \
+    X(CLIENT_CONSOLE_TOGGLE_ANYWHERE, LIMIT, client.console_toggle_anywhere, 0, 1) \
+    X(CLIENT_CONSOLE_PLAIN_TEXT, LIMIT, client.console_plain_text, 0, 1)           \
+    X(CLIENT_TYPED_CHARACTERS, LIMIT, client.typed_characters, 0, 1)
 // clang-format on

@@ -70,8 +70,10 @@ std::string WheelKeys(bool with) {
     for (const char* change : {"8x -> 4x", "4x -> 2x", "2x -> 1x", "1x -> 0.5x", "0.5x -> 0x"}) turn(-1, change);
     keys += "wait 400\nwheel -1\n";
     if (with) keys += "until main/jconsole.log --- rewind ---\n";
-    // The console key ends a demo; its console then takes the quit.
-    keys += "press `\nuntil main/jconsole.log Server was killed.\ntype quit\npress Return\n";
+    // Without the library the console key ends a demo; with it the console
+    // opens over the demo. Either console then takes the quit.
+    keys += with ? "press `\nframes 10\ntype quit\npress Return\n"
+                 : "press `\nuntil main/jconsole.log Server was killed.\ntype quit\npress Return\n";
     return keys;
 }
 
@@ -95,6 +97,8 @@ void PlayWithTheWheel(PatchMode mode) {
         for (const char* speed : {"SPEED: 2x |", "SPEED: 4x |", "SPEED: 8x |", "SPEED: 0.5x |", "SPEED: 0x |"})
             EXPECT_TRUE(AnyStartsWith(status, speed)) << speed;
         EXPECT_TRUE(Has(log, "--- rewind ---")) << log;
+        // The console opened over the demo; the quit ended it.
+        EXPECT_FALSE(Has(log, "Server was killed.")) << log;
     } else {
         EXPECT_FALSE(AnyStartsWith(status, "SPEED:"));
         EXPECT_FALSE(Has(log, "demo speed")) << log;
