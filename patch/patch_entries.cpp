@@ -59,6 +59,7 @@ std::vector<PatchEntry> Build() {
     Patch_AddConsoleEntries(&list);
     Patch_AddConsoleScreenEntries(&list);
     Patch_AddConsoleEditEntries(&list);
+    Pt_AddFilesEntries(&list);
     Pt_AddNetEntries(&list);
     Patch_AddRendererEntries(&list);
     Patch_AddCrosshairEntries(&list);
