@@ -288,14 +288,17 @@ void CommandEntered() {
     if (r && r->state.keys) Con_HistoryDropDuplicate(History(r));
 }
 
-void ConfigWritten() {
+// Before the configuration is written: the history file first; then the
+// configuration itself only for a game folder that had one of its own.
+int ConfigWrite() {
     PatchRecord* r = Record();
-    if (!r || !r->state.keys) return;
+    if (!r || !r->state.keys) return 0;
     if (VarValue(PATCH_VAR_CON_HISTORY, 0) != 0) {
         if (!Con_HistorySave(History(r), PT_HISTORY_FILE)) r->services.Com_Print("Couldn't write %s.\n", PT_HISTORY_FILE);
     } else {
         std::remove(PT_HISTORY_FILE);
     }
+    return Patch_UnsavedConfig() ? 1 : 0;
 }
 
 }  // namespace
@@ -309,7 +312,7 @@ void Patch_AddClientEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_WINDOW_MESSAGE, &WindowMessage));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_ACTIVATION, &Activation));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_COMMAND_ENTERED, &CommandEntered));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONFIG_WRITTEN, &ConfigWritten));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONFIG_WRITE, &ConfigWrite));
     list->push_back(PatchEntry{PATCH_SLOT_CLIENT_MOUSE_BUTTONS, PATCH_KIND_LIMIT, 5});
 }
 

@@ -32,8 +32,9 @@ struct PatchClientSlots {
     int (*activation)(int active);
     // A console line was entered: it is in the history slot before the edit line.
     void (*command_entered)();
-    // The configuration file has just been written.
-    void (*config_written)();
+    // The configuration file is about to be written: 1 when it is to be left
+    // as it is (a game folder that never had one of its own).
+    int (*config_write)();
     // Mouse buttons read: 3, or 5 with the fourth and fifth.
     int32_t mouse_buttons;
 
@@ -105,7 +106,7 @@ struct PatchClientSlots {
     X(CLIENT_WINDOW_MESSAGE, HOOK, client.window_message, 0, 0)                    \
     X(CLIENT_ACTIVATION, HOOK, client.activation, 0, 0)                            \
     X(CLIENT_COMMAND_ENTERED, HOOK, client.command_entered, 0, 0)                  \
-    X(CLIENT_CONFIG_WRITTEN, HOOK, client.config_written, 0, 0)                    \
+    X(CLIENT_CONFIG_WRITE, HOOK, client.config_write, 0, 0)                        \
     X(CLIENT_MOUSE_BUTTONS, LIMIT, client.mouse_buttons, 3, 5)                     \
     X(CLIENT_DEMO_READ_GATE, HOOK, client.demo_read_gate, 0, 0)                    \
     X(CLIENT_DEMO_BLOCK_READ, HOOK, client.demo_block_read, 0, 0)                  \

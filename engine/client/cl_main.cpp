@@ -478,6 +478,7 @@ void CL_SaveConfig() {
     // Nothing while the client never started: a dedicated server run leaves
     // the player's settings as they are.
     if (cls.state == CONN_UNINITIALIZED) return;
+    if (const auto write = engine_patch_record.client.config_write; write && write()) return;
 
     char path[MAX_OSPATH * 2];
     char temporary[MAX_OSPATH * 2 + 8];
@@ -498,5 +499,4 @@ void CL_SaveConfig() {
         remove(temporary);
         Com_Print("Couldn't write config.cfg.\n");
     }
-    if (const auto written = engine_patch_record.client.config_written) written();
 }

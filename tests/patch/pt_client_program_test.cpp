@@ -3,6 +3,7 @@
 // program without the library never reads or writes that file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/layout.h"
@@ -72,6 +73,26 @@ TEST(PtClientProgram, RawMouseWithoutADeviceFallsBackToThePlainMouse) {
             EXPECT_EQ(failed, std::string::npos) << out;
             EXPECT_EQ(out.compare(asked, 13, " in_mouse \"2\""), 0) << out;
         }
+    }
+}
+
+// A game folder that never had a configuration of its own keeps none with
+// the library (the player's settings of the base game are not copied into
+// it at quit); the program without the library writes one.
+TEST(PtClientProgram, AModFolderWithoutAConfigurationGetsNone) {
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        ScratchBase base;
+        PlaceProgram(base.root, mode);
+        std::filesystem::create_directories(base.root / "mod");
+        const std::string keys = std::string(kStartWait) + "type echo in the mod\npress Return\nframes 5\n"
+                                                           "type quit\npress Return\n";
+        const KeyRun r = RunWithKeys(base, keys, {"+set", "game", "mod", "+echo", "at the console"});
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        ASSERT_NE(out.find("]echo in the mod"), std::string::npos) << "the key script did not reach the console\n" << out;
+        EXPECT_EQ(std::filesystem::exists(base.root / "mod" / "config.cfg"), !with) << out;
     }
 }
 
