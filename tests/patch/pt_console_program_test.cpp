@@ -4,7 +4,10 @@
 // characters, word moves, Delete and pasting.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/layout.h"
 #include "support/program.h"
@@ -108,6 +111,58 @@ TEST(PtConsoleProgram, TheLineEditorHasACursorAndTypedCharacters) {
             // the engine's, the paste goes to the end.
             EXPECT_NE(out.find("]echo one a[pre"), std::string::npos) << out;
         }
+    }
+}
+
+// The rows' first characters drawn over the game in the last whole frame
+// that shows the marker: their heights, top down. With the library the
+// notify rows are drawn by its text drawer at x 8 in the ordinary text's
+// colour; the engine draws them with its console font at x 2.
+std::vector<int> NotifyRows(const std::string& log, const std::string& marker, bool with) {
+    const size_t mark = log.rfind(marker);
+    if (mark == std::string::npos) return {};
+    const size_t begin = log.rfind("BeginDisplayFrame", mark);
+    const size_t end = log.find("EndDisplayFrame", mark);
+    if (begin == std::string::npos || end == std::string::npos) return {};
+    std::vector<int> rows;
+    std::istringstream in(log.substr(begin, end - begin));
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, c = 0;
+        char colour[64] = {};
+        const bool row = with ? sscanf(line.c_str(), "DrawCharScaled %d %d %d %63[0-9. ]", &x, &y, &c, colour) == 4 &&
+                                    x == 8 && std::string(colour).rfind("0.775 0.7 0.625", 0) == 0
+                              : sscanf(line.c_str(), "DrawChar %d %d %d", &x, &y, &c) == 3 && x == 2;
+        if (row && (rows.empty() || rows.back() != y)) rows.push_back(y);
+    }
+    return rows;
+}
+
+// In the sample level, of eight lines printed in the game con_notifylines 6
+// show with the library, 13 pixels apart (the 8-pixel characters' line
+// height); the engine shows 4, 8 pixels apart. (A smaller view, whose
+// border tiles mark the frames after the prints, keeps the notify lines:
+// the sky command would prepare the level again and clear them.)
+TEST(PtConsoleProgram, NotifyLinesFollowConNotifylines) {
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        ScratchBase base;
+        PlaceProgram(base.root, mode);
+        PlaceGameLibrary(base);
+        std::string lines;
+        for (int i = 1; i <= 8; ++i) lines += "echo notify line " + std::to_string(i) + "\n";
+        base.Write("main/lines.cfg", lines);
+        base.Write("main/play.cfg", "set con_notifylines 6\nbind F9 \"viewsize 90;exec lines.cfg\"\n"
+                                    "bind F11 quit\nmap sample\n");
+        const KeyRun r = RunWithKeys(base,
+                                     "until ref.log RenderScene \nframes 20\npress F9\n"
+                                     "until ref.log backtile\nframes 10\npress F11\n",
+                                     {"+exec", "play.cfg"});
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        ASSERT_NE(r.log.find("backtile"), std::string::npos) << "the level did not run\n" << out;
+        const std::vector<int> want = with ? std::vector<int>{0, 13, 26, 39, 52, 65} : std::vector<int>{0, 8, 16, 24};
+        EXPECT_EQ(NotifyRows(r.log, "backtile", with), want);
     }
 }
 
