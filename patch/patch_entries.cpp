@@ -8,6 +8,7 @@
 #include "patch/pt_browser.h"
 #include "patch/pt_client.h"
 #include "patch/pt_console_bind.h"
+#include "patch/pt_console_screen.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_hud.h"
 #include "patch/pt_modes.h"
@@ -55,6 +56,9 @@ std::vector<PatchEntry> Build() {
     Patch_AddInputEntries(&list);
     Patch_AddDemoEntries(&list);
     Patch_AddConsoleEntries(&list);
+    Patch_AddConsoleScreenEntries(&list);
+    Patch_AddConsoleEditEntries(&list);
+    Pt_AddFilesEntries(&list);
     Pt_AddNetEntries(&list);
     Patch_AddRendererEntries(&list);
     Patch_AddCrosshairEntries(&list);

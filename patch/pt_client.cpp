@@ -3,6 +3,7 @@
 #include "patch/pt_client.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_console.h"
+#include "patch/pt_console_screen.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_input.h"
 #include "patch/pt_modes.h"
@@ -26,6 +28,7 @@ bool g_pacing_started = false;
 bool g_window_active = true;
 bool g_background_erased = false;
 bool g_resized_by_user = false;
+bool g_silenced_on_move = false;
 int g_loop_last = 0;
 bool g_loop_started = false;
 int g_priority_applied = INT_MIN;
@@ -233,6 +236,15 @@ void PressKey(int key, int down, void*) {
     if (r && r->services.Key_HandleEvent) r->services.Key_HandleEvent(key, down, 0);
 }
 
+bool ConsoleHasKeys(const PatchRecord* r) {
+    const ClientSession* cls = r->state.cls;
+    return cls && (cls->key_dest == KEYDEST_CONSOLE || (cls->key_dest == KEYDEST_GAME && cls->state != CONN_ACTIVE));
+}
+
+void SilenceSound(const PatchRecord* r) {
+    if (r->sound.services.silence_output) r->sound.services.silence_output();
+}
+
 int Low16(intptr_t v) { return int(int16_t(uint16_t(uintptr_t(v) & 0xFFFF))); }
 int High16(intptr_t v) { return int(int16_t(uint16_t((uintptr_t(v) >> 16) & 0xFFFF))); }
 
@@ -246,7 +258,26 @@ int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
             if (s.Vid_SetMinimumSize) s.Vid_SetMinimumSize(640, 480);
             return 0;
         case WIN_MSG_MOUSEWHEEL:
-            return Pt_DemoWheel(High16(intptr_t(wparam)));
+            if (Pt_DemoWheel(High16(intptr_t(wparam)))) return 1;
+            // Over the console (and a game not yet running) the wheel pages.
+            if (ConsoleHasKeys(r)) {
+                Pt_ConsoleScroll(High16(intptr_t(wparam)) > 0 ? -3 : 3);
+                return 1;
+            }
+            return 0;
+        case WIN_MSG_CHAR:
+            // Typed characters reach the console and chat lines from here
+            // only; their keys no longer type.
+            Pt_TypeCharacter(int(wparam & 0xFF));
+            return 1;
+        case WIN_MSG_MOVE:
+            // The first move of the window by the player stops the sound
+            // ringing on while the window is held.
+            if (!g_silenced_on_move) {
+                g_silenced_on_move = true;
+                SilenceSound(r);
+            }
+            return 0;
         case WIN_MSG_WHEEL_ROLL:
             return Pt_DemoWheel(int(intptr_t(wparam)));
         case WIN_MSG_LBUTTONDOWN:
@@ -259,6 +290,7 @@ int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
             }
             return 1;
         case WIN_MSG_SIZING:
+            if (!g_resized_by_user) SilenceSound(r);
             g_resized_by_user = true;
             [[fallthrough]];
         case WIN_MSG_SIZE:
@@ -277,17 +309,28 @@ int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     }
 }
 
-void Activation(int active) {
+// The window's focus: an inactive window keeps playing its sound unless
+// s_focus mutes it, and the mix-ahead grows to at least 0.2 s so the sound
+// keeps up while other programs take the processor.
+int Activation(int active) {
     g_window_active = active != 0;
     PatchRecord* r = Record();
-    if (!r) return;
+    if (!r) return 0;
     const PatchServices& s = r->services;
-    if (active) {
+    ConsoleVariable* mixahead = Patch_Var(PATCH_VAR_S_MIXAHEAD);
+    // The value is read again from its text (a player may have typed anything).
+    const float typed = mixahead && mixahead->text ? float(std::atof(mixahead->text)) : 0.12f;
+    const ActivationEffects e =
+        Input_Activation(active != 0, VarValue(PATCH_VAR_S_FOCUS, 1) != 0, typed, VarValue(PATCH_VAR_WIN_PRIORITY, 1));
+    if (mixahead && e.mixahead != typed) StoreRate("s_mixahead", e.mixahead);
+    if (r->client.Snd_SetAudible) r->client.Snd_SetAudible(e.volume == 0 ? 1 : 0);
+    if (e.apply_priority) {
         ApplyPriority(s, true);
-    } else if (VarValue(PATCH_VAR_WIN_PRIORITY, 1) > 0 && s.Sys_SetPriorityClass) {
+    } else if (e.normal_priority && s.Sys_SetPriorityClass) {
         s.Sys_SetPriorityClass(0, nullptr);
         g_priority_applied = 0;
     }
+    return r->client.Snd_SetAudible ? 1 : 0;
 }
 
 ConHistory History(PatchRecord* r) { return ConHistory{r->state.keys->lines, &r->state.keys->edit_line}; }
@@ -297,14 +340,17 @@ void CommandEntered() {
     if (r && r->state.keys) Con_HistoryDropDuplicate(History(r));
 }
 
-void ConfigWritten() {
+// Before the configuration is written: the history file first; then the
+// configuration itself only for a game folder that had one of its own.
+int ConfigWrite() {
     PatchRecord* r = Record();
-    if (!r || !r->state.keys) return;
+    if (!r || !r->state.keys) return 0;
     if (VarValue(PATCH_VAR_CON_HISTORY, 0) != 0) {
         if (!Con_HistorySave(History(r), PT_HISTORY_FILE)) r->services.Com_Print("Couldn't write %s.\n", PT_HISTORY_FILE);
     } else {
         std::remove(PT_HISTORY_FILE);
     }
+    return Patch_UnsavedConfig() ? 1 : 0;
 }
 
 }  // namespace
@@ -318,7 +364,7 @@ void Patch_AddClientEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_WINDOW_MESSAGE, &WindowMessage));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_ACTIVATION, &Activation));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_COMMAND_ENTERED, &CommandEntered));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONFIG_WRITTEN, &ConfigWritten));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONFIG_WRITE, &ConfigWrite));
     list->push_back(PatchEntry{PATCH_SLOT_CLIENT_MOUSE_BUTTONS, PATCH_KIND_LIMIT, 5});
 }
 
@@ -332,6 +378,8 @@ void Patch_ClientSetup(PatchRecord* record) {
     g_pacing_started = false;
     g_loop_started = false;
     g_window_active = true;
+    g_resized_by_user = false;
+    g_silenced_on_move = false;
     g_priority_applied = INT_MIN;
     g_in_mouse_seen = 1.0f;
     g_raw_mouse = false;

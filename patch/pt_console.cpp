@@ -61,12 +61,6 @@ ConLayout Con_Layout(int screen_width, int screen_height, float* con_scale, floa
     return l;
 }
 
-bool Con_WrapWholeWord(const uint8_t* text, int line_width) {
-    int n = 0;
-    while (text[n] > ' ' && n <= line_width) ++n;
-    return n > 0 && n <= line_width;
-}
-
 bool Con_NotifyVisible(float line_time, float now, float notify_seconds) {
     if (line_time == 0.0f || !(notify_seconds > 0.0f)) return false;
     return now - line_time <= notify_seconds * 1000.0f;

@@ -41,11 +41,6 @@ struct ConLayout {
 // (both written back). A zero or negative screen height is read as 480.
 ConLayout Con_Layout(int screen_width, int screen_height, float* con_scale, float* con_maxwidth);
 
-// Word wrap: at a line's end with a space before, whether the word starting
-// at text (characters above the space) fits within a whole line and so
-// moves to the next line.
-bool Con_WrapWholeWord(const uint8_t* text, int line_width);
-
 // Notify and chat timing; con_notifytime of 0 or below never divides.
 bool Con_NotifyVisible(float line_time, float now, float notify_seconds);
 float Con_ChatAlpha(float line_time, float now, float notify_seconds);

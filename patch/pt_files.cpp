@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "patch/patch_entries.h"
 #include "patch/pt_net.h"
 #include "patch/pt_net_local.h"
 
@@ -116,4 +117,14 @@ int Pt_DownloadToBase(const char* name, bool download_main) {
     for (const char* head : kShared)
         if (StartsWith(name, head)) return 1;
     return 0;
+}
+
+namespace {
+
+int DownloadToBase(const char* name) { return Pt_DownloadToBase(name, Pt_Cvar("download_main") != 0); }
+
+}  // namespace
+
+void Pt_AddFilesEntries(std::vector<PatchEntry>* list) {
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DOWNLOAD_TO_BASE, &DownloadToBase));
 }

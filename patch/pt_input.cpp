@@ -2,41 +2,10 @@
 
 #include <cstdio>
 
-namespace {
-
-constexpr int kMouse1 = 200;
-constexpr int kMaxButtons = 5;
-
-}  // namespace
-
-int Input_ButtonChanges(int old_bits, int new_bits, int button_count, void (*press)(int key, int down, void* ctx),
-                        void* ctx) {
-    const int count = button_count < 0 ? 0 : button_count > kMaxButtons ? kMaxButtons : button_count;
-    for (int i = 0; i < count; ++i) {
-        const int bit = 1 << i;
-        const int key = i < 3 ? kMouse1 + i : kMouse1 + i + 40;
-        if ((new_bits & bit) && !(old_bits & bit)) press(key, 1, ctx);
-        if (!(new_bits & bit) && (old_bits & bit)) press(key, 0, ctx);
-    }
-    return new_bits;
-}
-
 int Input_TiltKey(int delta) {
     if (delta < 0) return 241;
     if (delta > 0) return 242;
     return 0;
-}
-
-void Input_AddRawMotion(RawMotion* m, float dx, float dy) {
-    m->x += dx;
-    m->y += dy;
-}
-
-void Input_TakeRawMotion(RawMotion* m, float* dx, float* dy) {
-    *dx = m->x;
-    *dy = m->y;
-    m->x = 0.0f;
-    m->y = 0.0f;
 }
 
 void Input_FilterMotion(bool interpolate, float* dx, float* dy, float previous[2]) {

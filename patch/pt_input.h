@@ -5,22 +5,9 @@
 
 #include <cstddef>
 
-// Button bits (1 left, 2 right, 4 middle, 8 fourth, 16 fifth) to the key of
-// each changed button: calls press(key, down) in bit order. Returns the new
-// bit state.
-int Input_ButtonChanges(int old_bits, int new_bits, int button_count, void (*press)(int key, int down, void* ctx),
-                        void* ctx);
-
 // Key of a horizontal wheel movement: MWHEEL_L (241) for negative, MWHEEL_R
 // (242) for positive, 0 for none.
 int Input_TiltKey(int delta);
-
-// Raw motion: added up between reads, taken whole.
-struct RawMotion {
-    float x, y;
-};
-void Input_AddRawMotion(RawMotion* m, float dx, float dy);
-void Input_TakeRawMotion(RawMotion* m, float* dx, float* dy);
 
 // in_mouse changed: 2 asks for raw motion, anything else ends it. Raw input
 // is switched through set_raw (null: the platform has none). failed: raw

@@ -120,6 +120,8 @@ int Pt_PackNamesSafe(const char* const* names, int count, const char* pack_name)
 int Pt_PackNumber(const char* name);
 // Where a download is stored: 1 the base folder "main", 0 the game folder.
 int Pt_DownloadToBase(const char* name, bool download_main);
+// The engine's download path asks the rule above (download_main read at use).
+void Pt_AddFilesEntries(std::vector<PatchEntry>* list);
 // The missing-file memory (names fetched once).
 void Pt_ForgetMissing();
 

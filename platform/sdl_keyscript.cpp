@@ -13,7 +13,15 @@
 //   down KEY       the key down
 //   up KEY         the key up
 //   type TEXT      press the key of each character (letters, digits, blanks
-//                  and the unshifted punctuation keys); the rest of the line
+//                  and the unshifted punctuation keys), each with the typed
+//                  character between its down and up, as a keyboard gives
+//                  them; the rest of the line
+//   chars TEXT     only the typed characters of TEXT (any character, as a
+//                  keyboard layout may give them); the rest of the line
+//   clipboard TEXT the clipboard holds TEXT ("\n", "\r" and "\t" stand for
+//                  those characters); the rest of the line
+//   focus 0|1      the window loses (0) or gains (1) the focus
+//   sizing W H     the user drags the window's frame to a client area of W x H
 //   wheel N        turn the mouse wheel N notches (negative: toward the player)
 //   close          the window's close button
 //
@@ -87,6 +95,14 @@ bool PostScan(SDL_Scancode code, int down) {
     return true;
 }
 
+void PostCharacter(int c) {
+    WinEvent e{};
+    e.kind = WIN_EVENT_CHAR;
+    e.a = c;
+    e.time = Sys_RawMilliseconds();
+    SdlWin_PostEvent(e);
+}
+
 SDL_Scancode CharacterKey(char c) {
     if (c == ' ') return SDL_SCANCODE_SPACE;
     const char name[2] = {c, 0};
@@ -131,8 +147,36 @@ bool RunLine(const std::string& text) {
     if (verb == "type") {
         for (char c : rest) {
             const SDL_Scancode code = CharacterKey(c);
-            if (PostScan(code, 1)) PostScan(code, 0);
+            if (PostScan(code, 1)) {
+                PostCharacter(static_cast<unsigned char>(c));
+                PostScan(code, 0);
+            }
         }
+        return true;
+    }
+    if (verb == "chars") {
+        for (char c : rest) PostCharacter(static_cast<unsigned char>(c));
+        return true;
+    }
+    if (verb == "clipboard") {
+        std::string clip;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == '\\' && i + 1 < rest.size() && strchr("nrt", rest[i + 1])) {
+                const char e = rest[++i];
+                clip += e == 'n' ? '\n' : e == 'r' ? '\r' : '\t';
+            } else {
+                clip += rest[i];
+            }
+        }
+        SdlWin_SetHeadlessClipboard(clip.c_str());
+        return true;
+    }
+    if (verb == "focus" || verb == "sizing") {
+        WinEvent e{};
+        e.kind = verb == "focus" ? WIN_EVENT_ACTIVATE : WIN_EVENT_SIZING;
+        if (sscanf(rest.c_str(), "%d %d", &e.a, &e.b) < 1) fprintf(stderr, "key script: bad line \"%s\"\n", text.c_str());
+        e.time = Sys_RawMilliseconds();
+        SdlWin_PostEvent(e);
         return true;
     }
     if (verb == "wheel") {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/sdl_keyscript.h"
 #include "platform/sys.h"
@@ -423,10 +424,21 @@ void SdlWin_GrabSystemKeys(void* window, bool grab) {
     if (SDL_Window* w = VideoWindow(window)) SDL_SetWindowKeyboardGrab(w, grab ? SDL_TRUE : SDL_FALSE);
 }
 
+namespace {
+// The clipboard of a run without a video device (the key script fills it).
+std::string g_headless_clipboard;
+}  // namespace
+
+void SdlWin_SetHeadlessClipboard(const char* text) { g_headless_clipboard = text ? text : ""; }
+
 bool SdlWin_ClipboardText(char* out, int size) {
     if (size <= 0) return false;
     out[0] = 0;
-    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        snprintf(out, size_t(size), "%s", g_headless_clipboard.c_str());
+        return out[0] != 0;
+    }
+    if (!SDL_HasClipboardText()) return false;
     char* text = SDL_GetClipboardText();
     if (!text) return false;
     snprintf(out, size_t(size), "%s", text);

@@ -80,6 +80,8 @@ void SdlWin_MinimizeWindow(void* window);
 
 // Clipboard text up to size - 1 characters; false when there is none.
 bool SdlWin_ClipboardText(char* out, int size);
+// The clipboard of a run without a video device (the key script's).
+void SdlWin_SetHeadlessClipboard(const char* text);
 
 // Typed characters (WIN_EVENT_CHAR) arrive only while text input is on.
 void SdlWin_SetTextInput(void* window, bool on);

@@ -20,17 +20,21 @@ struct PatchClientSlots {
     // may set the console's print kind for the rows the text begins (the
     // engine clears it after the text).
     void (*console_text)(const char* text);
-    // A key event before the key layer handles it: 1 when consumed.
+    // A key for the line being edited (the console's, or the chat's when
+    // cls.key_dest says so), before the engine's line editor: 1 when the
+    // library edited the line itself. down is always 1.
     int (*key_event)(int key, int down, unsigned time);
     // A window message before the engine's window procedure: 1 when handled
     // (the engine then leaves it alone).
     int (*window_message)(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
-    // The game window became active (1) or inactive (0).
-    void (*activation)(int active);
+    // The game window became active (1) or inactive (0): 1 when the library
+    // set the sound output itself (the engine then leaves it as it is).
+    int (*activation)(int active);
     // A console line was entered: it is in the history slot before the edit line.
     void (*command_entered)();
-    // The configuration file has just been written.
-    void (*config_written)();
+    // The configuration file is about to be written: 1 when it is to be left
+    // as it is (a game folder that never had one of its own).
+    int (*config_write)();
     // Mouse buttons read: 3, or 5 with the fourth and fifth.
     int32_t mouse_buttons;
 
@@ -63,6 +67,36 @@ struct PatchClientSlots {
     void (*mouse_motion)(float* dx, float* dy);
     // Colour of the status line's text after the given number of blanks.
     void (*status_colour)(int blanks_before, float* rgb);
+
+    // ---- Console layout, drawing and editing; window sound ----
+    // The engine's services for these hooks.
+    void (*Snd_SetAudible)(int audible);   // 0 mutes the sound output, 1 plays it again
+    // The clipboard's text, at most size - 1 characters: 0 when there is none.
+    int (*Sys_ReadClipboard)(char* out, int size);
+    // The console's rows for a screen size: 1 and the row width and the
+    // character size (pixels) when the library lays the console out.
+    int (*console_layout)(int screen_width, int screen_height, int* row_width, int* char_size);
+    // The dropped console (its height fraction): 1 when the library drew it.
+    int (*console_panel)(float fraction);
+    // The notify lines, chat lines and chat input over the game: 1 when the
+    // library drew them.
+    int (*console_notify)();
+    // A download of this game path is stored under the base folder "main"
+    // (1) or the game folder (0).
+    int (*download_to_base)(const char* name);
+    // 1: a row's notify time is set only while the client is active, a
+    // notify reset keeps the chat rows, and the toggle keeps them all.
+    int32_t console_notify_rules;
+    // 1: the console toggle works in every state and opens the console when
+    // disconnected.
+    int32_t console_toggle_anywhere;
+    // 1: condump writes every character without its colour bit, and the
+    // plain disconnect is printed without the drop frame.
+    int32_t console_plain_text;
+    // 1: printable keys no longer type into the console and chat lines: the
+    // window's character messages do (keyboard layouts apply); key repeats
+    // reach the console, chat and menus.
+    int32_t typed_characters;
 };
 
 // clang-format off
@@ -74,7 +108,7 @@ struct PatchClientSlots {
     X(CLIENT_WINDOW_MESSAGE, HOOK, client.window_message, 0, 0)                    \
     X(CLIENT_ACTIVATION, HOOK, client.activation, 0, 0)                            \
     X(CLIENT_COMMAND_ENTERED, HOOK, client.command_entered, 0, 0)                  \
-    X(CLIENT_CONFIG_WRITTEN, HOOK, client.config_written, 0, 0)                    \
+    X(CLIENT_CONFIG_WRITE, HOOK, client.config_write, 0, 0)                        \
     X(CLIENT_MOUSE_BUTTONS, LIMIT, client.mouse_buttons, 3, 5)                     \
     X(CLIENT_DEMO_READ_GATE, HOOK, client.demo_read_gate, 0, 0)                    \
     X(CLIENT_DEMO_BLOCK_READ, HOOK, client.demo_block_read, 0, 0)                  \
@@ -86,5 +120,13 @@ struct PatchClientSlots {
     X(CLIENT_DEMO_VIEW, HOOK, client.demo_view, 0, 0)                              \
     X(CLIENT_VOLUME_SCALE, HOOK, client.volume_scale, 0, 0)                        \
     X(CLIENT_MOUSE_MOTION, HOOK, client.mouse_motion, 0, 0)                        \
-    X(CLIENT_STATUS_COLOUR, HOOK, client.status_colour, 0, 0)
+    X(CLIENT_STATUS_COLOUR, HOOK, client.status_colour, 0, 0)                          \
+    X(CLIENT_CONSOLE_LAYOUT, HOOK, client.console_layout, 0, 0)                    \
+    X(CLIENT_CONSOLE_PANEL, HOOK, client.console_panel, 0, 0)                      \
+    X(CLIENT_CONSOLE_NOTIFY, HOOK, client.console_notify, 0, 0)                    \
+    X(CLIENT_DOWNLOAD_TO_BASE, HOOK, client.download_to_base, 0, 0)                \
+    X(CLIENT_CONSOLE_NOTIFY_RULES, LIMIT, client.console_notify_rules, 0, 1)       \
+    X(CLIENT_CONSOLE_TOGGLE_ANYWHERE, LIMIT, client.console_toggle_anywhere, 0, 1) \
+    X(CLIENT_CONSOLE_PLAIN_TEXT, LIMIT, client.console_plain_text, 0, 1)           \
+    X(CLIENT_TYPED_CHARACTERS, LIMIT, client.typed_characters, 0, 1)
 // clang-format on

@@ -480,6 +480,7 @@ void CL_SaveConfig() {
     // Nothing while the client never started: a dedicated server run leaves
     // the player's settings as they are.
     if (cls.state == CONN_UNINITIALIZED) return;
+    if (const auto write = engine_patch_record.client.config_write; write && write()) return;
 
     char path[MAX_OSPATH * 2];
     char temporary[MAX_OSPATH * 2 + 8];
@@ -509,5 +510,4 @@ void CL_SaveConfig() {
         remove(temporary);
         Com_Print("Couldn't write config.cfg (%s): the old one is kept.\n", strerror(why ? why : EIO));
     }
-    if (const auto written = engine_patch_record.client.config_written) written();
 }

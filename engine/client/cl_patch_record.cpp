@@ -60,6 +60,8 @@ void SendText(const NetAddress* to, const char* text) {
 }
 const char* AddressText(const NetAddress* address) { return address ? NET_AddressText(*address) : ""; }
 
+int ReadClipboard(char* out, int size) { return SdlWin_ClipboardText(out, size) ? 1 : 0; }
+
 }  // namespace
 
 void CL_InstallPatchRecord() {
@@ -88,6 +90,8 @@ void CL_InstallPatchRecord() {
     s.S_StopAllSounds = S_StopAllSounds;
     r.operations.Vid_InitRenderer = Vid_InitRenderer;
     r.client.mouse_buttons = 3;
+    r.client.Snd_SetAudible = Snd_Activate;
+    r.client.Sys_ReadClipboard = ReadClipboard;
     r.screen.Scr_DrawHudNumber = Scr_DrawHudNumber;
     r.screen.Scr_AddGraphSample = Scr_StoreGraphSample;
     r.screen.graph_ring = scr_graph.samples.data();

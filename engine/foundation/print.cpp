@@ -9,6 +9,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/patch_record.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/shutdown.h"
 #include "engine/foundation/system.h"
@@ -195,7 +196,11 @@ void Com_RaiseError(ERROR_LEVEL level, const char* fmt, ...) {
             g_in_error = false;
             throw ComError(level, g_error_text);
         case ERROR_ABORT_GAME:
-            Com_Print("********************\nERROR: %s\n********************\n", g_error_text);
+            // With the patch library the player's own disconnect is no error.
+            if (engine_patch_record.client.console_plain_text && strcmp(g_error_text, "Disconnected from server") == 0)
+                Com_Print("%s\n", g_error_text);
+            else
+                Com_Print("********************\nERROR: %s\n********************\n", g_error_text);
             snprintf(final_message, sizeof(final_message), "Server crashed: %s\n", g_error_text);
             Com_Seams().sv_shutdown(final_message, 0);
             Com_Seams().cl_drop_to_console();

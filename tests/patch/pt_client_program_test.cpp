@@ -3,6 +3,7 @@
 // program without the library never reads or writes that file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/layout.h"
@@ -72,6 +73,48 @@ TEST(PtClientProgram, RawMouseWithoutADeviceFallsBackToThePlainMouse) {
             EXPECT_EQ(failed, std::string::npos) << out;
             EXPECT_EQ(out.compare(asked, 13, " in_mouse \"2\""), 0) << out;
         }
+    }
+}
+
+// A game folder that never had a configuration of its own keeps none with
+// the library (the player's settings of the base game are not copied into
+// it at quit); the program without the library writes one.
+TEST(PtClientProgram, AModFolderWithoutAConfigurationGetsNone) {
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        ScratchBase base;
+        PlaceProgram(base.root, mode);
+        std::filesystem::create_directories(base.root / "mod");
+        const std::string keys = std::string(kStartWait) + "type echo in the mod\npress Return\nframes 5\n"
+                                                           "type quit\npress Return\n";
+        const KeyRun r = RunWithKeys(base, keys, {"+set", "game", "mod", "+echo", "at the console"});
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        ASSERT_NE(out.find("]echo in the mod"), std::string::npos) << "the key script did not reach the console\n" << out;
+        EXPECT_EQ(std::filesystem::exists(base.root / "mod" / "config.cfg"), !with) << out;
+    }
+}
+
+// The window losing the focus: with the library the sound's mix-ahead is
+// kept at least 0.2 s while other programs take the processor (the value is
+// written back); without it the setting stays as the player left it.
+TEST(PtClientProgram, LosingTheFocusRaisesTheSoundMixAhead) {
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        ScratchBase base;
+        PlaceProgram(base.root, mode);
+        const std::string keys = std::string(kStartWait) + "focus 0\nframes 5\nfocus 1\nframes 5\n"
+                                                           "type cvarlist\npress Return\nframes 5\n"
+                                                           "type quit\npress Return\n";
+        const KeyRun r = RunWithKeys(base, keys, {"+set", "s_mixahead", "0.1", "+echo", "at the console"});
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        const size_t listed = out.find(" s_mixahead \"");
+        ASSERT_NE(listed, std::string::npos) << "the key script did not reach the console\n" << out;
+        const std::string want = with ? " s_mixahead \"0.2\"" : " s_mixahead \"0.1\"";
+        EXPECT_EQ(out.substr(listed, want.size()), want) << out;
     }
 }
 

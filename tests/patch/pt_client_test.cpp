@@ -102,11 +102,11 @@ TEST_F(PtClientTest, HistoryComesBackIsKeptOnceAndFollowsConHistory) {
 
     Enter("a");
     Enter("c");
-    c.config_written();
+    c.config_write();
     EXPECT_EQ(History(), "c\na\nb\n");
 
     Cvar_SetForced("con_history", "0");
-    c.config_written();
+    c.config_write();
     EXPECT_FALSE(fs::exists("conhist.txt"));
     EXPECT_FALSE(fs::exists("conhist.txt.tmp"));
 }
@@ -116,7 +116,7 @@ TEST_F(PtClientTest, NoHistoryFileLeavesTheRingAndTheSettingAlone) {
     for (const auto& line : keys.lines) EXPECT_STREQ(line, "]");
     EXPECT_STREQ(Cvar_String("con_history"), "0");
     Enter("a");
-    engine_patch_record.client.config_written();
+    engine_patch_record.client.config_write();
     EXPECT_FALSE(fs::exists("conhist.txt"));
 }
 

@@ -85,17 +85,6 @@ TEST(ConsoleLayout, SizeAndWidthFollowTheScreenAndVariables) {
     }
 }
 
-TEST(ConsoleWrap, WholeWordsMoveLongerOnesAreCut) {
-    const auto wrap = [](const char* text, int width) {
-        return Con_WrapWholeWord(reinterpret_cast<const uint8_t*>(text), width);
-    };
-    EXPECT_TRUE(wrap("word rest", 78));
-    EXPECT_TRUE(wrap("word", 4));
-    EXPECT_FALSE(wrap("words", 4));
-    EXPECT_FALSE(wrap(" next", 78));
-    EXPECT_FALSE(wrap("", 78));
-}
-
 TEST(ConsoleNotify, TimesAndAlphaWithZeroDivisors) {
     struct Case {
         float line_time, now, notify;

@@ -72,8 +72,10 @@ std::string WheelKeys(bool with) {
     for (const char* change : {"8x -> 4x", "4x -> 2x", "2x -> 1x", "1x -> 0.5x", "0.5x -> 0x"}) turn(-1, change);
     keys += "wait 400\nwheel -1\n";
     if (with) keys += "until main/jconsole.log --- rewind ---\n";
-    // The console key ends a demo; its console then takes the quit.
-    keys += "press `\nuntil main/jconsole.log Server was killed.\ntype quit\npress Return\n";
+    // Without the library the console key ends a demo; with it the console
+    // opens over the demo. Either console then takes the quit.
+    keys += with ? "press `\nframes 10\ntype quit\npress Return\n"
+                 : "press `\nuntil main/jconsole.log Server was killed.\ntype quit\npress Return\n";
     return keys;
 }
 
@@ -100,6 +102,8 @@ void PlayWithTheWheel(PatchMode mode) {
         EXPECT_TRUE(Has(r.log, " 698 83 0.7 0.7 0.55 1 1\n")) << "S of SPEED";
         EXPECT_TRUE(Has(r.log, " 698 50 0.9 0.9 0.7 1 1\n")) << "2 of 2x";
         EXPECT_TRUE(Has(log, "--- rewind ---")) << log;
+        // The console opened over the demo; the quit ended it.
+        EXPECT_FALSE(Has(log, "Server was killed.")) << log;
     } else {
         EXPECT_FALSE(AnyStartsWith(status, "SPEED:"));
         EXPECT_FALSE(Has(log, "demo speed")) << log;

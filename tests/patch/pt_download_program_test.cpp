@@ -21,9 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMap = "main/maps/netfetch.bsp";
-// The fetched map is in place under its own name (a download is renamed only
-// when complete): the player quits at the console.
-constexpr const char* kDone = "until main/maps/netfetch.bsp BVMP\nframes 30\ntype quit\npress Return\n";
+constexpr const char* kModMap = "mod/maps/netfetch.bsp";
+// Each run waits until the fetched map is in place under its own name (a
+// download is renamed only when complete); the player then quits at the
+// console.
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -42,9 +43,11 @@ struct Fetch {
     NetTestServerStats stats;
     std::string commands;
     std::vector<uint8_t> file;
+    bool elsewhere = false;   // the map also stands in the other folder
 };
 
-Fetch RunFetch(PatchMode mode, NetTestServerOptions options, const std::vector<uint8_t>& partial = {}) {
+Fetch RunFetch(PatchMode mode, NetTestServerOptions options, const std::vector<uint8_t>& partial = {},
+               std::vector<std::string> args = {}, const std::string& map_path = kMap) {
     ScratchBase base;
     PlaceProgram(base.root, mode);
     if (!partial.empty()) {
@@ -55,13 +58,14 @@ Fetch RunFetch(PatchMode mode, NetTestServerOptions options, const std::vector<u
     NetTestServer server(std::move(options));
     EXPECT_GT(server.Port(), 0);
     Fetch f;
-    f.run = RunWithKeys(base, kDone,
-                        {"+set", "logfile", "1", "+set", "showdrop", "1", "+set", "clientport", "-1", "+connect",
-                         "127.0.0.1:" + std::to_string(server.Port())},
-                        120);
+    args.insert(args.end(), {"+set", "logfile", "1", "+set", "showdrop", "1", "+set", "clientport", "-1", "+connect",
+                             "127.0.0.1:" + std::to_string(server.Port())});
+    const std::string done = "until " + map_path + " BVMP\nframes 30\ntype quit\npress Return\n";
+    f.run = RunWithKeys(base, done, args, 120);
     f.stats = server.Stats();
     f.commands = server.Log();
-    f.file = Read(base.root / kMap);
+    f.file = Read(base.root / map_path);
+    f.elsewhere = fs::exists(base.root / (map_path == kMap ? kModMap : kMap));
     return f;
 }
 
@@ -116,6 +120,36 @@ TEST(DownloadProgram, PartialFilesResumeOnlyOnWholeKilobytes) {
         const std::string& out = f.run.result.output;
         EXPECT_EQ(f.stats.resume_kilobytes, c.resume_kb) << f.commands;
         EXPECT_TRUE(f.file == map) << "fetched " << f.file.size() << " of " << map.size() << " bytes\n" << out;
+    }
+}
+
+// A server playing the game folder "mod": its map goes to the base folder
+// with the library (download_main 1, the default, shares maps), to the game
+// folder with download_main 0 and without the library.
+TEST(DownloadProgram, SharedContentGoesToTheBaseFolder) {
+    const std::vector<uint8_t> map = MapBytes();
+    ASSERT_GT(map.size(), 20000u) << "the fixture maps are not built";
+    struct Case {
+        const char* what;
+        PatchMode mode;
+        std::vector<std::string> args;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"library", PatchMode::With, {}, kMap},
+        {"library, download_main 0", PatchMode::With, {"+set", "download_main", "0"}, kModMap},
+        {"no library", PatchMode::Without, {}, kModMap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetTestServerOptions o;
+        o.file = map;
+        o.game_dir = "mod";
+        const Fetch f = RunFetch(c.mode, o, {}, c.args, c.where);
+        const std::string& out = f.run.result.output;
+        EXPECT_TRUE(f.file == map) << "fetched " << f.file.size() << " of " << map.size() << " bytes\n" << out;
+        EXPECT_FALSE(f.elsewhere) << out;
+        EXPECT_EQ(f.run.result.status, 0) << out;
     }
 }
 

@@ -13,48 +13,15 @@
 
 namespace {
 
-using Presses = std::vector<std::pair<int, int>>;
-
-void Record(int key, int down, void* ctx) { static_cast<Presses*>(ctx)->push_back({key, down}); }
-
-TEST(InputButtons, FiveButtonsReachTheirKeys) {
-    struct Case {
-        const char* what;
-        int old_bits, new_bits, count;
-        Presses want;
-    };
-    const Case cases[] = {
-        {"left down", 0, 1, 5, {{200, 1}}},
-        {"fourth and fifth", 0, 8 | 16, 5, {{243, 1}, {244, 1}}},
-        {"fifth up, middle down", 16, 4, 5, {{202, 1}, {244, 0}}},
-        {"three-button mouse ignores the extras", 0, 8 | 16 | 2, 3, {{201, 1}}},
-        {"no change", 5, 5, 5, {}},
-        {"a count past five reads five", 0, 32 | 16, 9, {{244, 1}}},
-    };
-    for (const Case& c : cases) {
-        Presses got;
-        EXPECT_EQ(Input_ButtonChanges(c.old_bits, c.new_bits, c.count, Record, &got), c.new_bits);
-        EXPECT_EQ(got, c.want) << c.what;
-    }
+TEST(InputButtons, TiltKeys) {
     EXPECT_EQ(Input_TiltKey(-120), 241);
     EXPECT_EQ(Input_TiltKey(120), 242);
     EXPECT_EQ(Input_TiltKey(0), 0);
 }
 
-TEST(InputMotion, RawMotionAccumulatesUntilReadAndSmoothingAverages) {
-    RawMotion m{};
-    Input_AddRawMotion(&m, 3, -1);
-    Input_AddRawMotion(&m, 4.5f, 2);
-    float dx = 0, dy = 0;
-    Input_TakeRawMotion(&m, &dx, &dy);
-    EXPECT_FLOAT_EQ(dx, 7.5f);
-    EXPECT_FLOAT_EQ(dy, 1);
-    Input_TakeRawMotion(&m, &dx, &dy);
-    EXPECT_FLOAT_EQ(dx, 0);
-
+TEST(InputMotion, SmoothingAverages) {
     float previous[2] = {0, 0};
-    dx = 3;
-    dy = 1;
+    float dx = 3, dy = 1;
     Input_FilterMotion(true, &dx, &dy, previous);
     EXPECT_FLOAT_EQ(dx, 1.5f);   // fractions survive
     EXPECT_FLOAT_EQ(dy, 0.5f);

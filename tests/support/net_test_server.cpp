@@ -216,7 +216,7 @@ void NetTestServer::Run() {
         w.i32(PROTOCOL_VERSION);
         w.i32(1);
         w.u8(0);
-        w.str("");
+        w.str(options_.game_dir.c_str());
         w.i16(0);
         w.str("Net fetch");
         Writer strings;

@@ -30,7 +30,8 @@ void CloseMenusToGame() {
 
 void RegisterVariables() {
     Cvar_FindOrCreate("con_notifytime", "8", 0);
-    Cvar_FindOrCreate("con_scale", "1", 0);
+    // With the patch library con_scale is its own (0: follow the screen).
+    if (!engine_patch_record.client.console_layout) Cvar_FindOrCreate("con_scale", "1", 0);
     Cvar_FindOrCreate("con_highres", "0", 0);
     const ConsoleVariable* driver = Cvar_FindOrCreate("gl_driver", "", 0);
     Cvar_FindOrCreate("con_autosize", driver->text[0] == '3' ? "0" : "1", 0);
@@ -52,7 +53,40 @@ void Con_Startup() {
     con_state.initialized = 1;
 }
 
+namespace {
+
+// The patch library's toggle: in every state; a cinematic of an attract
+// loop is ended, a demo gets the console; disconnected, the console opens
+// rather than the demo loop starting; the notify times stay.
+void ToggleAnywhere() {
+    Scr_HideLoadingPlaque();
+    if (cl.attract_loop && cl.cinematic_time > 0) {
+        Cbuf_AddText("killserver\n");
+        return;
+    }
+    Con_ResetInputLine();
+    if (cls.key_dest == KEYDEST_CONSOLE) {
+        if (cls.state == CONN_ACTIVE) {
+            CloseMenusToGame();
+            Cvar_SetString("paused", "0");
+        } else {
+            // Nothing to go back to: the console stays.
+            M_CloseAllMenus();
+        }
+    } else {
+        M_CloseAllMenus();
+        cls.key_dest = KEYDEST_CONSOLE;
+        if (Cvar_Value("maxclients") == 1 && LocalServerRunning()) Cvar_SetString("paused", "1");
+    }
+}
+
+}  // namespace
+
 void Con_Toggle() {
+    if (engine_patch_record.client.console_toggle_anywhere) {
+        ToggleAnywhere();
+        return;
+    }
     if (Cvar_Value("developer") == 0) {
         if (cls.state != CONN_ACTIVE) return;
         if (LocalServerRunning() && Cvar_Value("deathmatch") == 0) return;
@@ -85,7 +119,7 @@ void Con_ChatToggle() {
     } else {
         cls.key_dest = KEYDEST_CONSOLE;
     }
-    Con_ResetNotifyTimes();
+    if (!engine_patch_record.client.console_notify_rules) Con_ResetNotifyTimes();
 }
 
 void Con_ChatSay() {
@@ -136,9 +170,16 @@ void Con_DumpToFile() {
     int line = con_state.write_line - con_state.row_count + 1;
     if (line < 0) line = 0;
     while (line <= con_state.write_line && text_length(Con_RowText(line)) == 0) ++line;
+    const bool plain = engine_patch_record.client.console_plain_text != 0;
     for (; line <= con_state.write_line; ++line) {
         const uint8_t* row = Con_RowText(line);
-        fwrite(row, 1, size_t(text_length(row)), file);
+        const int length = text_length(row);
+        if (plain) {
+            // The chat colour is the high bit of each character.
+            for (int i = 0; i < length; ++i) fputc(row[i] & 0x7F, file);
+        } else {
+            fwrite(row, 1, size_t(length), file);
+        }
         fputc('\n', file);
     }
     fclose(file);

@@ -75,6 +75,7 @@ void DrawDownloadBar() {
 }  // namespace
 
 void Con_DrawPanel(float fraction) {
+    if (const auto panel = engine_patch_record.client.console_panel; panel && panel(fraction)) return;
     const int width = video.width, height = video.height;
     int lines = int(float(height) * fraction);
     if (lines <= 0) return;

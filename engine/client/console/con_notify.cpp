@@ -84,6 +84,7 @@ float ChatAlpha(float age, float notify_ms, float base) {
 }  // namespace
 
 void Con_DrawNotifyLines() {
+    if (const auto notify = engine_patch_record.client.console_notify; notify && notify()) return;
     const NotifyVars vars = Vars();
     const float notify_ms = vars.notifytime->value * 1000.0f;
     const bool oldchat = vars.oldchat->value != 0;

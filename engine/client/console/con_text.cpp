@@ -91,8 +91,15 @@ void AddText(const char* text) {
         if (con_state.column == 0) {
             Con_NewLine();
             const size_t row = size_t(Con_RowOf(con_state.write_line));
+<<<<<<< HEAD
             // A quiet print's rows are never notify lines.
             con_state.row_times[row] = Com_PrintingQuietly() ? 0.0f : float(cls.real_time);
+=======
+            // With the library's notify rules, text printed while loading
+            // never shows as a notify line.
+            const bool timed = !engine_patch_record.client.console_notify_rules || cls.state == CONN_ACTIVE;
+            con_state.row_times[row] = timed ? float(cls.real_time) : 0.0f;
+>>>>>>> i58b
             con_state.row_kinds[row] = uint8_t((con_state.print_kind & 0x7F) | (wrapped ? CON_ROW_CONTINUED : 0));
             wrapped = false;
         }
@@ -119,6 +126,10 @@ void AddText(const char* text) {
 
 void Con_FitToScreen() {
     int width = video.width / 8 - 2;
+    if (const auto layout = engine_patch_record.client.console_layout; layout && video.width > 0) {
+        int row_width = 0, char_size = 0;
+        if (layout(video.width, video.height, &row_width, &char_size)) width = row_width;
+    }
     if (width > CON_MAX_ROW_WIDTH) width = CON_MAX_ROW_WIDTH;
     if (width == con_state.row_width) return;
 
@@ -134,6 +145,8 @@ void Con_FitToScreen() {
         const std::vector<uint8_t> old(con_state.text.begin(),
                                        con_state.text.begin() + size_t(old_width) * size_t(old_count));
         const std::vector<uint8_t> old_kinds(con_state.row_kinds.begin(), con_state.row_kinds.begin() + old_count);
+        const std::vector<float> old_times(con_state.row_times.begin(), con_state.row_times.begin() + old_count);
+        const bool keep_times = engine_patch_record.client.console_notify_rules != 0;
 
         con_state.row_width = width;
         con_state.row_count = Con_TextLimit() / width;
@@ -148,9 +161,17 @@ void Con_FitToScreen() {
             const uint8_t* from = old.data() + size_t(old_row) * size_t(old_width);
             uint8_t* to = con_state.text.data() + size_t(con_state.row_count - 1 - i) * size_t(width);
             memcpy(to, from, size_t(columns));
-            con_state.row_kinds[size_t(con_state.row_count - 1 - i)] = old_kinds[size_t(old_row)];
+            const size_t row = size_t(con_state.row_count - 1 - i);
+            con_state.row_kinds[row] = old_kinds[size_t(old_row)];
+            con_state.row_times[row] = keep_times ? old_times[size_t(old_row)] : 0.0f;
+            // The oldest row carried over may continue a line left behind.
+            if (keep_times && i == lines - 1 && con_state.row_count > old_count &&
+                (con_state.row_kinds[row] & CON_ROW_CONTINUED)) {
+                con_state.row_kinds[row] &= uint8_t(~CON_ROW_CONTINUED);
+                con_state.row_times[row] = 0.0f;
+            }
         }
-        Con_ResetNotifyTimes();
+        if (!keep_times) Con_ResetNotifyTimes();
     }
     // A line cut shorter than the text already written on it goes on in the
     // next row.
@@ -159,7 +180,16 @@ void Con_FitToScreen() {
     con_state.bottom_line = con_state.write_line;
 }
 
-void Con_ResetNotifyTimes() { con_state.row_times.fill(0.0f); }
+void Con_ResetNotifyTimes() {
+    if (!engine_patch_record.client.console_notify_rules || con_state.row_width <= 0) {
+        con_state.row_times.fill(0.0f);
+        return;
+    }
+    // Chat rows (their first character in the chat colour) keep their times.
+    for (int row = 0; row < con_state.row_count; ++row)
+        if (!(con_state.text[size_t(row) * size_t(con_state.row_width)] & CON_HIGHLIGHT))
+            con_state.row_times[size_t(row)] = 0.0f;
+}
 
 void Con_ResetInputLine() {
     keys.lines[keys.edit_line & (KEY_LINES - 1)][1] = 0;

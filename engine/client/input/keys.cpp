@@ -234,12 +234,16 @@ void HistoryForward() {
     keys.line_pos = static_cast<int>(strlen(EditLine()));
 }
 
+bool LibraryEditsLines() { return engine_patch_record.client.key_event != nullptr; }
+
 // Where a down key's binding runs instead of going to the line editors.
 bool BindingApplies(int key) {
+    // The library's line editor deletes at the cursor with Delete.
+    const bool console_key = keys.console_keys[key] || (key == K_DEL && LibraryEditsLines());
     switch (cls.key_dest) {
         case KEYDEST_MENU: return keys.menu_bound[key];
-        case KEYDEST_CONSOLE: return !keys.console_keys[key];
-        case KEYDEST_GAME: return cls.state == CONN_ACTIVE || !keys.console_keys[key];
+        case KEYDEST_CONSOLE: return !console_key;
+        case KEYDEST_GAME: return cls.state == CONN_ACTIVE || !console_key;
         default: return false;
     }
 }
@@ -379,7 +383,11 @@ void Key_HandleEvent(int key, int down, uint32_t time) {
 
     if (down) {
         keys.repeats[key]++;
-        if (keys.repeats[key] > 1 && key != K_BACKSPACE && key != K_PAUSE && key != K_PGUP && key != K_KP_PGUP &&
+        // With typed characters from the window, repeats reach every line
+        // editor and the menus; only the game with the client active drops them.
+        const bool repeats_everywhere = engine_patch_record.client.typed_characters &&
+                                        !(cls.key_dest == KEYDEST_GAME && cls.state == CONN_ACTIVE);
+        if (keys.repeats[key] > 1 && !repeats_everywhere && key != K_BACKSPACE && key != K_PAUSE && key != K_PGUP && key != K_KP_PGUP &&
             key != K_PGDN && key != K_KP_PGDN)
             return;
         if (key >= 200 && (!keys.bindings[key] || !keys.bindings[key][0]))
@@ -406,8 +414,11 @@ void Key_HandleEvent(int key, int down, uint32_t time) {
         if (key == K_DOWNARROW) AddCommandText("cmd downarrow\n");
     }
 
-    // A demo is stopped by any key, unless the menu has the keys.
-    if (cl.attract_loop && cls.key_dest != KEYDEST_MENU) key = K_ESCAPE;
+    // A demo is stopped by any key, unless the menu has the keys (or, with
+    // the library's toggle, the console opened over the demo).
+    const bool console_over_demo =
+        engine_patch_record.client.console_toggle_anywhere && cls.key_dest == KEYDEST_CONSOLE;
+    if (cl.attract_loop && cls.key_dest != KEYDEST_MENU && !console_over_demo) key = K_ESCAPE;
 
     if (key == K_ESCAPE) {
         if (!down) return;
@@ -474,6 +485,7 @@ int Key_WaitForKey() {
 // ---- Line editors -------------------------------------------------------------------------
 
 void Key_ConsoleInput(int key) {
+    if (const auto edit = engine_patch_record.client.key_event; edit && edit(key, 1, video.message_time)) return;
     key = Key_KeypadCharacter(key);
     const bool ctrl = keys.down[K_CTRL] != 0;
     const int letter = key >= 0 && key < 128 ? toupper(key) : 0;
@@ -532,6 +544,7 @@ void Key_ConsoleInput(int key) {
 }
 
 void Key_MessageInput(int key) {
+    if (const auto edit = engine_patch_record.client.key_event; edit && edit(key, 1, video.message_time)) return;
     if (key == K_ENTER || key == K_KP_ENTER) {
         AddCommandText(keys.chat_team ? "say_team \"" : "say \"");
         AddCommandText(keys.chat);

@@ -57,10 +57,12 @@ int Now() { return cls.real_time ? cls.real_time : 1; }
 bool ChunkedServer() { return CL_TextToInt(cl.config_strings[CONFIG_VERSION]) >= 120; }
 
 // The path on disk of a game path: the game folder, except players' models,
-// which are shared by every game and live under "main".
+// which are shared by every game and live under "main" (with the patch
+// library, whatever it shares).
 bool DiskPath(const char* game_path, char* out, size_t size) {
     int n;
-    if (strncmp(game_path, "players", 7) == 0)
+    const auto to_base = engine_patch_record.client.download_to_base;
+    if (to_base ? to_base(game_path) != 0 : strncmp(game_path, "players", 7) == 0)
         n = snprintf(out, size, "%s/main/%s", Cvar_String("basedir"), game_path);
     else
         n = snprintf(out, size, "%s/%s", FS_GameDir(), game_path);

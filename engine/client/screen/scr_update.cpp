@@ -260,7 +260,12 @@ void Scr_DrawConsoleLayer() {
         ref.FillRect(0, video.height / 2, video.width, video.height / 2, 0);
         return;
     }
-    if (scr_state.con_current != 0) {
+    if (engine_patch_record.client.console_notify) {
+        // The library's notify pass runs every frame (it shows no notify
+        // lines while the console is down); the panel only while it is.
+        if (scr_state.con_current != 0) Con_DrawPanel(scr_state.con_current);
+        Con_DrawNotifyLines();
+    } else if (scr_state.con_current != 0) {
         Con_DrawPanel(scr_state.con_current);
     } else if (cls.key_dest == KEYDEST_GAME || cls.key_dest == KEYDEST_MESSAGE) {
         Con_DrawNotifyLines();

@@ -140,8 +140,9 @@ void Vid_OnAppActivation(int active, int minimised) {
     video.active = now_active;
     In_SetAppActive(now_active);
     CDAudio_Activate(now_active);
-    Snd_Activate(now_active);
-    if (const auto hook = engine_patch_record.client.activation) hook(now_active);
+    // The patch library decides whether an inactive window stays audible.
+    const auto hook = engine_patch_record.client.activation;
+    if (!hook || !hook(now_active)) Snd_Activate(now_active);
     if (!AltTabAllowed()) {
         if (now_active)
             Vid_CaptureAltTab();

@@ -29,10 +29,11 @@ namespace fs = std::filesystem;
 constexpr const char* kMarker = "E2E marker 7319: console OK";
 constexpr int kGlyph = kFontGlyph;
 
-// A light grey or white pixel of the frame (the console text).
+// A light pixel of the frame (the console text: white, or with the patch
+// library the ordinary text's light beige, 198 178 159).
 bool Bright(const Picture& pic, int x, int y) {
     const uint8_t* p = &pic.rgb[size_t((y * pic.width + x) * 3)];
-    return p[0] > 160 && p[1] > 160 && p[2] > 160;
+    return p[0] > 160 && p[1] > 150 && p[2] > 140;
 }
 
 // How well the text matches the picture with its first character cell at
