@@ -2,8 +2,11 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/client/client.h"
 
 #include "patch/patch_variables.h"
 #include "patch/pt_imageload.h"
@@ -106,4 +109,26 @@ int Patch_Hires_GameDirChanged() {
     // registered (the handles stay).
     if (g_renderer->services.model_reload) g_renderer->services.model_reload();
     return 1;
+}
+
+void Patch_Hires_ApplyAnisotropy() {
+    ConsoleVariable* var = g_engine && g_engine->services.Cvar_Find ? g_engine->services.Cvar_Find("gl_anisotropy")
+                                                                     : nullptr;
+    if (!var) return;
+    const float asked = std::isfinite(var->value) ? std::fmax(var->value, 1.0f) : 1.0f;
+    float level = asked;
+    if (g_renderer && g_renderer->rules.set_anisotropy) level = g_renderer->rules.set_anisotropy(asked);
+    // Off (0 or 1) stays as written; above the driver's limit takes the limit.
+    if (level != var->value && (level > 1 || var->value > 1 || !std::isfinite(var->value) || var->value < 0)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", double(level));
+        if (g_engine->services.Cvar_SetString) g_engine->services.Cvar_SetString("gl_anisotropy", text);
+    }
+    var->modified = 0;
+}
+
+void Patch_Hires_ReloadModels() {
+    if (!g_renderer || !g_renderer->services.model_reload) return;
+    g_renderer->services.model_reload();
+    if (g_engine && g_engine->state.cl) g_engine->state.cl->refresh_prepared = 0;
 }

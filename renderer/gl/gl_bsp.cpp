@@ -187,6 +187,14 @@ void LoadLeaves(const Reader& r, GlBrushData* d) {
         }
         l.first_mark = Le_U16(p + 20);
         l.mark_count = Le_U16(p + 22);
+        // With the library a first leaf face with its top bit set (a count
+        // written signed), or a range past the table, refuses the level under
+        // the leaf loader's own message.
+        if (ref_patch_record.switches.model_fixes &&
+            ((l.first_mark & 0x8000) || l.first_mark + l.mark_count > marks)) {
+            gl.ri.Error(kErrorAbortGame, "Mod_LoadLeafs: bad firstleafface number\n");
+            throw 0;  // not reached: Error does not return
+        }
         if (l.first_mark + l.mark_count > marks) r.Fail("bad leaf face range");
         if (l.cluster < -1 || l.cluster >= std::max(d->clusters, 1)) l.cluster = -1;
         l.parent = -1;

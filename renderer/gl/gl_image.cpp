@@ -13,6 +13,15 @@
 namespace {
 
 constexpr int kHiresPath = 256;
+constexpr GLenum kTextureMaxAnisotropy = 0x84FE;   // GL_TEXTURE_MAX_ANISOTROPY_EXT
+constexpr GLenum kMaxTextureMaxAnisotropy = 0x84FF;
+
+// The anisotropy of the bound mipmapped texture (only with a driver that
+// filters anisotropically: others would refuse the parameter).
+void ApplyAnisotropy() {
+    if (ref_patch_record.rules.max_anisotropy > 1)
+        glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, gl.anisotropy > 1 ? gl.anisotropy : 1.0f);
+}
 constexpr int kMaxOriginalSide = 32767;
 
 // Reads and decodes a picture file; false when it is missing or damaged.
@@ -346,6 +355,17 @@ GlImage* QueueImage(const char* path, IMAGE_KIND kind) {
     return image;
 }
 
+// A fence whose columns (top and bottom texel) and rows (left and right
+// texel) seldom run solid from edge to edge: at most (w + h) / 16 of them
+// with both ends above alpha 31.
+bool SparseEdges(const uint8_t* rgba, int w, int h) {
+    auto solid = [&](int x, int y) { return rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] > 31; };
+    int count = 0;
+    for (int x = 0; x < w; ++x) count += solid(x, 0) && solid(x, h - 1);
+    for (int y = 0; y < h; ++y) count += solid(0, y) && solid(w - 1, y);
+    return count <= (w + h) / 16;
+}
+
 int PowerOfTwoBelow(int v, int limit) {
     int p = 1;
     while (p * 2 <= v && p * 2 <= limit) p *= 2;
@@ -416,8 +436,9 @@ void Gl_HalveImage(const uint8_t* in, int width, int height, std::vector<uint8_t
 }
 
 // The 32-bit upload: the transparency mark, the size limit (powers of two
-// for mipmapped images, at most gl_maxtexsize), light scaling, then level 0
-// and every halved level.
+// for mipmapped images unless the driver takes other sizes and the library
+// keeps them; at most gl_maxtexsize), light scaling, then level 0 and every
+// halved level.
 void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, bool mipmap) {
     image->transparency = IMAGE_OPAQUE;
     for (int i = 0; i < width * height; ++i)
@@ -426,6 +447,9 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
             break;
         }
     if (image->kind == IMAGE_WALL && image->transparency) image->kind = IMAGE_FENCE;
+    if (ref_patch_record.switches.hires && image->kind == IMAGE_FENCE && image->transparency &&
+        SparseEdges(rgba, width, height))
+        image->transparency = IMAGE_SPARSE_ALPHA;
     std::vector<uint8_t> filled;
     if (ref_patch_record.switches.hires && image->transparency && width < 256 && height < 256) {
         FillTransparentEdges(rgba, width, height, filled);
@@ -437,7 +461,7 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_limit);
     if (gl_limit > 0 && gl_limit < limit) limit = gl_limit;
     int uw = width, uh = height;
-    if (mipmap) {
+    if (mipmap && !ref_patch_record.switches.keep_npot) {
         uw = PowerOfTwoBelow(width, limit);
         uh = PowerOfTwoBelow(height, limit);
     } else {
@@ -478,6 +502,7 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, image->kind == IMAGE_PIC ? GL_NEAREST : filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, image->kind == IMAGE_PIC ? GL_NEAREST : filter);
     }
+    if (mipmap && gl.anisotropy > 1) ApplyAnisotropy();
     const GLint wrap = image->kind == IMAGE_PIC ? GL_CLAMP : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -691,4 +716,27 @@ void Gl_GetPicSize(int* width, int* height, const char* name) {
     const GlImage* image = Gl_FindPic(name);
     if (width) *width = image ? image->width : 0;
     if (height) *height = image ? image->height : 0;
+}
+
+float Gl_MaxAnisotropy() {
+    GLfloat most = 0;
+    if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic") ||
+        SDL_GL_ExtensionSupported("GL_ARB_texture_filter_anisotropic"))
+        glGetFloatv(kMaxTextureMaxAnisotropy, &most);
+    return most > 1 ? most : 1.0f;
+}
+
+// A level past the driver's limit takes the limit; one that is not finite,
+// or below 2, turns the filtering off.
+float Gl_SetAnisotropy(float level) {
+    const float most = std::max(ref_patch_record.rules.max_anisotropy, 1.0f);
+    gl.anisotropy = std::isfinite(level) && level >= 2 ? std::min(level, most) : 1.0f;
+    if (!gl.context || most <= 1) return gl.anisotropy;
+    for (int i = 0; i < gl.image_count; ++i) {
+        const GlImage& image = gl.images[i];
+        if (!image.texture || image.kind == IMAGE_PIC || image.kind == IMAGE_SKY) continue;
+        glBindTexture(GL_TEXTURE_2D, image.texture);
+        ApplyAnisotropy();
+    }
+    return gl.anisotropy;
 }

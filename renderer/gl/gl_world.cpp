@@ -390,7 +390,8 @@ void ChainSurface(GlSurface* s, float alpha) {
         ApplyFenceWrap(s);
         if (s->fence_fit != FENCE_REPEAT) shift = s->t_shift;
         glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.4f);
+        // A fence whose edges are mostly clear keeps its thin texels.
+        glAlphaFunc(GL_GREATER, s->texinfo->image->transparency == IMAGE_SPARSE_ALPHA ? 0.05f : 0.4f);
     } else {
         RestoreWrap(s);
     }

@@ -931,6 +931,72 @@ TEST_F(RefGlDrawingTest, LaserBeamsFromTheLibrarysTable) {
     TestBeams().clear();
 }
 
+// Two half-transparent beams on top of each other: with the library's entity
+// drawing they add their light (the second over the first gives the whole
+// colour), without it each mixes in (three quarters of it).
+TEST_F(RefGlDrawingTest, BeamsAddTheirLightWithTheLibrary) {
+    RefDefinition v = View(0, 0, 0);
+    RefEntity beams[2]{};
+    for (RefEntity& b : beams) {
+        b.flags = 0x80;   // a beam
+        b.origin = {100, -40, 0};
+        b.old_origin = {100, 40, 0};
+        b.frame = 16;
+        b.alpha = 0.5f;
+        b.skin_number = 8;   // a mid grey
+    }
+    v.entity_count = 2;
+    v.entities = beams;
+    int luma[2] = {};
+    for (int on = 0; on < 2; ++on) {
+        record->switches.entity_drawing = uint8_t(on);
+        luma[on] = Luma(Frame(v, on ? "beams_added" : "beams_mixed"), 320, 240);
+    }
+    record->switches.entity_drawing = 0;
+    ASSERT_GT(luma[0], 30) << "no beam drawn";
+    EXPECT_NEAR(double(luma[1]) / luma[0], 4.0 / 3.0, 0.08);
+}
+
+// An entity marked to pulse: with the library's directional light its shade
+// rises and falls by 0.02 with sin(7 t); unmarked, or without the library,
+// the time changes nothing.
+TEST_F(RefGlDrawingTest, MarkedEntitiesPulse) {
+    RefEntity e = LevelWithCrate("models/drawing/grey.tga");
+    ASSERT_NE(e.model, nullptr);
+    e.origin = {0, 0, 0};
+    RefDefinition v = View(-100, 0, 40);
+    v.view_angles = {20, 0, 0};
+    v.entity_count = 1;
+    v.entities = &e;
+    auto sum = [&](float time) {
+        v.time = time;
+        const std::vector<uint8_t> rgb = Frame(v);
+        long total = 0;
+        for (uint8_t c : rgb) total += c;
+        return total;
+    };
+    const float high = float(M_PI) / 14, low = 3 * float(M_PI) / 14;   // sin(7 t) = 1 and -1
+    struct Case {
+        const char* what;
+        bool library;
+        int flags;
+        bool pulses;
+    } const cases[] = {
+        {"marked, library", true, 0x200, true},
+        {"unmarked, library", true, 0, false},
+        {"marked, no library", false, 0x200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record->switches.entity_drawing = c.library;
+        e.flags = c.flags;
+        const long bright = sum(high), dark = sum(low);
+        if (c.pulses) EXPECT_GT(bright, dark + 2000);
+        else EXPECT_LT(std::labs(bright - dark), 500);
+    }
+    record->switches.entity_drawing = 0;
+}
+
 // Frames beyond a model are named by the step that meets them: the cull
 // step (its mdx form for segmented models) looks at both frames before it
 // may drop the entity, then the drawing; the view weapon is never culled,

@@ -165,6 +165,51 @@ TEST_F(RefGlHiresTest, ReplacementsDrawAtTheOriginalSizeAndBadOnesLeaveIt) {
     EXPECT_NE(list.find("     8    8 : /pics/same.tga"), std::string::npos) << list;
 }
 
+// A mipmapped texture whose sides are not powers of two keeps its size when
+// the library keeps such sizes (the driver takes them), else it is brought
+// down to powers of two. gl_anisotropy is brought to what the driver offers:
+// above its limit the limit, 0 or 1 off, a text that is no number off.
+TEST_F(RefGlHiresTest, TextureSizesAndAnisotropyFollowTheLibrary) {
+    std::filesystem::create_directories(Game() / "models/odd");
+    WriteFile(Game() / "models/odd/skin.tga", Tga(48, 24, 200, 0, 0));
+    ASSERT_NE(ref.LoadSkin("models/odd/skin.tga"), nullptr);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "powers of two");
+        record->switches.keep_npot = keep;
+        record->services.image_reload();
+        TakeConsole();
+        Cmd_ExecuteLine("imagelist");
+        const std::string list = TakeConsole();
+        EXPECT_NE(list.find(keep ? "   48   24 : models/odd/skin.tga" : "   32   16 : models/odd/skin.tga"),
+                  std::string::npos)
+            << list;
+    }
+    record->switches.keep_npot = 0;
+
+    engine.services.Cvar_Find = Cvar_Find;
+    engine.services.Cvar_SetString = Cvar_SetString;
+    Patch_Hires_Install(record);
+    const float most = record->rules.max_anisotropy;
+    ASSERT_GE(most, 1.0f);
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", double(most));
+    struct Case {
+        const char* asked;
+        std::string kept;
+    } const cases[] = {
+        {"1000000", limit}, {"nan", "1"}, {"inf", "1"}, {"-3", "1"}, {"0", "0"}, {"1", "1"},
+        {"2", most >= 2 ? "2" : "1"},
+    };
+    Cvar_FindOrCreate("gl_anisotropy", "16", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        Cvar_SetString("gl_anisotropy", c.asked);
+        Patch_Hires_ApplyAnisotropy();
+        EXPECT_EQ(std::string(Cvar_String("gl_anisotropy")), c.kept);
+        EXPECT_EQ(Cvar_Find("gl_anisotropy")->modified, 0);
+    }
+}
+
 // A slow disk: every decode on the worker takes a few milliseconds longer.
 struct SlowJob {
     void (*load)(void*);
