@@ -237,119 +237,155 @@ bool HeaderSize(const uint8_t* p, int length, int* w, int* h) {
 }
 
 // A wall texture or skin on its way through the library's image worker: the
-// file is read here (the engine's files are the main thread's), decoded
-// there (the worker writes only this record and reads only what it holds),
-// and uploaded back here.
+// main thread only checks that the file is there; the worker looks for its
+// replacement, reads the file (and a replacement's original header) and
+// decodes it, writing only this record; the main thread uploads the result.
 struct PendingImage {
     GlImage* image = nullptr;
+    IMAGE_KIND kind = IMAGE_WALL;
     char file[PIC_PATH_SIZE + 8] = "";   // the original's game path
     char source[kHiresPath] = "";        // the file read: the replacement's path when hires
-    int hires = 0;                       // 0 the original, 1 hires/ file, 2 hires/ PNG
-    void* data = nullptr;                // the file, freed here
-    int length = 0;
     bool mipmap = true;
+    // What the worker calls (copied on the main thread).
+    int (*load_file)(const char*, void**) = nullptr;
+    void (*free_file)(void*) = nullptr;
+    int (*hires_lookup)(const char*, char*, int, int) = nullptr;
     uint8_t* (*png_read)(const uint8_t*, int, int*, int*) = nullptr;
     void (*png_free)(uint8_t*) = nullptr;
     // Worker's results.
+    int hires = 0;                       // 0 the original, 1 hires/ file, 2 hires/ PNG
+    bool read = false;                   // a file was read
     bool decoded = false;
+    int original_w = 0, original_h = 0;  // a replaced wall's original size (0: missing)
     PicImage pic;
 };
 
-void DecodePending(void* arg) {
-    auto* p = static_cast<PendingImage*>(arg);
-    const auto* bytes = static_cast<const uint8_t*>(p->data);
-    if (p->hires != 2) {
-        p->decoded = Pic_Decode(bytes, p->length, &p->pic);
-        return;
-    }
+bool DecodeBytes(PendingImage* p, const uint8_t* bytes, int length) {
+    if (p->hires != 2) return Pic_Decode(bytes, length, &p->pic);
     int w = 0, h = 0;
-    uint8_t* pixels = p->png_read(bytes, p->length, &w, &h);
+    uint8_t* pixels = p->png_read(bytes, length, &w, &h);
+    bool ok = false;
     if (pixels && w > 0 && h > 0) {
         p->pic.width = w;
         p->pic.height = h;
         p->pic.format = PIC_TGA;
         p->pic.rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-        p->decoded = true;
+        ok = true;
     }
     if (pixels) p->png_free(pixels);
+    return ok;
+}
+
+// The size an original's header states, read on the worker.
+bool HeaderOfFile(PendingImage* p, const char* path, int* w, int* h) {
+    void* data = nullptr;
+    const int length = p->load_file(path, &data);
+    if (length < 0 || !data) return false;
+    const bool ok = HeaderSize(static_cast<const uint8_t*>(data), length, w, h);
+    p->free_file(data);
+    return ok;
+}
+
+void DecodePending(void* arg) {
+    auto* p = static_cast<PendingImage*>(arg);
+    p->hires = p->hires_lookup(p->file, p->source, sizeof p->source, 1);
+    p->source[sizeof p->source - 1] = 0;
+    void* data = nullptr;
+    int length = -1;
+    if (p->hires) length = p->load_file(p->source, &data);
+    if (!p->hires || length < 0 || !data) {
+        p->hires = 0;
+        snprintf(p->source, sizeof p->source, "%s", p->file);
+        length = p->load_file(p->source, &data);
+    }
+    p->read = length >= 0 && data;
+    if (!p->read) return;
+    p->decoded = DecodeBytes(p, static_cast<const uint8_t*>(data), length);
+    p->free_file(data);
+    if (p->decoded && p->hires && p->kind == IMAGE_WALL &&
+        !HeaderOfFile(p, p->file, &p->original_w, &p->original_h))
+        p->original_w = p->original_h = 0;
 }
 
 void FinishPending(void* arg) {
     std::unique_ptr<PendingImage> p(static_cast<PendingImage*>(arg));
-    gl.ri.FreeFile(p->data);
     GlImage* image = p->image;
     image->loading = false;
     const PicImage* pic = &p->pic;
     PicImage original;
     int hires = p->hires;
+    if (!p->read) {
+        // Gone since it was queued.
+        gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", p->file);
+        image->placeholder = true;
+        image->width = image->height = 64;
+        return;
+    }
     if (!p->decoded) {
         gl.ri.Print(REF_PRINT_ALL, hires == 2 ? "Bad PNG file: %s\n" : "Bad picture file %s\n", p->source);
         // A broken replacement leaves the original.
         if (!hires || !LoadPictureFile(p->file, &original)) {
             image->placeholder = true;
+            image->width = image->height = 64;
             return;
         }
         hires = 0;
         pic = &original;
     }
-    const int display_w = image->width, display_h = image->height;
     Gl_UploadImage(image, pic->rgba.data(), pic->width, pic->height, p->mipmap);
-    if (hires && (image->kind == IMAGE_WALL || image->kind == IMAGE_FENCE) &&
-        (pic->width < display_w || pic->height < display_h))
-        gl.ri.Print(REF_PRINT_ALL, "hires file smaller than original: %s\n", p->file);
     image->hires = hires;
-    if (!hires) {
-        image->width = pic->width;
-        image->height = pic->height;
+    image->width = pic->width;
+    image->height = pic->height;
+    // A replaced wall texture is drawn at its original's size.
+    if (hires && (image->kind == IMAGE_WALL || image->kind == IMAGE_FENCE)) {
+        if (p->original_w <= 0) {
+            gl.ri.Print(REF_PRINT_ALL, "hires file missing original: %s\n", p->file);
+            return;
+        }
+        if (pic->width < p->original_w || pic->height < p->original_h)
+            gl.ri.Print(REF_PRINT_ALL, "hires file smaller than original: %s\n", p->file);
+        image->width = p->original_w;
+        image->height = p->original_h;
     }
 }
 
 // Queues a new wall texture or skin on the library's image worker while a
-// level registers; null when it is not queued (then it loads as before). The
-// record gets its display size from the file's header at once; its texture
-// comes when the main thread uploads it.
+// level registers; null when it is not queued (then it loads as before: a
+// missing file, or a ring still full after the finished loads were uploaded).
+// The record's sizes and texture come when the main thread uploads it.
 GlImage* QueueImage(const char* path, IMAGE_KIND kind) {
     if (!gl.image_queueing || !ref_patch_record.switches.hires || (kind != IMAGE_WALL && kind != IMAGE_SKIN))
         return nullptr;
+    // The window keeps answering while the level loads (the events stay
+    // queued for the engine).
+    SDL_PumpEvents();
     auto p = std::make_unique<PendingImage>();
-    const RefPatchSlots& slots = ref_patch_record.slots;
     bool found = false;
     for (const char* ext : {"", ".tga", ".pcx"}) {
         if (Pic_HasExtension(path) != !ext[0]) continue;
         snprintf(p->file, sizeof p->file, "%s%s", path, ext);
-        p->hires = slots.hires_lookup(p->file, p->source, sizeof p->source, 1);
-        p->source[sizeof p->source - 1] = 0;
-        if (!p->hires || (p->length = gl.ri.LoadFile(p->source, &p->data)) < 0 || !p->data) {
-            p->hires = 0;
-            snprintf(p->source, sizeof p->source, "%s", p->file);
-            p->length = gl.ri.LoadFile(p->source, &p->data);
-        }
-        if ((found = p->length >= 0 && p->data)) break;
+        if ((found = gl.ri.LoadFile(p->file, nullptr) >= 0)) break;
     }
     if (!found) return nullptr;   // missing: the synchronous path names it
-    int w = 0, h = 0;
-    const bool keeps_original = p->hires && kind == IMAGE_WALL;
-    if (!(keeps_original ? OriginalSize(p->file, &w, &h)
-                         : HeaderSize(static_cast<const uint8_t*>(p->data), p->length, &w, &h))) {
-        gl.ri.FreeFile(p->data);
-        return nullptr;
-    }
     GlImage* image = NewImage(path, kind);
-    if (!image) {
-        gl.ri.FreeFile(p->data);
-        return nullptr;
-    }
-    image->width = w;
-    image->height = h;
+    if (!image) return nullptr;
     image->loading = true;
+    const RefPatchSlots& slots = ref_patch_record.slots;
     p->image = image;
+    p->kind = kind;
     p->mipmap = true;
+    p->load_file = gl.ri.LoadFile;
+    p->free_file = gl.ri.FreeFile;
+    p->hires_lookup = slots.hires_lookup;
     p->png_read = slots.png_read;
     p->png_free = slots.png_free;
     PendingImage* pending = p.release();
     if (!slots.image_queue(DecodePending, FinishPending, pending)) {
-        DecodePending(pending);   // every ring entry busy: here and now
-        FinishPending(pending);
+        // Every ring entry busy after the finished ones were uploaded: the
+        // record goes back and the renderer loads this one itself.
+        delete pending;
+        *image = GlImage{};
+        return nullptr;
     }
     slots.image_finish();
     return image;
@@ -525,7 +561,8 @@ GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind) {
     GlImage* image = NewImage(path, kind);
     if (!image) return nullptr;
     if (!found) {
-        gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", path);
+        // A file there that did not decode was named by its loader already.
+        if (gl.ri.LoadFile(file, nullptr) < 0) gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", path);
         image->placeholder = true;
         image->width = image->height = 64;
         return image;

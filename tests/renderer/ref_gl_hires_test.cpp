@@ -313,6 +313,58 @@ TEST_F(RefGlHiresTest, LevelTexturesDecodeOnTheWorker) {
     Patch_ImageLoad_Stop();
 }
 
+// A worker held at its first load: the main thread's queueing reads no
+// file (a skin rewritten after it was queued loads as rewritten), and with
+// every ring entry busy the next skins load on the main thread at once, one
+// decode each, without waiting for the worker.
+std::atomic<bool> g_hold{false};
+void HeldLoad(void* arg) {
+    while (g_hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SlowLoad(arg);
+}
+int HeldQueue(void (*load)(void*), void (*finish)(void*), void* arg) {
+    SlowJob& job = slow_jobs[size_t(slow_next % int(slow_jobs.size()))];
+    job = SlowJob{load, finish, arg};
+    const int queued = Patch_ImageLoad_Queue(HeldLoad, SlowFinish, &job);
+    slow_next += queued;
+    return queued;
+}
+
+TEST_F(RefGlHiresTest, TheWorkerReadsTheFilesAndAFullRingNeverWaitsForIt) {
+    main_thread = std::this_thread::get_id();
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+    std::filesystem::create_directories(Game() / "models/held");
+    auto skin = [](int i) { return "models/held/skin" + std::to_string(i) + ".tga"; };
+    for (int i = 0; i < 20; ++i) WriteFile(Game() / skin(i), Tga(8, 8, 100, 100, 0));
+    record->slots.png_read = Patch_Png_Decode;
+    record->slots.png_free = Patch_Png_Free;
+    record->slots.hires_lookup = Patch_Hires_Lookup;
+    record->slots.image_queue = HeldQueue;
+    record->slots.image_finish = Patch_ImageLoad_Finish;
+    record->slots.image_wait = Patch_ImageLoad_WaitAll;
+    record->switches.hires = 1;
+    ASSERT_TRUE(Patch_ImageLoad_Start());
+    slow_on_main = 0;
+    g_hold = true;
+    ref.BeginLevelLoad("room");
+    ASSERT_NE(ref.LoadSkin(skin(0).c_str()), nullptr);
+    WriteFile(Game() / skin(0), Tga(16, 16, 0, 100, 100));   // after it was queued
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i < 20; ++i) ASSERT_NE(ref.LoadSkin(skin(i).c_str()), nullptr) << i;
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(Patch_ImageLoad_InFlight(), 15);
+    EXPECT_LT(waited, 5.0) << "the main thread waited for the held worker";
+    g_hold = false;
+    ref.EndLevelLoad();
+    EXPECT_EQ(Patch_ImageLoad_InFlight(), 0);
+    EXPECT_EQ(slow_on_main.load(), 0) << "a queued load ran on the main thread";
+    Cmd_ExecuteLine("imagelist");
+    const std::string list = TakeConsole();
+    EXPECT_NE(list.find("   16   16 : " + skin(0)), std::string::npos) << list;
+    for (int i = 1; i < 20; ++i) EXPECT_NE(list.find("    8    8 : " + skin(i)), std::string::npos) << skin(i);
+    Patch_ImageLoad_Stop();
+}
+
 // Turning r_hires off and on loads every image again under the same record:
 // the handles the level and the client hold stay good, and each shows the
 // pixels and sizes of the setting now in force (a replacement at its
