@@ -149,6 +149,12 @@ void LoadFaces(const Reader& r, GlBrushData* d) {
         for (int k = 0; k < GL_MAX_STYLES; ++k) s.styles[k] = p[12 + k];
         const int light_ofs = Le_I32(p + 16);
         if (light_ofs < 0 || (s.texinfo->flags & (0x4 | 0x8))) continue;
+        // Texture coordinates no map reaches (a broken axis): drawn unlit
+        // rather than turned into light extents that do not fit an int.
+        constexpr double kMaxCoordinate = double(1 << 24);
+        if (!(std::fabs(lo[0]) <= kMaxCoordinate && std::fabs(hi[0]) <= kMaxCoordinate &&
+              std::fabs(lo[1]) <= kMaxCoordinate && std::fabs(hi[1]) <= kMaxCoordinate))
+            continue;
         for (int a = 0; a < 2; ++a) {
             const int mn = int(std::floor(lo[a] / GL_LIGHT_GRID)), mx = int(std::ceil(hi[a] / GL_LIGHT_GRID));
             s.light_mins[a] = mn * GL_LIGHT_GRID;

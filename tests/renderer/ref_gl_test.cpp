@@ -268,6 +268,7 @@ TEST_F(RefGlTest, BrokenMapRenderLumpsAreRefusedOrDrawnUnlit) {
         {"face texture info", 6, 20, 0, 10, I16, int(m.texinfo.size()), true},
         {"face texture info negative", 6, 20, 0, 10, I16, -1, true},
         {"face light past the lump", 6, 20, 0, 16, I32, int(m.light.size()) - 3, false},
+        {"texture axis past any map (1e30)", 5, 76, 0, 0, I32, 0x7149F2CA, false},
         {"surface edge", 12, 4, 0, 0, I32, int(m.edges.size()), true},
         {"surface edge zero", 12, 4, 0, 0, I32, 0, true},
         {"edge vertex", 11, 4, 1, 0, I16, int(m.vertices.size()), true},
