@@ -512,6 +512,10 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     // 2-D pictures keep their colours; textures of the world and models get
     // intensity and gamma, sky pictures gamma only.
     if (image->kind != IMAGE_PIC) Gl_ApplyLightScale(level.data(), uw * uh, !mipmap);
+    // A picture the library colours as it draws it (the crosshair) is made
+    // grey: each texel's brightest channel in all three.
+    if (image->kind == IMAGE_PIC && ref_patch_record.rules.grey_picture && ref_patch_record.rules.grey_picture(image->name))
+        for (size_t i = 0; i < level.size(); i += 4) level[i] = level[i + 1] = level[i + 2] = std::max({level[i], level[i + 1], level[i + 2]});
 
     if (!image->texture) glGenTextures(1, &image->texture);
     glBindTexture(GL_TEXTURE_2D, image->texture);
@@ -557,7 +561,10 @@ GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind) {
     PicImage pic;
     int hires = 0;
     char file[PIC_PATH_SIZE + 8];
-    const bool found = LoadImageFile(path, &pic, &hires, file);
+    bool found = LoadImageFile(path, &pic, &hires, file);
+    char retry[PIC_PATH_SIZE];
+    if (!found && ref_patch_record.switches.hires && Gl_TgaRetryName(path, retry, sizeof retry))
+        found = LoadImageFile(retry, &pic, &hires, file);
     GlImage* image = NewImage(path, kind);
     if (!image) return nullptr;
     if (!found) {
@@ -776,4 +783,13 @@ float Gl_SetAnisotropy(float level) {
         ApplyAnisotropy();
     }
     return gl.anisotropy;
+}
+
+// "<name>p1.<ext>" and "<name>p2.<ext>" (the sixth and fifth characters from
+// the end) are looked for once more as "<name>.tga".
+bool Gl_TgaRetryName(const char* path, char* out, int size) {
+    const size_t length = strlen(path);
+    if (length <= 6 || path[length - 6] != 'p' || (path[length - 5] != '1' && path[length - 5] != '2')) return false;
+    const int n = snprintf(out, size_t(size), "%.*s.tga", int(length - 6), path);
+    return n > 0 && n < size;
 }

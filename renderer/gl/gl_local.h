@@ -348,6 +348,9 @@ void Gl_GetPicSize(int* width, int* height, const char* name);
 float Gl_MaxAnisotropy();
 // The record's set_anisotropy service.
 float Gl_SetAnisotropy(float level);
+// With the library a texture or skin named "...p1.xxx" or "...p2.xxx" that is
+// not found is looked for as "....tga": that name in out (false: no retry).
+bool Gl_TgaRetryName(const char* path, char* out, int size);
 void Gl_ImageList();
 void Gl_FreeUnusedImages();
 // Every image's pixels loaded again from its files, in place (the record's

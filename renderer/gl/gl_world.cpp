@@ -879,7 +879,10 @@ float Gl_LightPoint(const float* p, float* colour) {
     if (!LightUnder(gl.world->submodels[0].head, p, end, colour)) colour[0] = colour[1] = colour[2] = 0.5f;
     const float modulate = gl.cv.modulate ? gl.cv.modulate->value : 1.0f;
     for (int k = 0; k < 3; ++k) colour[k] *= modulate;
-    for (int i = 0; i < g_dlight_count; ++i) {
+    // With the library a demo held at speed 0 keeps its models' light: the
+    // lights of the frozen moment do not add to it.
+    const bool held = ref_patch_record.rules.demo_paused && ref_patch_record.rules.demo_paused();
+    for (int i = 0; i < g_dlight_count && !held; ++i) {
         const DynamicLight& d = g_dlights[i];
         float dist = 0;
         for (int k = 0; k < 3; ++k) dist += (p[k] - d.origin[k]) * (p[k] - d.origin[k]);

@@ -509,6 +509,47 @@ TEST_F(RefGlDrawingTest, DynamicLightsFollowGlDynamic) {
     record->switches.world_chains = 0;
 }
 
+// A crate beside a lamp: the lamp lights it, unless the library says a
+// demo is held at speed 0 (then the model keeps the level's light alone).
+int g_paused = 0;
+int Paused() { return g_paused; }
+
+TEST_F(RefGlDrawingTest, AHeldDemoKeepsTheLightOfModels) {
+    Cvar_SetString("gl_modulate", "0.4");
+    RefEntity e = LevelWithCrate("models/drawing/grey.tga");
+    ASSERT_NE(e.model, nullptr);
+    e.origin = {0, 0, 0};
+    SceneLight light{};
+    light.origin = {-20, 0, 30};
+    light.intensity = 300;
+    light.red = light.green = light.blue = 1;
+    RefDefinition v = View(-100, 0, 40);
+    v.view_angles = {20, 0, 0};
+    v.entity_count = 1;
+    v.entities = &e;
+    auto sum = [&](bool lit) {
+        v.light_count = lit ? 1 : 0;
+        v.lights = &light;
+        // The crate's middle, in the middle of the view.
+        const std::vector<uint8_t> rgb = Frame(v, lit ? "held_lit" : "held_dark");
+        long total = 0;
+        for (int y = 230; y < 250; ++y)
+            for (int x = 310; x < 330; ++x) total += Luma(rgb, x, y);
+        return total;
+    };
+    const long dark = sum(false);
+    record->rules.demo_paused = Paused;
+    for (const int paused : {0, 1}) {
+        SCOPED_TRACE(paused ? "held" : "playing");
+        g_paused = paused;
+        const long lit = sum(true);
+        if (paused) EXPECT_LT(std::labs(lit - dark), dark / 100);
+        else EXPECT_GT(lit, dark + dark / 20);
+    }
+    record->rules.demo_paused = nullptr;
+    Cvar_SetString("gl_modulate", "1");
+}
+
 // A see-through crate behind the 66 window: with the library it is drawn
 // before the window that hides it, so the glass lies over it; without, it
 // is drawn over the glass.

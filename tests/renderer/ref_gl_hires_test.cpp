@@ -210,6 +210,41 @@ TEST_F(RefGlHiresTest, TextureSizesAndAnisotropyFollowTheLibrary) {
     }
 }
 
+// The picture the library asks to grey is drawn with each texel's brightest
+// channel in all three; a skin named "...p1.pcx" that is missing is found as
+// "....tga" with the library, and not without it.
+int GreyFirst(const char* name) { return std::strcmp(name, "/pics/first.tga") == 0; }
+
+TEST_F(RefGlHiresTest, GreyedPicturesAndTheTgaRetry) {
+    WriteFile(Game() / "pics/first.tga", Tga(8, 8, 200, 100, 0));
+    WriteFile(Game() / "pics/second.tga", Tga(8, 8, 200, 100, 0));
+    record->rules.grey_picture = GreyFirst;
+    EXPECT_EQ(Drawn("/pics/first.tga")[0], (200 << 16) + (200 << 8) + 200);
+    EXPECT_EQ(Drawn("/pics/second.tga")[0], (200 << 16) + (100 << 8));
+    record->rules.grey_picture = nullptr;
+
+    std::filesystem::create_directories(Game() / "models/retry");
+    for (const char* name : {"skin_.tga", "plain_.tga", "other_.tga"})
+        WriteFile(Game() / "models/retry" / name, Tga(8, 8, 0, 200, 0));
+    struct Case {
+        const char* name;
+        bool library, found;
+    } const cases[] = {
+        {"models/retry/skin_p1.pcx", true, true},
+        {"models/retry/plain_p2.pcx", true, true},
+        {"models/retry/skin_p3.pcx", true, false},
+        {"models/retry/skin_q1.pcx", true, false},
+        {"models/retry/other_p1.pcx", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.library ? " with the library" : " without"));
+        record->switches.hires = c.library;
+        record->slots.hires_lookup = Patch_Hires_Lookup;
+        EXPECT_EQ(ref.LoadSkin(c.name) != nullptr, c.found);
+    }
+    record->switches.hires = 0;
+}
+
 // A slow disk: every decode on the worker takes a few milliseconds longer.
 struct SlowJob {
     void (*load)(void*);
