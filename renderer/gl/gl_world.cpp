@@ -188,12 +188,23 @@ float SurfaceAlpha(const GlSurface* s) {
     return 1.0f;
 }
 
+bool Chained();
+bool IsFence(const GlSurface* s);
+
+// With the library's chains a fence whose image is marked to be sorted
+// (marks 2 and 3: edges mostly clear, soft texels) is drawn among the
+// translucent surfaces, back to front.
+bool SortedFence(const GlSurface* s) {
+    return Chained() && IsFence(s) && (s->texinfo->image->transparency & 2);
+}
+
 // Sorts a surface into its list. Opaque ones get their light updated.
 void AddSurface(GlSurface* s) {
     const int flags = s->texinfo->flags;
     if (flags & 0x4) g_sky.push_back(s);
     else if (flags & (0x10 | 0x20)) gl.translucent.push_back(s);
     else if (flags & 0x8) g_warp.push_back(s);
+    else if (SortedFence(s)) gl.translucent.push_back(s);
     else g_opaque.push_back(s);
 }
 
@@ -789,6 +800,22 @@ void DrawTranslucentEntity(const RefEntity* e) {
 // Translucent world surfaces after everything opaque, back to front; the
 // pending translucent entities are drawn just before the first surface that
 // hides them, the rest at the end.
+namespace {
+
+// A sorted fence in the translucent pass: over its lightmap as in the chains,
+// alpha-tested and blended.
+void DrawSortedFence(GlSurface* s) {
+    if (!(gl.cv.fullbright && gl.cv.fullbright->value != 0)) UpdateSurfaceLight(s);
+    BeginChains();
+    int bound = -2;
+    BindLightmapUnit(s, &bound);
+    ChainSurface(s, 1.0f);
+    EndChains();
+    glEnable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
 void Gl_DrawTranslucentSurfaces() {
     if (gl.translucent.empty() && gl.pending.empty()) return;
     OrderTranslucent(gl.translucent);
@@ -798,7 +825,7 @@ void Gl_DrawTranslucentSurfaces() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const GlSurface* s : gl.translucent) {
+    for (GlSurface* s : gl.translucent) {
         for (auto it = gl.pending.begin(); it != gl.pending.end();) {
             float centre[3];
             Gl_EntityCentre(**it, centre);
@@ -808,6 +835,10 @@ void Gl_DrawTranslucentSurfaces() {
             }
             DrawTranslucentEntity(*it);
             it = gl.pending.erase(it);
+        }
+        if (SortedFence(s)) {
+            DrawSortedFence(s);
+            continue;
         }
         BindSurfaceTexture(s);
         Gl_StencilPassAddSurface(&gl.stencil, SurfaceAlpha(s));

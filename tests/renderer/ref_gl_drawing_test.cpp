@@ -313,6 +313,41 @@ TEST_F(RefGlDrawingTest, FenceTopAndWindowsOfTheDrawingLevel) {
     }
 }
 
+// A fence whose edges are clear and whose bars are faint (alpha 0.2): with
+// the library's image rules it is marked to be tested at alpha 0.05 and
+// drawn among the translucent surfaces, so the bars show; with the plain
+// test at 0.4 they vanish.
+TEST_F(RefGlDrawingTest, FencesWithClearEdgesKeepTheirFaintTexels) {
+    reftest::Bytes fence(18, 0);
+    fence[2] = 2;
+    reftest::Put16(fence, 12, 64);
+    reftest::Put16(fence, 14, 64);
+    fence[16] = 32;
+    fence[17] = 0x28;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool bar = (x % 16) >= 6 && (x % 16) < 10 && y >= 4 && y < 60;
+            for (uint8_t c : {uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(bar ? 51 : 0)}) fence.push_back(c);
+        }
+    reftest::WriteFile(Game() / "textures/wall/fence.tga", fence);
+    record->switches.world_chains = 1;
+    const RefDefinition v = View(-100, 0, 32);
+    long fence_luma[2] = {};
+    for (const int rules : {0, 1}) {
+        SCOPED_TRACE(rules ? "with the image rules" : "without");
+        record->switches.hires = rules;
+        record->services.image_reload();
+        ref.BeginLevelLoad("drawing");
+        ref.EndLevelLoad();
+        const std::vector<uint8_t> rgb = Frame(v, rules ? "faint_fence_marked" : "faint_fence_plain");
+        for (int y = 200; y < 280; ++y)
+            for (int x = 200; x < 440; ++x) fence_luma[rules] += Luma(rgb, x, y);
+    }
+    record->switches.hires = 0;
+    record->switches.world_chains = 0;
+    EXPECT_GT(fence_luma[1], fence_luma[0] + 200000) << "the faint bars do not show";
+}
+
 // A crate 100 units above the floor throws a shadow of alpha 0.3 (the floor
 // under it drawn at 0.7 of its light); at 180 units none. The crate is full
 // bright: only its shadow differs with the library.
