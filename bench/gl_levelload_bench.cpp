@@ -17,6 +17,7 @@
 #include "engine/foundation/system.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_imageload.h"
+#include "patch/pt_zone.h"
 #include "shared/patch_record.h"
 #include "shared/ref_api.h"
 
@@ -66,6 +67,11 @@ bool Start() {
         return false;
     }
     g_engine.services.FS_FileSearchRank = FS_FileSearchRank;
+    // The engine's allocator under the library's lock, as the library's
+    // set-up puts it: the image worker reads files through it.
+    Pt_ZoneSetMainThread(false);
+    g_engine.sound.hooks.zone_lock = Pt_ZoneLock;
+    engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
     Patch_Hires_Bind(&g_engine);
     Patch_Hires_Install(record);
     if (!Patch_ImageLoad_Start()) {

@@ -41,6 +41,14 @@ bool Qualifies(const char* path, int original) {
     return rank != 0 && rank <= original;
 }
 
+// The worker reads files through the engine, whose zone allocator is safe
+// from a second thread only under the library's lock: without it nothing is
+// queued (the renderer loads the image itself).
+int QueueGuarded(void (*load)(void* arg), void (*finish)(void* arg), void* arg) {
+    if (!g_engine || !g_engine->sound.hooks.zone_lock) return 0;
+    return Patch_ImageLoad_Queue(load, finish, arg);
+}
+
 }  // namespace
 
 void Patch_Hires_Bind(PatchRecord* engine) {
@@ -56,6 +64,7 @@ void Patch_Hires_Install(RefPatchRecord* renderer) {
     renderer->slots.hires_lookup = Patch_Hires_Lookup;
     renderer->switches.hires = 1;
     Patch_ImageLoad_Install(renderer);
+    renderer->slots.image_queue = QueueGuarded;
 }
 
 int Patch_Hires_Lookup(const char* name, char* path, int size, int png_ok) {

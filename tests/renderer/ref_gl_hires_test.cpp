@@ -32,6 +32,7 @@
 #include "patch/pt_hires.h"
 #include "patch/pt_imageload.h"
 #include "patch/pt_png.h"
+#include "patch/pt_zone.h"
 #include "renderer/ref_gl_start.h"
 #include "renderer/ref_test_env.h"
 #include "support/environment.h"
@@ -100,9 +101,16 @@ protected:
         ASSERT_NE(read_pixels, nullptr);
         ASSERT_NE(record, nullptr);
         engine.services.FS_FileSearchRank = FS_FileSearchRank;
+        // The engine's allocator under the library's lock, as the library's
+        // set-up puts it: the image worker reads files through it.
+        Pt_ZoneSetMainThread(false);
+        engine.sound.hooks.zone_lock = Pt_ZoneLock;
+        engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
         Patch_Hires_Bind(&engine);
     }
     void TearDown() override {
+        Patch_ImageLoad_Stop();
+        engine_patch_record.sound.hooks.zone_lock = nullptr;
         Patch_Hires_Bind(nullptr);
         Vid_Shutdown();
         EngineScratch::TearDown();
@@ -348,6 +356,9 @@ TEST_F(RefGlHiresTest, LevelTexturesDecodeOnTheWorker) {
     Patch_ImageLoad_Stop();
 }
 
+void DecodeNothing(void*) {}
+void FinishNothing(void*) {}
+
 // A worker held at its first load: the main thread's queueing reads no
 // file (a skin rewritten after it was queued loads as rewritten), and with
 // every ring entry busy the next skins load on the main thread at once, one
@@ -398,6 +409,21 @@ TEST_F(RefGlHiresTest, TheWorkerReadsTheFilesAndAFullRingNeverWaitsForIt) {
     EXPECT_NE(list.find("   16   16 : " + skin(0)), std::string::npos) << list;
     for (int i = 1; i < 20; ++i) EXPECT_NE(list.find("    8    8 : " + skin(i)), std::string::npos) << skin(i);
     Patch_ImageLoad_Stop();
+}
+
+// Without the library's lock on the engine's allocator nothing goes to the
+// worker: every skin loads on the main thread.
+TEST_F(RefGlHiresTest, WithoutTheAllocatorsLockNothingIsQueued) {
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+    WriteFile(Game() / "models/lock/skin.tga", Tga(8, 8, 1, 2, 3));
+    Patch_Hires_Install(record);
+    ASSERT_TRUE(Patch_ImageLoad_Start());
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        engine.sound.hooks.zone_lock = locked ? Pt_ZoneLock : nullptr;
+        EXPECT_EQ(record->slots.image_queue(DecodeNothing, FinishNothing, nullptr), locked ? 1 : 0);
+        Patch_ImageLoad_WaitAll();
+    }
 }
 
 // Turning r_hires off and on loads every image again under the same record:
