@@ -20,8 +20,10 @@
 #include "engine/foundation/seams.h"
 #include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"
+#include "engine/foundation/patch_record.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_imageload.h"
+#include "patch/pt_zone.h"
 #include "tools/pic/pic.h"
 
 namespace {
@@ -111,6 +113,11 @@ bool Start() {
     g_record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
     if (!g_record) return false;
     g_engine.services.FS_FileSearchRank = FS_FileSearchRank;
+    // The engine's allocator under the library's lock, as the library's
+    // set-up puts it: the image worker reads files through it.
+    Pt_ZoneSetMainThread(false);
+    g_engine.sound.hooks.zone_lock = Pt_ZoneLock;
+    engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
     Patch_Hires_Bind(&g_engine);
     Patch_Hires_Install(g_record);
     char path[PT_HIRES_PATH];

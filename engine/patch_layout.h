@@ -17,6 +17,7 @@
 inline constexpr uint64_t PATCH_ENGINE_LAYOUT[] = {
     sizeof(ClientLevelState), offsetof(ClientLevelState, frame), offsetof(ClientLevelState, parse_entities),
     offsetof(ClientLevelState, parse_ring), offsetof(ClientLevelState, time),
+    offsetof(ClientLevelState, refresh_prepared),
     sizeof(ClientSession), offsetof(ClientSession, state), offsetof(ClientSession, key_dest),
     offsetof(ClientSession, real_time), offsetof(ClientSession, channel),
     sizeof(Console), offsetof(Console, text), offsetof(Console, write_line), offsetof(Console, row_times), offsetof(Console, colour_mask),

@@ -299,6 +299,7 @@ int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
                 char title[64];
                 Input_WindowTitle(title, sizeof title, Low16(lparam), High16(lparam));
                 s.Vid_SetTitle(title);
+                Patch_Vid_NoteTitle();
             }
             return message == WIN_MSG_SIZING ? 1 : 0;
         case WIN_MSG_PAINT:

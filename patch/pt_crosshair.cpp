@@ -230,3 +230,18 @@ void Patch_Hud_DrawCrosshair(int x, int y, const char* name) {
     ref->DrawPicStretched(x - dx, y - dy, sw, sh, name);
     if (tinted) screen->pic_colour(nullptr);
 }
+
+int Patch_Hud_GreyPicture(const char* name) {
+    if (!g_colour_set || !name) return 0;
+    const ConsoleVariable* number = g_engine && g_engine->services.Cvar_Find ? g_engine->services.Cvar_Find("crosshair")
+                                                                             : nullptr;
+    if (!number || !(number->value >= 1 && number->value <= 1000)) return 0;
+    char own[16], path[32];
+    std::snprintf(own, sizeof own, "ch%i", int(number->value));
+    if (std::strcmp(name, own) == 0) return 1;
+    for (const char* ext : {"pcx", "tga"}) {
+        std::snprintf(path, sizeof path, "/pics/%s.%s", own, ext);
+        if (std::strcmp(name, path) == 0 || std::strcmp(name, path + 1) == 0) return 1;
+    }
+    return 0;
+}

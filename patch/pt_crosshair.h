@@ -49,5 +49,9 @@ const PtScreenScale& Patch_Hud_Scale();
 const PtHudPlaces& Patch_Hud_Places();
 // The engine's crosshair draw.
 void Patch_Hud_DrawCrosshair(int x, int y, const char* name);
+// The renderer's question at a picture's upload: 1 for the engine's current
+// crosshair picture (ch<crosshair>) while a crosshair colour is set, so it is
+// greyed and the colour shows as set.
+int Patch_Hud_GreyPicture(const char* name);
 // Start of the screen update: a new screen size or `hudsize` recomputes.
 void Patch_Hud_CheckScale();

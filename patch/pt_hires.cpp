@@ -2,8 +2,11 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/client/client.h"
 
 #include "patch/patch_variables.h"
 #include "patch/pt_imageload.h"
@@ -38,6 +41,14 @@ bool Qualifies(const char* path, int original) {
     return rank != 0 && rank <= original;
 }
 
+// The worker reads files through the engine, whose zone allocator is safe
+// from a second thread only under the library's lock: without it nothing is
+// queued (the renderer loads the image itself).
+int QueueGuarded(void (*load)(void* arg), void (*finish)(void* arg), void* arg) {
+    if (!g_engine || !g_engine->sound.hooks.zone_lock) return 0;
+    return Patch_ImageLoad_Queue(load, finish, arg);
+}
+
 }  // namespace
 
 void Patch_Hires_Bind(PatchRecord* engine) {
@@ -53,6 +64,7 @@ void Patch_Hires_Install(RefPatchRecord* renderer) {
     renderer->slots.hires_lookup = Patch_Hires_Lookup;
     renderer->switches.hires = 1;
     Patch_ImageLoad_Install(renderer);
+    renderer->slots.image_queue = QueueGuarded;
 }
 
 int Patch_Hires_Lookup(const char* name, char* path, int size, int png_ok) {
@@ -106,4 +118,26 @@ int Patch_Hires_GameDirChanged() {
     // registered (the handles stay).
     if (g_renderer->services.model_reload) g_renderer->services.model_reload();
     return 1;
+}
+
+void Patch_Hires_ApplyAnisotropy() {
+    ConsoleVariable* var = g_engine && g_engine->services.Cvar_Find ? g_engine->services.Cvar_Find("gl_anisotropy")
+                                                                     : nullptr;
+    if (!var) return;
+    const float asked = std::isfinite(var->value) ? std::fmax(var->value, 1.0f) : 1.0f;
+    float level = asked;
+    if (g_renderer && g_renderer->rules.set_anisotropy) level = g_renderer->rules.set_anisotropy(asked);
+    // Off (0 or 1) stays as written; above the driver's limit takes the limit.
+    if (level != var->value && (level > 1 || var->value > 1 || !std::isfinite(var->value) || var->value < 0)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", double(level));
+        if (g_engine->services.Cvar_SetString) g_engine->services.Cvar_SetString("gl_anisotropy", text);
+    }
+    var->modified = 0;
+}
+
+void Patch_Hires_ReloadModels() {
+    if (!g_renderer || !g_renderer->services.model_reload) return;
+    g_renderer->services.model_reload();
+    if (g_engine && g_engine->state.cl) g_engine->state.cl->refresh_prepared = 0;
 }

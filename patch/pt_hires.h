@@ -33,6 +33,14 @@ void Patch_Hires_CheckChange();
 // renderer window, or with a renderer that cannot (the engine then restarts
 // the video).
 int Patch_Hires_GameDirChanged();
+// A changed gl_anisotropy: the renderer sets it on every loaded texture but
+// pictures and sky. The variable is raised to at least 1 and brought down to
+// the driver's limit (a text that is no number is off, 1); its modified flag
+// is cleared.
+void Patch_Hires_ApplyAnisotropy();
+// A changed r_dewobble: every model is loaded again (in place, the handles
+// kept) as the client registers the level again.
+void Patch_Hires_ReloadModels();
 
 // The replacement of a game path: its state, with the path in path (size
 // bytes) when not PT_HIRES_ORIGINAL. Nothing while r_hires is 0 (before the

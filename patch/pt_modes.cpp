@@ -44,6 +44,7 @@ ModeList g_list;
 PatchRecord* g_engine = nullptr;
 bool g_built = false;
 uint32_t g_pending_size = 0;   // low 16 bits width, high 16 bits height; 0 none
+bool g_title_changed = false;
 Shown g_shown;
 
 bool SpareUsed() { return g_list.modes[size_t(g_list.count)].width > 0; }
@@ -330,6 +331,7 @@ void Patch_Vid_ModesBind(PatchRecord* engine) {
     g_engine = engine;
     Patch_Vid_ClearModes();
     g_pending_size = 0;
+    g_title_changed = false;
     g_shown = Shown{};
 }
 
@@ -337,6 +339,7 @@ void Patch_AddVideoEntries(std::vector<PatchEntry>* list) {
     list->push_back(Hook(PATCH_SLOT_VIDEO_CHECK_CHANGES, Patch_Vid_CheckModeChange));
     list->push_back(Hook(PATCH_SLOT_VIDEO_MODE_SIZE, Patch_Vid_GetModeInfo));
     list->push_back(Hook(PATCH_SLOT_VIDEO_ARCHIVED_TEXT, Patch_Vid_WriteModeSize));
+    list->push_back(Hook(PATCH_SLOT_VIDEO_MODE_CAPTIONS, Patch_Vid_ModeCaptions));
 }
 
 void Patch_Vid_StartModes() {
@@ -367,6 +370,8 @@ void Patch_Vid_RendererStarted() {
     // later change.
     ClearModified("gl_multisample");
 }
+
+void Patch_Vid_NoteTitle() { g_title_changed = true; }
 
 void Patch_Vid_NoteClientSize(int width, int height) {
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return;
@@ -399,6 +404,12 @@ void Patch_Vid_CheckModeChange() {
     if (!driver_3dfx && ref && !ref->modified && Modified("gl_multisample")) {
         ref->modified = 1;   // a new sample count needs a new window
         ClearModified("gl_multisample");
+    } else if (!driver_3dfx && ref && !ref->modified && Modified("gl_anisotropy")) {
+        Patch_Hires_ApplyAnisotropy();
+    }
+    if (g_title_changed && HasWindow() && g_engine->services.Vid_SetTitle) {
+        g_engine->services.Vid_SetTitle("Bramvel");
+        g_title_changed = false;
     }
     if (g_pending_size) {
         if (Value("vid_fullscreen") == 0) {
@@ -413,6 +424,10 @@ void Patch_Vid_CheckModeChange() {
     if (ref && ref->modified) return;
     Patch_Hires_CheckChange();
     if (Modified("gl_mode") || Modified("vid_fullscreen") || Modified("vid_nativefs")) ApplyModeChange();
+    if (Modified("r_dewobble")) {
+        ClearModified("r_dewobble");
+        Patch_Hires_ReloadModels();
+    }
 }
 
 int Patch_Vid_WriteModeSize(const char* name, const char* text, char* out, int size) {

@@ -77,6 +77,9 @@ void Patch_Vid_StartModes();
 void Patch_Vid_RendererStarted();
 // A client size from the window (a window the player resized).
 void Patch_Vid_NoteClientSize(int width, int height);
+// The window procedure put the size in the title: the next frame's check
+// puts the program's name back.
+void Patch_Vid_NoteTitle();
 
 // The hooks.
 int Patch_Vid_GetModeInfo(int* width, int* height, int mode);

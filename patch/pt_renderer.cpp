@@ -6,6 +6,7 @@
 
 #include "patch/pt_beam.h"
 #include "patch/pt_crosshair.h"
+#include "patch/pt_demo_control.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_jpeg.h"
 #include "patch/pt_modes.h"
@@ -149,6 +150,8 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     g_saved_effect = ref->SpawnParticleEffect ? ref->SpawnParticleEffect : NoEffect;
     ref->SpawnParticleEffect = Patch_Draw_GuardedRefCall;
     r->hooks.effect_age = Patch_Draw_SkipWhileRewinding;
+    r->rules.grey_picture = Patch_Hud_GreyPicture;
+    r->rules.demo_paused = Patch_Draw_DemoPaused;
 
     ConsoleVariable* crosshair = Find(s, "crosshaircolor");
     g_crosshair_coloured = crosshair && crosshair->text && crosshair->text[0];
@@ -191,6 +194,8 @@ void Patch_Draw_GuardedRefCall(int kind, int flags, const Vector3& origin, const
 }
 
 float Patch_Draw_SkipWhileRewinding(float age) { return Frozen() ? 0.0f : age; }
+
+int Patch_Draw_DemoPaused() { return Pt_ServerDemo() && Pt_DemoSpeed() == 0 ? 1 : 0; }
 
 void Patch_Draw_ResetEffects() {
     if (g_renderer && g_renderer->services.effect_reset) g_renderer->services.effect_reset();

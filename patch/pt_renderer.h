@@ -44,6 +44,9 @@ void Patch_Draw_GuardedRefCall(int kind, int flags, const Vector3& origin, const
                                float width_end, float height_start, float height_end);
 // The renderer's effect-age hook: 0 while the effects freeze is 1.
 float Patch_Draw_SkipWhileRewinding(float age);
+// The renderer's question before it adds the frame's dynamic lights to a
+// model: 1 while the local server plays a demo at speed 0.
+int Patch_Draw_DemoPaused();
 // Drops the renderer's live effects (a rewind replays them); nothing without
 // a patched renderer.
 void Patch_Draw_ResetEffects();

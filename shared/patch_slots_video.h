@@ -47,6 +47,9 @@ struct PatchVideoSlots {
     // client: 1 when the library has loaded the renderer's images again from
     // the new folder, so the engine restarts only the sound (not the video).
     int (*game_dir_changed)();
+    // The captions of the modes gl_mode indexes, null-ended, for the video
+    // menu's mode item (the engine's fixed list when unset).
+    const char* const* (*mode_captions)();
 };
 
 // clang-format off
@@ -54,5 +57,6 @@ struct PatchVideoSlots {
     X(VIDEO_CHECK_CHANGES, HOOK, video.check_changes, 0, 0)                          \
     X(VIDEO_MODE_SIZE, HOOK, video.mode_size, 0, 0)                                  \
     X(VIDEO_ARCHIVED_TEXT, HOOK, video.archived_text, 0, 0)                          \
-    X(VIDEO_GAME_DIR_CHANGED, HOOK, video.game_dir_changed, 0, 0)
+    X(VIDEO_GAME_DIR_CHANGED, HOOK, video.game_dir_changed, 0, 0)                    \
+    X(VIDEO_MODE_CAPTIONS, HOOK, video.mode_captions, 0, 0)
 // clang-format on

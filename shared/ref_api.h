@@ -421,6 +421,24 @@ struct RefPatchCounters {
     int32_t effects;     // live effects in the renderer's own list after the last scene
 };
 
+// The library's rules for textures and lighting that need the renderer's
+// answers (zero: the renderer's own behaviour). The renderer fills the
+// limit and the service; the library the two queries.
+struct RefPatchRules {
+    // The driver's largest texture anisotropy (filled by Init; 1: none).
+    float max_anisotropy;
+    // Sets the anisotropy of every loaded texture but pictures and sky, and
+    // of the mipmapped textures uploaded later: clamped to 1..max_anisotropy,
+    // a level that is not finite or below 2 is off (1). Returns the level set.
+    float (*set_anisotropy)(float level);
+    // 1: this picture is greyed at upload (every texel's R, G and B become
+    // the largest of them), so that a colour it is drawn with shows as is.
+    int (*grey_picture)(const char* name);
+    // 1 while a demo plays paused: the dynamic lights' second step (the
+    // lighting of models) is skipped.
+    int (*demo_paused)();
+};
+
 // The size comes first: the library reads it before any other field and
 // never reads past it.
 struct RefPatchRecord {
@@ -438,6 +456,7 @@ struct RefPatchRecord {
     RefPatchSlots slots;
     RefPatchScreen screen;
     RefPatchCounters counters;
+    RefPatchRules rules;
 };
 
 // FNV-1a over the record's sizes and places: a renderer and a library built
@@ -454,6 +473,7 @@ constexpr uint64_t RefPatch_LayoutHash() {
         offsetof(RefPatchRecord, counters), sizeof(RefPatchCounters),
         sizeof(JpegParams),                 sizeof(RefExports),
         sizeof(RefBeam),
+        offsetof(RefPatchRecord, rules),    sizeof(RefPatchRules),
     };
     uint64_t hash = 0xCBF29CE484222325ull;
     for (uint64_t value : numbers) {

@@ -31,8 +31,9 @@ SearchPath* fs_searchpaths;        // head = highest priority
 SearchPath* fs_base_searchpaths;   // head after the base folders were added
 FileLink* fs_links;                // newest first
 char fs_gamedir[MAX_OSPATH];
-char fs_last_name[MAX_LAST_NAME];
-bool fs_from_pack;
+// Per thread: the patch library's loaders read files on their own threads.
+thread_local char fs_last_name[MAX_LAST_NAME];
+thread_local bool fs_from_pack;
 ConsoleVariable* fs_basedir;
 ConsoleVariable* fs_cddir;
 FsStopAudioFn fs_stop_audio;
@@ -69,7 +70,7 @@ bool HasControl(const char* text) {
 // A copy of outside text that is safe to print: control characters become
 // "?" and the text is cut to the buffer.
 const char* Printable(const char* text) {
-    static char out[MAX_LAST_NAME];
+    thread_local char out[MAX_LAST_NAME];
     size_t i = 0;
     for (; text[i] && i + 1 < sizeof out; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);

@@ -440,6 +440,10 @@ void DirectionalShade(const RefEntity* e, const float* axes, const float* n, flo
     const float top = std::max({out[0], out[1], out[2]});
     if (top > 1)
         for (int k = 0; k < 3; ++k) out[k] /= top;
+    if (e->flags & RENDER_PULSE) {
+        const float pulse = 0.02f * std::sin(7.0f * gl.view.time);
+        for (int k = 0; k < 3; ++k) out[k] = std::max(out[k] + pulse, 0.2f * out[k]);
+    }
 }
 
 // The view weapon's own projection: a wide view draws it at a narrower

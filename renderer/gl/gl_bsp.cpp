@@ -149,6 +149,12 @@ void LoadFaces(const Reader& r, GlBrushData* d) {
         for (int k = 0; k < GL_MAX_STYLES; ++k) s.styles[k] = p[12 + k];
         const int light_ofs = Le_I32(p + 16);
         if (light_ofs < 0 || (s.texinfo->flags & (0x4 | 0x8))) continue;
+        // Texture coordinates no map reaches (a broken axis): drawn unlit
+        // rather than turned into light extents that do not fit an int.
+        constexpr double kMaxCoordinate = double(1 << 24);
+        if (!(std::fabs(lo[0]) <= kMaxCoordinate && std::fabs(hi[0]) <= kMaxCoordinate &&
+              std::fabs(lo[1]) <= kMaxCoordinate && std::fabs(hi[1]) <= kMaxCoordinate))
+            continue;
         for (int a = 0; a < 2; ++a) {
             const int mn = int(std::floor(lo[a] / GL_LIGHT_GRID)), mx = int(std::ceil(hi[a] / GL_LIGHT_GRID));
             s.light_mins[a] = mn * GL_LIGHT_GRID;
@@ -187,6 +193,14 @@ void LoadLeaves(const Reader& r, GlBrushData* d) {
         }
         l.first_mark = Le_U16(p + 20);
         l.mark_count = Le_U16(p + 22);
+        // With the library a first leaf face with its top bit set (a count
+        // written signed), or a range past the table, refuses the level under
+        // the leaf loader's own message.
+        if (ref_patch_record.switches.model_fixes &&
+            ((l.first_mark & 0x8000) || l.first_mark + l.mark_count > marks)) {
+            gl.ri.Error(kErrorAbortGame, "Mod_LoadLeafs: bad firstleafface number\n");
+            throw 0;  // not reached: Error does not return
+        }
         if (l.first_mark + l.mark_count > marks) r.Fail("bad leaf face range");
         if (l.cluster < -1 || l.cluster >= std::max(d->clusters, 1)) l.cluster = -1;
         l.parent = -1;

@@ -261,9 +261,14 @@ void Gl_DrawBeam(const RefEntity* e) {
     for (float& s : side) s *= half;
     float rgb[3];
     Palette(e->skin_number & 255, rgb);
-    const float alpha = Gl_StencilPassAlpha(gl.stencil, e->alpha > 0 ? std::min(e->alpha, 1.0f) : 1.0f, false);
+    // With the library's entity drawing beams add their light (after the
+    // translucent surfaces), scaled inside the stencil pass's marked area by
+    // how see-through it was on average.
+    const bool additive = ref_patch_record.switches.entity_drawing != 0;
+    const float alpha = Gl_StencilPassAlpha(gl.stencil, e->alpha > 0 ? std::min(e->alpha, 1.0f) : 1.0f, additive);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
+    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     glColor4f(rgb[0], rgb[1], rgb[2], alpha);
     glBegin(GL_QUADS);
@@ -273,6 +278,7 @@ void Gl_DrawBeam(const RefEntity* e) {
     glVertex3f(e->origin[0] - side[0], e->origin[1] - side[1], e->origin[2] - side[2]);
     glEnd();
     glDepthMask(GL_TRUE);
+    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);

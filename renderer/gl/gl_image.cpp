@@ -13,6 +13,15 @@
 namespace {
 
 constexpr int kHiresPath = 256;
+constexpr GLenum kTextureMaxAnisotropy = 0x84FE;   // GL_TEXTURE_MAX_ANISOTROPY_EXT
+constexpr GLenum kMaxTextureMaxAnisotropy = 0x84FF;
+
+// The anisotropy of the bound mipmapped texture (only with a driver that
+// filters anisotropically: others would refuse the parameter).
+void ApplyAnisotropy() {
+    if (ref_patch_record.rules.max_anisotropy > 1)
+        glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, gl.anisotropy > 1 ? gl.anisotropy : 1.0f);
+}
 constexpr int kMaxOriginalSide = 32767;
 
 // Reads and decodes a picture file; false when it is missing or damaged.
@@ -228,122 +237,169 @@ bool HeaderSize(const uint8_t* p, int length, int* w, int* h) {
 }
 
 // A wall texture or skin on its way through the library's image worker: the
-// file is read here (the engine's files are the main thread's), decoded
-// there (the worker writes only this record and reads only what it holds),
-// and uploaded back here.
+// main thread only checks that the file is there; the worker looks for its
+// replacement, reads the file (and a replacement's original header) and
+// decodes it, writing only this record; the main thread uploads the result.
 struct PendingImage {
     GlImage* image = nullptr;
+    IMAGE_KIND kind = IMAGE_WALL;
     char file[PIC_PATH_SIZE + 8] = "";   // the original's game path
     char source[kHiresPath] = "";        // the file read: the replacement's path when hires
-    int hires = 0;                       // 0 the original, 1 hires/ file, 2 hires/ PNG
-    void* data = nullptr;                // the file, freed here
-    int length = 0;
     bool mipmap = true;
+    // What the worker calls (copied on the main thread).
+    int (*load_file)(const char*, void**) = nullptr;
+    void (*free_file)(void*) = nullptr;
+    int (*hires_lookup)(const char*, char*, int, int) = nullptr;
     uint8_t* (*png_read)(const uint8_t*, int, int*, int*) = nullptr;
     void (*png_free)(uint8_t*) = nullptr;
     // Worker's results.
+    int hires = 0;                       // 0 the original, 1 hires/ file, 2 hires/ PNG
+    bool read = false;                   // a file was read
     bool decoded = false;
+    int original_w = 0, original_h = 0;  // a replaced wall's original size (0: missing)
     PicImage pic;
 };
 
-void DecodePending(void* arg) {
-    auto* p = static_cast<PendingImage*>(arg);
-    const auto* bytes = static_cast<const uint8_t*>(p->data);
-    if (p->hires != 2) {
-        p->decoded = Pic_Decode(bytes, p->length, &p->pic);
-        return;
-    }
+bool DecodeBytes(PendingImage* p, const uint8_t* bytes, int length) {
+    if (p->hires != 2) return Pic_Decode(bytes, length, &p->pic);
     int w = 0, h = 0;
-    uint8_t* pixels = p->png_read(bytes, p->length, &w, &h);
+    uint8_t* pixels = p->png_read(bytes, length, &w, &h);
+    bool ok = false;
     if (pixels && w > 0 && h > 0) {
         p->pic.width = w;
         p->pic.height = h;
         p->pic.format = PIC_TGA;
         p->pic.rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-        p->decoded = true;
+        ok = true;
     }
     if (pixels) p->png_free(pixels);
+    return ok;
+}
+
+// The size an original's header states, read on the worker.
+bool HeaderOfFile(PendingImage* p, const char* path, int* w, int* h) {
+    void* data = nullptr;
+    const int length = p->load_file(path, &data);
+    if (length < 0 || !data) return false;
+    const bool ok = HeaderSize(static_cast<const uint8_t*>(data), length, w, h);
+    p->free_file(data);
+    return ok;
+}
+
+void DecodePending(void* arg) {
+    auto* p = static_cast<PendingImage*>(arg);
+    p->hires = p->hires_lookup(p->file, p->source, sizeof p->source, 1);
+    p->source[sizeof p->source - 1] = 0;
+    void* data = nullptr;
+    int length = -1;
+    if (p->hires) length = p->load_file(p->source, &data);
+    if (!p->hires || length < 0 || !data) {
+        p->hires = 0;
+        snprintf(p->source, sizeof p->source, "%s", p->file);
+        length = p->load_file(p->source, &data);
+    }
+    p->read = length >= 0 && data;
+    if (!p->read) return;
+    p->decoded = DecodeBytes(p, static_cast<const uint8_t*>(data), length);
+    p->free_file(data);
+    if (p->decoded && p->hires && p->kind == IMAGE_WALL &&
+        !HeaderOfFile(p, p->file, &p->original_w, &p->original_h))
+        p->original_w = p->original_h = 0;
 }
 
 void FinishPending(void* arg) {
     std::unique_ptr<PendingImage> p(static_cast<PendingImage*>(arg));
-    gl.ri.FreeFile(p->data);
     GlImage* image = p->image;
     image->loading = false;
     const PicImage* pic = &p->pic;
     PicImage original;
     int hires = p->hires;
+    if (!p->read) {
+        // Gone since it was queued.
+        gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", p->file);
+        image->placeholder = true;
+        image->width = image->height = 64;
+        return;
+    }
     if (!p->decoded) {
         gl.ri.Print(REF_PRINT_ALL, hires == 2 ? "Bad PNG file: %s\n" : "Bad picture file %s\n", p->source);
         // A broken replacement leaves the original.
         if (!hires || !LoadPictureFile(p->file, &original)) {
             image->placeholder = true;
+            image->width = image->height = 64;
             return;
         }
         hires = 0;
         pic = &original;
     }
-    const int display_w = image->width, display_h = image->height;
     Gl_UploadImage(image, pic->rgba.data(), pic->width, pic->height, p->mipmap);
-    if (hires && (image->kind == IMAGE_WALL || image->kind == IMAGE_FENCE) &&
-        (pic->width < display_w || pic->height < display_h))
-        gl.ri.Print(REF_PRINT_ALL, "hires file smaller than original: %s\n", p->file);
     image->hires = hires;
-    if (!hires) {
-        image->width = pic->width;
-        image->height = pic->height;
+    image->width = pic->width;
+    image->height = pic->height;
+    // A replaced wall texture is drawn at its original's size.
+    if (hires && (image->kind == IMAGE_WALL || image->kind == IMAGE_FENCE)) {
+        if (p->original_w <= 0) {
+            gl.ri.Print(REF_PRINT_ALL, "hires file missing original: %s\n", p->file);
+            return;
+        }
+        if (pic->width < p->original_w || pic->height < p->original_h)
+            gl.ri.Print(REF_PRINT_ALL, "hires file smaller than original: %s\n", p->file);
+        image->width = p->original_w;
+        image->height = p->original_h;
     }
 }
 
 // Queues a new wall texture or skin on the library's image worker while a
-// level registers; null when it is not queued (then it loads as before). The
-// record gets its display size from the file's header at once; its texture
-// comes when the main thread uploads it.
+// level registers; null when it is not queued (then it loads as before: a
+// missing file, or a ring still full after the finished loads were uploaded).
+// The record's sizes and texture come when the main thread uploads it.
 GlImage* QueueImage(const char* path, IMAGE_KIND kind) {
     if (!gl.image_queueing || !ref_patch_record.switches.hires || (kind != IMAGE_WALL && kind != IMAGE_SKIN))
         return nullptr;
+    // The window keeps answering while the level loads (the events stay
+    // queued for the engine).
+    SDL_PumpEvents();
     auto p = std::make_unique<PendingImage>();
-    const RefPatchSlots& slots = ref_patch_record.slots;
     bool found = false;
     for (const char* ext : {"", ".tga", ".pcx"}) {
         if (Pic_HasExtension(path) != !ext[0]) continue;
         snprintf(p->file, sizeof p->file, "%s%s", path, ext);
-        p->hires = slots.hires_lookup(p->file, p->source, sizeof p->source, 1);
-        p->source[sizeof p->source - 1] = 0;
-        if (!p->hires || (p->length = gl.ri.LoadFile(p->source, &p->data)) < 0 || !p->data) {
-            p->hires = 0;
-            snprintf(p->source, sizeof p->source, "%s", p->file);
-            p->length = gl.ri.LoadFile(p->source, &p->data);
-        }
-        if ((found = p->length >= 0 && p->data)) break;
+        if ((found = gl.ri.LoadFile(p->file, nullptr) >= 0)) break;
     }
     if (!found) return nullptr;   // missing: the synchronous path names it
-    int w = 0, h = 0;
-    const bool keeps_original = p->hires && kind == IMAGE_WALL;
-    if (!(keeps_original ? OriginalSize(p->file, &w, &h)
-                         : HeaderSize(static_cast<const uint8_t*>(p->data), p->length, &w, &h))) {
-        gl.ri.FreeFile(p->data);
-        return nullptr;
-    }
     GlImage* image = NewImage(path, kind);
-    if (!image) {
-        gl.ri.FreeFile(p->data);
-        return nullptr;
-    }
-    image->width = w;
-    image->height = h;
+    if (!image) return nullptr;
     image->loading = true;
+    const RefPatchSlots& slots = ref_patch_record.slots;
     p->image = image;
+    p->kind = kind;
     p->mipmap = true;
+    p->load_file = gl.ri.LoadFile;
+    p->free_file = gl.ri.FreeFile;
+    p->hires_lookup = slots.hires_lookup;
     p->png_read = slots.png_read;
     p->png_free = slots.png_free;
     PendingImage* pending = p.release();
     if (!slots.image_queue(DecodePending, FinishPending, pending)) {
-        DecodePending(pending);   // every ring entry busy: here and now
-        FinishPending(pending);
+        // Every ring entry busy after the finished ones were uploaded: the
+        // record goes back and the renderer loads this one itself.
+        delete pending;
+        *image = GlImage{};
+        return nullptr;
     }
     slots.image_finish();
     return image;
+}
+
+// A fence whose columns (top and bottom texel) and rows (left and right
+// texel) seldom run solid from edge to edge: at most (w + h) / 16 of them
+// with both ends above alpha 31.
+bool SparseEdges(const uint8_t* rgba, int w, int h) {
+    auto solid = [&](int x, int y) { return rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] > 31; };
+    int count = 0;
+    for (int x = 0; x < w; ++x) count += solid(x, 0) && solid(x, h - 1);
+    for (int y = 0; y < h; ++y) count += solid(0, y) && solid(w - 1, y);
+    return count <= (w + h) / 16;
 }
 
 int PowerOfTwoBelow(int v, int limit) {
@@ -416,8 +472,9 @@ void Gl_HalveImage(const uint8_t* in, int width, int height, std::vector<uint8_t
 }
 
 // The 32-bit upload: the transparency mark, the size limit (powers of two
-// for mipmapped images, at most gl_maxtexsize), light scaling, then level 0
-// and every halved level.
+// for mipmapped images unless the driver takes other sizes and the library
+// keeps them; at most gl_maxtexsize), light scaling, then level 0 and every
+// halved level.
 void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, bool mipmap) {
     image->transparency = IMAGE_OPAQUE;
     for (int i = 0; i < width * height; ++i)
@@ -426,6 +483,9 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
             break;
         }
     if (image->kind == IMAGE_WALL && image->transparency) image->kind = IMAGE_FENCE;
+    if (ref_patch_record.switches.hires && image->kind == IMAGE_FENCE && image->transparency &&
+        SparseEdges(rgba, width, height))
+        image->transparency = IMAGE_SPARSE_ALPHA;
     std::vector<uint8_t> filled;
     if (ref_patch_record.switches.hires && image->transparency && width < 256 && height < 256) {
         FillTransparentEdges(rgba, width, height, filled);
@@ -437,7 +497,7 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_limit);
     if (gl_limit > 0 && gl_limit < limit) limit = gl_limit;
     int uw = width, uh = height;
-    if (mipmap) {
+    if (mipmap && !ref_patch_record.switches.keep_npot) {
         uw = PowerOfTwoBelow(width, limit);
         uh = PowerOfTwoBelow(height, limit);
     } else {
@@ -452,6 +512,10 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     // 2-D pictures keep their colours; textures of the world and models get
     // intensity and gamma, sky pictures gamma only.
     if (image->kind != IMAGE_PIC) Gl_ApplyLightScale(level.data(), uw * uh, !mipmap);
+    // A picture the library colours as it draws it (the crosshair) is made
+    // grey: each texel's brightest channel in all three.
+    if (image->kind == IMAGE_PIC && ref_patch_record.rules.grey_picture && ref_patch_record.rules.grey_picture(image->name))
+        for (size_t i = 0; i < level.size(); i += 4) level[i] = level[i + 1] = level[i + 2] = std::max({level[i], level[i + 1], level[i + 2]});
 
     if (!image->texture) glGenTextures(1, &image->texture);
     glBindTexture(GL_TEXTURE_2D, image->texture);
@@ -478,6 +542,7 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, image->kind == IMAGE_PIC ? GL_NEAREST : filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, image->kind == IMAGE_PIC ? GL_NEAREST : filter);
     }
+    if (mipmap && gl.anisotropy > 1) ApplyAnisotropy();
     const GLint wrap = image->kind == IMAGE_PIC ? GL_CLAMP : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -496,11 +561,15 @@ GlImage* Gl_FindImage(const char* path, IMAGE_KIND kind) {
     PicImage pic;
     int hires = 0;
     char file[PIC_PATH_SIZE + 8];
-    const bool found = LoadImageFile(path, &pic, &hires, file);
+    bool found = LoadImageFile(path, &pic, &hires, file);
+    char retry[PIC_PATH_SIZE];
+    if (!found && ref_patch_record.switches.hires && Gl_TgaRetryName(path, retry, sizeof retry))
+        found = LoadImageFile(retry, &pic, &hires, file);
     GlImage* image = NewImage(path, kind);
     if (!image) return nullptr;
     if (!found) {
-        gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", path);
+        // A file there that did not decode was named by its loader already.
+        if (gl.ri.LoadFile(file, nullptr) < 0) gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", path);
         image->placeholder = true;
         image->width = image->height = 64;
         return image;
@@ -691,4 +760,36 @@ void Gl_GetPicSize(int* width, int* height, const char* name) {
     const GlImage* image = Gl_FindPic(name);
     if (width) *width = image ? image->width : 0;
     if (height) *height = image ? image->height : 0;
+}
+
+float Gl_MaxAnisotropy() {
+    GLfloat most = 0;
+    if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic") ||
+        SDL_GL_ExtensionSupported("GL_ARB_texture_filter_anisotropic"))
+        glGetFloatv(kMaxTextureMaxAnisotropy, &most);
+    return most > 1 ? most : 1.0f;
+}
+
+// A level past the driver's limit takes the limit; one that is not finite,
+// or below 2, turns the filtering off.
+float Gl_SetAnisotropy(float level) {
+    const float most = std::max(ref_patch_record.rules.max_anisotropy, 1.0f);
+    gl.anisotropy = std::isfinite(level) && level >= 2 ? std::min(level, most) : 1.0f;
+    if (!gl.context || most <= 1) return gl.anisotropy;
+    for (int i = 0; i < gl.image_count; ++i) {
+        const GlImage& image = gl.images[i];
+        if (!image.texture || image.kind == IMAGE_PIC || image.kind == IMAGE_SKY) continue;
+        glBindTexture(GL_TEXTURE_2D, image.texture);
+        ApplyAnisotropy();
+    }
+    return gl.anisotropy;
+}
+
+// "<name>p1.<ext>" and "<name>p2.<ext>" (the sixth and fifth characters from
+// the end) are looked for once more as "<name>.tga".
+bool Gl_TgaRetryName(const char* path, char* out, int size) {
+    const size_t length = strlen(path);
+    if (length <= 6 || path[length - 6] != 'p' || (path[length - 5] != '1' && path[length - 5] != '2')) return false;
+    const int n = snprintf(out, size_t(size), "%.*s.tga", int(length - 6), path);
+    return n > 0 && n < size;
 }

@@ -38,6 +38,7 @@ enum IMAGE_KIND : int {
 enum IMAGE_ALPHA : int {
     IMAGE_OPAQUE = 0,
     IMAGE_HAS_ALPHA = 1,   // some texels are see-through
+    IMAGE_SPARSE_ALPHA = 3,   // a fence whose edges are mostly clear (library): tested at a lower alpha
 };
 
 struct GlImage {
@@ -284,6 +285,7 @@ struct GlState {
     uint8_t raw_palette[768];
     uint8_t gamma_table[256];
     void (*generate_mipmap)(GLenum target);   // the driver's mipmap builder (set up with the library)
+    float anisotropy;           // of mipmapped textures (the library's gl_anisotropy; 1: off)
     char dump_name[64];         // frame to write at the next end of frame
 
     // Models and the level.
@@ -350,6 +352,13 @@ GLuint Gl_UploadRgba(const uint8_t* rgba, int width, int height);
 RefImage* Gl_LoadPic(const char* name);
 RefImage* Gl_LoadSkin(const char* name);
 void Gl_GetPicSize(int* width, int* height, const char* name);
+// The driver's largest anisotropy (1: none), read once the context is up.
+float Gl_MaxAnisotropy();
+// The record's set_anisotropy service.
+float Gl_SetAnisotropy(float level);
+// With the library a texture or skin named "...p1.xxx" or "...p2.xxx" that is
+// not found is looked for as "....tga": that name in out (false: no retry).
+bool Gl_TgaRetryName(const char* path, char* out, int size);
 void Gl_ImageList();
 void Gl_FreeUnusedImages();
 // Every image's pixels loaded again from its files, in place (the record's
@@ -488,6 +497,7 @@ enum RENDER_FLAG : int {
     RENDER_DEPTHHACK = 0x10,
     RENDER_TRANSLUCENT = 0x20,
     RENDER_BEAM = 0x80,
+    RENDER_PULSE = 0x200,          // the shade pulses (with the library's directional light)
     RENDER_NOSHADOW = 0x2000,
     RENDER_BRIGHTSKIN = 0x20000,   // a team's skin drawn bright (with the library's combine switch)
 };

@@ -146,6 +146,13 @@ void RecordGlInfo() {
     // The window layer opens the system's OpenGL whatever gl_driver names
     // (the engine names another driver after a failed start).
     info.driver = "opengl32";
+    ref_patch_record.rules.max_anisotropy = Gl_MaxAnisotropy();
+    gl.anisotropy = 1;
+    if (ref_patch_record.switches.gl_setup) {
+        // The name players look for when asking for adaptive swapping.
+        constexpr const char* kTear = "WGL_EXT_swap_control_tear";
+        gl.ri.Print(REF_PRINT_ALL, info.has_adaptive_swap ? "...enabling %s\n" : "...%s not found\n", kTear);
+    }
     SDL_GL_SetSwapInterval(Gl_SwapInterval(gl.swap_interval->value));
 }
 
@@ -291,6 +298,8 @@ extern "C" __attribute__((visibility("default"))) RefExports GetRefAPI(RefImport
     RefPatch_Reset(&ref_patch_record, true, Gl_ClearEffects);
     ref_patch_record.services.image_reload = Gl_ReloadImages;
     ref_patch_record.services.model_reload = Gl_MarkModelsStale;
+    ref_patch_record.rules.max_anisotropy = 1;
+    ref_patch_record.rules.set_anisotropy = Gl_SetAnisotropy;
     Gl_InstallScreenServices(&ref_patch_record);
     Gl_InstallShotSlots(&ref_patch_record);
     RefExports re{};

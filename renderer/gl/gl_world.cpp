@@ -188,12 +188,23 @@ float SurfaceAlpha(const GlSurface* s) {
     return 1.0f;
 }
 
+bool Chained();
+bool IsFence(const GlSurface* s);
+
+// With the library's chains a fence whose image is marked to be sorted
+// (marks 2 and 3: edges mostly clear, soft texels) is drawn among the
+// translucent surfaces, back to front.
+bool SortedFence(const GlSurface* s) {
+    return Chained() && IsFence(s) && (s->texinfo->image->transparency & 2);
+}
+
 // Sorts a surface into its list. Opaque ones get their light updated.
 void AddSurface(GlSurface* s) {
     const int flags = s->texinfo->flags;
     if (flags & 0x4) g_sky.push_back(s);
     else if (flags & (0x10 | 0x20)) gl.translucent.push_back(s);
     else if (flags & 0x8) g_warp.push_back(s);
+    else if (SortedFence(s)) gl.translucent.push_back(s);
     else g_opaque.push_back(s);
 }
 
@@ -390,7 +401,8 @@ void ChainSurface(GlSurface* s, float alpha) {
         ApplyFenceWrap(s);
         if (s->fence_fit != FENCE_REPEAT) shift = s->t_shift;
         glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.4f);
+        // A fence whose edges are mostly clear keeps its thin texels.
+        glAlphaFunc(GL_GREATER, s->texinfo->image->transparency == IMAGE_SPARSE_ALPHA ? 0.05f : 0.4f);
     } else {
         RestoreWrap(s);
     }
@@ -788,6 +800,22 @@ void DrawTranslucentEntity(const RefEntity* e) {
 // Translucent world surfaces after everything opaque, back to front; the
 // pending translucent entities are drawn just before the first surface that
 // hides them, the rest at the end.
+namespace {
+
+// A sorted fence in the translucent pass: over its lightmap as in the chains,
+// alpha-tested and blended.
+void DrawSortedFence(GlSurface* s) {
+    if (!(gl.cv.fullbright && gl.cv.fullbright->value != 0)) UpdateSurfaceLight(s);
+    BeginChains();
+    int bound = -2;
+    BindLightmapUnit(s, &bound);
+    ChainSurface(s, 1.0f);
+    EndChains();
+    glEnable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
 void Gl_DrawTranslucentSurfaces() {
     if (gl.translucent.empty() && gl.pending.empty()) return;
     OrderTranslucent(gl.translucent);
@@ -797,7 +825,7 @@ void Gl_DrawTranslucentSurfaces() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const GlSurface* s : gl.translucent) {
+    for (GlSurface* s : gl.translucent) {
         for (auto it = gl.pending.begin(); it != gl.pending.end();) {
             float centre[3];
             Gl_EntityCentre(**it, centre);
@@ -807,6 +835,10 @@ void Gl_DrawTranslucentSurfaces() {
             }
             DrawTranslucentEntity(*it);
             it = gl.pending.erase(it);
+        }
+        if (SortedFence(s)) {
+            DrawSortedFence(s);
+            continue;
         }
         BindSurfaceTexture(s);
         Gl_StencilPassAddSurface(&gl.stencil, SurfaceAlpha(s));
@@ -878,7 +910,10 @@ float Gl_LightPoint(const float* p, float* colour) {
     if (!LightUnder(gl.world->submodels[0].head, p, end, colour)) colour[0] = colour[1] = colour[2] = 0.5f;
     const float modulate = gl.cv.modulate ? gl.cv.modulate->value : 1.0f;
     for (int k = 0; k < 3; ++k) colour[k] *= modulate;
-    for (int i = 0; i < g_dlight_count; ++i) {
+    // With the library a demo held at speed 0 keeps its models' light: the
+    // lights of the frozen moment do not add to it.
+    const bool held = ref_patch_record.rules.demo_paused && ref_patch_record.rules.demo_paused();
+    for (int i = 0; i < g_dlight_count && !held; ++i) {
         const DynamicLight& d = g_dlights[i];
         float dist = 0;
         for (int k = 0; k < 3; ++k) dist += (p[k] - d.origin[k]) * (p[k] - d.origin[k]);

@@ -144,9 +144,16 @@ TEST_F(CrosshairDraw, SizeTintAndTheReloadOfColouredPictures) {
     Cvar_SetString("crosshaircolor", "009");   // still coloured: no reload
     engine_patch_record.screen.draw_crosshair(100, 200, "ch1");
     EXPECT_EQ(Take(), "tint 0.000 0.000 1.000 1.000\npic 100 200 16 16 ch1\ntint none\n");
+    // While coloured the renderer greys the current crosshair's picture
+    // (under any of its names) and no other.
+    Cvar_SetString("crosshair", "1");
+    for (const auto& [name, grey] : std::vector<std::pair<const char*, int>>{
+             {"ch1", 1}, {"/pics/ch1.pcx", 1}, {"pics/ch1.tga", 1}, {"ch2", 0}, {"ch10", 0}, {"conback", 0}})
+        EXPECT_EQ(Patch_Hud_GreyPicture(name), grey) << name;
     Cvar_SetString("crosshaircolor", "");      // back to the pictures' colours: reload
     engine_patch_record.screen.draw_crosshair(100, 200, "ch1");
     EXPECT_EQ(Take(), "drop pics/ch\npic 100 200 16 16 ch1\n");
+    EXPECT_EQ(Patch_Hud_GreyPicture("ch1"), 0);
 
     // Without a weapon in play nothing is drawn; a menu shows the preview.
     cl.frame.player_state.weapon_model = 0;

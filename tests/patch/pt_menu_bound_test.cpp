@@ -14,6 +14,7 @@
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_menu.h"
+#include "patch/pt_modes.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 
 namespace {
@@ -575,6 +576,35 @@ TEST_F(PtMenuBound, VideoChoicesWaitForTheApply) {
     EXPECT_STREQ(Cvar_String("gl_swapinterval"), "-1");
     EXPECT_STREQ(Cvar_String("gl_anisotropy"), "8");
     EXPECT_NE(cls.key_dest, KEYDEST_MENU) << "the apply closes the menus in a game";
+}
+
+// The video screen's mode item lists the display's modes the library keeps
+// (gl_mode indexes them) and shows the one gl_mode names; choosing another
+// and applying writes its index.
+TEST_F(PtMenuBound, ModeItemShowsTheLibrarysModes) {
+    const int widths[] = {800, 1280, 1920}, heights[] = {600, 1024, 1080};
+    Patch_Vid_BuildModes(widths, heights, 3, 1920, 1080);   // 640x480 800x600 1024x768 1280x1024 1920x1080
+    struct Case {
+        const char* gl_mode;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"3 (1280x1024)", "1280 x 1024 - 5:4"}, Case{"4 (1920x1080)", "1920 x 1080 - 16:9"},
+                          Case{"0", "640 x 480 - 4:3"}}) {
+        Cvar_SetString("gl_mode", c.gl_mode);
+        M_Menu_Video();
+        const std::string row = Row("resoluci^n ventana");
+        EXPECT_NE(row.find(c.shown), std::string::npos) << c.gl_mode << ": " << row;
+        M_CloseAllMenus();
+    }
+    Cvar_SetString("gl_mode", "3 (1280x1024)");
+    M_Menu_Video();
+    ASSERT_NE(GoTo("resoluci^n ventana"), "");
+    Press(K_RIGHTARROW);
+    EXPECT_NE(Row("resoluci^n ventana").find("1920 x 1080"), std::string::npos);
+    Press(K_RIGHTARROW);   // the last mode stays
+    Press(K_ENTER);
+    EXPECT_EQ(int(Cvar_Value("gl_mode")), 4);
+    Patch_Vid_ClearModes();
 }
 
 // The key-binding screen lists the library's eleven actions after the

@@ -18,6 +18,8 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
+#include "engine/client/client.h"
+#include "patch/pt_hires.h"
 #include "patch/pt_modes.h"
 #include "support/command_layers.h"
 
@@ -406,6 +408,75 @@ TEST_F(VideoModes, ConfigurationGetsTheWindowSizeOfTheChosenMode) {
     std::remove(path);
     EXPECT_NE(text.str().find("set vid_size \"1024x768\"\n"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("set name \"player\"\n"), std::string::npos) << text.str();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_titles;
+void FakeTitle(const char* title) { g_titles.push_back(title); }
+float g_anisotropy_set = 0;
+float FakeSetAnisotropy(float level) {
+    g_anisotropy_set = level;
+    return level > 8 ? 8 : level;   // a driver whose limit is 8
+}
+int g_model_reloads = 0;
+void FakeModelReload() { ++g_model_reloads; }
+ClientLevelState g_level{};
+
+// The per-frame check after the renderer started: the title the window
+// procedure changed goes back to the program's name (only with a window); a
+// changed gl_anisotropy reaches the renderer and is brought to its limit; a
+// changed r_dewobble loads the models again and has the level registered
+// again. Nothing happens without a change.
+TEST_F(VideoModes, TheFrameCheckPutsTheTitleBackAppliesAnisotropyAndReloadsModels) {
+    RefPatchRecord renderer{};
+    renderer.rules.set_anisotropy = FakeSetAnisotropy;
+    renderer.services.model_reload = FakeModelReload;
+    engine_.services.Vid_SetTitle = FakeTitle;
+    engine_.state.cl = &g_level;
+    Patch_Hires_Bind(&engine_);
+    Patch_Hires_Install(&renderer);
+    for (const char* name : {"gl_anisotropy", "r_dewobble"}) Cvar_FindOrCreate(name, "1", 0);
+    Started();
+    Cvar_Find("gl_anisotropy")->modified = 0;
+    Cvar_Find("r_dewobble")->modified = 0;
+    g_titles.clear();
+    g_anisotropy_set = 0;
+    g_model_reloads = 0;
+    g_level.refresh_prepared = 1;
+
+    Patch_Vid_CheckModeChange();
+    EXPECT_TRUE(g_titles.empty());
+    EXPECT_EQ(g_anisotropy_set, 0);
+    EXPECT_EQ(g_model_reloads, 0);
+    EXPECT_EQ(g_level.refresh_prepared, 1);
+
+    display_.has_window = false;
+    Patch_Vid_NoteTitle();
+    Patch_Vid_CheckModeChange();
+    EXPECT_TRUE(g_titles.empty()) << "no window to name";
+    display_.has_window = true;
+    Patch_Vid_CheckModeChange();
+    EXPECT_EQ(g_titles, std::vector<std::string>{"Bramvel"});
+    Patch_Vid_CheckModeChange();
+    EXPECT_EQ(g_titles.size(), 1u);
+
+    Cvar_SetString("gl_anisotropy", "16");
+    Patch_Vid_CheckModeChange();
+    EXPECT_EQ(g_anisotropy_set, 16);
+    EXPECT_STREQ(Cvar_String("gl_anisotropy"), "8");
+    EXPECT_EQ(Cvar_Find("gl_anisotropy")->modified, 0);
+
+    Cvar_SetString("r_dewobble", "0");
+    Patch_Vid_CheckModeChange();
+    EXPECT_EQ(g_model_reloads, 1);
+    EXPECT_EQ(g_level.refresh_prepared, 0);
+    EXPECT_EQ(Cvar_Find("r_dewobble")->modified, 0);
+    Patch_Vid_CheckModeChange();
+    EXPECT_EQ(g_model_reloads, 1);
+    Patch_Hires_Bind(nullptr);
 }
 
 }  // namespace

@@ -313,6 +313,41 @@ TEST_F(RefGlDrawingTest, FenceTopAndWindowsOfTheDrawingLevel) {
     }
 }
 
+// A fence whose edges are clear and whose bars are faint (alpha 0.2): with
+// the library's image rules it is marked to be tested at alpha 0.05 and
+// drawn among the translucent surfaces, so the bars show; with the plain
+// test at 0.4 they vanish.
+TEST_F(RefGlDrawingTest, FencesWithClearEdgesKeepTheirFaintTexels) {
+    reftest::Bytes fence(18, 0);
+    fence[2] = 2;
+    reftest::Put16(fence, 12, 64);
+    reftest::Put16(fence, 14, 64);
+    fence[16] = 32;
+    fence[17] = 0x28;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool bar = (x % 16) >= 6 && (x % 16) < 10 && y >= 4 && y < 60;
+            for (uint8_t c : {uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(bar ? 51 : 0)}) fence.push_back(c);
+        }
+    reftest::WriteFile(Game() / "textures/wall/fence.tga", fence);
+    record->switches.world_chains = 1;
+    const RefDefinition v = View(-100, 0, 32);
+    long fence_luma[2] = {};
+    for (const int rules : {0, 1}) {
+        SCOPED_TRACE(rules ? "with the image rules" : "without");
+        record->switches.hires = rules;
+        record->services.image_reload();
+        ref.BeginLevelLoad("drawing");
+        ref.EndLevelLoad();
+        const std::vector<uint8_t> rgb = Frame(v, rules ? "faint_fence_marked" : "faint_fence_plain");
+        for (int y = 200; y < 280; ++y)
+            for (int x = 200; x < 440; ++x) fence_luma[rules] += Luma(rgb, x, y);
+    }
+    record->switches.hires = 0;
+    record->switches.world_chains = 0;
+    EXPECT_GT(fence_luma[1], fence_luma[0] + 200000) << "the faint bars do not show";
+}
+
 // A crate 100 units above the floor throws a shadow of alpha 0.3 (the floor
 // under it drawn at 0.7 of its light); at 180 units none. The crate is full
 // bright: only its shadow differs with the library.
@@ -507,6 +542,47 @@ TEST_F(RefGlDrawingTest, DynamicLightsFollowGlDynamic) {
     Cvar_SetString("gl_dynamic", "1");
     Cvar_SetString("gl_modulate", "1");
     record->switches.world_chains = 0;
+}
+
+// A crate beside a lamp: the lamp lights it, unless the library says a
+// demo is held at speed 0 (then the model keeps the level's light alone).
+int g_paused = 0;
+int Paused() { return g_paused; }
+
+TEST_F(RefGlDrawingTest, AHeldDemoKeepsTheLightOfModels) {
+    Cvar_SetString("gl_modulate", "0.4");
+    RefEntity e = LevelWithCrate("models/drawing/grey.tga");
+    ASSERT_NE(e.model, nullptr);
+    e.origin = {0, 0, 0};
+    SceneLight light{};
+    light.origin = {-20, 0, 30};
+    light.intensity = 300;
+    light.red = light.green = light.blue = 1;
+    RefDefinition v = View(-100, 0, 40);
+    v.view_angles = {20, 0, 0};
+    v.entity_count = 1;
+    v.entities = &e;
+    auto sum = [&](bool lit) {
+        v.light_count = lit ? 1 : 0;
+        v.lights = &light;
+        // The crate's middle, in the middle of the view.
+        const std::vector<uint8_t> rgb = Frame(v, lit ? "held_lit" : "held_dark");
+        long total = 0;
+        for (int y = 230; y < 250; ++y)
+            for (int x = 310; x < 330; ++x) total += Luma(rgb, x, y);
+        return total;
+    };
+    const long dark = sum(false);
+    record->rules.demo_paused = Paused;
+    for (const int paused : {0, 1}) {
+        SCOPED_TRACE(paused ? "held" : "playing");
+        g_paused = paused;
+        const long lit = sum(true);
+        if (paused) EXPECT_LT(std::labs(lit - dark), dark / 100);
+        else EXPECT_GT(lit, dark + dark / 20);
+    }
+    record->rules.demo_paused = nullptr;
+    Cvar_SetString("gl_modulate", "1");
 }
 
 // A see-through crate behind the 66 window: with the library it is drawn
@@ -929,6 +1005,72 @@ TEST_F(RefGlDrawingTest, LaserBeamsFromTheLibrarysTable) {
     }
     record->switches.laser_beams = 0;
     TestBeams().clear();
+}
+
+// Two half-transparent beams on top of each other: with the library's entity
+// drawing they add their light (the second over the first gives the whole
+// colour), without it each mixes in (three quarters of it).
+TEST_F(RefGlDrawingTest, BeamsAddTheirLightWithTheLibrary) {
+    RefDefinition v = View(0, 0, 0);
+    RefEntity beams[2]{};
+    for (RefEntity& b : beams) {
+        b.flags = 0x80;   // a beam
+        b.origin = {100, -40, 0};
+        b.old_origin = {100, 40, 0};
+        b.frame = 16;
+        b.alpha = 0.5f;
+        b.skin_number = 8;   // a mid grey
+    }
+    v.entity_count = 2;
+    v.entities = beams;
+    int luma[2] = {};
+    for (int on = 0; on < 2; ++on) {
+        record->switches.entity_drawing = uint8_t(on);
+        luma[on] = Luma(Frame(v, on ? "beams_added" : "beams_mixed"), 320, 240);
+    }
+    record->switches.entity_drawing = 0;
+    ASSERT_GT(luma[0], 30) << "no beam drawn";
+    EXPECT_NEAR(double(luma[1]) / luma[0], 4.0 / 3.0, 0.08);
+}
+
+// An entity marked to pulse: with the library's directional light its shade
+// rises and falls by 0.02 with sin(7 t); unmarked, or without the library,
+// the time changes nothing.
+TEST_F(RefGlDrawingTest, MarkedEntitiesPulse) {
+    RefEntity e = LevelWithCrate("models/drawing/grey.tga");
+    ASSERT_NE(e.model, nullptr);
+    e.origin = {0, 0, 0};
+    RefDefinition v = View(-100, 0, 40);
+    v.view_angles = {20, 0, 0};
+    v.entity_count = 1;
+    v.entities = &e;
+    auto sum = [&](float time) {
+        v.time = time;
+        const std::vector<uint8_t> rgb = Frame(v);
+        long total = 0;
+        for (uint8_t c : rgb) total += c;
+        return total;
+    };
+    const float high = float(M_PI) / 14, low = 3 * float(M_PI) / 14;   // sin(7 t) = 1 and -1
+    struct Case {
+        const char* what;
+        bool library;
+        int flags;
+        bool pulses;
+    } const cases[] = {
+        {"marked, library", true, 0x200, true},
+        {"unmarked, library", true, 0, false},
+        {"marked, no library", false, 0x200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record->switches.entity_drawing = c.library;
+        e.flags = c.flags;
+        const long bright = sum(high), dark = sum(low);
+        if (c.pulses) EXPECT_GT(bright, dark + 2000);
+        else EXPECT_LT(std::labs(bright - dark), 500);
+    }
+    record->switches.entity_drawing = 0;
 }
 
 // Frames beyond a model are named by the step that meets them: the cull

@@ -32,6 +32,7 @@
 #include "patch/pt_hires.h"
 #include "patch/pt_imageload.h"
 #include "patch/pt_png.h"
+#include "patch/pt_zone.h"
 #include "renderer/ref_gl_start.h"
 #include "renderer/ref_test_env.h"
 #include "support/environment.h"
@@ -100,9 +101,16 @@ protected:
         ASSERT_NE(read_pixels, nullptr);
         ASSERT_NE(record, nullptr);
         engine.services.FS_FileSearchRank = FS_FileSearchRank;
+        // The engine's allocator under the library's lock, as the library's
+        // set-up puts it: the image worker reads files through it.
+        Pt_ZoneSetMainThread(false);
+        engine.sound.hooks.zone_lock = Pt_ZoneLock;
+        engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
         Patch_Hires_Bind(&engine);
     }
     void TearDown() override {
+        Patch_ImageLoad_Stop();
+        engine_patch_record.sound.hooks.zone_lock = nullptr;
         Patch_Hires_Bind(nullptr);
         Vid_Shutdown();
         EngineScratch::TearDown();
@@ -163,6 +171,86 @@ TEST_F(RefGlHiresTest, ReplacementsDrawAtTheOriginalSizeAndBadOnesLeaveIt) {
     EXPECT_NE(list.find("    16   16 : /pics/bad.tga"), std::string::npos) << list;
     EXPECT_NE(list.find("H   16   16 : /pics/other.tga"), std::string::npos) << list;
     EXPECT_NE(list.find("     8    8 : /pics/same.tga"), std::string::npos) << list;
+}
+
+// A mipmapped texture whose sides are not powers of two keeps its size when
+// the library keeps such sizes (the driver takes them), else it is brought
+// down to powers of two. gl_anisotropy is brought to what the driver offers:
+// above its limit the limit, 0 or 1 off, a text that is no number off.
+TEST_F(RefGlHiresTest, TextureSizesAndAnisotropyFollowTheLibrary) {
+    std::filesystem::create_directories(Game() / "models/odd");
+    WriteFile(Game() / "models/odd/skin.tga", Tga(48, 24, 200, 0, 0));
+    ASSERT_NE(ref.LoadSkin("models/odd/skin.tga"), nullptr);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "powers of two");
+        record->switches.keep_npot = keep;
+        record->services.image_reload();
+        TakeConsole();
+        Cmd_ExecuteLine("imagelist");
+        const std::string list = TakeConsole();
+        EXPECT_NE(list.find(keep ? "   48   24 : models/odd/skin.tga" : "   32   16 : models/odd/skin.tga"),
+                  std::string::npos)
+            << list;
+    }
+    record->switches.keep_npot = 0;
+
+    engine.services.Cvar_Find = Cvar_Find;
+    engine.services.Cvar_SetString = Cvar_SetString;
+    Patch_Hires_Install(record);
+    const float most = record->rules.max_anisotropy;
+    ASSERT_GE(most, 1.0f);
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", double(most));
+    struct Case {
+        const char* asked;
+        std::string kept;
+    } const cases[] = {
+        {"1000000", limit}, {"nan", "1"}, {"inf", "1"}, {"-3", "1"}, {"0", "0"}, {"1", "1"},
+        {"2", most >= 2 ? "2" : "1"},
+    };
+    Cvar_FindOrCreate("gl_anisotropy", "16", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        Cvar_SetString("gl_anisotropy", c.asked);
+        Patch_Hires_ApplyAnisotropy();
+        EXPECT_EQ(std::string(Cvar_String("gl_anisotropy")), c.kept);
+        EXPECT_EQ(Cvar_Find("gl_anisotropy")->modified, 0);
+    }
+}
+
+// The picture the library asks to grey is drawn with each texel's brightest
+// channel in all three; a skin named "...p1.pcx" that is missing is found as
+// "....tga" with the library, and not without it.
+int GreyFirst(const char* name) { return std::strcmp(name, "/pics/first.tga") == 0; }
+
+TEST_F(RefGlHiresTest, GreyedPicturesAndTheTgaRetry) {
+    WriteFile(Game() / "pics/first.tga", Tga(8, 8, 200, 100, 0));
+    WriteFile(Game() / "pics/second.tga", Tga(8, 8, 200, 100, 0));
+    record->rules.grey_picture = GreyFirst;
+    EXPECT_EQ(Drawn("/pics/first.tga")[0], (200 << 16) + (200 << 8) + 200);
+    EXPECT_EQ(Drawn("/pics/second.tga")[0], (200 << 16) + (100 << 8));
+    record->rules.grey_picture = nullptr;
+
+    std::filesystem::create_directories(Game() / "models/retry");
+    for (const char* name : {"skin_.tga", "plain_.tga", "other_.tga"})
+        WriteFile(Game() / "models/retry" / name, Tga(8, 8, 0, 200, 0));
+    struct Case {
+        const char* name;
+        bool library, found;
+    } const cases[] = {
+        {"models/retry/skin_p1.pcx", true, true},
+        {"models/retry/plain_p2.pcx", true, true},
+        {"models/retry/skin_p3.pcx", true, false},
+        {"models/retry/skin_q1.pcx", true, false},
+        {"models/retry/other_p1.pcx", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.library ? " with the library" : " without"));
+        record->switches.hires = c.library;
+        record->slots.hires_lookup = Patch_Hires_Lookup;
+        EXPECT_EQ(ref.LoadSkin(c.name) != nullptr, c.found);
+    }
+    record->switches.hires = 0;
 }
 
 // A slow disk: every decode on the worker takes a few milliseconds longer.
@@ -266,6 +354,76 @@ TEST_F(RefGlHiresTest, LevelTexturesDecodeOnTheWorker) {
     ref.EndLevelLoad();
     EXPECT_EQ(Patch_ImageLoad_InFlight(), 0);
     Patch_ImageLoad_Stop();
+}
+
+void DecodeNothing(void*) {}
+void FinishNothing(void*) {}
+
+// A worker held at its first load: the main thread's queueing reads no
+// file (a skin rewritten after it was queued loads as rewritten), and with
+// every ring entry busy the next skins load on the main thread at once, one
+// decode each, without waiting for the worker.
+std::atomic<bool> g_hold{false};
+void HeldLoad(void* arg) {
+    while (g_hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SlowLoad(arg);
+}
+int HeldQueue(void (*load)(void*), void (*finish)(void*), void* arg) {
+    SlowJob& job = slow_jobs[size_t(slow_next % int(slow_jobs.size()))];
+    job = SlowJob{load, finish, arg};
+    const int queued = Patch_ImageLoad_Queue(HeldLoad, SlowFinish, &job);
+    slow_next += queued;
+    return queued;
+}
+
+TEST_F(RefGlHiresTest, TheWorkerReadsTheFilesAndAFullRingNeverWaitsForIt) {
+    main_thread = std::this_thread::get_id();
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+    std::filesystem::create_directories(Game() / "models/held");
+    auto skin = [](int i) { return "models/held/skin" + std::to_string(i) + ".tga"; };
+    for (int i = 0; i < 20; ++i) WriteFile(Game() / skin(i), Tga(8, 8, 100, 100, 0));
+    record->slots.png_read = Patch_Png_Decode;
+    record->slots.png_free = Patch_Png_Free;
+    record->slots.hires_lookup = Patch_Hires_Lookup;
+    record->slots.image_queue = HeldQueue;
+    record->slots.image_finish = Patch_ImageLoad_Finish;
+    record->slots.image_wait = Patch_ImageLoad_WaitAll;
+    record->switches.hires = 1;
+    ASSERT_TRUE(Patch_ImageLoad_Start());
+    slow_on_main = 0;
+    g_hold = true;
+    ref.BeginLevelLoad("room");
+    ASSERT_NE(ref.LoadSkin(skin(0).c_str()), nullptr);
+    WriteFile(Game() / skin(0), Tga(16, 16, 0, 100, 100));   // after it was queued
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i < 20; ++i) ASSERT_NE(ref.LoadSkin(skin(i).c_str()), nullptr) << i;
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(Patch_ImageLoad_InFlight(), 15);
+    EXPECT_LT(waited, 5.0) << "the main thread waited for the held worker";
+    g_hold = false;
+    ref.EndLevelLoad();
+    EXPECT_EQ(Patch_ImageLoad_InFlight(), 0);
+    EXPECT_EQ(slow_on_main.load(), 0) << "a queued load ran on the main thread";
+    Cmd_ExecuteLine("imagelist");
+    const std::string list = TakeConsole();
+    EXPECT_NE(list.find("   16   16 : " + skin(0)), std::string::npos) << list;
+    for (int i = 1; i < 20; ++i) EXPECT_NE(list.find("    8    8 : " + skin(i)), std::string::npos) << skin(i);
+    Patch_ImageLoad_Stop();
+}
+
+// Without the library's lock on the engine's allocator nothing goes to the
+// worker: every skin loads on the main thread.
+TEST_F(RefGlHiresTest, WithoutTheAllocatorsLockNothingIsQueued) {
+    WriteFile(Game() / "maps/room.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp"));
+    WriteFile(Game() / "models/lock/skin.tga", Tga(8, 8, 1, 2, 3));
+    Patch_Hires_Install(record);
+    ASSERT_TRUE(Patch_ImageLoad_Start());
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        engine.sound.hooks.zone_lock = locked ? Pt_ZoneLock : nullptr;
+        EXPECT_EQ(record->slots.image_queue(DecodeNothing, FinishNothing, nullptr), locked ? 1 : 0);
+        Patch_ImageLoad_WaitAll();
+    }
 }
 
 // Turning r_hires off and on loads every image again under the same record:

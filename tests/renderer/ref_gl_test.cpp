@@ -12,6 +12,7 @@
 #include "engine/foundation/system.h"
 #include "renderer/ref_gl_start.h"
 #include "renderer/ref_test_env.h"
+#include "shared/ref_api.h"
 #include "tools/mapc/bsp_read.h"
 #include "support/environment.h"
 
@@ -267,6 +268,7 @@ TEST_F(RefGlTest, BrokenMapRenderLumpsAreRefusedOrDrawnUnlit) {
         {"face texture info", 6, 20, 0, 10, I16, int(m.texinfo.size()), true},
         {"face texture info negative", 6, 20, 0, 10, I16, -1, true},
         {"face light past the lump", 6, 20, 0, 16, I32, int(m.light.size()) - 3, false},
+        {"texture axis past any map (1e30)", 5, 76, 0, 0, I32, 0x7149F2CA, false},
         {"surface edge", 12, 4, 0, 0, I32, int(m.edges.size()), true},
         {"surface edge zero", 12, 4, 0, 0, I32, 0, true},
         {"edge vertex", 11, 4, 1, 0, I16, int(m.vertices.size()), true},
@@ -310,6 +312,62 @@ TEST_F(RefGlTest, BrokenMapRenderLumpsAreRefusedOrDrawnUnlit) {
         WriteFile(Game() / "maps/cut.bsp", b);
         EXPECT_THROW(ref.BeginLevelLoad("cut"), ComError) << "cut to " << cut;
     }
+}
+
+// A leaf's first leaf face with its top bit set, or a range past the leaf
+// face table: with the library's model rules the level is refused under the
+// leaf loader's own message; without them a range past the table is refused
+// as a broken map and a top bit inside the table is an index like any other.
+TEST_F(RefGlTest, LeafFaceNumbersPastTheTableRefuseTheLevel) {
+    reftest::Bytes good = reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp");
+    bsp_read::Map m;
+    ASSERT_EQ(bsp_read::Parse(good, m), "");
+    // Room for a leaf face number with its top bit set inside the table: the
+    // leaf face lump grows to 0x8001 entries (all face 0) at the file's end.
+    const int32_t table = 0x8001;
+    reftest::Bytes big = good;
+    const size_t at = big.size();
+    big.resize(at + size_t(table) * 2, 0);
+    Put32(big, 8 + 9 * 8, int32_t(at));
+    Put32(big, 8 + 9 * 8 + 4, table * 2);
+    auto* record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+    ASSERT_NE(record, nullptr);
+    struct Case {
+        const char* what;
+        bool big_table;
+        int first, count;   // of leaf 1
+        bool library;
+        const char* refusal;   // "" loads
+    } const cases[] = {
+        {"top bit, library", true, 0x8000, 1, true, "Mod_LoadLeafs: bad firstleafface number\n"},
+        {"top bit, no library", true, 0x8000, 1, false, ""},
+        {"past the table, library", false, int(m.leafFaces.size()), 1, true,
+         "Mod_LoadLeafs: bad firstleafface number\n"},
+        {"past the table, no library", false, int(m.leafFaces.size()), 1, false, "bad leaf face range"},
+        {"inside the table, library", false, 0, 1, true, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reftest::Bytes b = c.big_table ? big : good;
+        const size_t leaf = size_t(m.offset[8] + 28);
+        reftest::Put16(b, leaf + 20, c.first);
+        reftest::Put16(b, leaf + 22, c.count);
+        const std::string name = "leaves" + std::to_string(n++);
+        WriteFile(Game() / ("maps/" + name + ".bsp"), b);
+        record->switches.model_fixes = c.library;
+        std::string refusal;
+        try {
+            ref.BeginLevelLoad(name.c_str());
+            ref.EndLevelLoad();
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.level, ERROR_ABORT_GAME);
+            refusal = e.text;
+        }
+        if (c.refusal[0] == 0) EXPECT_EQ(refusal, "");
+        else EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    }
+    record->switches.model_fixes = 0;
 }
 
 TEST_F(RefGlTest, MissingTextureIsACheckerNamedOnce) {

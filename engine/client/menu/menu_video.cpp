@@ -163,6 +163,16 @@ const char* VideoKey(int key) {
     return Menu_StandardKey(&g_menus[g_current].menu, key);
 }
 
+// The mode item's captions: the library's list of the display's modes when
+// it gives one (gl_mode then indexes that list), else the fixed table.
+const char* const* ModeCaptions() {
+    if (auto captions = engine_patch_record.video.mode_captions) {
+        const char* const* list = captions();
+        if (list && list[0]) return list;
+    }
+    return g_modes;
+}
+
 void Build() {
     for (int i = 0; i < VID_MODE_COUNT; ++i) {
         snprintf(g_mode_names[i], sizeof g_mode_names[i], "[%d %d]", vid_fixed_modes[i].width,
@@ -181,8 +191,9 @@ void Build() {
         int driver = 0;
         if (!soft) driver = which == OPENGL_MENU && !Str_ICompareFull(Cvar_String("gl_driver"), "3dfxgl") ? 2 : 1;
         Spin(&m.driver, "driver", 0, kDrivers, driver, DriverChanged);
-        Spin(&m.mode, "resoluci^n", 10, g_modes, int(Cvar_Value(which == SOFTWARE_MENU ? "sw_mode" : "gl_mode")),
-             nullptr);
+        const bool listed = which == OPENGL_MENU && ModeCaptions() != g_modes;
+        Spin(&m.mode, listed ? "resoluci^n ventana" : "resoluci^n", 10, listed ? ModeCaptions() : g_modes,
+             int(Cvar_Value(which == SOFTWARE_MENU ? "sw_mode" : "gl_mode")), nullptr);
         Slider(&m.size, "tama\x85o pantalla", 20, 3, 12, Cvar_Value("viewsize") / 10, SizeChanged);
         Slider(&m.brightness, "brillo", 30, 5, 13, brightness, BrightnessChanged);
         Spin(&m.fullscreen, "pantalla completa", 40, kYesNo, int(Cvar_Value("vid_fullscreen")), nullptr);

@@ -1,0 +1,148 @@
+// A frame of the sample game's drawing level in the OpenGL renderer
+// (off-screen, 1280 x 720) with every drawing rule of the patch library on:
+// world chains, entity drawing with the stencil pass, laser beams, image
+// rules (fences whose edges are mostly clear tested at a lower alpha). The
+// view looks down the hall through the fence and the windows, with beams
+// added over the translucent surfaces and a see-through crate among them.
+// Time per frame (begin, scene, a one-pixel read-back that waits for the
+// drawing, end).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/support/client_start.h"
+#include "engine/client/video/vid.h"
+#include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
+#include "engine/foundation/system.h"
+#include "shared/patch_record.h"
+#include "shared/ref_api.h"
+#include "shared/render_flags.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ReadPixelsFn = int (*)(int, int, int, int, uint8_t*);
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kBeams = 8;
+
+RefPatchRecord* g_record = nullptr;
+ReadPixelsFn g_read_pixels = nullptr;
+const char* g_failure = nullptr;
+RefModel* g_crate = nullptr;
+
+// The renderer's start as the library makes it: a window with a stencil buffer.
+int InitAsTheLibrary(void* instance, WindowProc window_proc) {
+    auto* r = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+    if (r) {
+        r->switches.gl_setup = 1;
+        r->switches.hires = 1;
+    }
+    return ref.Init(instance, window_proc);
+}
+
+bool LinkPack(const fs::path& main) {
+    std::error_code ec;
+    fs::create_symlink(fs::absolute(BenchClient_OutDir() / "main/pak0.pak"), main / "pak0.pak", ec);
+    return !ec;
+}
+
+bool Start() {
+    static bool started = false, ok = false;
+    if (started) return ok;
+    started = true;
+    if (!fs::exists(BenchClient_OutDir() / "main/pak0.pak")) {
+        g_failure = "the sample game's pack is not built (main/pak0.pak beside the program)";
+        return false;
+    }
+    if (!BenchClient_StartFiles("gl_drawing_frame", LinkPack)) {
+        g_failure = "the scratch folder could not take the pack";
+        return false;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Vid_SetRendererDir(BenchClient_OutDir().c_str());
+    Sys_SetExitThrows(true);
+    Cvar_SetString("vid_ref", "gl");
+    Cvar_SetString("vid_gamma", "1");
+    Cvar_SetString("gl_mode", "0");   // 1280 x 720
+    engine_patch_record.operations.Vid_InitRenderer = InitAsTheLibrary;
+    try {
+        Vid_Startup();
+    } catch (const SysExitRequest&) {
+    }
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    if (!video.renderer_loaded || video.width != kWidth || video.height != kHeight) {
+        g_failure = "the GL renderer did not start at 1280 x 720 off-screen";
+        return false;
+    }
+    g_record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+    g_read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
+    if (!g_record || !g_read_pixels) {
+        g_failure = "the GL renderer has no patch record or read-back";
+        return false;
+    }
+    ref.BeginLevelLoad("drawing");
+    g_crate = ref.LoadModel("models/drawing/crate4.md2");
+    ref.EndLevelLoad();
+    RefPatchSwitches& s = g_record->switches;
+    s.world_chains = 1;
+    s.entity_drawing = 1;
+    s.stencil_pass = g_record->gl.stencil_bits > 0;
+    s.model_fixes = 1;
+    ok = true;
+    return ok;
+}
+
+void DrawingFrame(benchmark::State& state) {
+    if (!Start()) {
+        state.SkipWithError(g_failure ? g_failure : "the renderer did not start");
+        return;
+    }
+    std::vector<RefEntity> entities;
+    for (int i = 0; i < kBeams; ++i) {
+        RefEntity e{};
+        e.flags = ERF_BEAM;
+        e.frame = 4;
+        e.skin_number = 0xd0 + i;
+        e.alpha = 0.4f;
+        e.origin = {-120, -70.0f + 12.0f * float(i), 20};
+        e.old_origin = {60, -60.0f + 12.0f * float(i), 70};
+        entities.push_back(e);
+    }
+    if (g_crate) {
+        RefEntity e{};
+        e.model = g_crate;
+        e.origin = {0, 16, 24};
+        e.alpha = 0.5f;
+        e.flags = ERF_TRANSLUCENT;
+        entities.push_back(e);
+    }
+    RefDefinition v{};
+    v.width = kWidth;
+    v.height = kHeight;
+    v.fov_x = 90;
+    v.fov_y = 58.72f;
+    v.view_origin = {-200, 0, 50};
+    v.entities = entities.data();
+    v.entity_count = int(entities.size());
+    auto frame = [&] {
+        uint8_t pixel[4];
+        ref.BeginDisplayFrame(0);
+        ref.RenderScene(&v);
+        g_read_pixels(kWidth / 2, kHeight / 2, 1, 1, pixel);
+        ref.EndDisplayFrame();
+    };
+    for (int i = 0; i < 3; ++i) frame();   // lightmaps and textures uploaded
+    for (auto _ : state) {
+        v.time += 0.016f;
+        frame();
+    }
+}
+BENCHMARK(DrawingFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
