@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -115,6 +116,9 @@ MapNames NamesOfMap(const std::string& b) {
             if (value.empty()) continue;
             if (key == "sky") {
                 m.files.push_back("env/" + value + ".tga");
+                // A client checks for the sky's six faces before it enters.
+                for (const char* side : {"rt", "bk", "lf", "ft", "up", "dn"})
+                    m.files.push_back("env/" + value + side + ".tga");
                 sky = true;
             }
             if (key == "model" && value[0] != '*') m.files.push_back(value);
@@ -177,6 +181,95 @@ TEST(SampleContent, ThePackHoldsEveryFileItsMapsAndPlayerFoldersName) {
     }
     EXPECT_GE(folders, 2);
     RecordProperty("files_checked", int(checked.size()));
+}
+
+// The pack paths a built program or library names in its own text: every
+// run of printable characters that ends in a file extension of the pack and
+// starts in one of its folders (a sound named without its folder is under
+// "sound/"; a run of such names split by blanks is a list). Names made at
+// run time from a pattern ('%', '*', '<') are left out.
+std::set<std::string> NamesInBinary(const std::string& bytes) {
+    static const char* const kExtensions[] = {".wav", ".tga", ".pcx", ".md2", ".mdx", ".sp2", ".bsp", ".cin"};
+    static const char* const kFolders[] = {"models/", "pics/", "sound/", "env/", "players/", "textures/",
+                                           "sprites/", "maps/", "video/"};
+    auto is_file = [](const std::string& s) {
+        for (const char* e : kExtensions)
+            if (s.size() > strlen(e) && s.compare(s.size() - strlen(e), strlen(e), e) == 0) return true;
+        return false;
+    };
+    auto starts = [](const std::string& s, const char* head) { return s.compare(0, strlen(head), head) == 0; };
+    std::set<std::string> out;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = at;
+        while (end < bytes.size() && uint8_t(bytes[end]) >= 0x20 && uint8_t(bytes[end]) < 0x7f) ++end;
+        const std::string run = bytes.substr(at, end - at);
+        at = end + 1;
+        if (run.size() < 5 || !is_file(run) || run.find_first_of("%*<") != std::string::npos) continue;
+        std::vector<std::string> names;
+        size_t from = 0;
+        for (size_t blank = run.find(' '); blank != std::string::npos; blank = run.find(' ', from)) {
+            names.push_back(run.substr(from, blank - from));
+            from = blank + 1;
+        }
+        names.push_back(run.substr(from));
+        const bool list = names.size() > 1 && std::all_of(names.begin(), names.end(), is_file);
+        if (!list) names = {run};
+        for (std::string name : names) {
+            if (name[0] == '/') name.erase(0, 1);
+            bool placed = false;
+            for (const char* folder : kFolders) placed = placed || starts(name, folder);
+            if (!placed && name.find('/') != std::string::npos && is_file(name) &&
+                name.compare(name.size() - 4, 4, ".wav") == 0)
+                name = "sound/" + name, placed = true;
+            if (placed) out.insert(name);
+        }
+    }
+    return out;
+}
+
+// Every file the program, the game library and the patch library name in
+// their own text is in the pack: the pictures the screen draws, the models
+// and sounds the game precaches, the shared content a joining client
+// checks for. And the team match's skins, which the game library names by
+// code: each player model the pack holds has the body and legs of both
+// teams' pairs.
+TEST(SampleContent, ThePackHoldsEveryFileTheProgramAndItsLibrariesName) {
+    const std::set<std::string> pack = PackNames(BV_OUT_DIR "/main/pak0.pak");
+    ASSERT_FALSE(pack.empty()) << "the sample game is not built";
+    std::set<std::string> lower;
+    for (const std::string& name : pack) {
+        std::string l = name;
+        for (char& c : l) c = char(std::tolower(uint8_t(c)));
+        lower.insert(l);
+    }
+    for (const char* binary : {"bramvel", "playrules.so", "libwsock32.so"}) {
+        const std::string bytes = ReadBytes(fs::path(BV_OUT_DIR) / binary);
+        ASSERT_FALSE(bytes.empty()) << binary << " is not built";
+        const std::set<std::string> names = NamesInBinary(bytes);
+        EXPECT_GE(names.size(), 10u) << binary;
+        for (std::string name : names) {
+            for (char& c : name) c = char(std::tolower(uint8_t(c)));
+            EXPECT_TRUE(lower.count(name)) << binary << " names " << name << ", which the pack lacks";
+        }
+    }
+    // (model, body, legs) of the team pairs, team 1 then team 2.
+    struct TeamSkin {
+        const char* model;
+        const char* body;
+        const char* legs;
+    };
+    static const TeamSkin kTeamSkins[] = {
+        {"male_thug", "056", "057"},    {"male_thug", "091", "058"},    {"male_thug", "031", "031"},
+        {"male_thug", "035", "032"},    {"female_chick", "057", "056"}, {"female_chick", "058", "056"},
+        {"female_chick", "032", "033"}, {"female_chick", "031", "031"},
+    };
+    for (const TeamSkin& t : kTeamSkins) {
+        const std::string folder = std::string("players/") + t.model + "/";
+        ASSERT_TRUE(pack.count(folder + "body.mdx")) << folder;
+        for (const std::string& part : {std::string("body_") + t.body, std::string("legs_") + t.legs})
+            EXPECT_TRUE(pack.count(folder + part + ".tga")) << "the pack lacks " << folder << part << ".tga";
+    }
 }
 
 // The box round all objects of an mdx model on one frame: mins then maxs;
