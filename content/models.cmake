@@ -179,6 +179,10 @@ if(COMMAND bv_make_model)
   # The driven car's body and its wheels.
   bv_content_models(car.model models/vehicles/cars/viper/tris_test.md2)
   bv_content_models(wheel.model models/vehicles/cars/misc/wheel.md2)
+  # The driver's view: bonnet and dashboard, the gauges' dials and needles.
+  bv_content_models(cockpit.model models/vehicles/cars/viper/cockpit.md2)
+  bv_content_models(cockpit_dials.model models/vehicles/cars/viper/dials.md2)
+  bv_content_models(cockpit_needles.model models/vehicles/cars/viper/needles.md2)
   # The gibs that fly from a body blown apart, and their skin.
   foreach(n 1 2 3 4 5)
     bv_content_models(gib${n}.model models/props/gibs/gib${n}.mdx)
@@ -212,7 +216,8 @@ if(COMMAND bv_make_model)
   # The cash match's team flags (the same pole and cloth).
   foreach(pair props/debris/piece:piece_skin props/fixtures/fixture:fixture_skin objects/dmspot/idle:spot_idle
                objects/dmspot/active:spot_active weapons/skins/casing:casing_skin
-               vehicles/cars/viper/body:car_skin vehicles/cars/misc/wheel:wheel_skin)
+               vehicles/cars/viper/body:car_skin vehicles/cars/misc/wheel:wheel_skin
+               vehicles/cars/viper/dial:dial_skin vehicles/cars/viper/needle:needle_skin)
     string(REPLACE ":" ";" parts ${pair})
     list(GET parts 0 path)
     list(GET parts 1 desc)

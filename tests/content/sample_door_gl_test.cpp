@@ -54,14 +54,20 @@ TEST(SampleLevelGl, TheShutDoorIsDrawnFromTheEastRoom) {
     auto level_drawn = [](const Picture& p) {
         return p.width == 640 && p.height == 480 && ToneOf(p, 60, 180, 190, 320).spread > 4;
     };
+    // The dump the run stopped on is kept: the program may write another
+    // while it quits.
+    Picture pic;
+    auto keep = [&](const Picture& p) {
+        pic = p;
+        return level_drawn(p);
+    };
     const std::string output = RunUnderXvfbUntilDump(
         base.root,
         {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "developer", "0",
          "+exec", "door.cfg"},
-        shot, 120, level_drawn);
+        shot, 120, keep);
     ASSERT_NE(output.find("GL_RENDERER"), std::string::npos) << "the OpenGL renderer did not start:\n" << output;
-    Picture pic;
-    ASSERT_TRUE(ReadDump(shot, pic)) << "no frame was written to " << shot << "; output:\n" << output;
+    ASSERT_GT(pic.width, 0) << "no frame was written to " << shot << "; output:\n" << output;
     ASSERT_TRUE(level_drawn(pic)) << "the level was not drawn; output:\n" << output;
     // The doorway fills the middle of the view from this start: the door's
     // face there is lit and shows its panels.

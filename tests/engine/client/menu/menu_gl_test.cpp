@@ -189,14 +189,19 @@ TEST(MenuGl, TheMainMenuDrawsEveryTitleInsideItsPanel) {
     base.Write("main/mainmenu.cfg",
                "menu_main\nalias dump \"framedump mainshot; wait; wait; wait; wait; wait; dump\"\ndump\n");
     const fs::path shot = base.Main() / "mainshot.tga";
+    // The dump the run stopped on is kept: the program may write another
+    // while it quits.
+    Picture pic;
     const std::string output = RunUnderXvfbUntilDump(
         base.root,
         {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "developer", "0",
          "+exec", "mainmenu.cfg"},
-        shot, 120, [&](const Picture& p) { return p.width == 640 && p.height == 480 && FrameRight(p) > 0; });
+        shot, 120, [&](const Picture& p) {
+            pic = p;
+            return p.width == 640 && p.height == 480 && FrameRight(p) > 0;
+        });
     ASSERT_NE(output.find("GL_RENDERER"), std::string::npos) << "the OpenGL renderer did not start:\n" << output;
-    Picture pic;
-    ASSERT_TRUE(ReadDump(shot, pic)) << "no frame was written to " << shot << "; output:\n" << output;
+    ASSERT_GT(pic.width, 0) << "no frame was written to " << shot << "; output:\n" << output;
     ASSERT_EQ(pic.width, 640);
     ASSERT_EQ(pic.height, 480);
     const int frame_right = FrameRight(pic);
