@@ -272,6 +272,65 @@ TEST(SampleContent, ThePackHoldsEveryFileTheProgramAndItsLibrariesName) {
     }
 }
 
+// The entity text of a compiled map of the pack (empty when unreadable).
+std::vector<std::vector<std::pair<std::string, std::string>>> MapEntities(const std::string& map) {
+    const std::string b = ReadBytes(kStage / "maps" / (map + ".bsp"));
+    if (b.size() < 16 || b.compare(0, 4, "BVMP") != 0) return {};
+    const size_t offset = Le32(b, 8), length = Le32(b, 12);
+    return offset + length <= b.size() ? Entities(b.substr(offset, length)) : decltype(Entities("")){};
+}
+
+std::string ValueOf(const std::vector<std::pair<std::string, std::string>>& entity, const std::string& key) {
+    for (const auto& [k, v] : entity)
+        if (k == key) return v;
+    return {};
+}
+
+// What the episodes' scripts hand out is used on the level: each key a
+// character gives opens a door of that key there (key numbers of the game's
+// key items: 3 Chem_Plant_Key, 5 Shipyard_Key, 6 Warehouse_Key, 8 Ticket,
+// 9 Office_Key), the trainyard has the ladder the valve and fuse triggers
+// stand by, and Skidrow's street leads into a pawn shop of its own episode.
+TEST(SampleContent, TheEpisodeLevelsHoldWhatTheirScriptsHandOut) {
+    struct Door {
+        const char* map;
+        const char* key;
+    };
+    static const Door kDoors[] = {{"pv_h", "3"}, {"sy_h", "5"}, {"sy_h", "6"}, {"steel3", "9"}, {"rc1", "8"}};
+    for (const Door& d : kDoors) {
+        const auto entities = MapEntities(d.map);
+        ASSERT_FALSE(entities.empty()) << d.map << " is not built";
+        bool found = false;
+        for (const auto& e : entities)
+            found = found || (ValueOf(e, "classname") == "func_door" && ValueOf(e, "key") == d.key &&
+                              ValueOf(e, "activate_flags") == "1");
+        EXPECT_TRUE(found) << d.map << " has no door for key " << d.key;
+    }
+    // The trainyard's ladder: ladder contents in its compiled brushes.
+    const std::string ty1 = ReadBytes(kStage / "maps" / "ty1.bsp");
+    ASSERT_GT(ty1.size(), 8u + 19 * 8) << "ty1 is not built";
+    bool ladder = false;
+    const size_t brushes_at = Le32(ty1, 8 + 14 * 8), brushes_size = Le32(ty1, 12 + 14 * 8);
+    for (size_t at = brushes_at; at + 12 <= brushes_at + brushes_size && at + 12 <= ty1.size(); at += 12)
+        ladder = ladder || (Le32(ty1, at + 8) & 0x20000000u) != 0;
+    EXPECT_TRUE(ladder) << "ty1 has no ladder";
+    // Skidrow's street leads to a level whose shop sells for episode 1.
+    std::string shop_map;
+    for (const auto& e : MapEntities("sr1"))
+        if (ValueOf(e, "classname") == "target_changelevel" && ValueOf(e, "map").rfind("pawn", 0) == 0)
+            shop_map = ValueOf(e, "map");
+    ASSERT_FALSE(shop_map.empty()) << "sr1 leads to no pawn shop";
+    const auto shop = MapEntities(shop_map);
+    ASSERT_FALSE(shop.empty()) << shop_map << " is not built";
+    EXPECT_EQ(ValueOf(shop[0], "episode"), "1") << shop_map;
+    bool machine = false, vendor = false;
+    for (const auto& e : shop) {
+        machine = machine || ValueOf(e, "classname") == "pawn_o_matic";
+        vendor = vendor || ValueOf(e, "classname") == "cast_runt";
+    }
+    EXPECT_TRUE(machine && vendor) << shop_map << " lacks the shop machine or its vendor";
+}
+
 // The box round all objects of an mdx model on one frame: mins then maxs;
 // empty when the file is not an mdx model or has no such frame.
 std::vector<float> MdxFrameBox(const std::string& b, int frame) {
