@@ -77,6 +77,28 @@ if(COMMAND bv_make_model)
     endforeach()
   endforeach()
 
+  # What characters drop when they die: the guns as lying in the world.
+  foreach(pair pistol:pistol shotgun:shotgun hmg:hmg bazooka:rocket_launcher flamegun:flamegun
+               launcher:grenade_launcher tommygun:tomgun)
+    string(REPLACE ":" ";" parts ${pair})
+    list(GET parts 0 desc)
+    list(GET parts 1 folder)
+    bv_content_models(weapons/g_${desc}.model models/weapons/e_${folder}/tris.md2)
+  endforeach()
+  # The health kits of the other pickup kinds, the hats a shot knocks off a
+  # head, and the bolt and the bundle of dynamite some characters throw.
+  bv_content_models(items/health_small.model models/items/healing/stimpack/tris.md2)
+  bv_content_models(items/health_large.model models/items/healing/medium/tris.md2
+    models/items/healing/large/tris.md2 models/items/mega_h/tris.md2)
+  bv_content_models(props/hat.model models/props/fedora/fedora.mdx models/props/stetson/stetson.mdx
+    models/props/cap/cap.mdx)
+  bv_content_models(weapons/bolt.model models/objects/laser/tris.md2)
+  bv_content_models(weapons/dynamite.model models/props/dynomite/tris.md2)
+
+  # The grenade in flight wears a skin of its own beside its model.
+  bv_make_pic(${stage}/models/weapons/grenade/grenade.tga draw ${model_src}/weapons/grenade.pic)
+  list(APPEND staged ${stage}/models/weapons/grenade/grenade.tga)
+
   # Spent casings.
   bv_content_models(casing.model
     models/weapons/shell_md2/tris.md2 models/weapons/sshell_md2/tris.md2 models/weapons/grenade_shell/tris.md2)
@@ -157,6 +179,10 @@ if(COMMAND bv_make_model)
   # The driven car's body and its wheels.
   bv_content_models(car.model models/vehicles/cars/viper/tris_test.md2)
   bv_content_models(wheel.model models/vehicles/cars/misc/wheel.md2)
+  # The driver's view: bonnet and dashboard, the gauges' dials and needles.
+  bv_content_models(cockpit.model models/vehicles/cars/viper/cockpit.md2)
+  bv_content_models(cockpit_dials.model models/vehicles/cars/viper/dials.md2)
+  bv_content_models(cockpit_needles.model models/vehicles/cars/viper/needles.md2)
   # The gibs that fly from a body blown apart, and their skin.
   foreach(n 1 2 3 4 5)
     bv_content_models(gib${n}.model models/props/gibs/gib${n}.mdx)
@@ -190,7 +216,8 @@ if(COMMAND bv_make_model)
   # The cash match's team flags (the same pole and cloth).
   foreach(pair props/debris/piece:piece_skin props/fixtures/fixture:fixture_skin objects/dmspot/idle:spot_idle
                objects/dmspot/active:spot_active weapons/skins/casing:casing_skin
-               vehicles/cars/viper/body:car_skin vehicles/cars/misc/wheel:wheel_skin)
+               vehicles/cars/viper/body:car_skin vehicles/cars/misc/wheel:wheel_skin
+               vehicles/cars/viper/dial:dial_skin vehicles/cars/viper/needle:needle_skin)
     string(REPLACE ":" ";" parts ${pair})
     list(GET parts 0 path)
     list(GET parts 1 desc)

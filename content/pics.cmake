@@ -52,6 +52,15 @@ foreach(folder textures env)
     string(REGEX REPLACE "\\.pic$" ".tga" out ${rel})
     bv_make_pic(${stage}/${folder}/${out} draw ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${rel})
     list(APPEND staged ${stage}/${folder}/${out})
+    # A sky is also written as its six faces (env/<sky><side>.tga), the
+    # names a client checks for before a level starts.
+    if(folder STREQUAL "env")
+      string(REGEX REPLACE "\\.pic$" "" sky ${rel})
+      foreach(side rt bk lf ft up dn)
+        bv_make_pic(${stage}/env/${sky}${side}.tga draw ${CMAKE_CURRENT_SOURCE_DIR}/env/${rel})
+        list(APPEND staged ${stage}/env/${sky}${side}.tga)
+      endforeach()
+    endif()
   endforeach()
 endforeach()
 
@@ -151,7 +160,7 @@ bv_hud_pic(pics/team1_icon.tga team_icon.pic.in R 40 G 80 B 170 MARK "1")
 bv_hud_pic(pics/team2_icon.tga team_icon.pic.in R 170 G 50 B 40 MARK "2")
 
 # Single pictures: money, notepad, journal note, the end, fire.
-foreach(pic h_money h_notepad3 note end armor)
+foreach(pic h_money h_notepad3 note end armor net)
   bv_make_pic(${stage}/pics/${pic}.tga draw ${hud_src}/${pic}.pic)
   list(APPEND staged ${stage}/pics/${pic}.tga)
 endforeach()
@@ -178,7 +187,16 @@ foreach(pair
     male_thug/head_501:skin_head_dark male_thug/body_001p1:skin_body
     female_chick/head_001:skin_head female_chick/body_001:skin_body_alt female_chick/legs_001:skin_legs_alt
     female_chick/head_018:skin_head_dark female_chick/body_016:skin_body female_chick/legs_010:skin_legs
-    male_torso/head_001:skin_head male_torso/legs_001:skin_legs)
+    male_torso/head_001:skin_head male_torso/legs_001:skin_legs
+    # The team match's body and legs codes: team 1 in blue, team 2 in red.
+    male_thug/body_056:skin_body_team1 male_thug/legs_057:skin_legs_team1
+    male_thug/body_091:skin_body_team1 male_thug/legs_058:skin_legs_team1
+    male_thug/body_031:skin_body_team2 male_thug/legs_031:skin_legs_team2
+    male_thug/body_035:skin_body_team2 male_thug/legs_032:skin_legs_team2
+    female_chick/body_057:skin_body_team1 female_chick/legs_056:skin_legs_team1
+    female_chick/body_058:skin_body_team1
+    female_chick/body_032:skin_body_team2 female_chick/legs_033:skin_legs_team2
+    female_chick/body_031:skin_body_team2 female_chick/legs_031:skin_legs_team2)
   string(REPLACE ":" ";" parts ${pair})
   list(GET parts 0 name)
   list(GET parts 1 desc)

@@ -226,6 +226,48 @@ TEST_F(ModelToolTest, BadDescriptionsWriteNothing) {
     EXPECT_NE(Run("box 0 0 0 1 1 1\n", "out.obj"), 0);
 }
 
+// A region makes the later boxes show a rectangle of the skin on their +x
+// face, upright as seen from +x: its four corners follow the skin's own
+// four, and the +x face's two triangles take them -y, -z at the bottom left.
+// "region all" goes back to the whole skin; bad rectangles write nothing.
+TEST_F(ModelToolTest, RegionsLabelBoxFaces) {
+    ASSERT_EQ(Run("skin 256 128\nbox 0 0 0 1 1 1\nregion 10 20 74 28\nbox 0 -8 0 1 8 6\nregion all\n"
+                  "box 0 0 0 1 1 1\n",
+                  "label.md2"),
+              0);
+    const std::vector<uint8_t> b = Read("label.md2");
+    ASSERT_GE(b.size(), 68u);
+    ASSERT_EQ(Word(b, 7 * 4), 8u);   // the skin's corners, then the region's
+    const size_t st = Word(b, 12 * 4);
+    auto s_t = [&](int i) {
+        return std::pair<int, int>(b.at(st + i * 4) | b.at(st + i * 4 + 1) << 8,
+                                   b.at(st + i * 4 + 2) | b.at(st + i * 4 + 3) << 8);
+    };
+    EXPECT_EQ(s_t(3), (std::pair<int, int>(255, 127)));
+    EXPECT_EQ(s_t(4), (std::pair<int, int>(10, 28)));   // -y, -z: bottom left
+    EXPECT_EQ(s_t(5), (std::pair<int, int>(10, 20)));   // -y, +z: top left
+    EXPECT_EQ(s_t(6), (std::pair<int, int>(74, 28)));   // +y, -z: bottom right
+    EXPECT_EQ(s_t(7), (std::pair<int, int>(74, 20)));   // +y, +z: top right
+    // Triangles (12 bytes: 3 vertices, 3 texture coordinates): the first box
+    // and the last use the skin's corners, the middle one the region's.
+    const size_t tris = Word(b, 13 * 4);
+    for (int t = 0; t < 36; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int index = b.at(tris + t * 12 + 6 + k * 2) | b.at(tris + t * 12 + 7 + k * 2) << 8;
+            if (t >= 12 && t < 24) EXPECT_GE(index, 4) << t;
+            else EXPECT_LT(index, 4) << t;
+        }
+    // The +x face's corners: vertex 1 (-y, -z) takes the bottom left.
+    const size_t plus_x = tris + (12 + 10) * 12;
+    EXPECT_EQ(b.at(plus_x) | b.at(plus_x + 1) << 8, 8 + 1);
+    EXPECT_EQ(b.at(plus_x + 6) | b.at(plus_x + 7) << 8, 4);
+    for (const char* bad : {"region 10 20 10 28\nbox 0 0 0 1 1 1\n", "region 10 20 74\nbox 0 0 0 1 1 1\n",
+                            "region -1 0 4 4\nbox 0 0 0 1 1 1\n", "region some\nbox 0 0 0 1 1 1\n"}) {
+        EXPECT_NE(Run(bad, "bad.md2"), 0) << bad;
+        EXPECT_FALSE(fs::exists(root / "bad.md2")) << bad;
+    }
+}
+
 TEST_F(ModelToolTest, SpriteFramesAndTheirPictures) {
     ASSERT_EQ(Run("# two frames of smoke\nframe 32 48 16 40 sprites/smoke_1.tga\nframe 64 64 32 32 sprites/smoke_2.tga\n",
                   "smoke.sp2"),

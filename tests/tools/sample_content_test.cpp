@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -115,6 +116,9 @@ MapNames NamesOfMap(const std::string& b) {
             if (value.empty()) continue;
             if (key == "sky") {
                 m.files.push_back("env/" + value + ".tga");
+                // A client checks for the sky's six faces before it enters.
+                for (const char* side : {"rt", "bk", "lf", "ft", "up", "dn"})
+                    m.files.push_back("env/" + value + side + ".tga");
                 sky = true;
             }
             if (key == "model" && value[0] != '*') m.files.push_back(value);
@@ -177,6 +181,154 @@ TEST(SampleContent, ThePackHoldsEveryFileItsMapsAndPlayerFoldersName) {
     }
     EXPECT_GE(folders, 2);
     RecordProperty("files_checked", int(checked.size()));
+}
+
+// The pack paths a built program or library names in its own text: every
+// run of printable characters that ends in a file extension of the pack and
+// starts in one of its folders (a sound named without its folder is under
+// "sound/"; a run of such names split by blanks is a list). Names made at
+// run time from a pattern ('%', '*', '<') are left out.
+std::set<std::string> NamesInBinary(const std::string& bytes) {
+    static const char* const kExtensions[] = {".wav", ".tga", ".pcx", ".md2", ".mdx", ".sp2", ".bsp", ".cin"};
+    static const char* const kFolders[] = {"models/", "pics/", "sound/", "env/", "players/", "textures/",
+                                           "sprites/", "maps/", "video/"};
+    auto is_file = [](const std::string& s) {
+        for (const char* e : kExtensions)
+            if (s.size() > strlen(e) && s.compare(s.size() - strlen(e), strlen(e), e) == 0) return true;
+        return false;
+    };
+    auto starts = [](const std::string& s, const char* head) { return s.compare(0, strlen(head), head) == 0; };
+    std::set<std::string> out;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = at;
+        while (end < bytes.size() && uint8_t(bytes[end]) >= 0x20 && uint8_t(bytes[end]) < 0x7f) ++end;
+        const std::string run = bytes.substr(at, end - at);
+        at = end + 1;
+        if (run.size() < 5 || !is_file(run) || run.find_first_of("%*<") != std::string::npos) continue;
+        std::vector<std::string> names;
+        size_t from = 0;
+        for (size_t blank = run.find(' '); blank != std::string::npos; blank = run.find(' ', from)) {
+            names.push_back(run.substr(from, blank - from));
+            from = blank + 1;
+        }
+        names.push_back(run.substr(from));
+        const bool list = names.size() > 1 && std::all_of(names.begin(), names.end(), is_file);
+        if (!list) names = {run};
+        for (std::string name : names) {
+            if (name[0] == '/') name.erase(0, 1);
+            bool placed = false;
+            for (const char* folder : kFolders) placed = placed || starts(name, folder);
+            if (!placed && name.find('/') != std::string::npos && is_file(name) &&
+                name.compare(name.size() - 4, 4, ".wav") == 0)
+                name = "sound/" + name, placed = true;
+            if (placed) out.insert(name);
+        }
+    }
+    return out;
+}
+
+// Every file the program, the game library and the patch library name in
+// their own text is in the pack: the pictures the screen draws, the models
+// and sounds the game precaches, the shared content a joining client
+// checks for. And the team match's skins, which the game library names by
+// code: each player model the pack holds has the body and legs of both
+// teams' pairs.
+TEST(SampleContent, ThePackHoldsEveryFileTheProgramAndItsLibrariesName) {
+    const std::set<std::string> pack = PackNames(BV_OUT_DIR "/main/pak0.pak");
+    ASSERT_FALSE(pack.empty()) << "the sample game is not built";
+    std::set<std::string> lower;
+    for (const std::string& name : pack) {
+        std::string l = name;
+        for (char& c : l) c = char(std::tolower(uint8_t(c)));
+        lower.insert(l);
+    }
+    for (const char* binary : {"bramvel", "playrules.so", "libwsock32.so"}) {
+        const std::string bytes = ReadBytes(fs::path(BV_OUT_DIR) / binary);
+        ASSERT_FALSE(bytes.empty()) << binary << " is not built";
+        const std::set<std::string> names = NamesInBinary(bytes);
+        EXPECT_GE(names.size(), 10u) << binary;
+        for (std::string name : names) {
+            for (char& c : name) c = char(std::tolower(uint8_t(c)));
+            EXPECT_TRUE(lower.count(name)) << binary << " names " << name << ", which the pack lacks";
+        }
+    }
+    // (model, body, legs) of the team pairs, team 1 then team 2.
+    struct TeamSkin {
+        const char* model;
+        const char* body;
+        const char* legs;
+    };
+    static const TeamSkin kTeamSkins[] = {
+        {"male_thug", "056", "057"},    {"male_thug", "091", "058"},    {"male_thug", "031", "031"},
+        {"male_thug", "035", "032"},    {"female_chick", "057", "056"}, {"female_chick", "058", "056"},
+        {"female_chick", "032", "033"}, {"female_chick", "031", "031"},
+    };
+    for (const TeamSkin& t : kTeamSkins) {
+        const std::string folder = std::string("players/") + t.model + "/";
+        ASSERT_TRUE(pack.count(folder + "body.mdx")) << folder;
+        for (const std::string& part : {std::string("body_") + t.body, std::string("legs_") + t.legs})
+            EXPECT_TRUE(pack.count(folder + part + ".tga")) << "the pack lacks " << folder << part << ".tga";
+    }
+}
+
+// The entity text of a compiled map of the pack (empty when unreadable).
+std::vector<std::vector<std::pair<std::string, std::string>>> MapEntities(const std::string& map) {
+    const std::string b = ReadBytes(kStage / "maps" / (map + ".bsp"));
+    if (b.size() < 16 || b.compare(0, 4, "BVMP") != 0) return {};
+    const size_t offset = Le32(b, 8), length = Le32(b, 12);
+    return offset + length <= b.size() ? Entities(b.substr(offset, length)) : decltype(Entities("")){};
+}
+
+std::string ValueOf(const std::vector<std::pair<std::string, std::string>>& entity, const std::string& key) {
+    for (const auto& [k, v] : entity)
+        if (k == key) return v;
+    return {};
+}
+
+// What the episodes' scripts hand out is used on the level: each key a
+// character gives opens a door of that key there (key numbers of the game's
+// key items: 3 Chem_Plant_Key, 5 Shipyard_Key, 6 Warehouse_Key, 8 Ticket,
+// 9 Office_Key), the trainyard has the ladder the valve and fuse triggers
+// stand by, and Skidrow's street leads into a pawn shop of its own episode.
+TEST(SampleContent, TheEpisodeLevelsHoldWhatTheirScriptsHandOut) {
+    struct Door {
+        const char* map;
+        const char* key;
+    };
+    static const Door kDoors[] = {{"pv_h", "3"}, {"sy_h", "5"}, {"sy_h", "6"}, {"steel3", "9"}, {"rc1", "8"}};
+    for (const Door& d : kDoors) {
+        const auto entities = MapEntities(d.map);
+        ASSERT_FALSE(entities.empty()) << d.map << " is not built";
+        bool found = false;
+        for (const auto& e : entities)
+            found = found || (ValueOf(e, "classname") == "func_door" && ValueOf(e, "key") == d.key &&
+                              ValueOf(e, "activate_flags") == "1");
+        EXPECT_TRUE(found) << d.map << " has no door for key " << d.key;
+    }
+    // The trainyard's ladder: ladder contents in its compiled brushes.
+    const std::string ty1 = ReadBytes(kStage / "maps" / "ty1.bsp");
+    ASSERT_GT(ty1.size(), 8u + 19 * 8) << "ty1 is not built";
+    bool ladder = false;
+    const size_t brushes_at = Le32(ty1, 8 + 14 * 8), brushes_size = Le32(ty1, 12 + 14 * 8);
+    for (size_t at = brushes_at; at + 12 <= brushes_at + brushes_size && at + 12 <= ty1.size(); at += 12)
+        ladder = ladder || (Le32(ty1, at + 8) & 0x20000000u) != 0;
+    EXPECT_TRUE(ladder) << "ty1 has no ladder";
+    // Skidrow's street leads to a level whose shop sells for episode 1.
+    std::string shop_map;
+    for (const auto& e : MapEntities("sr1"))
+        if (ValueOf(e, "classname") == "target_changelevel" && ValueOf(e, "map").rfind("pawn", 0) == 0)
+            shop_map = ValueOf(e, "map");
+    ASSERT_FALSE(shop_map.empty()) << "sr1 leads to no pawn shop";
+    const auto shop = MapEntities(shop_map);
+    ASSERT_FALSE(shop.empty()) << shop_map << " is not built";
+    EXPECT_EQ(ValueOf(shop[0], "episode"), "1") << shop_map;
+    bool machine = false, vendor = false;
+    for (const auto& e : shop) {
+        machine = machine || ValueOf(e, "classname") == "pawn_o_matic";
+        vendor = vendor || ValueOf(e, "classname") == "cast_runt";
+    }
+    EXPECT_TRUE(machine && vendor) << shop_map << " lacks the shop machine or its vendor";
 }
 
 // The box round all objects of an mdx model on one frame: mins then maxs;

@@ -22,7 +22,16 @@ constexpr int MAX_INCLUDE_DEPTH = 4;
 struct Box {
     Vec3 mins;
     Vec3 maxs;
+    int region = 0;   // the skin rectangle its faces show: 0 the whole skin, k the model's regions[k - 1]
 };
+
+// A rectangle of the skin in pixels (s0, t0 its top left, s1, t1 its bottom
+// right) that a box's +x face shows upright as seen from +x: -y on the left,
+// +z at the top. Labels on a machine's face are drawn this way.
+struct Region {
+    int s0, t0, s1, t1;
+};
+constexpr int MAX_REGIONS = 255;
 
 // A move of an object on frames first..last: by itself, or, with a period,
 // by sin(2 pi (frame - first) / period) times itself (a swing that starts at
@@ -46,6 +55,7 @@ struct Model {
     int skin_height = 64;
     std::vector<std::string> skins;
     std::vector<Object> objects;
+    std::vector<Region> regions;
     std::vector<std::string> frame_names;   // by frame number; empty: "frame" and the number
     int cut = 0;                            // > 0: only the file's first `cut` bytes are written
     bool turn = false;                      // a quarter turn about z once read (before the fit)

@@ -95,6 +95,7 @@ void FitModel(Model& model, const Box& to) {
 struct ParseState {
     size_t vertices = 0;
     size_t current = 0;   // the object that boxes and shifts go to
+    int region = 0;       // the skin rectangle later boxes show (0: the whole skin)
 };
 
 Object& Current(Model& model, ParseState& state) {
@@ -227,7 +228,30 @@ bool ParseText(const std::string& text, Model& model, std::string& error, const 
             }
             Current(model, state).boxes.push_back(
                 {{std::fmin(v[0], v[3]), std::fmin(v[1], v[4]), std::fmin(v[2], v[5])},
-                 {std::fmax(v[0], v[3]), std::fmax(v[1], v[4]), std::fmax(v[2], v[5])}});
+                 {std::fmax(v[0], v[3]), std::fmax(v[1], v[4]), std::fmax(v[2], v[5])},
+                 state.region});
+        } else if (word == "region") {
+            // region S0 T0 S1 T1: later boxes show this skin rectangle;
+            // "region all" goes back to the whole skin.
+            std::string first;
+            if (!(in >> first)) {
+                return fail("region needs four pixel numbers or \"all\"");
+            }
+            if (first == "all") {
+                state.region = 0;
+            } else {
+                Region r{};
+                std::istringstream rest(first);
+                if (!(rest >> r.s0) || !(in >> r.t0 >> r.s1 >> r.t1) || r.s0 < 0 || r.t0 < 0 || r.s1 <= r.s0 ||
+                    r.t1 <= r.t0 || r.s1 > 4096 || r.t1 > 4096) {
+                    return fail("region needs four pixel numbers (s0 t0 s1 t1, s1 > s0, t1 > t0)");
+                }
+                if (model.regions.size() >= size_t(MAX_REGIONS)) {
+                    return fail("too many regions");
+                }
+                model.regions.push_back(r);
+                state.region = int(model.regions.size());
+            }
         } else if (word == "cylinder" || word == "taper") {
             // cylinder AXIS A B LO HI R; taper AXIS A B LO HI R0 R1 STEPS
             std::string axis;

@@ -106,9 +106,11 @@ Mesh BuildMesh(const Model& model) {
                 }
                 mesh.vertices.push_back({static_cast<int>(o), p, NearestDirection(d)});
             }
+            const int st = 4 * box.region;   // each region's four corners follow the skin's
             for (int t = 0; t < 12; ++t) {
                 mesh.triangles.push_back({first + BOX_TRIANGLES[t][0], first + BOX_TRIANGLES[t][1],
-                                          first + BOX_TRIANGLES[t][2], BOX_ST[t][0], BOX_ST[t][1], BOX_ST[t][2]});
+                                          first + BOX_TRIANGLES[t][2], st + BOX_ST[t][0], st + BOX_ST[t][1],
+                                          st + BOX_ST[t][2]});
             }
         }
         range.triangles = static_cast<int>(mesh.triangles.size()) - range.first_triangle;
@@ -132,7 +134,18 @@ void WriteTexCoords(Writer& w, const Model& model) {
         w.U16(c[0]);
         w.U16(c[1]);
     }
+    // A region's corners in the order the +x face's triangles take them:
+    // (-y, -z), (-y, +z), (+y, -z), (+y, +z) seen upright from +x.
+    for (const Region& r : model.regions) {
+        const int corners[4][2] = {{r.s0, r.t1}, {r.s0, r.t0}, {r.s1, r.t1}, {r.s1, r.t0}};
+        for (const auto& c : corners) {
+            w.U16(c[0]);
+            w.U16(c[1]);
+        }
+    }
 }
+
+int TexCoordCount(const Model& model) { return 4 + 4 * int(model.regions.size()); }
 
 void WriteTriangles(Writer& w, const Mesh& mesh) {
     for (const auto& t : mesh.triangles) {
@@ -191,7 +204,7 @@ std::vector<uint8_t> EncodeMd2(const Model& model) {
     w.U32(FrameSize(mesh));
     w.U32(static_cast<uint32_t>(model.skins.size()));
     w.U32(static_cast<uint32_t>(mesh.vertices.size()));
-    w.U32(4);
+    w.U32(uint32_t(TexCoordCount(model)));
     w.U32(static_cast<uint32_t>(mesh.triangles.size()));
     w.U32(0);
     w.U32(static_cast<uint32_t>(model.frames));
@@ -226,7 +239,7 @@ std::vector<uint8_t> EncodeMdx(const Model& model) {
     word(4, FrameSize(mesh));
     word(5, static_cast<uint32_t>(model.skins.size()));
     word(6, static_cast<uint32_t>(mesh.vertices.size()));
-    word(7, 4);
+    word(7, uint32_t(TexCoordCount(model)));
     word(8, static_cast<uint32_t>(mesh.triangles.size()));
     word(9, static_cast<uint32_t>(model.frames));
     word(12, static_cast<uint32_t>(model.objects.size()));

@@ -56,6 +56,9 @@ void CL_ComputeViewOrigin();
 // Fills the view part of the patch record (client start-up).
 void CL_InstallViewServices();
 void CL_AddViewWeapon(const PlayerState& ps, const PlayerState& ops);
+// Drops the models of the driver's view of the last level's registration
+// (they load again when the player first drives).
+void CL_ForgetDriveModels();
 // Drive lean of the local player's model angles (movement types 2 to 4).
 void CL_ApplyDriveLean(RefEntity& ent, int move_type);
 // Model handle of a model index, registering it (and its skins) on first use;

@@ -1,12 +1,15 @@
 // The view origin and angles of a rendered frame (first person, driving or the
 // chase camera), its field of view and blend, and the view weapon.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
+#include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
@@ -166,8 +169,77 @@ void CL_ComputeViewOrigin() {
     if (!chase) CL_AddViewWeapon(ps, ops);
 }
 
+namespace {
+
+// The driver's view of the car: its bonnet and dashboard drawn before the
+// eyes in place of a weapon, the speedometer's needle on the frame of the
+// car's speed (frame 0 standing, the last frame at the top speed or more).
+// Bonnet and dashboard, the gauges' dials, their needles.
+constexpr const char* kCockpitModels[] = {"models/vehicles/cars/viper/cockpit.md2",
+                                          "models/vehicles/cars/viper/dials.md2",
+                                          "models/vehicles/cars/viper/needles.md2"};
+constexpr int kCockpitLastFrame = 31;
+constexpr float kCockpitTopSpeed = 800;   // units per second
+constexpr float kServerFrameSeconds = 0.1f;
+RefModel* g_cockpit[3] = {};
+bool g_cockpit_loaded = false;   // loaded on the level's first drive
+
+// The body a driven car gives its driver's entity.
+constexpr const char* kCarBody = "models/vehicles/cars/viper/tris_test.md2";
+
+// Whether the local player drives the car: its entity wears the car's body.
+// (The car steps on the server; the player state the client predicts from
+// holds the player still.)
+bool DrivingCar() {
+    const int number = cl.player_number + 1;
+    if (number < 1 || number >= MAX_EDICTS) return false;
+    const int model = cl_entities[number].current.model_index;
+    return model > 0 && model < MAX_MODELS && strcmp(cl.config_strings[CONFIG_MODELS + model], kCarBody) == 0;
+}
+
+bool AddCockpit() {
+    if (!DrivingCar()) return false;
+    if (!g_cockpit_loaded) {
+        for (size_t i = 0; i < std::size(kCockpitModels); ++i) g_cockpit[i] = ref.LoadModel(kCockpitModels[i]);
+        g_cockpit_loaded = true;
+    }
+    if (!g_cockpit[0]) return false;
+    const RefDefinition& d = cl_view.def;
+    // The car's speed over the ground: how far its body went in the last
+    // server frame.
+    const ClientEntity& body = cl_entities[cl.player_number + 1];
+    float moved2 = 0;
+    for (int i = 0; i < 2; ++i) {
+        const float step = body.current.origin[i] - body.previous.origin[i];
+        moved2 += step * step;
+    }
+    const float share = std::min(1.0f, std::sqrt(moved2) / kServerFrameSeconds / kCockpitTopSpeed);
+    for (RefModel* model : g_cockpit) {
+        if (!model) continue;
+        RefEntity car{};
+        car.model = model;
+        car.origin = d.view_origin;
+        car.old_origin = d.view_origin;
+        car.angles = d.view_angles;
+        car.frame = car.old_frame = model == g_cockpit[2] ? int(share * float(kCockpitLastFrame) + 0.5f) : 0;
+        car.light_refs = cl_ent_view.local_light_refs;
+        car.flags = ERF_WEAPON_VIEW;
+        car.light_flags |= ELF_VIEW_WEAPON;
+        View_AddRenderEntity(car);
+    }
+    return true;
+}
+
+}  // namespace
+
+void CL_ForgetDriveModels() {
+    for (RefModel*& model : g_cockpit) model = nullptr;
+    g_cockpit_loaded = false;
+}
+
 void CL_AddViewWeapon(const PlayerState& ps, const PlayerState& ops) {
     if (View_Vars().gun->value == 0 || ps.fov > 90) return;   // zoomed views hide the weapon
+    if (AddCockpit()) return;   // a driver holds the wheel, not a gun
     const RefDefinition& d = cl_view.def;
     const float lerp = cl_ent_view.lerp_fraction;
 

@@ -278,6 +278,18 @@ void Menu_DrawItems(MenuFramework* menu) {
     // may then reach the backdrop's logo, which is left out under them.
     bool logo = true;
     if (engine_patch_record.menu.item_info) {
+        // A list that fits between the top margin and the status line is
+        // kept off the screen's top edge: it stands in the middle of that
+        // room rather than at the place the centring gave a taller list.
+        constexpr int kTopRoom = 24;
+        int first = 0, last = 0;
+        for (int i = 0; i < menu->item_count; ++i) {
+            first = i == 0 ? menu->items[i]->y : std::min(first, menu->items[i]->y);
+            last = i == 0 ? menu->items[i]->y : std::max(last, menu->items[i]->y);
+        }
+        const int room = Menu_Height() - 24 - kTopRoom;
+        if (menu->item_count > 0 && last - first + 10 <= room && menu->y + first < kTopRoom)
+            menu->y = kTopRoom + (room - (last - first + 10)) / 2 - first;
         if (const MenuItemCommon* item = Menu_CurrentItem(menu)) {
             const int top = menu->y + item->y;
             const int bottom_room = Menu_Height() - 24;   // above the status line

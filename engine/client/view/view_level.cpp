@@ -8,6 +8,7 @@
 
 #include "engine/client/sound/cd_audio.h"
 #include "engine/client/effects/cl_fx.h"
+#include "engine/client/entities/cl_ents.h"
 #include "engine/client/entities/cl_players.h"
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
@@ -112,6 +113,7 @@ void View_PrepareLevel() {
     Scr_RegisterHudPics();
     PrintBlankLine();
     CL_RegisterTEntModels();
+    CL_ForgetDriveModels();
 
     cl_view.weapon_model_count = 0;
     AddWeaponModel(kFirstWeaponModel);

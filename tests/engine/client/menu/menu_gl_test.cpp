@@ -6,6 +6,7 @@
 // however many frames it drew before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -142,6 +143,99 @@ TEST(MenuGl, AnOptionsLabelIsDrawnGlyphByGlyph) {
     EXPECT_LT(MatchAt(pic, font, label, found.x, found.y + kGlyph, false), 0.8);
     EXPECT_LT(MatchAt(pic, font, label, found.x + kGlyph, found.y, false), 0.8);
     EXPECT_LT(Search(pic, font, Highlighted("abrir consola")).match, 0.8);
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu on a real screen at 640 x 480: every title is drawn, the
+// four at rest as well as the one under the cursor, and each lies inside
+// the panel's frame.
+struct Rgb {
+    int r, g, b;
+};
+
+bool Near(const Picture& p, int x, int y, Rgb c, int tolerance) {
+    const uint8_t* got = &p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3];
+    return std::abs(got[0] - c.r) <= tolerance && std::abs(got[1] - c.g) <= tolerance &&
+           std::abs(got[2] - c.b) <= tolerance;
+}
+
+// The title colours: at rest and the two glow steps of the lit title.
+constexpr Rgb kTitleColours[] = {{140, 110, 70}, {200, 160, 90}, {255, 220, 120}};
+constexpr Rgb kFrameColour = {150, 110, 60};
+
+bool TitleAt(const Picture& p, int x, int y) {
+    for (const Rgb& c : kTitleColours)
+        if (Near(p, x, y, c, 24)) return true;
+    return false;
+}
+
+// The right edge of the panel's frame: the rightmost column in frame colour
+// on a row between the frame's top and the first title.
+int FrameRight(const Picture& p) {
+    for (int x = p.width - 1; x >= 0; --x)
+        if (Near(p, x, 55, kFrameColour, 24) && Near(p, x, 300 - 30, kFrameColour, 24)) return x;
+    return -1;
+}
+
+TEST(MenuGl, TheMainMenuDrawsEveryTitleInsideItsPanel) {
+    if (!HaveXvfb()) BV_SKIP_FOR_MACHINE("xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)");
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
+    PlaceProgram(base.root, PatchMode::Default);
+    base.Write("main/mainmenu.cfg",
+               "menu_main\nalias dump \"framedump mainshot; wait; wait; wait; wait; wait; dump\"\ndump\n");
+    const fs::path shot = base.Main() / "mainshot.tga";
+    // The dump the run stopped on is kept: the program may write another
+    // while it quits.
+    Picture pic;
+    const std::string output = RunUnderXvfbUntilDump(
+        base.root,
+        {"+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0", "+set", "developer", "0",
+         "+exec", "mainmenu.cfg"},
+        shot, 120, [&](const Picture& p) {
+            pic = p;
+            return p.width == 640 && p.height == 480 && FrameRight(p) > 0;
+        });
+    ASSERT_NE(output.find("GL_RENDERER"), std::string::npos) << "the OpenGL renderer did not start:\n" << output;
+    ASSERT_GT(pic.width, 0) << "no frame was written to " << shot << "; output:\n" << output;
+    ASSERT_EQ(pic.width, 640);
+    ASSERT_EQ(pic.height, 480);
+    const int frame_right = FrameRight(pic);
+    ASSERT_GT(frame_right, 0) << "the panel's frame is not drawn";
+
+    // Each title's place (640 x 480 units) and its letters: every title is
+    // drawn 24 pixels tall, three pixels a font pixel.
+    struct Title {
+        const char* name;
+        int x, y, letters;
+    };
+    static const Title kTitles[] = {
+        {"GAME", 108, 65, 4}, {"MULTIPLAYER", 64, 105, 11}, {"OPTIONS", 56, 155, 7}, {"VIDEO", 100, 201, 5},
+        {"QUIT", 98, 237, 4},
+    };
+    for (const Title& t : kTitles) {
+        // Inside the frame (its line is three pixels wide) and past it.
+        int drawn = 0, rightmost = -1, outside = 0;
+        for (int y = t.y + 2; y < t.y + 30; ++y)
+            for (int x = t.x; x < std::min(pic.width, t.x + 300); ++x) {
+                if (!TitleAt(pic, x, y)) continue;
+                if (x > frame_right) {
+                    ++outside;
+                } else if (x < frame_right - 3) {
+                    ++drawn;
+                    rightmost = std::max(rightmost, x);
+                }
+            }
+        // A letter of the font lights at least a dozen of its 64 cells, each
+        // nine pixels here.
+        EXPECT_GT(drawn, t.letters * 12 * 9) << t.name << " is not drawn";
+        EXPECT_GE(rightmost, t.x + t.letters * 24 - 12) << t.name << " is cut short by the frame at " << frame_right;
+        EXPECT_EQ(outside, 0) << t.name << " runs past the panel's frame at " << frame_right;
+    }
 }
 
 }  // namespace
