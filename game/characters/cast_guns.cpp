@@ -182,8 +182,9 @@ bool RocketLineClear(Edict* self, Edict* enemy) {
     return tr.entity == enemy || (tr.fraction >= 1.0f && !tr.start_solid);
 }
 
-// Step 8 of the shot: a carrier in an armed player's sights, or on a whim,
-// moves instead of standing still for the next shot.
+// Before each shot, once the aim is taken: a carrier within its attack range
+// that stands in an armed player's sights, or on a whim, moves instead of
+// standing still for the next shot.
 void DodgeCheck(Edict* self, const GunCarrier& type, Edict* enemy, float distance) {
     if (distance >= self->attack_range) {
         return;
