@@ -182,7 +182,7 @@ void Cast_CheckGround(Edict* ent) {
     ent->groundentity_linkcount = ent->groundentity->link_count;
     ent->velocity[2] = 0.0f;
     Footstep(ent);
-    if ((ent->aiflags & CAST_AI_SLOPE_BODY) && alive) {
+    if ((ent->aiflags & AIFLAG_SLOPE_BODY) && alive) {
         FollowSlope(ent);
     }
 }

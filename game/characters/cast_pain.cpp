@@ -357,14 +357,14 @@ void Cast_DieCommon(Edict* self, Edict* inflictor, Edict* attacker, int damage, 
     if (attacker && attacker != self) {
         self->enemy = attacker;
     }
-    self->aiflags &= ~(CAST_AI_GOING_TO_COVER | AI_HOLD_POSITION);
+    self->aiflags &= ~(AIFLAG_GOING_TO_COVER | AIFLAG_HOLD_POSITION);
     self->goal_ent = nullptr;
     self->combat_goalent = nullptr;
     self->leader = nullptr;
     self->talk_ent = nullptr;
     self->think = Cast_Think;
     self->next_think = level.time + 0.1f;
-    if (drop && !(self->aiflags & CAST_AIFLAG_MELEE)) {
+    if (drop && !(self->aiflags & AIFLAG_MELEE)) {
         Item_DropCharacterWeapon(self, drop);
     }
     if (self->onfire_frames <= 0 || scheme.cries_burning) {

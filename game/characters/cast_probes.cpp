@@ -75,7 +75,7 @@ bool PassesThrough(const Edict* self, const TraceResult& tr) {
     if (tr.surface && (tr.surface->flags & SURF_SEE_THROUGH)) {
         return true;
     }
-    return (self->aiflags & CAST_AI_PASSIVE) && (tr.contents & CONTENTS_WINDOW) &&
+    return (self->aiflags & AIFLAG_PASSIVE) && (tr.contents & CONTENTS_WINDOW) &&
            (tr.contents & CONTENTS_PASSIVE_WINDOW);
 }
 

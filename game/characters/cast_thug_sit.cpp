@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/ai_local.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr int GENDER_MALE = 1;
-constexpr int32_t AI_IN_CONVERSATION = 0x10000;
-constexpr int32_t AI_NO_TURN_TO_PARTNER = static_cast<int32_t>(0x80000000u);
 
 constexpr int SEATED_FIRST = 47;      // the seated idles start within 47..396
 constexpr int SEATED_LAST = 396;
@@ -145,7 +144,7 @@ bool Holstered(const Edict* self) {
 }
 
 bool InConversation(const Edict* self) {
-    return (self->aiflags & AI_IN_CONVERSATION) ||
+    return (self->aiflags & AIFLAG_IN_CONVERSATION) ||
            (self->last_talk_time > 0.0f && level.time - self->last_talk_time < TALK_MEMORY);
 }
 
@@ -355,7 +354,7 @@ void Cast_ThugSit_StandEnd(Edict* self) {
     } else {
         AI_SetMove(self, self->move_stand, true);
     }
-    self->aiflags |= AI_NO_TURN_TO_PARTNER;
+    self->aiflags |= AIFLAG_TALK_AT_ONCE;
     AI_FindTalkPartner(self);
 }
 
@@ -422,7 +421,7 @@ int Cast_ThugSit_Attack(Edict* self) {
                 return 1;
             }
             if (d < CLOSE_IN_BELOW) {
-                self->aiflags |= AI_CLOSE_IN;
+                self->aiflags |= AIFLAG_CLOSE_IN;
             }
             return 0;
         }
@@ -431,7 +430,7 @@ int Cast_ThugSit_Attack(Edict* self) {
         const bool low = enemy->maxs[2] < self->maxs[2] || enemy->s.origin[2] < self->s.origin[2] - 8.0f;
         const int r = Com_Random15() % 7;
         Play(self, low ? TS_LOW_SWING : r < 4 ? SWINGS[r] : TS_HEAVY_SWING);
-        self->aiflags &= ~AI_CLOSE_IN;
+        self->aiflags &= ~AIFLAG_CLOSE_IN;
         return 1;
     }
     // Never the duck-and-draw chain: a holstered seated thug draws standing.

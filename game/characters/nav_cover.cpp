@@ -310,7 +310,7 @@ bool NAV_RouteStep(Edict* ent, Edict* target, int near_only, Vector3& spot) {
         if (!node || Blocked(ent, node) || !TerritoryAllows(ent, node)) {
             continue;
         }
-        if ((ent->aiflags & AI_FLAG_NO_UPWARD_ATTACK) && start[2] - node->origin[2] > STEP_BELOW) {
+        if ((ent->aiflags & AIFLAG_NO_UPWARD_ATTACK) && start[2] - node->origin[2] > STEP_BELOW) {
             continue;
         }
         if (near_only && (Vec_Distance(node->origin, target->s.origin) > STEP_NEAR ||

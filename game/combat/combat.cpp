@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/combat/combat_local.h"
@@ -15,11 +16,6 @@
 int g_means_of_death;
 
 namespace {
-
-constexpr int AIFLAG_PASSIVE = 0x8000;
-constexpr int AIFLAG_COVER = 0x80000;
-constexpr int AIFLAG_GOAL_RUN = 0x200;
-constexpr int AIFLAG_GOAL_MARKED = 8;
 constexpr int LIGHTFLAG_DYING = 0x800;
 constexpr int DF_SKIN_TEAM_FLAG = 0x80;
 constexpr int DF_NO_FRIENDLY_DAMAGE = 0x100;
@@ -139,12 +135,12 @@ void CheckHealthTargets(Edict* target) {
             const std::string_view classname = found->classname ? found->classname : "";
             if (classname != "misc_use_cutscene" && !classname.starts_with("trigger_")) {
                 target->goal_ent = found;
-                target->aiflags &= ~AIFLAG_COVER;
-                target->aiflags |= AIFLAG_GOAL_RUN;
+                target->aiflags &= ~AIFLAG_GOING_TO_COVER;
+                target->aiflags |= AIFLAG_SCRIPTED_GOAL;
                 if (target->move_run) {
                     target->currentmove = target->move_run;
                 }
-                found->aiflags |= AIFLAG_GOAL_MARKED;
+                found->aiflags |= AIFLAG_GOAL_MARKER;
             } else if (found->use) {
                 found->use(found, target, target);
             }

@@ -3,6 +3,7 @@
 // allows it.
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/voice_tables.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
@@ -27,8 +28,6 @@ constexpr int ACTIVATE_DONE = 2;
 constexpr int MASK_VIEW = CONTENTS_SOLID | CONTENTS_WINDOW;
 constexpr int KEY_TICKET = 8;
 constexpr int KEY_EPISODE = 11;
-constexpr int AI_ORDER_ATTACK = 0x20;
-constexpr int AI_ORDER_SPECIAL = 0x4000;
 constexpr int MASK_ORDER = 0x6000003;
 constexpr float ORDER_RANGE = 2048.0f;
 
@@ -104,7 +103,7 @@ void SearchBodies(Edict* ent) {
 // With an attack or special order given, the activate key points the
 // followers at what the player looks at.
 void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
-    if (!(ent->aiflags & (AI_ORDER_ATTACK | AI_ORDER_SPECIAL)) || ent->client->pers.hired < 1) {
+    if (!(ent->aiflags & (AIFLAG_ORDER_ATTACK | AIFLAG_SPECIAL_ORDER)) || ent->client->pers.hired < 1) {
         return;
     }
     Vector3 end;
@@ -121,14 +120,14 @@ void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
         for (int i = 1; i < g_exports.num_edicts; ++i) {
             Edict* follower = &g_edicts[i];
             if (follower->in_use && follower != ent && follower->leader == ent && follower->health > 0 &&
-                (follower->aiflags & AI_ORDER_ATTACK)) {
+                (follower->aiflags & AIFLAG_ORDER_ATTACK)) {
                 Voice_Random(follower, ent, VOICE_FOLLOWER_ATTACK, 5);
                 break;
             }
         }
         return;
     }
-    if (ent->aiflags & AI_ORDER_SPECIAL) {
+    if (ent->aiflags & AIFLAG_SPECIAL_ORDER) {
         EP_OnSpecialOrder(ent, hit);
     }
 }

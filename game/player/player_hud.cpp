@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/base/game.h"
@@ -16,9 +17,6 @@ namespace {
 
 constexpr int HEAVY_ARMOUR_MARK = 1024;
 constexpr int HIRED_FLAG = 0x800;
-constexpr int AI_ORDER_ATTACK = 0x20;
-constexpr int AI_ORDER_SPECIAL = 0x4000;
-constexpr int AI_ORDER_HOLD = 0x40000;
 constexpr float CASH_EVENT_TIME = 3.0f;
 constexpr int CASH_MATCH_MODE = 3;
 
@@ -74,10 +72,10 @@ int FollowerOrder(const Edict* follower) {
     if (follower->enemy && follower->enemy->in_use && follower->enemy->health > 0) {
         return 3;
     }
-    if (follower->aiflags & (AI_ORDER_ATTACK | AI_ORDER_SPECIAL)) {
+    if (follower->aiflags & (AIFLAG_ORDER_ATTACK | AIFLAG_SPECIAL_ORDER)) {
         return 1;
     }
-    if (follower->aiflags & AI_ORDER_HOLD) {
+    if (follower->aiflags & AIFLAG_HOLD_POSITION) {
         return 2;
     }
     return 0;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/base/voice_tables.h"
 #include "game/services/episode_services.h"
@@ -64,12 +65,6 @@ enum HIRE_RESPONSE : int {
 };
 
 // aiflags of characters and of the player (its order modes).
-constexpr int AI_STAND_GROUND = 0x1;
-constexpr int AI_ATTACK_ORDER = 0x20;
-constexpr int AI_SCARED = 0x1000;
-constexpr int AI_SPECIAL_JOB = 0x4000;
-constexpr int AI_HOLD = 0x40000;
-constexpr int AI_TO_COVER = 0x80000;
 constexpr int SPAWNFLAG_WAITING = 0x2;
 
 constexpr int GENDER_FEMALE = 2;
@@ -230,7 +225,7 @@ void GiveOrder(Edict* player, Edict* target, int order, bool new_hire) {
         return;
     }
     target->spawnflags &= ~SPAWNFLAG_WAITING;
-    target->aiflags &= ~(AI_STAND_GROUND | AI_ATTACK_ORDER | AI_HOLD);
+    target->aiflags &= ~(AIFLAG_STAND_GROUND | AIFLAG_ORDER_ATTACK | AIFLAG_HOLD_POSITION);
     target->currentcash = 0;
     target->leader = player;
     FreeHoldMarker(target);
@@ -239,12 +234,12 @@ void GiveOrder(Edict* player, Edict* target, int order, bool new_hire) {
     switch (order) {
     case ORDER_MOVE_OUT:
         if (!EP_IsSpecialFollower(player, target)) {
-            player->aiflags |= AI_ATTACK_ORDER;
-            target->aiflags |= AI_ATTACK_ORDER;
+            player->aiflags |= AIFLAG_ORDER_ATTACK;
+            target->aiflags |= AIFLAG_ORDER_ATTACK;
             player->moveout_ent = nullptr;
         } else {
-            player->aiflags |= AI_SPECIAL_JOB;
-            target->aiflags |= AI_SPECIAL_JOB;
+            player->aiflags |= AIFLAG_SPECIAL_ORDER;
+            target->aiflags |= AIFLAG_SPECIAL_ORDER;
         }
         if (may_speak) {
             Voice_Random(player, target, VOICE_PLAYER_MOVE_OUT, 5);
@@ -254,7 +249,7 @@ void GiveOrder(Edict* player, Edict* target, int order, bool new_hire) {
         if (may_speak) {
             Voice_Random(player, target, VOICE_PLAYER_HOLD, 5);
         }
-        target->aiflags |= AI_HOLD | AI_STAND_GROUND;
+        target->aiflags |= AIFLAG_HOLD_POSITION | AIFLAG_STAND_GROUND;
         PlaceHoldMarker(target);
         break;
     case ORDER_FOLLOW:
@@ -267,7 +262,7 @@ void GiveOrder(Edict* player, Edict* target, int order, bool new_hire) {
         } else if (may_speak) {
             Voice_Random(player, target, VOICE_PLAYER_FOLLOW, 5);
         }
-        target->aiflags &= ~(AI_TO_COVER | AI_SCARED);
+        target->aiflags &= ~(AIFLAG_GOING_TO_COVER | AIFLAG_SCARED);
         break;
     default:
         break;
@@ -286,7 +281,7 @@ void Hire(Edict* player, Edict* target, SightingRecord* record, int64_t price) {
     if (target->classname && std::strcmp(target->classname, "cast_thug") == 0 && target->move_stand) {
         target->currentmove = target->move_stand;
     }
-    target->aiflags |= AI_STAND_GROUND;
+    target->aiflags |= AIFLAG_STAND_GROUND;
     EP_OnHired(player, target);
     GiveOrder(player, target, ORDER_FOLLOW, true);
 }

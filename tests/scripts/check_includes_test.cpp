@@ -1,6 +1,7 @@
 // The include check (scripts/check-includes): the source tree passes it, and
 // in a scratch tree each kind of include that breaks the layering is named
-// and fails the check while the includes the layers allow pass.
+// and fails the check while the includes the layers allow pass; so does a
+// number given to a flag word's name outside the word's home.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -127,6 +128,37 @@ TEST(CheckIncludes, EveryGameFolderSitsOnAFloor) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("game/newfolder: a folder on no floor of the game library"), std::string::npos)
         << r.output;
+}
+
+TEST(CheckIncludes, AFlagWordsNamesGetNumbersOnlyInItsHome) {
+    struct Case {
+        const char* file;
+        const char* text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"game/base/ai_flags.h", "enum AIFLAG : int32_t { AIFLAG_SILENT = 0x4 };", true},
+        {"game/characters/a.cpp", "constexpr int32_t AIFLAG_SILENT = 0x4;", false},
+        {"game/characters/a.cpp", "constexpr int32_t AIFLAG_TALK = static_cast<int32_t>(0x80000000u);", false},
+        {"game/episodes/a.h", "enum : int { AIFLAG_DONE = 2 };", false},
+        {"engine/server/a.cpp", "#define AIFLAG_SILENT 4", false},
+        {"tests/game/a_test.cpp", "constexpr int AIFLAG_SILENT = 4;", false},
+        {"game/episodes/a.cpp", "constexpr int32_t RUN = AIFLAG_FAST_RUN | AIFLAG_SCRIPTED_GOAL;", true},
+        {"game/episodes/a.cpp", "if ((ent->aiflags & AIFLAG_SILENT) == 4) {}", true},
+        {"game/episodes/a.cpp", "ent->aiflags |= AIFLAG_SILENT;", true},
+    };
+    for (const Case& c : cases) {
+        ScratchTree tree;
+        tree.Write(c.file, std::string(c.text) + "\n");
+        const CheckResult r = RunCheck(tree.root);
+        const std::string context = std::string(c.file) + ": " + c.text + "\n" + r.output;
+        if (c.allowed) {
+            EXPECT_EQ(r.status, 0) << context;
+        } else {
+            EXPECT_EQ(r.status, 1) << context;
+            EXPECT_NE(r.output.find(std::string(c.file) + ":1: gives "), std::string::npos) << context;
+        }
+    }
 }
 
 }  // namespace
