@@ -16,10 +16,9 @@
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
 
 namespace {
-
-constexpr int CHAN_BODY = 4;
 
 // Warnings.
 constexpr int WARNED = 3;                  // its own profanity_level once it growled at a player

@@ -23,12 +23,9 @@
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
 
 namespace {
-
-constexpr int CHAN_AUTO = 0;
-constexpr int CHAN_WEAPON = 1;
-constexpr int CHAN_RELOAD = 2;
 
 constexpr int FLASH_KIND = 45;              // the muzzle flash the clients show
 constexpr int ROCKET_FLASH = 8;
@@ -543,13 +540,13 @@ void Guns_ReloadSound(Edict* self) {
     switch (Gun_Carried(self)) {
     case GUN_TOMMYGUN:
     case GUN_HMG:
-        Sound(self, CHAN_RELOAD, "weapons/machinegun/machgcock.wav");
+        Sound(self, CHAN_VOICE, "weapons/machinegun/machgcock.wav");
         break;
     case GUN_BAZOOKA:
-        Sound(self, CHAN_RELOAD, "weapons/rocket_launcher/reload.wav");
+        Sound(self, CHAN_VOICE, "weapons/rocket_launcher/reload.wav");
         break;
     case GUN_GRENADE:
-        Sound(self, CHAN_RELOAD, "weapons/grenade_launcher/reload.wav");
+        Sound(self, CHAN_VOICE, "weapons/grenade_launcher/reload.wav");
         break;
     default:
         break;

@@ -17,13 +17,11 @@
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
 constexpr float PAIN_DEBOUNCE = 3.0f;
-constexpr int CHAN_DEATH = 2;
-constexpr int CHAN_PAIN = 4;
-constexpr int CHAN_BODY_FALL = 18;
 constexpr int SKILL_NO_FLINCH = 3;
 constexpr int32_t SERVER_FLAG_SIDED = 0x4;
 constexpr int32_t RENDER_FLAME = 0x800;
@@ -105,7 +103,7 @@ void PainCry(Edict* self, Edict* other, const CastPainScheme& scheme) {
         const int bracket = health <= 24 ? 25 : health <= 49 ? 50 : health <= 74 ? 75 : 100;
         char sound[32];
         std::snprintf(sound, sizeof(sound), "*pain%i_%i.wav", bracket, 1 + (Com_Random15() & 1));
-        g_engine.entity_sound(self, CHAN_PAIN, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
+        g_engine.entity_sound(self, CHAN_BODY, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
         break;
     }
     case CastPainCry::FemaleTable: {
@@ -138,7 +136,7 @@ void DeathCry(Edict* self, Edict* attacker, const CastPainScheme& scheme) {
     case CastDeathCry::Sexed: {
         char sound[32];
         std::snprintf(sound, sizeof(sound), "*death%i.wav", 1 + Pick(4));
-        g_engine.entity_sound(self, CHAN_DEATH, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
+        g_engine.entity_sound(self, CHAN_VOICE, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
         break;
     }
     case CastDeathCry::FemaleTable:

@@ -16,10 +16,9 @@
 #include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
+#include "shared/sound_channels.h"
 
 namespace {
-
-constexpr int CHAN_WEAPON = 1;
 constexpr int MASK_STAND = 0x2010003;
 constexpr float CROUCHED_TOP = 24.0f;
 constexpr int CROUCH_CHANCE = 20;               // one in 20

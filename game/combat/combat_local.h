@@ -5,6 +5,7 @@
 
 #include "game/combat/combat.h"
 #include "game/base/game.h"
+#include "shared/sound_channels.h"
 
 inline Vector3 V_Add(const Vector3& a, const Vector3& b) {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -57,11 +58,6 @@ constexpr int LIGHTFLAG_FLAMING = 0x800;
 constexpr int SVC_MUZZLE_FLASH = 1;
 constexpr int SVC_MUZZLE_FLASH_OTHER = 3;
 
-// The sound channels the fire code uses.
-constexpr int CHAN_AUTO = 0;
-constexpr int CHAN_WEAPON = 1;
-constexpr int CHAN_ITEM = 4;
-constexpr int CHAN_BURN_VOICE = 21;
 constexpr float ATTN_NORMAL = 1.0f;
 
 inline void G_Sound(Edict* ent, int channel, const char* name, float volume = 1.0f) {

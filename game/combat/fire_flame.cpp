@@ -83,7 +83,7 @@ void Fire_Flame(Edict* shooter, Vector3& start, const Vector3& direction, int da
                           cause);
         }
         Combat_Damage(shooter, shooter, shooter, &dir, tr.end, &tr.plane.normal, damage, knockback, FLAGS, cause);
-        G_Sound(shooter, CHAN_ITEM, "world/fire.wav");
+        G_Sound(shooter, CHAN_BODY, "world/fire.wav");
         return;
     }
 

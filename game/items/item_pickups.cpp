@@ -14,11 +14,9 @@
 #include "game/services/weapon_services.h"
 #include "game/services/world_services.h"
 #include "shared/entity_events.h"
+#include "shared/sound_channels.h"
 
 namespace {
-
-constexpr int CHAN_AUTO_SOUND = 0;
-constexpr int CHAN_PICKUP = 3;
 constexpr int RENDER_ITEM = 0x200;
 constexpr int EFFECT_ROTATE = 0x1;
 constexpr int MASK_FLOOR = CONTENTS_SOLID | CONTENTS_WINDOW;
@@ -143,7 +141,7 @@ void ShowPickup(Edict* ent, Edict* other) {
         client->ps.stats[STAT_SELECTED_ITEM] = Hud_StatValue(index);
     }
     if (item->pickup_sound) {
-        g_engine.entity_sound(other, CHAN_PICKUP, g_engine.register_sound(item->pickup_sound), 1.0f, ATTN_NORM, 0.0f);
+        g_engine.entity_sound(other, CHAN_ITEM, g_engine.register_sound(item->pickup_sound), 1.0f, ATTN_NORM, 0.0f);
     }
 }
 
@@ -654,7 +652,7 @@ void Item_UseJetpack(Edict* player, ItemDef* /*item*/) {
     player->flags ^= FL_JETPACK;
     const bool on = (player->flags & FL_JETPACK) != 0;
     g_engine.debug_print("%s", on ? "SOUND TODO: JetPack enabled\n" : "SOUND TODO: JetPack disabled\n");
-    g_engine.entity_sound(player, CHAN_AUTO_SOUND,
+    g_engine.entity_sound(player, CHAN_AUTO,
                           g_engine.register_sound(on ? "misc/jetpack_on.wav" : "misc/jetpack_off.wav"), 1.0f,
                           ATTN_NORM, 0.0f);
 }

@@ -90,7 +90,7 @@ void SearchBodies(Edict* ent) {
     best->currentcash = 0;
     client->pickup_flash = 0.25f;
     client->cash_flash = 2;
-    g_engine.entity_sound(ent, CHAN_PLAYER_ITEM, g_engine.register_sound("world/pickups/cash.wav"), 1.0f, ATTN_NORM,
+    g_engine.entity_sound(ent, CHAN_ITEM, g_engine.register_sound("world/pickups/cash.wav"), 1.0f, ATTN_NORM,
                           0.0f);
     const ItemDef* cash = Item_FindByName("Cash");
     if (cash) {

@@ -197,7 +197,7 @@ void Hud_SetStats(Edict* ent) {
 
     if ((ent->flags & FL_POWER_ARMOR) && Owned(client, "Gas") <= 0) {
         ent->flags &= ~FL_POWER_ARMOR;
-        g_engine.entity_sound(ent, CHAN_PLAYER_ITEM, g_engine.register_sound("misc/power2.wav"), 1.0f, ATTN_NORM, 0.0f);
+        g_engine.entity_sound(ent, CHAN_ITEM, g_engine.register_sound("misc/power2.wav"), 1.0f, ATTN_NORM, 0.0f);
     }
 
     if (level.time > client->pickup_msg_time) {

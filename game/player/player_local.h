@@ -9,6 +9,7 @@
 #include "game/base/records.h"
 #include "shared/entity_events.h"
 #include "shared/muzzle_flashes.h"
+#include "shared/sound_channels.h"
 
 // Causes of death the player code names (the damage routine stores them in
 // g_means_of_death).
@@ -31,10 +32,6 @@ constexpr int DF_FIXED_FOV = 0x8000;
 
 // svc_muzzleflash.
 constexpr int SVC_MUZZLEFLASH = 1;
-
-// Sound channels of the player's own sounds.
-constexpr int CHAN_PLAYER_ITEM = 3;
-constexpr int CHAN_PLAYER_BODY = 4;
 
 // The player's box and what stops it.
 constexpr Vector3 PLAYER_MINS = {-16.0f, -16.0f, -24.0f};
