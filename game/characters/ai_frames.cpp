@@ -15,6 +15,7 @@
 #include "game/services/cast_routines.h"
 #include "game/services/character_services.h"
 #include "game/services/world_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -51,7 +52,6 @@ constexpr float SPOT_RANGE = 8194.0f;
 constexpr float SPOT_JITTER = 1.5f;
 constexpr float SPOT_BOX = 8.0f;
 constexpr float SPOT_LIFE = 0.1f;
-constexpr int CORPSE_MASK = 0x6000003;
 constexpr int32_t RENDER_LIGHT_SPOT = 0x80;
 constexpr int32_t EFFECT_LIGHT_SPOT = 0x200000;
 constexpr int SPEECH_BUMP = 3;
@@ -173,7 +173,7 @@ void HoldStill(Edict* ent) {
 void KeepCover(Edict* ent) {
     Edict* spot = ent->combat_goalent;
     const float distance = Vec_Distance(spot->s.origin, ent->s.origin);
-    const bool blocked = !AI_TraceClear(spot->s.origin, ent->mins, ent->maxs, ent, CAST_MASK_CLIP);
+    const bool blocked = !AI_TraceClear(spot->s.origin, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP);
     if (distance > COVER_SPOT_NEAR || (blocked && distance < COVER_SPOT_BLOCKED_NEAR)) {
         AI_SetMove(ent, ent->move_run);
         return;
@@ -341,7 +341,7 @@ bool AI_TryStand(Edict* ent) {
     ent->aiflags &= ~AIFLAG_CHOSE_CROUCH;
     ent->maxs[2] = ent->stand_height;
     const TraceResult tr =
-        g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, ent->s.origin, ent, AI_STAND_TEST_MASK);
+        g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, ent->s.origin, ent, MASK_SHOT);
     if (tr.start_solid || tr.all_solid) {
         ent->maxs[2] = AI_CROUCHED_TOP;
         return false;
@@ -559,7 +559,7 @@ void AI_FrameRunSpot(Edict* ent, float distance) {
     Vec_MultiplyAdd(start, SPOT_RANGE, forward, end);
     const Vector3 mins = {-SPOT_BOX, -SPOT_BOX, -SPOT_BOX};
     const Vector3 maxs = {SPOT_BOX, SPOT_BOX, SPOT_BOX};
-    const TraceResult tr = g_engine.trace_box(start, &mins, &maxs, end, ent, CORPSE_MASK);
+    const TraceResult tr = g_engine.trace_box(start, &mins, &maxs, end, ent, MASK_CORPSE);
     Edict* hit = tr.entity;
     if (hit && (hit->client || (hit->server_flags & SERVER_FLAG_CHARACTER)) && !(hit->flags & FL_NOTARGET)) {
         EP_OnCharacterSpeech(ent, hit, SPEECH_BUMP);

@@ -6,9 +6,9 @@
 
 #include "game/base/ai_flags.h"
 #include "game/base/records.h"
+#include "shared/trace_masks.h"
 
 constexpr float AI_CROUCHED_TOP = 24.0f;
-constexpr int AI_STAND_TEST_MASK = 0x2010003;
 constexpr int32_t AI_LIGHT_FLAME = 0x800;
 
 // Crouched: the box top lies below the standing height.

@@ -138,7 +138,7 @@ void AI_DropSpotToFloor(Edict* ent) {
     start[2] += DROP_START_LIFT;
     Vector3 end = ent->s.origin;
     end[2] -= DROP_DEPTH;
-    const TraceResult tr = g_engine.trace_box(start, &ent->mins, &ent->maxs, end, ent, CAST_MASK_SHOT);
+    const TraceResult tr = g_engine.trace_box(start, &ent->mins, &ent->maxs, end, ent, MASK_SHOT);
     if (tr.start_solid || tr.all_solid) {
         g_engine.debug_print("Warning: %s in solid at %s\n", ent->classname, G_VectorToString(ent->s.origin));
         return;

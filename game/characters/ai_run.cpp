@@ -451,7 +451,7 @@ bool Approach(Edict* ent, const Target& t) {
         return true;
     }
     if (target->solid != SOLID_TRIGGER && d < BLOCKED_SPOT_NEAR &&
-        !AI_TraceClear(target->s.origin, ent->mins, ent->maxs, ent, CAST_MASK_CLIP)) {
+        !AI_TraceClear(target->s.origin, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP)) {
         if (target == ent->combat_goalent) {
             ent->aiflags &= ~AIFLAG_GOING_TO_COVER;
             ent->combat_goalent = nullptr;
@@ -470,7 +470,7 @@ bool TakeJump(Edict* ent, NavNode* node) {
     }
     const float rise = landing->origin[2] - node->origin[2];
     if (rise > CLIMB_HEIGHT) {
-        const bool fits = ent->gender && AI_TraceClear(node->origin, ent->mins, ent->maxs, ent, CAST_MASK_CLIP);
+        const bool fits = ent->gender && AI_TraceClear(node->origin, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP);
         if (!fits || !ent->move_start_climb) {
             ent->hold_until = level.time + CLIMB_REFUSED_HOLD;
             DropRoute(ent);
@@ -514,7 +514,7 @@ bool TakeJump(Edict* ent, NavNode* node) {
     }
     Vector3 lifted = ent->s.origin;
     lifted[2] += 1.0f;
-    if (AI_TraceClear(lifted, ent->mins, ent->maxs, ent, CAST_MASK_CLIP)) {
+    if (AI_TraceClear(lifted, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP)) {
         ent->s.origin = lifted;
     }
     ent->groundentity = nullptr;
@@ -842,7 +842,7 @@ void AI_FrameRun(Edict* ent, float distance) {
 }
 
 int AI_StepToward(Edict* ent, Vector3& point) {
-    const int mask = (ent->aiflags & AIFLAG_SHOT_MASK_STEPS) ? CAST_MASK_SHOT : CAST_MASK_STEP;
+    const int mask = (ent->aiflags & AIFLAG_SHOT_MASK_STEPS) ? MASK_SHOT : MASK_STEP;
     Vector3 at = point;
     TraceResult tr = g_engine.trace_box(at, &ent->mins, &ent->maxs, at, ent, mask);
     if (tr.start_solid || tr.all_solid) {

@@ -24,13 +24,13 @@
 #include "game/services/memory_services.h"
 #include "game/services/world_services.h"
 #include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
 constexpr int FLASH_KIND = 45;              // the muzzle flash the clients show
 constexpr int ROCKET_FLASH = 8;
 constexpr float FLAME_RANGE = 384.0f;
-constexpr int MASK_ROCKET_LINE = 0x6000003;
 
 constexpr int TOMMYGUN_BURST = 40;
 constexpr int BAZOOKA_BURST = 3;
@@ -175,7 +175,7 @@ bool RocketLineClear(Edict* self, Edict* enemy) {
     static constexpr Vector3 MAXS = {8, 8, 8};
     const Vector3 from = Cast_EyePoint(self);
     const Vector3 to = Cast_EyePoint(enemy);
-    const TraceResult tr = g_engine.trace_box(from, &MINS, &MAXS, to, self, MASK_ROCKET_LINE);
+    const TraceResult tr = g_engine.trace_box(from, &MINS, &MAXS, to, self, MASK_CORPSE);
     return tr.entity == enemy || (tr.fraction >= 1.0f && !tr.start_solid);
 }
 

@@ -31,7 +31,6 @@ constexpr int32_t GUN_CHOICE_BITS = 0xdc;
 // The gun the character carries (GUN_NONE when no bit is set).
 GUN Gun_Carried(const Edict* self);
 
-// aiflags bits of the gun carriers.
 // Render flag of a burning flamethrower muzzle.
 constexpr int32_t GUN_RENDER_FLAME = 0x800;
 

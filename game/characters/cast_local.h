@@ -7,21 +7,13 @@
 
 #include "game/base/ai_flags.h"
 #include "game/base/records.h"
-
-// Bits of aiflags the movement code reads or sets.
+#include "shared/trace_masks.h"
 
 // Entity flags of the body upkeep.
 constexpr uint32_t CAST_FL_INWATER = 0x8;
 constexpr uint32_t CAST_FL_SLIME_PROOF = 0x40;
 constexpr uint32_t CAST_FL_LAVA_PROOF = 0x80;
 constexpr uint32_t CAST_FL_PARTIALGROUND = 0x100;
-
-// Clip masks of the characters.
-constexpr int CAST_MASK_OPAQUE = 0x19;          // solid, lava, slime
-constexpr int CAST_MASK_SHOT = 0x2010003;
-constexpr int CAST_MASK_CLIP = 0x2020003;
-constexpr int CAST_MASK_STEP = 0x2030003;
-constexpr int CAST_MASK_STEP_LIQUID = 0x203003B;
 
 // A living entity: in use, health above 0 and not dead. An enemy or partner
 // may die or go between two frames: the types test it before use.

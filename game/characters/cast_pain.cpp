@@ -18,6 +18,7 @@
 #include "game/services/memory_services.h"
 #include "game/services/world_services.h"
 #include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr float PAIN_DEBOUNCE = 3.0f;
 constexpr int SKILL_NO_FLINCH = 3;
 constexpr int32_t SERVER_FLAG_SIDED = 0x4;
 constexpr int32_t RENDER_FLAME = 0x800;
-constexpr int FLOOR_MASK = 0x6000003;
 constexpr float FLOOR_PROBE = 64.0f;
 constexpr float BODY_FALL_LINGER = 2.0f;
 constexpr float ROCKET_THROW = 500.0f;
@@ -251,7 +251,7 @@ const char* Cast_BodyFallWord(int32_t surface_flags) {
 
 int32_t Cast_FloorSurface(Edict* self) {
     const Vector3 end = {self->s.origin[0], self->s.origin[1], self->s.origin[2] - FLOOR_PROBE};
-    const TraceResult tr = g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, end, self, FLOOR_MASK);
+    const TraceResult tr = g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, end, self, MASK_CORPSE);
     if (tr.fraction >= 1.0f || !tr.surface) {
         return 0;
     }

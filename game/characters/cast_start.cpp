@@ -213,7 +213,7 @@ int Cast_StartCommon(Edict* ent) {
     }
     ent->health_max = ent->health;
     ent->aiflags |= AIFLAG_MAY_TALK;
-    ent->clip_mask = CAST_MASK_CLIP;
+    ent->clip_mask = MASK_CHARACTER_CLIP;
     ent->s.skin = ent->skin;
     ent->dead_state = DEAD_NO;
     if (!ent->checkattack) {

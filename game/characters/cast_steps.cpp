@@ -38,7 +38,7 @@ int StepMask(const Edict* ent) {
     if (ent->flags & 0x80000000u) {
         return CONTENTS_SOLID | CONTENTS_WINDOW;
     }
-    return (ent->aiflags & AIFLAG_SHOT_MASK_STEPS) ? CAST_MASK_SHOT : CAST_MASK_CLIP;
+    return (ent->aiflags & AIFLAG_SHOT_MASK_STEPS) ? MASK_SHOT : MASK_CHARACTER_CLIP;
 }
 
 void Relink(Edict* ent) {

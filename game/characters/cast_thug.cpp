@@ -17,9 +17,9 @@
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
 #include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 namespace {
-constexpr int MASK_STAND = 0x2010003;
 constexpr float CROUCHED_TOP = 24.0f;
 constexpr int CROUCH_CHANCE = 20;               // one in 20
 constexpr float FAR_ENEMY = 200.0f;             // a pipe fighter closes in on an enemy this far
@@ -80,7 +80,7 @@ float YawTo(const Edict* self, const Vector3& point) {
 // The standing box fits where the character is.
 bool StandingBoxFits(Edict* self) {
     const TraceResult tr =
-        g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, self->s.origin, self, MASK_STAND);
+        g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, self->s.origin, self, MASK_SHOT);
     return !tr.start_solid && !tr.all_solid;
 }
 

@@ -20,8 +20,6 @@
 
 constexpr int32_t THUG_SPAWNFLAG_PIPE = CAST_SPAWNFLAG_PIPE;
 
-// aiflags bits of the fighters.
-
 // The thug's moves, by role. The move array is CAST_THUG_MOVES (saved games
 // number the moves in this order).
 enum THUG_MOVE : int {

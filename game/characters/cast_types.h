@@ -38,8 +38,6 @@ constexpr int32_t CAST_SPAWNFLAG_PIPE = 0x40;       // bitch, runt, thug, thug_s
 constexpr int32_t CAST_SPAWNFLAG_MARKED = 0x80;     // render flag 0x2000 (thug_sit: risen mark)
 constexpr int32_t CAST_RENDER_MARKED = 0x2000;
 
-// aiflags the spawn sets.
-
 constexpr int CAST_GIB_HEALTH = -200;
 constexpr int CAST_DEFAULT_ACC = 2;
 // Shots are spread by `spread >> acc`: the shift is held to this range.

@@ -92,7 +92,7 @@ bool StepBackFree(Edict* ent) {
     Ang_ToVectors({0.0f, ent->s.angles[1], 0.0f}, &forward, nullptr, nullptr);
     Vector3 back;
     Vec_MultiplyAdd(ent->s.origin, -STEP_BACK, forward, back);
-    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, back, ent, CAST_MASK_STEP);
+    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, back, ent, MASK_STEP);
     return tr.fraction == 1.0f && !tr.all_solid && !tr.start_solid;
 }
 
@@ -249,7 +249,7 @@ void AI_CoverSpotThink(Edict* marker) {
     const float to_marker = Vec_Distance(owner->s.origin, marker->s.origin);
     if (to_marker < MARKER_BLOCK_CHECK) {
         const Vector3 maxs = {16.0f, 16.0f, 4.0f};
-        if (!AI_TraceClear(marker->s.origin, owner->mins, maxs, owner, CAST_MASK_STEP)) {
+        if (!AI_TraceClear(marker->s.origin, owner->mins, maxs, owner, MASK_STEP)) {
             DropMarker(marker);
             return;
         }

@@ -108,7 +108,7 @@ bool LineAllowsShot(Edict* ent, Edict* enemy) {
     to[2] -= 8.0f;
     const Vector3 mins = {-8.0f, -8.0f, -4.0f};
     const Vector3 maxs = {8.0f, 8.0f, 4.0f};
-    const TraceResult tr = g_engine.trace_box(from, &mins, &maxs, to, ent, CAST_MASK_STEP);
+    const TraceResult tr = g_engine.trace_box(from, &mins, &maxs, to, ent, MASK_STEP);
     if (tr.fraction == 1.0f && !tr.all_solid && !tr.start_solid) {
         return true;
     }

@@ -535,13 +535,13 @@ bool Combat_CanDamage(Edict* target, Edict* inflictor) {
     const Vector3& from = inflictor->s.origin;
     if (target->movetype == MOVETYPE_PUSH) {
         const Vector3 centre = V_Scale(V_Add(target->abs_min, target->abs_max), 0.5f);
-        const TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, centre, inflictor, MASK_OPAQUE);
+        const TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, centre, inflictor, MASK_WORLD);
         return tr.fraction == 1.0f;
     }
     constexpr std::array<std::array<float, 2>, 5> OFFSETS = {{{0, 0}, {15, 15}, {15, -15}, {-15, 15}, {-15, -15}}};
     for (const auto& offset : OFFSETS) {
         const Vector3 point = {target->s.origin[0] + offset[0], target->s.origin[1] + offset[1], target->s.origin[2]};
-        const TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, point, inflictor, MASK_OPAQUE);
+        const TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, point, inflictor, MASK_WORLD);
         if (tr.fraction == 1.0f) {
             return true;
         }
@@ -553,7 +553,7 @@ bool Combat_CanDamage(Edict* target, Edict* inflictor) {
         Vec_Normalize(line);
         const Vector3 past = V_MA(tr.end, see_through_entity ? 12.0f : 8.0f, line);
         const TraceResult beyond = g_engine.trace_box(past, nullptr, nullptr, point,
-                                                      target->client ? nullptr : inflictor, MASK_SHOT_SOLID);
+                                                      target->client ? nullptr : inflictor, MASK_CORPSE);
         if (beyond.entity == target) {
             return true;
         }

@@ -6,6 +6,7 @@
 #include "game/combat/combat.h"
 #include "game/base/game.h"
 #include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 inline Vector3 V_Add(const Vector3& a, const Vector3& b) {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -43,12 +44,6 @@ inline int G_DmFlags() {
 inline bool G_SurfaceIsSky(const SurfaceInfo* surface) {
     return surface && std::strncmp(surface->name, "sky", 3) == 0;
 }
-
-// Trace masks of shots and projectiles.
-constexpr int MASK_SHOT_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_MONSTER | CONTENTS_DEADMONSTER;
-constexpr int MASK_BULLET = MASK_SHOT_SOLID | CONTENTS_LIQUID | CONTENTS_SHOOT_THROUGH;
-constexpr int MASK_BULLET_IN_WATER = MASK_SHOT_SOLID | CONTENTS_SHOOT_THROUGH;
-constexpr int MASK_OPAQUE = CONTENTS_SOLID | CONTENTS_WINDOW;
 
 // Light-flag bits.
 constexpr int LIGHTFLAG_SEE_THROUGH = 0x200;

@@ -15,6 +15,7 @@
 #include "game/services/character_services.h"
 #include "game/services/player_services.h"
 #include "game/services/episode_services.h"
+#include "shared/trace_masks.h"
 
 using namespace steeltown;
 
@@ -444,13 +445,11 @@ Vector3 Middle(const Edict* brush) {
             (brush->abs_min[2] + brush->abs_max[2]) * 0.5f};
 }
 
-constexpr int MASK_SIGHT = 1 | 8 | 16;   // solid, lava, slime
-
 bool SeesBrush(const Edict* who, const Edict* brush) {
     const Vector3 middle = Middle(brush);
     Vector3 eyes = who->s.origin;
     eyes[2] += static_cast<float>(who->view_height);
-    const TraceResult tr = g_engine.trace_box(eyes, nullptr, nullptr, middle, const_cast<Edict*>(who), MASK_SIGHT);
+    const TraceResult tr = g_engine.trace_box(eyes, nullptr, nullptr, middle, const_cast<Edict*>(who), MASK_OPAQUE);
     return tr.fraction == 1.0f || tr.entity == brush;
 }
 

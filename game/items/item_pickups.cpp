@@ -15,11 +15,11 @@
 #include "game/services/world_services.h"
 #include "shared/entity_events.h"
 #include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 namespace {
 constexpr int RENDER_ITEM = 0x200;
 constexpr int EFFECT_ROTATE = 0x1;
-constexpr int MASK_FLOOR = CONTENTS_SOLID | CONTENTS_WINDOW;
 constexpr float DROP_TO_FLOOR_DELAY = 0.2f;
 constexpr float TEAM_RESPAWN_DELAY = 0.1f;
 constexpr float FLOOR_TRACE = 128.0f;
@@ -241,7 +241,7 @@ void Item_DropToFloor(Edict* ent) {
 
     Vector3 below = ent->s.origin;
     below[2] -= FLOOR_TRACE;
-    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, MASK_FLOOR);
+    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, MASK_WORLD);
     if (tr.start_solid) {
         if (!ClassIs(ent, "key_fuse")) {
             g_engine.debug_print("droptofloor: %s startsolid at %s\n", ent->classname ? ent->classname : "",

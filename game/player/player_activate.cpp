@@ -15,6 +15,7 @@
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -25,10 +26,8 @@ constexpr float SEARCH_RANGE = 80.0f;
 constexpr float SEARCH_CLOSE = 32.0f;
 constexpr int ACTIVATE_CAN = 1;
 constexpr int ACTIVATE_DONE = 2;
-constexpr int MASK_VIEW = CONTENTS_SOLID | CONTENTS_WINDOW;
 constexpr int KEY_TICKET = 8;
 constexpr int KEY_EPISODE = 11;
-constexpr int MASK_ORDER = 0x6000003;
 constexpr float ORDER_RANGE = 2048.0f;
 
 // Pickup names of the key items by key number (1..10).
@@ -108,7 +107,7 @@ void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
     }
     Vector3 end;
     Vec_MultiplyAdd(eye, ORDER_RANGE, forward, end);
-    const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_ORDER);
+    const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_CORPSE);
     Edict* hit = tr.entity;
     if (!hit || hit == &g_edicts[0]) {
         return;
@@ -182,7 +181,7 @@ void Player_Activate(Edict* ent) {
     Ang_ToVectors(client->aim_angles, &forward, nullptr, nullptr);
     Vector3 end;
     Vec_MultiplyAdd(eye, range, forward, end);
-    const TraceResult view = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_VIEW);
+    const TraceResult view = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_WORLD);
     const bool view_on_lift = ClassIs(view.entity, "func_lift");
 
     Edict* choice = nullptr;
@@ -214,7 +213,7 @@ void Player_Activate(Edict* ent) {
         const bool needs_sight = !deathmatch || (ClassIs(e, "func_button") && e->target &&
                                                  std::strcmp(e->target, "safe2") == 0);
         if (needs_sight) {
-            const TraceResult sight = g_engine.trace_box(eye, nullptr, nullptr, centre, ent, MASK_VIEW);
+            const TraceResult sight = g_engine.trace_box(eye, nullptr, nullptr, centre, ent, MASK_WORLD);
             if (sight.entity != e) {
                 continue;
             }

@@ -353,7 +353,7 @@ void Player_PutInServer(Edict* ent) {
     ent->air_until = level.time + AIR_SECONDS;
     ent->mins = PLAYER_MINS;
     ent->maxs = PLAYER_MAXS;
-    ent->clip_mask = MASK_PLAYER_SOLID;
+    ent->clip_mask = MASK_SHOT;
     ent->pain = Player_Pain;
     ent->die = Player_Die;
     ent->water_level = 0;

@@ -10,6 +10,7 @@
 #include "shared/entity_events.h"
 #include "shared/muzzle_flashes.h"
 #include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 // Causes of death the player code names (the damage routine stores them in
 // g_means_of_death).
@@ -36,9 +37,6 @@ constexpr int SVC_MUZZLEFLASH = 1;
 // The player's box and what stops it.
 constexpr Vector3 PLAYER_MINS = {-16.0f, -16.0f, -24.0f};
 constexpr Vector3 PLAYER_MAXS = {16.0f, 16.0f, 48.0f};
-constexpr int MASK_PLAYER_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTER;
-constexpr int MASK_DEAD_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP;
-constexpr int MASK_NAV_SOLID = MASK_PLAYER_SOLID | CONTENTS_MONSTERCLIP;
 
 // Entity flags of the test rides (g_vehicle_test) and the driven car.
 constexpr uint32_t FL_TEST_CAR = 0x2000;

@@ -22,6 +22,7 @@
 #include "game/base/utils.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ constexpr int PRICE_STEP = 25;
 
 constexpr float TALK_RANGE_SINGLE = 384.0f;
 constexpr float TALK_RANGE_DEATHMATCH = 4000.0f;
-constexpr int MASK_CHARACTERS_ONLY = 0x2000000;
-constexpr int MASK_TALK = 0x6000003;
 // The character the first ray may stop on even when it stands behind glass.
 constexpr int NAME_INDEX_SEEN_THROUGH = 18;
 
@@ -387,11 +386,11 @@ Edict* Player_FindTalkPartner(Edict* player) {
     Ang_ToVectors(player->client->aim_angles, &forward, nullptr, nullptr);
     Vector3 end;
     Vec_MultiplyAdd(eye, range, forward, end);
-    TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, player, MASK_CHARACTERS_ONLY);
+    TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, player, MASK_CHARACTERS);
     const bool seen_first = tr.fraction < 1.0f && IsTalker(tr.entity) &&
                             tr.entity->name_index == NAME_INDEX_SEEN_THROUGH;
     if (!seen_first) {
-        tr = g_engine.trace_box(eye, nullptr, nullptr, end, player, MASK_TALK);
+        tr = g_engine.trace_box(eye, nullptr, nullptr, end, player, MASK_CORPSE);
     }
     return tr.fraction < 1.0f && IsTalker(tr.entity) ? tr.entity : nullptr;
 }

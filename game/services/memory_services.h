@@ -14,8 +14,6 @@
 #include "game/base/sighting_record.h"
 #include "game/services/nav_services.h"
 
-// Bits of aiflags the memory, fight and cover routines read or set.
-
 // The player's orders to followers (`order`).
 constexpr int AI_ORDER_MOVE_OUT = 1;
 constexpr int AI_ORDER_FOLLOW = 3;
