@@ -44,7 +44,6 @@ constexpr int NAME_INDEX_SEEN_THROUGH = 18;
 // The talk display (status value 22) during the command; the frame's status
 // update overwrites the value, its timer drives the display's fade. The
 // value itself stays in the client record for the story scripts.
-constexpr int STAT_TALK_DISPLAY = 22;
 
 enum ORDER : int {
     ORDER_NONE = 0,
@@ -134,7 +133,7 @@ int OrderOf(Key key) {
 
 void SetTalkDisplay(Edict* player, int value) {
     GameClient* client = player->client;
-    client->ps.stats[STAT_TALK_DISPLAY] = static_cast<int16_t>(value);
+    client->ps.stats[STAT_DEPOSITED] = static_cast<int16_t>(value);
     client->last_talk_key = value;
     client->talk2_time = level.time + TALK_DISPLAY_TIME;
 }
