@@ -12,6 +12,7 @@
 #include "shared/player_state.h"
 #include "shared/render_flags.h"
 #include "shared/shared.h"
+#include "shared/stat_slots.h"
 
 constexpr int MAX_EDICTS = 2048;       // entity numbers are 1 .. MAX_EDICTS - 1
 constexpr int MAX_MODEL_PARTS = 8;     // parts of a segmented model
@@ -83,7 +84,6 @@ static_assert(std::is_standard_layout_v<EntityState>);
 // their order are fixed; the memory layout is the natural 64-bit one and the
 // wire form is written field by field, never as a record image.
 constexpr int MAX_STATS = 32;          // status values for the HUD
-constexpr int STAT_FRAGS = 14;         // the frag count (status replies)
 
 struct PlayerState {
     PlayerMoveState move;              // movement state, predicted by the client

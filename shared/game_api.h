@@ -22,6 +22,7 @@
 #include "shared/entity_state.h"
 #include "shared/player_move.h"
 #include "shared/shared.h"
+#include "shared/sound_channels.h"
 #include "shared/user_command.h"
 #include "shared/zone_tags.h"
 
@@ -74,11 +75,6 @@ enum PRINT_LEVEL : int32_t {
     PRINT_HIGH = 2,       // announcements and game messages
     PRINT_CHAT = 3,       // the client plays its chat sound
 };
-
-// Sound channel word of entity_sound / sound_at_origin: bits 0-2 the channel.
-constexpr int CHAN_VOICE = 2;
-constexpr int CHAN_NO_HEARING_LIMIT = 0x08;   // sent without the hearing-set restriction
-constexpr int CHAN_RELIABLE = 0x10;           // sent reliably
 
 constexpr int MAX_ENT_CLUSTERS = 16;          // clusters remembered per linked entity
 constexpr int MAX_OBJECT_BOUNDS = 2048;       // entries of the game's object-bounds table

@@ -76,7 +76,7 @@ Edict* Place(const Vector3& mins, const Vector3& maxs, int movetype, float z) {
     for (int attempt = 0; attempt < 32; ++attempt) {
         e->s.origin = {Uniform(-HALL_HALF, HALL_HALF), Uniform(-HALL_HALF, HALL_HALF), z - mins[2] + 0.125f};
         const TraceResult tr =
-            g_engine.trace_box(e->s.origin, &e->mins, &e->maxs, e->s.origin, e, MASK_PHYS_CHARACTER);
+            g_engine.trace_box(e->s.origin, &e->mins, &e->maxs, e->s.origin, e, MASK_STEP);
         if (!tr.start_solid) {
             break;
         }
@@ -89,7 +89,7 @@ Edict* Character(Edict* e) {
     e->server_flags |= SERVER_FLAG_CHARACTER;
     e->health = e->health_max = 100;
     e->healspeed = -1;
-    e->clip_mask = MASK_PHYS_CHARACTER;
+    e->clip_mask = MASK_STEP;
     e->s.angles[YAW] = static_cast<float>(Com_Random15() % 360);
     e->think = WalkerThink;
     e->next_think = FRAME_TIME;

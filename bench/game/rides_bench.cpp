@@ -125,7 +125,7 @@ void Rider(const Vector3& at, Edict* train) {
     rider->server_flags |= SERVER_FLAG_CHARACTER;
     rider->health = rider->health_max = 100;
     rider->healspeed = -1;
-    rider->clip_mask = MASK_PHYS_CHARACTER;
+    rider->clip_mask = MASK_STEP;
     rider->s.origin = at;
     rider->groundentity = train;
     g_engine.link_entity(rider);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int STAT_SCORE = STAT_FRAGS;   // the player's frags
-constexpr int STAT_DEATHS = 22;
 
 // Variables the replies read exist from the first query on.
 const char* ReplyVar(const char* name) { return Cvar_FindOrCreate(name, "0", 0)->text; }
@@ -75,8 +73,8 @@ void SV_QueryPlayersReply(char* out, int size, void* /*user*/) {
         int deaths = 0;
         if (slot.edict && SV_Head(slot.edict)->client) {
             const PlayerState& ps = CLIENT_HEAD(SV_Head(slot.edict)->client)->ps;
-            score = ps.stats[STAT_SCORE];
-            deaths = ps.stats[STAT_DEATHS];
+            score = ps.stats[STAT_FRAGS];
+            deaths = ps.stats[STAT_DEPOSITED];
         }
         char record[QUERY_PLAYER_RECORD + 1];
         const int length = std::snprintf(record, sizeof record, "\\player_%d\\%s\\frags_%d\\%d\\ping_%d\\%d\\deaths_%d\\%d",

@@ -41,7 +41,6 @@ constexpr size_t COPY_BLOCK = 65536;
 constexpr size_t MAX_FOLDER_NAME = 63;
 constexpr const char* CURRENT = "current";
 constexpr const char* AUTOSAVE = "save0";
-constexpr int STAT_HEALTH_VALUE = 1;   // status value of the player's health
 
 std::string SaveFolder(const char* folder) {
     return std::string(FS_GameDir()) + "/save/" + folder;
@@ -449,7 +448,7 @@ void SV_Save_f() {
     }
     if (sv_vars.maxclients->value == 1 && svs.clients) {
         GameClient* client = svs.clients[0].edict ? SV_Head(svs.clients[0].edict)->client : nullptr;
-        if (client && CLIENT_HEAD(client)->ps.stats[STAT_HEALTH_VALUE] < 1) {
+        if (client && CLIENT_HEAD(client)->ps.stats[STAT_HEALTH] < 1) {
             Com_Print("\nCan't savegame while dead!\n");
             return;
         }

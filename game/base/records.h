@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/base/ai_flags.h"
 #include "shared/entity_state.h"
 #include "shared/player_move.h"
 #include "shared/game_api.h"
@@ -83,7 +84,6 @@ constexpr int32_t LIGHTFLAG_FIXED = 0x8000;
 constexpr int32_t ACTIVATE_AND_OPEN = 2;
 
 // The character AI flag that earns a second physics pass in a frame.
-constexpr int32_t AIFLAG_DOUBLE_PASS = 0x200000;
 
 constexpr int DEAD_NO = 0;
 constexpr int DEAD_DEAD = 2;

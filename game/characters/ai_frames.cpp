@@ -15,6 +15,7 @@
 #include "game/services/cast_routines.h"
 #include "game/services/character_services.h"
 #include "game/services/world_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -51,7 +52,6 @@ constexpr float SPOT_RANGE = 8194.0f;
 constexpr float SPOT_JITTER = 1.5f;
 constexpr float SPOT_BOX = 8.0f;
 constexpr float SPOT_LIFE = 0.1f;
-constexpr int CORPSE_MASK = 0x6000003;
 constexpr int32_t RENDER_LIGHT_SPOT = 0x80;
 constexpr int32_t EFFECT_LIGHT_SPOT = 0x200000;
 constexpr int SPEECH_BUMP = 3;
@@ -173,7 +173,7 @@ void HoldStill(Edict* ent) {
 void KeepCover(Edict* ent) {
     Edict* spot = ent->combat_goalent;
     const float distance = Vec_Distance(spot->s.origin, ent->s.origin);
-    const bool blocked = !AI_TraceClear(spot->s.origin, ent->mins, ent->maxs, ent, CAST_MASK_CLIP);
+    const bool blocked = !AI_TraceClear(spot->s.origin, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP);
     if (distance > COVER_SPOT_NEAR || (blocked && distance < COVER_SPOT_BLOCKED_NEAR)) {
         AI_SetMove(ent, ent->move_run);
         return;
@@ -181,7 +181,7 @@ void KeepCover(Edict* ent) {
     ent->view_height = COVER_EYE_HEIGHT;
     if (AI_ClearShot(ent->cover_ent, ent, 0)) {
         ent->view_height = static_cast<int>(ent->maxs[2]) - 4;
-        ent->aiflags &= ~CAST_AI_GOING_TO_COVER;
+        ent->aiflags &= ~AIFLAG_GOING_TO_COVER;
         ent->combat_goalent = nullptr;
         AI_SetMove(ent, ent->move_run);
         return;
@@ -227,14 +227,14 @@ bool SeekGoal(Edict* ent) {
         }
         return true;
     }
-    if (!(goal->aiflags & AI_KEEP_GOAL)) {
+    if (!(goal->aiflags & AIFLAG_KEEP_GOAL)) {
         ent->goal_ent = nullptr;
     }
     return true;
 }
 
 void Idle(Edict* ent) {
-    if ((ent->aiflags & CAST_AI_GOING_TO_COVER) || (ent->spawnflags & 1) || !ent->idle) {
+    if ((ent->aiflags & AIFLAG_GOING_TO_COVER) || (ent->spawnflags & 1) || !ent->idle) {
         return;
     }
     if (ent->idle_time == 0.0f) {
@@ -246,7 +246,7 @@ void Idle(Edict* ent) {
 }
 
 void TakeUpTarget(Edict* ent) {
-    if (ent->goal_ent || (ent->aiflags & CAST_AI_GOING_TO_COVER) || !ent->target) {
+    if (ent->goal_ent || (ent->aiflags & AIFLAG_GOING_TO_COVER) || !ent->target) {
         return;
     }
     ent->goal_ent = G_PickTarget(ent->target);
@@ -271,10 +271,10 @@ void RetryStandUp(Edict* ent) {
 }
 
 void HoldPosition(Edict* ent) {
-    if (!(ent->aiflags & AI_HOLD_POSITION) || ent->enemy || !ent->holdpos_ent) {
+    if (!(ent->aiflags & AIFLAG_HOLD_POSITION) || ent->enemy || !ent->holdpos_ent) {
         return;
     }
-    if ((ent->aiflags & CAST_AI_GOING_TO_COVER) && ent->cover_ent &&
+    if ((ent->aiflags & AIFLAG_GOING_TO_COVER) && ent->cover_ent &&
         !(ent->cover_ent->server_flags & SERVER_FLAG_CHARACTER)) {
         return;
     }
@@ -285,12 +285,12 @@ void HoldPosition(Edict* ent) {
 
 // The shared walk of the walking and charging frames.
 void Walk(Edict* ent, float distance) {
-    ent->aiflags &= ~CAST_AI_STEP_BLOCKED;
+    ent->aiflags &= ~AIFLAG_STEP_BLOCKED;
     const Vector3 before = ent->s.origin;
     distance = std::min(distance, MAX_STEP);
-    if (ent->groundentity && distance != 0.0f && !(ent->aiflags & CAST_AI_STAND_GROUND)) {
+    if (ent->groundentity && distance != 0.0f && !(ent->aiflags & AIFLAG_STAND_GROUND)) {
         if (!M_WalkInDirection(ent, Yaw(ent), distance) && !ent->leader) {
-            ent->aiflags |= CAST_AI_STEP_BLOCKED;
+            ent->aiflags |= AIFLAG_STEP_BLOCKED;
             if (EndsInGenericEnd(ent)) {
                 AI_EndMove(ent);
             }
@@ -338,10 +338,10 @@ void AI_SetMove(Edict* ent, const CastMove* move, bool restart) {
 }
 
 bool AI_TryStand(Edict* ent) {
-    ent->aiflags &= ~AI_CHOSE_CROUCH;
+    ent->aiflags &= ~AIFLAG_CHOSE_CROUCH;
     ent->maxs[2] = ent->stand_height;
     const TraceResult tr =
-        g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, ent->s.origin, ent, AI_STAND_TEST_MASK);
+        g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, ent->s.origin, ent, MASK_SHOT);
     if (tr.start_solid || tr.all_solid) {
         ent->maxs[2] = AI_CROUCHED_TOP;
         return false;
@@ -378,8 +378,8 @@ void AI_FrameStand(Edict* ent, float distance) {
     if (ent->leader && !ent->leader->nav_node_set) {
         return;
     }
-    if (ent->aiflags & AI_CHOSE_CROUCH) {
-        ent->aiflags &= ~AI_CHOSE_CROUCH;
+    if (ent->aiflags & AIFLAG_CHOSE_CROUCH) {
+        ent->aiflags &= ~AIFLAG_CHOSE_CROUCH;
         if (AI_Crouched(ent)) {
             ent->maxs[2] = ent->stand_height;
             g_engine.link_entity(ent);
@@ -387,7 +387,7 @@ void AI_FrameStand(Edict* ent, float distance) {
             return;
         }
     }
-    const bool going_to_cover = (ent->aiflags & CAST_AI_GOING_TO_COVER) != 0;
+    const bool going_to_cover = (ent->aiflags & AIFLAG_GOING_TO_COVER) != 0;
     if (AI_Crouched(ent)) {
         if (ent->move_crstand && ent->currentmove != ent->move_crstand) {
             AI_SetMove(ent, ent->move_crstand);
@@ -412,7 +412,7 @@ void AI_FrameStand(Edict* ent, float distance) {
     }
     Edict* leader = ent->leader;
     if (leader && !going_to_cover && leader->water_level <= 1 &&
-        (!(ent->aiflags & AI_HOLD_POSITION) || ent->enemy) && AI_LeaderOutOfRange(ent, leader)) {
+        (!(ent->aiflags & AIFLAG_HOLD_POSITION) || ent->enemy) && AI_LeaderOutOfRange(ent, leader)) {
         ent->last_goal = leader;
         AI_EndFollow(ent);
         if (ent->currentmove != ent->move_stand && ent->currentmove != ent->move_crstand &&
@@ -464,10 +464,10 @@ void AI_FrameCharge(Edict* ent, float distance) {
 }
 
 void AI_FrameStrafe(Edict* ent, float distance) {
-    ent->aiflags &= ~CAST_AI_STEP_BLOCKED;
+    ent->aiflags &= ~AIFLAG_STEP_BLOCKED;
     distance = std::min(distance, MAX_STEP);
     if (distance != 0.0f && !M_WalkInDirection(ent, Cast_AngleMod(Yaw(ent) + 90.0f), distance)) {
-        ent->aiflags |= CAST_AI_STEP_BLOCKED;
+        ent->aiflags |= AIFLAG_STEP_BLOCKED;
         const CastMove* move = ent->currentmove;
         AI_EndMove(ent);
         if (ent->currentmove == move) {
@@ -559,7 +559,7 @@ void AI_FrameRunSpot(Edict* ent, float distance) {
     Vec_MultiplyAdd(start, SPOT_RANGE, forward, end);
     const Vector3 mins = {-SPOT_BOX, -SPOT_BOX, -SPOT_BOX};
     const Vector3 maxs = {SPOT_BOX, SPOT_BOX, SPOT_BOX};
-    const TraceResult tr = g_engine.trace_box(start, &mins, &maxs, end, ent, CORPSE_MASK);
+    const TraceResult tr = g_engine.trace_box(start, &mins, &maxs, end, ent, MASK_CORPSE);
     Edict* hit = tr.entity;
     if (hit && (hit->client || (hit->server_flags & SERVER_FLAG_CHARACTER)) && !(hit->flags & FL_NOTARGET)) {
         EP_OnCharacterSpeech(ent, hit, SPEECH_BUMP);

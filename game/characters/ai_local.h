@@ -4,19 +4,11 @@
 
 #include <cstdint>
 
+#include "game/base/ai_flags.h"
 #include "game/base/records.h"
-
-constexpr int32_t AI_CHOSE_CROUCH = 0x100;
-constexpr int32_t AI_SCRIPTED_GOAL = 0x200;
-constexpr int32_t AI_KEEP_GOAL = 0x2000;
-constexpr int32_t AI_ROUTE_JUMP = 0x20000;
-constexpr int32_t AI_HOLD_POSITION = 0x40000;
-constexpr int32_t AI_MELEE = 0x40;
-constexpr int32_t AI_FAST_RUN = 0x10000000;
-constexpr int32_t AI_CLOSE_IN = 0x20000000;
+#include "shared/trace_masks.h"
 
 constexpr float AI_CROUCHED_TOP = 24.0f;
-constexpr int AI_STAND_TEST_MASK = 0x2010003;
 constexpr int32_t AI_LIGHT_FLAME = 0x800;
 
 // Crouched: the box top lies below the standing height.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/cast_local.h"
@@ -11,8 +12,6 @@
 #include "game/services/memory_services.h"
 
 namespace {
-
-constexpr int32_t AI_SCRIPTED_GOAL = 0x200;
 constexpr uint32_t SIGHT_FLAG_TURNED_BACK = 0x80;
 
 constexpr float EVENT_TOUCH_INTERVAL = 0.5f;
@@ -119,7 +118,7 @@ Edict* ReturnHelperOf(Edict* character) {
 void SendHome(Edict* character) {
     if (Edict* home = character->start_ent) {
         character->goal_ent = home;
-        home->aiflags |= CAST_AI_GOAL_MARKER;
+        home->aiflags |= AIFLAG_GOAL_MARKER;
     }
 }
 
@@ -139,7 +138,7 @@ void AI_DropSpotToFloor(Edict* ent) {
     start[2] += DROP_START_LIFT;
     Vector3 end = ent->s.origin;
     end[2] -= DROP_DEPTH;
-    const TraceResult tr = g_engine.trace_box(start, &ent->mins, &ent->maxs, end, ent, CAST_MASK_SHOT);
+    const TraceResult tr = g_engine.trace_box(start, &ent->mins, &ent->maxs, end, ent, MASK_SHOT);
     if (tr.start_solid || tr.all_solid) {
         g_engine.debug_print("Warning: %s in solid at %s\n", ent->classname, G_VectorToString(ent->s.origin));
         return;
@@ -167,7 +166,7 @@ void AI_BoundaryTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
         return;
     }
     // Turned back: whatever cover it was heading for is given up.
-    other->aiflags &= ~CAST_AI_GOING_TO_COVER;
+    other->aiflags &= ~AIFLAG_GOING_TO_COVER;
     other->combat_goalent = nullptr;
     Edict* enemy = other->enemy;
     if (!enemy || !enemy->in_use) {
@@ -189,7 +188,7 @@ void AI_BoundaryTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
     other->goal_ent = other->start_ent;
     other->combat_goalent = other->start_ent;
     if (other->start_ent) {
-        other->start_ent->aiflags |= CAST_AI_GOAL_MARKER;
+        other->start_ent->aiflags |= AIFLAG_GOAL_MARKER;
     }
     Edict* helper = ReturnHelperOf(other);
     helper->next_think = level.time + RETURN_AFTER_NO_COVER;
@@ -206,7 +205,7 @@ void AI_BoundaryReturnThink(Edict* ent) {
         ent->next_think = level.time + RETURN_CHECK_INTERVAL;
         return;
     }
-    constexpr int32_t SCARED_COVER = CAST_AI_GOING_TO_COVER | CAST_AI_SCARED;
+    constexpr int32_t SCARED_COVER = AIFLAG_GOING_TO_COVER | AIFLAG_SCARED;
     if ((owner->aiflags & SCARED_COVER) != SCARED_COVER && owner->enemy && owner->enemy->in_use) {
         AI_TakeCoverFrom(owner, owner->enemy, 1);
     }
@@ -376,7 +375,7 @@ void AI_LockedDoorTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
         return;
     }
     if (door->mover.state == MOVER_AT_BOTTOM || door->mover.state == MOVER_GOING_DOWN) {
-        other->aiflags |= AI_SCRIPTED_GOAL;
+        other->aiflags |= AIFLAG_SCRIPTED_GOAL;
         other->goal_ent = door;
     }
 }

@@ -148,7 +148,7 @@ Edict* PointMarker(Edict* ent, const Vector3& point, const Vector3* mins = nullp
         marker->owner = ent;
         marker->solid = SOLID_NOT;
         marker->server_flags |= SERVER_FLAG_NOT_SENT;
-        marker->aiflags |= CAST_AI_GOAL_MARKER;
+        marker->aiflags |= AIFLAG_GOAL_MARKER;
         marker->think = Cast_RouteStepThink;
         ent->movetarget = marker;
     }
@@ -182,7 +182,7 @@ bool ChooseLeader(Edict* ent, Target& t) {
     if (AI_NearMovingEntity(ent, leader)) {
         t = {leader, DEFAULT_REACH, true};
         if (distance > LEADER_FAR) {
-            ent->aiflags |= AI_FAST_RUN;
+            ent->aiflags |= AIFLAG_FAST_RUN;
         }
         if (Edict* mover = MoverUnder(leader)) {
             if (!Moving(mover) && !Moving(leader)) {
@@ -219,7 +219,7 @@ Edict* DarkSeekerHelper(Edict* ent) {
         return nullptr;
     }
     ent->goal_ent = helper;
-    helper->aiflags |= AI_KEEP_GOAL;
+    helper->aiflags |= AIFLAG_KEEP_GOAL;
     return helper;
 }
 
@@ -233,7 +233,7 @@ bool ChooseEnemy(Edict* ent, Target& t) {
         AI_ChooseEnemy(ent);
     }
     Edict* target = ent->enemy;
-    if (!target && (ent->aiflags & CAST_AI_GOING_TO_COVER)) {
+    if (!target && (ent->aiflags & AIFLAG_GOING_TO_COVER)) {
         target = ent->cover_ent;
     }
     if (!target || !target->in_use) {
@@ -286,7 +286,7 @@ bool ChooseSpot(Edict* ent, Target& t, bool again = false) {
     if (spot) {
         if (enemy && Distance(ent, enemy) < COVER_THREAT_NEAR && AI_InFront(ent, enemy) &&
             level.time - ent->cover_reached_time > FALLBACK_RECENT && AI_ClearShot(enemy, ent, 0)) {
-            ent->aiflags &= ~CAST_AI_GOING_TO_COVER;
+            ent->aiflags &= ~AIFLAG_GOING_TO_COVER;
             ent->combat_goalent = nullptr;
             return true;
         }
@@ -295,8 +295,8 @@ bool ChooseSpot(Edict* ent, Target& t, bool again = false) {
             ent->combat_goalent = nullptr;
             return false;
         }
-        if (enemy && (ent->aiflags & CAST_AI_GOING_TO_COVER) && AI_CanSee(enemy, spot)) {
-            ent->aiflags &= ~CAST_AI_GOING_TO_COVER;
+        if (enemy && (ent->aiflags & AIFLAG_GOING_TO_COVER) && AI_CanSee(enemy, spot)) {
+            ent->aiflags &= ~AIFLAG_GOING_TO_COVER;
             ent->combat_goalent = nullptr;
             ent->attack_hold_time = level.time + ATTACK_HOLD_AFTER_SPOT_SEEN;
             return true;
@@ -382,14 +382,14 @@ Target ChooseTarget(Edict* ent, bool& ended) {
             ended = true;
             return t;
         }
-        if (ent->aiflags & CAST_AI_GOING_TO_COVER && ent->combat_goalent && t.ent != ent->combat_goalent) {
+        if (ent->aiflags & AIFLAG_GOING_TO_COVER && ent->combat_goalent && t.ent != ent->combat_goalent) {
             t = {ent->combat_goalent, SPOT_REACH, true};
         }
         ChooseGuardSpot(ent, t);
     }
-    if ((ent->aiflags & AI_HOLD_POSITION) && !ent->enemy && ent->holdpos_ent) {
+    if ((ent->aiflags & AIFLAG_HOLD_POSITION) && !ent->enemy && ent->holdpos_ent) {
         if (Distance(ent, ent->holdpos_ent) <= HOLD_RANGE) {
-            ent->aiflags &= ~CAST_AI_GOING_TO_COVER;
+            ent->aiflags &= ~AIFLAG_GOING_TO_COVER;
             ent->combat_goalent = nullptr;
             AI_Stand(ent);
             ended = true;
@@ -403,15 +403,15 @@ Target ChooseTarget(Edict* ent, bool& ended) {
     if (!t.ent && ent->leader && AI_LeaderOutOfRange(ent, ent->leader)) {
         t = {ent->leader, DEFAULT_REACH, true};
         if (Distance(ent, ent->leader) > LEADER_FAR) {
-            ent->aiflags |= AI_FAST_RUN;
+            ent->aiflags |= AIFLAG_FAST_RUN;
         }
     }
-    if ((ent->aiflags & AI_SCRIPTED_GOAL) && ent->goal_ent && ent->goal_ent->in_use) {
+    if ((ent->aiflags & AIFLAG_SCRIPTED_GOAL) && ent->goal_ent && ent->goal_ent->in_use) {
         Edict* goal = ent->goal_ent;
         const bool trigger = goal->solid == SOLID_TRIGGER;
         t = {goal, trigger ? 0.0f : (goal->radius > 0.0f ? goal->radius : SCRIPTED_REACH), true};
     }
-    if (!(ent->aiflags & AI_SCRIPTED_GOAL)) {
+    if (!(ent->aiflags & AIFLAG_SCRIPTED_GOAL)) {
         ChooseButton(ent, t);
     }
     if (ent->onfire_frames > 0 && ent->onfireent && ent->onfireent->in_use) {
@@ -423,9 +423,9 @@ Target ChooseTarget(Edict* ent, bool& ended) {
 // The goal was reached: a goal without keep-goal is dropped, the start
 // marker gives up its marker flag.
 void GoalReached(Edict* ent, Edict* target) {
-    if (target == ent->goal_ent && !(target->aiflags & AI_KEEP_GOAL)) {
+    if (target == ent->goal_ent && !(target->aiflags & AIFLAG_KEEP_GOAL)) {
         if (target == ent->start_ent) {
-            target->aiflags &= ~CAST_AI_GOAL_MARKER;
+            target->aiflags &= ~AIFLAG_GOAL_MARKER;
         }
         ent->goal_ent = nullptr;
     }
@@ -440,9 +440,9 @@ bool Approach(Edict* ent, const Target& t) {
     const float d = Distance(ent, target);
     if (!AI_Crouched(ent)) {
         if (target == ent->leader && d < LEADER_WALK_RANGE) {
-            ent->aiflags &= ~AI_FAST_RUN;
+            ent->aiflags &= ~AIFLAG_FAST_RUN;
             AI_SetMove(ent, ent->move_runwalk ? ent->move_runwalk : ent->move_run);
-        } else if (target == ent->enemy || (target->aiflags & CAST_AI_GOAL_MARKER)) {
+        } else if (target == ent->enemy || (target->aiflags & AIFLAG_GOAL_MARKER)) {
             AI_SetMove(ent, ent->move_run);
         } else {
             AI_SetMove(ent, ent->move_runwalk ? ent->move_runwalk : ent->move_run);
@@ -476,9 +476,9 @@ bool Approach(Edict* ent, const Target& t) {
         return true;
     }
     if (target->solid != SOLID_TRIGGER && d < BLOCKED_SPOT_NEAR &&
-        !AI_TraceClear(target->s.origin, ent->mins, ent->maxs, ent, CAST_MASK_CLIP)) {
+        !AI_TraceClear(target->s.origin, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP)) {
         if (target == ent->combat_goalent) {
-            ent->aiflags &= ~CAST_AI_GOING_TO_COVER;
+            ent->aiflags &= ~AIFLAG_GOING_TO_COVER;
             ent->combat_goalent = nullptr;
         }
         return false;
@@ -495,7 +495,7 @@ bool TakeJump(Edict* ent, NavNode* node) {
     }
     const float rise = landing->origin[2] - node->origin[2];
     if (rise > CLIMB_HEIGHT) {
-        const bool fits = ent->gender && AI_TraceClear(node->origin, ent->mins, ent->maxs, ent, CAST_MASK_CLIP);
+        const bool fits = ent->gender && AI_TraceClear(node->origin, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP);
         if (!fits || !ent->move_start_climb) {
             ent->hold_until = level.time + CLIMB_REFUSED_HOLD;
             DropRoute(ent);
@@ -505,7 +505,7 @@ bool TakeJump(Edict* ent, NavNode* node) {
         ent->s.origin = node->origin;
         ent->s.angles[1] = Cast_AngleMod(static_cast<float>(node->yaw));
         ent->ideal_yaw = ent->s.angles[1];
-        ent->aiflags |= AI_ROUTE_JUMP;
+        ent->aiflags |= AIFLAG_ROUTE_JUMP;
         ent->nav_jump_node = static_cast<int16_t>(landing->index + 1);
         g_engine.link_entity(ent);
         AI_NavJump(ent);
@@ -539,11 +539,11 @@ bool TakeJump(Edict* ent, NavNode* node) {
     }
     Vector3 lifted = ent->s.origin;
     lifted[2] += 1.0f;
-    if (AI_TraceClear(lifted, ent->mins, ent->maxs, ent, CAST_MASK_CLIP)) {
+    if (AI_TraceClear(lifted, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP)) {
         ent->s.origin = lifted;
     }
     ent->groundentity = nullptr;
-    ent->aiflags |= AI_ROUTE_JUMP;
+    ent->aiflags |= AIFLAG_ROUTE_JUMP;
     ent->nav_jump_node = static_cast<int16_t>(landing->index + 1);
     g_engine.link_entity(ent);
     AI_SetMove(ent, ent->move_jump, true);
@@ -674,9 +674,9 @@ Edict* PlatToCall(const NavNode* node, int dest) {
 // Node by node toward the target.
 void FollowRoute(Edict* ent, const Target& t, float distance) {
     Edict* target = t.ent;
-    const bool toward_living = Living(target) || (target->aiflags & AI_FAST_RUN);
+    const bool toward_living = Living(target) || (target->aiflags & AIFLAG_FAST_RUN);
     const bool hurt_friend = ent->cast_group == 1 && ent->health < ent->health_max / 2;
-    if (toward_living && (ent->aiflags & (AI_FAST_RUN | AI_CLOSE_IN)) && !hurt_friend) {
+    if (toward_living && (ent->aiflags & (AIFLAG_FAST_RUN | AIFLAG_CLOSE_IN)) && !hurt_friend) {
         distance = std::min(distance * CLOSE_IN_SCALE, MAX_STEP);
     }
     NavHop hop{-1, 0};
@@ -787,7 +787,7 @@ void Cast_RouteStepThink(Edict* marker) {
 }
 
 void AI_FrameRun(Edict* ent, float distance) {
-    if (ent->aiflags & AI_FAST_RUN) {
+    if (ent->aiflags & AIFLAG_FAST_RUN) {
         distance = std::min(distance * FAST_RUN_SCALE, MAX_STEP);
     }
     if (AI_Crouched(ent) && ent->move_crwalk && ent->currentmove != ent->move_crwalk) {
@@ -815,15 +815,15 @@ void AI_FrameRun(Edict* ent, float distance) {
             return;
         }
     }
-    if ((ent->aiflags & AI_HOLD_POSITION) && ent->holdpos_ent &&
-        !((ent->aiflags & AI_MELEE) && ent->enemy && Distance(ent, ent->enemy) < MELEE_HOLD_BREAK) &&
+    if ((ent->aiflags & AIFLAG_HOLD_POSITION) && ent->holdpos_ent &&
+        !((ent->aiflags & AIFLAG_MELEE) && ent->enemy && Distance(ent, ent->enemy) < MELEE_HOLD_BREAK) &&
         Distance(ent, ent->holdpos_ent) <= HOLD_RANGE && level.time - ent->pain_debounce_until > HURT_RECENTLY) {
         AI_SetMove(ent, ent->move_stand);
         ent->hold_until = level.time + 1.0f;
         return;
     }
-    if (ent->aiflags & AI_ROUTE_JUMP) {
-        ent->aiflags &= ~AI_ROUTE_JUMP;
+    if (ent->aiflags & AIFLAG_ROUTE_JUMP) {
+        ent->aiflags &= ~AIFLAG_ROUTE_JUMP;
         return;
     }
     ent->flags &= ~FL_FLY;
@@ -877,7 +877,7 @@ void AI_FrameRun(Edict* ent, float distance) {
 }
 
 int AI_StepToward(Edict* ent, Vector3& point) {
-    const int mask = (ent->aiflags & CAST_AI_SHOT_MASK_STEPS) ? CAST_MASK_SHOT : CAST_MASK_STEP;
+    const int mask = (ent->aiflags & AIFLAG_SHOT_MASK_STEPS) ? MASK_SHOT : MASK_STEP;
     Vector3 at = point;
     TraceResult tr = g_engine.trace_box(at, &ent->mins, &ent->maxs, at, ent, mask);
     if (tr.start_solid || tr.all_solid) {
@@ -890,7 +890,7 @@ int AI_StepToward(Edict* ent, Vector3& point) {
         }
     }
     if (!tr.start_solid && !tr.all_solid) {
-        const float step = (ent->aiflags & CAST_AI_NO_STEP_UP) ? 1.0f : STEP_HEIGHT;
+        const float step = (ent->aiflags & AIFLAG_NO_STEP_UP) ? 1.0f : STEP_HEIGHT;
         const Vector3 from = {at[0], at[1], at[2] + 0.1f};
         const Vector3 down = {at[0], at[1], at[2] - step - STEP_FLOOR_EXTRA};
         const TraceResult floor = g_engine.trace_box(from, &ent->mins, &ent->maxs, down, ent, mask);
@@ -1046,7 +1046,7 @@ void AI_NavJump(Edict* ent) {
     AI_Leap(ent, JUMP_LEAP);
     ent->velocity[2] += JUMP_LEAP_UP;
     ent->groundentity = nullptr;
-    ent->aiflags &= ~AI_ROUTE_JUMP;
+    ent->aiflags &= ~AIFLAG_ROUTE_JUMP;
     AI_SetMove(ent, ent->move_stand, true);
     ent->wait = level.time + JUMP_WAIT;
     if (ent->nav_jump_node > 0) {

@@ -8,13 +8,13 @@
 #include "game/combat/combat.h"
 #include "game/services/cast_routines.h"
 #include "game/services/character_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
 constexpr Vector3 CORPSE_MINS = {-64, -64, -24};
 constexpr Vector3 CORPSE_MAXS = {64, 64, -4};
 constexpr uint32_t FL_BLOOD_POOL_LEFT = 0x20000;
-constexpr int CORPSE_MASK = 0x6000003;
 
 constexpr int CORPSE_WAIT_TICKS = 61;     // a corpse lies at least a minute
 constexpr float CORPSE_TICK = 1.0f;
@@ -62,7 +62,7 @@ void LayBloodTrail(Edict* corpse) {
     const Vector3* way = nullptr;
     for (const Vector3& dir : DIRECTIONS) {
         const Vector3 end = {origin[0] + dir[0] * TRAIL_LOOK, origin[1] + dir[1] * TRAIL_LOOK, origin[2]};
-        const TraceResult tr = g_engine.trace_box(origin, nullptr, nullptr, end, corpse, CORPSE_MASK);
+        const TraceResult tr = g_engine.trace_box(origin, nullptr, nullptr, end, corpse, MASK_CORPSE);
         if (tr.fraction * TRAIL_LOOK > TRAIL_FREE) {
             way = &dir;
             break;
@@ -74,7 +74,7 @@ void LayBloodTrail(Edict* corpse) {
     Vector3 point = origin;
     for (int i = 0; i < TRAIL_MARKS; ++i) {
         const Vector3 below = {point[0], point[1], point[2] - TRAIL_DROP};
-        const TraceResult tr = g_engine.trace_box(point, nullptr, nullptr, below, corpse, CORPSE_MASK);
+        const TraceResult tr = g_engine.trace_box(point, nullptr, nullptr, below, corpse, MASK_CORPSE);
         if (tr.fraction < 1.0f) {
             const int size = TRAIL_FIRST_SIZE - i;
             G_SpawnSurfaceMark(SURFACE_MARK_BLOOD, size, size, tr.entity, tr.end, tr.plane.normal);

@@ -16,10 +16,9 @@
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
 
 namespace {
-
-constexpr int CHAN_BODY = 4;
 
 // Warnings.
 constexpr int WARNED = 3;                  // its own profanity_level once it growled at a player
@@ -270,7 +269,7 @@ int Cast_Dog_Attack(Edict* self) {
         AI_SetMove(self, self->move_stand);
         return 0;
     }
-    self->aiflags |= AI_FAST_RUN;
+    self->aiflags |= AIFLAG_FAST_RUN;
     self->move_stand = Move(DOG_ALERT);
     if (level.time - self->last_talk_time > ATTACK_SOUND_PAUSE) {
         GrowlOrBark(self);
@@ -283,7 +282,7 @@ int Cast_Dog_Attack(Edict* self) {
     if (!close) {
         if (d >= LEAP_BELOW) {
             if (d < CLOSE_IN_BELOW) {
-                self->aiflags |= AI_CLOSE_IN;
+                self->aiflags |= AIFLAG_CLOSE_IN;
             }
             return 0;
         }
@@ -306,7 +305,7 @@ int Cast_Dog_Attack(Edict* self) {
         move = d < BITE_NEAR && r < 4 ? DOG_LOW_BITE : r > 5 ? DOG_LEAP : DOG_HIGH_BITE;
     }
     Play(self, move);
-    self->aiflags &= ~AI_CLOSE_IN;
+    self->aiflags &= ~AIFLAG_CLOSE_IN;
     return 1;
 }
 

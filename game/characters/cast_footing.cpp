@@ -45,7 +45,7 @@ Vector3 Corner(const Edict* ent, const Box& box, int c, float z) {
 bool FloorBelow(Edict* ent, const Vector3& start, float length, float& floor_z) {
     Vector3 end = start;
     end[2] -= length;
-    const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, ent, CAST_MASK_CLIP);
+    const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, ent, MASK_CHARACTER_CLIP);
     floor_z = tr.end[2];
     return tr.fraction < 1.0f && !tr.all_solid;
 }
@@ -127,7 +127,7 @@ int M_AlignToSlope(Edict* ent) {
     }
     Vector3 below = ent->s.origin;
     below[2] -= SLOPE_PROBE;
-    const TraceResult floor = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, CAST_MASK_CLIP);
+    const TraceResult floor = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, MASK_CHARACTER_CLIP);
     if (floor.fraction < 1.0f && !floor.all_solid) {
         LeanWithFloor(ent, floor.plane.normal);
     }

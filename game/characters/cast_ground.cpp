@@ -67,7 +67,7 @@ void Footstep(Edict* ent) {
     Vector3 below = ent->s.origin;
     below[2] -= GROUND_PROBE;
     const TraceResult floor =
-        g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, CAST_MASK_STEP_LIQUID);
+        g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, MASK_STEP_LIQUID);
     ent->ground_footstep = FootstepKind(ent, floor);
 }
 
@@ -104,7 +104,7 @@ void FollowSlope(Edict* ent) {
         Vec_MultiplyAdd(ent->s.origin, i == 0 ? reach : -reach, forward, start);
         Vector3 end = start;
         end[2] = ent->s.origin[2] + ent->mins[2] - SLOPE_PROBE_DEPTH;
-        const TraceResult tr = g_engine.trace_box(start, &PROBE_MINS, &PROBE_MAXS, end, ent, CAST_MASK_STEP);
+        const TraceResult tr = g_engine.trace_box(start, &PROBE_MINS, &PROBE_MAXS, end, ent, MASK_STEP);
         if (tr.fraction == 1.0f || tr.all_solid) {
             return;
         }
@@ -131,7 +131,7 @@ void Unstick(Edict* ent) {
                     const Vector3 spot = {ent->s.origin[0] + dx * distance, ent->s.origin[1] + dy * distance,
                                           ent->s.origin[2] + dz * distance};
                     const TraceResult tr =
-                        g_engine.trace_box(spot, &ent->mins, &ent->maxs, spot, ent, CAST_MASK_STEP);
+                        g_engine.trace_box(spot, &ent->mins, &ent->maxs, spot, ent, MASK_STEP);
                     if (!tr.all_solid && !tr.start_solid) {
                         ent->s.origin = spot;
                         g_engine.link_entity(ent);
@@ -152,7 +152,7 @@ void Cast_CheckGround(Edict* ent) {
     }
     Vector3 below = ent->s.origin;
     below[2] -= GROUND_PROBE;
-    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, CAST_MASK_STEP);
+    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, MASK_STEP);
     const bool alive = ent->health > 0;
 
     if (tr.all_solid) {
@@ -182,7 +182,7 @@ void Cast_CheckGround(Edict* ent) {
     ent->groundentity_linkcount = ent->groundentity->link_count;
     ent->velocity[2] = 0.0f;
     Footstep(ent);
-    if ((ent->aiflags & CAST_AI_SLOPE_BODY) && alive) {
+    if ((ent->aiflags & AIFLAG_SLOPE_BODY) && alive) {
         FollowSlope(ent);
     }
 }
@@ -191,7 +191,7 @@ void Cast_DropToFloor(Edict* ent) {
     ent->s.origin[2] += 1.0f;
     Vector3 end = ent->s.origin;
     end[2] -= DROP_DISTANCE;
-    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, end, ent, CAST_MASK_CLIP);
+    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, end, ent, MASK_CHARACTER_CLIP);
     if (tr.fraction == 1.0f || tr.all_solid) {
         return;
     }

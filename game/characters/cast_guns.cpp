@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/base/voice_tables.h"
@@ -22,18 +23,14 @@
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 namespace {
-
-constexpr int CHAN_AUTO = 0;
-constexpr int CHAN_WEAPON = 1;
-constexpr int CHAN_RELOAD = 2;
 
 constexpr int FLASH_KIND = 45;              // the muzzle flash the clients show
 constexpr int ROCKET_FLASH = 8;
 constexpr float FLAME_RANGE = 384.0f;
-constexpr int32_t AI_IN_CONVERSATION = 0x10000;
-constexpr int MASK_ROCKET_LINE = 0x6000003;
 
 constexpr int TOMMYGUN_BURST = 40;
 constexpr int BAZOOKA_BURST = 3;
@@ -91,7 +88,7 @@ int AccShift(const Edict* self) {
 }
 
 bool Strafing(const Edict* self) {
-    return (self->aiflags & GUN_AI_STRAFING) != 0;
+    return (self->aiflags & AIFLAG_STRAFE_FIRE) != 0;
 }
 
 void FaceEnemy(Edict* self, Edict* enemy) {
@@ -178,12 +175,13 @@ bool RocketLineClear(Edict* self, Edict* enemy) {
     static constexpr Vector3 MAXS = {8, 8, 8};
     const Vector3 from = Cast_EyePoint(self);
     const Vector3 to = Cast_EyePoint(enemy);
-    const TraceResult tr = g_engine.trace_box(from, &MINS, &MAXS, to, self, MASK_ROCKET_LINE);
+    const TraceResult tr = g_engine.trace_box(from, &MINS, &MAXS, to, self, MASK_CORPSE);
     return tr.entity == enemy || (tr.fraction >= 1.0f && !tr.start_solid);
 }
 
-// Step 8 of the shot: a carrier in an armed player's sights, or on a whim,
-// moves instead of standing still for the next shot.
+// Before each shot, once the aim is taken: a carrier within its attack range
+// that stands in an armed player's sights, or on a whim, moves instead of
+// standing still for the next shot.
 void DodgeCheck(Edict* self, const GunCarrier& type, Edict* enemy, float distance) {
     if (distance >= self->attack_range) {
         return;
@@ -324,7 +322,7 @@ void Guns_Spawn(Edict* ent, const GunCarrier& type) {
         ent->attack_range = FLAME_RANGE;
     }
     if (gun == GUN_GRENADE) {
-        ent->aiflags |= GUN_AI_NO_UPWARD;
+        ent->aiflags |= AIFLAG_NO_UPWARD_ATTACK;
     }
 }
 
@@ -399,7 +397,7 @@ void Guns_Fire(Edict* self, const GunCarrier& type) {
     if (type.draw_name && self->name_index == type.draw_name) {
         DrawGun(self);
     }
-    if (self->aiflags & GUN_AI_PUMP) {
+    if (self->aiflags & AIFLAG_PUMP) {
         Guns_ShotgunPump(self);
         ++self->s.frame;
         return;
@@ -426,7 +424,7 @@ void Guns_Fire(Edict* self, const GunCarrier& type) {
         Stand(self);
         return;
     }
-    self->aiflags &= ~GUN_AI_AIMING;
+    self->aiflags &= ~AIFLAG_AIMING;
     FightVoice(self, type, enemy, Named(self, type));
 
     Vector3 base = enemy->s.origin;
@@ -457,7 +455,7 @@ void Guns_Fire(Edict* self, const GunCarrier& type) {
     case GUN_SHOTGUN:
         Cast_FireShotgun(self, start, direction, 6, 0, 1000, 500, 6, FLASH_KIND);
         Sound(self, CHAN_WEAPON, "weapons/shotgun/shotgf1b.wav");
-        self->aiflags |= GUN_AI_PUMP;
+        self->aiflags |= AIFLAG_PUMP;
         break;
     case GUN_HMG:
         if (type.hmg_shot == GUN_HMG_SILENT) {
@@ -527,14 +525,14 @@ void Guns_HmgBurst(Edict* self, const GunCarrier& type) {
 }
 
 void Guns_ShotgunPump(Edict* self) {
-    if (self->aiflags & GUN_AI_BLOCKED) {
-        self->aiflags &= ~GUN_AI_BLOCKED;
+    if (self->aiflags & AIFLAG_STEP_BLOCKED) {
+        self->aiflags &= ~AIFLAG_STEP_BLOCKED;
         AI_EndMove(self);
         return;
     }
     if (Gun_Carried(self) == GUN_SHOTGUN) {
         Sound(self, CHAN_AUTO, "weapons/shotgun/shotgr1b.wav");
-        self->aiflags &= ~GUN_AI_PUMP;
+        self->aiflags &= ~AIFLAG_PUMP;
     }
 }
 
@@ -542,13 +540,13 @@ void Guns_ReloadSound(Edict* self) {
     switch (Gun_Carried(self)) {
     case GUN_TOMMYGUN:
     case GUN_HMG:
-        Sound(self, CHAN_RELOAD, "weapons/machinegun/machgcock.wav");
+        Sound(self, CHAN_VOICE, "weapons/machinegun/machgcock.wav");
         break;
     case GUN_BAZOOKA:
-        Sound(self, CHAN_RELOAD, "weapons/rocket_launcher/reload.wav");
+        Sound(self, CHAN_VOICE, "weapons/rocket_launcher/reload.wav");
         break;
     case GUN_GRENADE:
-        Sound(self, CHAN_RELOAD, "weapons/grenade_launcher/reload.wav");
+        Sound(self, CHAN_VOICE, "weapons/grenade_launcher/reload.wav");
         break;
     default:
         break;
@@ -591,8 +589,8 @@ void Guns_StrafeFire(Edict* self, const GunCarrier& type, float turn) {
         Stand(self);
         return;
     }
-    if (self->aiflags & GUN_AI_BLOCKED) {
-        self->aiflags &= ~GUN_AI_BLOCKED;
+    if (self->aiflags & AIFLAG_STEP_BLOCKED) {
+        self->aiflags &= ~AIFLAG_STEP_BLOCKED;
         AI_EndMove(self);
         return;
     }
@@ -604,9 +602,9 @@ void Guns_StrafeFire(Edict* self, const GunCarrier& type, float turn) {
     const float yaw = G_YawBetween(self, enemy);
     self->ideal_yaw = Cast_AngleMod(yaw);
     M_TurnToIdealYaw(self);
-    self->aiflags |= GUN_AI_STRAFING;
+    self->aiflags |= AIFLAG_STRAFE_FIRE;
     Guns_Fire(self, type);
-    self->aiflags &= ~GUN_AI_STRAFING;
+    self->aiflags &= ~AIFLAG_STRAFE_FIRE;
     if (self->currentmove == move) {
         self->ideal_yaw = Cast_AngleMod(yaw + turn);
     }
@@ -615,7 +613,7 @@ void Guns_StrafeFire(Edict* self, const GunCarrier& type, float turn) {
 // --- standing, talking, avoiding, burning -------------------------------------------
 
 void Guns_Talk(Edict* self, const GunCarrier& type) {
-    const bool talking = (self->aiflags & AI_IN_CONVERSATION) ||
+    const bool talking = (self->aiflags & AIFLAG_IN_CONVERSATION) ||
                          (self->last_talk_time > 0.0f && Now() - self->last_talk_time < 1.0f);
     const bool shotgun = Gun_Carried(self) == GUN_SHOTGUN;
     const int* slots = shotgun ? type.shotgun_gestures : type.gestures;
@@ -673,7 +671,7 @@ void Guns_Avoid(Edict* self, const GunCarrier& type, Edict* other, int face) {
         AI_SetMove(self, self->move_avoid_crwalk, true);
         return;
     }
-    if (self->aiflags & CAST_AI_STAND_GROUND) {
+    if (self->aiflags & AIFLAG_STAND_GROUND) {
         // A side step on one side, probed square to its facing and square
         // to the way it is about to face: both must agree.
         const int side = (Com_Random15() & 1) ? 1 : -1;

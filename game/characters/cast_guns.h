@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/base/ai_flags.h"
 #include "game/base/records.h"
 #include "game/characters/cast_pain.h"
 #include "game/characters/cast_types.h"
@@ -30,12 +31,6 @@ constexpr int32_t GUN_CHOICE_BITS = 0xdc;
 // The gun the character carries (GUN_NONE when no bit is set).
 GUN Gun_Carried(const Edict* self);
 
-// aiflags bits of the gun carriers.
-constexpr int32_t GUN_AI_PUMP = 0x800;          // the shotgun wants pumping before the next shot
-constexpr int32_t GUN_AI_NO_UPWARD = 0x80;      // grenade launcher: no attack on enemies far above
-constexpr int32_t GUN_AI_AIMING = 0x10;
-constexpr int32_t GUN_AI_STRAFING = 0x4000000;
-constexpr int32_t GUN_AI_BLOCKED = 0x8000000;
 // Render flag of a burning flamethrower muzzle.
 constexpr int32_t GUN_RENDER_FLAME = 0x800;
 

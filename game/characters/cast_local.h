@@ -5,32 +5,15 @@
 
 #include <cstdint>
 
+#include "game/base/ai_flags.h"
 #include "game/base/records.h"
-
-// Bits of aiflags the movement code reads or sets.
-constexpr int32_t CAST_AI_STAND_GROUND = 0x1;
-constexpr int32_t CAST_AI_NO_STEP_UP = 0x400;
-constexpr int32_t CAST_AI_SCARED = 0x1000;
-constexpr int32_t CAST_AI_PASSIVE = 0x8000;
-constexpr int32_t CAST_AI_GOING_TO_COVER = 0x80000;
-constexpr int32_t CAST_AI_SHOT_MASK_STEPS = 0x400000;
-constexpr int32_t CAST_AI_SLOPE_BODY = 0x1000000;
-constexpr int32_t CAST_AI_STEP_BLOCKED = 0x8000000;
+#include "shared/trace_masks.h"
 
 // Entity flags of the body upkeep.
 constexpr uint32_t CAST_FL_INWATER = 0x8;
 constexpr uint32_t CAST_FL_SLIME_PROOF = 0x40;
 constexpr uint32_t CAST_FL_LAVA_PROOF = 0x80;
 constexpr uint32_t CAST_FL_PARTIALGROUND = 0x100;
-
-// Clip masks of the characters.
-constexpr int CAST_MASK_OPAQUE = 0x19;          // solid, lava, slime
-constexpr int CAST_MASK_SHOT = 0x2010003;
-constexpr int CAST_MASK_CLIP = 0x2020003;
-constexpr int CAST_MASK_STEP = 0x2030003;
-constexpr int CAST_MASK_STEP_LIQUID = 0x203003B;
-
-constexpr int32_t CAST_AI_GOAL_MARKER = 0x8;
 
 // A living entity: in use, health above 0 and not dead. An enemy or partner
 // may die or go between two frames: the types test it before use.

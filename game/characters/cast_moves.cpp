@@ -163,13 +163,13 @@ void Cast_Think(Edict* ent) {
 
     DropDeadEnemy(ent);
     const CastMove* move = ent->currentmove;
-    if (!(ent->aiflags & CAST_AI_GOING_TO_COVER) && !ent->goal_ent && move && move->frames &&
+    if (!(ent->aiflags & AIFLAG_GOING_TO_COVER) && !ent->goal_ent && move && move->frames &&
         move->frames[0].ai == Cast_StandRoutine() && ent->start_ent && ent->start_ent->in_use &&
         Vec_Distance(ent->start_ent->s.origin, ent->s.origin) > HOME_DISTANCE) {
         ent->goal_ent = ent->start_ent;
     }
-    if ((ent->aiflags & CAST_AI_SCARED) && !(ent->aiflags & CAST_AI_GOING_TO_COVER)) {
-        ent->aiflags &= ~CAST_AI_SCARED;
+    if ((ent->aiflags & AIFLAG_SCARED) && !(ent->aiflags & AIFLAG_GOING_TO_COVER)) {
+        ent->aiflags &= ~AIFLAG_SCARED;
     }
     if (Cast_ThugSit_WantsToRise(ent)) {
         Cast_ThugSit_StandUp(ent);

@@ -17,17 +17,15 @@
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
 constexpr float PAIN_DEBOUNCE = 3.0f;
-constexpr int CHAN_DEATH = 2;
-constexpr int CHAN_PAIN = 4;
-constexpr int CHAN_BODY_FALL = 18;
 constexpr int SKILL_NO_FLINCH = 3;
 constexpr int32_t SERVER_FLAG_SIDED = 0x4;
 constexpr int32_t RENDER_FLAME = 0x800;
-constexpr int FLOOR_MASK = 0x6000003;
 constexpr float FLOOR_PROBE = 64.0f;
 constexpr float BODY_FALL_LINGER = 2.0f;
 constexpr float ROCKET_THROW = 500.0f;
@@ -105,7 +103,7 @@ void PainCry(Edict* self, Edict* other, const CastPainScheme& scheme) {
         const int bracket = health <= 24 ? 25 : health <= 49 ? 50 : health <= 74 ? 75 : 100;
         char sound[32];
         std::snprintf(sound, sizeof(sound), "*pain%i_%i.wav", bracket, 1 + (Com_Random15() & 1));
-        g_engine.entity_sound(self, CHAN_PAIN, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
+        g_engine.entity_sound(self, CHAN_BODY, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
         break;
     }
     case CastPainCry::FemaleTable: {
@@ -138,7 +136,7 @@ void DeathCry(Edict* self, Edict* attacker, const CastPainScheme& scheme) {
     case CastDeathCry::Sexed: {
         char sound[32];
         std::snprintf(sound, sizeof(sound), "*death%i.wav", 1 + Pick(4));
-        g_engine.entity_sound(self, CHAN_DEATH, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
+        g_engine.entity_sound(self, CHAN_VOICE, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
         break;
     }
     case CastDeathCry::FemaleTable:
@@ -253,7 +251,7 @@ const char* Cast_BodyFallWord(int32_t surface_flags) {
 
 int32_t Cast_FloorSurface(Edict* self) {
     const Vector3 end = {self->s.origin[0], self->s.origin[1], self->s.origin[2] - FLOOR_PROBE};
-    const TraceResult tr = g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, end, self, FLOOR_MASK);
+    const TraceResult tr = g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, end, self, MASK_CORPSE);
     if (tr.fraction >= 1.0f || !tr.surface) {
         return 0;
     }
@@ -357,14 +355,14 @@ void Cast_DieCommon(Edict* self, Edict* inflictor, Edict* attacker, int damage, 
     if (attacker && attacker != self) {
         self->enemy = attacker;
     }
-    self->aiflags &= ~(CAST_AI_GOING_TO_COVER | AI_HOLD_POSITION);
+    self->aiflags &= ~(AIFLAG_GOING_TO_COVER | AIFLAG_HOLD_POSITION);
     self->goal_ent = nullptr;
     self->combat_goalent = nullptr;
     self->leader = nullptr;
     self->talk_ent = nullptr;
     self->think = Cast_Think;
     self->next_think = level.time + 0.1f;
-    if (drop && !(self->aiflags & CAST_AIFLAG_MELEE)) {
+    if (drop && !(self->aiflags & AIFLAG_MELEE)) {
         Item_DropCharacterWeapon(self, drop);
     }
     if (self->onfire_frames <= 0 || scheme.cries_burning) {

@@ -75,7 +75,7 @@ bool PassesThrough(const Edict* self, const TraceResult& tr) {
     if (tr.surface && (tr.surface->flags & SURF_SEE_THROUGH)) {
         return true;
     }
-    return (self->aiflags & CAST_AI_PASSIVE) && (tr.contents & CONTENTS_WINDOW) &&
+    return (self->aiflags & AIFLAG_PASSIVE) && (tr.contents & CONTENTS_WINDOW) &&
            (tr.contents & CONTENTS_PASSIVE_WINDOW);
 }
 
@@ -88,7 +88,7 @@ bool ShotLineClear(Edict* self, Edict* target, int aim) {
     const bool wide = self->attack_range == SHOT_WIDE_RANGE;
     const Vector3* mins = aim ? (wide ? &WIDE_MINS : &NARROW_MINS) : nullptr;
     const Vector3* maxs = aim ? (wide ? &WIDE_MAXS : &NARROW_MAXS) : nullptr;
-    const int mask = aim ? CAST_MASK_SHOT : (CONTENTS_SOLID | CONTENTS_WINDOW);
+    const int mask = aim ? MASK_SHOT : (CONTENTS_SOLID | CONTENTS_WINDOW);
 
     Vector3 start = Cast_EyePoint(self);
     Vector3 end = Cast_EyePoint(target);
@@ -125,7 +125,7 @@ bool SidestepFree(Edict* self, float distance, float offset) {
     mins[2] += SIDESTEP_LIFT;
     Vector3 point;
     Vec_MultiplyAdd(self->s.origin, distance, YawForward(self->s.angles[1] + offset), point);
-    const TraceResult tr = g_engine.trace_box(self->s.origin, &mins, &self->maxs, point, self, CAST_MASK_SHOT);
+    const TraceResult tr = g_engine.trace_box(self->s.origin, &mins, &self->maxs, point, self, MASK_SHOT);
     if (tr.fraction < 1.0f || tr.start_solid || tr.all_solid) {
         return false;
     }
@@ -140,7 +140,7 @@ bool SidestepFree(Edict* self, float distance, float offset) {
     }
     Vector3 below = point;
     below[2] -= SIDESTEP_FLOOR;
-    const TraceResult floor = g_engine.trace_box(point, &mins, &self->maxs, below, self, CAST_MASK_SHOT);
+    const TraceResult floor = g_engine.trace_box(point, &mins, &self->maxs, below, self, MASK_SHOT);
     return floor.fraction < 1.0f && !floor.all_solid;
 }
 
@@ -151,7 +151,7 @@ int AI_CanSee(const Edict* self, const Edict* other) {
         return 0;
     }
     const TraceResult tr = g_engine.trace_box(Cast_EyePoint(self), nullptr, nullptr, Cast_EyePoint(other),
-                                              const_cast<Edict*>(self), CAST_MASK_OPAQUE);
+                                              const_cast<Edict*>(self), MASK_OPAQUE);
     return tr.fraction == 1.0f ? 1 : 0;
 }
 
@@ -233,7 +233,7 @@ int AI_StepBackFromLedge(Edict* self, const Vector3& previous_origin) {
                                self->s.origin[1] + corner[1] * LEDGE_CORNER, self->s.origin[2]};
         Vector3 end = start;
         end[2] = self->s.origin[2] + self->mins[2] - LEDGE_DEPTH;
-        const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, self, CAST_MASK_CLIP);
+        const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, self, MASK_CHARACTER_CLIP);
         if (tr.fraction == 1.0f) {
             self->s.origin = previous_origin;
             g_engine.link_entity(self);

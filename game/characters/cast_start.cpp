@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/cast_local.h"
@@ -34,7 +35,6 @@ constexpr int MORAL_SPREAD = 7;
 constexpr int32_t SPAWNFLAG_HOSTILE_TO_TRIGGERER = 0x1;
 constexpr int32_t SPAWNFLAG_HIDDEN = 0x2;
 constexpr int32_t RENDER_CHARACTER = 0x40;
-constexpr int32_t AIFLAG_MAY_TALK = 0x2000000;
 
 bool IsClass(const Edict* ent, const char* name) {
     return ent->classname && std::strcmp(ent->classname, name) == 0;
@@ -213,7 +213,7 @@ int Cast_StartCommon(Edict* ent) {
     }
     ent->health_max = ent->health;
     ent->aiflags |= AIFLAG_MAY_TALK;
-    ent->clip_mask = CAST_MASK_CLIP;
+    ent->clip_mask = MASK_CHARACTER_CLIP;
     ent->s.skin = ent->skin;
     ent->dead_state = DEAD_NO;
     if (!ent->checkattack) {

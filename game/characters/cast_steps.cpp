@@ -38,7 +38,7 @@ int StepMask(const Edict* ent) {
     if (ent->flags & 0x80000000u) {
         return CONTENTS_SOLID | CONTENTS_WINDOW;
     }
-    return (ent->aiflags & CAST_AI_SHOT_MASK_STEPS) ? CAST_MASK_SHOT : CAST_MASK_CLIP;
+    return (ent->aiflags & AIFLAG_SHOT_MASK_STEPS) ? MASK_SHOT : MASK_CHARACTER_CLIP;
 }
 
 void Relink(Edict* ent) {
@@ -130,7 +130,7 @@ int M_StepMove(Edict* ent, const Vector3& move, bool relink) {
         return FlyStep(ent, move, relink, mask);
     }
 
-    float step = (ent->aiflags & CAST_AI_NO_STEP_UP) ? NO_STEP_UP_HEIGHT : STEP_HEIGHT;
+    float step = (ent->aiflags & AIFLAG_NO_STEP_UP) ? NO_STEP_UP_HEIGHT : STEP_HEIGHT;
     Vector3 node;
     if (Cast_NextRouteNode(ent, node) && node[2] > ent->s.origin[2]) {
         step = ent->water_level >= SUBMERGED ? NO_STEP_UP_HEIGHT : step + ROUTE_CLIMB_EXTRA;

@@ -16,11 +16,10 @@
 #include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 namespace {
-
-constexpr int CHAN_WEAPON = 1;
-constexpr int MASK_STAND = 0x2010003;
 constexpr float CROUCHED_TOP = 24.0f;
 constexpr int CROUCH_CHANCE = 20;               // one in 20
 constexpr float FAR_ENEMY = 200.0f;             // a pipe fighter closes in on an enemy this far
@@ -81,7 +80,7 @@ float YawTo(const Edict* self, const Vector3& point) {
 // The standing box fits where the character is.
 bool StandingBoxFits(Edict* self) {
     const TraceResult tr =
-        g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, self->s.origin, self, MASK_STAND);
+        g_engine.trace_box(self->s.origin, &self->mins, &self->maxs, self->s.origin, self, MASK_SHOT);
     return !tr.start_solid && !tr.all_solid;
 }
 
@@ -141,7 +140,7 @@ int PipeAttack(Edict* self, const PistolFighter& f, Edict* enemy, float d) {
             return 1;
         }
         if (d < CLOSE_IN_BELOW) {
-            self->aiflags |= FIGHTER_AI_CLOSE_IN;
+            self->aiflags |= AIFLAG_CLOSE_IN;
         }
         return 0;
     }
@@ -154,7 +153,7 @@ int PipeAttack(Edict* self, const PistolFighter& f, Edict* enemy, float d) {
         swing = f.low_swing;
     }
     Play(self, swing);
-    self->aiflags &= ~FIGHTER_AI_CLOSE_IN;
+    self->aiflags &= ~AIFLAG_CLOSE_IN;
     return 1;
 }
 
@@ -186,7 +185,7 @@ int Fighter_UniformSlot(int n) {
 }
 
 bool Fighter_PipeCarrier(const Edict* self) {
-    return (self->aiflags & CAST_AIFLAG_MELEE) != 0;
+    return (self->aiflags & AIFLAG_MELEE) != 0;
 }
 
 bool Fighter_Holstered(const Edict* self) {
@@ -201,8 +200,8 @@ int Fighter_Attack(Edict* self, const PistolFighter& f) {
     }
     const bool pipe = Fighter_PipeCarrier(self);
     if (AI_Crouched(self)) {
-        if ((self->aiflags & FIGHTER_AI_CHOSE_CROUCH) && Com_Random15() % CROUCH_CHANCE == 0) {
-            self->aiflags &= ~FIGHTER_AI_CHOSE_CROUCH;
+        if ((self->aiflags & AIFLAG_CHOSE_CROUCH) && Com_Random15() % CROUCH_CHANCE == 0) {
+            self->aiflags &= ~AIFLAG_CHOSE_CROUCH;
             self->maxs[2] = self->stand_height;
             if (f.kind == FIGHTER_THUG_SIT || StandingBoxFits(self)) {
                 Play(self, self->move_stand_up);
@@ -240,7 +239,7 @@ int Fighter_Attack(Edict* self, const PistolFighter& f) {
         const bool clear = AI_ClearShot(self, enemy, 0) != 0;
         self->view_height = view;
         if (clear) {
-            self->aiflags |= FIGHTER_AI_CHOSE_CROUCH;
+            self->aiflags |= AIFLAG_CHOSE_CROUCH;
             self->maxs[2] = CROUCHED_TOP;
             g_engine.link_entity(self);
             Play(self, self->move_crouch_down);
@@ -315,14 +314,14 @@ void Fighter_Fire(Edict* self, const PistolFighter& f, const Vector3& offset) {
             ++self->s.frame;
             return;
         }
-        self->aiflags |= FIGHTER_AI_AIMING;
+        self->aiflags |= AIFLAG_AIMING;
     } else {
         if (level.time - self->noise_time > BURST_SILENCE) {
             self->duration = 0.0f;
         }
         const bool counted = f.kind == FIGHTER_BITCH
                                  ? !Playing(self, f.short_fire)
-                                 : !AI_Crouched(self) && !(self->aiflags & FIGHTER_AI_STRAFING);
+                                 : !AI_Crouched(self) && !(self->aiflags & AIFLAG_STRAFE_FIRE);
         if (counted) {
             const float shots = self->duration;
             self->duration = shots + 1.0f;
@@ -346,7 +345,7 @@ void Fighter_Fire(Edict* self, const PistolFighter& f, const Vector3& offset) {
         Stand(self);
         return;
     }
-    self->aiflags &= ~FIGHTER_AI_AIMING;
+    self->aiflags &= ~AIFLAG_AIMING;
     FightLine(self, f, enemy, false);
 
     Vector3 forward;
@@ -368,7 +367,7 @@ void Fighter_Fire(Edict* self, const PistolFighter& f, const Vector3& offset) {
     const bool in_range = aim_distance < self->attack_range &&
                           (f.kind != FIGHTER_BITCH || aim_distance >= BITCH_DODGE_FROM);
     if (in_range) {
-        const bool strafing = (self->aiflags & FIGHTER_AI_STRAFING) != 0;
+        const bool strafing = (self->aiflags & AIFLAG_STRAFE_FIRE) != 0;
         const bool step_old = level.time - self->last_sidestep_time > 2.0f;
         const ItemDef* weapon = PlayerWeapon(enemy);
         const bool random_dodge = Com_RandomUnit() < 0.1f && step_old;
@@ -406,8 +405,8 @@ void Fighter_StrafeFire(Edict* self, const PistolFighter& f, int side) {
         Stand(self);
         return;
     }
-    if (self->aiflags & FIGHTER_AI_BLOCKED) {
-        self->aiflags &= ~FIGHTER_AI_BLOCKED;
+    if (self->aiflags & AIFLAG_STEP_BLOCKED) {
+        self->aiflags &= ~AIFLAG_STEP_BLOCKED;
         AI_EndMove(self);
         return;
     }
@@ -420,9 +419,9 @@ void Fighter_StrafeFire(Edict* self, const PistolFighter& f, int side) {
     if (f.kind == FIGHTER_BITCH) {
         Face(self, enemy);
     }
-    self->aiflags |= FIGHTER_AI_STRAFING;
+    self->aiflags |= AIFLAG_STRAFE_FIRE;
     Fighter_Fire(self, f, {0.0f, 0.0f, 0.0f});
-    self->aiflags &= ~FIGHTER_AI_STRAFING;
+    self->aiflags &= ~AIFLAG_STRAFE_FIRE;
     if (f.kind == FIGHTER_BITCH && self->in_use) {
         self->ideal_yaw = Cast_AngleMod(self->s.angles[1] + (side > 0 ? 90.0f : -90.0f));
     }
@@ -501,7 +500,7 @@ void Fighter_Talk(Edict* self, const PistolFighter& f) {
     if (self->currentmove != self->move_stand) {
         return;
     }
-    const bool talking = (self->aiflags & 0x10000) ||
+    const bool talking = (self->aiflags & AIFLAG_IN_CONVERSATION) ||
                          (self->last_talk_time > 0.0f && level.time - self->last_talk_time < 1.0f);
     if (!talking) {
         Stand(self);
@@ -543,7 +542,7 @@ void Fighter_Avoid(Edict* self, const PistolFighter& /*f*/, Edict* other, int fa
         AI_SetMove(self, self->move_avoid_crwalk);
         return;
     }
-    if (self->aiflags & CAST_AI_STAND_GROUND) {
+    if (self->aiflags & AIFLAG_STAND_GROUND) {
         const int side = (Com_Random15() & 1) ? 1 : -1;
         const float turn = Ang_Delta(self->ideal_yaw, self->s.angles[1]);
         const int first = AI_ProbeSidestep(self, 48.0f, 90.0f, side);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/base/ai_flags.h"
 #include "game/base/records.h"
 #include "game/characters/cast_frames.h"
 #include "game/characters/cast_types.h"
@@ -18,13 +19,6 @@
 #include "game/services/cast_routines.h"
 
 constexpr int32_t THUG_SPAWNFLAG_PIPE = CAST_SPAWNFLAG_PIPE;
-
-// aiflags bits of the fighters.
-constexpr int32_t FIGHTER_AI_AIMING = 0x10;
-constexpr int32_t FIGHTER_AI_CHOSE_CROUCH = 0x100;
-constexpr int32_t FIGHTER_AI_STRAFING = 0x4000000;
-constexpr int32_t FIGHTER_AI_BLOCKED = 0x8000000;
-constexpr int32_t FIGHTER_AI_CLOSE_IN = 0x20000000;
 
 // The thug's moves, by role. The move array is CAST_THUG_MOVES (saved games
 // number the moves in this order).

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/ai_local.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr int GENDER_MALE = 1;
-constexpr int32_t AI_IN_CONVERSATION = 0x10000;
-constexpr int32_t AI_NO_TURN_TO_PARTNER = static_cast<int32_t>(0x80000000u);
 
 constexpr int SEATED_FIRST = 47;      // the seated idles start within 47..396
 constexpr int SEATED_LAST = 396;
@@ -149,7 +148,7 @@ bool Holstered(const Edict* self) {
 }
 
 bool InConversation(const Edict* self) {
-    return (self->aiflags & AI_IN_CONVERSATION) ||
+    return (self->aiflags & AIFLAG_IN_CONVERSATION) ||
            (self->last_talk_time > 0.0f && level.time - self->last_talk_time < TALK_MEMORY);
 }
 
@@ -361,7 +360,7 @@ void Cast_ThugSit_StandEnd(Edict* self) {
     } else {
         AI_SetMove(self, self->move_stand, true);
     }
-    self->aiflags |= AI_NO_TURN_TO_PARTNER;
+    self->aiflags |= AIFLAG_TALK_AT_ONCE;
     AI_FindTalkPartner(self);
 }
 

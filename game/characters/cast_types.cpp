@@ -261,7 +261,7 @@ bool Cast_SpawnType(Edict* ent, const CastSpawn& spawn) {
     ent->gender = row.gender;
     ent->aiflags |= row.aiflags;
     if (spawn.melee) {
-        ent->aiflags |= CAST_AIFLAG_MELEE;
+        ent->aiflags |= AIFLAG_MELEE;
     }
     if (row.yaw_speed != 0.0f) {
         ent->turn_speed = row.yaw_speed;
@@ -278,7 +278,7 @@ bool Cast_SpawnType(Edict* ent, const CastSpawn& spawn) {
         ent->scale = 1.0f;
     }
     ent->s.scale = ent->scale - 1.0f;
-    ent->aiflags |= CAST_AIFLAG_MAY_TALK;
+    ent->aiflags |= AIFLAG_MAY_TALK;
     g_engine.link_entity(ent);
     // Set on the floor at once: a box placed touching the floor would count
     // as stuck at the first ground check and be shoved aside.

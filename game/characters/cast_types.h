@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/base/ai_flags.h"
 #include "game/base/records.h"
 
 enum class CastType : uint8_t { Bitch, BumSit, Dog, Punk, Runt, Shorty, Thug, ThugSit, Whore };
@@ -36,10 +37,6 @@ constexpr uint8_t CAST_WEAPON_HOLSTERED = 3;
 constexpr int32_t CAST_SPAWNFLAG_PIPE = 0x40;       // bitch, runt, thug, thug_sit: a pipe instead of pistols
 constexpr int32_t CAST_SPAWNFLAG_MARKED = 0x80;     // render flag 0x2000 (thug_sit: risen mark)
 constexpr int32_t CAST_RENDER_MARKED = 0x2000;
-
-// aiflags the spawn sets.
-constexpr int32_t CAST_AIFLAG_MELEE = 0x40;
-constexpr int32_t CAST_AIFLAG_MAY_TALK = 0x2000000;
 
 constexpr int CAST_GIB_HEALTH = -200;
 constexpr int CAST_DEFAULT_ACC = 2;

@@ -8,6 +8,7 @@
 #include "game/characters/cast_local.h"
 #include "game/combat/combat.h"
 #include "game/services/character_services.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ constexpr int LAVA_DAMAGE = 10;
 constexpr float LAVA_INTERVAL = 0.2f;
 constexpr int SLIME_DAMAGE = 4;
 constexpr float SLIME_INTERVAL = 1.0f;
-constexpr int CHAN_BODY = 4;
 
 void Hurt(Edict* ent, int damage, int flags, int cause) {
     Combat_Damage(ent, &g_edicts[0], &g_edicts[0], nullptr, ent->s.origin, nullptr, damage, 0, flags, cause);

@@ -38,7 +38,7 @@ bool Alive(const Edict* ent) {
 }
 
 bool IsMelee(const Edict* ent) {
-    return (ent->aiflags & AI_FLAG_MELEE) != 0;
+    return (ent->aiflags & AIFLAG_MELEE) != 0;
 }
 
 void Play(Edict* ent, const CastMove* move) {
@@ -69,7 +69,7 @@ Edict* PlaceMarker(Edict* ent, const Vector3& spot, int32_t marker_flags) {
     marker->next_think = level.time + MARKER_THINK;
     g_engine.link_entity(marker);
     ent->combat_goalent = marker;
-    ent->aiflags |= AI_FLAG_FAST_RUN | AI_FLAG_GOING_TO_COVER;
+    ent->aiflags |= AIFLAG_FAST_RUN | AIFLAG_GOING_TO_COVER;
     return marker;
 }
 
@@ -78,7 +78,7 @@ void DropMarker(Edict* marker) {
     Edict* owner = marker->owner;
     if (owner && owner->combat_goalent == marker) {
         owner->combat_goalent = nullptr;
-        owner->aiflags &= ~AI_FLAG_GOING_TO_COVER;
+        owner->aiflags &= ~AIFLAG_GOING_TO_COVER;
     }
     ED_Free(marker);
 }
@@ -92,7 +92,7 @@ bool StepBackFree(Edict* ent) {
     Ang_ToVectors({0.0f, ent->s.angles[1], 0.0f}, &forward, nullptr, nullptr);
     Vector3 back;
     Vec_MultiplyAdd(ent->s.origin, -STEP_BACK, forward, back);
-    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, back, ent, CAST_MASK_STEP);
+    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, back, ent, MASK_STEP);
     return tr.fraction == 1.0f && !tr.all_solid && !tr.start_solid;
 }
 
@@ -153,7 +153,7 @@ int AI_CourageThreshold(const Edict* ent, const Edict* threat) {
 }
 
 int AI_TakeCoverFrom(Edict* ent, Edict* source, int scared) {
-    if (!ent || !source || (ent->aiflags & AI_FLAG_NEVER_COVER)) {
+    if (!ent || !source || (ent->aiflags & AIFLAG_NEVER_COVER)) {
         return 0;
     }
     const bool character = source->client || (source->server_flags & SERVER_FLAG_CHARACTER);
@@ -161,9 +161,9 @@ int AI_TakeCoverFrom(Edict* ent, Edict* source, int scared) {
     if (!NAV_FindCoverSpot(ent, source, character ? -1 : 0, spot)) {
         return 0;
     }
-    PlaceMarker(ent, spot, AI_FLAG_FAST_RUN | AI_FLAG_GOAL_MARKER);
+    PlaceMarker(ent, spot, AIFLAG_FAST_RUN | AIFLAG_GOAL_MARKER);
     if (scared) {
-        ent->aiflags |= AI_FLAG_SCARED;
+        ent->aiflags |= AIFLAG_SCARED;
     }
     if (AI_IsStanding(ent)) {
         Play(ent, ent->move_run);
@@ -173,8 +173,8 @@ int AI_TakeCoverFrom(Edict* ent, Edict* source, int scared) {
 
 int AI_SeekCover(Edict* ent) {
     Edict* enemy = ent->enemy;
-    if ((ent->aiflags & AI_FLAG_NEVER_COVER) || level.time < ent->attack_hold_time ||
-        (ent->leader && !(ent->aiflags & AI_FLAG_HOLD_POSITION)) || ent->combat_goalent ||
+    if ((ent->aiflags & AIFLAG_NEVER_COVER) || level.time < ent->attack_hold_time ||
+        (ent->leader && !(ent->aiflags & AIFLAG_HOLD_POSITION)) || ent->combat_goalent ||
         level.time - ent->cover_reached_time < 1.0f || !enemy || (ent->cast_group == 1 && ent->leader)) {
         return 0;
     }
@@ -209,7 +209,7 @@ int AI_SeekCover(Edict* ent) {
         }
     }
     if (found) {
-        Edict* marker = PlaceMarker(ent, spot, AI_FLAG_GOAL_MARKER);
+        Edict* marker = PlaceMarker(ent, spot, AIFLAG_GOAL_MARKER);
         marker->wait = -1.0f;
     }
     // Evading is for those who did not simply hide; one that evades still
@@ -235,7 +235,7 @@ void AI_CoverSpotThink(Edict* marker) {
         return;
     }
     Edict* threat = owner->cover_ent;
-    if (!(owner->aiflags & AI_FLAG_GOING_TO_COVER) || !threat || !threat->in_use ||
+    if (!(owner->aiflags & AIFLAG_GOING_TO_COVER) || !threat || !threat->in_use ||
         (threat != owner->enemy && !(threat->noise_time > level.time - 5.0f))) {
         DropMarker(marker);
         return;
@@ -248,7 +248,7 @@ void AI_CoverSpotThink(Edict* marker) {
     const float to_marker = Vec_Distance(owner->s.origin, marker->s.origin);
     if (to_marker < MARKER_BLOCK_CHECK) {
         const Vector3 maxs = {16.0f, 16.0f, 4.0f};
-        if (!AI_TraceClear(marker->s.origin, owner->mins, maxs, owner, CAST_MASK_STEP)) {
+        if (!AI_TraceClear(marker->s.origin, owner->mins, maxs, owner, MASK_STEP)) {
             DropMarker(marker);
             return;
         }
@@ -266,14 +266,14 @@ void AI_CoverSpotThink(Edict* marker) {
         }
         if (AI_ClearShot(threat, owner, 0)) {
             // Found out: the spot is no good.
-            owner->aiflags &= ~(AI_FLAG_GOING_TO_COVER | AI_FLAG_SCARED);
+            owner->aiflags &= ~(AIFLAG_GOING_TO_COVER | AIFLAG_SCARED);
             if (!IsMelee(owner)) {
                 owner->attack_hold_time = HOLD_IN_COVER;
             }
             DropMarker(marker);
             return;
         }
-        if (!(owner->aiflags & AI_FLAG_SCARED)) {
+        if (!(owner->aiflags & AIFLAG_SCARED)) {
             const bool threat_faces = AI_InFront(threat, owner) != 0;
             bool seek = false;
             if (IsMelee(owner)) {
@@ -313,7 +313,7 @@ void AI_CoverSpotThink(Edict* marker) {
         marker->s.origin = spot;
         g_engine.link_entity(marker);
         owner->combat_goalent = marker;
-        owner->aiflags |= AI_FLAG_GOING_TO_COVER | AI_FLAG_FAST_RUN;
+        owner->aiflags |= AIFLAG_GOING_TO_COVER | AIFLAG_FAST_RUN;
         Play(owner, owner->move_run);
         marker->wait = -1.0f;
         marker->next_think = level.time + MARKER_THINK;
@@ -325,7 +325,7 @@ void AI_CoverSpotThink(Edict* marker) {
 
 void AI_EndEvade(Edict* ent) {
     Edict* threat = ent->enemy ? ent->enemy : ent->avoid_ent;
-    if (ent->aiflags & AI_FLAG_GOING_TO_COVER) {
+    if (ent->aiflags & AIFLAG_GOING_TO_COVER) {
         if (threat && ((threat->client && AI_HasDrawnWeapon(threat)) || RecentGunshot(threat, 2.0f))) {
             Play(ent, ent->move_run);
             return;

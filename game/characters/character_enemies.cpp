@@ -39,7 +39,7 @@ bool Alive(const Edict* ent) {
 }
 
 bool IsMelee(const Edict* ent) {
-    return (ent->aiflags & AI_FLAG_MELEE) != 0;
+    return (ent->aiflags & AIFLAG_MELEE) != 0;
 }
 
 bool IsCharacterOrPlayer(const Edict* ent) {
@@ -108,7 +108,7 @@ bool LineAllowsShot(Edict* ent, Edict* enemy) {
     to[2] -= 8.0f;
     const Vector3 mins = {-8.0f, -8.0f, -4.0f};
     const Vector3 maxs = {8.0f, 8.0f, 4.0f};
-    const TraceResult tr = g_engine.trace_box(from, &mins, &maxs, to, ent, CAST_MASK_STEP);
+    const TraceResult tr = g_engine.trace_box(from, &mins, &maxs, to, ent, MASK_STEP);
     if (tr.fraction == 1.0f && !tr.all_solid && !tr.start_solid) {
         return true;
     }
@@ -140,14 +140,14 @@ int AI_LeaderAllowsEngage(Edict* ent, Edict* target) {
 }
 
 int AI_ChooseEnemy(Edict* ent) {
-    if (!ent || (ent->aiflags & AI_FLAG_PASSIVE)) {
+    if (!ent || (ent->aiflags & AIFLAG_PASSIVE)) {
         return 0;
     }
     const int me = AI_SlotOf(ent);
     if (me < 0) {
         return 0;
     }
-    const bool in_cover = (ent->aiflags & AI_FLAG_GOING_TO_COVER) != 0;
+    const bool in_cover = (ent->aiflags & AIFLAG_GOING_TO_COVER) != 0;
     Edict* best = nullptr;
     SightingRecord* best_record = nullptr;
     for (int slot = 0; slot < level.num_characters && slot < MAX_CHARACTERS; ++slot) {
@@ -177,7 +177,7 @@ int AI_ChooseEnemy(Edict* ent) {
         return neutral;
     }
     if (in_cover) {
-        ent->aiflags &= ~AI_FLAG_GOING_TO_COVER;
+        ent->aiflags &= ~AIFLAG_GOING_TO_COVER;
         ent->combat_goalent = nullptr;
         if (best_record->distance < CLOSE_ENEMY) {
             ent->attack_hold_time = HOLD_IN_COVER;
@@ -254,8 +254,8 @@ int AI_FollowCombatTarget(Edict* ent) {
     }
     if (ent->health > 0) {
         ent->combat_goalent = first;
-        first->aiflags |= AI_FLAG_GOAL_MARKER;
-        ent->aiflags |= AI_FLAG_FAST_RUN;
+        first->aiflags |= AIFLAG_GOAL_MARKER;
+        ent->aiflags |= AIFLAG_FAST_RUN;
         Play(ent, ent->move_run);
         ent->combattarget = nullptr;
         return 1;
@@ -303,9 +303,9 @@ int AI_DecideAttack(Edict* ent) {
         Play(ent, ent->move_stand);
         return 0;
     }
-    const bool too_high = (ent->aiflags & AI_FLAG_NO_UPWARD_ATTACK) && enemy->s.origin[2] - ent->s.origin[2] > ABOVE_LIMIT;
+    const bool too_high = (ent->aiflags & AIFLAG_NO_UPWARD_ATTACK) && enemy->s.origin[2] - ent->s.origin[2] > ABOVE_LIMIT;
     if (!too_high) {
-        if (!(ent->aiflags & AI_FLAG_STRAFE_FIRE) && !AI_FacesSquarely(ent, enemy)) {
+        if (!(ent->aiflags & AIFLAG_STRAFE_FIRE) && !AI_FacesSquarely(ent, enemy)) {
             ent->ideal_yaw = G_YawBetween(ent, enemy);
             if (Vec_Distance(ent->s.origin, enemy->s.origin) > SIDESTEP_RANGE && AI_IsStanding(ent)) {
                 const int side = AI_ProbeSidestep(ent, 48.0f, 90.0f, 0);
@@ -334,7 +334,7 @@ int AI_DecideAttack(Edict* ent) {
 }
 
 int AI_CheckAttack(Edict* ent) {
-    if ((ent->aiflags & AI_FLAG_SCRIPTED_GOAL) && ent->goal_ent &&
+    if ((ent->aiflags & AIFLAG_SCRIPTED_GOAL) && ent->goal_ent &&
         Vec_Distance(ent->s.origin, ent->goal_ent->s.origin) > GOAL_NEAR) {
         Play(ent, ent->move_run);
         return 0;
@@ -345,7 +345,7 @@ int AI_CheckAttack(Edict* ent) {
     if (level.time < ent->hold_until + 1.0f) {
         return 0;
     }
-    if (ent->combat_goalent && (ent->aiflags & AI_FLAG_GOING_TO_COVER) &&
+    if (ent->combat_goalent && (ent->aiflags & AIFLAG_GOING_TO_COVER) &&
         Vec_Distance(ent->s.origin, ent->combat_goalent->s.origin) > COVER_NEAR) {
         return 0;
     }
@@ -395,7 +395,7 @@ void AI_AlertToShot(Edict* shooter) {
         if (!shooter->client && distance > reach) {
             continue;
         }
-        if ((ent->aiflags & AI_FLAG_GOING_TO_COVER) &&
+        if ((ent->aiflags & AIFLAG_GOING_TO_COVER) &&
             !(ent->combat_goalent && Combat_CanDamage(ent->combat_goalent, shooter))) {
             continue;
         }
@@ -433,7 +433,7 @@ void AI_UpdateEnemySightings() {
             ent->enemy_seen_origin = enemy->s.origin;
             continue;
         }
-        if ((ent->aiflags & AI_FLAG_GOING_TO_COVER) || level.time - ent->enemy_seen_time >= SIGHT_LOST ||
+        if ((ent->aiflags & AIFLAG_GOING_TO_COVER) || level.time - ent->enemy_seen_time >= SIGHT_LOST ||
             ent->moral > 6) {
             continue;
         }
@@ -447,7 +447,7 @@ void AI_UpdateEnemySightings() {
         const int found = AI_TakeCoverFrom(ent, enemy, 1);
         enemy->s.origin = kept;
         if (found && ent->moral > 2) {
-            ent->aiflags &= ~AI_FLAG_SCARED;
+            ent->aiflags &= ~AIFLAG_SCARED;
             ent->cover_hold_time = level.time + 2.0f * static_cast<float>(ent->moral);
         }
     }

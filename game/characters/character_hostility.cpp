@@ -135,8 +135,8 @@ void AI_DelayedHostilityThink(Edict* helper) {
 }
 
 int AI_HearPlayerGunfire(Edict* ent) {
-    if (!ent || (ent->aiflags & AI_FLAG_PASSIVE) || ent->cast_group < 2 ||
-        (ent->aiflags & AI_FLAG_HOSTILITY_PENDING)) {
+    if (!ent || (ent->aiflags & AIFLAG_PASSIVE) || ent->cast_group < 2 ||
+        (ent->aiflags & AIFLAG_HOSTILITY_PENDING)) {
         return 0;
     }
     for (int n = 1; n <= game.maxclients; ++n) {
@@ -151,7 +151,7 @@ int AI_HearPlayerGunfire(Edict* ent) {
         if (Finite(ent->gun_noise_delay) == 0.0f) {
             AI_MakeEnemy(ent, player, 0);
         } else {
-            ent->aiflags |= AI_FLAG_HOSTILITY_PENDING;
+            ent->aiflags |= AIFLAG_HOSTILITY_PENDING;
             AI_MakePlayerEnemyLater(ent, player);
         }
         return 1;
@@ -172,7 +172,7 @@ void AI_PlayerHostileThink(Edict* helper) {
     Edict* ent = helper->handle;
     Edict* player = helper->handle2;
     if (ent && ent->in_use) {
-        ent->aiflags &= ~AI_FLAG_HOSTILITY_PENDING;
+        ent->aiflags &= ~AIFLAG_HOSTILITY_PENDING;
         if (Alive(ent) && player && player->in_use) {
             AI_MakeEnemy(ent, player, 0);
         }

@@ -151,10 +151,10 @@ bool HomieRule(Edict* self, Edict* other) {
 bool GunfireRule(Edict* self, Edict* other) {
     if (self->enemy || (self->cast_group != 0 && self->cast_group == other->territory_group) ||
         self->moral >= 7 || !RecentGunshot(other, 3.0f) ||
-        (self->leader && !(self->aiflags & AI_FLAG_HOLD_POSITION)) || self->goal_ent) {
+        (self->leader && !(self->aiflags & AIFLAG_HOLD_POSITION)) || self->goal_ent) {
         return false;
     }
-    if ((self->aiflags & AI_FLAG_GOING_TO_COVER) && self->combat_goalent &&
+    if ((self->aiflags & AIFLAG_GOING_TO_COVER) && self->combat_goalent &&
         Vec_Distance(self->s.origin, self->combat_goalent->s.origin) > COVER_NEAR) {
         return false;
     }
@@ -328,7 +328,7 @@ void AI_RecordSighting(Edict* self, Edict* other, float distance) {
     if (r->relation == SIGHT_ENEMY && self->sight_target && !self->goal_ent && !SeenWithin(r, GOAL_MEMORY)) {
         if (Edict* goal = G_PickTarget(self->sight_target)) {
             self->goal_ent = goal;
-            self->aiflags |= AI_FLAG_SCRIPTED_GOAL;
+            self->aiflags |= AIFLAG_SCRIPTED_GOAL;
             g_engine.debug_print("AI: Going for sight_target\n");
         }
     }
@@ -352,16 +352,16 @@ void AI_RecordSighting(Edict* self, Edict* other, float distance) {
         return;
     }
     if (Hostile(r)) {
-        if ((self->aiflags & AI_FLAG_GOING_TO_COVER) && self->cover_ent != other) {
-            self->aiflags &= ~(AI_FLAG_GOING_TO_COVER | AI_FLAG_SCARED);
+        if ((self->aiflags & AIFLAG_GOING_TO_COVER) && self->cover_ent != other) {
+            self->aiflags &= ~(AIFLAG_GOING_TO_COVER | AIFLAG_SCARED);
         }
-        const int32_t holding = AI_FLAG_HOLD_POSITION | AI_FLAG_MELEE;
-        if ((self->aiflags & holding) == holding && !(self->aiflags & AI_FLAG_GOING_TO_COVER)) {
+        const int32_t holding = AIFLAG_HOLD_POSITION | AIFLAG_MELEE;
+        if ((self->aiflags & holding) == holding && !(self->aiflags & AIFLAG_GOING_TO_COVER)) {
             AI_TakeCoverFrom(self, other, 1);
         }
         return;
     }
-    if ((self->aiflags & AI_FLAG_LEADER_MARK) && self->leader && self->leader->order == AI_ORDER_MOVE_OUT &&
+    if ((self->aiflags & AIFLAG_ORDER_ATTACK) && self->leader && self->leader->order == AI_ORDER_MOVE_OUT &&
         self->leader->moveout_ent == other && Alive(other)) {
         AI_MakeEnemy(self, other, 0);
         self->enemy = other;

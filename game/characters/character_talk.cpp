@@ -4,6 +4,7 @@
 // the character speaks now and which lines it speaks from.
 #include <array>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/base/voice_tables.h"
@@ -12,10 +13,6 @@
 #include "game/services/episode_services.h"
 
 namespace {
-
-constexpr int32_t AI_SILENT = 0x4;
-constexpr int32_t AI_MAY_TALK = 0x2000000;
-constexpr int32_t AI_TALK_AT_ONCE = static_cast<int32_t>(0x80000000u);
 constexpr uint32_t SIGHT_FLAG_NO_CONVERSATION = 0x1000;
 
 constexpr float PARTNER_RANGE = 500.0f;
@@ -109,8 +106,8 @@ Edict* NearestListener(Edict* ent, const SightingRecord* list, float& best) {
             continue;
         }
         Edict* other = RecordEntity(r);
-        if (!other || other == ent || !AI_FacesSquarely(other, ent) || !(other->aiflags & AI_MAY_TALK) ||
-            (other->aiflags & AI_SILENT)) {
+        if (!other || other == ent || !AI_FacesSquarely(other, ent) || !(other->aiflags & AIFLAG_MAY_TALK) ||
+            (other->aiflags & AIFLAG_SILENT)) {
             continue;
         }
         const float d = Distance(ent, other);
@@ -226,20 +223,20 @@ int AI_FindTalkPartner(Edict* ent) {
     }
 
     ent->talk_ent = candidate;
-    if (ent->aiflags & AI_TALK_AT_ONCE) {
-        ent->aiflags &= ~AI_TALK_AT_ONCE;
+    if (ent->aiflags & AIFLAG_TALK_AT_ONCE) {
+        ent->aiflags &= ~AIFLAG_TALK_AT_ONCE;
     } else if (AI_FacesSquarely(ent, candidate) || !ent->move_avoid_walk) {
         ent->talk(ent);
     } else {
         ent->ideal_yaw = G_YawBetween(ent, candidate);
         ent->currentmove = ent->move_avoid_walk;
-        ent->aiflags |= AI_MAY_TALK;
+        ent->aiflags |= AIFLAG_MAY_TALK;
     }
     return 1;
 }
 
 void AI_TalkThink(Edict* self, int gender) {
-    if (!Living(self) || level.camera_active != 0.0f || !(self->aiflags & AI_MAY_TALK) || self->enemy) {
+    if (!Living(self) || level.camera_active != 0.0f || !(self->aiflags & AIFLAG_MAY_TALK) || self->enemy) {
         return;
     }
     Edict* partner = self->talk_ent;

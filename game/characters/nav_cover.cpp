@@ -12,11 +12,10 @@
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
 #include "game/services/nav_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
-constexpr int BLOCK_MASK = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTERCLIP |
-                          CONTENTS_MONSTER;
 constexpr float SEARCH_REST = 1.0f;
 constexpr float NEARBY_CELL_TIME = 3.0f;
 constexpr int NEARBY_CELL_CHANCE = 3;   // in 10
@@ -187,7 +186,7 @@ bool RouteStaysHidden(const TestPlacement& place, const RouteWalk& walk, int fir
         if (Vec_Distance(point, walk.enemy->s.origin) < too_near) {
             return false;
         }
-        const TraceResult tr = g_engine.trace_box(previous, nullptr, nullptr, point, walk.self, BLOCK_MASK);
+        const TraceResult tr = g_engine.trace_box(previous, nullptr, nullptr, point, walk.self, MASK_STEP);
         if (tr.fraction < 1.0f || tr.all_solid || tr.start_solid) {
             return false;
         }
@@ -246,7 +245,7 @@ bool NAV_FindCoverSpot(Edict* ent, Edict* enemy, int mode, Vector3& spot) {
         if (ShotFromNode(place, enemy, node)) {
             continue;
         }
-        if (d1 < FIT_CHECK && !AI_TraceClear(node->origin, box_mins, box_maxs, ent, BLOCK_MASK)) {
+        if (d1 < FIT_CHECK && !AI_TraceClear(node->origin, box_mins, box_maxs, ent, MASK_STEP)) {
             continue;
         }
         if (PeekSeesEnemy(place, enemy, node)) {
@@ -310,7 +309,7 @@ bool NAV_RouteStep(Edict* ent, Edict* target, int near_only, Vector3& spot, int*
         if (!node || Blocked(ent, node) || !TerritoryAllows(ent, node)) {
             continue;
         }
-        if ((ent->aiflags & AI_FLAG_NO_UPWARD_ATTACK) && start[2] - node->origin[2] > STEP_BELOW) {
+        if ((ent->aiflags & AIFLAG_NO_UPWARD_ATTACK) && start[2] - node->origin[2] > STEP_BELOW) {
             continue;
         }
         if (near_only && (Vec_Distance(node->origin, target->s.origin) > STEP_NEAR ||
@@ -323,7 +322,7 @@ bool NAV_RouteStep(Edict* ent, Edict* target, int near_only, Vector3& spot, int*
         ent->view_height = place.eye;
         const bool shot = AI_ClearShot(ent, target, 0) != 0;
         ent->s.origin = start;
-        if (!shot || !AI_TraceClear(node->origin, box_mins, box_maxs, ent, BLOCK_MASK)) {
+        if (!shot || !AI_TraceClear(node->origin, box_mins, box_maxs, ent, MASK_STEP)) {
             continue;
         }
         NavHop hop{};

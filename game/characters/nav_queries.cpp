@@ -8,11 +8,10 @@
 #include "game/base/utils.h"
 #include "game/characters/nav_local.h"
 #include "game/services/nav_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
-constexpr int ROUTE_MASK = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTERCLIP;
-constexpr int REACH_MASK = ROUTE_MASK | CONTENTS_MONSTER;
 constexpr float PROBE_DEPTH = 44.0f;
 constexpr float PROBE_EDGE = 16.0f;
 constexpr float CROUCH_TOP = 30.0f;
@@ -29,7 +28,7 @@ constexpr float STRAIGHT_FROM_PLAYER = 64.0f;
 constexpr float STRAIGHT_VIA = 400.0f;
 
 int RouteMask() {
-    return Nav_VarSet("nav_dynamic") ? ROUTE_MASK : REACH_MASK;
+    return Nav_VarSet("nav_dynamic") ? MASK_ROUTE : MASK_STEP;
 }
 
 bool SameSpot(const Vector3& a, const Vector3& b) {
@@ -115,7 +114,7 @@ bool NAV_CanWalkBetween(const Vector3& from, const Vector3& to, int water_from, 
     const auto probe = [&](const Vector3& at) {
         Vector3 down = at;
         down[2] -= PROBE_DEPTH;
-        const TraceResult tr = g_engine.trace_box(at, &mins, &maxs, down, nullptr, ROUTE_MASK);
+        const TraceResult tr = g_engine.trace_box(at, &mins, &maxs, down, nullptr, MASK_ROUTE);
         if (tr.start_solid || tr.fraction >= 1.0f) {
             return false;
         }
@@ -157,7 +156,7 @@ int NAV_EntityStep(const Edict* ent) {
 bool NAV_EntityReaches(Edict* ent, const Vector3& point, const Edict* target) {
     const Vector3 mins = {-8.0f, -8.0f, 0.0f};
     const Vector3 maxs = {8.0f, 8.0f, 2.0f};
-    const TraceResult tr = g_engine.trace_box(ent->s.origin, &mins, &maxs, point, ent, REACH_MASK);
+    const TraceResult tr = g_engine.trace_box(ent->s.origin, &mins, &maxs, point, ent, MASK_STEP);
     return tr.fraction >= 1.0f || (target && tr.entity == target);
 }
 
@@ -166,7 +165,7 @@ void NAV_SetNodeGround(NavNode* node) {
     const Vector3 maxs = {16.0f, 16.0f, 32.0f};
     Vector3 down = node->origin;
     down[2] -= 8.0f;
-    const TraceResult tr = g_engine.trace_box(node->origin, &mins, &maxs, down, nullptr, ROUTE_MASK);
+    const TraceResult tr = g_engine.trace_box(node->origin, &mins, &maxs, down, nullptr, MASK_ROUTE);
     node->ground = tr.fraction < 1.0f ? tr.entity : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/player_stats.h"
 #include "game/base/match_rules.h"
@@ -13,8 +14,6 @@
 #include "game/text/captions.h"
 
 namespace {
-
-constexpr uint32_t AI_SILENT = 0x4;
 constexpr int GENDER_MALE = 1;
 constexpr int GENDER_FEMALE = 2;
 constexpr int FRIENDLY_GROUP = 1;
@@ -206,7 +205,7 @@ void Stamp(Edict* speaker, VoiceLine& line) {
 }
 
 bool MaySpeak(const Edict* speaker, const VoiceLine* table) {
-    return speaker && table && !(static_cast<uint32_t>(speaker->aiflags) & AI_SILENT) && IsAlive(speaker);
+    return speaker && table && !(static_cast<uint32_t>(speaker->aiflags) & AIFLAG_SILENT) && IsAlive(speaker);
 }
 
 bool SpeaksGendered(const Edict* speaker) {

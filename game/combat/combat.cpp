@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/combat/combat_local.h"
@@ -15,11 +16,6 @@
 int g_means_of_death;
 
 namespace {
-
-constexpr int AIFLAG_PASSIVE = 0x8000;
-constexpr int AIFLAG_COVER = 0x80000;
-constexpr int AIFLAG_GOAL_RUN = 0x200;
-constexpr int AIFLAG_GOAL_MARKED = 8;
 constexpr int LIGHTFLAG_DYING = 0x800;
 constexpr int DF_SKIN_TEAM_FLAG = 0x80;
 constexpr int DF_NO_FRIENDLY_DAMAGE = 0x100;
@@ -139,12 +135,12 @@ void CheckHealthTargets(Edict* target) {
             const std::string_view classname = found->classname ? found->classname : "";
             if (classname != "misc_use_cutscene" && !classname.starts_with("trigger_")) {
                 target->goal_ent = found;
-                target->aiflags &= ~AIFLAG_COVER;
-                target->aiflags |= AIFLAG_GOAL_RUN;
+                target->aiflags &= ~AIFLAG_GOING_TO_COVER;
+                target->aiflags |= AIFLAG_SCRIPTED_GOAL;
                 if (target->move_run) {
                     target->currentmove = target->move_run;
                 }
-                found->aiflags |= AIFLAG_GOAL_MARKED;
+                found->aiflags |= AIFLAG_GOAL_MARKER;
             } else if (found->use) {
                 found->use(found, target, target);
             }
@@ -539,13 +535,13 @@ bool Combat_CanDamage(Edict* target, Edict* inflictor) {
     const Vector3& from = inflictor->s.origin;
     if (target->movetype == MOVETYPE_PUSH) {
         const Vector3 centre = V_Scale(V_Add(target->abs_min, target->abs_max), 0.5f);
-        const TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, centre, inflictor, MASK_OPAQUE);
+        const TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, centre, inflictor, MASK_WORLD);
         return tr.fraction == 1.0f;
     }
     constexpr std::array<std::array<float, 2>, 5> OFFSETS = {{{0, 0}, {15, 15}, {15, -15}, {-15, 15}, {-15, -15}}};
     for (const auto& offset : OFFSETS) {
         const Vector3 point = {target->s.origin[0] + offset[0], target->s.origin[1] + offset[1], target->s.origin[2]};
-        const TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, point, inflictor, MASK_OPAQUE);
+        const TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, point, inflictor, MASK_WORLD);
         if (tr.fraction == 1.0f) {
             return true;
         }
@@ -557,7 +553,7 @@ bool Combat_CanDamage(Edict* target, Edict* inflictor) {
         Vec_Normalize(line);
         const Vector3 past = V_MA(tr.end, see_through_entity ? 12.0f : 8.0f, line);
         const TraceResult beyond = g_engine.trace_box(past, nullptr, nullptr, point,
-                                                      target->client ? nullptr : inflictor, MASK_SHOT_SOLID);
+                                                      target->client ? nullptr : inflictor, MASK_CORPSE);
         if (beyond.entity == target) {
             return true;
         }

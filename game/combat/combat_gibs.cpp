@@ -8,6 +8,7 @@
 #include "game/combat/hit_boxes.h"
 #include "game/base/utils.h"
 #include "game/services/world_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ Vector3 ObjectCentre(const Edict* ent, int part, int object) {
 
 void BloodMarkBelow(Edict* piece) {
     const Vector3 below = {piece->s.origin[0], piece->s.origin[1], piece->s.origin[2] - 8000.0f};
-    const TraceResult tr = g_engine.trace_box(piece->s.origin, nullptr, nullptr, below, piece, MASK_OPAQUE);
+    const TraceResult tr = g_engine.trace_box(piece->s.origin, nullptr, nullptr, below, piece, MASK_WORLD);
     if (tr.fraction < 1.0f) {
         const int size = static_cast<int>((Com_RandomUnit() * 1.5f + 0.5f) * 16.0f);
         G_SpawnSurfaceMark(SURFACE_MARK_BLOOD, size, size, tr.entity, tr.end, tr.plane.normal);
@@ -209,14 +210,14 @@ void Combat_SpawnBloodPool(Edict* corpse) {
     }
     Vector3 start = corpse->s.origin;
     Vector3 end = {start[0], start[1], start[2] - 8192.0f};
-    TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, corpse, MASK_SHOT_SOLID);
+    TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, corpse, MASK_CORPSE);
     if (!(tr.contents & CONTENTS_SOLID)) {
         return;
     }
     if (corpse->s.parts[0].object_bounds[0]) {
         start = ObjectCentre(corpse, 0, 0);
         end = {start[0], start[1], start[2] - 8192.0f};
-        tr = g_engine.trace_box(start, nullptr, nullptr, end, corpse, MASK_SHOT_SOLID);
+        tr = g_engine.trace_box(start, nullptr, nullptr, end, corpse, MASK_CORPSE);
         tr.end = V_MA(tr.end, 0.1f, tr.plane.normal);
     }
     G_SpawnSurfaceMark(SURFACE_MARK_POOL, 2, 2, tr.entity, tr.end, tr.plane.normal);
@@ -228,7 +229,6 @@ void Combat_SpawnBloodPool(Edict* corpse) {
 void Misc_GibBurst(Edict* body, Edict* inflictor, int damage) {
     constexpr int BURST_PASSES = 6;
     constexpr int MARK_TRIES = 4;
-    constexpr int MASK_BLOOD_MARK = CONTENTS_SOLID | CONTENTS_WINDOW;
     body->onfire_frames = 0;
 
     Vector3 dir = {0.0f, 0.0f, 0.0f};
@@ -253,7 +253,7 @@ void Misc_GibBurst(Edict* body, Edict* inflictor, int damage) {
         for (int attempt = 0; attempt < MARK_TRIES; ++attempt) {
             const float drop = (1.0f + Com_RandomUnit() * 4.0f) * Com_RandomUnit() * v[2];
             const Vector3 end = {body->s.origin[0] + v[0], body->s.origin[1] + v[1], body->s.origin[2] + v[2] - drop};
-            const TraceResult tr = g_engine.trace_box(body->s.origin, nullptr, nullptr, end, body, MASK_BLOOD_MARK);
+            const TraceResult tr = g_engine.trace_box(body->s.origin, nullptr, nullptr, end, body, MASK_WORLD);
             const bool on_world = tr.fraction < 1.0f && (!tr.entity || tr.entity == g_edicts);
             const bool sky = tr.surface && (tr.surface->flags & SURF_SKY);
             if (!on_world || sky) {

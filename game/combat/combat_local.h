@@ -5,6 +5,8 @@
 
 #include "game/combat/combat.h"
 #include "game/base/game.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 inline Vector3 V_Add(const Vector3& a, const Vector3& b) {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -43,12 +45,6 @@ inline bool G_SurfaceIsSky(const SurfaceInfo* surface) {
     return surface && std::strncmp(surface->name, "sky", 3) == 0;
 }
 
-// Trace masks of shots and projectiles.
-constexpr int MASK_SHOT_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_MONSTER | CONTENTS_DEADMONSTER;
-constexpr int MASK_BULLET = MASK_SHOT_SOLID | CONTENTS_LIQUID | CONTENTS_SHOOT_THROUGH;
-constexpr int MASK_BULLET_IN_WATER = MASK_SHOT_SOLID | CONTENTS_SHOOT_THROUGH;
-constexpr int MASK_OPAQUE = CONTENTS_SOLID | CONTENTS_WINDOW;
-
 // Light-flag bits.
 constexpr int LIGHTFLAG_SEE_THROUGH = 0x200;
 constexpr int LIGHTFLAG_FADING = 0x1000;
@@ -57,11 +53,6 @@ constexpr int LIGHTFLAG_FLAMING = 0x800;
 constexpr int SVC_MUZZLE_FLASH = 1;
 constexpr int SVC_MUZZLE_FLASH_OTHER = 3;
 
-// The sound channels the fire code uses.
-constexpr int CHAN_AUTO = 0;
-constexpr int CHAN_WEAPON = 1;
-constexpr int CHAN_ITEM = 4;
-constexpr int CHAN_BURN_VOICE = 21;
 constexpr float ATTN_NORMAL = 1.0f;
 
 inline void G_Sound(Edict* ent, int channel, const char* name, float volume = 1.0f) {

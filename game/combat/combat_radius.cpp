@@ -2,13 +2,12 @@
 #include <cmath>
 #include <string_view>
 
+#include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
 #include "game/base/utils.h"
 
 namespace {
-
-constexpr int AIFLAG_BURNING = 4;
 constexpr int ONFIRE_IGNITES_BELOW = -20;
 
 // The burning line a character says by gender and health.
@@ -37,12 +36,12 @@ void BurnRule(Edict* ent, Edict* inflictor, Edict* attacker, float points, float
     if (ent->onfire_frames < ONFIRE_IGNITES_BELOW) {
         ent->onfire_frames = 1;
         if (G_IsCharacter(ent)) {
-            ent->aiflags &= ~AIFLAG_BURNING;
+            ent->aiflags &= ~AIFLAG_SILENT;
         }
         SayBurnLine(ent, attacker);
         ent->pain_debounce_until = level.time + 5.0f;
         if (G_IsCharacter(ent)) {
-            ent->aiflags |= AIFLAG_BURNING;
+            ent->aiflags |= AIFLAG_SILENT;
         }
     } else if (ent->onfire_frames < 1) {
         const float heat = (deathmatch ? 1.0f : 3.0f) * (1.0f - distance / radius);

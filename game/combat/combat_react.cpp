@@ -1,12 +1,11 @@
 // How a hurt character turns on whoever hurt it: a follower hurt by its own
 // player first complains, then turns; everyone else makes the attacker an
 // enemy.
+#include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
 
 namespace {
-
-constexpr int AIFLAG_COVER = 0x80000;
 constexpr int FOLLOWER_GROUP = 1;
 
 void Complain(Edict* target, Edict* attacker) {
@@ -68,9 +67,9 @@ void Combat_ReactToDamage(Edict* target, Edict* attacker, float take) {
         !G_IsCharacterOrClient(attacker)) {
         return;
     }
-    if (target->aiflags & AIFLAG_COVER) {
+    if (target->aiflags & AIFLAG_GOING_TO_COVER) {
         if (!target->combat_goalent || Vec_Distance(target->combat_goalent->s.origin, target->s.origin) < 48.0f) {
-            target->aiflags &= ~AIFLAG_COVER;
+            target->aiflags &= ~AIFLAG_GOING_TO_COVER;
             target->combat_goalent = nullptr;
             target->attack_hold_time = level.time + 2.0f;
         }

@@ -177,7 +177,7 @@ void ExitSplat(const Shot& shot, Edict* target, const Vector3& hit, bool doubled
     for (int step = 0; step < MAX_SPLAT_STEPS; ++step) {
         p = V_MA(p, 4.0f, shot.aim);
         const TraceResult t =
-            g_engine.trace_box(p, nullptr, nullptr, V_MA(p, BULLET_RANGE, shot.aim), shot.shooter, MASK_SHOT_SOLID);
+            g_engine.trace_box(p, nullptr, nullptr, V_MA(p, BULLET_RANGE, shot.aim), shot.shooter, MASK_CORPSE);
         if (t.entity == target) {
             continue;
         }

@@ -72,7 +72,7 @@ void Fire_Flame(Edict* shooter, Vector3& start, const Vector3& direction, int da
     start = nozzle;
 
     const Vector3 far = V_MA(nozzle, FLAME_RANGE, dir);
-    const TraceResult tr = g_engine.trace_box(nozzle, &NOZZLE_MINS, &NOZZLE_MAXS, far, shooter, MASK_OPAQUE);
+    const TraceResult tr = g_engine.trace_box(nozzle, &NOZZLE_MINS, &NOZZLE_MAXS, far, shooter, MASK_WORLD);
     Player_MakeNoise(shooter, nozzle, NOISE_GUNSHOT);
 
     constexpr int FLAGS = DAMAGE_NO_ARMOUR | DAMAGE_NO_KNOCKBACK;
@@ -83,7 +83,7 @@ void Fire_Flame(Edict* shooter, Vector3& start, const Vector3& direction, int da
                           cause);
         }
         Combat_Damage(shooter, shooter, shooter, &dir, tr.end, &tr.plane.normal, damage, knockback, FLAGS, cause);
-        G_Sound(shooter, CHAN_ITEM, "world/fire.wav");
+        G_Sound(shooter, CHAN_BODY, "world/fire.wav");
         return;
     }
 
@@ -98,7 +98,7 @@ void Fire_Flame(Edict* shooter, Vector3& start, const Vector3& direction, int da
     puff->move_dir = dir;
     const Vector3 first_step = V_MA(puff_start, 0.14f, puff->velocity);
     puff->s.origin =
-        g_engine.trace_box(puff_start, &PUFF_MINS, &PUFF_MAXS, first_step, shooter, MASK_OPAQUE).end;
+        g_engine.trace_box(puff_start, &PUFF_MINS, &PUFF_MAXS, first_step, shooter, MASK_WORLD).end;
     puff->dmg = damage;
     puff->owner = shooter;
     puff->think = Fire_FlameThink;
@@ -123,7 +123,7 @@ void Fire_FlameThink(Edict* self) {
     TraceResult tr{};
     // Through see-through surfaces 4 units at a time.
     for (int steps = 0; steps < 256; ++steps) {
-        tr = g_engine.trace_box(from, &PUFF_MINS, &PUFF_MAXS, V_MA(from, remaining, dir), self->owner, MASK_OPAQUE);
+        tr = g_engine.trace_box(from, &PUFF_MINS, &PUFF_MAXS, V_MA(from, remaining, dir), self->owner, MASK_WORLD);
         if (tr.fraction == 1.0f || !(tr.contents & CONTENTS_SHOOT_THROUGH)) {
             break;
         }

@@ -29,7 +29,7 @@ Edict* Launch(Edict* shooter, const Vector3& start, const Vector3& dir, int spee
     Vec_ToAngles(dir, e->s.angles);
     e->velocity = V_Scale(dir, static_cast<float>(speed));
     e->movetype = movetype;
-    e->clip_mask = MASK_SHOT_SOLID;
+    e->clip_mask = MASK_CORPSE;
     e->solid = SOLID_BBOX;
     e->mins = {0, 0, 0};
     e->maxs = {0, 0, 0};
@@ -140,7 +140,7 @@ void Fire_LaserBolt(Edict* shooter, const Vector3& start, const Vector3& directi
         Fire_CheckDodge(shooter, start, dir, speed);
     }
     const TraceResult tr =
-        g_engine.trace_box(shooter->s.origin, nullptr, nullptr, bolt->s.origin, bolt, MASK_SHOT_SOLID);
+        g_engine.trace_box(shooter->s.origin, nullptr, nullptr, bolt->s.origin, bolt, MASK_CORPSE);
     if (tr.fraction < 1.0f) {
         bolt->s.origin = V_MA(bolt->s.origin, -10.0f, dir);
         bolt->touch(bolt, tr.entity ? tr.entity : g_edicts, nullptr, nullptr);
@@ -220,7 +220,7 @@ void Fire_GrenadeExplode(Edict* self) {
     }
     Combat_RadiusDamage(self, owner, static_cast<float>(self->dmg), self->enemy, self->radius, MOD_GRENADE_SPLASH);
     Vector3 at = V_MA(self->s.origin, -0.02f, self->velocity);
-    if (g_engine.trace_box(self->s.origin, nullptr, nullptr, at, self, MASK_OPAQUE).fraction < 1.0f) {
+    if (g_engine.trace_box(self->s.origin, nullptr, nullptr, at, self, MASK_WORLD).fraction < 1.0f) {
         at = self->s.origin;
     }
     const Vector3 dir = self->enemy ? AwayFrom(self->enemy, self) : Vector3{0, 0, 1};

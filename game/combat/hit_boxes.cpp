@@ -5,6 +5,7 @@
 
 #include "game/base/game.h"
 #include "game/base/utils.h"
+#include "shared/trace_masks.h"
 
 int hit_box_count;
 
@@ -14,7 +15,6 @@ namespace {
 std::array<int, MAX_HIT_BOXES> box_numbers;
 
 constexpr int PLAYER_MODEL_PART = 3;   // the part that never gets a box
-constexpr int MASK_HIT_TEST = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_MONSTER | CONTENTS_DEADMONSTER;
 constexpr float SCALE_DROP = 24.0f;
 
 TraceResult ClearTrace(const Vector3& end) {
@@ -146,7 +146,7 @@ TraceResult MDX_HitCheck(Edict* target, const Vector3& start, const Vector3& end
     if (trace_flag < 1) {
         return ClearTrace(end);
     }
-    const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, target, MASK_HIT_TEST);
+    const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, target, MASK_CORPSE);
     MDX_ReleaseBoxes();
     return tr;
 }

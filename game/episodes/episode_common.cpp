@@ -221,7 +221,7 @@ void EP_SpawnAfraidMarker(Edict* ent) {
     ent->solid = SOLID_NOT;
     ent->movetype = MOVETYPE_NONE;
     ent->server_flags |= SERVER_FLAG_NOT_SENT;
-    ent->aiflags |= EP_AIFLAG_AFRAID_MARKER;
+    ent->aiflags |= AIFLAG_FAST_RUN;
     AI_DropSpotToFloor(ent);
     g_engine.link_entity(ent);
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/base/ai_flags.h"
 #include "game/base/callbacks.h"
 #include "game/base/records.h"
 #include "game/base/sighting_record.h"
@@ -87,7 +88,6 @@ void EP_CalmDown(Edict* character, SightingRecord* record);
 
 // --- scared characters ----------------------------------------------------------
 constexpr int EP_AFRAID_MARKERS_MAX = 8;
-constexpr int32_t EP_AIFLAG_AFRAID_MARKER = 0x10000000;
 // The spawn of every episode's afraid marker (not solid, dropped to the
 // floor); freed in deathmatch.
 void EP_SpawnAfraidMarker(Edict* ent);

@@ -206,7 +206,7 @@ void EP_DoorManSpawn(Edict* character) {
     if (!IsDoorMan(character)) {
         return;
     }
-    character->aiflags |= AI_FLAG_PASSIVE;
+    character->aiflags |= AIFLAG_PASSIVE;
     for (int part : WEAPON_PARTS) {
         character->s.parts[part].flags = PART_HOLSTERED;
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/sighting_record.h"
 #include "game/base/utils.h"
@@ -17,10 +18,6 @@
 #include "game/services/player_services.h"
 
 namespace {
-
-constexpr int AI_TALKS = 0x2000000;        // the character may start a conversation
-constexpr int AI_SILENT = 0x4;             // Yolanda's silence after an insult
-constexpr int AI_SPECIAL_JOB = 0x4000;
 constexpr int YOLANDA_PRICE = 10;
 constexpr float YOLANDA_FORGETS = 8.0f;
 constexpr float GUARD_TURF_RANGE = 200.0f;
@@ -68,8 +65,8 @@ Edict* FirstAfraidMarker() {
 // Sends a character running at a goal that becomes a goal marker.
 void SendTo(Edict* character, Edict* goal) {
     character->goal_ent = goal;
-    goal->aiflags |= AI_FLAG_GOAL_MARKER;
-    character->aiflags &= ~AI_TALKS;
+    goal->aiflags |= AIFLAG_GOAL_MARKER;
+    character->aiflags &= ~AIFLAG_MAY_TALK;
     character->talk_ent = nullptr;
     if (character->move_run) {
         character->currentmove = character->move_run;
@@ -196,7 +193,7 @@ int YolandaTalk(Edict* yolanda, Edict* listener, int mode) {
         if (!IsPlayer(listener)) {
             return 0;
         }
-        yolanda->aiflags &= ~AI_SILENT;
+        yolanda->aiflags &= ~AIFLAG_SILENT;
         if (Player_LastTalkKey(listener) == TALK_KEY_FRIENDLY) {
             if (SightingRecord* record = EP_RecordOf(yolanda, listener)) {
                 record->flags &= ~SIGHT_FLAG_TALKED;
@@ -204,7 +201,7 @@ int YolandaTalk(Edict* yolanda, Edict* listener, int mode) {
             Voice_Random(yolanda, listener, PV_YOLANDA_BACKTHERE, 2);
         } else {
             Voice_Random(yolanda, listener, PV_YOLANDA_ANGRY, 8);
-            yolanda->aiflags |= AI_SILENT;
+            yolanda->aiflags |= AIFLAG_SILENT;
         }
         return 1;
     }
@@ -387,10 +384,10 @@ void EP_Poisonville_OnSpecialOrder(Edict* player, Edict* target) {
         return;
     }
     if (!target || !target->targetname) {
-        player->aiflags &= ~AI_SPECIAL_JOB;
+        player->aiflags &= ~AIFLAG_SPECIAL_ORDER;
         for (int index : {PV_BUSTER, PV_FINGERS}) {
             if (Edict* c = EP_FindCharacterByIndex(index)) {
-                c->aiflags &= ~AI_SPECIAL_JOB;
+                c->aiflags &= ~AIFLAG_SPECIAL_ORDER;
             }
         }
         return;
@@ -405,7 +402,7 @@ void EP_Poisonville_OnSpecialOrder(Edict* player, Edict* target) {
     bool ordered = false;
     for (int index : {PV_BUSTER, PV_FINGERS}) {
         Edict* c = EP_FindCharacterByIndex(index);
-        if (!c || !(c->aiflags & AI_SPECIAL_JOB)) {
+        if (!c || !(c->aiflags & AIFLAG_SPECIAL_ORDER)) {
             continue;
         }
         ordered = true;
@@ -414,8 +411,8 @@ void EP_Poisonville_OnSpecialOrder(Edict* player, Edict* target) {
             continue;
         }
         c->goal_ent = goal;
-        player->aiflags &= ~AI_SPECIAL_JOB;
-        c->aiflags &= ~AI_SPECIAL_JOB;
+        player->aiflags &= ~AIFLAG_SPECIAL_ORDER;
+        c->aiflags &= ~AIFLAG_SPECIAL_ORDER;
         Walk(c, true);
         if (index == PV_FINGERS) {
             EP_SetWeaponParts(c, WEAPONS_HOLSTERED);
@@ -442,7 +439,7 @@ void EP_Poisonville_SpecialMoveThink(Edict* character) {
         Walk(character, false);
         break;
     case PV_YOLANDA: {
-        character->aiflags |= AI_TALKS;
+        character->aiflags |= AIFLAG_MAY_TALK;
         if (character->move_stand) {
             character->currentmove = character->move_stand;
         }
@@ -554,8 +551,8 @@ void EP_Poisonville_YolandaPay(Edict* player, Edict* yolanda, int answer) {
             Voice_Specific(yolanda, player, PV_YOLANDA_DISTRACT, PV_DISTRACT_HEREGO);
             if (Edict* marker = FirstAfraidMarker()) {
                 yolanda->goal_ent = marker;
-                marker->aiflags |= AI_FLAG_GOAL_MARKER;
-                yolanda->aiflags &= ~AI_TALKS;
+                marker->aiflags |= AIFLAG_GOAL_MARKER;
+                yolanda->aiflags &= ~AIFLAG_MAY_TALK;
                 if (SightingRecord* record = AI_GetSighting(yolanda, player)) {
                     record->response = nullptr;
                 }
@@ -592,7 +589,7 @@ void EP_Poisonville_MarkerThink(Edict* marker) {
             marker->next_think = level.time + 0.1f;
             return;
         }
-        yolanda->aiflags &= ~AI_TALKS;
+        yolanda->aiflags &= ~AIFLAG_MAY_TALK;
         Walk(yolanda, true);
         Edict* first = EP_FindCharacterByIndex(PV_GUARD_FIRST);
         if (!first) {

@@ -2,6 +2,7 @@
 // the gang's hire rules, the scalper's sky-tram ticket and Lola's clue.
 #include "game/episodes/episode_radiocity.h"
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/episodes/episode_common.h"
@@ -121,7 +122,6 @@ VoiceLine HIRED_SORRY[1] = {
 };
 
 constexpr uint32_t HIRE_FLAGS = SIGHT_FLAG_HIRE_ASKED | SIGHT_FLAG_HIRE_OFFERED | SIGHT_FLAG_HIRED;
-constexpr int32_t AIFLAG_FOLLOWER = 0x1;
 constexpr int32_t SPAWNFLAG_HIDDEN = 0x2;
 constexpr int GENDER_MALE = 1;
 constexpr int MAX_FOLLOWERS = 2;
@@ -150,7 +150,7 @@ void Join(Edict* player, Edict* asked) {
             record->flags |= HIRE_FLAGS;
         }
         other->leader = player;
-        other->aiflags |= AIFLAG_FOLLOWER;
+        other->aiflags |= AIFLAG_STAND_GROUND;
         other->order = AI_ORDER_FOLLOW;
         other->order_timestamp = level.time;
         other->spawnflags &= ~SPAWNFLAG_HIDDEN;
@@ -493,7 +493,7 @@ void Spawn_rc_initiation_observer(Edict* ent) {
     if (!ent->in_use) {
         return;   // freed in deathmatch
     }
-    ent->aiflags &= ~EP_AIFLAG_AFRAID_MARKER;
+    ent->aiflags &= ~AIFLAG_FAST_RUN;
     ent->timestamp = level.time;
     ent->think = EP_Radiocity_ObserverThink;
     ent->next_think = level.time + OBSERVER_STEP;

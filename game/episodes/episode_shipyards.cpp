@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/sighting_record.h"
 #include "game/base/utils.h"
@@ -16,9 +17,6 @@
 #include "game/services/player_services.h"
 
 namespace {
-
-constexpr int AI_TALKS = 0x2000000;
-constexpr int AI_STAND_GROUND = 0x1;
 constexpr int SPAWNFLAG_WAITING = 0x2;
 constexpr int ORDER_FOLLOW = 3;
 constexpr int TALK_KEY_FRIENDLY = 1;
@@ -50,7 +48,7 @@ void MarkHired(Edict* player, Edict* character) {
 }
 
 void Join(Edict* player, Edict* character) {
-    character->aiflags |= AI_STAND_GROUND;
+    character->aiflags |= AIFLAG_STAND_GROUND;
     character->leader = player;
     character->order = ORDER_FOLLOW;
     character->order_timestamp = level.time;
@@ -77,7 +75,7 @@ void RunToHide(Edict* dockhand) {
         return;
     }
     dockhand->goal_ent = marker;
-    marker->aiflags |= AI_FLAG_GOAL_MARKER;
+    marker->aiflags |= AIFLAG_GOAL_MARKER;
     marker->think = EP_Shipyards_HideThink;
     marker->next_think = level.time + 0.1f;
     if (dockhand->move_run) {
@@ -400,7 +398,7 @@ void EP_Shipyards_HideThink(Edict* marker) {
         marker->next_think = level.time + 0.1f;
         return;
     }
-    dockhand->aiflags |= AI_TALKS;
+    dockhand->aiflags |= AIFLAG_MAY_TALK;
     if (dockhand->move_run) {
         dockhand->currentmove = dockhand->move_run;
     }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/items/items.h"
@@ -40,9 +41,6 @@ constexpr int BUSTER_TAUNTS[3] = {7, 17, 11};
 constexpr float ANSWER_FRESH = 5.0f;
 constexpr int LENNY_WATCH_SHOWN = 199;
 constexpr uint8_t LAMONT_NEAR_MARK = 10;
-constexpr int32_t AI_SILENT = 0x4;
-constexpr int32_t AI_TALK_ALLOWED = 0x2000000;
-constexpr int32_t AI_JESUS_DONE = 0x800000;
 constexpr uint32_t RECORD_WARNED = 0x10;
 constexpr uint32_t RECORD_LEROY_PAUSE = 0x20;
 constexpr uint32_t RECORD_DOOR_WARNED = 0x40;
@@ -137,12 +135,12 @@ int ScaredSighting(Edict* self, Edict* seen, SightingRecord* record) {
         if (!self->groundentity) {
             return 1;
         }
-        if (!(self->aiflags & 0x200)) {
+        if (!(self->aiflags & AIFLAG_SCRIPTED_GOAL)) {
             Say(self, seen, VOICE_SR_MAGICJ, MJ_BEBACK);
         }
         self->goal_ent = marker;
-        marker->aiflags |= AI_FLAG_GOAL_MARKER;
-        self->aiflags |= 0x10000200;
+        marker->aiflags |= AIFLAG_GOAL_MARKER;
+        self->aiflags |= AIFLAG_FAST_RUN | AIFLAG_SCRIPTED_GOAL;
         if (self->move_run) {
             self->currentmove = self->move_run;
         }
@@ -167,9 +165,9 @@ int ScaredSighting(Edict* self, Edict* seen, SightingRecord* record) {
                 StepAside(self, seen);
             }
         } else if (level.time >= deadline) {
-            if (!(self->aiflags & AI_SILENT)) {
+            if (!(self->aiflags & AIFLAG_SILENT)) {
                 Say(self, seen, VOICE_SR_MAGICJ, Com_Random15() % 3 == 0 ? MJ_FUCKUP : MJ_FUCKTHAT);
-                self->aiflags |= AI_SILENT;
+                self->aiflags |= AIFLAG_SILENT;
             }
             if (DebugMemory()) {
                 g_engine.debug_print("AI_RecordSighting: is cowering!\n");
@@ -188,11 +186,11 @@ int ScaredSighting(Edict* self, Edict* seen, SightingRecord* record) {
 
 int LamontSighting(Edict* self, Edict* seen, SightingRecord* record) {
     if (self->enemy) {
-        self->aiflags |= AI_SILENT;
+        self->aiflags |= AIFLAG_SILENT;
         return 0;
     }
-    self->aiflags &= ~AI_SILENT;
-    self->aiflags |= 0x200000;
+    self->aiflags &= ~AIFLAG_SILENT;
+    self->aiflags |= AIFLAG_DOUBLE_PASS;
     const bool player = EP_IsPlayer(seen);
     Edict* first = EP_FirstPlayer();
     if (!player && first && Distance(self, first) < 200) {
@@ -266,11 +264,11 @@ int EP_Skidrow_Sighting(Edict* self, Edict* seen, SightingRecord* record) {
     const bool player = EP_IsPlayer(seen);
     switch (self->name_index) {
     case SR_JESUS:
-        if (player && !(self->aiflags & AI_JESUS_DONE) && EP_ItemCount(seen, "Battery") > 0) {
-            self->aiflags |= AI_JESUS_DONE;
+        if (player && !(self->aiflags & AIFLAG_STORY_DONE) && EP_ItemCount(seen, "Battery") > 0) {
+            self->aiflags |= AIFLAG_STORY_DONE;
             Say(self, seen, VOICE_SR_JESUS, 0);
             self->attack_hold_time = 99999;
-            self->aiflags &= ~AI_FLAG_GOING_TO_COVER;
+            self->aiflags &= ~AIFLAG_GOING_TO_COVER;
             self->combat_goalent = nullptr;
         }
         return 0;
@@ -287,7 +285,7 @@ int EP_Skidrow_Sighting(Edict* self, Edict* seen, SightingRecord* record) {
         }
         return 1;
     case SR_MONA:
-        self->aiflags |= AI_SILENT;
+        self->aiflags |= AIFLAG_SILENT;
         return GangSighting(self, seen, record);
     case SR_BERNIE:
     case SR_ARNOLD:
@@ -318,7 +316,7 @@ int EP_Skidrow_Sighting(Edict* self, Edict* seen, SightingRecord* record) {
                 record->flags |= RECORD_DOOR_WARNED;
             } else {
                 record->flags &= ~RECORD_DOOR_WARNED;
-                self->aiflags &= ~AI_SILENT;
+                self->aiflags &= ~AIFLAG_SILENT;
             }
         }
         return ScaredSighting(self, seen, record);
@@ -333,7 +331,7 @@ int EP_Skidrow_CharacterUse(Edict* character, Edict* other, Edict* /*activator*/
     }
     character->goal_ent = other;
     character->target = nullptr;
-    other->aiflags |= AI_FLAG_GOAL_MARKER;
+    other->aiflags |= AIFLAG_GOAL_MARKER;
     return 1;
 }
 
@@ -427,7 +425,7 @@ int WarnedSpeech(Edict* speaker, Edict* player) {
         if (EP_Living(SR_LAMONT) && !(Copy(player) & SR_MONA_WARNED)) {
             EP_SetEpisodeFlag(player, SR_MONA_WARNED);
         }
-        speaker->aiflags &= ~AI_SILENT;
+        speaker->aiflags &= ~AIFLAG_SILENT;
         if (friendly_key) {
             if (record) {
                 record->flags &= ~SIGHT_FLAG_TALKED;
@@ -435,7 +433,7 @@ int WarnedSpeech(Edict* speaker, Edict* player) {
             SayOneOf(speaker, player, VOICE_SR_MONA, MO_NOBAR1, 8);
         } else {
             SayOneOf(speaker, player, VOICE_SR_MONA, MO_ANGRY1, 5);
-            speaker->aiflags |= AI_SILENT;
+            speaker->aiflags |= AIFLAG_SILENT;
         }
         return 1;
     case SR_MAGICJ:
@@ -561,7 +559,7 @@ void PlayerTalksAfter(Edict* lenny, Edict* player) {
 }
 
 int LennySpeech(Edict* lenny, Edict* player) {
-    lenny->aiflags |= 0x10000;
+    lenny->aiflags |= AIFLAG_IN_CONVERSATION;
     SightingRecord* record = AI_GetSighting(lenny, player);
     if (!record) {
         return 0;
@@ -643,7 +641,7 @@ int LennySpeech(Edict* lenny, Edict* player) {
 }
 
 int MonaSpeech(Edict* mona, Edict* player) {
-    mona->aiflags &= ~AI_SILENT;
+    mona->aiflags &= ~AIFLAG_SILENT;
     Edict* lamont_any = EP_AnyNamed(SR_LAMONT);
     if (lamont_any && !(Copy(player) & SR_MONA_WARNED)) {
         EP_SetEpisodeFlag(player, SR_MONA_WARNED);
@@ -661,7 +659,7 @@ int MonaSpeech(Edict* mona, Edict* player) {
     } else {
         SayOneOf(mona, player, VOICE_SR_MONA, MO_BADASS, 2);
     }
-    mona->aiflags |= AI_SILENT;
+    mona->aiflags |= AIFLAG_SILENT;
     return 1;
 }
 

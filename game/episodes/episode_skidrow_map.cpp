@@ -4,6 +4,7 @@
 // the scripts that path corners, the alarm and the intro run.
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/episodes/episode_common.h"
@@ -21,9 +22,7 @@ constexpr float RADIO_REACH = 1024.0f;
 // No step of the radio's cycle is shorter than a frame: a radio whose
 // delay, wait and speed are all 0 would otherwise restart every frame.
 constexpr float RADIO_LEAST_STEP = 0.1f;
-constexpr int32_t AI_RADIO = 0x2008;
-constexpr int32_t AI_TALK_ALLOWED = 0x2000000;
-constexpr int32_t AI_CORNER_HELD = 0x2000;
+constexpr int32_t AI_RADIO = AIFLAG_KEEP_GOAL | AIFLAG_GOAL_MARKER;
 // What a character's box may not overlap where it is put back.
 constexpr int CHARACTER_CLIP = 0x2020003;
 
@@ -106,7 +105,7 @@ void DrawListeners(Edict* radio) {
         Edict* c = EP_Living(who);
         if (MayTakeRadio(c, radio)) {
             c->goal_ent = radio;
-            c->aiflags &= ~AI_TALK_ALLOWED;
+            c->aiflags &= ~AIFLAG_MAY_TALK;
         }
     }
 }
@@ -123,7 +122,7 @@ void ReleaseListeners(Edict* radio) {
                 c->hold_until = level.time + radio->speed;
             }
         }
-        c->aiflags |= AI_TALK_ALLOWED;
+        c->aiflags |= AIFLAG_MAY_TALK;
     }
 }
 
@@ -296,7 +295,7 @@ void EP_Skidrow_AIReset(Edict* /*trigger*/, Edict* other) {
                 g_engine.link_entity(c);
             } else {
                 c->goal_ent = start;
-                start->aiflags |= AI_FLAG_GOAL_MARKER;
+                start->aiflags |= AIFLAG_GOAL_MARKER;
             }
         }
         c->enemy = nullptr;
@@ -499,6 +498,6 @@ void EP_Skidrow_IntroGuyMoveEnd(Edict* introguy) {
 void EP_Skidrow_IntroGuyToCorner(Edict* introguy) {
     if (Edict* corner = EP_FindTargetname("intro_corner1")) {
         introguy->goal_ent = corner;
-        corner->aiflags |= AI_CORNER_HELD;
+        corner->aiflags |= AIFLAG_KEEP_GOAL;
     }
 }

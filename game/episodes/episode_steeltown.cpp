@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/episodes/episode_scripting.h"
@@ -14,6 +15,7 @@
 #include "game/services/character_services.h"
 #include "game/services/player_services.h"
 #include "game/services/episode_services.h"
+#include "shared/trace_masks.h"
 
 using namespace steeltown;
 
@@ -117,10 +119,6 @@ constexpr const char* SOUND_MOKER_AWAY = "scenaric/mokersnothere.wav";
 constexpr const char* SOUND_DAVID_DEAD = "scenaric/daviddead.wav";
 
 constexpr uint32_t RECORD_SCARED = 0x40;
-constexpr int32_t AIFLAG_SILENT = 0x4;
-constexpr int32_t AIFLAG_FOLLOWER = 0x1;
-constexpr int32_t AIFLAG_SPECIAL_ORDER = 0x4000;
-constexpr int32_t AIFLAG_RUN_TO_MARKER = 0x10000200;
 constexpr int32_t SPAWNFLAG_HIDDEN = 0x2;
 constexpr int32_t KID_RUNS_AT_ONCE = 0x8;   // a kid's own episode_flags
 constexpr float AFRAID_DISTANCE = 384.0f;
@@ -286,12 +284,12 @@ void KidRunsScared(Edict* kid, Edict* p) {
         ClearRecordFlag(kid, p, RECORD_SCARED);
         return;
     }
-    if (!(marker->aiflags & AI_FLAG_GOAL_MARKER)) {
+    if (!(marker->aiflags & AIFLAG_GOAL_MARKER)) {
         Voice_Specific(kid, p, KIDS, KID_BE_BACK);
     }
-    marker->aiflags |= AI_FLAG_GOAL_MARKER;
+    marker->aiflags |= AIFLAG_GOAL_MARKER;
     kid->goal_ent = marker;
-    kid->aiflags |= AIFLAG_RUN_TO_MARKER;
+    kid->aiflags |= AIFLAG_FAST_RUN | AIFLAG_SCRIPTED_GOAL;
     EP_StartMove(kid, kid->move_run);
 }
 
@@ -416,7 +414,7 @@ int EP_Steeltown_HireRequest(Edict* player, Edict* character) {
     }
     if (Has(player, DAVID_ASKED3)) {
         if (!Has(player, DAVID_JOINED)) {
-            character->aiflags |= AIFLAG_FOLLOWER;
+            character->aiflags |= AIFLAG_STAND_GROUND;
             character->leader = player;
             character->order = AI_ORDER_FOLLOW;
             character->order_timestamp = level.time;
@@ -447,13 +445,11 @@ Vector3 Middle(const Edict* brush) {
             (brush->abs_min[2] + brush->abs_max[2]) * 0.5f};
 }
 
-constexpr int MASK_SIGHT = 1 | 8 | 16;   // solid, lava, slime
-
 bool SeesBrush(const Edict* who, const Edict* brush) {
     const Vector3 middle = Middle(brush);
     Vector3 eyes = who->s.origin;
     eyes[2] += static_cast<float>(who->view_height);
-    const TraceResult tr = g_engine.trace_box(eyes, nullptr, nullptr, middle, const_cast<Edict*>(who), MASK_SIGHT);
+    const TraceResult tr = g_engine.trace_box(eyes, nullptr, nullptr, middle, const_cast<Edict*>(who), MASK_OPAQUE);
     return tr.fraction == 1.0f || tr.entity == brush;
 }
 
@@ -535,9 +531,9 @@ void EP_Steeltown_SpecialMoveEnd(Edict* character) {
         character->goal_ent = nullptr;
         return;
     }
-    marker->aiflags |= AI_FLAG_GOAL_MARKER;
+    marker->aiflags |= AIFLAG_GOAL_MARKER;
     character->goal_ent = marker;
-    character->aiflags |= AIFLAG_RUN_TO_MARKER;
+    character->aiflags |= AIFLAG_FAST_RUN | AIFLAG_SCRIPTED_GOAL;
     EP_SetEpisodeFlag(EP_FirstPlayer(), KROKER_RAN);
 }
 

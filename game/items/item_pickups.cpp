@@ -14,14 +14,12 @@
 #include "game/services/weapon_services.h"
 #include "game/services/world_services.h"
 #include "shared/entity_events.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 namespace {
-
-constexpr int CHAN_AUTO_SOUND = 0;
-constexpr int CHAN_PICKUP = 3;
 constexpr int RENDER_ITEM = 0x200;
 constexpr int EFFECT_ROTATE = 0x1;
-constexpr int MASK_FLOOR = CONTENTS_SOLID | CONTENTS_WINDOW;
 constexpr float DROP_TO_FLOOR_DELAY = 0.2f;
 constexpr float TEAM_RESPAWN_DELAY = 0.1f;
 constexpr float FLOOR_TRACE = 128.0f;
@@ -143,7 +141,7 @@ void ShowPickup(Edict* ent, Edict* other) {
         client->ps.stats[STAT_SELECTED_ITEM] = Hud_StatValue(index);
     }
     if (item->pickup_sound) {
-        g_engine.entity_sound(other, CHAN_PICKUP, g_engine.register_sound(item->pickup_sound), 1.0f, ATTN_NORM, 0.0f);
+        g_engine.entity_sound(other, CHAN_ITEM, g_engine.register_sound(item->pickup_sound), 1.0f, ATTN_NORM, 0.0f);
     }
 }
 
@@ -243,7 +241,7 @@ void Item_DropToFloor(Edict* ent) {
 
     Vector3 below = ent->s.origin;
     below[2] -= FLOOR_TRACE;
-    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, MASK_FLOOR);
+    const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, MASK_WORLD);
     if (tr.start_solid) {
         if (!ClassIs(ent, "key_fuse")) {
             g_engine.debug_print("droptofloor: %s startsolid at %s\n", ent->classname ? ent->classname : "",
@@ -654,7 +652,7 @@ void Item_UseJetpack(Edict* player, ItemDef* /*item*/) {
     player->flags ^= FL_JETPACK;
     const bool on = (player->flags & FL_JETPACK) != 0;
     g_engine.debug_print("%s", on ? "SOUND TODO: JetPack enabled\n" : "SOUND TODO: JetPack disabled\n");
-    g_engine.entity_sound(player, CHAN_AUTO_SOUND,
+    g_engine.entity_sound(player, CHAN_AUTO,
                           g_engine.register_sound(on ? "misc/jetpack_on.wav" : "misc/jetpack_off.wav"), 1.0f,
                           ATTN_NORM, 0.0f);
 }

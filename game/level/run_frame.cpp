@@ -13,11 +13,11 @@
 #include "game/base/utils.h"
 #include "game/services/player_services.h"
 #include "game/services/world_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
 constexpr int SIGHTING_BUDGET = 256;
-constexpr int BLEED_MASK = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP;
 constexpr float BLEED_TRACE_DEPTH = 256.0f;
 constexpr int HEAL_INTERVAL = 30;
 constexpr int DOUBLE_PASS_DISTANCE = 20;
@@ -129,7 +129,7 @@ void Bleed(Edict* ent) {
     start[1] += static_cast<float>(RandomBetween(-8, 7));
     Vector3 end = start;
     end[2] -= BLEED_TRACE_DEPTH;
-    const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, ent, BLEED_MASK);
+    const TraceResult tr = g_engine.trace_box(start, nullptr, nullptr, end, ent, MASK_DEAD_SOLID);
     if (tr.fraction < 1.0f) {
         const int size = static_cast<uint8_t>((Com_RandomUnit() * 1.5f + 0.2f) * 16.0f);
         G_SpawnSurfaceMark(SURFACE_MARK_BLOOD, size, size, tr.entity, tr.end, tr.plane.normal);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/physics/physics_local.h"
 #include "game/base/utils.h"
@@ -28,7 +29,6 @@ int pushed_count;
 bool team_push_running;     // Phys_Pusher collects the whole team's moves
 
 constexpr float GOAL_MARKER_LIFE = 3.0f;
-constexpr int32_t AIFLAG_GOAL_MARKER = 0x8;
 constexpr int NAV_BOX_STANDING = 0;
 
 int PushedCapacity() {

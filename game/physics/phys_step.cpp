@@ -43,7 +43,7 @@ float HorizontalLength(const Vector3& v) {
 
 int StepMask(const Edict* ent) {
     if (Phys_IsCharacter(ent) || ent->spawner_state || ent->castclip) {
-        return MASK_PHYS_CHARACTER;   // (critters clip as characters do)
+        return MASK_STEP;   // (critters clip as characters do)
     }
     return Phys_EntityMask(ent);
 }
@@ -95,7 +95,7 @@ void SteerToJumpNode(Edict* ent) {
     }
     if (distance < JUMP_NODE_SNAP) {
         const Vector3 spot = {node[0], node[1], ent->s.origin[2]};
-        const TraceResult tr = Phys_TraceEntity(ent, spot, spot, MASK_PHYS_CHARACTER);
+        const TraceResult tr = Phys_TraceEntity(ent, spot, spot, MASK_STEP);
         if (!tr.start_solid && !tr.all_solid) {
             ent->s.origin = spot;
             ent->velocity[0] = 0.0f;
@@ -143,7 +143,7 @@ void Climb(Edict* ent) {
 
     Vector3 above = ent->s.origin;
     above[2] += CLIMB_HEAD_ROOM;
-    const TraceResult tr = Phys_TraceEntity(ent, ent->s.origin, above, MASK_PHYS_CHARACTER);
+    const TraceResult tr = Phys_TraceEntity(ent, ent->s.origin, above, MASK_STEP);
     if (tr.fraction < 1.0f && Phys_IsCharacter(tr.entity)) {
         StopClimbing(ent);   // someone is on the ladder above
         return;

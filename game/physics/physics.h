@@ -9,6 +9,7 @@
 #pragma once
 
 #include "game/base/records.h"
+#include "shared/trace_masks.h"
 
 void SV_Physics(Edict* ent);
 
@@ -57,8 +58,3 @@ constexpr int PHYS_BLOCKED_CORNER = 7;      // caught in a corner of 3 or more p
 constexpr int PHYS_MOVE_WHOLE = -1;         // the whole move was made
 constexpr int PHYS_MOVE_OFF_HEAD = 20;      // slid off another character's head
 
-// Contents masks of moving things.
-constexpr int MASK_PHYS_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW;
-constexpr int MASK_PHYS_CHARACTER =
-    CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTERCLIP | CONTENTS_MONSTER;
-static_assert(MASK_PHYS_CHARACTER == 0x2030003);

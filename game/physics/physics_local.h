@@ -20,7 +20,7 @@ inline bool Phys_IsCharacter(const Edict* ent) {
 
 // The mask an entity is moved with when nothing more specific applies.
 inline int Phys_EntityMask(const Edict* ent) {
-    return ent->clip_mask ? ent->clip_mask : MASK_PHYS_SOLID;
+    return ent->clip_mask ? ent->clip_mask : MASK_WORLD;
 }
 
 // The mover's box traced from `start` to `end`, ignoring the mover.

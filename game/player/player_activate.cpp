@@ -3,6 +3,7 @@
 // allows it.
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/base/voice_tables.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
@@ -14,6 +15,7 @@
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -24,12 +26,8 @@ constexpr float SEARCH_RANGE = 80.0f;
 constexpr float SEARCH_CLOSE = 32.0f;
 constexpr int ACTIVATE_CAN = 1;
 constexpr int ACTIVATE_DONE = 2;
-constexpr int MASK_VIEW = CONTENTS_SOLID | CONTENTS_WINDOW;
 constexpr int KEY_TICKET = 8;
 constexpr int KEY_EPISODE = 11;
-constexpr int AI_ORDER_ATTACK = 0x20;
-constexpr int AI_ORDER_SPECIAL = 0x4000;
-constexpr int MASK_ORDER = 0x6000003;
 constexpr float ORDER_RANGE = 2048.0f;
 
 // Pickup names of the key items by key number (1..10).
@@ -91,7 +89,7 @@ void SearchBodies(Edict* ent) {
     best->currentcash = 0;
     client->pickup_flash = 0.25f;
     client->cash_flash = 2;
-    g_engine.entity_sound(ent, CHAN_PLAYER_ITEM, g_engine.register_sound("world/pickups/cash.wav"), 1.0f, ATTN_NORM,
+    g_engine.entity_sound(ent, CHAN_ITEM, g_engine.register_sound("world/pickups/cash.wav"), 1.0f, ATTN_NORM,
                           0.0f);
     const ItemDef* cash = Item_FindByName("Cash");
     if (cash) {
@@ -104,12 +102,12 @@ void SearchBodies(Edict* ent) {
 // With an attack or special order given, the activate key points the
 // followers at what the player looks at.
 void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
-    if (!(ent->aiflags & (AI_ORDER_ATTACK | AI_ORDER_SPECIAL)) || ent->client->pers.hired < 1) {
+    if (!(ent->aiflags & (AIFLAG_ORDER_ATTACK | AIFLAG_SPECIAL_ORDER)) || ent->client->pers.hired < 1) {
         return;
     }
     Vector3 end;
     Vec_MultiplyAdd(eye, ORDER_RANGE, forward, end);
-    const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_ORDER);
+    const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_CORPSE);
     Edict* hit = tr.entity;
     if (!hit || hit == &g_edicts[0]) {
         return;
@@ -121,14 +119,14 @@ void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
         for (int i = 1; i < g_exports.num_edicts; ++i) {
             Edict* follower = &g_edicts[i];
             if (follower->in_use && follower != ent && follower->leader == ent && follower->health > 0 &&
-                (follower->aiflags & AI_ORDER_ATTACK)) {
+                (follower->aiflags & AIFLAG_ORDER_ATTACK)) {
                 Voice_Random(follower, ent, VOICE_FOLLOWER_ATTACK, 5);
                 break;
             }
         }
         return;
     }
-    if (ent->aiflags & AI_ORDER_SPECIAL) {
+    if (ent->aiflags & AIFLAG_SPECIAL_ORDER) {
         EP_OnSpecialOrder(ent, hit);
     }
 }
@@ -183,7 +181,7 @@ void Player_Activate(Edict* ent) {
     Ang_ToVectors(client->aim_angles, &forward, nullptr, nullptr);
     Vector3 end;
     Vec_MultiplyAdd(eye, range, forward, end);
-    const TraceResult view = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_VIEW);
+    const TraceResult view = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_WORLD);
     const bool view_on_lift = ClassIs(view.entity, "func_lift");
 
     Edict* choice = nullptr;
@@ -215,7 +213,7 @@ void Player_Activate(Edict* ent) {
         const bool needs_sight = !deathmatch || (ClassIs(e, "func_button") && e->target &&
                                                  std::strcmp(e->target, "safe2") == 0);
         if (needs_sight) {
-            const TraceResult sight = g_engine.trace_box(eye, nullptr, nullptr, centre, ent, MASK_VIEW);
+            const TraceResult sight = g_engine.trace_box(eye, nullptr, nullptr, centre, ent, MASK_WORLD);
             if (sight.entity != e) {
                 continue;
             }

@@ -8,6 +8,7 @@
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
 #include "shared/shared.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr float AIRBORNE_RISE = 16.0f;
 constexpr float ROLL_RAISE = 35.0f;
 constexpr Vector3 CAMERA_MINS = {-10.0f, -10.0f, -10.0f};
 constexpr Vector3 CAMERA_MAXS = {10.0f, 10.0f, 10.0f};
-constexpr int CAMERA_MASK = CONTENTS_SOLID | CONTENTS_WINDOW;
 
 // A player in the game: in use, with a client, and solid (not a spectator).
 bool IsChaseTarget(const Edict* e) {
@@ -100,7 +100,7 @@ void Player_UpdateChaseView(Edict* ent) {
     if (!target->groundentity) {
         goal[2] += AIRBORNE_RISE;
     }
-    const TraceResult tr = g_engine.trace_box(eye, &CAMERA_MINS, &CAMERA_MAXS, goal, target, CAMERA_MASK);
+    const TraceResult tr = g_engine.trace_box(eye, &CAMERA_MINS, &CAMERA_MAXS, goal, target, MASK_WORLD);
 
     PlayerMoveState& move = client->ps.move;
     move.move_type = PMT_FROZEN;

@@ -4,6 +4,7 @@
 // a death.
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "shared/config_strings.h"
 #include "game/combat/combat.h"
 #include "game/base/game.h"
@@ -30,7 +31,6 @@ constexpr int PLAYER_VIEW_HEIGHT = 40;
 constexpr float PLAYER_STAND_HEIGHT = 48.0f;
 constexpr float AIR_SECONDS = 12.0f;
 constexpr int DAMAGE_MODE_AIM = 2;
-constexpr int AIFLAG_PLAYER = 8;
 constexpr int FL_SAVED = 0x1030;
 constexpr int AMMO_MAXIMA[8] = {200, 100, 25, 12, 200, 90, 50, 5};
 constexpr int OLD_CLIENT_VERSION = 120;
@@ -349,11 +349,11 @@ void Player_PutInServer(Edict* ent) {
     ent->dead_state = DEAD_NO;
     ent->flags &= ~FL_DIED;
     ent->server_flags &= ~(SERVER_FLAG_NOT_SENT | SERVER_FLAG_DEAD_CHARACTER);
-    ent->aiflags |= AIFLAG_PLAYER;
+    ent->aiflags |= AIFLAG_GOAL_MARKER;
     ent->air_until = level.time + AIR_SECONDS;
     ent->mins = PLAYER_MINS;
     ent->maxs = PLAYER_MAXS;
-    ent->clip_mask = MASK_PLAYER_SOLID;
+    ent->clip_mask = MASK_SHOT;
     ent->pain = Player_Pain;
     ent->die = Player_Die;
     ent->water_level = 0;

@@ -383,7 +383,7 @@ void Cmd_Give(Edict* ent) {
         const int amount = words == 3 ? GiftNumber(Arg(2)) : GIFT_CASH;
         client->pers.cash = static_cast<int>(std::min<long long>(static_cast<long long>(client->pers.cash) + amount,
                                                                  32767));
-        g_engine.entity_sound(ent, CHAN_PLAYER_ITEM, g_engine.register_sound("world/pickups/cash.wav"), 1.0f,
+        g_engine.entity_sound(ent, CHAN_ITEM, g_engine.register_sound("world/pickups/cash.wav"), 1.0f,
                               ATTN_NORM, 0.0f);
         return;
     }

@@ -14,6 +14,7 @@
 #include "game/player/player_local.h"
 #include "game/services/nav_services.h"
 #include "game/services/player_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ constexpr const char* MARKER_CLASS = "nav_debug_dest";
 constexpr int RECORD_SIZE = 18;
 constexpr int TE_LIGHT_PAINT = 53;
 constexpr float PAINT_REACH = 4000.0f;
-constexpr int PAINT_MASK = CONTENTS_SOLID | CONTENTS_LAVA | CONTENTS_SLIME;
 constexpr Vector3 NO_PAINT_YET = {-9999.0f, -9999.0f, -9999.0f};
 
 struct LightPaint {
@@ -179,7 +179,7 @@ void Player_LightPaintThink(Edict* ent) {
     Ang_ToVectors(ent->client->ps.view_angles, &forward, nullptr, nullptr);
     Vector3 end;
     Vec_MultiplyAdd(eye, PAINT_REACH, forward, end);
-    const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, ent, PAINT_MASK);
+    const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_OPAQUE);
     if (tr.fraction >= 1.0f || Vec_Distance(tr.end, last_paint) <= Value(gv.burn_size) * 0.5f) {
         return;
     }

@@ -9,14 +9,13 @@
 #include "game/base/utils.h"
 #include "game/player/player_local.h"
 #include "game/services/world_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
 constexpr float SPOT_REACH = 384.0f;
 constexpr Vector3 FOLLOWER_MINS = {-16.0f, -16.0f, -24.0f};
 constexpr Vector3 FOLLOWER_MAXS = {16.0f, 16.0f, 48.0f};
-constexpr int FOLLOWER_MASK = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTERCLIP |
-                              CONTENTS_MONSTER;
 constexpr int32_t SPOT_TAKEN = 0x10000000;
 constexpr float BEHIND_STEP = 48.0f;
 constexpr float SIGHTING_RANGE = 64.0f;
@@ -38,7 +37,7 @@ Edict* TakeCoopSpot(const Edict* player) {
             continue;
         }
         const TraceResult tr =
-            g_engine.trace_box(spot->s.origin, &FOLLOWER_MINS, &FOLLOWER_MAXS, spot->s.origin, nullptr, FOLLOWER_MASK);
+            g_engine.trace_box(spot->s.origin, &FOLLOWER_MINS, &FOLLOWER_MAXS, spot->s.origin, nullptr, MASK_STEP);
         if (tr.start_solid || tr.all_solid) {
             if (Player_IsSet(gv.developer)) {
                 g_engine.debug_print("WARNING: coop spawn in solid at: %i, %i, %i\n", static_cast<int>(spot->s.origin[0]),

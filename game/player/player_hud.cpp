@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/base/game.h"
@@ -16,9 +17,6 @@ namespace {
 
 constexpr int HEAVY_ARMOUR_MARK = 1024;
 constexpr int HIRED_FLAG = 0x800;
-constexpr int AI_ORDER_ATTACK = 0x20;
-constexpr int AI_ORDER_SPECIAL = 0x4000;
-constexpr int AI_ORDER_HOLD = 0x40000;
 constexpr float CASH_EVENT_TIME = 3.0f;
 constexpr int CASH_MATCH_MODE = 3;
 
@@ -74,10 +72,10 @@ int FollowerOrder(const Edict* follower) {
     if (follower->enemy && follower->enemy->in_use && follower->enemy->health > 0) {
         return 3;
     }
-    if (follower->aiflags & (AI_ORDER_ATTACK | AI_ORDER_SPECIAL)) {
+    if (follower->aiflags & (AIFLAG_ORDER_ATTACK | AIFLAG_SPECIAL_ORDER)) {
         return 1;
     }
-    if (follower->aiflags & AI_ORDER_HOLD) {
+    if (follower->aiflags & AIFLAG_HOLD_POSITION) {
         return 2;
     }
     return 0;
@@ -199,7 +197,7 @@ void Hud_SetStats(Edict* ent) {
 
     if ((ent->flags & FL_POWER_ARMOR) && Owned(client, "Gas") <= 0) {
         ent->flags &= ~FL_POWER_ARMOR;
-        g_engine.entity_sound(ent, CHAN_PLAYER_ITEM, g_engine.register_sound("misc/power2.wav"), 1.0f, ATTN_NORM, 0.0f);
+        g_engine.entity_sound(ent, CHAN_ITEM, g_engine.register_sound("misc/power2.wav"), 1.0f, ATTN_NORM, 0.0f);
     }
 
     if (level.time > client->pickup_msg_time) {

@@ -9,6 +9,8 @@
 #include "game/base/records.h"
 #include "shared/entity_events.h"
 #include "shared/muzzle_flashes.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
 
 // Causes of death the player code names (the damage routine stores them in
 // g_means_of_death).
@@ -32,16 +34,9 @@ constexpr int DF_FIXED_FOV = 0x8000;
 // svc_muzzleflash.
 constexpr int SVC_MUZZLEFLASH = 1;
 
-// Sound channels of the player's own sounds.
-constexpr int CHAN_PLAYER_ITEM = 3;
-constexpr int CHAN_PLAYER_BODY = 4;
-
 // The player's box and what stops it.
 constexpr Vector3 PLAYER_MINS = {-16.0f, -16.0f, -24.0f};
 constexpr Vector3 PLAYER_MAXS = {16.0f, 16.0f, 48.0f};
-constexpr int MASK_PLAYER_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTER;
-constexpr int MASK_DEAD_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP;
-constexpr int MASK_NAV_SOLID = MASK_PLAYER_SOLID | CONTENTS_MONSTERCLIP;
 
 // Entity flags of the test rides (g_vehicle_test) and the driven car.
 constexpr uint32_t FL_TEST_CAR = 0x2000;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/base/voice_tables.h"
 #include "game/services/episode_services.h"
@@ -21,6 +22,7 @@
 #include "game/base/utils.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_local.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -36,15 +38,12 @@ constexpr int PRICE_STEP = 25;
 
 constexpr float TALK_RANGE_SINGLE = 384.0f;
 constexpr float TALK_RANGE_DEATHMATCH = 4000.0f;
-constexpr int MASK_CHARACTERS_ONLY = 0x2000000;
-constexpr int MASK_TALK = 0x6000003;
 // The character the first ray may stop on even when it stands behind glass.
 constexpr int NAME_INDEX_SEEN_THROUGH = 18;
 
 // The talk display (status value 22) during the command; the frame's status
 // update overwrites the value, its timer drives the display's fade. The
 // value itself stays in the client record for the story scripts.
-constexpr int STAT_TALK_DISPLAY = 22;
 
 enum ORDER : int {
     ORDER_NONE = 0,
@@ -64,12 +63,6 @@ enum HIRE_RESPONSE : int {
 };
 
 // aiflags of characters and of the player (its order modes).
-constexpr int AI_STAND_GROUND = 0x1;
-constexpr int AI_ATTACK_ORDER = 0x20;
-constexpr int AI_SCARED = 0x1000;
-constexpr int AI_SPECIAL_JOB = 0x4000;
-constexpr int AI_HOLD = 0x40000;
-constexpr int AI_TO_COVER = 0x80000;
 constexpr int SPAWNFLAG_WAITING = 0x2;
 
 constexpr int GENDER_FEMALE = 2;
@@ -140,7 +133,7 @@ int OrderOf(Key key) {
 
 void SetTalkDisplay(Edict* player, int value) {
     GameClient* client = player->client;
-    client->ps.stats[STAT_TALK_DISPLAY] = static_cast<int16_t>(value);
+    client->ps.stats[STAT_DEPOSITED] = static_cast<int16_t>(value);
     client->last_talk_key = value;
     client->talk2_time = level.time + TALK_DISPLAY_TIME;
 }
@@ -230,7 +223,7 @@ void GiveOrder(Edict* player, Edict* target, int order, bool new_hire) {
         return;
     }
     target->spawnflags &= ~SPAWNFLAG_WAITING;
-    target->aiflags &= ~(AI_STAND_GROUND | AI_ATTACK_ORDER | AI_HOLD);
+    target->aiflags &= ~(AIFLAG_STAND_GROUND | AIFLAG_ORDER_ATTACK | AIFLAG_HOLD_POSITION);
     target->currentcash = 0;
     target->leader = player;
     FreeHoldMarker(target);
@@ -239,12 +232,12 @@ void GiveOrder(Edict* player, Edict* target, int order, bool new_hire) {
     switch (order) {
     case ORDER_MOVE_OUT:
         if (!EP_IsSpecialFollower(player, target)) {
-            player->aiflags |= AI_ATTACK_ORDER;
-            target->aiflags |= AI_ATTACK_ORDER;
+            player->aiflags |= AIFLAG_ORDER_ATTACK;
+            target->aiflags |= AIFLAG_ORDER_ATTACK;
             player->moveout_ent = nullptr;
         } else {
-            player->aiflags |= AI_SPECIAL_JOB;
-            target->aiflags |= AI_SPECIAL_JOB;
+            player->aiflags |= AIFLAG_SPECIAL_ORDER;
+            target->aiflags |= AIFLAG_SPECIAL_ORDER;
         }
         if (may_speak) {
             Voice_Random(player, target, VOICE_PLAYER_MOVE_OUT, 5);
@@ -254,7 +247,7 @@ void GiveOrder(Edict* player, Edict* target, int order, bool new_hire) {
         if (may_speak) {
             Voice_Random(player, target, VOICE_PLAYER_HOLD, 5);
         }
-        target->aiflags |= AI_HOLD | AI_STAND_GROUND;
+        target->aiflags |= AIFLAG_HOLD_POSITION | AIFLAG_STAND_GROUND;
         PlaceHoldMarker(target);
         break;
     case ORDER_FOLLOW:
@@ -267,7 +260,7 @@ void GiveOrder(Edict* player, Edict* target, int order, bool new_hire) {
         } else if (may_speak) {
             Voice_Random(player, target, VOICE_PLAYER_FOLLOW, 5);
         }
-        target->aiflags &= ~(AI_TO_COVER | AI_SCARED);
+        target->aiflags &= ~(AIFLAG_GOING_TO_COVER | AIFLAG_SCARED);
         break;
     default:
         break;
@@ -286,7 +279,7 @@ void Hire(Edict* player, Edict* target, SightingRecord* record, int64_t price) {
     if (target->classname && std::strcmp(target->classname, "cast_thug") == 0 && target->move_stand) {
         target->currentmove = target->move_stand;
     }
-    target->aiflags |= AI_STAND_GROUND;
+    target->aiflags |= AIFLAG_STAND_GROUND;
     EP_OnHired(player, target);
     GiveOrder(player, target, ORDER_FOLLOW, true);
 }
@@ -392,11 +385,11 @@ Edict* Player_FindTalkPartner(Edict* player) {
     Ang_ToVectors(player->client->aim_angles, &forward, nullptr, nullptr);
     Vector3 end;
     Vec_MultiplyAdd(eye, range, forward, end);
-    TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, player, MASK_CHARACTERS_ONLY);
+    TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, player, MASK_CHARACTERS);
     const bool seen_first = tr.fraction < 1.0f && IsTalker(tr.entity) &&
                             tr.entity->name_index == NAME_INDEX_SEEN_THROUGH;
     if (!seen_first) {
-        tr = g_engine.trace_box(eye, nullptr, nullptr, end, player, MASK_TALK);
+        tr = g_engine.trace_box(eye, nullptr, nullptr, end, player, MASK_CORPSE);
     }
     return tr.fraction < 1.0f && IsTalker(tr.entity) ? tr.entity : nullptr;
 }

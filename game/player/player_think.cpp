@@ -55,7 +55,7 @@ int PlayerMoveMask(const Edict* player) {
         return MASK_DEAD_SOLID;
     }
     const ConsoleVariable* nav_dynamic = g_engine.cvar_get("nav_dynamic", "0", 0);
-    return Player_IsSet(nav_dynamic) ? MASK_NAV_SOLID : MASK_PLAYER_SOLID;
+    return Player_IsSet(nav_dynamic) ? MASK_STEP : MASK_SHOT;
 }
 
 int move_mask;

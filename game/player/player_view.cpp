@@ -155,17 +155,17 @@ void WorldEffects(Edict* ent) {
 
     if (!level_before && level_now) {
         Player_MakeNoise(ent, ent->s.origin, NOISE_IMPACT);
-        PlaySound(ent, CHAN_PLAYER_BODY, lava ? "actors/player/lava_in.wav" : "actors/player/male/watr_in.wav");
+        PlaySound(ent, CHAN_BODY, lava ? "actors/player/lava_in.wav" : "actors/player/male/watr_in.wav");
         ent->flags |= FL_IN_WATER;
         ent->damage_debounce_until = level.time - 1.0f;
     }
     if (level_before && !level_now) {
         Player_MakeNoise(ent, ent->s.origin, NOISE_IMPACT);
-        PlaySound(ent, CHAN_PLAYER_BODY, "actors/player/male/watr_out.wav");
+        PlaySound(ent, CHAN_BODY, "actors/player/male/watr_out.wav");
         ent->flags &= ~FL_IN_WATER;
     }
     if (level_before != 3 && level_now == 3) {
-        PlaySound(ent, CHAN_PLAYER_BODY, "actors/player/male/watr_un.wav");
+        PlaySound(ent, CHAN_BODY, "actors/player/male/watr_un.wav");
         Splash(ent);
     }
     if (level_before == 3 && level_now != 3) {
@@ -400,7 +400,7 @@ void ScreenBlend(Edict* ent) {
             continue;
         }
         if (left == 30) {
-            PlaySound(ent, CHAN_PLAYER_ITEM, TINTS[n].warning);
+            PlaySound(ent, CHAN_ITEM, TINTS[n].warning);
         }
         if (PowerupShows(left)) {
             Player_AddBlend(TINTS[n].r, TINTS[n].g, TINTS[n].b, TINTS[n].a, blend);

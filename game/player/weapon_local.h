@@ -5,8 +5,8 @@
 #include "game/items/items.h"
 #include "game/services/weapon_services.h"
 #include "shared/muzzle_flashes.h"
+#include "shared/sound_channels.h"
 
-constexpr int CHAN_AUTO = 0;
 constexpr float ATTN_NORMAL = 1.0f;
 
 // dmflags bits of the weapon rules.

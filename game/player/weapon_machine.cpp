@@ -8,6 +8,7 @@
 #include "game/base/utils.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -316,14 +317,13 @@ void Player_FlashlightThink(Edict* player) {
     Weapon_AimVectors(client->aim_angles, forward, right);
     const Vector3 mins = {-8, -8, -8};
     const Vector3 maxs = {8, 8, 8};
-    constexpr int MASK_LIGHT = 0x6000003;
     Vector3 end;
     Vec_MultiplyAdd(player->s.origin, 8194.0f, forward, end);
-    TraceResult tr = g_engine.trace_box(player->s.origin, &mins, &maxs, end, player, MASK_LIGHT);
+    TraceResult tr = g_engine.trace_box(player->s.origin, &mins, &maxs, end, player, MASK_CORPSE);
     if ((tr.entity && (tr.entity->s.light_flags & 0x200)) || (tr.contents & 0x80)) {
         Vector3 past;
         Vec_MultiplyAdd(tr.end, 8.0f, forward, past);
-        tr = g_engine.trace_box(past, &mins, &maxs, end, player, MASK_LIGHT);
+        tr = g_engine.trace_box(past, &mins, &maxs, end, player, MASK_CORPSE);
     }
 
     // One spot per player, moved each command: a spot per command would fill

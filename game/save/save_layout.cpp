@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/base/ai_flags.h"
 #include "game/base/records.h"
 #include "game/base/voice_tables.h"
 #include "game/services/character_services.h"
@@ -572,6 +573,10 @@ uint32_t Save_BuildIdentity() {
     uint32_t hash = 2166136261u;
     hash = Mix(hash, Callback_RegistryHash());
     hash = Mix(hash, static_cast<uint32_t>(Move_Count()));
+    // Saved aiflags are plain numbers: when a bit takes a new meaning, the
+    // files of the old meaning belong to another build (the story-done bit
+    // once shared the never-take-cover bit).
+    hash = Mix(hash, static_cast<uint32_t>(AIFLAG_STORY_DONE));
     for (const VoiceTable& table : Voice_Tables()) {
         hash = Mix(hash, static_cast<uint32_t>(table.count));
     }

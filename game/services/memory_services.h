@@ -9,24 +9,10 @@
 
 #include <cstdint>
 
+#include "game/base/ai_flags.h"
 #include "game/base/records.h"
 #include "game/base/sighting_record.h"
 #include "game/services/nav_services.h"
-
-// Bits of aiflags the memory, fight and cover routines read or set.
-constexpr int32_t AI_FLAG_GOAL_MARKER = 0x8;
-constexpr int32_t AI_FLAG_LEADER_MARK = 0x20;         // attacks the leader's move-out target
-constexpr int32_t AI_FLAG_MELEE = 0x40;
-constexpr int32_t AI_FLAG_NO_UPWARD_ATTACK = 0x80;
-constexpr int32_t AI_FLAG_SCRIPTED_GOAL = 0x200;
-constexpr int32_t AI_FLAG_SCARED = 0x1000;
-constexpr int32_t AI_FLAG_PASSIVE = 0x8000;
-constexpr int32_t AI_FLAG_HOLD_POSITION = 0x40000;
-constexpr int32_t AI_FLAG_GOING_TO_COVER = 0x80000;
-constexpr int32_t AI_FLAG_NEVER_COVER = 0x800000;
-constexpr int32_t AI_FLAG_STRAFE_FIRE = 0x4000000;
-constexpr int32_t AI_FLAG_FAST_RUN = 0x10000000;
-constexpr int32_t AI_FLAG_HOSTILITY_PENDING = 0x40000000;
 
 // The player's orders to followers (`order`).
 constexpr int AI_ORDER_MOVE_OUT = 1;

@@ -13,6 +13,7 @@
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
 #include "game/services/character_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr int DEFAULT_DMG = 2;
 constexpr int DEFAULT_HEALTH = 10;
 constexpr int DEFAULT_ALLOWANCE = 5;
 constexpr int AI_PUSHABLE = 0x400;
-constexpr int BITE_MASK = 0x6000003;
 constexpr int LIQUID = 0x38;
 constexpr float SPAWNER_RETRY = 5.0f;
 constexpr float FISH_SPAWNER_RETRY = 1.0f;
@@ -327,7 +327,7 @@ int Prop_CritterBiteCheck(Edict* self) {
     Vector3 end;
     Vec_MultiplyAdd(self->s.origin, 32.0f, forward, end);
     end[2] += 32.0f;
-    const TraceResult tr = g_engine.trace_box(self->s.origin, nullptr, nullptr, end, self, BITE_MASK);
+    const TraceResult tr = g_engine.trace_box(self->s.origin, nullptr, nullptr, end, self, MASK_CORPSE);
     if (tr.fraction >= 1.0f || !tr.entity || !tr.entity->client) {
         return 0;
     }

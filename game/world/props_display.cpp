@@ -11,12 +11,12 @@
 #include "game/services/episode_services.h"
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
 constexpr float THINK = 0.1f;
 constexpr float AMB4_INTERVAL = 2.7f;
-constexpr int CAR_MASK = 0x2020003;
 constexpr float CAR_RISE_STEP = 16.0f;
 constexpr float CAR_RISE_LIMIT = 512.0f;
 constexpr float CAR_SPIN = 8.0f;
@@ -32,7 +32,6 @@ constexpr int ALARM_DEFAULT_COUNT = 60;
 constexpr float ALARM_DEFAULT_SPEED = 3.0f;
 constexpr int ALARM_ON = 1;
 constexpr int ALARM_OFF = 2;
-constexpr int BEACON_MASK = 0x6000001;
 constexpr float BEACON_REACH = 2048.0f;
 
 struct Actor {
@@ -136,7 +135,7 @@ void Spawn_misc_car(Edict* ent) {
     float risen = 0.0f;
     // Not clear: its box overlaps a brush, or it stands outside the map.
     const auto blocked = [ent] {
-        return !AI_TraceClear(ent->s.origin, ent->mins, ent->maxs, ent, CAR_MASK) ||
+        return !AI_TraceClear(ent->s.origin, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP) ||
                (g_engine.contents_at_point(ent->s.origin) & CONTENTS_SOLID);
     };
     while (blocked()) {
@@ -297,7 +296,7 @@ void Prop_BeaconThink(Edict* self) {
     self->move_dir = forward;
     Vector3 end;
     Vec_MultiplyAdd(self->s.origin, BEACON_REACH, forward, end);
-    const TraceResult tr = g_engine.trace_box(self->s.origin, nullptr, nullptr, end, self, BEACON_MASK);
+    const TraceResult tr = g_engine.trace_box(self->s.origin, nullptr, nullptr, end, self, MASK_BODIES);
     self->s.old_origin = tr.end;
     self->next_think = level.time + THINK;
 }

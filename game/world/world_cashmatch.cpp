@@ -17,6 +17,7 @@
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
 
 TeamCash team_cash;
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int CASH_RULES = 3;
 constexpr long long BANK_MAX = 1000000000;
-constexpr int CHAN_ITEM_SOUND = 3;
 constexpr float ATTN_SAFE = 3.0f;
 constexpr int LIGHTFLAG_CASH = 0x2000;
 constexpr int LIGHTFLAG_BANNER = 0xC;
@@ -82,7 +82,7 @@ void ComeToRest(Edict* self) {
 }
 
 void PlaySound(Edict* at, const char* name, float attenuation) {
-    g_engine.entity_sound(at, CHAN_ITEM_SOUND, g_engine.register_sound(name), 1.0f, attenuation, 0.0f);
+    g_engine.entity_sound(at, CHAN_ITEM, g_engine.register_sound(name), 1.0f, attenuation, 0.0f);
 }
 
 enum class Touch { COUNTED, IGNORED, KILLED };

@@ -16,6 +16,7 @@
 #include "game/combat/combat.h"
 #include "game/combat/combat_local.h"
 #include "game/services/world_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -25,13 +26,11 @@ constexpr int32_t LASER_SHOW_HIT = static_cast<int32_t>(0x80000000u);
 constexpr int RENDER_BEAM = 0xA0;
 constexpr int RENDER_FLAME_EMITTER = 0x80;
 constexpr uint32_t FL_LASER_PROOF = 0x4;
-constexpr int MASK_LASER = CONTENTS_SOLID | CONTENTS_MONSTER | CONTENTS_DEADMONSTER;
 constexpr float LASER_RANGE = 2048.0f;
 constexpr int TE_LASER_HIT = 17;
 constexpr int TE_FIRE = 58;
 constexpr float FRAME = 0.1f;
 
-constexpr int FLAME_MASK = CONTENTS_SOLID | CONTENTS_WINDOW;
 constexpr Vector3 BALL_MINS = {-16.0f, -16.0f, 0.0f};
 constexpr Vector3 BALL_MAXS = {16.0f, 16.0f, 24.0f};
 constexpr float BALL_SPEED = 100.0f;
@@ -152,7 +151,7 @@ int Laser_Trace(Edict* self) {
     PassedSet passed;
     TraceResult tr{};
     for (int traces = 0; traces < 2 * LASER_MAX_PASSES; ++traces) {
-        tr = g_engine.trace_box(start, nullptr, nullptr, end, ignore, MASK_LASER);
+        tr = g_engine.trace_box(start, nullptr, nullptr, end, ignore, MASK_BODIES);
         Edict* hit = tr.entity;
         if (!hit || tr.fraction >= 1.0f) {
             break;
@@ -290,7 +289,7 @@ Edict* Flame_ThrowBall(Edict* emitter, const Vector3& start, const Vector3& dire
     ball->velocity = V_Scale(direction, BALL_SPEED);
     ball->move_dir = direction;
     const Vector3 first = V_Add(start, ball->velocity);
-    ball->s.origin = g_engine.trace_box(start, &BALL_MINS, &BALL_MAXS, first, emitter, FLAME_MASK).end;
+    ball->s.origin = g_engine.trace_box(start, &BALL_MINS, &BALL_MAXS, first, emitter, MASK_WORLD).end;
     ball->dmg = emitter->dmg;
     ball->timestamp = level.time + BALL_LIFE;
     ball->think = Flame_BallThink;
@@ -313,7 +312,7 @@ void Flame_BallThink(Edict* ball) {
     bool hit = false;
     if (remaining > 0.0f) {
         for (int steps = 0;; ++steps) {
-            tr = g_engine.trace_box(from, &BALL_MINS, &BALL_MAXS, V_MA(from, remaining, dir), ball->owner, FLAME_MASK);
+            tr = g_engine.trace_box(from, &BALL_MINS, &BALL_MAXS, V_MA(from, remaining, dir), ball->owner, MASK_WORLD);
             if (tr.fraction == 1.0f) {
                 break;
             }

@@ -10,6 +10,7 @@
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
 #include "shared/config_strings.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr int LAST_SWITCHABLE_STYLE = 255;    // beyond it the row would not be 
 constexpr int DEFAULT_LIGHT = 300;
 constexpr int SOURCE_LIGHT_THRESHOLD = 100;   // weaker lights add no source
 constexpr int MIN_SOURCE_LIGHT = 128;
-constexpr int MASK_LIGHT_BLOCK = CONTENTS_SOLID | CONTENTS_LAVA | CONTENTS_SLIME;
 constexpr int RENDER_FULL_BRIGHT = 0x8;
 constexpr uint32_t FLAG_FULL_BRIGHT = 0x8;
 constexpr int TEXT_SIZE = 64;                  // a configstring row's text, terminator included
@@ -168,7 +168,7 @@ void Light_PickNearestForEntity(Edict* ent) {
         if (!g_engine.points_visible(ent->s.origin, at)) {
             continue;
         }
-        const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, at, ent, MASK_LIGHT_BLOCK);
+        const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, at, ent, MASK_OPAQUE);
         if (tr.fraction != 1.0f) {
             continue;
         }

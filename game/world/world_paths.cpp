@@ -144,7 +144,7 @@ void Misc_PathCornerCastTouch(Edict* self, Edict* other, MapPlane* /*plane*/, Su
                             toward->s.origin[2] - other->s.origin[2]};
         other->ideal_yaw = G_VectorToYaw(to);
         if (other->combat_goalent) {
-            other->combat_goalent->aiflags |= AI_FLAG_GOAL_MARKER;
+            other->combat_goalent->aiflags |= AIFLAG_GOAL_MARKER;
         } else {
             other->target = other->goal_ent->target;
         }

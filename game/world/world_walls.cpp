@@ -9,6 +9,7 @@
 #include "game/combat/combat.h"
 #include "game/physics/physics.h"
 #include "game/world/mover.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ constexpr int WALL_LIGHT_FLAG = 0x20;
 constexpr int OBJECT_ANIMATED = 0x2;
 constexpr int OBJECT_ANIMATED_FAST = 0x4;
 constexpr int OBJECT_DEFAULT_DAMAGE = 100;
-constexpr int32_t OBJECT_CLIP_MASK = 0x2020003;
 constexpr float OBJECT_RELEASE_DELAY = 0.2f;
 
 constexpr int32_t EFFECT_ANIMATED = 0x1000;
@@ -195,7 +195,7 @@ void Spawn_func_object(Edict* ent) {
     if (ent->spawnflags & OBJECT_ANIMATED_FAST) {
         ent->s.effects |= EFFECT_ANIMATED_FAST;
     }
-    ent->clip_mask = OBJECT_CLIP_MASK;
+    ent->clip_mask = MASK_CHARACTER_CLIP;
     g_engine.link_entity(ent);
 }
 

@@ -302,9 +302,9 @@ void ReadPlayer(Frame& frame, Cursor& c) {
             ps.weapon_model = model;
             ps.weapon_parts[0].model_index = uint8_t(model);
         } else if (field == "gunframe") {
-            const int frame = c.I();
-            if (frame < 0 || frame > 255) Fail(c.line(), "gun frame outside 0..255");
-            ps.weapon_frame = frame;
+            const int gun_frame = c.I();
+            if (gun_frame < 0 || gun_frame > 255) Fail(c.line(), "gun frame outside 0..255");
+            ps.weapon_frame = gun_frame;
         } else {
             Fail(c.line(), "unknown player field '" + field + "'");
         }

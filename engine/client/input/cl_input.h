@@ -44,7 +44,10 @@ void CL_SendMove();
 void CL_RegisterMoveCommands();
 // Clears the buttons and the limiter memory (level start, tests).
 void CL_ResetInput();
-// The view-angle limiter of step 5 (exposed for tests).
+// Limits the view angles each move command carries: the pitch stays within
+// what the movement type allows, and in the test vehicles the turn per frame
+// and its change from the last frame stay within their rates (called as each
+// command is finished; exposed for tests).
 void CL_LimitViewAngles();
 // Adds a movement amount to a command field the way a 16-bit field takes it.
 void CL_AddMove(int16_t& field, float amount);

@@ -29,32 +29,6 @@ constexpr int kNoClient = 999;           // "ds": a line without a name
 constexpr int kDsNameWidth = 13;
 constexpr int kMaxStatStringIndex = MAX_CONFIGSTRINGS - 1;
 
-// Status values the language reads by number.
-enum HUD_STAT : int {
-    STAT_PICKUP_COUNT = 0,
-    STAT_HEALTH = 1,
-    STAT_AMMO = 3,
-    STAT_ARMOUR_HEAD = 4,
-    STAT_ARMOUR_BODY = 5,
-    STAT_ARMOUR_LEGS = 6,
-    STAT_END_FADE = 9,
-    STAT_NOTEPAD = 11,
-    STAT_CASH = 16,
-    STAT_PICKUP_ALPHA = 17,
-    STAT_CLIP = 18,
-    STAT_KEY_ITEMS = 20,
-    STAT_BAG_CASH = 21,        // also the speaker's mood
-    STAT_LISTENER_MOOD = 22,
-    STAT_SPEAKER_SCALE = 23,
-    STAT_LISTENER_SCALE = 24,
-    STAT_FORCE_LEVEL = 25,
-    STAT_TEAM1_SCORE = 26,     // also follower 1's health
-    STAT_TEAM2_SCORE = 27,     // also follower 2's health
-    STAT_TEAM1_STATE = 28,     // also follower 1's order
-    STAT_TEAM2_STATE = 29,     // also follower 2's order
-    STAT_HIDE_HUD = 30,
-};
-
 constexpr HudDigitOffset kHealthOffsets[] = {{0, 0}, {0, 3}, {0, 6}};
 constexpr HudDigitOffset kCashOffsets[] = {{0, 0}, {0, 3}, {0, 6}, {0, 9}};
 constexpr HudDigitOffset kAmmoOffsets[] = {{0, 0}, {0, -3}, {0, -6}};
@@ -70,7 +44,7 @@ constexpr int kFireAnchorX = 542, kFireAnchorY = 70;
 constexpr int kNotepadY = 368, kNotepadMargin = 8;
 
 struct ArmourPart {
-    HUD_STAT stat;
+    STAT_SLOT stat;
     float heavy_scale;
     const char* pics[6];   // heavy, light, green, yellow, red, red blink
 };
@@ -263,11 +237,11 @@ void TokenTeams(LayoutRun& r) {
     const float ty = float(int(260 * r.ys)) + float(r.height - 480) * 0.25f;
     const int right = r.width - 37, numbers = r.width - int(Place(PATCH_HUD_TEAM_SCORE_INSET, 117));
     ref.DrawPicScaled(right, int(ty), "/pics/team1_icon.tga", 0.75f);
-    const int row1 = TeamPanelRow(Stat(STAT_TEAM1_STATE));
-    if (row1 >= 0) Scr_DrawHudNumber(numbers, int(ty + 36), row1, 5, Stat(STAT_TEAM1_SCORE), nullptr);
+    const int row1 = TeamPanelRow(Stat(STAT_FOLLOWER1_ORDER));
+    if (row1 >= 0) Scr_DrawHudNumber(numbers, int(ty + 36), row1, 5, Stat(STAT_FOLLOWER1_HEALTH), nullptr);
     ref.DrawPicScaled(right, int(ty + 68), "/pics/team2_icon.tga", 0.75f);
-    const int row2 = TeamPanelRow(Stat(STAT_TEAM2_STATE));
-    if (row2 >= 0) Scr_DrawHudNumber(numbers, int(ty + 80), row2, 5, Stat(STAT_TEAM2_SCORE), nullptr);
+    const int row2 = TeamPanelRow(Stat(STAT_FOLLOWER2_ORDER));
+    if (row2 >= 0) Scr_DrawHudNumber(numbers, int(ty + 80), row2, 5, Stat(STAT_FOLLOWER2_HEALTH), nullptr);
 }
 
 void TokenTscore(LayoutRun& r) {
@@ -279,7 +253,7 @@ void TokenTscore(LayoutRun& r) {
 }
 
 void TokenBagcash(LayoutRun& r) {
-    const int v = Stat(STAT_BAG_CASH);
+    const int v = Stat(STAT_TALK_HINT);
     const int y = VirtualY(r, Place(PATCH_HUD_TOP_Y3, 32));
     Scr_DrawHudNumber(VirtualX(r, Place(PATCH_HUD_RIGHT_NUMBER_X, 570)), y, HUD_DIGIT_ROW_GREEN, 4, v, nullptr);
     const int icon_x = v <= 9 ? 585 : v <= 99 ? 570 : v <= 999 ? 555 : 540;
@@ -407,7 +381,7 @@ void TokenFrags(LayoutRun& r) {
 }
 
 void DrawNotepad(const LayoutRun& r) {
-    const int amount = Stat(STAT_NOTEPAD);
+    const int amount = Stat(STAT_HELP_FLASH);
     if (amount == 0) return;
     const float scale = float(amount) * 0.0025f;
     int w = 0, h = 0;
@@ -471,8 +445,8 @@ void DrawFollower(const LayoutRun& r, int vx, int health, int order) {
 
 void TokenHire(LayoutRun& r) {
     if (Cvar_Value("hudguys") == 0) return;
-    if (Stat(STAT_TEAM1_SCORE) != 0) DrawFollower(r, 482, Stat(STAT_TEAM1_SCORE), Stat(STAT_TEAM1_STATE));
-    if (Stat(STAT_TEAM2_SCORE) != 0) DrawFollower(r, 514, Stat(STAT_TEAM2_SCORE), Stat(STAT_TEAM2_STATE));
+    if (Stat(STAT_FOLLOWER1_HEALTH) != 0) DrawFollower(r, 482, Stat(STAT_FOLLOWER1_HEALTH), Stat(STAT_FOLLOWER1_ORDER));
+    if (Stat(STAT_FOLLOWER2_HEALTH) != 0) DrawFollower(r, 514, Stat(STAT_FOLLOWER2_HEALTH), Stat(STAT_FOLLOWER2_ORDER));
     r.x = VirtualX(r, 514);
     r.y = VirtualY(r, 417);
 }
@@ -480,17 +454,17 @@ void TokenHire(LayoutRun& r) {
 void TokenTalk(LayoutRun& r) {
     if (Cvar_Value("hudtalk") == 0) return;
     if (CL_LocalServerRunning() && !(g_maxclients && g_maxclients->value == 1)) return;
-    const int mood = Stat(STAT_BAG_CASH);
+    const int mood = Stat(STAT_TALK_HINT);
     if (mood >= 1 && mood <= 4) {
         const int step = ((cl.frame.server_frame / 2) % 6 + 6) % 6;
         char name[64];
         snprintf(name, sizeof(name), "%s%s.tga", kMoodFamilies[mood - 1], kMoodSteps[step]);
-        ref.DrawPicScaled(VirtualX(r, 168), VirtualY(r, 438), name, float(Stat(STAT_SPEAKER_SCALE)) / 255 * 0.6f);
+        ref.DrawPicScaled(VirtualX(r, 168), VirtualY(r, 438), name, float(Stat(STAT_TALK_ALPHA)) / 255 * 0.6f);
     }
-    const float s = float(Stat(STAT_LISTENER_SCALE)) / 255;
+    const float s = float(Stat(STAT_TALK2_ALPHA)) / 255;
     const int x = VirtualX(r, 118), y = VirtualY(r, 438);
     bool head = false;
-    switch (Stat(STAT_LISTENER_MOOD)) {
+    switch (Stat(STAT_DEPOSITED)) {
         case 1:
         case 8: ref.DrawPicScaled(x, y, "/pics/pos.tga", s); head = true; break;
         case 3:
@@ -534,8 +508,8 @@ void TokenStatString(LayoutRun& r) {
         Com_RaiseError(ERROR_ABORT_GAME, "Bad stat_string index");
     const float alpha = float(Stat(STAT_PICKUP_ALPHA)) / 255;
     DrawPicSized(VirtualX(r, 302), VirtualY(r, kPickupIconY), ImageOfStat(image_index), 0.8f, alpha);
-    if (Stat(STAT_PICKUP_COUNT) != 0)
-        Scr_DrawHudNumber(VirtualX(r, 360), VirtualY(r, 448), HUD_DIGIT_ROW_GREEN, 3, Stat(STAT_PICKUP_COUNT),
+    if (Stat(STAT_CASH_PICKUP) != 0)
+        Scr_DrawHudNumber(VirtualX(r, 360), VirtualY(r, 448), HUD_DIGIT_ROW_GREEN, 3, Stat(STAT_CASH_PICKUP),
                           kZeroOffsets);
 }
 
@@ -591,7 +565,7 @@ constexpr Keyword kKeywords[] = {
 
 // Whether this frame's HUD is hidden; counts the hidden runs down.
 bool HudHidden() {
-    if (Stat(STAT_HIDE_HUD) != 0 && Stat(STAT_END_FADE) == 0) {
+    if (Stat(STAT_CINEMATIC) != 0 && Stat(STAT_END_FADE) == 0) {
         g_hide_counter = kHideRuns;
         return true;
     }
@@ -621,7 +595,7 @@ void Scr_RunLayoutProgram(const char* text, int hud_level) {
     if (cls.state != CONN_ACTIVE || !cl.refresh_prepared || !text || !text[0]) return;
     if (!g_maxclients && CL_LocalServerRunning()) g_maxclients = Cvar_FindOrCreate("maxclients", "0", 0);
     if (HudHidden()) return;
-    if (Stat(STAT_FORCE_LEVEL) != 0) hud_level = 2;
+    if (Stat(STAT_IN_SHOP) != 0) hud_level = 2;
 
     LayoutRun r{};
     r.cursor = text;

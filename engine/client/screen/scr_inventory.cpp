@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int INVENTORY_LINES = 40;
-constexpr int STAT_SELECTED_ITEM = 12;
 
 // The first key whose binding is "use <item name>" (letter case aside).
 const char* KeyForItem(const char* name) {

@@ -302,7 +302,7 @@ TEST_F(CastPainTest, DeathMovesCriesAndTheDroppedPistol) {
     e = Victim({0, -300, 24.125f});
     e->maxs[2] = 24;
     e->onfire_frames = 10;
-    e->aiflags |= CAST_AIFLAG_MELEE;
+    e->aiflags |= AIFLAG_MELEE;
     first = Fake().sounds.size();
     e->die(e, Ent(0), Ent(0), 20, e->s.origin, CAST_PART_BODY, 0);
     EXPECT_EQ(e->currentmove, &DEATH_CROUCHED);

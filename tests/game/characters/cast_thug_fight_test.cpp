@@ -269,11 +269,11 @@ TEST_F(FighterTest, AStrafeThatMeetsAWallEndsAtItsNextStrafeFrame) {
 
     // The walking routine marked the strafe blocked: the strafe frame ends it.
     Play(e, &CAST_THUG_MOVES[THUG_STRAFE_RIGHT]);
-    e->aiflags |= FIGHTER_AI_BLOCKED;
+    e->aiflags |= AIFLAG_STEP_BLOCKED;
     const int before = Shots(e);
     Cast_Thug_StrafeFireLeft(e);
     EXPECT_NE(e->currentmove, &CAST_THUG_MOVES[THUG_STRAFE_RIGHT]);
-    EXPECT_EQ(e->aiflags & FIGHTER_AI_BLOCKED, 0);
+    EXPECT_EQ(e->aiflags & AIFLAG_STEP_BLOCKED, 0);
     EXPECT_EQ(Shots(e), before);
 
     // Unmarked, the probe toward the wall finds no room: no shot, the move ends.
@@ -290,7 +290,7 @@ TEST_F(FighterTest, AStrafeThatMeetsAWallEndsAtItsNextStrafeFrame) {
     PlacePlayer({856, -100, 24});
     Cast_Thug_StrafeFireLeft(e);
     EXPECT_EQ(Shots(e), before + 1);
-    EXPECT_EQ(e->aiflags & FIGHTER_AI_STRAFING, 0);
+    EXPECT_EQ(e->aiflags & AIFLAG_STRAFE_FIRE, 0);
 }
 
 TEST_F(FighterTest, TheBitchFacesHerEnemyToShootThenTurnsBackToHerSide) {

@@ -122,7 +122,7 @@ TEST_P(CastTypePathTest, SpawnsFromItsRow) {
     EXPECT_FLOAT_EQ(e->attack_range, row.attack_range);
     EXPECT_EQ(e->gib_threshold, -200);
     EXPECT_EQ(e->acc, 2);
-    EXPECT_EQ(e->aiflags & (row.aiflags | CAST_AIFLAG_MAY_TALK), row.aiflags | CAST_AIFLAG_MAY_TALK);
+    EXPECT_EQ(e->aiflags & (row.aiflags | AIFLAG_MAY_TALK), row.aiflags | AIFLAG_MAY_TALK);
     EXPECT_EQ(Fake().models[static_cast<size_t>(e->s.parts[CAST_PART_HEAD].model_index - 1)], c.head_model);
     EXPECT_EQ(e->move_stand, c.stand);
     if (c.turn_speed != 0.0f) {

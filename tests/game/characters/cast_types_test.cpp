@@ -135,8 +135,8 @@ TEST_F(CastTypesTest, EachTypeTakesItsRow) {
         EXPECT_EQ(e->gender, row.gender) << name;
         EXPECT_EQ(e->gib_threshold, -200) << name;
         EXPECT_EQ(e->aiflags & row.aiflags, row.aiflags) << name;
-        EXPECT_NE(e->aiflags & CAST_AIFLAG_MAY_TALK, 0) << name;
-        EXPECT_EQ(e->aiflags & CAST_AIFLAG_MELEE, row.type == CastType::Dog ? CAST_AIFLAG_MELEE : 0) << name;
+        EXPECT_NE(e->aiflags & AIFLAG_MAY_TALK, 0) << name;
+        EXPECT_EQ(e->aiflags & AIFLAG_MELEE, row.type == CastType::Dog ? AIFLAG_MELEE : 0) << name;
         EXPECT_EQ(ModelOf(e, CAST_PART_HEAD), row.head) << name;
         EXPECT_EQ(e->s.part_count, row.parts) << name;
         EXPECT_EQ(e->s.model_index, 0) << name << ": drawn from its parts";
@@ -212,7 +212,7 @@ TEST_F(CastTypesTest, PipeOrHolsteredPistolsAndTheBumsBorrowedCigarBounds) {
     EXPECT_EQ(ModelOf(gunman, CAST_PART_SECOND_PISTOL), "models/actors/runt/l_pstl.mdx");
     EXPECT_EQ(gunman->s.parts[CAST_PART_WEAPON].flags, CAST_WEAPON_HOLSTERED);
     EXPECT_EQ(gunman->s.parts[CAST_PART_SECOND_PISTOL].flags, CAST_WEAPON_HOLSTERED);
-    EXPECT_EQ(gunman->aiflags & CAST_AIFLAG_MELEE, 0);
+    EXPECT_EQ(gunman->aiflags & AIFLAG_MELEE, 0);
 
     Edict* piper = Fresh();
     piper->spawnflags = CAST_SPAWNFLAG_PIPE | CAST_SPAWNFLAG_MARKED;
@@ -220,7 +220,7 @@ TEST_F(CastTypesTest, PipeOrHolsteredPistolsAndTheBumsBorrowedCigarBounds) {
     EXPECT_EQ(ModelOf(piper, CAST_PART_WEAPON), "models/actors/runt/pipe.mdx");
     EXPECT_EQ(piper->s.parts[CAST_PART_WEAPON].flags, CAST_WEAPON_DRAWN);
     EXPECT_EQ(piper->s.parts[CAST_PART_SECOND_PISTOL].model_index, 0);
-    EXPECT_NE(piper->aiflags & CAST_AIFLAG_MELEE, 0);
+    EXPECT_NE(piper->aiflags & AIFLAG_MELEE, 0);
     EXPECT_NE(piper->s.render_flags & CAST_RENDER_MARKED, 0);
 
     // Spawnflag 0x80 marks only the types that read it.

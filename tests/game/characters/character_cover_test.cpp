@@ -66,7 +66,7 @@ TEST_F(CoverTest, AShotSendsABystanderToOneMarkerFreedWithItsOwner) {
     EXPECT_EQ(marker->owner, hider);
     EXPECT_TRUE(Same(marker->s.origin, HIDDEN));
     EXPECT_EQ(marker->think, AI_CoverSpotThink);
-    const int32_t going = AI_FLAG_GOING_TO_COVER | AI_FLAG_FAST_RUN | AI_FLAG_SCARED;
+    const int32_t going = AIFLAG_GOING_TO_COVER | AIFLAG_FAST_RUN | AIFLAG_SCARED;
     EXPECT_EQ(hider->aiflags & going, going);
     EXPECT_EQ(hider->currentmove, &TEST_RUN);
     EXPECT_FLOAT_EQ(enemy->noise_time, 9.9f);
@@ -83,7 +83,7 @@ TEST_F(CoverTest, AShotSendsABystanderToOneMarkerFreedWithItsOwner) {
 
     // A character that never takes cover does not.
     Edict* brave = Character({600, -200, 24.125f}, 2);
-    brave->aiflags |= AI_FLAG_NEVER_COVER;
+    brave->aiflags |= AIFLAG_NEVER_COVER;
     NextFrame();
     EXPECT_EQ(AI_TakeCoverFrom(brave, enemy, 1), 0);
 }
@@ -110,7 +110,7 @@ TEST_F(CoverTest, InCoverACharacterLeavesOnceTheThreatLooksAway) {
     EXPECT_FALSE(marker->in_use);
     EXPECT_EQ(hider->combat_goalent, nullptr);
     EXPECT_EQ(hider->attack_hold_time, 99999.0f);
-    EXPECT_FALSE(hider->aiflags & AI_FLAG_GOING_TO_COVER);
+    EXPECT_FALSE(hider->aiflags & AIFLAG_GOING_TO_COVER);
 }
 
 TEST_F(CoverTest, ANeutralThatEvadesStillMarksTheSpotItFound) {

@@ -58,7 +58,7 @@ TEST_F(EnemyTest, TheNearestHostileRecordBecomesTheEnemy) {
     EXPECT_EQ(AI_ChooseEnemy(self), 0);
     // A passive character never chooses.
     AI_MakeEnemy(self, grouped, 0);
-    self->aiflags |= AI_FLAG_PASSIVE;
+    self->aiflags |= AIFLAG_PASSIVE;
     EXPECT_EQ(AI_ChooseEnemy(self), 0);
 }
 
@@ -80,7 +80,7 @@ TEST_P(FollowTest, TheFollowOrderLimitsAMeleeFollower) {
     player->order = c.order;
     Edict* follower = Character(c.follower, 1);
     follower->leader = player;
-    follower->aiflags |= AI_FLAG_MELEE;
+    follower->aiflags |= AIFLAG_MELEE;
     Edict* target = Character(c.target, 3);
     EXPECT_EQ(AI_LeaderAllowsEngage(follower, target), c.allowed) << c.name;
 }
@@ -141,7 +141,7 @@ TEST_F(EnemyTest, AGunFighterUsesItsLongAttackBeyondItsRange) {
     EXPECT_EQ(g_long_attacks, 1);
 
     // A melee fighter strikes only within reach and never from afar.
-    gunner->aiflags |= AI_FLAG_MELEE;
+    gunner->aiflags |= AIFLAG_MELEE;
     EXPECT_EQ(AI_CheckAttack(gunner), 0);
     Place(enemy, {80, 0, 24}, 0);
     EXPECT_EQ(AI_CheckAttack(gunner), 1);

@@ -212,7 +212,7 @@ TEST_F(PoisonvilleTest, YolandaOffersHerDistractionAndTakesTenDollars) {
     EXPECT_TRUE(Bits() & PV_YOLANDA_PAID);
     EXPECT_EQ(Said(yolanda), &PV_YOLANDA_DISTRACT[PV_DISTRACT_HEREGO]);
     EXPECT_EQ(yolanda->goal_ent, marker);
-    EXPECT_NE(marker->aiflags & AI_FLAG_GOAL_MARKER, 0);
+    EXPECT_NE(marker->aiflags & AIFLAG_GOAL_MARKER, 0);
     EXPECT_EQ(record->response, nullptr);
     EXPECT_EQ(marker->think, EP_Poisonville_MarkerThink);
 

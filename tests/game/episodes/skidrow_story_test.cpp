@@ -576,4 +576,35 @@ TEST_F(SkidrowTest, EveryNamedThingMayBeMissing) {
     }
 }
 
+// The battery shown to Jesus ends his part of the story; he still fights like
+// anyone else: shot at, he runs for cover on the street's route nodes.
+TEST_F(SkidrowTest, JesusDoneWithTheBatteryStillTakesCover) {
+    Load();
+    Fake_SetCvar("basedir", BV_OUT_DIR);
+    NAV_LoadNodes(level.node_set, "sr1");
+    ASSERT_GT(level.node_set->count, 0) << "the street's route file";
+    Edict* jesus = EP_Living(SR_JESUS);
+    ASSERT_NE(jesus, nullptr);
+    SightingRecord* record = Meet(jesus);
+    ASSERT_NE(record, nullptr);
+    Items("Battery") = 1;
+    Later(1.0f);
+    EP_OnSighting(jesus, player, record);
+    EXPECT_TRUE(SaidNow(VOICE_SR_JESUS[0]));
+    Later(5.0f);
+    EP_OnSighting(jesus, player, record);
+    EXPECT_FALSE(SaidNow(VOICE_SR_JESUS[0])) << "the battery is talked about once";
+
+    // Shot at from down the street, he has a route node to hide behind.
+    player->s.origin = jesus->s.origin;
+    player->s.origin[0] -= 200;
+    player->s.origin[1] -= 400;
+    g_engine.link_entity(player);
+    level.framenum += 20;
+    Later(2.0f);
+    EXPECT_EQ(AI_TakeCoverFrom(jesus, player, 0), 1);
+    ASSERT_NE(jesus->combat_goalent, nullptr);
+    EXPECT_TRUE(jesus->aiflags & AIFLAG_GOING_TO_COVER);
+}
+
 }  // namespace

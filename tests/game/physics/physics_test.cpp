@@ -65,7 +65,7 @@ TEST_F(PhysicsTest, FlyMoveMakesTheWholeMoveInTheOpen) {
     LoadMap("box_room");
     Edict* e = SpawnBox({0, 0, 64}, SMALL_MINS, SMALL_MAXS, MOVETYPE_FLY);
     e->velocity = {100, 50, 0};
-    EXPECT_EQ(Phys_FlyMove(e, FRAME_TIME, MASK_PHYS_SOLID), PHYS_MOVE_WHOLE);
+    EXPECT_EQ(Phys_FlyMove(e, FRAME_TIME, MASK_WORLD), PHYS_MOVE_WHOLE);
     EXPECT_FLOAT_EQ(e->s.origin[0], 10.0f);
     EXPECT_FLOAT_EQ(e->s.origin[1], 5.0f);
     EXPECT_EQ(e->groundentity, nullptr);
@@ -77,7 +77,7 @@ TEST_F(PhysicsTest, FlyMoveSlidesAlongAWallAndStopsInACorner) {
     // stays, and the rest of the move slides along the wall.
     Edict* e = SpawnBox({118, 0, 64}, SMALL_MINS, SMALL_MAXS, MOVETYPE_FLY);
     e->velocity = {200, 100, 0};
-    EXPECT_EQ(Phys_FlyMove(e, FRAME_TIME, MASK_PHYS_SOLID), PHYS_MOVE_WHOLE);
+    EXPECT_EQ(Phys_FlyMove(e, FRAME_TIME, MASK_WORLD), PHYS_MOVE_WHOLE);
     EXPECT_NEAR(e->s.origin[0], 124.0f, 0.1f);
     EXPECT_GT(e->s.origin[1], 5.0f);
     EXPECT_FLOAT_EQ(e->velocity[0], 0.0f);
@@ -86,7 +86,7 @@ TEST_F(PhysicsTest, FlyMoveSlidesAlongAWallAndStopsInACorner) {
     // Straight into the north-east corner: nothing is left to slide along.
     Edict* c = SpawnBox({118, 118, 64}, SMALL_MINS, SMALL_MAXS, MOVETYPE_FLY);
     c->velocity = {200, 200, 0};
-    EXPECT_EQ(Phys_FlyMove(c, FRAME_TIME, MASK_PHYS_SOLID), PHYS_BLOCKED_WALL);
+    EXPECT_EQ(Phys_FlyMove(c, FRAME_TIME, MASK_WORLD), PHYS_BLOCKED_WALL);
     EXPECT_EQ(c->velocity, (Vector3{0, 0, 0}));
     EXPECT_NEAR(c->s.origin[0], 124.0f, 0.1f);
     EXPECT_NEAR(c->s.origin[1], 124.0f, 0.1f);
@@ -96,7 +96,7 @@ TEST_F(PhysicsTest, FlyMoveLandingOnTheWorldTakesItAsGround) {
     LoadMap("box_room");
     Edict* e = SpawnBox({0, 0, 10}, SMALL_MINS, SMALL_MAXS, MOVETYPE_STEP);
     e->velocity = {50, 0, -200};
-    const int blocked = Phys_FlyMove(e, FRAME_TIME, MASK_PHYS_SOLID);
+    const int blocked = Phys_FlyMove(e, FRAME_TIME, MASK_WORLD);
     EXPECT_EQ(blocked & PHYS_BLOCKED_FLOOR, PHYS_BLOCKED_FLOOR);
     EXPECT_EQ(e->groundentity, Ent(0));
     EXPECT_NEAR(e->s.origin[2], 4.0f, 0.1f);
@@ -108,7 +108,7 @@ TEST_F(PhysicsTest, FlyMoveStartingInsideAWallStopsDead) {
     LoadMap("box_room");
     Edict* e = SpawnBox({136, 0, 64}, SMALL_MINS, SMALL_MAXS, MOVETYPE_FLY);
     e->velocity = {0, 100, 0};
-    EXPECT_EQ(Phys_FlyMove(e, FRAME_TIME, MASK_PHYS_SOLID), PHYS_BLOCKED_ALL);
+    EXPECT_EQ(Phys_FlyMove(e, FRAME_TIME, MASK_WORLD), PHYS_BLOCKED_ALL);
     EXPECT_EQ(e->velocity, (Vector3{0, 0, 0}));
     EXPECT_EQ(Phys_TestPosition(e), Ent(0));
     e->s.origin = {0, 0, 64};
@@ -139,7 +139,7 @@ TEST_P(CharacterContactTest, MeetingACharacterStopsSlidesOffOrBacksAway) {
         e->s.origin = {40, 0, c.mover_z};
         g_engine.link_entity(e);
     }
-    const int result = Phys_FlyMove(e, FRAME_TIME, MASK_PHYS_CHARACTER);
+    const int result = Phys_FlyMove(e, FRAME_TIME, MASK_STEP);
     EXPECT_EQ(result, c.result) << c.name;
     if (c.stopped) {
         EXPECT_EQ(e->velocity, (Vector3{0, 0, 0}));

@@ -37,7 +37,7 @@ Edict* WorldTest::SpawnCharacter(const Vector3& origin) {
     e->health = 100;
     e->health_max = 100;
     e->healspeed = -1;
-    e->clip_mask = MASK_PHYS_CHARACTER;
+    e->clip_mask = MASK_STEP;
     g_engine.link_entity(e);
     return e;
 }

@@ -1,0 +1,164 @@
+// The include check (scripts/check-includes): the source tree passes it, and
+// in a scratch tree each kind of include that breaks the layering is named
+// and fails the check while the includes the layers allow pass; so does a
+// number given to a flag word's name outside the word's home.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScript = fs::path(BV_SOURCE_DIR) / "scripts" / "check-includes";
+
+struct CheckResult {
+    int status = -1;
+    std::string output;
+};
+
+CheckResult RunCheck(const fs::path& root) {
+    const std::string cmd = "'" + kScript.string() + "' '" + root.string() + "' 2>&1";
+    CheckResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof(buf), p)) r.output += buf;
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct ScratchTree {
+    fs::path root;
+    ScratchTree() {
+        root = fs::temp_directory_path() / ("bv_check_includes_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        // The game library's floors all exist, as in the real tree.
+        for (const char* folder : {"base", "services", "physics", "text", "save", "combat", "items", "player",
+                                   "characters", "world", "episodes", "level"})
+            fs::create_directories(root / "game" / folder);
+    }
+    ~ScratchTree() { fs::remove_all(root); }
+    void Write(const std::string& relative, const std::string& text) const {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative) << text;
+    }
+};
+
+TEST(CheckIncludes, TheSourceTreeKeepsItsLayers) {
+    const CheckResult r = RunCheck(BV_SOURCE_DIR);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+}
+
+TEST(CheckIncludes, EachLayerIncludesOnlyItselfAndTheLayersBelow) {
+    struct Case {
+        const char* file;
+        const char* line;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"shared/a.h", "#include \"shared/b.h\"", true},
+        {"shared/a.h", "#include \"engine/foundation/common.h\"", false},
+        {"shared/a.h", "#include \"neighbour.h\"", true},   // a bare name is the file's neighbour
+        {"shared/a.h", "#include <engine/x.h>", true},       // only the project's quoted includes count
+        {"platform/a.cpp", "#include \"shared/b.h\"", false},
+        {"sys/a.cpp", "#include \"platform/b.h\"", false},
+        {"engine/foundation/a.cpp", "#include \"sys/b.h\"", true},
+        {"engine/foundation/a.cpp", "#include \"engine/server/sv.h\"", false},
+        {"engine/foundation/a.cpp", "#include \"engine/client/client.h\"", false},
+        {"engine/server/a.cpp", "#include \"engine/foundation/b.h\"", true},
+        {"engine/server/a.cpp", "#include \"engine/client/client.h\"", false},
+        {"engine/client/a.cpp", "#include \"engine/server/sv.h\"", false},
+        {"engine/client/menu/a.cpp", "#include \"engine/client/console/con.h\"", true},
+        {"engine/client/sound/a.cpp", "#include \"engine/client/client.h\"", true},
+        {"engine/client/sound/a.cpp", "#include \"engine/client/view/v.h\"", true},
+        {"engine/client/sound/a.cpp", "#include \"engine/client/console/con.h\"", false},
+        {"engine/client/effects/a.cpp", "  #  include \"engine/client/menu/m.h\"", false},
+        {"engine/main.cpp", "#include \"engine/server/sv.h\"", true},
+        {"game/a.cpp", "#include \"engine/server/sv.h\"", false},
+        {"renderer/gl/a.cpp", "#include \"shared/ref_api.h\"", true},
+        {"renderer/gl/a.cpp", "#include \"engine/client/client.h\"", false},
+        {"patch/a.cpp", "#include \"engine/patch_layout.h\"", true},
+        {"patch/a.cpp", "#include \"engine/patch_layoutXh\"", false},
+        {"patch/a.cpp", "#include \"engine/client/client.h\"", false},
+        {"tools/pak/a.cpp", "#include \"engine/foundation/files.h\"", true},
+        {"tools/pak/a.cpp", "#include \"game/base/game.h\"", false},
+        {"tools/nav/a.cpp", "#include \"game/base/game.h\"", true},
+        {"tools/nav/a.cpp", "#include \"engine/server/sv.h\"", false},
+        // The game library's floors.
+        {"game/base/a.cpp", "#include \"game/physics/p.h\"", true},     // same floor
+        {"game/base/a.cpp", "#include \"game/combat/c.h\"", false},     // a floor up
+        {"game/combat/a.cpp", "#include \"game/text/t.h\"", true},      // a floor down
+        {"game/items/a.cpp", "#include \"game/player/p.h\"", false},
+        {"game/player/a.cpp", "#include \"game/items/i.h\"", true},
+        {"game/player/a.cpp", "#include \"game/player/sub/p.h\"", true},
+        {"game/player/a.cpp", "#include \"game/characters/c.h\"", false},  // a floor of folders alone
+        {"game/episodes/a.cpp", "#include \"game/world/w.h\"", false},
+        {"game/level/a.cpp", "#include \"game/episodes/e.h\"", true},
+        {"game/services/a.h", "#include \"game/level/l.h\"", false},
+    };
+    for (const Case& c : cases) {
+        ScratchTree tree;
+        tree.Write(c.file, std::string(c.line) + "\n");
+        const CheckResult r = RunCheck(tree.root);
+        const std::string context = std::string(c.file) + ": " + c.line + "\n" + r.output;
+        if (c.allowed) {
+            EXPECT_EQ(r.status, 0) << context;
+            EXPECT_EQ(r.output, "") << context;
+        } else {
+            EXPECT_EQ(r.status, 1) << context;
+            EXPECT_NE(r.output.find(std::string(c.file) + ": includes "), std::string::npos) << context;
+        }
+    }
+}
+
+TEST(CheckIncludes, EveryGameFolderSitsOnAFloor) {
+    ScratchTree tree;
+    tree.Write("game/newfolder/a.cpp", "");
+    const CheckResult r = RunCheck(tree.root);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("game/newfolder: a folder on no floor of the game library"), std::string::npos)
+        << r.output;
+}
+
+TEST(CheckIncludes, AFlagWordsNamesGetNumbersOnlyInItsHome) {
+    struct Case {
+        const char* file;
+        const char* text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"game/base/ai_flags.h", "enum AIFLAG : int32_t { AIFLAG_SILENT = 0x4 };", true},
+        {"game/characters/a.cpp", "constexpr int32_t AIFLAG_SILENT = 0x4;", false},
+        {"game/characters/a.cpp", "constexpr int32_t AIFLAG_TALK = static_cast<int32_t>(0x80000000u);", false},
+        {"game/episodes/a.h", "enum : int { AIFLAG_DONE = 2 };", false},
+        {"engine/server/a.cpp", "#define AIFLAG_SILENT 4", false},
+        {"tests/game/a_test.cpp", "constexpr int AIFLAG_SILENT = 4;", false},
+        {"game/episodes/a.cpp", "constexpr int32_t RUN = AIFLAG_FAST_RUN | AIFLAG_SCRIPTED_GOAL;", true},
+        {"game/episodes/a.cpp", "if ((ent->aiflags & AIFLAG_SILENT) == 4) {}", true},
+        {"game/episodes/a.cpp", "ent->aiflags |= AIFLAG_SILENT;", true},
+    };
+    for (const Case& c : cases) {
+        ScratchTree tree;
+        tree.Write(c.file, std::string(c.text) + "\n");
+        const CheckResult r = RunCheck(tree.root);
+        const std::string context = std::string(c.file) + ": " + c.text + "\n" + r.output;
+        if (c.allowed) {
+            EXPECT_EQ(r.status, 0) << context;
+        } else {
+            EXPECT_EQ(r.status, 1) << context;
+            EXPECT_NE(r.output.find(std::string(c.file) + ":1: gives "), std::string::npos) << context;
+        }
+    }
+}
+
+}  // namespace
