@@ -91,15 +91,11 @@ void AddText(const char* text) {
         if (con_state.column == 0) {
             Con_NewLine();
             const size_t row = size_t(Con_RowOf(con_state.write_line));
-<<<<<<< HEAD
-            // A quiet print's rows are never notify lines.
-            con_state.row_times[row] = Com_PrintingQuietly() ? 0.0f : float(cls.real_time);
-=======
-            // With the library's notify rules, text printed while loading
-            // never shows as a notify line.
-            const bool timed = !engine_patch_record.client.console_notify_rules || cls.state == CONN_ACTIVE;
+            // A quiet print's rows are never notify lines; with the library's
+            // notify rules, neither is text printed while loading.
+            const bool timed = !Com_PrintingQuietly() &&
+                               (!engine_patch_record.client.console_notify_rules || cls.state == CONN_ACTIVE);
             con_state.row_times[row] = timed ? float(cls.real_time) : 0.0f;
->>>>>>> i58b
             con_state.row_kinds[row] = uint8_t((con_state.print_kind & 0x7F) | (wrapped ? CON_ROW_CONTINUED : 0));
             wrapped = false;
         }
