@@ -118,7 +118,7 @@ TEST_F(CoverTest, ANeutralThatEvadesStillMarksTheSpotItFound) {
     // away from him, evades first and keeps the marker for afterwards.
     Start();
     hider->cast_group = 0;
-    hider->aiflags |= AI_FLAG_MELEE;
+    hider->aiflags |= AIFLAG_MELEE;
     hider->moral = 2;
     hider->health = 60;
     hider->move_evade = &TEST_EVADE;
@@ -133,7 +133,7 @@ TEST_F(CoverTest, ANeutralThatEvadesStillMarksTheSpotItFound) {
     ASSERT_NE(marker, nullptr) << "and the spot it reported is marked";
     EXPECT_EQ(marker->owner, hider);
     EXPECT_TRUE(Same(marker->s.origin, HIDDEN));
-    EXPECT_TRUE(hider->aiflags & AI_FLAG_GOING_TO_COVER);
+    EXPECT_TRUE(hider->aiflags & AIFLAG_GOING_TO_COVER);
     // The marker waits while the evade move plays.
     AI_CoverSpotThink(marker);
     EXPECT_TRUE(marker->in_use);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/base/ai_flags.h"
 #include "game/services/cast_routines.h"
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"
@@ -121,7 +122,7 @@ TEST_F(NavRouteStepTest, TheRunRoutineHeadsForAFiringPositionAndLetsItGoWithTheR
     }
     self->cast_group = 2;
     enemy->cast_group = 3;
-    self->aiflags |= AI_FLAG_NEVER_COVER;
+    self->aiflags |= AIFLAG_NEVER_COVER;
     AI_RecordSighting(self, enemy, Vec_Distance(self->s.origin, enemy->s.origin));
     self->enemy = enemy;
     ASSERT_FALSE(AI_ClearShot(self, enemy, 1)) << "the wall is between them";
