@@ -8,11 +8,10 @@
 #include "game/combat/fire_lists.h"
 #include "game/base/utils.h"
 #include "game/services/player_services.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
-constexpr int EFFECT_GRENADE = 0x20;
-constexpr int EFFECT_ROCKET = 0x10;
 constexpr int RENDER_SHADOW = 0x2000;
 constexpr int SURF_GRENADE_STOP = 0x1000;
 
@@ -81,7 +80,7 @@ void GrenadeLaunch(Edict* shooter, const Vector3& start, const Vector3& directio
     g->velocity = V_MA(g->velocity, Com_RandomSigned() * 10.0f, right);
     g->angular_velocity = {300.0f * static_cast<float>(Com_Random15() & 1) - 150.0f, Com_RandomSigned() * 150.0f,
                            800.0f};
-    g->s.effects |= EFFECT_GRENADE;
+    g->s.effects |= EF_SMOKE_PUFF;
     g->touch = Fire_GrenadeTouch;
     g->think = Fire_GrenadeExplode;
     g->next_think = level.time + fuse_seconds;
@@ -237,7 +236,7 @@ void Fire_Rocket(Edict* shooter, const Vector3& start, const Vector3& direction,
     Edict* rocket = Launch(shooter, start, dir, speed, MOVETYPE_FLYMISSILE, "models/weapons/shella/tris.md2",
                            "rocket");
     rocket->move_dir = dir;
-    rocket->s.effects |= EFFECT_ROCKET;
+    rocket->s.effects |= EF_SMOKE;
     rocket->s.light_flags |= RENDER_SHADOW;
     rocket->touch = Fire_RocketTouch;
     // Whole seconds of flight; a rocket slower than 1 unit a second lives as one of 1.

@@ -8,6 +8,7 @@
 #include "game/combat/combat.h"
 #include "game/physics/physics.h"
 #include "game/world/mover.h"
+#include "shared/entity_effects.h"
 #include "game/world/world_devices.h"
 
 namespace {
@@ -23,7 +24,6 @@ constexpr float CONVEYOR_MAX_SPEED = 1000000.0f;
 
 constexpr int ALARM_START_OFF = 0x1;
 constexpr int ALARM_SOUNDS = 0x2;
-constexpr int32_t EFFECT_SPINNING_LIGHT = 0x800000;
 constexpr int ALARM_DEFAULT_HEALTH = 10;
 constexpr float ALARM_REPEAT = 1.0f;
 constexpr float ALARM_ATTENUATION = 3.0f;
@@ -172,14 +172,14 @@ void World_AlarmLightThink(Edict* self) {
 
 void World_AlarmLightUse(Edict* self, Edict* /*other*/, Edict* /*activator*/) {
     if (self->spawnflags & ALARM_START_OFF) {
-        self->s.effects |= EFFECT_SPINNING_LIGHT;
+        self->s.effects |= EF_SPINNING_LIGHT;
         self->spawnflags &= ~ALARM_START_OFF;
         if (self->spawnflags & ALARM_SOUNDS) {
             self->think = World_AlarmLightThink;
             self->next_think = level.time + FRAME_TIME;
         }
     } else {
-        self->s.effects &= ~EFFECT_SPINNING_LIGHT;
+        self->s.effects &= ~EF_SPINNING_LIGHT;
         self->spawnflags |= ALARM_START_OFF;
     }
 }
@@ -191,7 +191,7 @@ void World_FreeThink(Edict* self) {
 void World_AlarmLightDie(Edict* self, Edict* /*inflictor*/, Edict* /*attacker*/, int /*damage*/,
                          const Vector3& /*point*/, int /*part*/, int /*object*/) {
     World_Sparks(self->s.origin, ALARM_DEATH_SPARKS);
-    self->s.effects &= ~EFFECT_SPINNING_LIGHT;
+    self->s.effects &= ~EF_SPINNING_LIGHT;
     self->use = nullptr;
     self->damage_mode = 0;
     self->think = World_FreeThink;
@@ -207,7 +207,7 @@ void World_SpawnAlarmLight(Edict* ent) {
     ent->maxs = {8, 8, 8};
     ent->s.frame = 0;
     if (!(ent->spawnflags & ALARM_START_OFF)) {
-        ent->s.effects |= EFFECT_SPINNING_LIGHT;
+        ent->s.effects |= EF_SPINNING_LIGHT;
     }
     if (ent->health <= 0) {
         ent->health = ALARM_DEFAULT_HEALTH;

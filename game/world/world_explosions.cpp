@@ -9,6 +9,7 @@
 #include "game/services/player_services.h"
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ constexpr int EXPLOSIVE_START_HIDDEN = 0x1;
 constexpr int EXPLOSIVE_ANIMATED = 0x2;
 constexpr int EXPLOSIVE_ANIMATED_FAST = 0x4;
 constexpr int EXPLOSIVE_SHOOT_THROUGH = 0x8;
-constexpr int EFFECT_ANIMATED = 0x1000;
-constexpr int EFFECT_ANIMATED_FAST = 0x2000;
 constexpr int LIGHTFLAG_SHOOT_THROUGH = 0x200;
 constexpr int DEFAULT_HEALTH = 100;
 constexpr float SOUND_CARRIER_LIFE = 5.0f;
@@ -224,10 +223,10 @@ void Spawn_func_explosive(Edict* ent) {
         }
     }
     if (ent->spawnflags & EXPLOSIVE_ANIMATED) {
-        ent->s.effects |= EFFECT_ANIMATED;
+        ent->s.effects |= EF_ANIM_ALL;
     }
     if (ent->spawnflags & EXPLOSIVE_ANIMATED_FAST) {
-        ent->s.effects |= EFFECT_ANIMATED_FAST;
+        ent->s.effects |= EF_ANIM_FAST;
     }
     if (ent->use != Explosive_Use) {
         if (!ent->health) {
