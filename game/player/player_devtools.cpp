@@ -12,6 +12,7 @@
 #include "game/player/player_commands_local.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
+#include "shared/temp_entity_kinds.h"
 #include "shared/trace_masks.h"
 
 namespace {
@@ -19,7 +20,6 @@ namespace {
 constexpr int MARKER_MODEL = 255;
 constexpr const char* MARKER_CLASS = "nav_debug_dest";
 constexpr int RECORD_SIZE = 18;
-constexpr int TE_LIGHT_PAINT = 53;
 constexpr float PAINT_REACH = 4000.0f;
 constexpr Vector3 NO_PAINT_YET = {-9999.0f, -9999.0f, -9999.0f};
 
@@ -154,7 +154,7 @@ void Player_LightPaintThink(Edict* ent) {
     Player_AddLightPaint(spot);
     const LightPaint& p = paints[paint_count - 1];
     g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_LIGHT_PAINT);
+    g_engine.write_byte(TE_COLOURED_MARK);
     g_engine.write_position(spot);
     g_engine.write_short(p.size);
     g_engine.write_byte(p.red);

@@ -235,7 +235,7 @@ void Prop_SoundCarrierFree(Edict* self) {
 
 void Prop_SendSplash(const Vector3& at, int count, const Vector3& dir, int kind) {
     g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(PROP_TE_SPLASH);
+    g_engine.write_byte(TE_SPLASH);
     g_engine.write_byte(count);
     g_engine.write_position(at);
     g_engine.write_dir(&dir);
@@ -246,7 +246,7 @@ void Prop_SendSplash(const Vector3& at, int count, const Vector3& dir, int kind)
 void Prop_SendExplosion(const Vector3& at, int dmg, int density) {
     const Vector3 up = {0.0f, 0.0f, 1.0f};
     g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(PROP_TE_EXPLOSION);
+    g_engine.write_byte(TE_EXPLOSION);
     g_engine.write_position(at);
     g_engine.write_dir(&up);
     g_engine.write_byte(Prop_MapNumber(dmg / 2, 0, 255, 0));
@@ -257,7 +257,7 @@ void Prop_SendExplosion(const Vector3& at, int dmg, int density) {
 void Prop_SendBloodBurst(const Vector3& at, int amount) {
     const Vector3 zero = {0.0f, 0.0f, 0.0f};
     g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(PROP_TE_BLOOD_BURST);
+    g_engine.write_byte(TE_GIB_BURST);
     g_engine.write_position(at);
     g_engine.write_dir(&zero);
     g_engine.write_byte(amount);

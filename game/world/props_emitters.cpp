@@ -46,7 +46,7 @@ void WriteCloud(const Edict* self) {
         p[i] = self->mins[i] + static_cast<float>(e[i] >> 1);
     }
     g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(IsRain(self) ? PROP_TE_RAIN : PROP_TE_SNOW);
+    g_engine.write_byte(IsRain(self) ? TE_RAIN : TE_SNOW);
     g_engine.write_position(p);
     g_engine.write_short(self->fxdensity);
     for (int v : e) {
@@ -151,12 +151,12 @@ void Prop_SpawnFlame(Edict* ent) {
 }
 
 void Prop_FireThink(Edict* self) {
-    WriteFlame(self, PROP_TE_FIRE);
+    WriteFlame(self, TE_SMOKE_PUFF);
     self->next_think = level.time + 0.1f;
 }
 
 void Prop_SmokeThink(Edict* self) {
-    WriteFlame(self, PROP_TE_SMOKE);
+    WriteFlame(self, TE_DUST_PUFF);
     self->next_think = level.time + SMOKE_INTERVAL;
 }
 
@@ -174,7 +174,7 @@ void Spawn_props_steam_machine(Edict* ent) {
 
 void Prop_SteamThink(Edict* self) {
     g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(PROP_TE_STEAM);
+    g_engine.write_byte(TE_STEAM);
     g_engine.write_position(self->s.origin);
     g_engine.write_dir(&self->s.angles);
     g_engine.write_byte(self->firetype);

@@ -16,6 +16,7 @@
 #include "game/combat/combat.h"
 #include "game/combat/combat_local.h"
 #include "game/services/world_services.h"
+#include "shared/temp_entity_kinds.h"
 #include "shared/trace_masks.h"
 
 namespace {
@@ -27,8 +28,6 @@ constexpr int RENDER_BEAM = 0xA0;
 constexpr int RENDER_FLAME_EMITTER = 0x80;
 constexpr uint32_t FL_LASER_PROOF = 0x4;
 constexpr float LASER_RANGE = 2048.0f;
-constexpr int TE_LASER_HIT = 17;
-constexpr int TE_FIRE = 58;
 constexpr float FRAME = 0.1f;
 
 constexpr Vector3 BALL_MINS = {-16.0f, -16.0f, 0.0f};
@@ -93,7 +92,7 @@ void LaserOff(Edict* self) {
 
 void SendLaserHit(Edict* self, const TraceResult& tr, int count) {
     g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_LASER_HIT);
+    g_engine.write_byte(TE_PARTICLE_SPRAY);
     g_engine.write_byte(count);
     g_engine.write_position(tr.end);
     g_engine.write_dir(&tr.plane.normal);
@@ -465,7 +464,7 @@ void Fire_TargetThink(Edict* self) {
         at[0] += Com_RandomUnit() * 3.0f * spread;
         at[1] += Com_RandomUnit() * 3.0f * spread;
         g_engine.write_byte(SVC_TEMP_ENTITY);
-        g_engine.write_byte(TE_FIRE);
+        g_engine.write_byte(TE_DARK_SMOKE_PUFF);
         g_engine.write_position(at);
         g_engine.write_byte(std::clamp(self->firetype, 0, 255));
         g_engine.write_byte(std::clamp(self->alphalevel, 0, 255));
