@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
 #include "game/combat/fire.h"
@@ -49,11 +50,7 @@ bool InWater(const Vector3& at) {
 }
 
 void SendExplosion(int kind, const Vector3& at, const Vector3& dir, int size) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(kind);
-    g_engine.write_position(at);
-    g_engine.write_dir(&dir);
-    g_engine.write_byte(std::clamp(size, 0, 255));
+    TE_Write(kind, {at, dir, std::clamp(size, 0, 255)});
     g_engine.send_multicast(at, MC_HEARING);
 }
 
@@ -161,10 +158,7 @@ void Fire_BoltTouch(Edict* self, Edict* other, MapPlane* plane, SurfaceInfo* sur
                       DAMAGE_ENERGY, self->count);
     } else {
         const Vector3 normal = plane ? plane->normal : Vector3{0, 0, 0};
-        g_engine.write_byte(SVC_TEMP_ENTITY);
-        g_engine.write_byte(TE_BOLT_SPARKS);
-        g_engine.write_position(self->s.origin);
-        g_engine.write_dir(&normal);
+        TE_Write(TE_BOLT_SPARKS, {self->s.origin, normal});
         g_engine.send_multicast(self->s.origin, MC_VISIBLE);
     }
     ED_Free(self);

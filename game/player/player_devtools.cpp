@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
@@ -153,14 +154,7 @@ void Player_LightPaintThink(Edict* ent) {
     last_paint = spot;
     Player_AddLightPaint(spot);
     const LightPaint& p = paints[paint_count - 1];
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_COLOURED_MARK);
-    g_engine.write_position(spot);
-    g_engine.write_short(p.size);
-    g_engine.write_byte(p.red);
-    g_engine.write_byte(p.green);
-    g_engine.write_byte(p.blue);
-    g_engine.write_byte(p.intensity);
+    TE_Write(TE_COLOURED_MARK, {spot, p.size, p.red, p.green, p.blue, p.intensity});
     g_engine.send_multicast(spot, MC_ALL);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "game/base/temp_entity.h"
 #include "game/combat/combat.h"
 #include "game/base/game.h"
 #include "game/items/item_pickups.h"
@@ -109,12 +110,7 @@ void Splash(Edict* ent) {
     if (tr.surface && std::strcmp(tr.surface->name, "*brwater") == 0) {
         colour = 3;
     }
-    g_engine.write_byte(svc_temp_entity);
-    g_engine.write_byte(TE_SPLASH);
-    g_engine.write_byte(8);
-    g_engine.write_position(tr.end);
-    g_engine.write_dir(&tr.plane.normal);
-    g_engine.write_byte(colour);
+    TE_Write(TE_SPLASH, {8, tr.end, tr.plane.normal, colour});
     g_engine.send_multicast(tr.end, MC_VISIBLE);
 
     GameClient* client = ent->client;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/physics/physics.h"
@@ -55,12 +56,8 @@ float TimerInterval(const Edict* self) {
 }  // namespace
 
 void World_Sparks(const Vector3& origin, int count) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_SPRAY_FLASH);
-    g_engine.write_byte(count & 0xFF);
-    g_engine.write_position(origin);
-    g_engine.write_dir(nullptr);
-    g_engine.write_byte(SPARKS_COLOUR_BASE + (Com_Random15() & 7));
+    TE_Write(TE_SPRAY_FLASH,
+             {count & 0xFF, origin, static_cast<const Vector3*>(nullptr), SPARKS_COLOUR_BASE + (Com_Random15() & 7)});
     g_engine.send_multicast(origin, MC_VISIBLE);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/services/player_services.h"
@@ -102,12 +103,7 @@ void Misc_Explode(Edict* ent) {
         return;
     }
     const Vector3 up = {0.0f, 0.0f, 1.0f};
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_EXPLOSION);
-    g_engine.write_position(ent->s.origin);
-    g_engine.write_dir(&up);
-    g_engine.write_byte(ToByte(ent->dmg / 2));
-    g_engine.write_byte(ToByte(ent->fxdensity));
+    TE_Write(TE_EXPLOSION, {ent->s.origin, up, ToByte(ent->dmg / 2), ToByte(ent->fxdensity)});
     g_engine.send_multicast(ent->s.origin, MC_VISIBLE);
 
     if (World_RoomForCosmetic()) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/combat/combat_local.h"
@@ -91,12 +92,7 @@ void LaserOff(Edict* self) {
 }
 
 void SendLaserHit(Edict* self, const TraceResult& tr, int count) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_PARTICLE_SPRAY);
-    g_engine.write_byte(count);
-    g_engine.write_position(tr.end);
-    g_engine.write_dir(&tr.plane.normal);
-    g_engine.write_byte(self->s.skin & 0xff);
+    TE_Write(TE_PARTICLE_SPRAY, {count, tr.end, tr.plane.normal, self->s.skin & 0xff});
     g_engine.send_multicast(tr.end, MC_VISIBLE);
 }
 
@@ -463,11 +459,7 @@ void Fire_TargetThink(Edict* self) {
         Vector3 at = self->s.origin;
         at[0] += Com_RandomUnit() * 3.0f * spread;
         at[1] += Com_RandomUnit() * 3.0f * spread;
-        g_engine.write_byte(SVC_TEMP_ENTITY);
-        g_engine.write_byte(TE_DARK_SMOKE_PUFF);
-        g_engine.write_position(at);
-        g_engine.write_byte(std::clamp(self->firetype, 0, 255));
-        g_engine.write_byte(std::clamp(self->alphalevel, 0, 255));
+        TE_Write(TE_DARK_SMOKE_PUFF, {at, std::clamp(self->firetype, 0, 255), std::clamp(self->alphalevel, 0, 255)});
         g_engine.send_multicast(at, MC_VISIBLE);
     }
     const uint32_t count = ED_SpawnCount(self);
