@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/services/memory_services.h"
 
 namespace {
@@ -260,14 +261,7 @@ bool SurfaceMark(int kind, int width, int height, Edict* hit, const Vector3& pos
         }
     }
 
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_SURFACE_MARK);
-    g_engine.write_byte(kind);
-    g_engine.write_byte(width);
-    g_engine.write_byte(height);
-    g_engine.write_position(centre);
-    g_engine.write_angle(angles[PITCH]);
-    g_engine.write_angle(angles[YAW]);
+    TE_Write(TE_SURFACE_MARK, {kind, width, height, centre, TentAngle{angles[PITCH]}, TentAngle{angles[YAW]}});
     g_engine.send_multicast(centre, G_IsDeathmatch() ? MC_VISIBLE : MC_ALL);
     return true;
 }

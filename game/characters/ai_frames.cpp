@@ -15,6 +15,7 @@
 #include "game/services/cast_routines.h"
 #include "game/services/character_services.h"
 #include "game/services/world_services.h"
+#include "shared/entity_effects.h"
 #include "shared/trace_masks.h"
 
 namespace {
@@ -53,7 +54,6 @@ constexpr float SPOT_JITTER = 1.5f;
 constexpr float SPOT_BOX = 8.0f;
 constexpr float SPOT_LIFE = 0.1f;
 constexpr int32_t RENDER_LIGHT_SPOT = 0x80;
-constexpr int32_t EFFECT_LIGHT_SPOT = 0x200000;
 constexpr int SPEECH_BUMP = 3;
 
 bool Alive(const Edict* ent) {
@@ -568,7 +568,7 @@ void AI_FrameRunSpot(Edict* ent, float distance) {
     spot->classname = "light_spot";
     spot->s.origin = tr.end;
     spot->s.render_flags |= RENDER_LIGHT_SPOT;
-    spot->s.effects |= EFFECT_LIGHT_SPOT;
+    spot->s.effects |= EF_LIGHT_SPOT;
     spot->think = AI_LightSpotFree;
     spot->next_think = level.time + SPOT_LIFE;
     g_engine.link_entity(spot);

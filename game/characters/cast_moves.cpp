@@ -10,6 +10,7 @@
 #include "game/characters/cast_thug_sit.h"
 #include "game/combat/combat.h"
 #include "game/services/character_services.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr float AIR_GAP = 0.15f;               // an air think older than one fr
 constexpr int FRIENDLY_GROUP = 1;
 constexpr int SEATED_DEATH_DAMAGE = 10;
 
-constexpr int32_t EFFECT_FRAME_BITS = 0x100 | 0x200;
+constexpr int32_t EFFECT_FRAME_BITS = EF_SHELL | EF_OVERLAY;
 constexpr int32_t RENDER_FRAME_BITS = 0x400 | 0x800 | 0x1000;
 constexpr int32_t LIGHTFLAG_FLAME = 0x800;
 

@@ -1,21 +1,19 @@
 // Route debugging: lines along a route, drawn for every client.
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/characters/nav_local.h"
 #include "game/services/nav_services.h"
+#include "shared/temp_entity_kinds.h"
 
 namespace {
 
-constexpr int TE_DEBUG_LINE = 25;
 constexpr int MAX_DRAWN_HOPS = 17;
 
 }  // namespace
 
 void NAV_DebugLine(const Vector3& a, const Vector3& b) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_DEBUG_LINE);
-    g_engine.write_position(a);
-    g_engine.write_position(b);
+    TE_Write(TE_LASER, {a, b});
     g_engine.send_multicast(a, MC_ALL);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/base/ai_flags.h"
+#include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/combat/combat_local.h"
@@ -217,15 +218,11 @@ void Combat_SpawnDamageEffect(Edict* /*target*/, int kind, const Vector3& point,
         return;
     }
     amount = std::min(amount, 127);
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(kind);
-    g_engine.write_position(point);
-    if (kind == TE_BLOOD) {
-        g_engine.write_byte(amount > 1 ? amount * 2 : amount);
-    } else {
-        g_engine.write_dir(normal);
+    const bool written = kind == TE_BLOOD ? TE_Write(kind, {point, amount > 1 ? amount * 2 : amount})
+                                          : TE_Write(kind, {point, normal});
+    if (written) {
+        g_engine.send_multicast(point, MC_VISIBLE);
     }
-    g_engine.send_multicast(point, MC_VISIBLE);
 }
 
 void Combat_Damage(Edict* target, Edict* inflictor, Edict* attacker, const Vector3* direction, const Vector3& point,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/temp_entity.h"
 #include "game/combat/combat_local.h"
 #include "game/combat/fire_lists.h"
 #include "game/combat/hit_boxes.h"
@@ -238,14 +239,7 @@ void Misc_GibBurst(Edict* body, Edict* inflictor, int damage) {
                                          : inflictor->velocity;
     }
     Vec_Normalize(dir);
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_GIB_BURST);
-    g_engine.write_position(body->s.origin);
-    g_engine.write_dir(&dir);
-    g_engine.write_byte(16);
-    g_engine.write_byte(std::clamp(2 * damage, 0, 128));
-    g_engine.write_byte(16);
-    g_engine.write_byte(100);
+    TE_Write(TE_GIB_BURST, {body->s.origin, dir, 16, std::clamp(2 * damage, 0, 128), 16, 100});
     g_engine.send_multicast(body->s.origin, MC_VISIBLE);
 
     for (int pass = 0; pass < BURST_PASSES; ++pass) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
 #include "game/combat/fire.h"
@@ -65,10 +66,7 @@ bool IsBreakable(const Edict* ent) {
 }
 
 void SendPointEffect(int kind, const Vector3& at, const Vector3& dir) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(kind);
-    g_engine.write_position(at);
-    g_engine.write_dir(&dir);
+    TE_Write(kind, {at, dir});
     g_engine.send_multicast(at, MC_VISIBLE);
 }
 
@@ -352,10 +350,7 @@ void BubbleTrail(const Shot& shot, const TraceResult& tr) {
         surface = g_engine.trace_box(pos, nullptr, nullptr, shot.water_point, tr.entity, CONTENTS_LIQUID).end;
     }
     const Vector3 mid = V_Scale(V_Add(shot.water_point, surface), 0.5f);
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_BUBBLE_TRAIL);
-    g_engine.write_position(shot.water_point);
-    g_engine.write_position(surface);
+    TE_Write(TE_BUBBLE_TRAIL, {shot.water_point, surface});
     g_engine.send_multicast(mid, MC_VISIBLE);
 }
 
@@ -416,12 +411,7 @@ TraceResult FollowPath(Shot& shot, const Vector3& start, float range, float hspr
         if (tr.end != start) {
             const int colour = SplashColour(tr, shot.melee);
             if (colour) {
-                g_engine.write_byte(SVC_TEMP_ENTITY);
-                g_engine.write_byte(TE_SPLASH);
-                g_engine.write_byte(8);
-                g_engine.write_position(tr.end);
-                g_engine.write_dir(&tr.plane.normal);
-                g_engine.write_byte(colour);
+                TE_Write(TE_SPLASH, {8, tr.end, tr.plane.normal, colour});
                 g_engine.send_multicast(tr.end, MC_VISIBLE);
             }
             if (shot.melee) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/base/temp_entity.h"
 #include "game/combat/combat_local.h"
 #include "game/combat/fire.h"
 #include "game/combat/fire_lists.h"
@@ -43,11 +44,7 @@ void Fire_WoodSmoke(const TraceResult& tr, WoodSmokeMark& mark, float spacing) {
     mark.spot = tr.end;
     Vector3 at = V_MA(tr.end, 16.0f, tr.plane.normal);
     at[2] -= 12.0f;
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_DUST_PUFF);
-    g_engine.write_position(at);
-    g_engine.write_byte(48);
-    g_engine.write_byte(0);
+    TE_Write(TE_DUST_PUFF, {at, 48, 0});
     g_engine.send_multicast(tr.end, MC_VISIBLE);
 }
 

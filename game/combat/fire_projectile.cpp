@@ -2,17 +2,17 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
 #include "game/combat/fire.h"
 #include "game/combat/fire_lists.h"
 #include "game/base/utils.h"
 #include "game/services/player_services.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
-constexpr int EFFECT_GRENADE = 0x20;
-constexpr int EFFECT_ROCKET = 0x10;
 constexpr int RENDER_SHADOW = 0x2000;
 constexpr int SURF_GRENADE_STOP = 0x1000;
 
@@ -50,11 +50,7 @@ bool InWater(const Vector3& at) {
 }
 
 void SendExplosion(int kind, const Vector3& at, const Vector3& dir, int size) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(kind);
-    g_engine.write_position(at);
-    g_engine.write_dir(&dir);
-    g_engine.write_byte(std::clamp(size, 0, 255));
+    TE_Write(kind, {at, dir, std::clamp(size, 0, 255)});
     g_engine.send_multicast(at, MC_HEARING);
 }
 
@@ -81,7 +77,7 @@ void GrenadeLaunch(Edict* shooter, const Vector3& start, const Vector3& directio
     g->velocity = V_MA(g->velocity, Com_RandomSigned() * 10.0f, right);
     g->angular_velocity = {300.0f * static_cast<float>(Com_Random15() & 1) - 150.0f, Com_RandomSigned() * 150.0f,
                            800.0f};
-    g->s.effects |= EFFECT_GRENADE;
+    g->s.effects |= EF_SMOKE_PUFF;
     g->touch = Fire_GrenadeTouch;
     g->think = Fire_GrenadeExplode;
     g->next_think = level.time + fuse_seconds;
@@ -162,10 +158,7 @@ void Fire_BoltTouch(Edict* self, Edict* other, MapPlane* plane, SurfaceInfo* sur
                       DAMAGE_ENERGY, self->count);
     } else {
         const Vector3 normal = plane ? plane->normal : Vector3{0, 0, 0};
-        g_engine.write_byte(SVC_TEMP_ENTITY);
-        g_engine.write_byte(TE_BOLT_SPARKS);
-        g_engine.write_position(self->s.origin);
-        g_engine.write_dir(&normal);
+        TE_Write(TE_BOLT_SPARKS, {self->s.origin, normal});
         g_engine.send_multicast(self->s.origin, MC_VISIBLE);
     }
     ED_Free(self);
@@ -237,7 +230,7 @@ void Fire_Rocket(Edict* shooter, const Vector3& start, const Vector3& direction,
     Edict* rocket = Launch(shooter, start, dir, speed, MOVETYPE_FLYMISSILE, "models/weapons/shella/tris.md2",
                            "rocket");
     rocket->move_dir = dir;
-    rocket->s.effects |= EFFECT_ROCKET;
+    rocket->s.effects |= EF_SMOKE;
     rocket->s.light_flags |= RENDER_SHADOW;
     rocket->touch = Fire_RocketTouch;
     // Whole seconds of flight; a rocket slower than 1 unit a second lives as one of 1.

@@ -13,13 +13,13 @@
 #include "game/services/player_services.h"
 #include "game/services/weapon_services.h"
 #include "game/services/world_services.h"
+#include "shared/entity_effects.h"
 #include "shared/entity_events.h"
 #include "shared/sound_channels.h"
 #include "shared/trace_masks.h"
 
 namespace {
 constexpr int RENDER_ITEM = 0x200;
-constexpr int EFFECT_ROTATE = 0x1;
 constexpr float DROP_TO_FLOOR_DELAY = 0.2f;
 constexpr float TEAM_RESPAWN_DELAY = 0.1f;
 constexpr float FLOOR_TRACE = 128.0f;
@@ -271,7 +271,7 @@ void Item_DropToFloor(Edict* ent) {
     if (ent->spawnflags & ITEM_NO_TOUCH) {
         ent->solid = SOLID_BBOX;
         ent->touch = nullptr;
-        ent->s.effects &= ~EFFECT_ROTATE;
+        ent->s.effects &= ~EF_ROTATE;
         ent->s.render_flags &= ~RENDER_ITEM;
     }
     if (ent->spawnflags & ITEM_TRIGGER_SPAWNED) {

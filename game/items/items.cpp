@@ -5,13 +5,11 @@
 #include "game/base/game.h"
 #include "game/items/item_pickups.h"
 #include "game/services/weapon_services.h"
+#include "shared/entity_effects.h"
 
 const ArmourDef g_armour_light = {25, 50, 0.3f, 0.0f, 1};
 const ArmourDef g_armour_medium = {50, 100, 0.6f, 0.3f, 2};
 const ArmourDef g_armour_heavy = {100, 200, 0.8f, 0.6f, 3};
-
-// The effects bit of a weapon lying in the world.
-constexpr int32_t WEAPON_WORLD_EFFECTS = 0x4000000;
 
 // clang-format off
 ItemDef g_items[GAME_ITEM_COUNT] = {
@@ -107,7 +105,7 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .on_weapon_think = Weapon_CrowbarThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_crowbar/tris.md2",
-     .world_effects = WEAPON_WORLD_EFFECTS,
+     .world_effects = EF_WEAPON_WORLD,
      .view_model = "models/weapons/crowbar/crowbar.mdx",
      .icon = "/pics/h_cbar.tga",
      .pickup_name = "Crowbar",
@@ -121,7 +119,7 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .on_weapon_think = Weapon_PistolThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_pistol/tris.md2",
-     .world_effects = WEAPON_WORLD_EFFECTS,
+     .world_effects = EF_WEAPON_WORLD,
      .view_model = "models/weapons/v_colt/pistol.mdx",
      .icon = "/pics/h_pistol.tga",
      .pickup_name = "Pistol",
@@ -137,7 +135,7 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .on_weapon_think = Weapon_SPistolThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/silencer_mdx/pistol.mdx",
-     .world_effects = WEAPON_WORLD_EFFECTS,
+     .world_effects = EF_WEAPON_WORLD,
      .view_model = "models/weapons/silencer_mdx/pistol.mdx",
      .icon = "/pics/h_silencer.tga",
      .pickup_name = "SPistol",
@@ -153,7 +151,7 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .on_weapon_think = Weapon_ShotgunThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_shotgun/tris.md2",
-     .world_effects = WEAPON_WORLD_EFFECTS,
+     .world_effects = EF_WEAPON_WORLD,
      .view_model = "models/weapons/shotgun/shotgun.mdx",
      .icon = "/pics/h_shotgun.tga",
      .pickup_name = "Shotgun",
@@ -169,7 +167,7 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .on_weapon_think = Weapon_TommygunThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_tomgun/tris.md2",
-     .world_effects = WEAPON_WORLD_EFFECTS,
+     .world_effects = EF_WEAPON_WORLD,
      .view_model = "models/weapons/v_tomgun/tomgun.mdx",
      .icon = "/pics/h_tgun.tga",
      .pickup_name = "Tommygun",
@@ -185,7 +183,7 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .on_weapon_think = Weapon_HeavyMachinegunThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_hmg/tris.md2",
-     .world_effects = WEAPON_WORLD_EFFECTS,
+     .world_effects = EF_WEAPON_WORLD,
      .view_model = "models/weapons/v_hmg/hmg.mdx",
      .icon = "/pics/h_hmg.tga",
      .pickup_name = "Heavy machinegun",
@@ -201,7 +199,7 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .on_weapon_think = Weapon_GrenadeLauncherThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_grenade_launcher/tris.md2",
-     .world_effects = WEAPON_WORLD_EFFECTS,
+     .world_effects = EF_WEAPON_WORLD,
      .view_model = "models/weapons/v_grenade_launcher/grenade_launcher.mdx",
      .icon = "/pics/h_grenade_l.tga",
      .pickup_name = "Grenade Launcher",
@@ -217,7 +215,7 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .on_weapon_think = Weapon_BazookaThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_rocket_launcher/tris.md2",
-     .world_effects = WEAPON_WORLD_EFFECTS,
+     .world_effects = EF_WEAPON_WORLD,
      .view_model = "models/weapons/v_rocket_launcher/rlaunch.mdx",
      .icon = "/pics/h_bazooka.tga",
      .pickup_name = "Bazooka",
@@ -233,7 +231,7 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .on_weapon_think = Weapon_FlameThrowerThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/pu_icon/flame_shell/tris.md2",
-     .world_effects = WEAPON_WORLD_EFFECTS,
+     .world_effects = EF_WEAPON_WORLD,
      .view_model = "models/weapons/v_flamegun/flamegun.mdx",
      .icon = "/pics/h_flamethrower.tga",
      .pickup_name = "FlameThrower",

@@ -3,6 +3,7 @@
 // order, then the deathmatch rules and the players' frame ends.
 #include <cmath>
 
+#include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
 #include "game/text/captions.h"
 #include "game/combat/combat.h"
@@ -57,19 +58,12 @@ void SendFlameEffects(Edict* ent) {
             const Vector3 at = {centre[0] + static_cast<float>(RandomBetween(-5, 4)),
                                 centre[1] + static_cast<float>(RandomBetween(-5, 4)),
                                 centre[2] + static_cast<float>(RandomBetween(0, 17))};
-            g_engine.write_byte(SVC_TEMP_ENTITY);
-            g_engine.write_byte(TE_FLAME);
-            g_engine.write_position(at);
-            g_engine.write_byte(ent->onfire_frames == 1 ? 12 : 6);
+            TE_Write(TE_FLAME, {at, ent->onfire_frames == 1 ? 12 : 6});
             g_engine.send_multicast(at, MC_VISIBLE);
         }
         if (ent->onfire_frames == 1 && (Com_Random15() & 1)) {
             const Vector3 at = {centre[0], centre[1], centre[2] + 20.0f};
-            g_engine.write_byte(SVC_TEMP_ENTITY);
-            g_engine.write_byte(TE_DUST_PUFF);
-            g_engine.write_position(at);
-            g_engine.write_byte(RandomBetween(16, 39));
-            g_engine.write_byte(0);
+            TE_Write(TE_DUST_PUFF, {at, RandomBetween(16, 39), 0});
             g_engine.send_multicast(at, MC_VISIBLE);
         }
     }
@@ -112,9 +106,7 @@ void Burn(Edict* ent) {
             ent->onfire_frames = MAX_BURNING_CORPSE_FRAMES;
         }
         if (ent->onfire_frames == 1) {
-            g_engine.write_byte(SVC_TEMP_ENTITY);
-            g_engine.write_byte(TE_BURNT_OUT);
-            g_engine.write_position(ent->s.origin);
+            TE_Write(TE_BURNT_OUT, {ent->s.origin});
             g_engine.send_multicast(ent->s.origin, MC_VISIBLE);
         }
     }

@@ -1,6 +1,7 @@
 // The corpse queue: eight bodies, reused round-robin, that a respawning
 // player leaves behind and that sink into the floor; and the respawn itself.
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
@@ -97,14 +98,7 @@ void Player_BodyDie(Edict* body, Edict* /*inflictor*/, Edict* /*attacker*/, int 
     if (damage < BODY_GIB_DAMAGE) {
         return;
     }
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_GIB_BURST);
-    g_engine.write_position(body->s.origin);
-    g_engine.write_dir(nullptr);
-    g_engine.write_byte(20);
-    g_engine.write_byte(0);
-    g_engine.write_byte(16);
-    g_engine.write_byte(200);
+    TE_Write(TE_GIB_BURST, {body->s.origin, static_cast<const Vector3*>(nullptr), 20, 0, 16, 200});
     g_engine.send_multicast(body->s.origin, MC_VISIBLE);
     body->s.origin[2] -= BODY_GIB_DROP;
     g_engine.link_entity(body);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
 #include "game/base/game.h"
 #include "game/base/utils.h"
@@ -14,6 +15,7 @@
 #include "game/player/player_local.h"
 #include "game/services/nav_services.h"
 #include "game/services/player_services.h"
+#include "shared/temp_entity_kinds.h"
 #include "shared/trace_masks.h"
 
 namespace {
@@ -21,7 +23,6 @@ namespace {
 constexpr int MARKER_MODEL = 255;
 constexpr const char* MARKER_CLASS = "nav_debug_dest";
 constexpr int RECORD_SIZE = 18;
-constexpr int TE_LIGHT_PAINT = 53;
 constexpr float PAINT_REACH = 4000.0f;
 constexpr Vector3 NO_PAINT_YET = {-9999.0f, -9999.0f, -9999.0f};
 
@@ -188,14 +189,7 @@ void Player_LightPaintThink(Edict* ent) {
     last_paint = spot;
     Player_AddLightPaint(spot);
     const LightPaint& p = paints[paint_count - 1];
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_LIGHT_PAINT);
-    g_engine.write_position(spot);
-    g_engine.write_short(p.size);
-    g_engine.write_byte(p.red);
-    g_engine.write_byte(p.green);
-    g_engine.write_byte(p.blue);
-    g_engine.write_byte(p.intensity);
+    TE_Write(TE_COLOURED_MARK, {spot, p.size, p.red, p.green, p.blue, p.intensity});
     g_engine.send_multicast(spot, MC_ALL);
 }
 

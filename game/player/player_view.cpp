@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "game/base/temp_entity.h"
 #include "game/combat/combat.h"
 #include "game/base/game.h"
 #include "game/items/item_pickups.h"
@@ -18,6 +19,7 @@
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 #include "game/player/player_view_local.h"
+#include "shared/entity_effects.h"
 #include "shared/message_kinds.h"
 
 namespace {
@@ -44,12 +46,6 @@ constexpr int ANIM_PRIORITY_JUMP = 3;
 constexpr int ANIM_PRIORITY_LAND = 2;
 constexpr int ANIM_PRIORITY_MOVE = 1;
 constexpr int ANIM_PRIORITY_STAND_ATTACK = 0;
-constexpr int EFFECT_FLAMES = 0x8000000;
-constexpr int EFFECT_QUAD = 0x8000;
-constexpr int EFFECT_INVULNERABLE = 0x10000;
-constexpr int EFFECT_IMMORTAL = 0x100;
-constexpr int EFFECT_POWER_SCREEN = 0x200;
-constexpr int EFFECT_POWER_SHIELD = 0x100;
 constexpr int RENDER_POWER_SHIELD = 0x800;
 constexpr int RENDER_IMMORTAL = 0x1c00;
 constexpr int LIGHT_TEAM_CASH = 0x100;
@@ -114,12 +110,7 @@ void Splash(Edict* ent) {
     if (tr.surface && std::strcmp(tr.surface->name, "*brwater") == 0) {
         colour = 3;
     }
-    g_engine.write_byte(svc_temp_entity);
-    g_engine.write_byte(TE_SPLASH);
-    g_engine.write_byte(8);
-    g_engine.write_position(tr.end);
-    g_engine.write_dir(&tr.plane.normal);
-    g_engine.write_byte(colour);
+    TE_Write(TE_SPLASH, {8, tr.end, tr.plane.normal, colour});
     g_engine.send_multicast(tr.end, MC_VISIBLE);
 
     GameClient* client = ent->client;
@@ -450,7 +441,7 @@ void Effects(Edict* ent) {
     ent->s.effects = 0;
     ent->s.render_flags = 0;
     if (ent->onfire_frames > 0) {
-        ent->s.effects |= EFFECT_FLAMES;
+        ent->s.effects |= EF_FIRE_COLUMN;
         if (ent->health <= 0) {
             --ent->onfire_frames;
         }
@@ -459,20 +450,20 @@ void Effects(Edict* ent) {
         if (ent->flags & FL_POWER_ARMOR) {
             const int kind = Item_PowerArmourType(ent);
             if (kind == 1) {
-                ent->s.effects |= EFFECT_POWER_SCREEN;
+                ent->s.effects |= EF_OVERLAY;
             } else if (kind == 2) {
-                ent->s.effects |= EFFECT_POWER_SHIELD;
+                ent->s.effects |= EF_SHELL;
                 ent->s.render_flags |= RENDER_POWER_SHIELD;
             }
         }
         if (PowerupShows(FramesLeft(client, POWERUP_QUAD)) || PowerupShows(FramesLeft(client, POWERUP_DOUBLE_FIRE))) {
-            ent->s.effects |= EFFECT_QUAD;
+            ent->s.effects |= EF_SHELL_RED;
         }
         if (PowerupShows(FramesLeft(client, POWERUP_INVULNERABLE))) {
-            ent->s.effects |= EFFECT_INVULNERABLE;
+            ent->s.effects |= EF_SHELL_BLUE;
         }
         if (ent->flags & FL_GODMODE) {
-            ent->s.effects |= EFFECT_IMMORTAL;
+            ent->s.effects |= EF_SHELL;
             ent->s.render_flags |= RENDER_IMMORTAL;
         }
     }

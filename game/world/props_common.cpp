@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
@@ -234,36 +235,19 @@ void Prop_SoundCarrierFree(Edict* self) {
 }
 
 void Prop_SendSplash(const Vector3& at, int count, const Vector3& dir, int kind) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(PROP_TE_SPLASH);
-    g_engine.write_byte(count);
-    g_engine.write_position(at);
-    g_engine.write_dir(&dir);
-    g_engine.write_byte(kind);
+    TE_Write(TE_SPLASH, {count, at, dir, kind});
     g_engine.send_multicast(at, MC_VISIBLE);
 }
 
 void Prop_SendExplosion(const Vector3& at, int dmg, int density) {
     const Vector3 up = {0.0f, 0.0f, 1.0f};
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(PROP_TE_EXPLOSION);
-    g_engine.write_position(at);
-    g_engine.write_dir(&up);
-    g_engine.write_byte(Prop_MapNumber(dmg / 2, 0, 255, 0));
-    g_engine.write_byte(Prop_MapNumber(density, 0, 255, 0));
+    TE_Write(TE_EXPLOSION, {at, up, Prop_MapNumber(dmg / 2, 0, 255, 0), Prop_MapNumber(density, 0, 255, 0)});
     g_engine.send_multicast(at, MC_VISIBLE);
 }
 
 void Prop_SendBloodBurst(const Vector3& at, int amount) {
     const Vector3 zero = {0.0f, 0.0f, 0.0f};
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(PROP_TE_BLOOD_BURST);
-    g_engine.write_position(at);
-    g_engine.write_dir(&zero);
-    g_engine.write_byte(amount);
-    g_engine.write_byte(0);
-    g_engine.write_byte(0);
-    g_engine.write_byte(10);
+    TE_Write(TE_GIB_BURST, {at, zero, amount, 0, 0, 10});
     g_engine.send_multicast(at, MC_VISIBLE);
 }
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "game/base/records.h"
+#include "shared/temp_entity_kinds.h"
 
 // Materials (the surface flag a prop's hits sound like).
 constexpr int PROP_SURFACE_RUG = 0x200000;
@@ -25,16 +26,6 @@ constexpr int PROP_XF_GLASS = 0x3400;
 constexpr int PROP_RF_SHINY = 0x2000;   // render flags of motorcycles and extinguishers
 
 constexpr float PROP_FRAME_TIME = 0.1f;
-
-// Temporary-entity kinds props send.
-constexpr int PROP_TE_EXPLOSION = 6;
-constexpr int PROP_TE_SPLASH = 12;
-constexpr int PROP_TE_FIRE = 32;
-constexpr int PROP_TE_SMOKE = 33;
-constexpr int PROP_TE_SNOW = 37;
-constexpr int PROP_TE_RAIN = 38;
-constexpr int PROP_TE_STEAM = 50;
-constexpr int PROP_TE_BLOOD_BURST = 55;
 
 struct PropBox {
     Vector3 mins;

@@ -11,6 +11,7 @@
 #include "game/services/episode_services.h"
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
+#include "shared/entity_effects.h"
 #include "shared/trace_masks.h"
 
 namespace {
@@ -116,7 +117,7 @@ void Prop_Amb4Think(Edict* self) {
 
 void Spawn_misc_smoke(Edict* ent) {
     ent->s.model_index = g_engine.register_model("sprites/s_smoke4.sp2");
-    ent->s.effects |= 0x2000;
+    ent->s.effects |= EF_ANIM_FAST;
     ent->s.render_flags |= 0x8020;
     ent->s.light_flags |= ent->spawnflags;
     ent->movetype = MOVETYPE_NONE;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/services/world_services.h"
 #include "game/world/props_common.h"
@@ -45,15 +46,13 @@ void WriteCloud(const Edict* self) {
         e[i] = std::abs(static_cast<int>(self->mins[i] - self->maxs[i])) - 2;
         p[i] = self->mins[i] + static_cast<float>(e[i] >> 1);
     }
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(IsRain(self) ? PROP_TE_RAIN : PROP_TE_SNOW);
-    g_engine.write_position(p);
-    g_engine.write_short(self->fxdensity);
-    for (int v : e) {
-        g_engine.write_short(std::min(v, SHORT_MAX));
-    }
+    const int x = std::min(e[0], SHORT_MAX);
+    const int y = std::min(e[1], SHORT_MAX);
+    const int z = std::min(e[2], SHORT_MAX);
     if (IsRain(self)) {
-        g_engine.write_short(Prop_MapNumber(self->firetype, 0, SHORT_MAX, 0));
+        TE_Write(TE_RAIN, {p, self->fxdensity, x, y, z, Prop_MapNumber(self->firetype, 0, SHORT_MAX, 0)});
+    } else {
+        TE_Write(TE_SNOW, {p, self->fxdensity, x, y, z});
     }
 }
 
@@ -62,11 +61,7 @@ int AlphaByte(const Edict* self) {
 }
 
 void WriteFlame(const Edict* self, int kind) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(kind);
-    g_engine.write_position(self->s.origin);
-    g_engine.write_byte(Prop_MapNumber(self->firetype, 0, 255, 0));
-    g_engine.write_byte(AlphaByte(self));
+    TE_Write(kind, {self->s.origin, Prop_MapNumber(self->firetype, 0, 255, 0), AlphaByte(self)});
     g_engine.send_multicast(self->s.origin, MC_VISIBLE);
 }
 
@@ -152,12 +147,12 @@ void Prop_SpawnFlame(Edict* ent) {
 }
 
 void Prop_FireThink(Edict* self) {
-    WriteFlame(self, PROP_TE_FIRE);
+    WriteFlame(self, TE_SMOKE_PUFF);
     self->next_think = level.time + 0.1f;
 }
 
 void Prop_SmokeThink(Edict* self) {
-    WriteFlame(self, PROP_TE_SMOKE);
+    WriteFlame(self, TE_DUST_PUFF);
     self->next_think = level.time + SMOKE_INTERVAL;
 }
 
@@ -174,15 +169,8 @@ void Spawn_props_steam_machine(Edict* ent) {
 }
 
 void Prop_SteamThink(Edict* self) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(PROP_TE_STEAM);
-    g_engine.write_position(self->s.origin);
-    g_engine.write_dir(&self->s.angles);
-    g_engine.write_byte(self->firetype);
-    g_engine.write_byte(self->deadticks);
-    g_engine.write_byte(self->thudsurf);
-    g_engine.write_byte(self->thudsnd);
-    g_engine.write_byte(AlphaByte(self));
+    TE_Write(TE_STEAM,
+             {self->s.origin, self->s.angles, self->firetype, self->deadticks, self->thudsurf, self->thudsnd, AlphaByte(self)});
     g_engine.send_multicast(self->s.origin, MC_VISIBLE);
     self->next_think = level.time + STEAM_INTERVAL;
 }

@@ -9,6 +9,7 @@
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
 #include "game/world/world_rides.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -75,7 +76,6 @@ constexpr float DEFAULT_BEAM_REACH = 40.0f;
 constexpr float DEFAULT_BLIMP_SPEED = 20.0f;
 constexpr int PINBALL_THIRD = 8;
 constexpr int PINBALL_SECOND = 4;
-constexpr int LIGHT_CARRIER_EFFECT = 0x400000;
 constexpr int RF_LIGHT_CARRIER = 0x80;
 
 struct Bum {
@@ -367,7 +367,7 @@ void Spawn_props2_lighthouse_beam(Edict* ent) {
     carrier->classname = "lighthouse_light";
     ent->handle = carrier;
     PlaceLightCarrier(ent);
-    carrier->s.effects |= LIGHT_CARRIER_EFFECT;
+    carrier->s.effects |= EF_GREY_LIGHT;
     carrier->s.model_index = g_engine.register_model("models/weapons/sshell_md2/tris.md2");
     g_engine.link_entity(carrier);
     carrier->s.render_flags |= RF_LIGHT_CARRIER;

@@ -10,6 +10,7 @@
 #include "game/services/nav_services.h"
 #include "game/world/mover.h"
 #include "game/world/world_rides.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ constexpr int BUTTON_SILENT = 1;
 // activate_flags: the button wants the use key; the use key was pressed.
 constexpr int32_t ACTIVATE_NEEDS_USE_KEY = 0x1;
 constexpr int32_t ACTIVATE_BY_USE_KEY = 0x2;
-
-// Frame groups of the button's brush textures.
-constexpr int32_t EFFECT_RELEASED = 0x400;
-constexpr int32_t EFFECT_PRESSED = 0x800;
 
 constexpr int MOVER_SOUND_CHANNEL = CHAN_VOICE | CHAN_NO_HEARING_LIMIT;
 constexpr float MOVER_SOUND_ATTENUATION = 3.0f;
@@ -118,8 +115,8 @@ void Mover_ButtonFire(Edict* button) {
 
 void Mover_ButtonDone(Edict* button) {
     button->mover.state = MOVER_AT_TOP;
-    button->s.effects &= ~EFFECT_RELEASED;
-    button->s.effects |= EFFECT_PRESSED;
+    button->s.effects &= ~EF_ANIM01;
+    button->s.effects |= EF_ANIM23;
     const HeldEntity held = Mover_Hold(button);
     G_FireTargets(button, button->activator);
     if (!Mover_StillHeld(held)) {
@@ -156,8 +153,8 @@ void Mover_ButtonReturn(Edict* button) {
 
 void Mover_ButtonReturned(Edict* button) {
     button->mover.state = MOVER_AT_BOTTOM;
-    button->s.effects &= ~EFFECT_PRESSED;
-    button->s.effects |= EFFECT_RELEASED;
+    button->s.effects &= ~EF_ANIM23;
+    button->s.effects |= EF_ANIM01;
 }
 
 void Mover_ButtonUse(Edict* button, Edict* other, Edict* activator) {
@@ -215,7 +212,7 @@ void Spawn_func_button(Edict* ent) {
                            std::fabs(ent->move_dir[2]) * size[2] - static_cast<float>(spawn_temp.lip);
     Vec_MultiplyAdd(ent->position1, distance, ent->move_dir, ent->position2);
 
-    ent->s.effects |= EFFECT_RELEASED;
+    ent->s.effects |= EF_ANIM01;
     ent->use = Mover_ButtonUse;
     if (ent->health) {
         ent->health_max = ent->health;

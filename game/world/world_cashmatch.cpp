@@ -17,6 +17,7 @@
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
 #include "game/services/world_services.h"
+#include "shared/entity_effects.h"
 #include "shared/sound_channels.h"
 
 TeamCash team_cash;
@@ -29,7 +30,6 @@ constexpr float ATTN_SAFE = 3.0f;
 constexpr int LIGHTFLAG_CASH = 0x2000;
 constexpr int LIGHTFLAG_BANNER = 0xC;
 constexpr int RENDER_BANNER = 0x1;
-constexpr int EFFECT_BANNER = 0x10000000;
 constexpr int NOTE_CASH = 10;
 constexpr int BAG_CASH = 25;
 constexpr float CASH_LIFE = 60.0f;
@@ -422,7 +422,7 @@ void Spawn_dm_props_banner(Edict* ent) {
     ent->s.light_flags |= LIGHTFLAG_CASH;
     ent->s.light_flags |= LIGHTFLAG_BANNER;
     ent->s.render_flags |= RENDER_BANNER;
-    ent->s.effects |= EFFECT_BANNER;
+    ent->s.effects |= EF_ANIM_FAST2;
     if (ent->scale == 0.0f) {
         ent->scale = 1.0f;
     }

@@ -7,6 +7,7 @@
 #include "game/base/utils.h"
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr int FADE_OPAQUE = 1;
 constexpr int FADE_GONE = 255;
 constexpr int CRATE_DEBRIS_LIGHT = 30;
 constexpr float PLACED_GIB_LIFE = 30.0f;
-constexpr int EFFECT_GIB = 0x2;
 
 struct Spray {
     float sideways;
@@ -61,7 +61,7 @@ Edict* ThrowPiece(Edict* source, const char* model, float speed, const Vector3& 
 void SpawnPlacedGib(Edict* ent, const char* model) {
     g_engine.set_model(ent, model);
     ent->server_flags |= SERVER_FLAG_CHARACTER;
-    ent->s.effects |= EFFECT_GIB;
+    ent->s.effects |= EF_BLOOD;
     ent->solid = SOLID_NOT;
     ent->damage_mode = 1;
     ent->die = Debris_Die;

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/physics/physics.h"
 #include "game/world/mover.h"
+#include "shared/entity_effects.h"
 #include "game/world/world_devices.h"
 
 namespace {
@@ -23,7 +25,6 @@ constexpr float CONVEYOR_MAX_SPEED = 1000000.0f;
 
 constexpr int ALARM_START_OFF = 0x1;
 constexpr int ALARM_SOUNDS = 0x2;
-constexpr int32_t EFFECT_SPINNING_LIGHT = 0x800000;
 constexpr int ALARM_DEFAULT_HEALTH = 10;
 constexpr float ALARM_REPEAT = 1.0f;
 constexpr float ALARM_ATTENUATION = 3.0f;
@@ -55,12 +56,8 @@ float TimerInterval(const Edict* self) {
 }  // namespace
 
 void World_Sparks(const Vector3& origin, int count) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_SPRAY_FLASH);
-    g_engine.write_byte(count & 0xFF);
-    g_engine.write_position(origin);
-    g_engine.write_dir(nullptr);
-    g_engine.write_byte(SPARKS_COLOUR_BASE + (Com_Random15() & 7));
+    TE_Write(TE_SPRAY_FLASH,
+             {count & 0xFF, origin, static_cast<const Vector3*>(nullptr), SPARKS_COLOUR_BASE + (Com_Random15() & 7)});
     g_engine.send_multicast(origin, MC_VISIBLE);
 }
 
@@ -172,14 +169,14 @@ void World_AlarmLightThink(Edict* self) {
 
 void World_AlarmLightUse(Edict* self, Edict* /*other*/, Edict* /*activator*/) {
     if (self->spawnflags & ALARM_START_OFF) {
-        self->s.effects |= EFFECT_SPINNING_LIGHT;
+        self->s.effects |= EF_SPINNING_LIGHT;
         self->spawnflags &= ~ALARM_START_OFF;
         if (self->spawnflags & ALARM_SOUNDS) {
             self->think = World_AlarmLightThink;
             self->next_think = level.time + FRAME_TIME;
         }
     } else {
-        self->s.effects &= ~EFFECT_SPINNING_LIGHT;
+        self->s.effects &= ~EF_SPINNING_LIGHT;
         self->spawnflags |= ALARM_START_OFF;
     }
 }
@@ -191,7 +188,7 @@ void World_FreeThink(Edict* self) {
 void World_AlarmLightDie(Edict* self, Edict* /*inflictor*/, Edict* /*attacker*/, int /*damage*/,
                          const Vector3& /*point*/, int /*part*/, int /*object*/) {
     World_Sparks(self->s.origin, ALARM_DEATH_SPARKS);
-    self->s.effects &= ~EFFECT_SPINNING_LIGHT;
+    self->s.effects &= ~EF_SPINNING_LIGHT;
     self->use = nullptr;
     self->damage_mode = 0;
     self->think = World_FreeThink;
@@ -207,7 +204,7 @@ void World_SpawnAlarmLight(Edict* ent) {
     ent->maxs = {8, 8, 8};
     ent->s.frame = 0;
     if (!(ent->spawnflags & ALARM_START_OFF)) {
-        ent->s.effects |= EFFECT_SPINNING_LIGHT;
+        ent->s.effects |= EF_SPINNING_LIGHT;
     }
     if (ent->health <= 0) {
         ent->health = ALARM_DEFAULT_HEALTH;

@@ -13,6 +13,7 @@
 #include "game/physics/physics.h"
 #include "game/services/world_services.h"
 #include "game/world/mover.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ constexpr int32_t SWING_PITCH = 0x80;
 // func_water: render flag 0x20 with spawnflag 0x2.
 constexpr int32_t WATER_TRANSLUCENT = 0x2;
 
-constexpr int32_t EFFECT_ANIMATED = 0x1000;
-constexpr int32_t EFFECT_ANIMATED_FAST = 0x2000;
 constexpr int32_t LIGHTFLAG_DOOR_LIT = 0x200;
 constexpr int32_t RENDER_TRANSLUCENT = 0x20;
 
@@ -189,10 +188,10 @@ void Spawn_func_door(Edict* ent) {
     ent->mover.end_angles = ent->s.angles;
 
     if (ent->spawnflags & DOOR_ANIMATED) {
-        ent->s.effects |= EFFECT_ANIMATED;
+        ent->s.effects |= EF_ANIM_ALL;
     }
     if (ent->spawnflags & DOOR_ANIMATED_FAST) {
-        ent->s.effects |= EFFECT_ANIMATED_FAST;
+        ent->s.effects |= EF_ANIM_FAST;
     }
     if (ent->spawnflags & DOOR_LIT) {
         ent->s.light_flags |= LIGHTFLAG_DOOR_LIT;
@@ -255,7 +254,7 @@ void Spawn_func_door_rotating(Edict* ent) {
     ent->mover.end_angles = ent->position2;
     ent->mover.state = MOVER_AT_BOTTOM;
     if (ent->spawnflags & DOOR_ANIMATED) {
-        ent->s.effects |= EFFECT_ANIMATED;
+        ent->s.effects |= EF_ANIM_ALL;
     }
     if (!ent->team) {
         ent->teammaster = ent;

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/services/player_services.h"
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -16,8 +18,6 @@ constexpr int EXPLOSIVE_START_HIDDEN = 0x1;
 constexpr int EXPLOSIVE_ANIMATED = 0x2;
 constexpr int EXPLOSIVE_ANIMATED_FAST = 0x4;
 constexpr int EXPLOSIVE_SHOOT_THROUGH = 0x8;
-constexpr int EFFECT_ANIMATED = 0x1000;
-constexpr int EFFECT_ANIMATED_FAST = 0x2000;
 constexpr int LIGHTFLAG_SHOOT_THROUGH = 0x200;
 constexpr int DEFAULT_HEALTH = 100;
 constexpr float SOUND_CARRIER_LIFE = 5.0f;
@@ -103,12 +103,7 @@ void Misc_Explode(Edict* ent) {
         return;
     }
     const Vector3 up = {0.0f, 0.0f, 1.0f};
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_EXPLOSION);
-    g_engine.write_position(ent->s.origin);
-    g_engine.write_dir(&up);
-    g_engine.write_byte(ToByte(ent->dmg / 2));
-    g_engine.write_byte(ToByte(ent->fxdensity));
+    TE_Write(TE_EXPLOSION, {ent->s.origin, up, ToByte(ent->dmg / 2), ToByte(ent->fxdensity)});
     g_engine.send_multicast(ent->s.origin, MC_VISIBLE);
 
     if (World_RoomForCosmetic()) {
@@ -224,10 +219,10 @@ void Spawn_func_explosive(Edict* ent) {
         }
     }
     if (ent->spawnflags & EXPLOSIVE_ANIMATED) {
-        ent->s.effects |= EFFECT_ANIMATED;
+        ent->s.effects |= EF_ANIM_ALL;
     }
     if (ent->spawnflags & EXPLOSIVE_ANIMATED_FAST) {
-        ent->s.effects |= EFFECT_ANIMATED_FAST;
+        ent->s.effects |= EF_ANIM_FAST;
     }
     if (ent->use != Explosive_Use) {
         if (!ent->health) {

@@ -12,10 +12,12 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/combat/combat_local.h"
 #include "game/services/world_services.h"
+#include "shared/temp_entity_kinds.h"
 #include "shared/trace_masks.h"
 
 namespace {
@@ -27,8 +29,6 @@ constexpr int RENDER_BEAM = 0xA0;
 constexpr int RENDER_FLAME_EMITTER = 0x80;
 constexpr uint32_t FL_LASER_PROOF = 0x4;
 constexpr float LASER_RANGE = 2048.0f;
-constexpr int TE_LASER_HIT = 17;
-constexpr int TE_FIRE = 58;
 constexpr float FRAME = 0.1f;
 
 constexpr Vector3 BALL_MINS = {-16.0f, -16.0f, 0.0f};
@@ -92,12 +92,7 @@ void LaserOff(Edict* self) {
 }
 
 void SendLaserHit(Edict* self, const TraceResult& tr, int count) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_LASER_HIT);
-    g_engine.write_byte(count);
-    g_engine.write_position(tr.end);
-    g_engine.write_dir(&tr.plane.normal);
-    g_engine.write_byte(self->s.skin & 0xff);
+    TE_Write(TE_PARTICLE_SPRAY, {count, tr.end, tr.plane.normal, self->s.skin & 0xff});
     g_engine.send_multicast(tr.end, MC_VISIBLE);
 }
 
@@ -464,11 +459,7 @@ void Fire_TargetThink(Edict* self) {
         Vector3 at = self->s.origin;
         at[0] += Com_RandomUnit() * 3.0f * spread;
         at[1] += Com_RandomUnit() * 3.0f * spread;
-        g_engine.write_byte(SVC_TEMP_ENTITY);
-        g_engine.write_byte(TE_FIRE);
-        g_engine.write_position(at);
-        g_engine.write_byte(std::clamp(self->firetype, 0, 255));
-        g_engine.write_byte(std::clamp(self->alphalevel, 0, 255));
+        TE_Write(TE_DARK_SMOKE_PUFF, {at, std::clamp(self->firetype, 0, 255), std::clamp(self->alphalevel, 0, 255)});
         g_engine.send_multicast(at, MC_VISIBLE);
     }
     const uint32_t count = ED_SpawnCount(self);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/base/game.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
@@ -111,10 +112,7 @@ void SpawnMineLight(Edict* ent, const char* model) {
 
 void ShowPick(Edict* ent, int count) {
     for (int slot = 0; slot < count; ++slot) {
-        g_engine.write_byte(SVC_TEMP_ENTITY);
-        g_engine.write_byte(TE_LASER);
-        g_engine.write_position(ent->s.origin);
-        g_engine.write_position(level.light_origins[ent->s.lights.source[slot]]);
+        TE_Write(TE_LASER, {ent->s.origin, level.light_origins[ent->s.lights.source[slot]]});
         g_engine.send_multicast(ent->s.origin, MC_ALL);
     }
     g_engine.debug_print("num lights %d\n", count);

@@ -4,6 +4,7 @@
 #include "game/physics/physics.h"
 #include "game/world/mover.h"
 #include "game/world/world_devices.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ enum ROTATING_FLAG : int32_t {
     ROTATING_EFFECT_A = 0x40,
     ROTATING_EFFECT_B = 0x80,
 };
-constexpr int32_t ROTATING_EFFECT_A_BITS = 0x1000;
-constexpr int32_t ROTATING_EFFECT_B_BITS = 0x2000;
 
 bool IsSpinning(const Edict* ent) {
     return ent->angular_velocity[0] != 0.0f || ent->angular_velocity[1] != 0.0f ||
@@ -76,10 +75,10 @@ void World_SpawnRotating(Edict* ent) {
         ent->use(ent, nullptr, nullptr);
     }
     if (ent->spawnflags & ROTATING_EFFECT_A) {
-        ent->s.effects |= ROTATING_EFFECT_A_BITS;
+        ent->s.effects |= EF_ANIM_ALL;
     }
     if (ent->spawnflags & ROTATING_EFFECT_B) {
-        ent->s.effects |= ROTATING_EFFECT_B_BITS;
+        ent->s.effects |= EF_ANIM_FAST;
     }
     if (ent->model) {
         g_engine.set_model(ent, ent->model);

@@ -10,6 +10,7 @@
 #include "game/services/world_services.h"
 #include "game/world/mover.h"
 #include "game/world/world_doors.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ constexpr float SUBDOOR_MESSAGE_REPEAT = 5.0f;
 constexpr float HANDLE_DEFAULT_TURN_TIME = 0.5f;
 constexpr float HANDLE_TURN = 90.0f;
 
-constexpr int32_t EFFECT_ANIMATED = 0x1000;
 
 void SetModel(Edict* ent) {
     if (ent->model && ent->model[0]) {
@@ -281,7 +281,7 @@ void Spawn_func_subdoor_base(Edict* ent) {
     SwingRecord(ent);
     ent->mover.distance = distance;
     if (ent->spawnflags & SUBDOOR_ANIMATED) {
-        ent->s.effects |= EFFECT_ANIMATED;
+        ent->s.effects |= EF_ANIM_ALL;
     }
     if (!(ent->spawnflags & SUBDOOR_NO_USE_KEY)) {
         ent->activate_flags |= ACTIVATE_NEEDS_USE_KEY;

@@ -13,6 +13,7 @@
 #include "game/base/match_rules.h"
 #include "game/base/spawn.h"
 #include "game/base/spawn_table.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/combat/fire.h"
@@ -184,10 +185,9 @@ bool Target_TempEntityKindAllowed(int kind) {
 }
 
 void Target_TempEntityUse(Edict* self, Edict*, Edict*) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(self->style);
-    g_engine.write_position(self->s.origin);
-    g_engine.send_multicast(self->s.origin, MC_VISIBLE);
+    if (TE_Write(self->style, {self->s.origin})) {
+        g_engine.send_multicast(self->s.origin, MC_VISIBLE);
+    }
 }
 
 void Spawn_target_temp_entity(Edict* ent) {
@@ -300,13 +300,8 @@ void Spawn_target_goal(Edict* ent) {
 // --- target_explosion ---
 
 void Target_ExplosionThink(Edict* self) {
-    g_engine.write_byte(SVC_TEMP_ENTITY);
-    g_engine.write_byte(TE_EXPLOSION_NO_DEBRIS);
-    g_engine.write_position(self->s.origin);
     const Vector3 up = {0.0f, 0.0f, 1.0f};
-    g_engine.write_dir(&up);
-    g_engine.write_byte((self->dmg / 2) & 0xFF);
-    g_engine.write_byte(self->fxdensity & 0xFF);
+    TE_Write(TE_EXPLOSION_NO_DEBRIS, {self->s.origin, up, (self->dmg / 2) & 0xFF, self->fxdensity & 0xFF});
     g_engine.send_multicast(self->s.origin, MC_VISIBLE);
     SoundCarrier(self->s.origin, "world/explosion1.wav", EXPLOSION_SOUND_LIFE);
 
@@ -407,32 +402,15 @@ void Target_SplashUse(Edict* self, Edict*, Edict* activator) {
             at[0] += static_cast<float>(coloured ? RandomIn(-4, 3) : RandomIn(-8, 7));
             at[1] += static_cast<float>(coloured ? RandomIn(-4, 3) : RandomIn(-8, 7));
             at[2] += static_cast<float>(RandomIn(-4, 3));
-            g_engine.write_byte(SVC_TEMP_ENTITY);
-            g_engine.write_byte(TE_DUST_CLOUD);
-            g_engine.write_position(at);
-            g_engine.write_position(self->_color);
-            g_engine.write_byte(firetype);
-            g_engine.write_byte(deadticks);
-            g_engine.write_byte(density);
-            g_engine.write_byte(self->alphalevel & 0xFF);
+            TE_Write(TE_DUST_CLOUD, {at, self->_color, firetype, deadticks, density, self->alphalevel & 0xFF});
             g_engine.send_multicast(self->s.origin, MC_VISIBLE);
         }
     } else if (self->sounds == SPLASH_DEBRIS) {
         const Vector3 up = {0.0f, 0.0f, 1.0f};
-        g_engine.write_byte(SVC_TEMP_ENTITY);
-        g_engine.write_byte(TE_DEBRIS);
-        g_engine.write_position(self->s.origin);
-        g_engine.write_dir(&up);
-        g_engine.write_byte(self->count & 0xFF);
-        g_engine.write_byte(self->fxdensity & 0xFF);
+        TE_Write(TE_DEBRIS, {self->s.origin, up, self->count & 0xFF, self->fxdensity & 0xFF});
         g_engine.send_multicast(self->s.origin, MC_VISIBLE);
     } else {
-        g_engine.write_byte(SVC_TEMP_ENTITY);
-        g_engine.write_byte(TE_SPLASH);
-        g_engine.write_byte(self->count & 0xFF);
-        g_engine.write_position(self->s.origin);
-        g_engine.write_dir(&self->move_dir);
-        g_engine.write_byte(self->sounds & 0xFF);
+        TE_Write(TE_SPLASH, {self->count & 0xFF, self->s.origin, self->move_dir, self->sounds & 0xFF});
         g_engine.send_multicast(self->s.origin, MC_VISIBLE);
     }
     if (self->dmg) {

@@ -7,6 +7,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
+#include "shared/entity_effects.h"
 #include "shared/entity_events.h"
 
 namespace {
@@ -15,7 +16,6 @@ constexpr const char* PAD_MODEL = "models/objects/dmspot/tris.md2";
 constexpr const char* PAD_SOUND = "world/amb10.wav";
 constexpr int PAD_SKIN = 1;
 constexpr int DEST_SKIN = 0;
-constexpr int32_t EFFECT_PAD_GLOW = 0x20000;
 constexpr Vector3 PAD_MINS = {-32.0f, -32.0f, -24.0f};
 constexpr Vector3 PAD_MAXS = {32.0f, 32.0f, -16.0f};
 constexpr Vector3 TRIGGER_MINS = {-8.0f, -8.0f, 8.0f};
@@ -82,7 +82,7 @@ void Spawn_misc_teleporter(Edict* ent) {
         ED_Free(ent);
         return;
     }
-    ent->s.effects = EFFECT_PAD_GLOW;
+    ent->s.effects = EF_PAD_GLOW;
     ent->s.sound = g_engine.register_sound(PAD_SOUND);
     PlacePad(ent, PAD_SKIN);
 

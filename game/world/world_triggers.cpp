@@ -10,6 +10,7 @@
 
 #include "game/base/game.h"
 #include "game/base/match_rules.h"
+#include "game/base/temp_entity.h"
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/items/items.h"
@@ -450,12 +451,8 @@ void Trigger_HurtElectricTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo
     for (int i = 0; i < ELECTRIC_SPLASHES; ++i) {
         const float rnd = (static_cast<float>(Com_Random15()) / 32767.0f - 0.5f) * 2.0f;
         at[2] += rnd * 16.0f - 8.0f + static_cast<float>(other->view_height);
-        g_engine.write_byte(SVC_TEMP_ENTITY);
-        g_engine.write_byte(TE_SPLASH);
-        g_engine.write_byte(self->count);
-        g_engine.write_position(at);
-        g_engine.write_dir(&self->move_dir);
-        g_engine.write_byte(other->client ? SPLASH_COLOUR_CLIENT : SPLASH_COLOUR_OTHER);
+        TE_Write(TE_SPLASH,
+                 {self->count, at, self->move_dir, other->client ? SPLASH_COLOUR_CLIENT : SPLASH_COLOUR_OTHER});
         g_engine.send_multicast(other->s.origin, MC_VISIBLE);
     }
     if (!other->client) {

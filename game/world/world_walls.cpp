@@ -9,6 +9,7 @@
 #include "game/combat/combat.h"
 #include "game/physics/physics.h"
 #include "game/world/mover.h"
+#include "shared/entity_effects.h"
 #include "shared/trace_masks.h"
 
 namespace {
@@ -25,8 +26,6 @@ constexpr int OBJECT_ANIMATED_FAST = 0x4;
 constexpr int OBJECT_DEFAULT_DAMAGE = 100;
 constexpr float OBJECT_RELEASE_DELAY = 0.2f;
 
-constexpr int32_t EFFECT_ANIMATED = 0x1000;
-constexpr int32_t EFFECT_ANIMATED_FAST = 0x2000;
 constexpr int32_t LIGHTFLAG_WALL = 0x200;
 
 constexpr int CLEAR_DAMAGE = 100000;
@@ -116,10 +115,10 @@ void Spawn_func_wall(Edict* ent) {
     ent->movetype = MOVETYPE_PUSH;
     SetModel(ent);
     if (ent->spawnflags & WALL_ANIMATED) {
-        ent->s.effects |= EFFECT_ANIMATED;
+        ent->s.effects |= EF_ANIM_ALL;
     }
     if (ent->spawnflags & WALL_ANIMATED_FAST) {
-        ent->s.effects |= EFFECT_ANIMATED_FAST;
+        ent->s.effects |= EF_ANIM_FAST;
     }
     if (ent->spawnflags & WALL_LIGHT_FLAG) {
         ent->s.light_flags |= LIGHTFLAG_WALL;
@@ -190,10 +189,10 @@ void Spawn_func_object(Edict* ent) {
         ent->use = World_ObjectUse;
     }
     if (ent->spawnflags & OBJECT_ANIMATED) {
-        ent->s.effects |= EFFECT_ANIMATED;
+        ent->s.effects |= EF_ANIM_ALL;
     }
     if (ent->spawnflags & OBJECT_ANIMATED_FAST) {
-        ent->s.effects |= EFFECT_ANIMATED_FAST;
+        ent->s.effects |= EF_ANIM_FAST;
     }
     ent->clip_mask = MASK_CHARACTER_CLIP;
     g_engine.link_entity(ent);

@@ -373,8 +373,9 @@ TEST_F(SkidrowProgram, TwoPlayersShareTheStreetInCoop) {
 }
 
 TEST_F(SkidrowProgram, DeathmatchRefusesTheStreet) {
-    const ProgramResult r = RunProgram(base.root, {"+set", "dedicated", "1", "+set", "deathmatch", "1", "+map", "sr1",
-                                              "+wait", "+quit"});
+    // On a free port: the default one may be held by another server.
+    const ProgramResult r = RunProgram(base.root, {"+set", "dedicated", "1", "+set", "hostport", std::to_string(FreeUdpPort()),
+                                              "+set", "deathmatch", "1", "+map", "sr1", "+wait", "+quit"});
     EXPECT_NE(r.output.find("Cannot play this map in DEATHMATCH mode."), std::string::npos) << r.output;
 }
 

@@ -14,38 +14,11 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
+#include "shared/entity_effects.h"
 
 EntityViewState cl_ent_view;
 
 namespace {
-
-// Effect bits of the entity state acted on here.
-enum ENTITY_EFFECT : int {
-    EFX_ROTATE = 0x1,
-    EFX_BLOOD = 0x2,
-    EFX_FLAME = 0x8,
-    EFX_SMOKE = 0x10,
-    EFX_SMOKE_PUFF = 0x20,
-    EFX_YELLOW_LIGHT = 0x40,
-    EFX_ENERGY = 0x80,
-    EFX_SHELL = 0x100,
-    EFX_OVERLAY = 0x200,
-    EFX_ANIM01 = 0x400,
-    EFX_ANIM23 = 0x800,
-    EFX_ANIM_ALL = 0x1000,
-    EFX_ANIM_FAST = 0x2000,
-    EFX_SWARM = 0x4000,
-    EFX_SHELL_RED = 0x8000,
-    EFX_SHELL_BLUE = 0x10000,
-    EFX_RED_TRAIL = 0x40000,
-    EFX_BLUE_TRAIL = 0x80000,
-    EFX_ALTERNATING = 0x100000,
-    EFX_GREY_LIGHT = 0x400000,
-    EFX_TRANSLUCENT_GLOW = 0x1000000,
-    EFX_TRAP = 0x2000000,
-    EFX_FIRE_COLUMN = 0x8000000,
-    EFX_ANIM_FAST2 = 0x10000000,
-};
 
 // The player models' parts are drawn with the state's part flags.
 static_assert(CLIENT_MODEL_PARTS <= MAX_MODEL_PARTS);
@@ -60,10 +33,10 @@ bool ParentalHidden() {
 
 // The frame of an entity from its animation effect bits.
 int EffectFrame(int effects, int frame, int autoanim) {
-    if (effects & EFX_ANIM01) return autoanim & 1;
-    if (effects & EFX_ANIM23) return 2 + (autoanim & 1);
-    if (effects & EFX_ANIM_ALL) return autoanim;
-    if (effects & (EFX_ANIM_FAST | EFX_ANIM_FAST2)) return cl.time / 100;
+    if (effects & EF_ANIM01) return autoanim & 1;
+    if (effects & EF_ANIM23) return 2 + (autoanim & 1);
+    if (effects & EF_ANIM_ALL) return autoanim;
+    if (effects & (EF_ANIM_FAST | EF_ANIM_FAST2)) return cl.time / 100;
     return frame;
 }
 
@@ -129,47 +102,47 @@ void AddPlayerModel(RefEntity& ent, const EntityState& s) {
 void AddEffects(int effects, RefEntity& ent, const EntityState& s, ClientEntity& ce) {
     const Vector3& from = ce.lerp_origin;
     const Vector3& to = ent.origin;
-    if (effects & EFX_SMOKE) {
+    if (effects & EF_SMOKE) {
         CL_SmokeTrail(from, to);
-    } else if (effects & EFX_FLAME) {
+    } else if (effects & EF_FLAME) {
         CL_FlameTrail(from, to);
         View_AddDynamicLight(to, 200, 1, 1, 0);
-    } else if (effects & EFX_FIRE_COLUMN) {
+    } else if (effects & EF_FIRE_COLUMN) {
         CL_FireColumn(&ce, to);
-    } else if (effects & EFX_YELLOW_LIGHT) {
+    } else if (effects & EF_YELLOW_LIGHT) {
         View_AddDynamicLight(to, 200, 1, 1, 0);
-    } else if (effects & EFX_BLOOD) {
+    } else if (effects & EF_BLOOD) {
         CL_BloodTrail(from, to, &ce);
-    } else if (effects & EFX_SMOKE_PUFF) {
+    } else if (effects & EF_SMOKE_PUFF) {
         CL_SmokePuff(to);
         View_AddDynamicLight(to, 64, 0.9f, 0.8f, 0.8f);
-    } else if (effects & EFX_SWARM) {
+    } else if (effects & EF_SWARM) {
         CL_FlySwarm(&ce, to);
-    } else if (effects & EFX_ENERGY) {
-        if (effects & EFX_ANIM_FAST) {
+    } else if (effects & EF_ENERGY) {
+        if (effects & EF_ANIM_FAST) {
             CL_EnergyBall(ent);
             View_AddDynamicLight(to, 200, 0, 1, 0);
         } else {
             const int i = s.frame < 0 ? 0 : (s.frame > 5 ? 5 : s.frame);
             View_AddDynamicLight(to, kEnergyRamp[i], 0, 1, 0);
         }
-    } else if (effects & EFX_TRAP) {
+    } else if (effects & EF_TRAP) {
         ent.origin[2] += 32;
         CL_TrapParticles(ent);
         View_AddDynamicLight(ent.origin, float(100 + Com_Random15() % 100), 1, 0.8f, 0.1f);
-    } else if (effects & EFX_RED_TRAIL) {
+    } else if (effects & EF_RED_TRAIL) {
         CL_ColourTrail(from, to, 242);
         View_AddDynamicLight(to, 225, 1, 0.1f, 0.1f);
-    } else if (effects & EFX_BLUE_TRAIL) {
+    } else if (effects & EF_BLUE_TRAIL) {
         CL_ColourTrail(from, to, 115);
         View_AddDynamicLight(to, 225, 0.1f, 0.1f, 1);
-    } else if (effects & EFX_ALTERNATING) {
+    } else if (effects & EF_ALTERNATING) {
         CL_AlternatingTrail(from, to);
         View_AddDynamicLight(to, 100, 1, 0.5f, 0.5f);
-    } else if (effects & EFX_GREY_LIGHT) {
+    } else if (effects & EF_GREY_LIGHT) {
         View_AddDynamicLight(to, 255, 0.5f, 0.5f, 0.5f);
-    } else if (effects & EFX_TRANSLUCENT_GLOW) {
-        if (effects & EFX_ANIM_FAST) CL_FlameTrail(from, to);
+    } else if (effects & EF_TRANSLUCENT_GLOW) {
+        if (effects & EF_ANIM_FAST) CL_FlameTrail(from, to);
         View_AddDynamicLight(to, 130, 1, 0.5f, 0.5f);
     }
 }
@@ -259,12 +232,12 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
         int effects = s.effects;
         int renderfx = s.render_flags;
         ent.frame = EffectFrame(effects, s.frame, autoanim);
-        if (effects & EFX_SHELL_RED) {
-            effects = (effects & ~EFX_SHELL_RED) | EFX_SHELL;
+        if (effects & EF_SHELL_RED) {
+            effects = (effects & ~EF_SHELL_RED) | EF_SHELL;
             renderfx |= ERF_SHELL_RED;
         }
-        if (effects & EFX_SHELL_BLUE) {
-            effects = (effects & ~EFX_SHELL_BLUE) | EFX_SHELL;
+        if (effects & EF_SHELL_BLUE) {
+            effects = (effects & ~EF_SHELL_BLUE) | EF_SHELL;
             renderfx |= ERF_SHELL_BLUE;
         }
 
@@ -286,7 +259,7 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
         ent.light_refs = s.lights;
         if (renderfx == ERF_TRANSLUCENT) ent.alpha = 0.7f;
         ent.light_flags = s.light_flags;
-        ent.flags = (effects & EFX_SHELL) ? 0 : renderfx;
+        ent.flags = (effects & EF_SHELL) ? 0 : renderfx;
 
         if (renderfx & ERF_SPIN) {
             ent.angles = {0, spin, 0};
@@ -318,9 +291,9 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
                 CL_ApplyDriveLean(ent, move_type);
             if (!(ps.move.move_flags & MOVE_CHASE_VIEW)) {
                 // First person: the body is not drawn, its colour light is.
-                if (effects & EFX_RED_TRAIL)
+                if (effects & EF_RED_TRAIL)
                     View_AddDynamicLight(ent.origin, 225, 1, 0.1f, 0.1f);
-                else if (effects & EFX_BLUE_TRAIL)
+                else if (effects & EF_BLUE_TRAIL)
                     View_AddDynamicLight(ent.origin, 225, 0.1f, 0.1f, 1);
                 continue;
             }
@@ -355,11 +328,11 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
 
         if (!s.model_index && !s.part_count) continue;
 
-        if (effects & EFX_ENERGY) {
+        if (effects & EF_ENERGY) {
             ent.alpha = 0.3f;
             ent.flags |= ERF_TRANSLUCENT;
         }
-        if (effects & EFX_TRANSLUCENT_GLOW) {
+        if (effects & EF_TRANSLUCENT_GLOW) {
             ent.alpha = 0.6f;
             ent.flags |= ERF_TRANSLUCENT;
         }
@@ -374,7 +347,7 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
                 View_AddRenderEntity(ent);
             }
         }
-        if (effects & EFX_SHELL) {
+        if (effects & EF_SHELL) {
             ent.flags = renderfx | ERF_TRANSLUCENT;
             ent.alpha = 0.3f;
             View_AddRenderEntity(ent);
@@ -386,7 +359,7 @@ void CL_AddFrameEntities(const ClientFrame& frame) {
         // Effect 0x200 names an overlay model the client never registers:
         // nothing to draw for it.
 
-        if (effects & ~EFX_ROTATE) AddEffects(effects, ent, s, ce);
+        if (effects & ~EF_ROTATE) AddEffects(effects, ent, s, ce);
         ce.lerp_origin = ent.origin;
     }
 }

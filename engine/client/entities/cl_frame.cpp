@@ -11,6 +11,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
 #include "engine/foundation/patch_record.h"
+#include "shared/entity_effects.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ void CL_RunEntityEvents(const ClientFrame* frame) {
     for (int i = 0; i < frame->entity_count; ++i) {
         const EntityState* state = &cl.parse_ring[(frame->first_entity + i) & CL_ParseRingMask()];
         if (state->event) CL_EntityEvent(state);
-        if (state->effects & 0x20000) CL_TeleportSparkle(state);
+        if (state->effects & EF_PAD_GLOW) CL_TeleportSparkle(state);
     }
 }
 

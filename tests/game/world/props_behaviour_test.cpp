@@ -105,7 +105,7 @@ TEST_F(PropTest, ShotApplianceSparksFiresItsTargetsAndBurstsIntoFourteenPieces) 
     Fake().multicasts.clear();
     Shoot(fan, 1);
     EXPECT_EQ(fan->damage_mode, 0);
-    const auto sparks = TempEntities(PROP_TE_SPLASH);
+    const auto sparks = TempEntities(TE_SPLASH);
     ASSERT_EQ(sparks.size(), 1u);
     EXPECT_EQ(sparks[0].writes, (std::vector<std::string>{"b 4", "b 12", "b 25", "p 0 0 8", "d", "b 1"}));
     EXPECT_EQ(sparks[0].kind, MC_VISIBLE);
@@ -166,7 +166,7 @@ TEST_F(PropTest, ExtinguisherExplodesAndSetsOffItsNeighbour) {
     EXPECT_EQ(first->s.render_flags & PROP_RF_SHINY, PROP_RF_SHINY);
     Fake().multicasts.clear();
     Shoot(first, 1);
-    const auto blasts = TempEntities(PROP_TE_EXPLOSION);
+    const auto blasts = TempEntities(TE_EXPLOSION);
     ASSERT_EQ(blasts.size(), 2u);   // the neighbour within 65 units went off as well
     EXPECT_EQ(blasts[0].writes, (std::vector<std::string>{"b 4", "b 6", "p 0 0 0", "d", "b 12", "b 0"}));
     EXPECT_EQ(blasts[1].writes, (std::vector<std::string>{"b 4", "b 6", "p 50 0 0", "d", "b 12", "b 7"}));
@@ -184,8 +184,8 @@ TEST_F(PropTest, BodyBurstsTwentyTimesAndDropsWhatItCarries) {
     Fake().multicasts.clear();
     Shoot(body, 60);
     EXPECT_FALSE(body->in_use);
-    const auto bursts = TempEntities(PROP_TE_BLOOD_BURST);
-    const auto splashes = TempEntities(PROP_TE_SPLASH);
+    const auto bursts = TempEntities(TE_GIB_BURST);
+    const auto splashes = TempEntities(TE_SPLASH);
     ASSERT_EQ(bursts.size(), 20u);
     ASSERT_EQ(splashes.size(), 20u);
     for (size_t i = 0; i < bursts.size(); ++i) {
@@ -289,7 +289,7 @@ TEST_F(PropTest, AmmunitionCrateOpensToACrowbarAndExplodesForAnythingElse) {
         Fake().multicasts.clear();
         Shoot(crate, 20, c.weapon ? Player(c.weapon) : nullptr);
         EXPECT_EQ(crate->solid, SOLID_NOT);
-        const auto blasts = TempEntities(PROP_TE_EXPLOSION);
+        const auto blasts = TempEntities(TE_EXPLOSION);
         if (c.opens) {
             EXPECT_TRUE(blasts.empty());
             RunFrames(1);
@@ -523,8 +523,8 @@ TEST_F(PropTest, FireAndSmokeSendTheirBytesOnTime) {
         int alpha_byte;
         int every;   // frames
     };
-    for (const Case& c : {Case{"light_fire_med", "7.5", PROP_TE_FIRE, 24, 7, 1}, Case{"light_fire_esm", "40", PROP_TE_FIRE, 8, 10, 1},
-                          Case{"smoke_lg", "-3", PROP_TE_SMOKE, 30, 0, 5}}) {
+    for (const Case& c : {Case{"light_fire_med", "7.5", TE_SMOKE_PUFF, 24, 7, 1}, Case{"light_fire_esm", "40", TE_SMOKE_PUFF, 8, 10, 1},
+                          Case{"smoke_lg", "-3", TE_DUST_PUFF, 30, 0, 5}}) {
         SCOPED_TRACE(c.classname);
         Restart({});
         SpawnOne(c.classname, {{"alphalevel", c.alpha}, {"origin", "1 2 3"}});
@@ -544,12 +544,12 @@ TEST_F(PropTest, SteamMachineKeepsItsNumbersInRange) {
                                       {"alphalevel", "12"}, {"origin", "0 0 0"}});
     Fake().multicasts.clear();
     RunFrames(1);
-    const auto sent = TempEntities(PROP_TE_STEAM);
+    const auto sent = TempEntities(TE_STEAM);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].writes, (std::vector<std::string>{"b 4", "b 50", "p 0 0 0", "d", "b 15", "b 2", "b 3", "b 5",
                                                         "b 10"}));
     RunFrames(5);
-    EXPECT_EQ(TempEntities(PROP_TE_STEAM).size(), 2u);
+    EXPECT_EQ(TempEntities(TE_STEAM).size(), 2u);
 }
 
 TEST_F(PropTest, CloudsGoOutOnceAndAgainToLateClients) {

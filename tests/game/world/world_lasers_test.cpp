@@ -13,13 +13,12 @@
 #include "game/combat/combat.h"
 #include "game/world/world_lasers.h"
 #include "shared/config_strings.h"
+#include "shared/temp_entity_kinds.h"
 #include "support/world_fixture.h"
 
 namespace {
 
 constexpr uint32_t LASER_PROOF = 0x4;
-constexpr int TE_LASER_HIT = 17;
-constexpr int TE_FIRE = 58;
 
 class LaserTest : public WorldTest {
 protected:
@@ -151,7 +150,7 @@ TEST_F(LaserTest, LaserProofBodiesPassUnhurtAndLaserProofWallsStopTheBeam) {
     EXPECT_EQ(wall->health, 1000);
     EXPECT_EQ(past_wall->health, 1000);
     EXPECT_NEAR(laser->s.old_origin[0], 500.0f - 16.0f, 0.5f);
-    const auto hits = Sent(TE_LASER_HIT);
+    const auto hits = Sent(TE_PARTICLE_SPRAY);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].writes[2], "b 8");
 }
@@ -164,11 +163,11 @@ TEST_F(LaserTest, FollowingLaserShowsTheHitAgainWhenItsTargetMoves) {
     ASSERT_NE(laser->enemy, nullptr);
     Fake().multicasts.clear();
     RunFrames(3);
-    EXPECT_TRUE(Sent(TE_LASER_HIT).empty()) << "a still beam shows its hit once";
+    EXPECT_TRUE(Sent(TE_PARTICLE_SPRAY).empty()) << "a still beam shows its hit once";
     laser->enemy->s.origin[1] = 100.0f;
     g_engine.link_entity(laser->enemy);
     RunFrames(1);
-    const auto hits = Sent(TE_LASER_HIT);
+    const auto hits = Sent(TE_PARTICLE_SPRAY);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].writes[2], "b 8");
 
@@ -177,7 +176,7 @@ TEST_F(LaserTest, FollowingLaserShowsTheHitAgainWhenItsTargetMoves) {
     EXPECT_EQ(laser->next_think, 0.0f);
     EXPECT_NE(laser->server_flags & SERVER_FLAG_NOT_SENT, 0);
     RunFrames(5);
-    EXPECT_TRUE(Sent(TE_LASER_HIT).empty());
+    EXPECT_TRUE(Sent(TE_PARTICLE_SPRAY).empty());
 }
 
 TEST_F(LaserTest, UnknownTargetIsReported) {
@@ -191,7 +190,7 @@ TEST_F(LaserTest, ZarnLaserPulsesWithTheHitEffectEachTime) {
           "\"origin\" \"0 0 64\" }\n");
     Edict* body = Body({300, 0, 64});
     RunFrames(21);
-    const auto hits = Sent(TE_LASER_HIT);
+    const auto hits = Sent(TE_PARTICLE_SPRAY);
     ASSERT_GE(hits.size(), 3u);
     ASSERT_LE(hits.size(), 5u);
     for (const FakeMulticast& m : hits) {
@@ -264,7 +263,7 @@ TEST_F(LaserTest, ToggledFireRisesAndLightsOnceCapsItsFlamesAndBurnsUntilUsed) {
     EXPECT_FALSE(Fake().configstrings[CONFIG_LIGHTSOURCES + sources_before].empty()) << "a late light is published";
     Fake().multicasts.clear();
     RunFrames(1);
-    EXPECT_EQ(Sent(TE_FIRE).size(), static_cast<size_t>(FIRE_MAX_FLAMES_PER_FRAME));
+    EXPECT_EQ(Sent(TE_DARK_SMOKE_PUFF).size(), static_cast<size_t>(FIRE_MAX_FLAMES_PER_FRAME));
     for (int i = 0; i < 4; ++i) {
         fire->use(fire, nullptr, nullptr);   // off
         fire->use(fire, nullptr, nullptr);   // on again
@@ -276,7 +275,7 @@ TEST_F(LaserTest, ToggledFireRisesAndLightsOnceCapsItsFlamesAndBurnsUntilUsed) {
     fire->use(fire, nullptr, nullptr);
     Fake().multicasts.clear();
     RunFrames(3);
-    EXPECT_TRUE(Sent(TE_FIRE).empty());
+    EXPECT_TRUE(Sent(TE_DARK_SMOKE_PUFF).empty());
 }
 
 TEST_F(LaserTest, FireBurnsForItsDuration) {
