@@ -33,6 +33,8 @@ void Pt_ConsoleText(const char* text) {
     con->print_kind = pending >= 0 ? pending : Con_ClassifyText(text, con->colour_mask != 0);
 }
 
+void Pt_NextPrintAlert() { g_pending_kind = CON_KIND_ALERT; }
+
 int Pt_LineColour(int kind, float* rgb) {
     if (kind <= CON_KIND_PLAIN || kind >= CON_KIND_COUNT) return 0;
     Con_KindColour(kind, rgb);

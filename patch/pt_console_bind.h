@@ -13,3 +13,6 @@ void Patch_AddConsoleEntries(std::vector<PatchEntry>* list);
 int Pt_PrintLevel(int level);
 void Pt_ConsoleText(const char* text);
 int Pt_LineColour(int kind, float* rgb);
+// The next text printed to the console is one of the library's alerts
+// (drawn in the alert kind's colour).
+void Pt_NextPrintAlert();
