@@ -8,6 +8,7 @@
 #include "engine/patch_layout.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_crosshair.h"
+#include "patch/pt_demo_control.h"
 #include "patch/pt_hud_screen.h"
 #include "patch/pt_names.h"
 #include "patch/pt_renderer.h"
@@ -18,6 +19,8 @@ constexpr int kGraphPing = 208;         // palette colour of the ping samples
 constexpr int kGraphDropped = 0x40;     // the engine's colours of dropped and suppressed packets
 constexpr int kGraphSuppressed = 0xDF;
 constexpr int kPingDivisor = 15;        // ms per graph unit of the ping sample
+constexpr int kGraphFrameTime = 231;    // palette colour of the frame-time samples (debuggraph)
+constexpr float kFrameTimeScale = 300;  // graph units per second of frame time
 constexpr int kPicFirstStat = 8, kPicLastStat = 31;
 constexpr int kArgumentLimit = 100000;  // numbers of a layout are held to this
 
@@ -272,8 +275,13 @@ int Patch_Hud_FeedNetGraph() {
     const ClientLevelState* level = g_engine->state.cl;
     const ClientSession* session = g_engine->state.cls;
     if (!level || !session) return 0;
-    if (EngineVar("debuggraph", 0) != 0 || EngineVar("timegraph", 0) != 0) return 1;
     const auto add = g_engine->screen.Scr_AddGraphSample;
+    if (EngineVar("debuggraph", 0) != 0) {
+        // The frame's time instead of the network's samples.
+        add(session->frame_time * kFrameTimeScale, kGraphFrameTime);
+        return 1;
+    }
+    if (EngineVar("timegraph", 0) != 0) return 1;
     // Past a whole ring the older copies would all be overwritten.
     const int dropped = std::clamp(session->channel.dropped, 0, PATCH_GRAPH_CAPACITY);
     const int suppressed = std::clamp(level->suppress_count, 0, PATCH_GRAPH_CAPACITY);
@@ -284,7 +292,8 @@ int Patch_Hud_FeedNetGraph() {
     const bool moving = newest.forward_move || newest.side_move || newest.up_move;
     const auto local = g_engine->net.services.local_server;
     float ping = 0;
-    if ((local && local()) || VarValue(PATCH_VAR_NET_NOIDLE, 0) != 0 || moving) {
+    // A demo played by the local server has no latency to show.
+    if (!Pt_ServerDemo() && ((local && local()) || VarValue(PATCH_VAR_NET_NOIDLE, 0) != 0 || moving)) {
         const int sent = level->cmd_time[session->channel.incoming_acknowledged & CMD_MASK];
         ping = float(std::max(session->real_time - sent, 0) / kPingDivisor);
     }

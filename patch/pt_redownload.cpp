@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "patch/pt_console_bind.h"
 #include "patch/pt_net.h"
 #include "patch/pt_net_local.h"
 
@@ -55,6 +56,11 @@ bool BaseFolder(const char* game_dir, char* out, size_t size) {
     return n > 0 && n < int(size);
 }
 
+void PrintAlert(const char* text) {
+    Pt_NextPrintKind(CON_KIND_ALERT);
+    Pt_Printf("%s", text);
+}
+
 }  // namespace
 
 void Pt_RedownloadReset() { g_re = RedownloadState{}; }
@@ -93,7 +99,7 @@ int Pt_MapVersionError(const char* map_name, int local_checksum, const char* ser
     if (first && Pt_Cvar("cl_redownload") != 0 && Pt_Engine().add_command_text)
         Pt_Engine().add_command_text("redownload\n");
     else
-        Pt_Printf("Type \"redownload\" to reconnect and fetch the server's map again.\n");
+        PrintAlert("Escribe \"redownload\" para reconectar y volver a descargar el mapa del servidor.\n");
     return 1;
 }
 
@@ -118,7 +124,8 @@ void Pt_Redownload() {
     char base[kPathSize];
     if (!deleted && BaseFolder(game_dir, base, sizeof base) && strcmp(base, game_dir) != 0)
         deleted = RemoveFile(base, name);
-    Pt_Printf(deleted ? "Deleting %s\n" : "Deleting %s - ERROR\n", name);
+    Pt_NextPrintKind(CON_KIND_ALERT);
+    Pt_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", name);
     if (!deleted) return;
     g_re.marks = 0;
     if (e.reconnect) e.reconnect();

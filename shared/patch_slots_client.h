@@ -93,6 +93,9 @@ struct PatchClientSlots {
     // 1: condump writes every character without its colour bit, and the
     // plain disconnect is printed without the drop frame.
     int32_t console_plain_text;
+    // 1: a player's own sound ("*name") is fetched as the male and the
+    // female voice's file instead of being passed over.
+    int32_t precache_player_sounds;
     // 1: printable keys no longer type into the console and chat lines: the
     // window's character messages do (keyboard layouts apply); key repeats
     // reach the console, chat and menus.
@@ -128,5 +131,6 @@ struct PatchClientSlots {
     X(CLIENT_CONSOLE_NOTIFY_RULES, LIMIT, client.console_notify_rules, 0, 1)       \
     X(CLIENT_CONSOLE_TOGGLE_ANYWHERE, LIMIT, client.console_toggle_anywhere, 0, 1) \
     X(CLIENT_CONSOLE_PLAIN_TEXT, LIMIT, client.console_plain_text, 0, 1)           \
+    X(CLIENT_PRECACHE_PLAYER_SOUNDS, LIMIT, client.precache_player_sounds, 0, 1)   \
     X(CLIENT_TYPED_CHARACTERS, LIMIT, client.typed_characters, 0, 1)
 // clang-format on

@@ -9,6 +9,8 @@
 
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
+#include "engine/client/net/cl_patch_net.h"
+#include "engine/foundation/cvar.h"
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_console_bind.h"
@@ -89,6 +91,30 @@ TEST_F(PtConsoleBindTest, KindsDrawInTheirColours) {
     EXPECT_EQ(rgb[2], 0.5f);
     ASSERT_EQ(colour(2, rgb), 1);
     EXPECT_EQ(rgb[2], 0.5f);
+}
+
+// The library's own alerts (the redownload hint after a map-version error)
+// reach the engine's console in the alert kind; the error line before it
+// stays plain.
+TEST_F(PtConsoleBindTest, TheRedownloadHintIsAnAlert) {
+    // The library prints through the engine's services into its console.
+    CL_InstallNetServices();
+    Con_InstallSeams();
+    ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+    Cvar_SetForced("cl_redownload", "0");
+    const auto error = engine_patch_record.net.hooks.map_version_error;
+    ASSERT_NE(error, nullptr);
+    error("maps/town.bsp", 1, "2");
+    // The hint's rows (it wraps on the narrow console), all in the alert kind.
+    int line = con_state.write_line;
+    auto kind = [](int l) { return int(con_state.row_kinds[size_t(Con_RowOf(l))]); };
+    while (kind(line) & CON_ROW_CONTINUED) {
+        EXPECT_EQ(kind(line) & 0x7F, 2);
+        --line;
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Con_RowText(line)), 8), "Escribe ");
+    EXPECT_EQ(kind(line), 2);
+    EXPECT_EQ(kind(line - 2) & 0x7F, 0) << "the error line is plain";
 }
 
 }  // namespace

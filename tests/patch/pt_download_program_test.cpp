@@ -47,7 +47,7 @@ struct Fetch {
 };
 
 Fetch RunFetch(PatchMode mode, NetTestServerOptions options, const std::vector<uint8_t>& partial = {},
-               std::vector<std::string> args = {}, const std::string& map_path = kMap) {
+               std::vector<std::string> args = {}, const std::string& map_path = kMap, std::string wait = "") {
     ScratchBase base;
     PlaceProgram(base.root, mode);
     if (!partial.empty()) {
@@ -60,7 +60,8 @@ Fetch RunFetch(PatchMode mode, NetTestServerOptions options, const std::vector<u
     Fetch f;
     args.insert(args.end(), {"+set", "logfile", "1", "+set", "showdrop", "1", "+set", "clientport", "-1", "+connect",
                              "127.0.0.1:" + std::to_string(server.Port())});
-    const std::string done = "until " + map_path + " BVMP\nframes 30\ntype quit\npress Return\n";
+    if (wait.empty()) wait = map_path + " BVMP";
+    const std::string done = "until " + wait + "\nframes 30\ntype quit\npress Return\n";
     f.run = RunWithKeys(base, done, args, 120);
     f.stats = server.Stats();
     f.commands = server.Log();
@@ -149,6 +150,27 @@ TEST(DownloadProgram, SharedContentGoesToTheBaseFolder) {
         const std::string& out = f.run.result.output;
         EXPECT_TRUE(f.file == map) << "fetched " << f.file.size() << " of " << map.size() << " bytes\n" << out;
         EXPECT_FALSE(f.elsewhere) << out;
+        EXPECT_EQ(f.run.result.status, 0) << out;
+    }
+}
+
+// A player's own sound ("*name") is asked for as the male and the female
+// voice's file with the library; the engine passes it over. The run waits
+// until the level is loaded, after the last file of the precache.
+TEST(DownloadProgram, PlayerSoundsAreFetchedForBothVoices) {
+    const std::vector<uint8_t> map = MapBytes();
+    ASSERT_GT(map.size(), 20000u) << "the fixture maps are not built";
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        NetTestServerOptions o;
+        o.file = map;
+        o.sounds = {"*pain1.wav", "world/hum.wav"};
+        const Fetch f = RunFetch(mode, o, {}, {}, kMap, "ref.log BeginLevelLoad");
+        const std::string& out = f.run.result.output;
+        EXPECT_TRUE(Has(f.commands, "sound/world/hum.wav")) << f.commands << out;
+        EXPECT_EQ(Has(f.commands, "sound/actors/player/male/pain1.wav"), with) << f.commands;
+        EXPECT_EQ(Has(f.commands, "sound/actors/player/female/pain1.wav"), with) << f.commands;
         EXPECT_EQ(f.run.result.status, 0) << out;
     }
 }

@@ -324,6 +324,48 @@ TEST_F(HudBound, TheNetGraphFillsItsHeightForDroppedPacketsOverTheLargerRing) {
     EXPECT_NE(drawn.find("fill 0 736 1 32 64"), std::string::npos) << drawn;   // dropped: full height
 }
 
+long DemoPlaying(long*) { return 0; }
+
+// Through the engine's feed: the ping sample while the local server plays a
+// demo is 0 (latency otherwise, here 300 ms / 15); with debuggraph the
+// frame's time x 300 in colour 231 takes the network's samples' place.
+TEST_F(HudBound, TheNetGraphShowsNoPingDuringADemoAndTheFrameTimeWithDebuggraph) {
+    Bind(1024, 768);
+    const auto initialized = scr_state.initialized;
+    scr_state.initialized = true;
+    cls.channel.dropped = 0;
+    cl.suppress_count = 0;
+    Cvar_SetString("net_noidle", "1");
+    cls.real_time = 1000;
+    cl.cmd_time[cls.channel.incoming_acknowledged & CMD_MASK] = 700;
+    struct Case {
+        const char* what;
+        bool demo;
+        const char* debuggraph;
+        float value;
+        int colour;
+    };
+    const Case cases[] = {
+        {"playing", false, "0", 20, 208},
+        {"demo", true, "0", 0, 208},
+        {"debuggraph", false, "1", 15, 231},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine_patch_record.services.SV_DemoTell = c.demo ? DemoPlaying : nullptr;
+        Cvar_SetString("debuggraph", c.debuggraph);
+        cls.frame_time = 0.05f;
+        const uint32_t before = scr_graph.counter;
+        Scr_FeedNetGraph();
+        ASSERT_EQ(scr_graph.counter, before + 1);
+        EXPECT_FLOAT_EQ(scr_graph.samples[before % 4096].value, c.value);
+        EXPECT_EQ(scr_graph.samples[before % 4096].colour, c.colour);
+    }
+    engine_patch_record.services.SV_DemoTell = nullptr;
+    Cvar_SetString("debuggraph", "0");
+    scr_state.initialized = initialized;
+}
+
 // The team scores through the engine's interpreter: 120 pixels from the
 // right edge with the library (the engine's 117 otherwise).
 TEST_F(HudBound, TeamScoresStandFurtherFromTheRightEdge) {

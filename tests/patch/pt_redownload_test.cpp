@@ -44,14 +44,14 @@ TEST_F(Redownload, TheFirstErrorForAMapRedownloadsByItselfTheSecondOnlyExplains)
     e_.printed.clear();
     EXPECT_EQ(Pt_MapVersionError("maps/town.bsp", -12, "345"), 1);
     EXPECT_EQ(e_.commands, "redownload\n") << "no second automatic redownload";
-    EXPECT_TRUE(Has(e_.printed, "Type \"redownload\"")) << e_.printed;
+    EXPECT_TRUE(Has(e_.printed, "Escribe \"redownload\" para reconectar y volver a descargar el mapa del servidor.\n")) << e_.printed;
 
     // Another map is a first error again; with cl_redownload 0 only the hint.
     e_.cvars["cl_redownload"] = 0;
     e_.printed.clear();
     Pt_MapVersionError("maps/other.bsp", 1, "2");
     EXPECT_EQ(e_.commands, "redownload\n");
-    EXPECT_TRUE(Has(e_.printed, "Type \"redownload\"")) << e_.printed;
+    EXPECT_TRUE(Has(e_.printed, "Escribe \"redownload\" para reconectar y volver a descargar el mapa del servidor.\n")) << e_.printed;
 }
 
 TEST_F(Redownload, DeletesTheFetchedMapAndReconnects) {
@@ -77,7 +77,7 @@ TEST_F(Redownload, DeletesTheFetchedMapAndReconnects) {
         EXPECT_EQ(gone, c.deleted) << c.where << " " << e_.printed;
         EXPECT_EQ(e_.reconnects, c.deleted ? 1 : 0) << c.where;
         if (c.deleted) {
-            EXPECT_TRUE(Has(e_.printed, "Deleting maps/town.bsp\n")) << e_.printed;
+            EXPECT_TRUE(Has(e_.printed, "Borrando maps/town.bsp\n")) << e_.printed;
         }
         fs::remove(root_ / c.where / "maps/town.bsp");
     }

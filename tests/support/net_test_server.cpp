@@ -226,6 +226,11 @@ void NetTestServer::Run() {
         strings.u8(svc_configstring);
         strings.i16(CONFIG_MODELS + 1);
         strings.str(options_.map_name);
+        for (size_t i = 0; i < options_.sounds.size(); ++i) {
+            strings.u8(svc_configstring);
+            strings.i16(int(CONFIG_SOUNDS + 1 + i));
+            strings.str(options_.sounds[i].c_str());
+        }
         strings.u8(svc_configstring);
         strings.i16(CONFIG_MAP_CHECKSUM);
         // The served map's own checksum, as a real server sends it.

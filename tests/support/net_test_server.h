@@ -18,6 +18,7 @@
 struct NetTestServerOptions {
     std::string map_name = "maps/netfetch.bsp";
     std::string game_dir;               // the game folder the sign-on names ("": the base game)
+    std::vector<std::string> sounds;    // sound configstrings from index 1 on
     std::vector<uint8_t> file;          // what the server serves under map_name
     bool deflate_file = false;          // windowed transfers send a deflated stream
     bool windowed = true;               // svc_xdownload when the client announced " cmp=1"

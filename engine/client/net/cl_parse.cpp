@@ -522,6 +522,20 @@ void CL_PrecacheCommand() {
     CL_RequestNextDownload();
 }
 
+namespace {
+
+// Both voices' file of a player's sound: false while one is being fetched.
+bool PlayerSoundPresent(const char* name, char* file, size_t size) {
+    for (const char* voice : {"male", "female"}) {
+        const int n = snprintf(file, size, "sound/actors/player/%s/%s", voice, name);
+        if (n <= 0 || size_t(n) >= size) return true;
+        if (!CL_RequireFileOnce(file)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void CL_RequestNextDownload() {
     if (cls.state != CONN_CONNECTED) return;
 
@@ -567,6 +581,15 @@ void CL_RequestNextDownload() {
         cl.precache_check = index + 1;
         // The file the entry stands for, never the bare name.
         char file[MAX_OSPATH];
+        if (index < CONFIG_IMAGES && name[0] == '*' && engine_patch_record.client.precache_player_sounds) {
+            // With the library a player's own sound is fetched for both
+            // voices; the step is taken again until both are there.
+            if (!PlayerSoundPresent(name + 1, file, sizeof(file))) {
+                cl.precache_check = index;
+                return;
+            }
+            continue;
+        }
         const bool fetch = index < CONFIG_IMAGES ? CL_PrecacheSoundFile(name, file, sizeof(file))
                                                  : CL_PrecachePictureFile(name, file, sizeof(file));
         if (fetch && !CL_RequireFileOnce(file)) return;
