@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/client/client.h"
+#include "engine/patch_layout.h"
 
 #include "patch/patch_variables.h"
 #include "patch/pt_imageload.h"

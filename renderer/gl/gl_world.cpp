@@ -63,6 +63,8 @@ const SceneLightStyle* StyleOf(int style) {
     return &gl.view.light_styles[style];
 }
 
+bool Chained();
+
 // The surface's lightmap texels: its styles scaled by the style values, the
 // dynamic lights that reach it, times gl_modulate.
 void BuildSurfaceLight(GlSurface* s, uint8_t* out) {
@@ -80,6 +82,16 @@ void BuildSurfaceLight(GlSurface* s, uint8_t* out) {
     if (s->dlight_frame == gl.frame && s->dlight_bits) {
         const float* sv = s->texinfo->vecs[0];
         const float* tv = s->texinfo->vecs[1];
+        // With the library's chains distances in the texture's axes are
+        // turned back into world units (a scaled texture lights as far as
+        // any other); without, they stay in texels.
+        float unit_s = 1, unit_t = 1;
+        if (Chained()) {
+            const float ls = std::sqrt(sv[0] * sv[0] + sv[1] * sv[1] + sv[2] * sv[2]);
+            const float lt = std::sqrt(tv[0] * tv[0] + tv[1] * tv[1] + tv[2] * tv[2]);
+            if (ls > 0) unit_s = 1.0f / ls;
+            if (lt > 0) unit_t = 1.0f / lt;
+        }
         for (int d = 0; d < g_dlight_count; ++d) {
             if (!(s->dlight_bits & (1u << d))) continue;
             const DynamicLight& dl = g_dlights[d];
@@ -92,7 +104,8 @@ void BuildSurfaceLight(GlSurface* s, uint8_t* out) {
             const float lt = local[0] * tv[0] + local[1] * tv[1] + local[2] * tv[2] + tv[3] - float(s->light_mins[1]);
             for (int j = 0; j < h; ++j)
                 for (int i = 0; i < w; ++i) {
-                    const float ds = ls - float(i * GL_LIGHT_GRID), dt = lt - float(j * GL_LIGHT_GRID);
+                    const float ds = (ls - float(i * GL_LIGHT_GRID)) * unit_s;
+                    const float dt = (lt - float(j * GL_LIGHT_GRID)) * unit_t;
                     const float r = std::sqrt(ds * ds + dt * dt);
                     if (r >= rad) continue;
                     for (int k = 0; k < 3; ++k) acc[j * w + i][k] += (rad - r) * dl.colour[k];
@@ -188,7 +201,6 @@ float SurfaceAlpha(const GlSurface* s) {
     return 1.0f;
 }
 
-bool Chained();
 bool IsFence(const GlSurface* s);
 
 // With the library's chains a fence whose image is marked to be sorted

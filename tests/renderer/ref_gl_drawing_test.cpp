@@ -544,6 +544,50 @@ TEST_F(RefGlDrawingTest, DynamicLightsFollowGlDynamic) {
     record->switches.world_chains = 0;
 }
 
+// The box room with every texture drawn at twice its size (axes of length
+// 0.5): a lamp on the floor lights a disc of its radius with the library's
+// chains, where counted in texels it would reach twice as far.
+TEST_F(RefGlDrawingTest, DynamicLightsReachAsFarOnScaledTextures) {
+    reftest::Bytes map = reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp");
+    auto i32 = [&](size_t at) { return int(map[at] | map[at + 1] << 8 | map[at + 2] << 16 | map[at + 3] << 24); };
+    const int ofs = i32(8 + 5 * 8), len = i32(8 + 5 * 8 + 4);
+    for (int r = 0; r < len / 76; ++r)
+        for (int a = 0; a < 2; ++a)
+            for (int k = 0; k < 3; ++k) {
+                const size_t at = size_t(ofs + r * 76 + (a * 4 + k) * 4);
+                float f;
+                std::memcpy(&f, &map[at], 4);
+                f *= 0.5f;
+                std::memcpy(&map[at], &f, 4);
+            }
+    reftest::WriteFile(Game() / "maps/halfscale.bsp", map);
+    Cvar_SetString("gl_modulate", "0.4");
+    ref.BeginLevelLoad("halfscale");
+    ref.EndLevelLoad();
+    SceneLight light{};
+    light.origin = {0, 0, 8};
+    light.intensity = 60;
+    light.red = light.green = light.blue = 1;
+    RefDefinition v = View(0, 0, 120);
+    v.view_angles = {90, 0, 0};   // straight down at the floor
+    int lit[2] = {};
+    for (const int chains : {0, 1}) {
+        SCOPED_TRACE(chains ? "with the library's chains" : "without");
+        record->switches.world_chains = uint8_t(chains);
+        v.light_count = 0;
+        const std::vector<uint8_t> dark = Frame(v);
+        v.light_count = 1;
+        v.lights = &light;
+        const std::vector<uint8_t> rgb = Frame(v, chains ? "scaled_light_p" : "scaled_light_u");
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) lit[chains] += Luma(rgb, x, y) > Luma(dark, x, y) + 6;
+    }
+    record->switches.world_chains = 0;
+    Cvar_SetString("gl_modulate", "1");
+    ASSERT_GT(lit[1], 500) << "the lamp lights nothing";
+    EXPECT_GT(lit[0], 2 * lit[1]);
+}
+
 // A crate beside a lamp: the lamp lights it, unless the library says a
 // demo is held at speed 0 (then the model keeps the level's light alone).
 int g_paused = 0;
