@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "patch/pt_console.h"
 #include "patch/pt_console_bind.h"
 #include "patch/pt_net.h"
 #include "patch/pt_net_local.h"
