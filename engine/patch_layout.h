@@ -19,7 +19,7 @@ inline constexpr uint64_t PATCH_ENGINE_LAYOUT[] = {
     offsetof(ClientLevelState, parse_ring), offsetof(ClientLevelState, time),
     offsetof(ClientLevelState, refresh_prepared),
     sizeof(ClientSession), offsetof(ClientSession, state), offsetof(ClientSession, key_dest),
-    offsetof(ClientSession, real_time), offsetof(ClientSession, channel),
+    offsetof(ClientSession, real_time), offsetof(ClientSession, channel), offsetof(NetChannel, remote),
     sizeof(Console), offsetof(Console, text), offsetof(Console, write_line), offsetof(Console, row_times), offsetof(Console, colour_mask),
     offsetof(Console, row_kinds), offsetof(Console, print_kind),
     sizeof(KeyState), offsetof(KeyState, lines), offsetof(KeyState, edit_line), offsetof(KeyState, line_pos), offsetof(KeyState, down),

@@ -252,10 +252,13 @@ TEST_F(BoundEngineTest, LatchedChangesFollowTheClientAndTheDemo) {
         CONNECTION_STATE client;
         const char* variable;
         bool waits;
+        NETADR_KIND server = NETADR_IP;
     };
     const Case cases[] = {
         {"remote game, engine", false, 0, CONN_ACTIVE, "game", false},
         {"remote game, library", true, 0, CONN_ACTIVE, "game", true},
+        // The local server was just stopped; the client has not left its level yet.
+        {"local game stopped, library", true, 0, CONN_ACTIVE, "game", false, NETADR_LOOPBACK},
         {"no game, library", true, 0, CONN_DISCONNECTED, "game", false},
         {"demo signing on, engine", false, 4, CONN_CONNECTED, "deathmatch", true},
         {"demo signing on, library", true, 4, CONN_CONNECTED, "deathmatch", false},
@@ -270,6 +273,7 @@ TEST_F(BoundEngineTest, LatchedChangesFollowTheClientAndTheDemo) {
         Cvar_SetForced(c.variable, "");
         Com_WriteServerState(c.server_state);
         cls.state = c.client;
+        cls.channel.remote.kind = c.server;
         Cvar_SetString(c.variable, "1");
         const ConsoleVariable* v = Cvar_Find(c.variable);
         ASSERT_NE(v, nullptr);

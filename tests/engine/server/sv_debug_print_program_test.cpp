@@ -2,6 +2,7 @@
 // and its log, over the game only for a developer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -68,7 +69,10 @@ TEST(DebugPrintProgram, GameDebugLinesReachTheScreenOnlyForADeveloper) {
             << r.result.output;
         // The ordinary print shows over the game either way.
         EXPECT_NE(drawn.find("probe-line"), std::string::npos) << drawn;
-        EXPECT_EQ(drawn.find("spawn function") != std::string::npos, k.over_the_game) << drawn;
+        // The patch library's text drawer draws no blanks: compare without them.
+        std::string squeezed = drawn;
+        squeezed.erase(std::remove(squeezed.begin(), squeezed.end(), ' '), squeezed.end());
+        EXPECT_EQ(squeezed.find("spawnfunction") != std::string::npos, k.over_the_game) << drawn;
     }
 }
 
