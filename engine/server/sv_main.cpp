@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -179,6 +180,8 @@ void SV_InitServerVars() {
     sv_vars.maxentities = Cvar_FindOrCreate("maxentities", "2048", CVAR_LATCHED);
     sv_vars.clients_per_address = Cvar_FindOrCreate("sv_clients_per_address", "4", CVAR_ARCHIVE);
     sv_vars.connect_silence = Cvar_FindOrCreate("sv_connect_silence", CONNECT_SILENCE_DEFAULT, 0);
+    sv_vars.query_refill = Cvar_FindOrCreate("sv_query_refill_ms", std::to_string(QUERY_REPLIES_REFILL_MS).c_str(), 0);
+    sv_vars.rcon_refill = Cvar_FindOrCreate("sv_rcon_refill_ms", std::to_string(RCON_FAILURES_REFILL_MS).c_str(), 0);
 
     SZ_Setup(&sv_incoming, g_incoming_buffer, MAX_MSGLEN);
 }
