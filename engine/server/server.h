@@ -51,9 +51,11 @@ constexpr const char* CONNECT_SILENCE_DEFAULT = "15";   // seconds a new slot ma
 constexpr int LOG_LINES_BURST = 5;             // console lines a host's packets may print at once...
 constexpr int LOG_LINES_REFILL_MS = 1000;      // ...and one more each second
 constexpr int QUERY_REPLIES_BURST = 5;         // status and info replies to a host at once...
-constexpr int QUERY_REPLIES_REFILL_MS = 1000;  // ...and one more each second
+constexpr int QUERY_REPLIES_REFILL_MS = 1000;  // ...and one more each second (sv_query_refill_ms)
 constexpr int RCON_FAILURES_BURST = 3;         // wrong remote passwords a host may try at once...
-constexpr int RCON_FAILURES_REFILL_MS = 10000; // ...and one more every ten seconds
+constexpr int RCON_FAILURES_REFILL_MS = 10000; // ...and one more every ten seconds (sv_rcon_refill_ms)
+constexpr int REFILL_MS_MIN = 10;              // the shortest refill window a setting gives
+constexpr int REFILL_MS_MAX = 3600000;
 constexpr int CHALLENGE_WINDOW_MS = 60000;     // a challenge is good for this window and the next
 constexpr float ENGINE_VERSION = 1.21f;
 
@@ -197,6 +199,11 @@ struct ServerVars {
     ConsoleVariable* clients_per_address;   // slots one remote host may hold
     ConsoleVariable* signon_grace;          // seconds a sign-on keeps its slot on a full server
     ConsoleVariable* connect_silence;       // seconds before a silent new slot is freed
+    // The refill windows of the status and info replies a host gets and of
+    // the wrong remote passwords it may try (`sv_query_refill_ms`,
+    // `sv_rcon_refill_ms`; milliseconds).
+    ConsoleVariable* query_refill;
+    ConsoleVariable* rcon_refill;
 };
 
 extern ServerGlobals svs;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/cmd.h"
@@ -118,7 +119,18 @@ void ConnectUserinfo(char* out, size_t size) {
 // Status and info replies are far larger than their requests: a host gets
 // a few at once and then one a second, so the server cannot be used to
 // flood a third party. The local machine is not limited.
-bool QueryAllowed() { return NET_IsLoopback(g_from) || NET_BudgetTake(&g_query_budget, g_from); }
+// A refill window from its setting, kept within bounds (a missing setting
+// keeps the built-in window).
+int RefillMs(const ConsoleVariable* var, int fallback) {
+    if (!var) return fallback;
+    return std::clamp(static_cast<int>(var->value), REFILL_MS_MIN, REFILL_MS_MAX);
+}
+
+bool QueryAllowed() {
+    if (NET_IsLoopback(g_from)) return true;
+    g_query_budget.refill_ms = RefillMs(sv_vars.query_refill, QUERY_REPLIES_REFILL_MS);
+    return NET_BudgetTake(&g_query_budget, g_from);
+}
 
 void SVC_Ping() { Reply("ack"); }
 
@@ -327,6 +339,7 @@ void SVC_DirectConnect() {
 void SVC_RemoteCommand() {
     // After a few wrong passwords a host is not heard for a while: every
     // request from it is refused, whatever password it carries.
+    g_rcon_budget.refill_ms = RefillMs(sv_vars.rcon_refill, RCON_FAILURES_REFILL_MS);
     const bool heard = NET_BudgetLeft(&g_rcon_budget, g_from);
     const bool valid = heard && SV_PasswordMatches(Cmd_Arg(1), sv_vars.rcon_password->text);
     if (!valid && heard) NET_BudgetTake(&g_rcon_budget, g_from);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -194,6 +195,8 @@ void SV_InitServerVars() {
     sv_vars.clients_per_address = Cvar_FindOrCreate("sv_clients_per_address", "4", CVAR_ARCHIVE);
     sv_vars.signon_grace = Cvar_FindOrCreate("sv_signon_grace", "5", CVAR_ARCHIVE);
     sv_vars.connect_silence = Cvar_FindOrCreate("sv_connect_silence", CONNECT_SILENCE_DEFAULT, 0);
+    sv_vars.query_refill = Cvar_FindOrCreate("sv_query_refill_ms", std::to_string(QUERY_REPLIES_REFILL_MS).c_str(), 0);
+    sv_vars.rcon_refill = Cvar_FindOrCreate("sv_rcon_refill_ms", std::to_string(RCON_FAILURES_REFILL_MS).c_str(), 0);
 
     SZ_Setup(&sv_incoming, g_incoming_buffer, MAX_MSGLEN);
 }

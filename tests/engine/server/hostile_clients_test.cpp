@@ -346,7 +346,8 @@ TEST_F(HostileClients, OneHostHoldsAFewSlotsAndSilentSlotsAreFreed) {
 }
 
 TEST_F(HostileClients, PasswordGuessesAndQueryFloodsAreHeldBack) {
-    auto server = Start({"+set", "maxclients", "4", "+set", "rcon_password", "opensesame"});
+    auto server = Start({"+set", "maxclients", "4", "+set", "rcon_password", "opensesame", "+set", "sv_query_refill_ms",
+                         "700"});
     ASSERT_TRUE(server->Ready());
     const int port = server->Port();
 
@@ -357,14 +358,14 @@ TEST_F(HostileClients, PasswordGuessesAndQueryFloodsAreHeldBack) {
     EXPECT_EQ(guesser.Ask(port, "rcon opensesame echo hi"), "print\nBad rcon_password.\n");
     EXPECT_EQ(operator_host.Ask(port, "rcon opensesame echo hi"), "print\nhi \n");
 
-    // Twenty status requests at once get a few replies; a second later
-    // there is one more.
+    // Twenty status requests at once get a few replies; a refill window
+    // later there is one more.
     Host browser("127.0.0.22");
     for (int n = 0; n < 20; ++n) browser.Send(port, "status");
     const size_t burst = browser.Replies(500).size();
     EXPECT_GE(burst, 1u);
     EXPECT_LE(burst, 6u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(browser.Ask(port, "info 32").rfind("info\n", 0), 0u);
     // Another host is not affected.
     EXPECT_EQ(Host("127.0.0.23").Ask(port, "status").rfind("print\n", 0), 0u);
@@ -425,8 +426,10 @@ TEST_F(HostileClients, PasswordGuessesAreHeldBackForHostsInAndOutsideTheTable) {
     }
 }
 
-TEST_F(HostileClients, ALockedOutOperatorGetsInAfterTenSecondsAndTheConsoleAlwaysWorks) {
-    auto server = Start({"+set", "maxclients", "4", "+set", "rcon_password", "opensesame"});
+TEST_F(HostileClients, ALockedOutOperatorGetsInAfterTheRefillWindowAndTheConsoleAlwaysWorks) {
+    // The window is a setting (ten seconds unless set); a short one here.
+    auto server = Start({"+set", "maxclients", "4", "+set", "rcon_password", "opensesame", "+set", "sv_rcon_refill_ms",
+                         "4000"});
     ASSERT_TRUE(server->Ready());
     const int port = server->Port();
     // Three forged wrong guesses carrying the operator's address.
@@ -446,7 +449,19 @@ TEST_F(HostileClients, ALockedOutOperatorGetsInAfterTenSecondsAndTheConsoleAlway
     }
     const double waited = std::chrono::duration<double>(Clock::now() - locked).count();
     EXPECT_TRUE(in);
-    EXPECT_GE(waited, 9.0);
+    // The window runs from the first wrong guess, a second before `locked`.
+    EXPECT_GE(waited, 2.9);
+}
+
+TEST_F(HostileClients, TheRefillWindowsAreSettingsWithTheirBuiltInDefaults) {
+    auto server = Start({"+set", "maxclients", "2"});
+    ASSERT_TRUE(server->Ready());
+    for (const char* line : {"\"sv_rcon_refill_ms\" is \"10000\"", "\"sv_query_refill_ms\" is \"1000\""}) {
+        const std::string name = std::string(line).substr(1, std::string(line).find('"', 1) - 1);
+        const size_t from = server->Output().size();
+        server->Send(name + "\n");
+        EXPECT_TRUE(server->WaitFor(line, 30, from)) << server->Output();
+    }
 }
 
 // Two hosts take the eight slots (four each) and send the same "connect"
