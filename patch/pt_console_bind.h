@@ -16,3 +16,5 @@ int Pt_LineColour(int kind, float* rgb);
 // The next text printed to the console is one of the library's alerts
 // (drawn in the alert kind's colour).
 void Pt_NextPrintAlert();
+// A renderer's message: 1 when dropped as a repeat within 100 ms.
+int Pt_RendererPrint(const char* text);

@@ -79,6 +79,9 @@ struct PatchClientSlots {
     // The notify lines, chat lines and chat input over the game: 1 when the
     // library drew them.
     int (*console_notify)();
+    // A text the renderer prints: 1 when it is dropped (the same text again
+    // within 100 ms).
+    int (*renderer_print)(const char* text);
     // A download of this game path is stored under the base folder "main"
     // (1) or the game folder (0).
     int (*download_to_base)(const char* name);
@@ -125,6 +128,7 @@ struct PatchClientSlots {
     X(CLIENT_CONSOLE_PANEL, HOOK, client.console_panel, 0, 0)                      \
     X(CLIENT_CONSOLE_NOTIFY, HOOK, client.console_notify, 0, 0)                    \
     X(CLIENT_DOWNLOAD_TO_BASE, HOOK, client.download_to_base, 0, 0)                \
+    X(CLIENT_RENDERER_PRINT, HOOK, client.renderer_print, 0, 0)                    \
     X(CLIENT_CONSOLE_NOTIFY_RULES, LIMIT, client.console_notify_rules, 0, 1)       \
     X(CLIENT_CONSOLE_TOGGLE_ANYWHERE, LIMIT, client.console_toggle_anywhere, 0, 1) \
     X(CLIENT_CONSOLE_PLAIN_TEXT, LIMIT, client.console_plain_text, 0, 1)           \

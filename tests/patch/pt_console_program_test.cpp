@@ -166,4 +166,23 @@ TEST(PtConsoleProgram, NotifyLinesFollowConNotifylines) {
     }
 }
 
+// The player's own "disconnect" is no error with the library: the line
+// comes plainly, without the engine's frame of asterisks and "ERROR:".
+TEST(PtConsoleProgram, TheOwnDisconnectIsPrintedPlainly) {
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        ScratchBase base;
+        PlaceProgram(base.root, mode);
+        const std::string keys = std::string(kStartWait) + "type disconnect\npress Return\nframes 3\n"
+                                                           "type quit\npress Return\n";
+        const KeyRun r = RunWithKeys(base, keys, {"+echo", "at the console"});
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        ASSERT_NE(out.find("]disconnect"), std::string::npos) << "the key script did not reach the console\n" << out;
+        EXPECT_EQ(out.find("ERROR: Disconnected from server") != std::string::npos, !with) << out;
+        EXPECT_NE(out.find("Disconnected from server\n"), std::string::npos) << out;
+    }
+}
+
 }  // namespace
