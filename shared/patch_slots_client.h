@@ -71,6 +71,9 @@ struct PatchClientSlots {
     void (*Snd_SetAudible)(int audible);   // 0 mutes the sound output, 1 plays it again
     // The clipboard's text, at most size - 1 characters: 0 when there is none.
     int (*Sys_ReadClipboard)(char* out, int size);
+    // A chunked download in progress: 1 with its name, the chunks (1 KB)
+    // received, their count and the percent done; 0 when none runs.
+    int (*CL_DownloadProgress)(char* name, int size, int* received, int* count, int* percent);
     // The console's rows for a screen size: 1 and the row width and the
     // character size (pixels) when the library lays the console out.
     int (*console_layout)(int screen_width, int screen_height, int* row_width, int* char_size);
