@@ -3,6 +3,10 @@
 // between a server print's level byte and its text needs no lock of its own.
 #include "patch/pt_console_bind.h"
 
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
 #include "engine/patch_layout.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
@@ -12,6 +16,14 @@ namespace {
 
 // The kind a server print's level asked for, until its text arrives; -1 none.
 int g_pending_kind = -1;
+
+// The renderer's last printed text and when it came (a loading thread of
+// the renderer may print too).
+constexpr int kRendererRepeatMs = 100;
+std::mutex g_renderer_text_lock;
+char g_renderer_text[16384];
+int g_renderer_text_time = 0;
+bool g_renderer_text_time_set = false;
 
 }  // namespace
 
@@ -35,6 +47,23 @@ void Pt_ConsoleText(const char* text) {
 
 void Pt_NextPrintKind(int kind) { g_pending_kind = kind; }
 
+int Pt_RendererPrint(const char* text) {
+    PatchRecord* r = Patch_Engine();
+    if (!text || !r || !r->services.Sys_ElapsedMs) return 0;
+    const int now = r->services.Sys_ElapsedMs();
+    const std::lock_guard<std::mutex> hold(g_renderer_text_lock);
+    // The same text again within 100 ms is dropped (its time refreshed).
+    if (g_renderer_text_time_set && now - g_renderer_text_time <= kRendererRepeatMs &&
+        strncmp(text, g_renderer_text, sizeof g_renderer_text) == 0) {
+        g_renderer_text_time = now;
+        return 1;
+    }
+    snprintf(g_renderer_text, sizeof g_renderer_text, "%s", text);
+    g_renderer_text_time = now;
+    g_renderer_text_time_set = true;
+    return 0;
+}
+
 int Pt_LineColour(int kind, float* rgb) {
     if (kind <= CON_KIND_PLAIN || kind >= CON_KIND_COUNT) return 0;
     Con_KindColour(kind, rgb);
@@ -45,4 +74,5 @@ void Patch_AddConsoleEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_PRINT_LEVEL, &Pt_PrintLevel));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONSOLE_TEXT, &Pt_ConsoleText));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_LINE_COLOUR, &Pt_LineColour));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_RENDERER_PRINT, &Pt_RendererPrint));
 }

@@ -15,3 +15,5 @@ void Pt_ConsoleText(const char* text);
 int Pt_LineColour(int kind, float* rgb);
 // The next text printed takes this kind (the library's own alerts).
 void Pt_NextPrintKind(int kind);
+// A renderer's message: 1 when dropped as a repeat within 100 ms.
+int Pt_RendererPrint(const char* text);

@@ -159,6 +159,18 @@ int Panel(float fraction) {
     const int input_y = lines - line_height - 12;
     DrawInputLine(r, input_y);
     int y = input_y - line_height;
+    char name[128];
+    int received = 0, count = 0, percent = 0;
+    if (r->client.CL_DownloadProgress &&
+        r->client.CL_DownloadProgress(name, int(sizeof name), &received, &count, &percent)) {
+        // The chunked download in progress, a line above the input line.
+        char progress[192];
+        const int n = std::snprintf(progress, sizeof progress, "%s: %dk / %dk (%d%%)\n", name, received, count, percent);
+        const int shown = n < 0 ? 0 : n >= int(sizeof progress) ? int(sizeof progress) - 1 : n;
+        Patch_Con_DrawText(8, y, progress, kAlternate, float(g_char_size), float(g_char_size) / 22.0f,
+                           shown > 0 && progress[shown - 1] == '\n' ? shown - 1 : shown, 1.0f, false);
+        y -= line_height;
+    }
     if (con->bottom_line != con->write_line) {
         // Scrolled back: a row of carets across the screen.
         char marks[1100];

@@ -73,6 +73,9 @@ struct PatchClientSlots {
     void (*Snd_SetAudible)(int audible);   // 0 mutes the sound output, 1 plays it again
     // The clipboard's text, at most size - 1 characters: 0 when there is none.
     int (*Sys_ReadClipboard)(char* out, int size);
+    // A chunked download in progress: 1 with its name, the chunks (1 KB)
+    // received, their count and the percent done; 0 when none runs.
+    int (*CL_DownloadProgress)(char* name, int size, int* received, int* count, int* percent);
     // The console's rows for a screen size: 1 and the row width and the
     // character size (pixels) when the library lays the console out.
     int (*console_layout)(int screen_width, int screen_height, int* row_width, int* char_size);
@@ -81,6 +84,9 @@ struct PatchClientSlots {
     // The notify lines, chat lines and chat input over the game: 1 when the
     // library drew them.
     int (*console_notify)();
+    // A text the renderer prints: 1 when it is dropped (the same text again
+    // within 100 ms).
+    int (*renderer_print)(const char* text);
     // A download of this game path is stored under the base folder "main"
     // (1) or the game folder (0).
     int (*download_to_base)(const char* name);
@@ -128,6 +134,7 @@ struct PatchClientSlots {
     X(CLIENT_CONSOLE_PANEL, HOOK, client.console_panel, 0, 0)                      \
     X(CLIENT_CONSOLE_NOTIFY, HOOK, client.console_notify, 0, 0)                    \
     X(CLIENT_DOWNLOAD_TO_BASE, HOOK, client.download_to_base, 0, 0)                \
+    X(CLIENT_RENDERER_PRINT, HOOK, client.renderer_print, 0, 0)                    \
     X(CLIENT_CONSOLE_NOTIFY_RULES, LIMIT, client.console_notify_rules, 0, 1)       \
     X(CLIENT_CONSOLE_TOGGLE_ANYWHERE, LIMIT, client.console_toggle_anywhere, 0, 1) \
     X(CLIENT_CONSOLE_PLAIN_TEXT, LIMIT, client.console_plain_text, 0, 1)           \

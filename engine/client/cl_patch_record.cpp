@@ -1,5 +1,6 @@
 // The client's part of the engine's patch record: the client services the
 // library calls and the client state it reads.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/client/client.h"
@@ -12,6 +13,7 @@
 #include "engine/client/input/cl_input.h"
 #include "engine/client/input/keys.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/net/cl_download.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/netchan.h"
 #include "engine/foundation/patch_record.h"
@@ -62,6 +64,16 @@ const char* AddressText(const NetAddress* address) { return address ? NET_Addres
 
 int ReadClipboard(char* out, int size) { return SdlWin_ClipboardText(out, size) ? 1 : 0; }
 
+int DownloadProgress(char* name, int size, int* received, int* count, int* percent) {
+    ConsoleDownload dl{};
+    if (!CL_DownloadStatus(&dl) || dl.total_kb <= 0 || size <= 0) return 0;
+    snprintf(name, size_t(size), "%s", dl.name);
+    *received = dl.received_kb;
+    *count = dl.total_kb;
+    *percent = dl.percent;
+    return 1;
+}
+
 }  // namespace
 
 void CL_InstallPatchRecord() {
@@ -92,6 +104,7 @@ void CL_InstallPatchRecord() {
     r.client.mouse_buttons = 3;
     r.client.Snd_SetAudible = Snd_Activate;
     r.client.Sys_ReadClipboard = ReadClipboard;
+    r.client.CL_DownloadProgress = DownloadProgress;
     r.screen.Scr_DrawHudNumber = Scr_DrawHudNumber;
     r.screen.Scr_AddGraphSample = Scr_StoreGraphSample;
     r.screen.graph_ring = scr_graph.samples.data();

@@ -17,6 +17,7 @@
 
 #include "engine/client/client.h"
 #include "engine/client/input/keys.h"
+#include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
@@ -142,6 +143,28 @@ TEST_F(PtClientTest, TiltBecomesWheelKeysAndAUserResizeTitlesTheWindow) {
     EXPECT_EQ(g_title, "Bramvel - 900 x 700");
     // Everything else stays the engine's.
     EXPECT_EQ(message(nullptr, WIN_MSG_KEYDOWN, 0, 0), 0);
+}
+
+int g_silenced = 0;
+void CountSilence() { ++g_silenced; }
+
+// Through the engine's window procedure: the player's first drag of the
+// window frame, and the first move of the window, each silence the sound
+// output once (it would ring on while the window is held).
+TEST_F(PtClientTest, TheFirstDragAndTheFirstMoveSilenceTheSoundOnce) {
+    ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+    const auto saved = engine_patch_record.sound.services.silence_output;
+    engine_patch_record.sound.services.silence_output = CountSilence;
+    engine_patch_record.services.Vid_SetTitle = RecordTitle;
+    g_silenced = 0;
+    const auto size = [](int w, int h) { return intptr_t(uint32_t(uint16_t(w)) | (uint32_t(uint16_t(h)) << 16)); };
+    Vid_WindowProc(nullptr, WIN_MSG_SIZING, 0, size(800, 600));
+    Vid_WindowProc(nullptr, WIN_MSG_SIZING, 0, size(820, 600));
+    EXPECT_EQ(g_silenced, 1);
+    Vid_WindowProc(nullptr, WIN_MSG_MOVE, 0, size(10, 20));
+    Vid_WindowProc(nullptr, WIN_MSG_MOVE, 0, size(30, 20));
+    EXPECT_EQ(g_silenced, 2);
+    engine_patch_record.sound.services.silence_output = saved;
 }
 
 // in_mouse 2 asks the platform for raw motion at the next client frame;

@@ -10,6 +10,7 @@
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
 #include "engine/client/net/cl_patch_net.h"
+#include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
@@ -115,6 +116,19 @@ TEST_F(PtConsoleBindTest, TheRedownloadHintIsAnAlert) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Con_RowText(line)), 8), "Escribe ");
     EXPECT_EQ(kind(line), 2);
     EXPECT_EQ(kind(line - 2) & 0x7F, 0) << "the error line is plain";
+}
+
+// The renderer's messages through the engine's print import: the same text
+// again at once is printed once; another text, and the first again after it,
+// are printed.
+TEST_F(PtConsoleBindTest, ARendererMessageRepeatedAtOnceIsPrintedOnce) {
+    Con_InstallSeams();
+    const int before = con_state.write_line;
+    for (const char* text : {"texture missing\n", "texture missing\n", "other\n", "texture missing\n"})
+        Vid_RendererPrint(REF_PRINT_ALL, "%s", text);
+    EXPECT_EQ(con_state.write_line - before, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Con_RowText(con_state.write_line)), 7), "texture");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Con_RowText(con_state.write_line - 1)), 5), "other");
 }
 
 }  // namespace

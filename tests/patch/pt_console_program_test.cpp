@@ -166,4 +166,48 @@ TEST(PtConsoleProgram, NotifyLinesFollowConNotifylines) {
     }
 }
 
+// The player's own "disconnect" is no error with the library: the line
+// comes plainly, without the engine's frame of asterisks and "ERROR:".
+TEST(PtConsoleProgram, TheOwnDisconnectIsPrintedPlainly) {
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        ScratchBase base;
+        PlaceProgram(base.root, mode);
+        const std::string keys = std::string(kStartWait) + "type disconnect\npress Return\nframes 3\n"
+                                                           "type quit\npress Return\n";
+        const KeyRun r = RunWithKeys(base, keys, {"+echo", "at the console"});
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        ASSERT_NE(out.find("]disconnect"), std::string::npos) << "the key script did not reach the console\n" << out;
+        EXPECT_EQ(out.find("ERROR: Disconnected from server") != std::string::npos, !with) << out;
+        EXPECT_NE(out.find("Disconnected from server\n"), std::string::npos) << out;
+    }
+}
+
+// Chat in the sample level: with the library the typed characters reach the
+// chat line, a double quote as "~", and the chat line the server sends back
+// is drawn in the chat area in its kind's colour (other chat: 0.75 0.875 1).
+// Without the library the character messages type nothing.
+TEST(PtConsoleProgram, TypedChatReachesTheServerAndTheChatArea) {
+    for (const PatchMode mode : {PatchMode::With, PatchMode::Without}) {
+        const bool with = mode == PatchMode::With;
+        SCOPED_TRACE(with ? "library" : "no library");
+        ScratchBase base;
+        PlaceProgram(base.root, mode);
+        PlaceGameLibrary(base);
+        base.Write("main/play.cfg", "bind F8 messagemode\nbind F11 quit\nmap sample\n");
+        const KeyRun r = RunWithKeys(base,
+                                     "until ref.log RenderScene \nframes 20\npress F8\nframes 2\n"
+                                     "chars hi \"there\"\nframes 2\npress Return\nframes 30\npress F11\n",
+                                     {"+exec", "play.cfg"});
+        const std::string& out = r.result.output;
+        EXPECT_EQ(r.result.status, 0) << out;
+        ASSERT_NE(r.log.find("RenderScene"), std::string::npos) << "the level did not run\n" << out;
+        EXPECT_EQ(out.find("hi ~there~") != std::string::npos, with) << out;
+        EXPECT_EQ(out.find("hi \"there\""), std::string::npos) << out;
+        EXPECT_EQ(r.log.find(" 0.75 0.875 1 ") != std::string::npos, with);
+    }
+}
+
 }  // namespace

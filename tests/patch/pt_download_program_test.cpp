@@ -6,9 +6,11 @@
 // disk must be byte for byte what the server served.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,48 @@ TEST(DownloadProgram, PlayerSoundsAreFetchedForBothVoices) {
         EXPECT_EQ(Has(f.commands, "sound/actors/player/female/pain1.wav"), with) << f.commands;
         EXPECT_EQ(f.run.result.status, 0) << out;
     }
+}
+
+// The texts the library's drawer wrote in the alternate colour (0.9 grey),
+// each run of such characters one text (its blanks are not drawn).
+std::vector<std::string> GreyTexts(const std::string& log) {
+    std::vector<std::string> texts;
+    std::string current;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, c = 0;
+        if (sscanf(line.c_str(), "DrawCharScaled %d %d %d 0.9 0.9 0.9 ", &x, &y, &c) == 3 &&
+            line.find(" 0.9 0.9 0.9 ") != std::string::npos) {
+            current += char(c);
+        } else if (!current.empty()) {
+            texts.push_back(current);
+            current.clear();
+        }
+    }
+    return texts;
+}
+
+// While a chunked download runs the library's console shows its progress
+// line above the input line: name, chunks received, chunk count, percent.
+// (Packets are lost on purpose so that the transfer spans frames.)
+TEST(DownloadProgram, TheConsoleShowsTheDownloadsProgress) {
+    const std::vector<uint8_t> map = MapBytes();
+    ASSERT_GT(map.size(), 20000u) << "the fixture maps are not built";
+    NetTestServerOptions o;
+    o.file = map;
+    o.loss_percent = 30;
+    const Fetch f = RunFetch(PatchMode::With, o);
+    const std::string& out = f.run.result.output;
+    bool shown = false;
+    for (const std::string& t : GreyTexts(f.run.log)) {
+        int received = -1, count = -1, percent = -1;
+        if (sscanf(t.c_str(), "maps/netfetch.bsp:%dk/%dk(%d%%)", &received, &count, &percent) == 3 &&
+            count == int((map.size() + 1023) / 1024) && received >= 0 && received <= count && percent >= 0 &&
+            percent <= 100)
+            shown = true;
+    }
+    EXPECT_TRUE(shown) << out;
+    EXPECT_TRUE(f.file == map) << out;
 }
 
 TEST(DownloadProgram, WithoutTheLibraryTheEngineFetchesAlone) {

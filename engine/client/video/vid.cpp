@@ -263,6 +263,8 @@ void Vid_RendererPrint(int level, const char* fmt, ...) {
     va_start(ap, fmt);
     vsnprintf(text, sizeof(text), fmt ? fmt : "", ap);
     va_end(ap);
+    // The patch library drops a renderer's message repeated at once.
+    if (const auto repeat = engine_patch_record.client.renderer_print; repeat && repeat(text)) return;
     switch (level) {
         case REF_PRINT_ALL:
             Com_Print("%s", text);

@@ -35,6 +35,17 @@ TEST_F(ConsoleDump, WritesTheTextWithoutTrailingBlanksOrLeadingEmptyLines) {
     EXPECT_EQ(reftest::ReadText(path), "first\n\nthird line\n" + chat + "\nlast, unfinished\n");
 }
 
+// With the patch library's plain-text switch the chat colour (each
+// character's high bit) is left out of the file.
+TEST_F(ConsoleDump, WithThePatchLibraryTheColourBitIsLeftOut) {
+    Con_AddText("\x01" "chat\n");
+    const auto saved = engine_patch_record.client.console_plain_text;
+    engine_patch_record.client.console_plain_text = 1;
+    Cmd_ExecuteLine("condump plain");
+    engine_patch_record.client.console_plain_text = saved;
+    EXPECT_EQ(reftest::ReadText(Game() / "plain.txt"), "chat\n");
+}
+
 TEST_F(ConsoleDump, UsageAndAnEmptyConsole) {
     for (const char* line : {"condump", "condump a b"}) {
         Cmd_ExecuteLine(line);

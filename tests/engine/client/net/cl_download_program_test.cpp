@@ -100,8 +100,12 @@ struct DownloadGame {
         EXPECT_TRUE(server.Ready()) << server.Output();
         if (!server.Ready()) return "";
         const std::string port = std::to_string(server.Port());
+        // The fetched files go to the game folder: with the patch library
+        // download_main 0 keeps maps, textures and sounds there too (its
+        // default stores those under the base folder).
         const std::vector<std::string> args = {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "rate", "25000",
-                                               "+exec", "dl.cfg", "+connect", "127.0.0.1:" + port};
+                                               "+set", "download_main", "0", "+exec", "dl.cfg",
+                                               "+connect", "127.0.0.1:" + port};
         const fs::path begun = client_base.root / "begun";
         ProgramResult client;
         std::atomic<bool> done{false};
