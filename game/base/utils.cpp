@@ -288,15 +288,6 @@ Vector3 G_ProjectOffset(const Vector3& origin, const Vector3& offset, const Vect
     return result;
 }
 
-Vector3& G_TempVector(float x, float y, float z) {
-    static std::array<Vector3, 8> vectors;
-    static int index;
-    Vector3& v = vectors[static_cast<size_t>(index)];
-    index = (index + 1) & 7;
-    v = {x, y, z};
-    return v;
-}
-
 const char* G_VectorToString(const Vector3& v) {
     static char texts[8][32];
     static int index;

@@ -38,8 +38,7 @@ bool G_SpawnEntitySurfaceMark(int kind, int width, int height, Edict* hit, const
 
 Vector3 G_ProjectOffset(const Vector3& origin, const Vector3& offset, const Vector3& forward,
                         const Vector3& right);
-// The next of 8 rotating vectors / texts: valid until 8 more calls.
-Vector3& G_TempVector(float x, float y, float z);
+// The next of 8 rotating texts: valid until 8 more calls.
 const char* G_VectorToString(const Vector3& v);
 void G_AnglesToMoveDir(Vector3& angles, Vector3& move_dir);
 float G_VectorToYaw(const Vector3& dir);

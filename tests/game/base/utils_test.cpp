@@ -483,14 +483,11 @@ TEST(VectorTest, VectorToStringTruncatesTowardZero) {
 
 TEST(VectorTest, RotatingResultsStayValidForEightCalls) {
     const char* texts[8];
-    Vector3* vectors[8];
     for (int i = 0; i < 8; ++i) {
         texts[i] = G_VectorToString({static_cast<float>(i), 0, 0});
-        vectors[i] = &G_TempVector(static_cast<float>(i), 0, 0);
     }
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(std::string(texts[i]), "(" + std::to_string(i) + " 0 0)");
-        EXPECT_EQ((*vectors[i])[0], static_cast<float>(i));
     }
     G_VectorToString({99, 0, 0});
     EXPECT_STREQ(texts[0], "(99 0 0)");   // the ninth call reuses the first buffer
