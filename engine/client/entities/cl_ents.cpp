@@ -25,6 +25,7 @@ static_assert(CLIENT_MODEL_PARTS <= MAX_MODEL_PARTS);
 
 constexpr const char* kMoneyBagModel = "models/pu_icon/money/money_lg.md2";
 constexpr float kEnergyRamp[6] = {300, 400, 600, 300, 150, 75};
+constexpr int kBannerFrames = 40;   // the waving loop of the banner's flag models
 
 bool ParentalHidden() {
     ViewVars& v = View_Vars();
@@ -36,6 +37,9 @@ int EffectFrame(int effects, int frame, int autoanim) {
     if (effects & EF_ANIM01) return autoanim & 1;
     if (effects & EF_ANIM23) return 2 + (autoanim & 1);
     if (effects & EF_ANIM_ALL) return autoanim;
+    // The cash match's banner waves through the flag models' loop, ten
+    // frames a second, round and round; the frame number stays inside it.
+    if ((effects & EF_ANIM_FAST2) && !(effects & EF_ANIM_FAST)) return (cl.time / 100) % kBannerFrames;
     if (effects & (EF_ANIM_FAST | EF_ANIM_FAST2)) return cl.time / 100;
     return frame;
 }

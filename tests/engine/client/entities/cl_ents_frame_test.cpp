@@ -491,12 +491,19 @@ TEST_F(ClEntsFrameTest, OnlyTheFirstMatchingEffectRowActs) {
 }
 
 TEST_F(ClEntsFrameTest, AnimationEffectsChooseTheFrame) {
-    cl.time = 1000;   // 2-Hz counter 2, fast frame 10
+    // At 1 s: 2-Hz counter 2, fast frame 10. Later the banner (0x10000000)
+    // keeps to its flag models' 40 frames while the other fast animation
+    // counts on.
     const struct {
-        int effects, frame;
-    } cases[] = {{0x400, 0}, {0x800, 2}, {0x1000, 2}, {0x2000, 10}, {0x10000000, 10}, {0, 33}};
+        int time, effects, frame;
+    } cases[] = {{1000, 0x400, 0},          {1000, 0x800, 2},         {1000, 0x1000, 2},
+                 {1000, 0x2000, 10},        {1000, 0x10000000, 10},   {1000, 0, 33},
+                 {3999, 0x10000000, 39},    {4000, 0x10000000, 0},    {10500, 0x10000000, 25},
+                 {3600000, 0x10000000, 0},  {10500, 0x2000, 105}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.effects);
+        SCOPED_TRACE(std::to_string(c.time) + " " + std::to_string(c.effects));
+        cl.frame.server_time = c.time;   // the latest frame: no clamp
+        cl.time = c.time;
         View_ClearScene();
         cl.frame.entity_count = 0;
         EntityState s = Simple(2);
