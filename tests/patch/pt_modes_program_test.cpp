@@ -4,6 +4,11 @@
 // configuration keeps it. Without the library there is no vid_size at all.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/layout.h"
@@ -54,6 +59,44 @@ TEST(PtModesProgram, VidSizeIsCheckedAppliedAndSaved) {
             EXPECT_EQ(Count(r.log, "Init"), 1u) << r.log;
             EXPECT_EQ(config.find("vid_size"), std::string::npos) << config;
         }
+    }
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A first start (no configuration, no size on the command line) draws the
+// sample level at the size the README tells a new player: the library's
+// first size, or the engine's first mode without it.
+TEST(PtModesProgram, TheFirstStartOpensTheWindowTheReadmeNames) {
+    const std::string readme = ReadFile(std::filesystem::path(BV_SOURCE_DIR) / "README.md");
+    const struct {
+        PatchMode mode;
+        const char* readme_words;
+        const char* view;   // the first scene's view rectangle
+    } cases[] = {
+        {PatchMode::With, "opens a 1024 x 768 window", "RenderScene 0 0 1024 768 "},
+        {PatchMode::Without, "without the library opens a 1280 x 720 window", "RenderScene 0 0 1280 720 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readme_words);
+        EXPECT_NE(readme.find(c.readme_words), std::string::npos) << "the README does not say it";
+        ScratchBase base;
+        PlaceProgram(base.root, c.mode);
+        PlaceGameLibrary(base);
+        const std::filesystem::path log = base.root / "ref.log";
+        setenv("REF_NULL_LOG", log.c_str(), 1);
+        const ProgramResult r = RunProgramUntil(base.root, {"+set", "vid_ref", "null"}, log, "RenderScene ", 120);
+        unsetenv("REF_NULL_LOG");
+        const std::string drawn = ReadFile(log);
+        const size_t first = drawn.find("RenderScene ");
+        ASSERT_NE(first, std::string::npos) << "the level was not drawn\n" << r.output;
+        EXPECT_EQ(drawn.compare(first, std::string(c.view).size(), c.view), 0)
+            << drawn.substr(first, drawn.find('\n', first) - first);
     }
 }
 
