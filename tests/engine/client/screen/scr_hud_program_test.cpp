@@ -104,4 +104,41 @@ TEST(HudProgram, TheSampleLevelDrawsTheStatusBarAndScrHudZeroHidesIt) {
     }
 }
 
+// The deathmatch scoreboard's leader portrait on a 1280 x 720 screen: the
+// engine's view is the left two thirds of the screen, full height, 40 degrees
+// across; the patch library's is half the width plus 40 plus 0.16 of the
+// height across, full height, 45 degrees high (its figure drawn half
+// transparent). Both stand at the screen's top left corner.
+TEST(HudProgram, TheScoreboardPortraitTakesTheRectangleOfItsLayout) {
+    const struct {
+        PatchMode mode;
+        const char* view;   // the start of the portrait's scene line
+        const char* fov_y;  // ... and its vertical field of view
+        const char* flags;  // the figure's render flags (32: translucent)
+    } cases[] = {
+        {PatchMode::Without, "RenderScene 0 0 853 720 fov 40 ", "", " flags 0 "},
+        {PatchMode::With, "RenderScene 0 0 795 720 fov ", " 45 ents ", " flags 32 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        ScratchBase base;
+        PlaceProgram(base.root, c.mode);
+        base.Write("main/score.cfg", "bind F9 score\nbind F10 quit\nmap sample\n");
+        const std::string keys = std::string("until ref.log RenderScene \nframes 20\npress F9\n") + "until ref.log " +
+                                 c.view + "\nframes 5\npress F10\n";
+        const KeyRun r = RunWithKeys(base, keys, {"+set", "deathmatch", "1", "+exec", "score.cfg"});
+        EXPECT_EQ(r.result.status, 0) << r.result.output;
+        const size_t at = r.log.find(c.view);
+        ASSERT_NE(at, std::string::npos) << "no portrait of that size";
+        const std::string line = r.log.substr(at, r.log.find('\n', at) - at);
+        EXPECT_NE(line.find(c.fov_y), std::string::npos) << line;
+        // The figure is in the portrait's own scene (before the next one).
+        const size_t next = r.log.find("RenderScene ", at + 1);
+        const size_t body = r.log.find("players/male_thug/body.mdx frame ", at);
+        ASSERT_TRUE(body != std::string::npos && body < next) << r.log.substr(at, 400);
+        const std::string body_line = r.log.substr(body, r.log.find('\n', body) - body);
+        EXPECT_NE(body_line.find(c.flags), std::string::npos) << body_line;
+    }
+}
+
 }  // namespace
