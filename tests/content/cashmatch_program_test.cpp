@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -138,6 +139,35 @@ TEST_F(CashMatchProgram, PlayersJoinByTurnsAndHearOfADepositAndATheft) {
         EXPECT_FALSE(c->Disconnected()) << c->Name();
         EXPECT_EQ(c->AllPrints().find("killed himself"), std::string::npos) << c->AllPrints();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The banners over the safes wave through their flag model's 40 frames and
+// start again: past the loop's last frame comes its first, never a frame the
+// model lacks (which the renderer would warn of and not draw).
+TEST(CashMatchBanners, WaveThroughTheFlagModelsFramesRoundAndRound) {
+    ScratchBase base;
+    base.Write("main/banner.cfg", "bind F10 quit\nmap cashmatch\n");
+    const KeyRun r = RunWithKeys(base, "until ref.log /flag/flag1.md2 frame 39 \nframes 20\npress F10\n",
+                                 {"+set", "deathmatch", "1", "+set", "teamplay", "1", "+exec", "banner.cfg"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    int highest = -1;
+    bool again = false;   // a frame below 39 after the first 39
+    bool seen_last = false;
+    for (size_t at = r.log.find("/flag/flag"); at != std::string::npos; at = r.log.find("/flag/flag", at + 1)) {
+        // "/flag/flagN.md2 frame F": a drawn banner (not a load line).
+        if (r.log.compare(at + 11, 11, ".md2 frame ") != 0) continue;
+        const int f = std::atoi(r.log.c_str() + at + 22);
+        highest = std::max(highest, f);
+        if (f == 39) seen_last = true;
+        if (seen_last && f < 39) again = true;
+    }
+    ASSERT_TRUE(seen_last) << "the banners never reached their last frame";
+    EXPECT_LT(highest, 40);
+    EXPECT_TRUE(again) << "the banners stopped after their last frame";
 }
 
 }  // namespace
