@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/player/player_local.h"
 #include "game/services/nav_services.h"
 #include "game/services/player_services.h"
+#include "support/text_fixture.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -178,9 +180,16 @@ TEST_F(PlayerThinkTest, RouteBuilderLoadReachesTheClientOnlyWithRouteDebugging) 
         const char* nav_debug;
         bool shown;
     };
+    // The level's nodes are saved when it ends: into a scratch folder.
+    const std::filesystem::path base = TextFixture_NewBase("route_load");
     for (const Case c : {Case{"0", false}, Case{"1", true}}) {
         // A budget that reaches past the room's own nodes in one step.
-        Edict* ent = EnterBoxRoom({{"nav_dynamic", "1"}, {"nav_optimize", "100000"}, {"nav_debug", c.nav_debug}});
+        Edict* ent = EnterBoxRoom({{"basedir", base.c_str()},
+                                   {"cddir", ""},
+                                   {"game", ""},
+                                   {"nav_dynamic", "1"},
+                                   {"nav_optimize", "100000"},
+                                   {"nav_debug", c.nav_debug}});
         Settle(ent);
         NAV_ResetOptimizer();
         AddUnroutedNodes(9);
@@ -197,6 +206,8 @@ TEST_F(PlayerThinkTest, RouteBuilderLoadReachesTheClientOnlyWithRouteDebugging) 
             EXPECT_EQ(ent->client->route_load, 0.0f) << c.nav_debug;
         }
     }
+    Restart({});
+    std::filesystem::remove_all(base);
 }
 
 TEST_F(PlayerThinkTest, WalkingIntoATriggerTouchesIt) {
