@@ -3,6 +3,7 @@
 // helper program. Everything here is plain POSIX.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- Clock ----------------------------------------------------------------
@@ -68,6 +69,9 @@ enum FIND_ATTR : unsigned {
 constexpr int SYS_FIND_PATH = 128;
 
 void Sys_MakeDirectory(const char* path);
+// Copies a path up to its last "/" (empty when it has none), at most
+// size - 1 characters, always terminated (size > 0).
+void Path_Directory(const char* in, char* out, size_t size);
 // Starts a search over a pattern such as "dir/*.cfg"; returns the first
 // matching path ("dir/name") or nullptr. A second begin without an end is
 // fatal. Results that would not fit 128 bytes are skipped.

@@ -49,6 +49,15 @@ const char* NextMatch(unsigned required, unsigned forbidden) {
 
 void Sys_MakeDirectory(const char* path) { mkdir(path, 0777); }
 
+void Path_Directory(const char* in, char* out, size_t size) {
+    if (!out || size == 0) return;
+    const char* slash = strrchr(in, '/');
+    const size_t length = slash ? static_cast<size_t>(slash - in) : 0;
+    const size_t copied = length < size ? length : size - 1;
+    memcpy(out, in, copied);
+    out[copied] = 0;
+}
+
 int Sys_FindAttributesMatch(unsigned found, unsigned required, unsigned forbidden) {
     constexpr unsigned bits[] = {FIND_READ_ONLY, FIND_HIDDEN, FIND_SYSTEM, FIND_DIRECTORY, FIND_ARCHIVE};
     for (unsigned b : bits)
@@ -60,14 +69,15 @@ int Sys_FindAttributesMatch(unsigned found, unsigned required, unsigned forbidde
 
 const char* Sys_BeginFind(const char* pattern, unsigned required, unsigned forbidden) {
     if (g_find.dir) Sys_Fatal("Sys_BeginFind without close");
+    char directory[SYS_FIND_PATH];
+    Path_Directory(pattern, directory, sizeof(directory));
+    const size_t directory_length = strlen(directory);
     const char* slash = strrchr(pattern, '/');
-    if (slash) {
-        g_find.directory.assign(pattern, static_cast<size_t>(slash - pattern));
-        g_find.name_pattern = slash + 1;
-    } else {
-        g_find.directory.clear();
-        g_find.name_pattern = pattern;
-    }
+    // A directory that does not fit could only give results too long to
+    // return: nothing is found, and a cut directory is never searched.
+    if (slash && static_cast<size_t>(slash - pattern) != directory_length) return nullptr;
+    g_find.directory = directory;
+    g_find.name_pattern = slash ? slash + 1 : pattern;
     // "*.*" means every entry, as on the platform this layer stands in for.
     if (g_find.name_pattern == "*.*") g_find.name_pattern = "*";
     g_find.dir = opendir(g_find.directory.empty() ? "." : g_find.directory.c_str());

@@ -5,7 +5,6 @@
 
 #include "shared/collision_records.h"   // MapPlane
 
-#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -449,86 +448,6 @@ void Str_Copy(char* dest, const char* src, size_t size) {
     }
     dest[i] = 0;
 }
-
-void Path_StripExtension(const char* in, char* out, size_t size) {
-    if (!out || size == 0) {
-        return;
-    }
-    size_t i = 0;
-    for (; in[i] && in[i] != '.' && i + 1 < size; i++) {
-        out[i] = in[i];
-    }
-    out[i] = 0;
-}
-
-void Path_Directory(const char* in, char* out, size_t size) {
-    if (!out || size == 0) {
-        return;
-    }
-    const char* slash = std::strrchr(in, '/');
-    const size_t length = slash ? static_cast<size_t>(slash - in) : 0;
-    const size_t copied = length < size ? length : size - 1;
-    std::memcpy(out, in, copied);
-    out[copied] = 0;
-}
-
-namespace {
-volatile int touched_total = 0;
-}
-
-void Com_TouchPages(const uint8_t* buffer, int size) {
-    int sum = 0;
-    for (int i = size - 1; i > 0; i -= 4096) {
-        sum += buffer[i];
-    }
-    touched_total = touched_total + sum;
-}
-
-// ---- Byte order ------------------------------------------------------------------
-
-namespace {
-
-int16_t ShortSwap(int16_t v) {
-    return static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(v)));
-}
-int16_t ShortSame(int16_t v) { return v; }
-int32_t LongSwap(int32_t v) {
-    return static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(v)));
-}
-int32_t LongSame(int32_t v) { return v; }
-float FloatSwap(float v) {
-    return std::bit_cast<float>(__builtin_bswap32(std::bit_cast<uint32_t>(v)));
-}
-float FloatSame(float v) { return v; }
-
-struct OrderTable {
-    int16_t (*short_big)(int16_t);
-    int16_t (*short_little)(int16_t);
-    int32_t (*long_big)(int32_t);
-    int32_t (*long_little)(int32_t);
-    float (*float_big)(float);
-    float (*float_little)(float);
-};
-
-constexpr OrderTable kLittleHost = {ShortSwap, ShortSame, LongSwap, LongSame, FloatSwap, FloatSame};
-constexpr OrderTable kBigHost = {ShortSame, ShortSwap, LongSame, LongSwap, FloatSame, FloatSwap};
-
-// Chosen for the build's processor at load time, so a module that never
-// runs Order_Init (the game library) gets the right routines too.
-OrderTable order = std::endian::native == std::endian::little ? kLittleHost : kBigHost;
-
-}  // namespace
-
-void Order_Init() {
-    order = std::endian::native == std::endian::little ? kLittleHost : kBigHost;
-}
-
-int16_t Order_ShortFromBig(int16_t v) { return order.short_big(v); }
-int16_t Order_ShortFromLittle(int16_t v) { return order.short_little(v); }
-int32_t Order_LongFromBig(int32_t v) { return order.long_big(v); }
-int32_t Order_LongFromLittle(int32_t v) { return order.long_little(v); }
-float Order_FloatFromBig(float v) { return order.float_big(v); }
-float Order_FloatFromLittle(float v) { return order.float_little(v); }
 
 // ---- Random ------------------------------------------------------------------------
 

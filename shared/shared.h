@@ -61,25 +61,8 @@ int Str_ICompare(const char* a, const char* b);
 int Str_ICompareLen(const char* a, const char* b, int n);
 int Str_ICompareFull(const char* a, const char* b);
 void Str_ToLower(char* s);
-// Path helpers write at most size - 1 characters and always terminate.
-void Path_StripExtension(const char* in, char* out, size_t size);
-void Path_Directory(const char* in, char* out, size_t size);
-template <size_t N>
-void Path_StripExtension(const char* in, char (&out)[N]) { Path_StripExtension(in, out, N); }
-template <size_t N>
-void Path_Directory(const char* in, char (&out)[N]) { Path_Directory(in, out, N); }
-void Com_TouchPages(const uint8_t* buffer, int size);
 // Bounded copy that always terminates (size > 0).
 void Str_Copy(char* dest, const char* src, size_t size);
-
-// Byte order.
-void Order_Init();
-int16_t Order_ShortFromBig(int16_t v);
-int16_t Order_ShortFromLittle(int16_t v);
-int32_t Order_LongFromBig(int32_t v);
-int32_t Order_LongFromLittle(int32_t v);
-float Order_FloatFromBig(float v);
-float Order_FloatFromLittle(float v);
 
 // Random: one seedable 15-bit source per module copy.
 void Com_SeedRandom(uint32_t seed);

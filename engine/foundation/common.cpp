@@ -174,7 +174,6 @@ void Com_Init(int argc, char** argv) {
     try {
         Z_Init();
         Com_StoreArgs(argc, argv);
-        Order_Init();
         Shared_SetPrint(SharedPrint);
 
         Cbuf_Create();

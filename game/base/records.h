@@ -628,7 +628,7 @@ struct GameClient {
     int32_t reserved_4700[19];
     float respawn_time;
     int32_t flashlight;
-    int32_t reserved_4784;
+    float route_load;           // the route builder's load (0..1), shown with nav_debug
     float jetpack_power;
     int32_t jetpack_warned;
     int32_t reserved_4796[3];

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* MESSAGES_FILE = "messages.txt";
-constexpr int DEV_PRINT_CHARS = 1024;
 constexpr size_t MAX_ITEM_CAPTURE = 256;
 
 struct MessagePair {
@@ -96,47 +95,6 @@ void ParseMessages(char* text) {
     }
 }
 
-// The whole-text match over views: each literal run between wildcards is
-// taken at its earliest occurrence, the last one at the end of the text.
-// This gives the captures of trying the shortest capture first at every
-// wildcard (a later occurrence never lets the rest match where the earliest
-// does not, as the next wildcard absorbs the difference), in linear passes.
-bool MatchView(std::string_view pattern, std::string_view text, const char** starts, int* lengths, int depth) {
-    size_t wildcard = pattern.find(TRANS_WILDCARD);
-    if (wildcard == std::string_view::npos) {
-        return pattern == text;
-    }
-    if (text.substr(0, wildcard) != pattern.substr(0, wildcard)) {
-        return false;
-    }
-    size_t at = wildcard;
-    pattern.remove_prefix(wildcard + 1);
-    for (;;) {
-        if (depth >= TRANS_MAX_CAPTURES) {
-            return false;
-        }
-        wildcard = pattern.find(TRANS_WILDCARD);
-        const std::string_view literal = pattern.substr(0, wildcard);
-        if (wildcard == std::string_view::npos) {
-            if (text.size() < at + literal.size() || text.substr(text.size() - literal.size()) != literal) {
-                return false;
-            }
-            starts[depth] = text.data() + at;
-            lengths[depth] = static_cast<int>(text.size() - literal.size() - at);
-            return true;
-        }
-        const size_t found = text.find(literal, at);
-        if (found == std::string_view::npos) {
-            return false;
-        }
-        starts[depth] = text.data() + at;
-        lengths[depth] = static_cast<int>(found - at);
-        ++depth;
-        at = found + literal.size();
-        pattern.remove_prefix(wildcard + 1);
-    }
-}
-
 int CountWildcards(const char* pattern) {
     int n = 0;
     for (const char* p = pattern; *p; ++p) {
@@ -202,8 +160,45 @@ int Trans_PairCount() {
     return table.count;
 }
 
-bool Trans_MatchPattern(const char* pattern, const char* text, const char** starts, int* lengths, int depth) {
-    return MatchView(pattern, text, starts, lengths, depth);
+// The whole-text match over views: each literal run between wildcards is
+// taken at its earliest occurrence, the last one at the end of the text.
+// This gives the captures of trying the shortest capture first at every
+// wildcard (a later occurrence never lets the rest match where the earliest
+// does not, as the next wildcard absorbs the difference), in linear passes.
+bool Trans_MatchPattern(std::string_view pattern, std::string_view text, const char** starts, int* lengths, int depth) {
+    size_t wildcard = pattern.find(TRANS_WILDCARD);
+    if (wildcard == std::string_view::npos) {
+        return pattern == text;
+    }
+    if (text.substr(0, wildcard) != pattern.substr(0, wildcard)) {
+        return false;
+    }
+    size_t at = wildcard;
+    pattern.remove_prefix(wildcard + 1);
+    for (;;) {
+        if (depth >= TRANS_MAX_CAPTURES) {
+            return false;
+        }
+        wildcard = pattern.find(TRANS_WILDCARD);
+        const std::string_view literal = pattern.substr(0, wildcard);
+        if (wildcard == std::string_view::npos) {
+            if (text.size() < at + literal.size() || text.substr(text.size() - literal.size()) != literal) {
+                return false;
+            }
+            starts[depth] = text.data() + at;
+            lengths[depth] = static_cast<int>(text.size() - literal.size() - at);
+            return true;
+        }
+        const size_t found = text.find(literal, at);
+        if (found == std::string_view::npos) {
+            return false;
+        }
+        starts[depth] = text.data() + at;
+        lengths[depth] = static_cast<int>(found - at);
+        ++depth;
+        at = found + literal.size();
+        pattern.remove_prefix(wildcard + 1);
+    }
 }
 
 const char* Trans_Translate(const char* text, char* out, size_t out_size) {
@@ -227,7 +222,7 @@ const char* Trans_Translate(const char* text, char* out, size_t out_size) {
     int lengths[TRANS_MAX_CAPTURES] = {};
     const MessagePair* match = nullptr;
     for (int i = 0; i < table.count && !match; ++i) {
-        if (MatchView(table.pairs[i].source, core, starts, lengths, 0)) {
+        if (Trans_MatchPattern(table.pairs[i].source, core, starts, lengths, 0)) {
             match = &table.pairs[i];
         }
     }
@@ -295,11 +290,3 @@ void Trans_CentrePrint(Edict* ent, const char* fmt, ...) {
     g_engine_raw.center_print(ent, "%s", Trans_Translate(text, translated, sizeof(translated)));
 }
 
-void G_DevPrintf(const char* fmt, ...) {
-    char text[DEV_PRINT_CHARS];
-    va_list ap;
-    va_start(ap, fmt);
-    Format(text, sizeof(text), fmt, ap);
-    va_end(ap);
-    g_engine.debug_print("%s", text);
-}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "game/base/records.h"
 #include "game/base/limits.h"
@@ -12,8 +13,6 @@ void Trans_BroadcastPrint(int level, const char* fmt, ...) __attribute__((format
 void Trans_DevPrint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Trans_ClientPrint(Edict* ent, int level, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void Trans_CentrePrint(Edict* ent, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// Formats into 1024 characters and prints through the translating debug_print.
-void G_DevPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // (Re)loads the pairs of messages.txt; at every world spawn.
 void Trans_LoadMessages();
@@ -25,7 +24,7 @@ const char* Trans_Translate(const char* text, char* out, size_t out_size);
 // Matches `pattern` (byte 1 = wildcard) against the whole of `text`, the
 // wildcards from `depth` on taking the shortest captures that let the rest
 // match. Captures land in `starts`/`lengths` (TRANS_MAX_CAPTURES entries).
-bool Trans_MatchPattern(const char* pattern, const char* text, const char** starts, int* lengths, int depth);
+bool Trans_MatchPattern(std::string_view pattern, std::string_view text, const char** starts, int* lengths, int depth);
 // Number of pairs held, for tests.
 int Trans_PairCount();
 

@@ -26,7 +26,6 @@ struct PushedEntry {
 // in each push. A blocked push restores them all.
 std::array<PushedEntry, MAX_EDICTS> pushed;
 int pushed_count;
-bool team_push_running;     // Phys_Pusher collects the whole team's moves
 
 constexpr float GOAL_MARKER_LIFE = 3.0f;
 constexpr int NAV_BOX_STANDING = 0;
@@ -144,10 +143,13 @@ void TouchPushedTriggers(int first) {
     }
 }
 
+}  // namespace
+
 // Moves one pusher; its moves and those of what it carries are appended to
-// the pushed list. On a block the whole list is restored; after a move the
-// triggers are touched by everything this push moved, the last first.
-int PushMove(Edict* pusher, const Vector3& move_in, const Vector3& angular_move, Edict** obstacle) {
+// the pushed list, which Phys_Pusher empties for each team. On a block the
+// whole list is restored; after a move the triggers are touched by everything
+// this push moved, the last first.
+int Phys_PushMove(Edict* pusher, const Vector3& move_in, const Vector3& angular_move, Edict** obstacle) {
     Vector3 move;
     for (int i = 0; i < 3; ++i) {
         move[i] = SnapToEighth(move_in[i]);
@@ -260,6 +262,8 @@ int PushMove(Edict* pusher, const Vector3& move_in, const Vector3& angular_move,
     return 1;
 }
 
+namespace {
+
 bool IsMoving(const Edict* ent) {
     return ent->velocity[0] != 0.0f || ent->velocity[1] != 0.0f || ent->velocity[2] != 0.0f ||
            ent->angular_velocity[0] != 0.0f || ent->angular_velocity[1] != 0.0f ||
@@ -268,26 +272,12 @@ bool IsMoving(const Edict* ent) {
 
 }  // namespace
 
-int Phys_PushMove(Edict* pusher, const Vector3& move, const Vector3& angular_move, Edict** obstacle) {
-    // Alone (outside a team move) a push restores and touches only its own moves.
-    const bool alone = !team_push_running;
-    if (alone) {
-        pushed_count = 0;
-    }
-    const int moved = PushMove(pusher, move, angular_move, obstacle);
-    if (alone) {
-        pushed_count = 0;
-    }
-    return moved;
-}
-
 void Phys_Pusher(Edict* ent) {
     if (ent->flags & FL_TEAMSLAVE) {
         return;   // the team master moves the whole team
     }
 
     pushed_count = 0;
-    team_push_running = true;
     Edict* blocked_part = nullptr;
     Edict* obstacle = nullptr;
     int members = 0;
@@ -299,12 +289,11 @@ void Phys_Pusher(Edict* ent) {
         Vector3 angular_move;
         Vec_Scale(part->velocity, FRAME_TIME, move);
         Vec_Scale(part->angular_velocity, FRAME_TIME, angular_move);
-        if (!PushMove(part, move, angular_move, &obstacle)) {
+        if (!Phys_PushMove(part, move, angular_move, &obstacle)) {
             blocked_part = part;
             break;
         }
     }
-    team_push_running = false;
     pushed_count = 0;
 
     if (blocked_part) {

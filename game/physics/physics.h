@@ -35,8 +35,8 @@ int Phys_FlyMove(Edict* ent, float time, int mask);
 TraceResult Phys_PushEntity(Edict* ent, const Vector3& push);
 // Moves a pusher by `move` and turns it by `angular_move`, carrying what
 // stands on it and pushing what is in its way. 1 when it moved; 0 when it was
-// blocked: then everything it moved is back where it was and *obstacle (when
-// given) names the entity in the way.
+// blocked: then everything moved since Phys_Pusher began the team is back
+// where it was and *obstacle (when given) names the entity in the way.
 int Phys_PushMove(Edict* pusher, const Vector3& move, const Vector3& angular_move, Edict** obstacle = nullptr);
 
 void Phys_None(Edict* ent);

@@ -101,9 +101,6 @@ void Player_RideSounds(Edict* ent, const UserCommand& cmd, const Vector3& veloci
 // Brings the followers kept by the last level change in beside the player.
 void Player_BringFollowers(Edict* player);
 
-// How busy the route builder is (0..1), as the route debugging shows it.
-float Player_RouteLoad();
-
 // The user command's "kill" and "+activate".
 void Player_Kill(Edict* ent);
 void Player_Activate(Edict* ent);

@@ -243,6 +243,9 @@ void FeedRouteNodes(Edict* ent) {
     } else if (route_load > 0.0f) {
         route_load = std::max(route_load - ROUTE_LOAD_STEP, 0.0f);
     }
+    if (Player_IsSet(g_engine.cvar_get("nav_debug", "0", 0))) {
+        ent->client->route_load = route_load;
+    }
 }
 
 // The player's route state for the builder, made on the first frame that
@@ -256,10 +259,6 @@ void StartRouteTrack(Edict* ent) {
 }
 
 }  // namespace
-
-float Player_RouteLoad() {
-    return route_load;
-}
 
 void Player_Think(Edict* ent, UserCommand* cmd) {
     if (!ent || !cmd || !ent->client || !ent->in_use) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "shared/config_strings.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -28,6 +29,8 @@ constexpr float kWestSafe[2] = {-640, 0};
 constexpr float kMiddle[2] = {0, 0};
 constexpr int kStatCash = 16;
 constexpr int kStatHealth = 1;
+constexpr int kStatCarriedBag = 21;   // in a team match: the cash bag carried
+constexpr int kAttackButton = 1;
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
@@ -92,8 +95,9 @@ protected:
     // Every player has printed `text` (announcements go to all).
     bool AllHeard(const std::string& text) {
         const auto heard = [&] {
-            return std::all_of(clients.begin(), clients.end(),
-                               [&](const auto& c) { return c->AllPrints().find(text) != std::string::npos; });
+            return std::all_of(clients.begin(), clients.end(), [&](const auto& c) {
+                return !c || c->AllPrints().find(text) != std::string::npos;
+            });
         };
         for (int t = 0; t < kEventMs && !heard(); t += 50) {
             IdleOthers(nullptr);
@@ -138,6 +142,107 @@ TEST_F(CashMatchProgram, PlayersJoinByTurnsAndHearOfADepositAndATheft) {
     for (auto& c : clients) {
         EXPECT_FALSE(c->Disconnected()) << c->Name();
         EXPECT_EQ(c->AllPrints().find("killed himself"), std::string::npos) << c->AllPrints();
+    }
+}
+
+// Two players: ann banks $100 for Zavodoz, bob steals it and carries the bag;
+// ann shoots him down away from the safe, and the bag he drops is hers as
+// soon as she walks over it (well before its two minutes are up).
+TEST_F(CashMatchProgram, ABagDroppedAtDeathIsTakenAtOnce) {
+    ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "teamplay", "1", "+set", "dmflags", "2",
+                                     "+set", "maxclients", "2", "+set", "cheats", "1", "+set", "developer", "1",
+                                     "+map", "cashmatch"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    const char* names[] = {"ann", "bob"};
+    for (size_t i = 0; i < 2; ++i) {
+        clients[i] = std::make_unique<TestClient>(names[i]);
+        ASSERT_TRUE(clients[i]->Connect(server.Port(), Userinfo(names[i]), kConnectMs))
+            << clients[i]->Error() << "\n" << server.Output();
+        IdleOthers(clients[i].get());
+    }
+    ASSERT_TRUE(AllHeard("bob joined Zorod'u Rude")) << clients[0]->AllPrints();
+    TestClient& ann = *clients[0];
+    TestClient& bob = *clients[1];
+
+    ann.SendString("give cash 100");
+    ASSERT_TRUE(WalkTo(ann, kWestSafe));
+    ASSERT_TRUE(AllHeard("ann deposited $100")) << ann.AllPrints();
+    ASSERT_TRUE(WalkTo(ann, kMiddle));
+    ASSERT_TRUE(WalkTo(bob, kWestSafe));
+    ASSERT_TRUE(AllHeard("bob stole $100 from Zavodoz's safe!")) << bob.AllPrints() << "\n" << server.Output();
+    constexpr float kBobSpot[2] = {-300, 96};
+    constexpr float kAnnSpot[2] = {-80, 96};
+    ASSERT_TRUE(WalkTo(bob, kBobSpot));
+    ASSERT_TRUE(WalkTo(ann, kAnnSpot));
+    ASSERT_GT(bob.LastFrame().ps.stats[kStatCarriedBag], 0) << "bob carries the stolen bag";
+    EXPECT_EQ(ann.LastFrame().ps.stats[kStatCarriedBag], 0);
+
+    // Ann fires at bob's middle until he is down.
+    const int bob_entity = bob.PlayerNumber() + 1;
+    bool down = false;
+    for (int t = 0; t < kEventMs && !down; t += 50) {
+        IdleOthers(&ann);
+        const EntityState* target = ann.Entity(bob_entity);
+        const Vector3 o = PlayerOrigin(ann);
+        const float dx = (target ? target->origin[0] : kBobSpot[0]) - o[0];
+        const float dy = (target ? target->origin[1] : kBobSpot[1]) - o[1];
+        const float dz = (target ? target->origin[2] : 24.0f) - (o[2] + ann.LastFrame().ps.view_offset[2]);
+        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
+        const float pitch = -std::atan2(dz, std::hypot(dx, dy)) * 180.0f / 3.14159265f;
+        UserCommand fire = Still();
+        fire.buttons = static_cast<uint8_t>((t / 50) % 2 ? kAttackButton : 0);   // the pistol fires per press
+        fire.angles[0] = static_cast<int16_t>(static_cast<int>(pitch * 65536.0f / 360.0f) -
+                                              ann.LastFrame().ps.move.angle_offsets[0]);
+        fire.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
+                                              ann.LastFrame().ps.move.angle_offsets[1]);
+        ann.SendMove(fire);
+        ann.Pump(50);
+        down = bob.LastFrame().ps.stats[kStatHealth] <= 0;
+    }
+    ASSERT_TRUE(down) << "bob at " << PlayerOrigin(bob)[0] << " " << PlayerOrigin(bob)[1] << "\n" << server.Output();
+
+    // The bag he dropped, seen near where he fell.
+    const Vector3 fell = PlayerOrigin(bob);
+    const auto bag_near = [&]() -> const EntityState* {
+        for (const EntityState& e : ann.LastFrame().entities) {
+            if (e.model_index <= 0) continue;
+            const std::string& model = ann.ConfigString(CONFIG_MODELS + e.model_index);
+            if (model.rfind("models/pu_icon/money/money_", 0) != 0) continue;
+            if (std::hypot(e.origin[0] - fell[0], e.origin[1] - fell[1]) < 200.0f) return &e;
+        }
+        return nullptr;
+    };
+    // Tossed up and out, it lies still once two looks a second apart agree.
+    float bag_at[2] = {};
+    bool still = false;
+    Vector3 last = {1e9f, 1e9f, 1e9f};
+    for (int t = 0; t < kEventMs && !still; t += 1000) {
+        for (int w = 0; w < 1000; w += 50) {
+            IdleOthers(nullptr);
+            ann.Pump(50);
+        }
+        if (const EntityState* bag = bag_near()) {
+            still = bag->origin[0] == last[0] && bag->origin[1] == last[1] && bag->origin[2] == last[2];
+            last = bag->origin;
+        }
+    }
+    ASSERT_TRUE(still) << "no bag lying near " << fell[0] << " " << fell[1];
+    bag_at[0] = last[0];
+    bag_at[1] = last[1];
+    ASSERT_TRUE(WalkTo(ann, bag_at));
+    bool taken = ann.LastFrame().ps.stats[kStatCarriedBag] > 0;
+    for (int t = 0; t < kEventMs && !taken; t += 50) {
+        IdleOthers(&ann);
+        ann.SendMove(Still());
+        ann.Pump(50);
+        taken = ann.LastFrame().ps.stats[kStatCarriedBag] > 0;
+    }
+    EXPECT_TRUE(taken) << "ann at " << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1] << ", bag at "
+                       << bag_at[0] << " " << bag_at[1];
+    for (auto& c : clients) {
+        if (c) {
+            EXPECT_FALSE(c->Disconnected()) << c->Name();
+        }
     }
 }
 

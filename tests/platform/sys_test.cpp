@@ -134,6 +134,31 @@ TEST_F(SysFind, ResultThatWouldNotFitIsSkipped) {
     const auto found = Find(dir.string() + "/*.cfg", 0, FIND_HIDDEN);
     EXPECT_EQ(found.count(long_name), 0u);
     EXPECT_EQ(found.count("a.cfg"), 1u);
+
+    // A folder whose own path leaves no room for a name finds nothing.
+    std::filesystem::path deep = dir;
+    while (deep.string().size() < SYS_FIND_PATH) deep /= std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+    fclose(fopen((deep / "a.cfg").c_str(), "w"));
+    EXPECT_TRUE(Find(deep.string() + "/*.cfg", 0, 0).empty());
+}
+
+TEST(SysPath, DirectoryPartIsBoundedAndTerminated) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"main/maps/base1.bsp", "main/maps"},
+        {"file.txt", ""},
+        {"/root", ""},
+        {"a_long_folder_name/x", "a_long_folder_n"},   // cut to the 16-byte buffer
+    };
+    for (const Case& c : cases) {
+        char out[16] = "garbage";
+        Path_Directory(c.in, out, sizeof(out));
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
 }
 
 TEST_F(SysFind, SecondBeginWithoutEndIsFatal) {

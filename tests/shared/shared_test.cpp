@@ -309,26 +309,7 @@ TEST(SharedText, ComparisonsAndCase) {
     EXPECT_STREQ(text, "mixed 123 \xC3\x89");
 }
 
-TEST(SharedText, PathsAndBoundedCopies) {
-    char out[16];
-    Path_StripExtension("maps/base1.bsp", out);
-    EXPECT_STREQ(out, "maps/base1");
-    Path_StripExtension("../x.cfg", out);
-    EXPECT_STREQ(out, "");
-    Path_StripExtension("noext", out);
-    EXPECT_STREQ(out, "noext");
-    Path_StripExtension("a_very_long_name_without_dots.txt", out);
-    EXPECT_STREQ(out, "a_very_long_nam");   // bounded by the buffer
-
-    Path_Directory("main/maps/base1.bsp", out);
-    EXPECT_STREQ(out, "main/maps");
-    Path_Directory("file.txt", out);
-    EXPECT_STREQ(out, "");
-    Path_Directory("/root", out);
-    EXPECT_STREQ(out, "");
-    Path_Directory("a_long_folder_name/x", out);
-    EXPECT_STREQ(out, "a_long_folder_n");
-
+TEST(SharedText, BoundedCopies) {
     char three[3];
     Str_Copy(three, "abcdef", sizeof(three));
     EXPECT_STREQ(three, "ab");
@@ -336,28 +317,7 @@ TEST(SharedText, PathsAndBoundedCopies) {
     EXPECT_STREQ(three, "");
 }
 
-TEST(SharedText, TouchPagesReadsWithinTheBuffer) {
-    std::vector<uint8_t> buffer(3 * 4096 + 17, 1);
-    Com_TouchPages(buffer.data(), static_cast<int>(buffer.size()));
-    Com_TouchPages(buffer.data(), 0);
-    Com_TouchPages(buffer.data(), 1);
-}
-
-// ---- Byte order and random --------------------------------------------------------------
-
-TEST(SharedOrder, LittleAndBigEndianConversions) {
-    Order_Init();
-    EXPECT_EQ(Order_ShortFromLittle(0x1234), 0x1234);
-    EXPECT_EQ(Order_ShortFromBig(0x1234), 0x3412);
-    EXPECT_EQ(Order_LongFromLittle(0x12345678), 0x12345678);
-    EXPECT_EQ(static_cast<uint32_t>(Order_LongFromBig(0x12345678)), 0x78563412u);
-    EXPECT_EQ(Order_ShortFromBig(static_cast<int16_t>(0x00FF)), static_cast<int16_t>(0xFF00));
-    EXPECT_EQ(Order_FloatFromLittle(1.5f), 1.5f);
-    const uint8_t big_one[4] = {0x3F, 0x80, 0x00, 0x00};   // 1.0f stored big-endian
-    float raw;
-    std::memcpy(&raw, big_one, 4);
-    EXPECT_EQ(Order_FloatFromBig(raw), 1.0f);
-}
+// ---- Random --------------------------------------------------------------
 
 TEST(SharedRandom, SeededSourceIsRepeatableAndInRange) {
     Com_SeedRandom(1234);

@@ -3,8 +3,12 @@
 // debug path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "game/base/utils.h"
+#include "game/player/player_commands_local.h"
 #include "nav_test_support.h"
 
 namespace {
@@ -190,6 +194,41 @@ TEST_F(NavRouteTest, TheDebugPathIsDrawnHopByHopWithItsLength) {
     }
     EXPECT_EQ(NAV_Debug_DrawPath(player, dest), -1);
     EXPECT_TRUE(Fake().Printed("NAV_Debug_DrawPath: broken link in route\n"));
+}
+
+// nav_showpath marks where the player stands; from a place no route leads
+// back to it, the next frame start says so once and the display goes off,
+// leaving no marker.
+TEST_F(NavRouteTest, ShowPathToAMarkerNoRouteReachesSaysSoOnceAndFreesIt) {
+    Chain();
+    Fake_SetCvar("nav_dynamic", "0");
+    char info[MAX_INFO_STRING] = "\\name\\ann\\skin\\male_thug/001 002 003\\ver\\120";
+    ASSERT_EQ(exports->client_connect(Ent(1), info), 1);
+    exports->client_begin(Ent(1));
+    Edict* player = Ent(1);
+    const auto place = [&](const Vector3& origin) {
+        player->s.origin = origin;
+        player->velocity = {};
+        g_engine.link_entity(player);
+    };
+    place({1700, 0, 24.125f});   // beyond the lava trench
+    Fake().args = {"nav_showpath"};
+    exports->client_command(player);
+    ASSERT_TRUE(Player_RouteDebugOn());
+    ASSERT_NE(G_FindByField(nullptr, &Edict::classname, "nav_debug_dest"), nullptr);
+
+    place({500, -100, 24.125f});   // on the chain, across the trench
+    Fake().dev_prints.clear();
+    Fake().client_prints.clear();
+    RunFrames(5);
+    const auto said = std::count(Fake().dev_prints.begin(), Fake().dev_prints.end(),
+                                 std::string("NAV_Debug_DrawPath: No path to destination\n"));
+    EXPECT_EQ(said, 1);
+    EXPECT_FALSE(Player_RouteDebugOn());
+    EXPECT_EQ(G_FindByField(nullptr, &Edict::classname, "nav_debug_dest"), nullptr) << "no marker left behind";
+    for (const auto& p : Fake().client_prints) {
+        EXPECT_EQ(p.second.find("Path distance"), std::string::npos) << p.second;
+    }
 }
 
 }  // namespace

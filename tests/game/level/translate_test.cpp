@@ -113,8 +113,7 @@ TEST_F(TranslateTest, WrappersTranslateAllButChat) {
     g_engine.client_print(player, PRINT_LEVEL_CHAT, "%s entered the game", "Bob");
     g_engine.center_print(player, "%s entered the game", "Cy");
     g_engine.debug_print("%s entered the game", "Di");
-    G_DevPrintf("%s entered the game", "Ed");
-    G_DevPrintf("%s", "%s %n %x");   // a format in the text stays text
+    g_engine.debug_print("%s", "%s %n %x");   // a format in the text stays text
     ASSERT_EQ(Fake().broadcasts.size(), 2u);
     EXPECT_EQ(Fake().broadcasts[0], "Ann ha entrado\n");
     EXPECT_EQ(Fake().broadcasts[1], "Ann entered the game\n");
@@ -123,10 +122,9 @@ TEST_F(TranslateTest, WrappersTranslateAllButChat) {
     EXPECT_EQ(Fake().client_prints[1].second, "Bob entered the game");
     ASSERT_EQ(Fake().center_prints.size(), 1u);
     EXPECT_EQ(Fake().center_prints[0].second, "Cy ha entrado");
-    ASSERT_EQ(Fake().dev_prints.size(), 3u);
+    ASSERT_EQ(Fake().dev_prints.size(), 2u);
     EXPECT_EQ(Fake().dev_prints[0], "Di ha entrado");
-    EXPECT_EQ(Fake().dev_prints[1], "Ed ha entrado");
-    EXPECT_EQ(Fake().dev_prints[2], "%s %n %x");
+    EXPECT_EQ(Fake().dev_prints[1], "%s %n %x");
 }
 
 TEST_F(TranslateTest, LongResultIsCut) {

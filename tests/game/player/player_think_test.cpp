@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "game/base/utils.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_local.h"
+#include "game/services/nav_services.h"
 #include "game/services/player_services.h"
+#include "support/text_fixture.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -147,6 +150,64 @@ TEST_F(PlayerThinkTest, JumpFromTheGroundMakesASoundFallingOffDoesNot) {
     EXPECT_TRUE(name == "*jump1.wav" || name == "*jump2.wav" || name == "*jump3.wav") << name;
     Step(ent, Command(0, 0, 200));   // already in the air: no second sound
     EXPECT_EQ(Fake().sounds.size(), 1u);
+}
+
+// A set of nodes that all see each other but know no routes: the tidying
+// step finds a route for every pair, so the builder counts as busy.
+void AddUnroutedNodes(int count) {
+    NavNodeSet* set = level.node_set;
+    ASSERT_NE(set, nullptr);
+    const int first = set->count;
+    for (int n = 0; n < count; ++n) {
+        auto* node = static_cast<NavNode*>(g_engine.tag_alloc(sizeof(NavNode), ZONE_TAG_GAME));
+        node->index = set->count;
+        node->origin = {-96.0f + 24.0f * static_cast<float>(n), 96.0f, 24.0f};
+        node->paired = -1;
+        for (int16_t& v : node->visible) v = -1;
+        for (NavRoute& r : node->routes) r = {-1, 0};
+        set->nodes[set->count++] = node;
+        NAV_GridInsert(set, node);
+    }
+    for (int a = first; a < set->count; ++a) {
+        for (int b = first; b < set->count; ++b) {
+            if (a != b) set->nodes[a]->visible[set->nodes[a]->visible_count++] = static_cast<int16_t>(b);
+        }
+    }
+}
+
+TEST_F(PlayerThinkTest, RouteBuilderLoadReachesTheClientOnlyWithRouteDebugging) {
+    struct Case {
+        const char* nav_debug;
+        bool shown;
+    };
+    // The level's nodes are saved when it ends: into a scratch folder.
+    const std::filesystem::path base = TextFixture_NewBase("route_load");
+    for (const Case c : {Case{"0", false}, Case{"1", true}}) {
+        // A budget that reaches past the room's own nodes in one step.
+        Edict* ent = EnterBoxRoom({{"basedir", base.c_str()},
+                                   {"cddir", ""},
+                                   {"game", ""},
+                                   {"nav_dynamic", "1"},
+                                   {"nav_optimize", "100000"},
+                                   {"nav_debug", c.nav_debug}});
+        Settle(ent);
+        NAV_ResetOptimizer();
+        AddUnroutedNodes(9);
+        // A first pass mends the room's own routes (no new routes while the
+        // set changes); after a quiet spell the next one finds the new ones.
+        level.time += 10.0f;
+        NAV_OptimizeStep(level.node_set);
+        level.time += 10.0f;
+        Step(ent, Command(0));
+        if (c.shown) {
+            EXPECT_GT(ent->client->route_load, 0.0f) << c.nav_debug;
+            EXPECT_LE(ent->client->route_load, 1.0f) << c.nav_debug;
+        } else {
+            EXPECT_EQ(ent->client->route_load, 0.0f) << c.nav_debug;
+        }
+    }
+    Restart({});
+    std::filesystem::remove_all(base);
 }
 
 TEST_F(PlayerThinkTest, WalkingIntoATriggerTouchesIt) {
