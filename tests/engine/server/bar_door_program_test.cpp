@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "shared/config_strings.h"
 #include "support/program.h"
@@ -120,17 +122,25 @@ TEST(BarDoorProgram, TheLockedBarDoorRattlesAndTheJournalShowsTheGamesTexts) {
     EXPECT_NE(layout.find("I came to in an alley in\n"), std::string::npos) << layout;
 }
 
-// The talk key on the door man in the running game: he greets, names the
-// cover charge, takes the ten of the player's yes, and the door he kept
-// locked rises to the use key.
-TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
+namespace {
+
+// The bar test level on a co-operative server, with ann in it standing on
+// the cash roll until its ten are hers.
+struct BarLevel {
     ScratchBase base;
+    std::unique_ptr<ServerProcess> server;
+    TestClient ann{"ann"};
+};
+
+void StartBarLevel(BarLevel& bar) {
     ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built: " << kLibrary;
-    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    fs::create_symlink(kLibrary, base.root / "playrules.so");
-    ServerProcess server(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "bar_test"});
+    ASSERT_TRUE(fs::exists(bar.base.Main() / "pak0.pak")) << "the sample game is not built";
+    fs::create_symlink(kLibrary, bar.base.root / "playrules.so");
+    bar.server = std::make_unique<ServerProcess>(
+        bar.base.root, std::vector<std::string>{"+set", "coop", "1", "+set", "maxclients", "2", "+map", "bar_test"});
+    ServerProcess& server = *bar.server;
+    TestClient& ann = bar.ann;
     ASSERT_TRUE(server.Ready()) << server.Output();
-    TestClient ann("ann");
     ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
     ASSERT_TRUE(ann.PumpUntil([&] { return ann.Spawned(); }, kTimeoutMs)) << server.Output();
     ASSERT_TRUE(ann.PumpUntil(
@@ -139,6 +149,19 @@ TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
             return ann.LastFrame().ps.stats[16] >= 10;
         },
         kTimeoutMs));
+}
+
+}  // namespace
+
+// The talk key on the door man in the running game: he greets, names the
+// cover charge, takes the ten of the player's yes, and the door he kept
+// locked rises to the use key.
+TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
+    BarLevel bar;
+    StartBarLevel(bar);
+    if (::testing::Test::HasFatalFailure()) return;
+    ServerProcess& server = *bar.server;
+    TestClient& ann = bar.ann;
 
     // Standing on the roll pays it once: the ten he holds are the roll's.
     EXPECT_EQ(ann.LastFrame().ps.stats[16], 10);
@@ -189,21 +212,11 @@ TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
 // answered with the cover charge within 2.5 s of the player's own line
 // (server frames are 0.1 s).
 TEST(BarDoorProgram, TheDoorManAnswersTheTalkKeyWithinTwoAndAHalfSeconds) {
-    ScratchBase base;
-    ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built: " << kLibrary;
-    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-    fs::create_symlink(kLibrary, base.root / "playrules.so");
-    ServerProcess server(base.root, {"+set", "coop", "1", "+set", "maxclients", "2", "+map", "bar_test"});
-    ASSERT_TRUE(server.Ready()) << server.Output();
-    TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(server.Port(), TestUserinfo("ann"), kTimeoutMs)) << ann.Error() << "\n" << server.Output();
-    ASSERT_TRUE(ann.PumpUntil([&] { return ann.Spawned(); }, kTimeoutMs)) << server.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            Look(ann, 0.0f);
-            return ann.LastFrame().ps.stats[16] >= 10;
-        },
-        kTimeoutMs));
+    BarLevel bar;
+    StartBarLevel(bar);
+    if (::testing::Test::HasFatalFailure()) return;
+    ServerProcess& server = *bar.server;
+    TestClient& ann = bar.ann;
 
     // The welcome, spoken up by himself or drawn out by the key.
     int since_key = 1200;
