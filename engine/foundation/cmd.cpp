@@ -592,10 +592,6 @@ const char* Cmd_ArgsText() {
     return cmd_args;
 }
 
-CMD_SOURCE Cmd_CurrentSource() {
-    return current_source;
-}
-
 void Cmd_ExecuteLine(const char* text) {
     Cmd_ExecuteLineFrom(text, CMD_SOURCE_LOCAL);
 }

@@ -50,9 +50,6 @@ const char* Cmd_ArgsText();
 // Runs one line as local text.
 void Cmd_ExecuteLine(const char* text);
 void Cmd_ExecuteLineFrom(const char* text, CMD_SOURCE source);
-// Source of the line being run (local outside any line); handlers that keep
-// text for later (aliases) record it.
-CMD_SOURCE Cmd_CurrentSource();
 void Cmd_AddCommand(const char* name, CommandHandler handler);
 void Cmd_RemoveCommand(const char* name);
 int Cmd_Exists(const char* name);

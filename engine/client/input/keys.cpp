@@ -473,15 +473,6 @@ void Key_ReleaseAll() {
     }
 }
 
-int Key_WaitForKey() {
-    keys.waiting_key = -1;
-    while (keys.waiting_key == -1) {
-        Sys_PumpMessages();
-        Sys_Sleep(1);
-    }
-    return keys.waiting_key;
-}
-
 // ---- Line editors -------------------------------------------------------------------------
 
 void Key_ConsoleInput(int key) {

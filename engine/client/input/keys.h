@@ -95,7 +95,6 @@ const char* Key_KeyNumberToText(int key);
 int Key_TextToKeyNumber(const char* text);
 void Key_SetBinding(int key, const char* text);
 void Key_SaveBindings(FILE* file);
-int Key_WaitForKey();
 void Key_ConsoleInput(int key);
 void Key_MessageInput(int key);
 // Empties the console input line (the prompt alone).
