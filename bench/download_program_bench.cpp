@@ -38,15 +38,16 @@ fs::path BuildDir() {
     return fs::path(std::string(exe, size_t(n))).parent_path().parent_path();
 }
 
-// A program of the build in its own folder; its output is dropped. The
-// standard input stays open (a dedicated server reads its console there).
+// The program copied into its folder (MakeFolders); its output is dropped.
+// The standard input stays open (a dedicated server reads its console
+// there).
 struct Program {
     pid_t pid = -1;
     int input = -1;
     Program(const fs::path& cwd, const std::vector<std::string>& args) {
         int in[2];
         if (pipe(in) != 0) return;
-        const std::string program = (BuildDir() / "out" / "bramvel").string();
+        const std::string program = (cwd / "bramvel").string();
         pid = fork();
         if (pid == 0) {
             dup2(in[0], 0);
@@ -131,9 +132,15 @@ bool MakeFolders(Folders* f) {
     std::ifstream in(build / "content/pak0/maps/sample.bsp", std::ios::binary);
     std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (map.empty() || !fs::exists(build / "out/playrules.so")) return false;
+    // Each side runs a copy of the program in its own folder with the
+    // system's socket libraries only: the patch library beside the build's
+    // program would move its working folder to the build's.
     for (const fs::path& side : {f->server, f->client}) {
         fs::create_directories(side / "main");
         fs::create_symlink(build / "out/main/pak0.pak", side / "main/pak0.pak");
+        fs::copy_file(build / "out/bramvel", side / "bramvel");
+        fs::create_symlink(build / "out/sys", side / "sys");
+        fs::create_symlink(build / "out/ref_null.so", side / "ref_null.so");
     }
     fs::create_symlink(build / "out/playrules.so", f->server / "playrules.so");
     fs::create_directories(f->server / "dltest/maps");

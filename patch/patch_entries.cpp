@@ -33,10 +33,10 @@ PatchEntry Text(PATCH_SLOT slot, const char* text) {
 
 std::vector<PatchEntry> Build() {
     std::vector<PatchEntry> list;
-    // The two frame switches (fixedtime, the rest between frames) come with
-    // the frame pacing that takes their place; until then the engine keeps
-    // its own.
-    for (PATCH_SLOT flag : {PATCH_SLOT_FLAG_FILES_SKIP_LINKS, PATCH_SLOT_FLAG_SORTED_CVAR_LIST,
+    // The frame pacing owns the frame time: `fixedtime` and the engine's
+    // 1 ms floor and rest between frames give way to it.
+    for (PATCH_SLOT flag : {PATCH_SLOT_FLAG_FRAME_IGNORE_FIXEDTIME, PATCH_SLOT_FLAG_FRAME_NO_MIN_WAIT,
+                            PATCH_SLOT_FLAG_FILES_SKIP_LINKS, PATCH_SLOT_FLAG_SORTED_CVAR_LIST,
                             PATCH_SLOT_FLAG_STARTUP_SPLIT_PLUS})
         list.push_back(Number(flag, PATCH_KIND_FLAG, 1));
     // The registrations that no longer write the configuration file.
@@ -48,7 +48,6 @@ std::vector<PatchEntry> Build() {
     list.push_back(Number(PATCH_SLOT_LIMIT_PARSE_RING_SIZE, PATCH_KIND_LIMIT, 2048));
     list.push_back(Number(PATCH_SLOT_LIMIT_PARSE_TOO_OLD, PATCH_KIND_LIMIT, 1920));
     list.push_back(Number(PATCH_SLOT_LIMIT_CON_TEXT_SIZE, PATCH_KIND_LIMIT, 131072));
-    list.push_back(Number(PATCH_SLOT_LIMIT_DL_RETRY_MS, PATCH_KIND_LIMIT, 1000));
     list.push_back(Number(PATCH_SLOT_LIMIT_FRAME_BYTES, PATCH_KIND_LIMIT, 1392));
     list.push_back(Text(PATCH_SLOT_SVC_NAME_25, "svc_cpacket"));
     list.push_back(Text(PATCH_SLOT_SVC_NAME_26, "svc_xdownload"));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "shared/game_api.h"
 
@@ -119,7 +120,33 @@ void FilterUserinfo(char* info, int size) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kServerDead = 0;
+constexpr int kServerDemo = 4;
+
+// A latched change waits for the next game while a game runs. Without a
+// local server the game folder still may not change under a game the
+// client plays on a remote server (a client still in the level of a local
+// server that was just stopped changes folder at once); while the local
+// server plays a demo to a client that is signing on, latched changes apply
+// at once.
+int LatchWaits(const char* name, int server_state) {
+    const PatchRecord* r = Patch_Engine();
+    const ClientSession* cls = r ? r->state.cls : nullptr;
+    if (!cls) return -1;
+    const bool remote = cls->channel.remote.kind != NETADR_LOOPBACK;
+    if (server_state == kServerDead && name && std::strcmp(name, "game") == 0 && cls->state == CONN_ACTIVE && remote) {
+        return 1;
+    }
+    if (server_state == kServerDemo && cls->state == CONN_CONNECTED) return 0;
+    return -1;
+}
+
+}  // namespace
+
 void Patch_AddGameEntries(std::vector<PatchEntry>* list) {
+    list->push_back(PatchEntry{PATCH_SLOT_GAME_LATCH_WAITS, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&LatchWaits)});
     list->push_back(PatchEntry{PATCH_SLOT_GAME_LEVEL_RUNS_WITHOUT_GAME, PATCH_KIND_HOOK,
                                reinterpret_cast<uintptr_t>(&LevelRunsWithoutGame)});
     list->push_back(

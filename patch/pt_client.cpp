@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/patch_layout.h"
@@ -17,6 +18,7 @@
 #include "patch/pt_input.h"
 #include "patch/pt_modes.h"
 #include "patch/pt_net.h"
+#include "patch/pt_net_local.h"
 #include "patch/pt_pacing.h"
 
 namespace {
@@ -40,13 +42,28 @@ float VarValue(PATCH_VAR which, float fallback) {
     return v ? v->value : fallback;
 }
 
+// The engine variables the wait and the gate read a thousand times a
+// second. A variable keeps its place for the life of the process, so each
+// is looked up by name until it exists and then read in place (the set-up
+// forgets them).
+enum ENGINE_VAR : int { EV_DEDICATED, EV_TIMEDEMO, EV_TIMESCALE, EV_COUNT };
+constexpr const char* kEngineVarNames[EV_COUNT] = {"dedicated", "timedemo", "timescale"};
+ConsoleVariable* g_engine_vars[EV_COUNT] = {};
+
 float EngineValue(const char* name, float fallback) {
     PatchRecord* r = Record();
     const ConsoleVariable* v = r && r->services.Cvar_Find ? r->services.Cvar_Find(name) : nullptr;
     return v ? v->value : fallback;
 }
 
-bool Dedicated() { return EngineValue("dedicated", 0) != 0; }
+float EngineValue(ENGINE_VAR which, float fallback) {
+    ConsoleVariable*& v = g_engine_vars[which];
+    PatchRecord* r = Record();
+    if (!v && r && r->services.Cvar_Find) v = r->services.Cvar_Find(kEngineVarNames[which]);
+    return v ? v->value : fallback;
+}
+
+bool Dedicated() { return EngineValue(EV_DEDICATED, 0) != 0; }
 
 PACING_CONN Conn(const ClientSession& cls) {
     if (cls.state == CONN_ACTIVE) return PACING_ACTIVE;
@@ -88,6 +105,32 @@ void ApplyMouseMode(const PatchServices& s) {
     g_in_mouse_seen = 1.0f;
 }
 
+// The time scale a game runs at: its own text's value alone, and 1 in a
+// game of more than one player.
+void GameTimescale(const PatchServices& s) {
+    ConsoleVariable* ts = s.Cvar_Find ? s.Cvar_Find("timescale") : nullptr;
+    if (!ts || !ts->text) return;
+    const char* max_clients = Pt_Engine().config_string ? Pt_Engine().config_string(CONFIG_MAX_CLIENTS) : "";
+    const bool multiplayer = max_clients && std::atoi(max_clients) >= 2;
+    ts->value = multiplayer ? 1.0f : float(std::atof(ts->text));
+}
+
+// A demo played fast has no vertical sync (it would hold every frame to
+// the display); at normal speed the variable's own setting returns.
+void DemoSwapInterval(const PatchServices& s, float speed) {
+    ConsoleVariable* sync = s.Cvar_Find ? s.Cvar_Find("gl_swapinterval") : nullptr;
+    if (!sync || !sync->text) return;
+    if (speed > 1.0f) {
+        if (sync->value != 0.0f) {
+            sync->value = 0.0f;
+            sync->modified = 1;
+        }
+    } else if (sync->value == 0.0f) {
+        sync->value = float(std::atof(sync->text));
+        if (sync->value != 0.0f) sync->modified = 1;
+    }
+}
+
 int FrameGate(int* acc) {
     PatchRecord* r = Record();
     if (!r || !r->state.cls || !r->services.CL_NetworkFrame) return 0;
@@ -117,11 +160,11 @@ int FrameGate(int* acc) {
     in.window_active = g_window_active;
     in.has_connection = cls.state >= CONN_CONNECTING;
     in.background_erased = g_background_erased;
-    in.timedemo = EngineValue("timedemo", 0) != 0;
+    in.timedemo = EngineValue(EV_TIMEDEMO, 0) != 0;
     in.async = VarValue(PATCH_VAR_CL_ASYNC, 1) != 0;
     in.cl_maxfps = cl_maxfps;
     in.r_maxfps = r_maxfps;
-    in.timescale = EngineValue("timescale", 1);
+    in.timescale = EngineValue(EV_TIMESCALE, 1);
     in.frame_interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
     in.server_demo = Pt_ServerDemo();
     in.demo_speed = Pt_DemoSpeed();
@@ -131,11 +174,16 @@ int FrameGate(int* acc) {
     in.attack_just_pressed = r->state.attack_state && (*r->state.attack_state & 2) != 0;
 
     const PacingDecision d = Pacing_Gate(&g_pacing, in);
+    // An idle game (minimised, no connection) stops its sound output, and
+    // starts it again as soon as the player is back.
+    if ((d.pause_output || d.resume_output) && s.Snd_PauseOutput) s.Snd_PauseOutput(d.pause_output ? 1 : 0);
     if (d.sleep_ms > 0) s.Sys_Sleep(d.sleep_ms);
     if (d.clear_acc) *acc = 0;
     // A demo's wheel command takes effect with the frame that shows it.
     if (d.verdict == PACING_RENDER) {
         Pt_DemoFrame();
+        if (!in.server_demo) GameTimescale(s);
+        DemoSwapInterval(s, in.server_demo ? in.demo_speed : 1.0f);
         // A new update rate goes to a server that offers more than the default.
         ConsoleVariable* rate = Patch_Var(PATCH_VAR_CL_UPDATERATE);
         if (rate && rate->modified && cls.state == CONN_ACTIVE && Pt_Connection().server_max_rate > 10) {
@@ -156,7 +204,7 @@ int LoopWait() {
         g_loop_last = s.Sys_ElapsedMs();
         g_loop_started = true;
     }
-    const float timescale = EngineValue("timescale", 1);
+    const float timescale = EngineValue(EV_TIMESCALE, 1);
     const int step = Pacing_MinStep(timescale);
     const ClientSession* cls = r->state.cls;
     const PACING_CONN conn = cls ? Conn(*cls) : PACING_NOT_CONNECTED;
@@ -164,13 +212,17 @@ int LoopWait() {
     const bool no_wait =
         !dedicated && Pacing_LoopNoWait(VarValue(PATCH_VAR_CL_ASYNC, 1) != 0, VarValue(PATCH_VAR_R_MAXFPS, 120), timescale);
     // Window messages are read by the network frames (their send step), so
-    // the wait itself only sleeps or polls the clock.
+    // the wait itself only sleeps. It sleeps to the very millisecond the
+    // next frame is due, so frames come at the times a loop polling the
+    // clock would give them, without spending the processor on the polling.
+    const bool may_sleep = dedicated || Pacing_LoopMaySleep(g_pacing.sleep_allowed, g_window_active, conn, menu);
     int now = s.Sys_ElapsedMs();
     while (now - g_loop_last < step) {
-        if (dedicated || Pacing_LoopMaySleep(g_pacing.sleep_allowed, g_window_active, conn, menu))
+        if (!may_sleep && no_wait) break;
+        if (s.Sys_SleepUntil)
+            s.Sys_SleepUntil(g_loop_last + step);
+        else
             s.Sys_Sleep(1);
-        else if (no_wait)
-            break;
         now = s.Sys_ElapsedMs();
     }
     const int elapsed = now - g_loop_last;
@@ -323,6 +375,7 @@ void Patch_PacingFigures(int* frames_per_second, int* worst_ms) {
 }
 
 void Patch_ClientSetup(PatchRecord* record) {
+    for (ConsoleVariable*& v : g_engine_vars) v = nullptr;
     g_pacing_started = false;
     g_loop_started = false;
     g_window_active = true;

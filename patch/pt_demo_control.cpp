@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "engine/patch_layout.h"
 #include "patch/patch_entries.h"
@@ -13,6 +14,7 @@
 #include "patch/patch_variables.h"
 #include "patch/pt_client.h"
 #include "patch/pt_net.h"
+#include "patch/pt_pacing.h"
 #include "patch/pt_renderer.h"
 
 namespace {
@@ -57,6 +59,26 @@ void SetTimescale(float value) {
     g_timescale_changed = value != 1.0f;
 }
 
+constexpr const char* kRewindLine = "--- rewind ---";
+
+// Whether the console's newest line holds exactly this text (rewinds one
+// after another say so once).
+bool LastLineReads(const Console* con, const char* text) {
+    if (!con || con->row_width <= 0 || con->row_count <= 0) return false;
+    const int line = con->column > 0 ? con->write_line : con->write_line - 1;
+    if (line < 0) return false;
+    const int row = line % con->row_count;
+    const size_t start = size_t(row) * size_t(con->row_width);
+    if (start + size_t(con->row_width) > con->text.size()) return false;
+    const int length = int(std::strlen(text));
+    if (length > con->row_width) return false;
+    for (int i = 0; i < con->row_width; ++i) {
+        const char c = char(con->text[start + size_t(i)] & 0x7F);
+        if (i < length ? c != text[i] : (c != ' ' && c != 0)) return false;
+    }
+    return true;
+}
+
 // Replays the demo silently from the earliest point a rewind may reach up
 // to the target frame, then leaves the view on the frame it reached.
 void Replay(int target) {
@@ -64,7 +86,7 @@ void Replay(int target) {
     if (!s.SV_DemoSeek || !s.SV_DemoSeek(g_demo.precache_position)) return;
     g_demo.frame_counter = g_demo.precache_frame;
     if (s.S_StopAllSounds) s.S_StopAllSounds();
-    s.Com_Print("--- rewind ---\n");
+    if (!LastLineReads(Record()->state.console, kRewindLine)) s.Com_Print("%s\n", kRewindLine);
     g_demo.silent = true;
     g_demo.effects_freeze = 1;
     for (int i = 0; i < kReplayLimit && g_demo.frame_counter < target; ++i) {
@@ -105,7 +127,11 @@ void NoteVolumeScale() {
 DemoPlayback& Pt_Demo() { return g_demo; }
 
 void Pt_DemoReset() {
+    // The path a map command remembered outlives the connection it starts.
+    char path[DEMO_PATH_SIZE];
+    std::memcpy(path, g_demo.path, sizeof path);
     Demo_Reset(&g_demo);
+    std::memcpy(g_demo.path, path, sizeof path);
     // A demo left at another speed gives the next game its normal time.
     if (g_timescale_changed && Record()) SetTimescale(1.0f);
 }
@@ -250,11 +276,39 @@ void Pt_DemoView(float* angles) {
     g_shown[1] = angles[1];
 }
 
+int Pt_AbsoluteDemo(const char* level, char* file_name, int size) {
+    // Every map or demo start forgets the path of the one before.
+    g_demo.path[0] = 0;
+    if (!level || size <= 0 || !Demo_IsAbsolutePath(level)) return 0;
+    // Only a demo file that is there plays; anything else gets the level
+    // rule's refusal.
+    struct stat info{};
+    if (stat(level, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    const char* name = nullptr;
+    if (!Demo_RememberPath(&g_demo, level, &name) || !name || std::strlen(name) >= size_t(size)) {
+        g_demo.path[0] = 0;
+        return 0;
+    }
+    std::memcpy(file_name, name, std::strlen(name) + 1);
+    return 1;
+}
+
+const char* Pt_DemoOpenPath(const char* level_name) {
+    if (!g_demo.path[0] || !level_name) return nullptr;
+    const char* name = g_demo.path;
+    for (const char* p = g_demo.path; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    return std::strcmp(name, level_name) == 0 ? g_demo.path : nullptr;
+}
+
 void Patch_AddDemoEntries(std::vector<PatchEntry>* list) {
+    list->push_back(Patch_Hook(PATCH_SLOT_GAME_ABSOLUTE_DEMO, &Pt_AbsoluteDemo));
+    list->push_back(Patch_Hook(PATCH_SLOT_GAME_DEMO_OPEN_PATH, &Pt_DemoOpenPath));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_READ_GATE, &Pt_DemoReadGate));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_BLOCK_READ, &Pt_DemoBlockRead));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_END, &Pt_DemoEnd));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_STATUS_LINE, &Pt_StatusLine));
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_STATUS_COLOUR, &Pacing_LineColour));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_QUIET, &Pt_Quiet));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_VIEW, &Pt_DemoView));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_VOLUME_SCALE, &Pt_VolumeScale));

@@ -45,3 +45,9 @@ float Pt_VolumeScale();
 int Pt_DemoMouseButton(int down);
 // The view angles of the frame about to be drawn (free look replaces them).
 void Pt_DemoView(float* angles);
+// A map or demo start's level string: 1 when it is the absolute path of a
+// demo file that exists and is a regular file; the path is remembered and
+// its file name written out. Any other start forgets the remembered path.
+int Pt_AbsoluteDemo(const char* level, char* file_name, int size);
+// The remembered path when the level being opened is its file, else null.
+const char* Pt_DemoOpenPath(const char* level_name);

@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "patch/patch_variables.h"
+#include "patch/pt_console.h"
+#include "patch/pt_console_bind.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
 #include "patch/pt_net_local.h"
@@ -41,6 +44,55 @@ void Reply(const char* word, int value) {
     Pt_Engine().add_command_text(text);
 }
 
+constexpr int kMarkServerError = 0x10000;
+constexpr int kGraphPing = 208;     // palette colours of the net graph's ping sample
+constexpr int kGraphRepeat = 204;   // and of one whose packet came twice
+constexpr int kServerErrorSize = 1024;
+
+bool ContainsNoCase(const char* text, const char* word) {
+    const size_t n = strlen(word);
+    for (const char* p = text; *p; ++p)
+        if (strncasecmp(p, word, n) == 0) return true;
+    return false;
+}
+
+// "error <text>" from the server: the text is shown as an alert and the
+// connection ends; nothing of it runs. When this client's files may be what
+// the server objects to, `redownload` is offered (or run, with
+// cl_redownload).
+bool ServerError(const char* line) {
+    if (strncasecmp(line, "error ", 6) != 0) return false;
+    const char* text = line + 6;
+    char shown[kServerErrorSize];
+    if (text[0] == '"') {
+        ++text;
+        const char* last = strrchr(text, '"');
+        const size_t n = last ? size_t(last - text) : strlen(text);
+        snprintf(shown, sizeof shown, "%.*s", int(n < sizeof shown ? n : sizeof shown - 1), text);
+    } else {
+        snprintf(shown, sizeof shown, "%s", text);
+    }
+    // Control characters would draw as console glyphs or move the cursor.
+    for (char* p = shown; *p; ++p)
+        if (uint8_t(*p) < ' ' && *p != '\t') *p = ' ';
+    Pt_NextPrintKind(CON_KIND_ALERT);
+    Pt_Printf("\n%s\n", shown);
+    int& marks = Pt_DownloadMarks();
+    if ((marks & ~Pt_FetchedPacks()) != 0) {
+        marks |= kMarkServerError;
+        if (ContainsNoCase(shown, "client") || ContainsNoCase(shown, "version") || ContainsNoCase(shown, "download")) {
+            if (Pt_Cvar("cl_redownload") != 0 && Pt_Engine().add_command_text) {
+                Pt_Engine().add_command_text("redownload\n");
+            } else {
+                Pt_NextPrintKind(CON_KIND_ALERT);
+                Pt_Printf("Escribe \"redownload\" para reconectar y volver a descargar los archivos del cliente.\n");
+            }
+        }
+    }
+    if (Pt_Engine().drop_connection) Pt_Engine().drop_connection();
+    return true;
+}
+
 }  // namespace
 
 PtConnection& Pt_Connection() { return g_conn; }
@@ -64,7 +116,15 @@ void Pt_ConnectSuffix(char* out, size_t size) {
 int Pt_FrameInterval() { return g_conn.frame_interval; }
 
 int Pt_ServerLine(const char* line) {
-    if (!line || line[0] != '\x7F' || line[1] != 'p' || line[2] != ' ') return 0;
+    if (!line) return 0;
+    // A rewind's silent replay runs no server text at all.
+    if (Pt_Quiet()) return 1;
+    const bool extension = line[0] == '\x7F' && line[1] == 'p' && line[2] == ' ';
+    // A demo the local server plays carries the recorded server's text:
+    // only its sounds, its update rate and the sign-on's last step run.
+    if (Pt_ServerDemo() && !extension && strncmp(line, "play ", 5) != 0 && strncmp(line, "precache", 8) != 0)
+        return 1;
+    if (!extension) return ServerError(line) ? 1 : 0;
     // Sub-command and up to two numbers; the rest of the line is ignored.
     char words[3][32] = {};
     int count = 0;
@@ -121,6 +181,9 @@ void Pt_UpdateRateChanged(int value) {
 
 int Pt_LatePacket(const SizeBuffer* engine_msg, int reliable, int same_sequence) {
     const PatchMessage* msg = reinterpret_cast<const PatchMessage*>(engine_msg);
+    // A packet that came twice shows in the net graph: its ping sample
+    // turns from the ping colour to the repeat colour.
+    if (same_sequence && Pt_Engine().graph_recolour) Pt_Engine().graph_recolour(kGraphPing, kGraphRepeat);
     if (same_sequence || reliable || !msg) return 0;
     constexpr int kHeader = 8;
     if (msg->read_pos != kHeader || msg->cur_size <= kHeader) return 0;

@@ -98,4 +98,10 @@ void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
     hook(PATCH_SLOT_NET_SEND_RATE, Pt_SendRate);
     hook(PATCH_SLOT_NET_PRECACHE_MODEL, Pt_PrecacheModel);
     hook(PATCH_SLOT_NET_PRECACHE_PLAYER, Pt_PrecachePlayer);
+    for (PATCH_SLOT flag : {PATCH_SLOT_NET_FLAG_CHANGING_SENDS_NOW, PATCH_SLOT_NET_FLAG_RECEIVE_BUFFER_64K,
+                            PATCH_SLOT_NET_FLAG_SEND_ERROR_GOES_ON, PATCH_SLOT_NET_FLAG_RELIABLE_SENT_NUMBER,
+                            PATCH_SLOT_NET_FLAG_SEND_SIGNON_NOW, PATCH_SLOT_NET_FLAG_DEMO_NO_CONNECTIONLESS,
+                            PATCH_SLOT_NET_FLAG_DEMO_IGNORES_RECONNECT, PATCH_SLOT_NET_FLAG_DEMO_RECORD_FILTER,
+                            PATCH_SLOT_NET_FLAG_DEMO_NOT_PREDICTED})
+        list->push_back(PatchEntry{flag, PATCH_KIND_FLAG, 1});
 }

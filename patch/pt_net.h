@@ -69,7 +69,9 @@ PtConnection& Pt_Connection();
 // A connect request is about to go out: the per-connection values return.
 void Pt_ConnectReset();
 void Pt_ConnectSuffix(char* out, size_t size);
-// 1 when the line was an extension line (consumed, never run).
+// One line of server command text: 1 when the library consumed it (an
+// extension line, a server's "error " text, or a line a replayed demo must
+// not run); 0 leaves it to the engine's allow-list.
 int Pt_ServerLine(const char* line);
 int Pt_FrameInterval();
 // cl_updaterate changed in the level: the server hears the new rate.

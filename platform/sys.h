@@ -19,6 +19,10 @@ using SysClockFn = uint32_t (*)();
 void Sys_SetClock(SysClockFn clock);
 uint32_t Sys_RawMilliseconds();
 void Sys_Sleep(int msec);
+// Sleeps until Sys_ElapsedMs reaches the given value, to the microsecond,
+// without polling the clock. Returns at once when it is already there; a
+// replaced clock (tests) gets a plain 1 ms sleep.
+void Sys_SleepUntil(int elapsed_ms);
 
 // ---- Dedicated console ------------------------------------------------------
 // Standard input and output stand in for the dedicated console. On a terminal

@@ -1,5 +1,6 @@
 #include "platform/sys.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace {
@@ -41,5 +42,23 @@ void Sys_Sleep(int msec) {
     if (msec <= 0) return;
     timespec ts{msec / 1000, static_cast<long>(msec % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+void Sys_SleepUntil(int elapsed_ms) {
+    if (g_clock != MonotonicMs || !g_have_base) {
+        Sys_Sleep(1);
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t now_ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    // The elapsed count is the low 32 bits of the clock less the base, so
+    // the distance is taken in that arithmetic.
+    const int32_t ahead = static_cast<int32_t>(g_base + static_cast<uint32_t>(elapsed_ms) - static_cast<uint32_t>(now_ms));
+    if (ahead <= 0) return;
+    const uint64_t wake_ms = now_ms + static_cast<uint64_t>(ahead);
+    timespec wake{static_cast<time_t>(wake_ms / 1000u), static_cast<long>(wake_ms % 1000u) * 1000000L};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
     }
 }

@@ -82,6 +82,10 @@ struct PatchServices {
     // Client pacing, window and input (the client area's hooks).
     void (*CL_NetworkFrame)(int msec);
     void (*Sys_Sleep)(int msec);
+    // Sleeps until the engine's millisecond count reaches the value (no polling).
+    void (*Sys_SleepUntil)(int elapsed_ms);
+    // Stops (1) or restarts (0) the sound output of an idle game.
+    void (*Snd_PauseOutput)(int paused);
     bool (*Sys_SetPriorityClass)(int priority_class, int* nice_value);
     void (*Key_HandleEvent)(int key, int down, uint32_t time);
     void (*Vid_SetTitle)(const char* title);

@@ -65,6 +65,8 @@ struct PatchClientSlots {
     // Mouse motion taken since the last read, fraction and all: the hook
     // smooths it in place and the engine scales it without rounding.
     void (*mouse_motion)(float* dx, float* dy);
+    // Colour of the status line's text after the given number of blanks.
+    void (*status_colour)(int blanks_before, float* rgb);
 
     // ---- Console layout, drawing and editing; window sound ----
     // The engine's services for these hooks.
@@ -127,6 +129,7 @@ struct PatchClientSlots {
     X(CLIENT_DEMO_VIEW, HOOK, client.demo_view, 0, 0)                              \
     X(CLIENT_VOLUME_SCALE, HOOK, client.volume_scale, 0, 0)                        \
     X(CLIENT_MOUSE_MOTION, HOOK, client.mouse_motion, 0, 0)                        \
+    X(CLIENT_STATUS_COLOUR, HOOK, client.status_colour, 0, 0)                          \
     X(CLIENT_CONSOLE_LAYOUT, HOOK, client.console_layout, 0, 0)                    \
     X(CLIENT_CONSOLE_PANEL, HOOK, client.console_panel, 0, 0)                      \
     X(CLIENT_CONSOLE_NOTIFY, HOOK, client.console_notify, 0, 0)                    \

@@ -66,6 +66,11 @@ struct PatchNetServices {
     // Reads the start of a file through the file system (packs too): up to
     // size bytes into out. The file's whole length, or -1 when it is missing.
     int (*read_file)(const char* name, uint8_t* out, int size);
+    // Ends the connection without a message of its own, forgetting the
+    // server's address (a server's error line); does not return.
+    void (*drop_connection)();
+    // The newest net-graph sample takes colour `to` when it has colour `from`.
+    void (*graph_recolour)(int from, int to);
 };
 
 // One client frame's move while in the level, as the send-rate hook sees it.
@@ -92,7 +97,8 @@ struct PatchNetHooks {
     void (*parse_extension)(int kind, SizeBuffer* msg);
     // Chunk requests for the outgoing packet; bytes written to out.
     int (*chunk_requests)(uint8_t* out, int size);
-    // One line of server command text; 1 when the library consumed it.
+    // One line of server command text, before the allow-list sees it; 1
+    // when the library consumed it (it never runs then).
     int (*server_line)(const char* line);
     // Text appended to the connect request before its newline (" cmp=1").
     void (*connect_suffix)(char* out, size_t size);
@@ -132,9 +138,24 @@ struct PatchNetHooks {
     int (*precache_player)(const char* folder, const char* extras);
 };
 
+// Switches for the connection handling the library changes (0: the
+// engine's own behaviour).
+struct PatchNetFlags {
+    uint8_t changing_sends_now;       // "changing": the next frame sends a packet at once
+    uint8_t receive_buffer_64k;       // every UDP socket gets a 65536-byte receive buffer
+    uint8_t send_error_goes_on;       // a failed send is printed and the game goes on
+    uint8_t reliable_sent_number;     // the last reliable sequence is the packet that carried it
+    uint8_t send_signon_now;          // the server answers a signing-on client with reliable data at once
+    uint8_t demo_no_connectionless;   // a server playing a demo leaves connectionless packets alone
+    uint8_t demo_ignores_reconnect;   // svc_reconnect does nothing while the local server plays a demo
+    uint8_t demo_record_filter;       // a recording leaves out downloads and "cmd " command text
+    uint8_t demo_not_predicted;       // a demo's player is not predicted (not frozen) and looks the recorded way
+};
+
 struct PatchNetSlots {
     PatchNetServices services;
     PatchNetHooks hooks;
+    PatchNetFlags flags;
 };
 
 // The hook slots the library's entry list writes.
@@ -156,5 +177,14 @@ struct PatchNetSlots {
     X(NET_PRECACHE_STEP, HOOK, net.hooks.precache_step, 0, 0)                              \
     X(NET_SEND_RATE, HOOK, net.hooks.send_rate, 0, 0)                                      \
     X(NET_PRECACHE_MODEL, HOOK, net.hooks.precache_model, 0, 0)                            \
-    X(NET_PRECACHE_PLAYER, HOOK, net.hooks.precache_player, 0, 0)
+    X(NET_PRECACHE_PLAYER, HOOK, net.hooks.precache_player, 0, 0)                          \
+    X(NET_FLAG_CHANGING_SENDS_NOW, FLAG, net.flags.changing_sends_now, 0, 1)                \
+    X(NET_FLAG_RECEIVE_BUFFER_64K, FLAG, net.flags.receive_buffer_64k, 0, 1)                \
+    X(NET_FLAG_SEND_ERROR_GOES_ON, FLAG, net.flags.send_error_goes_on, 0, 1)                \
+    X(NET_FLAG_RELIABLE_SENT_NUMBER, FLAG, net.flags.reliable_sent_number, 0, 1)            \
+    X(NET_FLAG_SEND_SIGNON_NOW, FLAG, net.flags.send_signon_now, 0, 1)                      \
+    X(NET_FLAG_DEMO_NO_CONNECTIONLESS, FLAG, net.flags.demo_no_connectionless, 0, 1)          \
+    X(NET_FLAG_DEMO_IGNORES_RECONNECT, FLAG, net.flags.demo_ignores_reconnect, 0, 1)          \
+    X(NET_FLAG_DEMO_RECORD_FILTER, FLAG, net.flags.demo_record_filter, 0, 1)                  \
+    X(NET_FLAG_DEMO_NOT_PREDICTED, FLAG, net.flags.demo_not_predicted, 0, 1)
 // clang-format on

@@ -46,6 +46,10 @@ void StartHall() {
     exports->init_game();
     CmWorld_Load(std::string(BV_GAME_BENCH_MAP_DIR) + "/phys_hall.bsp");
     CmWorld_ClearLinks();
+    // The level would load the set an earlier case saved: the hall starts
+    // without one.
+    std::error_code ec;
+    std::filesystem::remove(BaseFolder() + "/main/navdata/" + MAP + ".nav", ec);
     exports->spawn_map_entities(MAP, "{ \"classname\" \"worldspawn\" }\n", "");
     level.time = 100.0f;
 }

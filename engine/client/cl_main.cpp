@@ -167,6 +167,8 @@ void ChangingCommand() {
     if (CL_DownloadFileOpen()) return;
     Scr_ShowLoadingPlaque();
     cls.state = CONN_CONNECTED;
+    // With the patch library the server hears at once that the change began.
+    if (engine_patch_record.net.flags.changing_sends_now) cls.channel.last_sent -= 1001;
     Com_Print("\nChanging map...\n");
 }
 

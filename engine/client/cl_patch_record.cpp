@@ -29,6 +29,7 @@ void MinimizeWindow() {
 void SetTitle(const char* title) { SdlWin_SetTitle(video.window, title); }
 void SetMinimumSize(int width, int height) { SdlWin_SetMinimumSize(video.window, width, height); }
 void SleepMs(int msec) { Sys_Sleep(msec); }
+void PauseOutput(int paused) { Snd_Activate(paused ? 0 : 1); }
 bool SetPriorityClass(int priority_class, int* nice_value) { return Sys_SetPriorityClass(priority_class, nice_value); }
 
 // After a rewind has replayed the demo up to its target: what the replay
@@ -87,6 +88,8 @@ void CL_InstallPatchRecord() {
     s.Con_DrawNotifyLines = Con_DrawNotifyLines;
     s.CL_NetworkFrame = CL_NetworkFrame;
     s.Sys_Sleep = SleepMs;
+    s.Sys_SleepUntil = Sys_SleepUntil;
+    s.Snd_PauseOutput = PauseOutput;
     s.Sys_SetPriorityClass = SetPriorityClass;
     s.Key_HandleEvent = Key_HandleEvent;
     s.Vid_SetTitle = SetTitle;

@@ -78,11 +78,11 @@ void UpdateStatsLog() {
 
 int FrameLength(int msec) {
     // With the patch library the frame pacing owns the frame time.
-    if (g_host.fixedtime && g_host.fixedtime->value != 0 && !engine_patch_record.flags.frame_ignore_fixedtime)
-        return static_cast<int>(g_host.fixedtime->value);
+    const bool paced = engine_patch_record.flags.frame_ignore_fixedtime != 0;
+    if (g_host.fixedtime && g_host.fixedtime->value != 0 && !paced) return static_cast<int>(g_host.fixedtime->value);
     if (g_host.timescale && g_host.timescale->value != 0) {
         const int scaled = static_cast<int>(static_cast<float>(msec) * g_host.timescale->value);
-        return scaled < 1 ? 1 : scaled;
+        return scaled < 1 && !paced ? 1 : scaled;
     }
     return msec;
 }

@@ -62,7 +62,10 @@ void SetLatched(ConsoleVariable* var, const char* text) {
         return;
     }
 
-    if (Com_ReadServerState() != kServerDead) {
+    const int state = Com_ReadServerState();
+    const auto rule = engine_patch_record.game.latch_waits;
+    const int verdict = rule ? rule(var->name, state) : -1;
+    if (verdict > 0 || (verdict < 0 && state != kServerDead)) {
         Com_Print("%s will be changed for next game.\n", var->name);
         var->latched_text = Z_CopyString(text);
         return;

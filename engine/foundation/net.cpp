@@ -13,6 +13,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/msg.h"
+#include "engine/foundation/net_patch.h"
 #include "shared/shared.h"
 
 namespace {
@@ -165,6 +166,19 @@ SOCKET OpenDatagramSocket(const char* who, int family, int protocol) {
                 Com_Print("WARNING: IPX_Socket: socket: %s\n", NET_ErrorText());
         }
         return INVALID_SOCKET;
+    }
+    if (net_patch.flags.receive_buffer_64k) {
+        // Room for a burst of packets between two frames: at least 64 KB
+        // (a system that gives more keeps its own).
+        const int size = 65536;
+        int current = 0;
+        int length = sizeof current;
+        const bool known =
+            WS_getsockopt(s, WS_SOL_SOCKET, WS_SO_RCVBUF, reinterpret_cast<char*>(&current), &length) != SOCKET_ERROR;
+        if ((!known || current < size) &&
+            WS_setsockopt(s, WS_SOL_SOCKET, WS_SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size) ==
+                SOCKET_ERROR)
+            Com_Print("WARNING: %s: setsockopt SO_RCVBUF: %s\n", who, NET_ErrorText());
     }
     uint32_t nonblocking = 1;
     if (WS_ioctlsocket(s, WS_FIONBIO, &nonblocking) == SOCKET_ERROR) {
@@ -424,7 +438,7 @@ void NET_SendPacket(NETSRC side, int length, const void* data, NetAddress to) {
     if (err == WSAEWOULDBLOCK) return;
     const bool broadcast = to.kind == NETADR_BROADCAST || to.kind == NETADR_BROADCAST_IPX;
     if (err == WSAEADDRNOTAVAIL && broadcast) return;
-    if (Dedicated()) {
+    if (Dedicated() || net_patch.flags.send_error_goes_on) {
         Com_Print("NET_SendPacket ERROR: %s\n", NET_ErrorText());
     } else if (err == WSAEADDRNOTAVAIL) {
         Com_DevPrint("NET_SendPacket Warning: %s : %s\n", NET_ErrorText(), NET_AddressText(to));

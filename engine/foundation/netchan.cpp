@@ -103,7 +103,9 @@ void Netchan_Send(NetChannel* chan, int length, const void* data) {
 
     if (send_reliable) {
         SZ_Append(&send, chan->reliable_data, chan->reliable_length);
-        chan->last_reliable_sequence = chan->outgoing_sequence;
+        // With the patch library: the number of this very packet, so a
+        // lost block is sent again with the first answer that lacks it.
+        chan->last_reliable_sequence = chan->outgoing_sequence - (net_patch.flags.reliable_sent_number ? 1 : 0);
     }
     // Unreliable data goes only when it fits beside the header and block.
     if (length > 0 && data && send.max_size - send.cur_size >= length) SZ_Append(&send, data, length);

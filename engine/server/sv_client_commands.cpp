@@ -10,6 +10,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
 #include "engine/server/server.h"
 #include "shared/names.h"
@@ -55,7 +56,21 @@ void SV_New_f() {
         char path[MAX_OSPATH];
         Com_sprintf(path, sizeof(path), "demos/%s", sv.name);
         FILE* file = nullptr;
-        const int length = FindFile(path, &file, 1);
+        int length = -1;
+        const auto absolute = engine_patch_record.game.demo_open_path;
+        if (const char* remembered = absolute ? absolute(sv.name) : nullptr) {
+            // A demo the map command was given by its absolute path.
+            Str_Copy(path, remembered, sizeof(path));
+            file = fopen(path, "rb");
+            if (file && fseek(file, 0, SEEK_END) == 0) length = static_cast<int>(ftell(file));
+            if (file && (length < 0 || fseek(file, 0, SEEK_SET) != 0)) length = -1;
+            if (length < 0 && file) {
+                fclose(file);
+                file = nullptr;
+            }
+        } else {
+            length = FindFile(path, &file, 1);
+        }
         if (length < 0) Com_RaiseError(ERROR_ABORT_GAME, "Couldn't open %s\n", path);
         sv.demo_file = file;
         sv.demo_remaining = length;

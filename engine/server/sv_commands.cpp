@@ -7,6 +7,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/patch_record.h"
 #include "engine/server/server.h"
 
 NetAddress sv_masters[MAX_MASTERS];
@@ -256,6 +257,15 @@ bool FindLevelMap(char (&level)[sizeof(svs.map_command)]) {
     return true;
 }
 
+// With the patch library a demo file named by its absolute path plays: the
+// library checks and remembers the path, and the level goes on under the
+// file's name alone. Anything else stays as typed for the level rule.
+void AbsoluteDemo(const char* typed, char (&level)[sizeof(svs.map_command)]) {
+    const auto hook = engine_patch_record.game.absolute_demo;
+    char name[sizeof(svs.map_command)];
+    if (hook && hook(typed, name, static_cast<int>(sizeof(name)))) Str_Copy(level, name, sizeof(level));
+}
+
 void GameMap(const char* requested) {
     char level[sizeof(svs.map_command)];
     Str_Copy(level, requested, sizeof(level));
@@ -292,6 +302,7 @@ void SV_Map_f() {
     }
     char level[sizeof(svs.map_command)];
     Str_Copy(level, Cmd_Arg(1), sizeof(level));
+    AbsoluteDemo(Cmd_Arg(1), level);
     // Checked before anything changes: a refused name leaves the running
     // level and the latched variables as they are.
     if (!SV_LevelStringAccepted(level)) return;
@@ -313,7 +324,10 @@ void SV_DemoMap_f() {
         Com_Print("USAGE: demomap <demoname.rcd>\n");
         return;
     }
-    SV_StartLevel(1, Cmd_Arg(1), 0);
+    char level[sizeof(svs.map_command)];
+    Str_Copy(level, Cmd_Arg(1), sizeof(level));
+    AbsoluteDemo(Cmd_Arg(1), level);
+    SV_StartLevel(1, level, 0);
 }
 
 void SV_KillServer_f() {

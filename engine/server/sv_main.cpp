@@ -7,6 +7,7 @@
 
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
+#include "engine/foundation/net_patch.h"
 #include "engine/foundation/seams.h"
 #include "engine/server/server.h"
 #include "engine/server/sv_query.h"
@@ -97,12 +98,22 @@ void SV_RefillCommandTime() {
         if (svs.clients[i].state != SLOT_FREE) svs.clients[i].command_msec = COMMAND_MSEC_BUDGET;
 }
 
+// A server in the same process as its client stamps frames at the client's
+// frame interval (a demo recorded at another update rate replays at it);
+// 100 ms otherwise.
+int FrameMsec() {
+    const auto interval = net_patch.hooks.frame_interval;
+    if (!interval || Com_IsDedicated()) return SERVER_FRAME_MSEC;
+    const int ms = interval();
+    return ms >= 1 && ms <= 1000 ? ms : SERVER_FRAME_MSEC;
+}
+
 void SV_AdvanceGameFrame() {
     if (Timing()) g_game_frame_before = Sys_ElapsedMs();
 
     // Frame numbers sent to clients advance even while the game is paused.
     sv.frame_num += 1;
-    sv.time = static_cast<uint32_t>(sv.frame_num) * SERVER_FRAME_MSEC;
+    sv.time = static_cast<uint32_t>(sv.frame_num) * static_cast<uint32_t>(FrameMsec());
 
     const bool single_player_pause = sv_vars.paused->value != 0 && sv_vars.maxclients->value <= 1;
     if (!single_player_pause && ge) {
@@ -207,9 +218,10 @@ void SV_ServerFrame(int msec) {
 
     if (sv_vars.timedemo->value == 0) {
         if (static_cast<uint32_t>(svs.real_time) < sv.time) {
-            if (sv.time - static_cast<uint32_t>(svs.real_time) > SERVER_FRAME_MSEC) {
+            const int frame_msec = FrameMsec();
+            if (sv.time - static_cast<uint32_t>(svs.real_time) > static_cast<uint32_t>(frame_msec)) {
                 if (sv_vars.showclamp->value != 0) Com_Print("sv lowclamp\n");
-                svs.real_time = static_cast<int>(sv.time) - SERVER_FRAME_MSEC;
+                svs.real_time = static_cast<int>(sv.time) - frame_msec;
             }
             SV_WaitForTick(static_cast<int>(sv.time - static_cast<uint32_t>(svs.real_time)));
             return;

@@ -4,6 +4,7 @@
 // A packet that belongs to nobody is ignored.
 #include "engine/foundation/common.h"
 #include "engine/foundation/net.h"
+#include "engine/foundation/net_patch.h"
 #include "engine/server/server.h"
 
 namespace {
@@ -21,7 +22,9 @@ void SV_ReadPackets() {
     NetAddress from{};
     while (NET_GetPacket(NETSRC_SERVER, &from, &sv_incoming)) {
         if (Connectionless(sv_incoming)) {
-            SV_ConnectionlessPacket(from, &sv_incoming);
+            // With the patch library a server playing a demo answers nobody.
+            if (!(net_patch.flags.demo_no_connectionless && sv.state == SERVER_DEMO && sv.demo_file))
+                SV_ConnectionlessPacket(from, &sv_incoming);
             continue;
         }
         if (sv_incoming.cur_size < kSequencedHeader) continue;
@@ -43,6 +46,11 @@ void SV_ReadPackets() {
                 slot->last_message = svs.real_time;
                 slot->channel_heard = 1;
                 SV_ReadClientMessage(slot, &sv_incoming);
+                // With the patch library a client signing on gets its answer
+                // now, not with the next server frame.
+                if (net_patch.flags.send_signon_now && slot->state == SLOT_CONNECTED &&
+                    Netchan_ReliablePending(&slot->channel))
+                    Netchan_Send(&slot->channel, 0, nullptr);
             }
             break;
         }

@@ -84,15 +84,23 @@ TEST(PatchProgram, APictureLevelRunsWithoutTheGameLibrary) {
     }
 }
 
-// A program started with nothing but the absolute path of a demo hands that
-// path to the map command.
-TEST(PatchProgram, ALoneAbsoluteDemoPathGoesToTheMapCommand) {
+// A program started with nothing but the absolute path of a demo: with the
+// library that demo plays (its walk reaches the far room's helmet, which the
+// player standing at the start never sees); without it the path is no
+// command and the program starts its sample level as always.
+void PlayLoneDemoPath(PatchMode mode) {
+    const bool with = mode == PatchMode::With;
     ScratchBase base;
+    const fs::path program = PlaceProgram(base.root, mode);
+    const KeyRun recorded = RecordSampleDemo(base, "t1");
+    ASSERT_EQ(recorded.result.status, 0) << recorded.result.output;
+    ASSERT_NE(recorded.result.output.find("Stopped demo."), std::string::npos) << recorded.result.output;
+    fs::create_directories(base.root / "saved");
     const fs::path demo = base.root / "saved" / "Tour.RCD";
-    base.Write("saved/Tour.RCD", "not really a demo");
+    fs::copy_file(base.Main() / "demos" / "t1.rcd", demo);
     base.Write("main/autoexec.cfg", "set vid_ref null\n");
-    PlaceGameLibrary(base);
-    const fs::path program = PlaceProgram(base.root, PatchMode::With);
+    const fs::path log = base.root / "ref.log";
+    fs::remove(log);
 
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -104,16 +112,16 @@ TEST(PatchProgram, ALoneAbsoluteDemoPathGoesToTheMapCommand) {
         int null_in = open("/dev/null", O_RDONLY);
         dup2(null_in, 0);
         if (chdir(base.root.c_str()) != 0) _exit(127);
+        setenv("REF_NULL_LOG", log.c_str(), 1);
         execl(program.c_str(), program.c_str(), demo.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
     std::string out;
+    const std::string ready = with ? "armor_head.md2 frame " : "RenderScene";
+    const auto drawn = [&] { return base.Read("ref.log").find(ready) != std::string::npos; };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    // Ready when the map command has spoken about the path (it plays it, or
-    // says why it cannot).
-    const std::string quoted = "\"" + demo.string() + "\"";
-    while (std::chrono::steady_clock::now() < deadline && out.find(quoted) == std::string::npos) {
+    while (std::chrono::steady_clock::now() < deadline && !drawn()) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 200) <= 0) continue;
         char buf[4096];
@@ -123,8 +131,16 @@ TEST(PatchProgram, ALoneAbsoluteDemoPathGoesToTheMapCommand) {
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    char rest[4096];
+    for (ssize_t n; (n = read(fds[0], rest, sizeof rest)) > 0;) out.append(rest, static_cast<size_t>(n));
     close(fds[0]);
-    EXPECT_NE(out.find(quoted), std::string::npos) << out;
+    EXPECT_TRUE(drawn()) << out;
+    EXPECT_EQ(out.find("Couldn't open"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Refused level"), std::string::npos) << out;
 }
+
+TEST(PatchProgram, WithTheLibraryALoneAbsoluteDemoPathPlays) { PlayLoneDemoPath(PatchMode::With); }
+
+TEST(PatchProgram, WithoutTheLibraryALoneAbsoluteDemoPathIsNoCommand) { PlayLoneDemoPath(PatchMode::Without); }
 
 }  // namespace

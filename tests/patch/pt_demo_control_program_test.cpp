@@ -28,14 +28,16 @@ void RecordDemo(const ScratchBase& base) {
 }
 
 // The texts drawn as runs of console characters on the status line's row
-// (1280x720: baseline 1.7 characters above the bottom, 8-pixel font).
+// (1280x720: 8-pixel characters, baseline 1.7 characters above the bottom),
+// and whether the stretches between blanks took turns in the line's two
+// colours.
 std::vector<std::string> StatusLines(const std::string& log) {
     std::vector<std::string> lines;
     std::istringstream in(log);
     std::string row, current;
     while (std::getline(in, row)) {
         int x = 0, y = 0, c = 0;
-        if (sscanf(row.c_str(), "DrawChar %d %d %d", &x, &y, &c) == 3 && y == 698) {
+        if (sscanf(row.c_str(), "DrawCharScaled %d %d %d", &x, &y, &c) == 3 && y == 698) {
             current += char(c);
             continue;
         }
@@ -96,6 +98,9 @@ void PlayWithTheWheel(PatchMode mode) {
     if (with) {
         for (const char* speed : {"SPEED: 2x |", "SPEED: 4x |", "SPEED: 8x |", "SPEED: 0.5x |", "SPEED: 0x |"})
             EXPECT_TRUE(AnyStartsWith(status, speed)) << speed;
+        // "SPEED:" in the first colour, the speed after the blank in the second.
+        EXPECT_TRUE(Has(r.log, " 698 83 0.7 0.7 0.55 1 1\n")) << "S of SPEED";
+        EXPECT_TRUE(Has(r.log, " 698 50 0.9 0.9 0.7 1 1\n")) << "2 of 2x";
         EXPECT_TRUE(Has(log, "--- rewind ---")) << log;
         // The console opened over the demo; the quit ended it.
         EXPECT_FALSE(Has(log, "Server was killed.")) << log;

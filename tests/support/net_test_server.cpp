@@ -251,6 +251,10 @@ void NetTestServer::Run() {
         } else {
             w.raw(strings.b.data(), strings.b.size());
         }
+        for (const std::string& l : options_.server_lines) {
+            w.u8(svc_stufftext);
+            w.str(l + "\n");
+        }
         w.u8(svc_stufftext);
         w.str("precache 1\n");
         send_raw(packet(w.b, true));

@@ -26,6 +26,7 @@ struct NetTestServerOptions {
     bool late_chunk = false;            // chunk 1 is sent after chunk 2, with an older sequence
     bool oversized_block = false;       // a compressed block that inflates past 8192 bytes
     std::vector<std::string> extension_lines;   // sent with the sign-on when " cmp=1" was announced
+    std::vector<std::string> server_lines;      // plain command text sent with the sign-on, before "precache"
     int run_seconds = 120;              // the thread stops by itself after this
 };
 

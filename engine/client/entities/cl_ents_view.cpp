@@ -115,7 +115,9 @@ void CL_ComputeViewOrigin() {
         if (elapsed < 100) d.view_origin[2] -= cl.predicted_step * float(100 - elapsed) * 0.01f;
     }
 
-    if (move_type < PMT_CORPSE) {
+    // A demo's view looks where the recorded player looked.
+    const bool watched = cl.attract_loop && engine_patch_record.net.flags.demo_not_predicted;
+    if (move_type < PMT_CORPSE && !watched) {
         d.view_angles = cl.predicted_angles;
     } else {
         for (int i = 0; i < 3; ++i) d.view_angles[i] = Ang_Lerp(ops.view_angles[i], ps.view_angles[i], lerp);

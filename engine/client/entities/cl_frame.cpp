@@ -147,8 +147,15 @@ void CL_ReadPlayerState(SizeBuffer* msg, const ClientFrame* old_frame, ClientFra
     if (flags & 0x0020) m.gravity = static_cast<int16_t>(Msg_ReadShort(msg));
     if (flags & 0x0040)
         for (int i = 0; i < 3; ++i) m.angle_offsets[i] = static_cast<int16_t>(Msg_ReadShort(msg));
-    // A demo level is watched, never moved in.
-    if (cl.attract_loop) m.move_type = PMT_FROZEN;
+    // A demo level is watched, never moved in. With the patch library the
+    // player is simply not predicted, so the view follows the recorded
+    // positions smoothly instead of standing frozen between frames.
+    if (cl.attract_loop) {
+        if (engine_patch_record.net.flags.demo_not_predicted)
+            m.move_flags |= MOVE_NOT_PREDICTED;
+        else
+            m.move_type = PMT_FROZEN;
+    }
 
     if (flags & 0x0100) {
         ps->view_offset[0] = static_cast<float>(Msg_ReadChar(msg)) * 0.25f;

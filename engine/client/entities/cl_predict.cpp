@@ -85,7 +85,11 @@ void CL_SolidBox(int solid, Vector3& mins, Vector3& maxs) {
 }
 
 void CL_MeasurePredictionMiss() {
-    if (Value(cl_vars.predict) == 0 || (cl.frame.player_state.move.move_flags & MOVE_NOT_PREDICTED)) return;
+    const bool not_predicted = (cl.frame.player_state.move.move_flags & MOVE_NOT_PREDICTED) != 0;
+    // With the patch library a player no longer predicted carries no old
+    // error into the view.
+    if (not_predicted && engine_patch_record.net.flags.demo_not_predicted) cl.prediction_error = Vector3{};
+    if (Value(cl_vars.predict) == 0 || not_predicted) return;
 
     const int slot = cls.channel.incoming_acknowledged & CMD_MASK;
     int delta[3];

@@ -19,6 +19,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/net_patch.h"
 #include "engine/foundation/netchan.h"
 #include "shared/bytes.h"
 #include "shared/message_kinds.h"
@@ -191,13 +192,70 @@ void CL_Record_f() {
 
 void CL_RecordNetMessage(const SizeBuffer* msg) {
     if (!cls.demo_recording || !cls.demo_file) return;
-    const int length = msg->cur_size - NETCHAN_HEADER;
+    int length = msg->cur_size - NETCHAN_HEADER;
     if (length <= 0) return;
     if (length > DEMO_BLOCK_LIMIT) {
         Com_DevPrint("CL_RecordNetMessage: a %i-byte message is left out of the demo\n", length);
         return;
     }
-    if (!WriteBlock(msg->data + NETCHAN_HEADER, length)) Abandon();
+    const uint8_t* data = msg->data + NETCHAN_HEADER;
+    uint8_t kept[DEMO_BLOCK_LIMIT];
+    if (net_patch.flags.demo_record_filter) {
+        length = CL_FilterDemoBlock(data, length, kept);
+        if (length <= 0) return;
+        data = kept;
+    }
+    if (!WriteBlock(data, length)) Abandon();
+}
+
+namespace {
+
+// Length of the string at `at` with its terminator, or -1 when it runs off
+// the block.
+int StringLength(const uint8_t* data, int length, int at) {
+    const void* end = at < length ? memchr(data + at, 0, static_cast<size_t>(length - at)) : nullptr;
+    return end ? static_cast<int>(static_cast<const uint8_t*>(end) - (data + at)) + 1 : -1;
+}
+
+}  // namespace
+
+int CL_FilterDemoBlock(const uint8_t* data, int length, uint8_t* out) {
+    if (length <= 0) return 0;
+    // A download is the recording client's own business.
+    const int first = data[0];
+    if (first == svc_download || first == svc_pushdownload || first == PATCH_SVC_XDOWNLOAD) return 0;
+    // Commands the server sent back through this client ("cmd ...") would
+    // reach the demo's own server when it is played: they go. The scan
+    // reads only messages it can walk for certain and copies the rest as it
+    // stands.
+    int at = 0, written = 0;
+    while (at < length) {
+        const int kind = data[at];
+        int size = -1;   // the whole message's bytes; -1: stop the scan here
+        bool drop = false;
+        if (kind == svc_print) {
+            const int text = at + 2 <= length ? StringLength(data, length, at + 2) : -1;
+            size = text < 0 ? -1 : 2 + text;
+        } else if (kind == svc_centerprint || kind == svc_layout || kind == svc_stufftext) {
+            const int text = StringLength(data, length, at + 1);
+            size = text < 0 ? -1 : 1 + text;
+            drop = size > 0 && kind == svc_stufftext && text > 4 && memcmp(data + at + 1, "cmd ", 4) == 0;
+        } else if (kind == svc_configstring && at + 3 <= length) {
+            const int index = static_cast<int16_t>(Le_U16(data + at + 1));
+            // A skin-list row may carry one more byte: the scan ends there.
+            const bool may_carry_more = index >= CONFIG_STRINGPOOLS && index < CONFIG_STRINGPOOLS + MAX_STRINGPOOLS;
+            const int text = may_carry_more ? -1 : StringLength(data, length, at + 3);
+            size = text < 0 ? -1 : 3 + text;
+        }
+        if (size < 0) break;
+        if (!drop) {
+            memcpy(out + written, data + at, static_cast<size_t>(size));
+            written += size;
+        }
+        at += size;
+    }
+    memcpy(out + written, data + at, static_cast<size_t>(length - at));
+    return written + (length - at);
 }
 
 void CL_StopRecording() {

@@ -15,5 +15,9 @@ void CL_Record_f();
 void CL_Stop_f();
 // Appends a received server message (its bytes after the channel header).
 void CL_RecordNetMessage(const SizeBuffer* msg);
+// The patch library's recording filter over one block of server messages:
+// a download block is left out (0), "cmd " command text is taken out. The
+// kept bytes go to out (room for the block); their count is returned.
+int CL_FilterDemoBlock(const uint8_t* data, int length, uint8_t* out);
 // Ends the file (a disconnect, or "stop").
 void CL_StopRecording();

@@ -122,6 +122,10 @@ void ParseStuffText(SizeBuffer* msg) {
 }
 
 void ParseReconnect() {
+    // With the patch library a demo the local server plays keeps playing:
+    // a recorded reconnect belongs to the game that was recorded.
+    const auto tell = engine_patch_record.services.SV_DemoTell;
+    if (net_patch.flags.demo_ignores_reconnect && tell && tell(nullptr) >= 0) return;
     Com_Print("Server disconnected, reconnecting\n");
     CL_AbandonDownload();
     cls.state = CONN_CONNECTING;

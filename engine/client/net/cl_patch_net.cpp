@@ -5,6 +5,7 @@
 
 #include "engine/client/client.h"
 #include "engine/client/net/cl_download.h"
+#include "engine/client/screen/scr.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -45,6 +46,15 @@ int LocalServer() { return CL_LocalServerRunning() ? 1 : 0; }
 [[noreturn]] void AbortGame(const char* text) { Com_RaiseError(ERROR_ABORT_GAME, "%s", text); }
 const char* GameDir() { return FS_GameDir(); }
 int Disconnected() { return cls.state <= CONN_DISCONNECTED ? 1 : 0; }
+void GraphRecolour(int from, int to) {
+    if (scr_graph.counter == 0) return;
+    GraphSample& newest = scr_graph.samples[(scr_graph.counter - 1) % uint32_t(Scr_GraphSize())];
+    if (newest.colour == from) newest.colour = to;
+}
+[[noreturn]] void DropConnection() {
+    cls.server_address = NetAddress{};
+    Com_RaiseError(ERROR_DISCONNECT, "%s", "");
+}
 
 int ReadFileStart(const char* name, uint8_t* out, int size) {
     void* data = nullptr;
@@ -103,4 +113,6 @@ void CL_InstallNetServices() {
     s.config_string = ConfigString;
     s.reload_game_dir = ReloadGameDir;
     s.read_file = ReadFileStart;
+    s.drop_connection = DropConnection;
+    s.graph_recolour = GraphRecolour;
 }

@@ -41,11 +41,11 @@ bool InList(const char* word, const char* const (&list)[N]) {
 }
 
 void AddLine(const std::string& line, int* refused) {
-    // The patch library's extension lines (0x7F, "p ") are read by the
-    // library and never run; without it they are refused below like any
-    // other unknown word.
-    if (!line.empty() && line[0] == '\x7F' && net_patch.hooks.server_line && net_patch.hooks.server_line(line.c_str()))
-        return;
+    // With the patch library every line passes it first: it reads its
+    // extension lines (0x7F, "p ") and a server's "error " text itself and
+    // never runs them, and drops what a replayed demo must not run. Without
+    // it those are refused below like any other unknown word.
+    if (net_patch.hooks.server_line && net_patch.hooks.server_line(line.c_str())) return;
     if (CL_ServerLineAllowed(line.c_str())) {
         // Each line ends here, so server text never runs on into whatever
         // is appended to the buffer after it.

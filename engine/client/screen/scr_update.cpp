@@ -79,17 +79,27 @@ void DrawCinematicFrame() {
 }
 
 // The patch library's line low on the screen (demo speed, frame rate),
-// centred, its baseline 1.7 characters above the bottom.
+// centred, its baseline 1.7 characters above the bottom; its characters
+// grow with the screen (a 96th of its height, at least 8 pixels) and take
+// the colour the library gives each stretch between blanks.
 void DrawStatusLine() {
     const auto line = engine_patch_record.client.status_line;
     char text[96];
     if (!line || !line(text, sizeof text)) return;
     text[sizeof text - 1] = 0;
-    constexpr int kSize = 8;
+    const int size = std::max(video.height / 96, 8);
+    const float scale = static_cast<float>(size) / 8.0f;
     const int length = static_cast<int>(strlen(text));
-    int x = (video.width - length * kSize) / 2;
-    const int y = video.height - (kSize * 17 + 9) / 10 - kSize;
-    for (int i = 0; i < length; ++i, x += kSize) ref.DrawChar(x, y, static_cast<uint8_t>(text[i]));
+    int x = (video.width - length * size) / 2;
+    const int y = video.height - (size * 17 + 9) / 10 - size;
+    const auto colour = engine_patch_record.client.status_colour;
+    int blanks = 0;
+    for (int i = 0; i < length; ++i, x += size) {
+        if (text[i] == ' ') ++blanks;
+        float rgb[3] = {1.0f, 1.0f, 1.0f};
+        if (colour) colour(blanks, rgb);
+        ref.DrawCharScaled(x, y, static_cast<uint8_t>(text[i]), rgb, scale, scale);
+    }
 }
 
 }  // namespace
