@@ -280,7 +280,11 @@ void AI_TalkThink(Edict* self, int gender) {
     // the same frame do not answer each other.
     const float theirs = partner->last_talk_time;
     const bool after_ours = theirs > self->last_talk_time || (partner->client && theirs == self->last_talk_time);
-    const bool answers = (partner->client || theirs > 0.0f) && partner->talk_ent == self &&
+    // A player's last line was said to us also when it answered our question,
+    // though someone else has spoken to him since (which turns his talk_ent).
+    const bool to_us = partner->talk_ent == self ||
+                       (partner->client && partner->response_ent == self && partner->last_response_time == theirs);
+    const bool answers = (partner->client || theirs > 0.0f) && to_us &&
                          theirs > 0.0f && theirs >= level.time - ANSWER_WINDOW && theirs <= level.time - TURN_GAP &&
                          after_ours && !SpokeWithin(self, TURN_GAP);
     if (SpokeWithin(self, PAUSE) && !answers) {

@@ -340,6 +340,38 @@ TEST_F(CharacterTalkTest, ACharacterAnswersAPlayerAtOnceButOtherwiseKeepsItsPaus
     }
 }
 
+TEST_F(CharacterTalkTest, APlayersAnswerToAQuestionIsAnsweredThoughAnotherSpokeToHimSince) {
+    // The character asks, the player answers it, and a passer-by then speaks
+    // to the player (turning the player's talk partner): the answer to the
+    // character still comes 1.6 to 2.4 s after the player's line, not after
+    // the character's whole pause.
+    Edict* c = Character(100, 0, 180);
+    Edict* passer = Character(0, 100, 270);
+    Sees(c, player);
+    c->talk_ent = player;
+    AI_TalkThink(c, 1);   // the question
+    const float asked = c->last_talk_time;
+    ASSERT_GT(asked, 0.0f);
+    RunFrames(10);
+    PlayerSays(c);
+    player->response_ent = c;
+    player->last_response_time = level.time;
+    const float answered = level.time;
+    RunFrames(5);
+    player->talk_ent = passer;   // the passer-by's line to the player
+    float next = asked;
+    for (int frame = 0; frame < 40 && next == asked; ++frame) {
+        RunFrames(1);
+        Sees(c, player);
+        c->talk_ent = player;
+        AI_TalkThink(c, 1);
+        next = c->last_talk_time;
+    }
+    ASSERT_NE(next, asked) << "no answer within 4 s of the player's";
+    EXPECT_GE(next - answered, 1.6f - 0.01f);
+    EXPECT_LE(next - answered, 2.4f + 0.01f);
+}
+
 TEST_F(CharacterTalkTest, TheTalkKeyIsAnsweredWithinTheAnswerWindowEvenWhenPressedEveryTwoSeconds) {
     // The key path itself: the player's line and the listener's talk stamp
     // land in one frame; the answer still follows 1.6 to 2.4 s later, for
