@@ -365,15 +365,6 @@ void Cvar_ApplyLatched() {
     }
 }
 
-bool Cvar_AppendArchived(const char* path) {
-    FILE* file = std::fopen(path, "a");
-    if (!file) {
-        return false;
-    }
-    const bool written = Cvar_WriteArchived(file);
-    return std::fclose(file) == 0 && written;
-}
-
 bool Cvar_WriteArchived(FILE* file) {
     constexpr size_t kLine = 1024;
     for (const ConsoleVariable* var = cvar_list; var; var = var->next) {
@@ -381,7 +372,7 @@ bool Cvar_WriteArchived(FILE* file) {
             continue;
         }
         if (!NameWritesPlain(var->name)) {
-            Com_DevPrint("Cvar_AppendArchived: %s not written\n", var->name);
+            Com_DevPrint("Cvar_WriteArchived: %s not written\n", var->name);
             continue;
         }
         // The text goes between double quotes: a quote in it would end the

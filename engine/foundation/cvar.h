@@ -34,9 +34,6 @@ void Cvar_ApplyLatched();
 // read back as one plain word is not written. False when a write failed
 // (the file cannot be trusted whole).
 bool Cvar_WriteArchived(FILE* file);
-// The same lines appended to the file at path; false when it could not be
-// opened or a write or its close failed.
-bool Cvar_AppendArchived(const char* path);
 const char* Cvar_InfoString(int mask);
 const char* Cvar_UserInfo();
 const char* Cvar_ServerInfo();

@@ -400,7 +400,11 @@ TEST_F(VideoModes, ConfigurationGetsTheWindowSizeOfTheChosenMode) {
     close(fd);
     const auto saved = engine_patch_record.video.archived_text;
     engine_patch_record.video.archived_text = Patch_Vid_WriteModeSize;
-    Cvar_AppendArchived(path);
+    FILE* file = std::fopen(path, "a");
+    ASSERT_NE(file, nullptr);
+    const bool written = Cvar_WriteArchived(file);
+    std::fclose(file);
+    EXPECT_TRUE(written);
     engine_patch_record.video.archived_text = saved;
     std::ifstream in(path);
     std::stringstream text;

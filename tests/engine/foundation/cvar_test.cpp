@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,15 @@ std::string& g_console = CapturedText();
 
 int g_quits = 0;
 void CountQuit() { g_quits++; }
+
+// The archived lines after what the file at path holds, as config.cfg's
+// writer puts them after the binds.
+bool AppendArchived(const char* path) {
+    FILE* file = std::fopen(path, "a");
+    if (!file) return false;
+    const bool written = Cvar_WriteArchived(file);
+    return std::fclose(file) == 0 && written;
+}
 
 class CvarTest : public ::testing::Test {
 protected:
@@ -298,7 +308,7 @@ TEST_F(CvarTest, ArchivedLinesReadBackAsTheSameSingleArgument) {
     for (const Case& c : cases) Cvar_FindOrCreate(c.name, c.text.c_str(), CVAR_ARCHIVE);
     Cvar_FindOrCreate("notsaved", "1", 0);
     Cvar_FindOrCreate("bad name", "1", CVAR_ARCHIVE);   // cannot be read back as one word
-    Cvar_AppendArchived(tmpl);
+    AppendArchived(tmpl);
 
     std::ifstream in(tmpl);
     std::stringstream whole;
@@ -334,20 +344,19 @@ TEST_F(CvarTest, ArchivedLinesReadBackAsTheSameSingleArgument) {
     unlink(tmpl);
 }
 
-TEST_F(CvarTest, AppendArchivedAppendsAndToleratesAMissingFolder) {
+TEST_F(CvarTest, ArchivedLinesFollowWhatTheFileHolds) {
     char tmpl[] = "/tmp/bv_cfg_XXXXXX";
     const int fd = mkstemp(tmpl);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "bind x y\n", 9), 9);
     close(fd);
     Cvar_FindOrCreate("vid_mode", "3", CVAR_ARCHIVE);
-    Cvar_AppendArchived(tmpl);
+    ASSERT_TRUE(AppendArchived(tmpl));
     std::ifstream in(tmpl);
     std::stringstream whole;
     whole << in.rdbuf();
     EXPECT_EQ(whole.str(), "bind x y\nset vid_mode \"3\"\n");
     unlink(tmpl);
-    Cvar_AppendArchived("/nonexistent/folder/config.cfg");   // nothing written, no failure
 }
 
 }  // namespace
