@@ -64,6 +64,19 @@ bool Heard(const TestClient& c, const std::string& part, size_t from = 0) {
     return false;
 }
 
+// The sounds heard since `from`, in order (for failure messages).
+std::string SoundsSince(const TestClient& c, size_t from) {
+    std::string text;
+    const auto& sounds = c.Sounds();
+    for (size_t i = from; i < sounds.size(); ++i) {
+        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
+        if (name.find("actors/") != std::string::npos || name.find("voice") != std::string::npos) {
+            text += " " + name;
+        }
+    }
+    return text;
+}
+
 class SkidrowProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,7 +90,7 @@ protected:
     }
 
     // One step toward (x, y), reading the server's output on the way.
-    bool Step(TestClient& c, float x, float y, int16_t side = 0) {
+    bool Step(TestClient& c, float x, float y, int16_t side = 0, float radius = 16.0f) {
         if (server) server->Pump(0);
         FollowMomo(c);
         const Vector3 o = PlayerOrigin(c);
@@ -85,7 +98,7 @@ protected:
         const float dy = y - o[1];
         const float distance = std::sqrt(dx * dx + dy * dy);
         UserCommand cmd = Still();
-        if (distance < 16.0f) {
+        if (distance < radius) {
             c.SendMove(cmd);
             c.Pump(50);
             return false;
@@ -98,22 +111,25 @@ protected:
         return true;
     }
 
-    // Walks to (x, y); held up by someone standing in the way (people on
-    // the street come up to a player who talked to them), steps aside.
-    bool WalkTo(TestClient& c, const float* to, int timeout_ms = 40000) {
+    // Walks to (x, y), or within `radius` of it; held up by someone standing
+    // in the way (people on the street come up to a player who talked to
+    // them), steps aside, each time farther and to the other side.
+    bool WalkTo(TestClient& c, const float* to, int timeout_ms = 40000, float radius = 16.0f) {
         Vector3 last = PlayerOrigin(c);
         int16_t side = 200;
+        int aside = 10;
         for (int t = 0, step = 0; t < timeout_ms; t += 50, ++step) {
-            if (!Step(c, to[0], to[1])) return true;
+            if (!Step(c, to[0], to[1], 0, radius)) return true;
             if (step % 20 != 19) continue;
             const Vector3 now = PlayerOrigin(c);
             const float moved = std::hypot(now[0] - last[0], now[1] - last[1]);
             last = now;
             if (moved >= 16.0f) continue;
-            for (int i = 0; i < 10; ++i) {
-                Step(c, to[0], to[1], side);
+            for (int i = 0; i < aside; ++i) {
+                Step(c, to[0], to[1], side, radius);
             }
             side = static_cast<int16_t>(-side);
+            aside = std::min(aside + 10, 40);
             last = PlayerOrigin(c);
         }
         return false;
@@ -160,19 +176,50 @@ protected:
         }
     }
 
+    // Whether a body other than the player's and the door man's stands in
+    // the player's line to the door man (the talk key would reach it).
+    bool SomeoneBetween(const TestClient& c) const {
+        const Vector3 o = PlayerOrigin(c);
+        const float dx = momo[0] - o[0];
+        const float dy = momo[1] - o[1];
+        const float length = std::hypot(dx, dy);
+        if (length < 1.0f) return false;
+        for (const EntityState& e : c.LastFrame().entities) {
+            if (e.number == c.PlayerNumber() + 1 || e.part_count < 3) continue;
+            const float ex = e.origin[0] - o[0];
+            const float ey = e.origin[1] - o[1];
+            const float along = (ex * dx + ey * dy) / length;
+            const float across = std::fabs(ex * dy - ey * dx) / length;
+            if (along > 0.0f && along < length - 24.0f && across < 32.0f) return true;
+        }
+        return false;
+    }
+
     // Talks to the door man until a line whose file holds `line` is heard.
     // He answers a talk key 1.6 to 2.4 s after the player's line; the key is
-    // pressed again only after 12 s, well after each answer.
+    // pressed again only after 12 s, well after each answer. The player
+    // keeps close to him and steps aside from anyone who comes between
+    // (people on the street come up to a player), so the key is his.
     bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 90000) {
         const size_t from = c.Sounds().size();
+        talk_from = from;
         int since_key = 12000;
         return c.PumpUntil(
             [&] {
                 server->Pump(0);
                 FollowMomo(c);
-                c.SendMove(Facing(c, momo[0], momo[1]));
+                UserCommand cmd = Facing(c, momo[0], momo[1]);
+                const Vector3 o = PlayerOrigin(c);
+                const bool near = std::hypot(momo[0] - o[0], momo[1] - o[1]) < 96.0f;
+                const bool blocked = SomeoneBetween(c);
+                if (blocked) {
+                    cmd.side_move = 200;
+                } else if (!near) {
+                    cmd.forward_move = 100;
+                }
+                c.SendMove(cmd);
                 since_key += 20;
-                if (since_key >= 12000) {
+                if (since_key >= 12000 && near && !blocked) {
                     c.SendString("key1");
                     since_key = 0;
                 }
@@ -183,6 +230,7 @@ protected:
 
     ScratchBase base;
     ServerProcess* server = nullptr;
+    size_t talk_from = 0;   // where the last talk began in the sounds heard
     float momo[2] = {kMomo[0], kMomo[1]};
 };
 
@@ -243,9 +291,10 @@ TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
     // More cash lies on the way: what he holds is counted at the door.
     const int cash = ann.LastFrame().ps.stats[STAT_CASH];
 
-    ASSERT_TRUE(TalkUntil(ann, "momo/welcome")) << "Momo greets\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "Momo names the price\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/goin")) << "Momo lets him in\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/welcome")) << "Momo greets; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "Momo names the price; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/goin")) << "Momo lets him in; cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", health "
+        << ann.LastFrame().ps.stats[STAT_HEALTH] << ", " << Around(ann) << "; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
@@ -257,8 +306,8 @@ TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
 
     // The door, once unlocked, opens to the use key. The door man came up
     // to talk: the player goes round him to the door.
-    ASSERT_TRUE(WalkTo(ann, kWestOfMomo, 20000)) << Around(ann);
-    ASSERT_TRUE(WalkTo(ann, kWestOfDoor, 20000)) << Around(ann);
+    ASSERT_TRUE(WalkTo(ann, kWestOfMomo, 20000, 48.0f)) << Around(ann);
+    ASSERT_TRUE(WalkTo(ann, kWestOfDoor, 20000, 48.0f)) << Around(ann);
     ASSERT_TRUE(WalkTo(ann, kAtBarDoor, 20000)) << Around(ann);
     std::map<int, float> heights;
     for (const EntityState& e : ann.LastFrame().entities) {
