@@ -446,14 +446,6 @@ bool SdlWin_ClipboardText(char* out, int size) {
     return out[0] != 0;
 }
 
-void SdlWin_SetTextInput(void* window, bool on) {
-    if (!VideoWindow(window)) return;
-    if (on)
-        SDL_StartTextInput();
-    else
-        SDL_StopTextInput();
-}
-
 int SdlWin_TextToCharacters(const char* utf8, uint8_t* out, int size) {
     const auto* p = reinterpret_cast<const uint8_t*>(utf8);
     int n = 0;

@@ -83,8 +83,6 @@ bool SdlWin_ClipboardText(char* out, int size);
 // The clipboard of a run without a video device (the key script's).
 void SdlWin_SetHeadlessClipboard(const char* text);
 
-// Typed characters (WIN_EVENT_CHAR) arrive only while text input is on.
-void SdlWin_SetTextInput(void* window, bool on);
 // Characters of a UTF-8 text event as the client's one-byte codes: ASCII as
 // is, U+00A0..U+00FF as their Latin-1 byte, anything else dropped. Returns
 // the count written to out (at most size).
