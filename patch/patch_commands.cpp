@@ -1,5 +1,5 @@
 // The library's console commands: `minimize` puts the game window in the
-// task bar; `redownload` removes an outdated map this client fetched so that
+// task bar; `redownload` removes an outdated map or pack this client fetched so that
 // it is fetched again (pt_redownload.cpp).
 #include "patch/patch_commands.h"
 

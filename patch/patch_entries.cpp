@@ -66,7 +66,7 @@ std::vector<PatchEntry> Build() {
     Patch_AddBrowserEntries(&list);
     Patch_AddViewEntries(&list);
     Patch_AddVideoEntries(&list);
-    list.push_back(Patch_Hook(PATCH_SLOT_VIDEO_GAME_DIR_CHANGED, Patch_Hires_GameDirChanged));
+    Pt_AddGameDirEntries(&list);
     Patch_AddSoundEntries(&list);
     Patch_AddMenuEntries(&list);
     return list;

@@ -68,6 +68,7 @@ bool unsaved_config = false;
 
 // A game folder that has never had a configuration of its own.
 void NoteUnsavedConfig(const PatchServices& s) {
+    unsaved_config = false;
     const ConsoleVariable* game = s.Cvar_Find("game");
     if (!game || !game->text || !game->text[0] || !s.FS_GameDir) return;
     char path[512];
@@ -196,4 +197,8 @@ PatchRecord* Patch_Engine() {
 
 bool Patch_UnsavedConfig() {
     return unsaved_config;
+}
+
+void Patch_NoteConfigUnsaved() {
+    unsaved_config = true;
 }

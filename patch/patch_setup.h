@@ -35,6 +35,8 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint);
 
 // The running game folder had no config.cfg of its own at set-up.
 bool Patch_UnsavedConfig();
+// From now on the configuration is left as it is (a change of game folder).
+void Patch_NoteConfigUnsaved();
 
 // Result of the set-up that ran, and the record it bound (null unless bound).
 PATCH_BINDING Patch_Binding();

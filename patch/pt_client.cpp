@@ -181,6 +181,10 @@ int FrameGate(int* acc) {
     if (d.clear_acc) *acc = 0;
     // A demo's wheel command takes effect with the frame that shows it.
     if (d.verdict == PACING_RENDER) {
+        // Sound whose device went away comes back by itself once it can.
+        const auto lost = r->sound.services.output_lost;
+        if (s.CL_SoundRestartCommand && lost && Pacing_SoundRestartDue(&g_pacing, now, g_window_active, lost() != 0))
+            s.CL_SoundRestartCommand();
         Pt_DemoFrame();
         if (!in.server_demo) GameTimescale(s);
         DemoSwapInterval(s, in.server_demo ? in.demo_speed : 1.0f);

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kBackdrop = "/pics/conback.tga";
 constexpr float kAlternate[3] = {0.9f, 0.9f, 0.9f};
 constexpr float kScrollMark[3] = {1.0f, 1.0f, 0.5f};
+constexpr float kOrdinary[3] = {0.775f, 0.7f, 0.625f};
+constexpr float kScaledAspect = 0.59090906f;
 constexpr int kCursorCode = 11;
 constexpr int kChatEntry = 300;
 constexpr float kChatHeight = 960.0f;
@@ -356,7 +358,30 @@ void Patch_Con_DrawText(int x, int y, const char* text, const float* colour, flo
     if (alpha < 1.0f) SetAlpha(1.0f);
 }
 
+void Patch_Con_DrawScaledString(int x, int y, const char* text, const float* colour) {
+    Patch_Con_DrawText(x, y, text, colour, 8.0f, kScaledAspect, -1, 1.0f, true);
+}
+
+namespace {
+
+// The engine's string drawers: plain and highlighted text in the scaled
+// font, coloured text at 10-pixel steps.
+int DrawString(int x, int y, const char* text, const float* colour, int style) {
+    PatchRecord* r = Engine();
+    const RefExports* ref = r ? Ref(r) : nullptr;
+    if (!ref || !ref->DrawCharScaled || !text) return 0;
+    switch (style) {
+        case 0: Patch_Con_DrawScaledString(x, y, text, kOrdinary); break;
+        case 1: Patch_Con_DrawScaledString(x, y, text, kAlternate); break;
+        default: Patch_Con_DrawText(x, y, text, colour ? colour : kAlternate, 10.0f, 1.0f, -1, 1.0f, false); break;
+    }
+    return 1;
+}
+
+}  // namespace
+
 void Patch_AddConsoleScreenEntries(std::vector<PatchEntry>* list) {
+    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DRAW_STRING, &DrawString));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONSOLE_LAYOUT, &ConsoleLayout));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONSOLE_PANEL, &Panel));
     list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONSOLE_NOTIFY, &Notify));

@@ -25,3 +25,5 @@ void Pt_ConsoleScroll(int rows);
 // alpha. upper: a-z drawn as A-Z and { } ~ ^ ` & as glyphs 128-133.
 void Patch_Con_DrawText(int x, int y, const char* text, const float* colour, float advance, float aspect, int count,
                         float alpha, bool upper);
+// The same at advance 8 and aspect 0.59090906, upper-case.
+void Patch_Con_DrawScaledString(int x, int y, const char* text, const float* colour);

@@ -122,6 +122,42 @@ void TokenPic(const char** text, int x, int y) {
     ref->DrawPicStretchedAlpha(x, y, w, h, name, g_layout.alpha);
 }
 
+// The pickup picture centred across the screen (20 pixels further right
+// beside a cash figure), never taller than the screen and kept on it; the
+// cash as a 3-digit field 52 pixels left of it, centred on its height,
+// fading with the picture.
+int PickupPicture(int, int y, const char* name, float alpha, int cash, int digit_height) {
+    if (!g_engine) return 0;
+    const RefExports* ref = Ref();
+    const PatchScreenSlots& engine = g_engine->screen;
+    if (!ref || !name || !engine.video_width || !engine.video_height || !ref->GetPicSize ||
+        !ref->DrawPicStretchedAlpha)
+        return 0;
+    const int screen_w = *engine.video_width, screen_h = *engine.video_height;
+    int w = 0, h = 0;
+    if (name[0]) {
+        ref->GetPicSize(&w, &h, name);
+        w = int(float(w) * 0.8f);
+        h = int(float(h) * 0.8f);
+        if (h > screen_h && screen_h > 0) {
+            w = int(int64_t(w) * screen_h / h);
+            h = screen_h;
+        }
+    }
+    y = std::clamp(y, 0, std::max(0, screen_h - h));
+    const int left = (screen_w - w) / 2 + (cash != 0 ? 20 : 0);
+    if (name[0] && w > 0 && h > 0) ref->DrawPicStretchedAlpha(left, y, w, h, name, alpha);
+    if (cash != 0 && engine.Scr_DrawHudNumber) {
+        const RefPatchScreen* screen = Screen();
+        const bool faded = alpha < 1.0f && screen && screen->pic_colour;
+        const float rgba[4] = {1, 1, 1, alpha};
+        if (faded) screen->pic_colour(rgba);
+        engine.Scr_DrawHudNumber(left - 52, y + (h - digit_height) / 2, 1, 3, cash, nullptr);
+        if (faded) screen->pic_colour(nullptr);
+    }
+    return 1;
+}
+
 }  // namespace
 
 void Pt_HudPlayerName(const char* row, size_t row_size, int player, char* out, size_t out_size) {
@@ -173,6 +209,7 @@ void Patch_AddHudEntries(std::vector<PatchEntry>* list) {
     list->push_back(hook(PATCH_SLOT_SCREEN_UPDATE_SCREEN, Patch_Hud_UpdateScreen));
     list->push_back(hook(PATCH_SLOT_SCREEN_LAYOUT_TOKEN, Patch_Hud_LayoutToken));
     list->push_back(hook(PATCH_SLOT_SCREEN_LAYOUT_BEGIN, Patch_Hud_LayoutBegin));
+    list->push_back(hook(PATCH_SLOT_SCREEN_PICKUP_PICTURE, PickupPicture));
     list->push_back(hook(PATCH_SLOT_SCREEN_HUD_PLACE, Patch_Hud_Place));
     list->push_back(hook(PATCH_SLOT_SCREEN_HUD_COLUMN, Patch_Hud_Column));
     list->push_back(hook(PATCH_SLOT_SCREEN_SCALED_BEGIN, Patch_Scr_BeginScaledFor));

@@ -122,6 +122,9 @@ int Pt_PackNumber(const char* name);
 int Pt_DownloadToBase(const char* name, bool download_main);
 // The engine's download path asks the rule above (download_main read at use).
 void Pt_AddFilesEntries(std::vector<PatchEntry>* list);
+// A change of game folder: the old configuration written, the base
+// folder's bindings reloaded, sounds released (pt_gamedir.cpp).
+void Pt_AddGameDirEntries(std::vector<PatchEntry>* list);
 // The missing-file memory (names fetched once).
 void Pt_ForgetMissing();
 

@@ -8,6 +8,7 @@ namespace {
 constexpr int kIdleMs = 10000;
 constexpr int kIdleSleepMs = 15;
 constexpr int kRateChangeSleepMs = 20;
+constexpr int kSoundRetryMs = 5000;
 
 bool CountingMeaningless(const PacingInput& in) {
     return in.conn != PACING_ACTIVE || in.in_menu || in.demo_speed != 1.0f;
@@ -188,6 +189,17 @@ PacingDecision Pacing_Gate(PacingState* s, const PacingInput& in) {
     d.verdict = PACING_RENDER;
     d.threshold = 0;
     return d;
+}
+
+bool Pacing_SoundRestartDue(PacingState* s, int now, bool window_active, bool output_lost) {
+    if (!window_active || !output_lost) {
+        s->sound_retrying = false;
+        return false;
+    }
+    if (s->sound_retrying && now - s->sound_retry_time < kSoundRetryMs) return false;
+    s->sound_retrying = true;
+    s->sound_retry_time = now;
+    return true;
 }
 
 void Pacing_LineColour(int spaces_before, float out[3]) {

@@ -27,7 +27,8 @@ struct PacingState {
     bool sleep_allowed;         // read (and cleared) by the message-loop wait
     int idle_since;
     bool output_paused;         // sound output stopped by the idle rule
-    int sound_retry_time;
+    int sound_retry_time;       // last attempt to restart a lost sound output
+    bool sound_retrying;        // sound_retry_time holds an attempt
     float last_r_maxfps;        // to notice a change of r_maxfps
 };
 
@@ -96,6 +97,11 @@ void Pacing_Reset(PacingState* s, int now);
 // One gate call. Changes the state as the gate does; the caller acts on the
 // decision.
 PacingDecision Pacing_Gate(PacingState* s, const PacingInput& in);
+
+// Whether a rendered frame restarts the sound output: at once when the
+// window is active and the output is lost, then every 5000 ms while it
+// stays lost.
+bool Pacing_SoundRestartDue(PacingState* s, int now, bool window_active, bool output_lost);
 
 // "SPEED:"/"FPS:" line colour: alternates at every space.
 void Pacing_LineColour(int spaces_before, float out[3]);

@@ -1,9 +1,11 @@
 // The map-version error and `redownload`. A client whose copy of a level's map
 // differs from the server's says so plainly and disconnects; `redownload`
-// then deletes that map, but only when this client fetched it itself (a map
-// the player put there is never touched), and reconnects so that the server's
-// copy is fetched. With `cl_redownload` set that happens by itself once per
-// map; a second error for the same map only explains.
+// then leaves the game folder (closing its packs) and deletes that map, or
+// the server's packs it did not fetch this time after the server reported an
+// error, but only files this client fetched itself (a map or pack the player
+// put there is never touched), and reconnects so that the server's copies
+// are fetched. With `cl_redownload` set that happens by itself once per map;
+// a second error for the same map only explains.
 #include <cstdio>
 #include <cstring>
 
@@ -75,7 +77,9 @@ void Pt_ServerData() {
 int& Pt_DownloadMarks() { return g_re.marks; }
 int& Pt_FetchedPacks() { return g_re.fetched_packs; }
 
-void Pt_DownloadFinished(const char* name) {
+namespace {
+
+void Remember(const char* name) {
     if (!name || strlen(name) >= kFetchedNameSize || Fetched(name)) return;
     if (g_re.fetched_count < kFetchedLimit) {
         memcpy(g_re.fetched[g_re.fetched_count++], name, strlen(name) + 1);
@@ -84,6 +88,26 @@ void Pt_DownloadFinished(const char* name) {
     // Full: the oldest name gives way.
     memmove(g_re.fetched[0], g_re.fetched[1], sizeof g_re.fetched - sizeof g_re.fetched[0]);
     memcpy(g_re.fetched[kFetchedLimit - 1], name, strlen(name) + 1);
+}
+
+// A server's pack is remembered with its game folder: the same name in
+// another folder is not ours. (A path too long to remember is never deleted.)
+bool PackPath(const char* folder, int number, char* out, size_t size) {
+    const int n = snprintf(out, size, "%s/pak%i.pak", folder, number);
+    return n > 0 && n < int(size);
+}
+
+}  // namespace
+
+void Pt_DownloadFinished(const char* name) {
+    const int number = name && !strchr(name, '/') ? Pt_PackNumber(name) : -1;
+    if (number < 0) {
+        Remember(name);
+        return;
+    }
+    const PatchNetServices& e = Pt_Engine();
+    char path[kPathSize];
+    if (e.game_dir && PackPath(e.game_dir(), number, path, sizeof path)) Remember(path);
 }
 
 int Pt_MapVersionError(const char* map_name, int local_checksum, const char* server_checksum) {
@@ -104,6 +128,44 @@ int Pt_MapVersionError(const char* map_name, int local_checksum, const char* ser
     return 1;
 }
 
+namespace {
+
+// The remembered map in the game folder, else in the base folder.
+bool DeleteMap(const char* game_dir, const char* name) {
+    bool deleted = RemoveFile(game_dir, name);
+    char base[kPathSize];
+    if (!deleted && BaseFolder(game_dir, base, sizeof base) && strcmp(base, game_dir) != 0)
+        deleted = RemoveFile(base, name);
+    Pt_NextPrintKind(CON_KIND_ALERT);
+    Pt_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", name);
+    return deleted;
+}
+
+// Every pack 1-9 the marks name, in the folder that was the game folder.
+bool DeletePacks(const char* game_dir, int packs) {
+    bool all = true;
+    for (int number = 1; number <= 9; ++number) {
+        if (!(packs & (1 << number))) continue;
+        char path[kPathSize];
+        if (!PackPath(game_dir, number, path, sizeof path)) {
+            all = false;
+            continue;
+        }
+        if (!Fetched(path)) {
+            Pt_Printf("redownload: %s was not fetched by this client; it is left alone.\n", path);
+            all = false;
+            continue;
+        }
+        const bool deleted = remove(path) == 0;
+        Pt_NextPrintKind(CON_KIND_ALERT);
+        Pt_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", path);
+        all = all && deleted;
+    }
+    return all;
+}
+
+}  // namespace
+
 void Pt_Redownload() {
     const PatchNetServices& e = Pt_Engine();
     if (!e.disconnected || !e.disconnected()) {
@@ -114,19 +176,19 @@ void Pt_Redownload() {
         Pt_Printf("redownload: the last server reported no outdated file.\n");
         return;
     }
-    if (g_re.marks != kMarkMapVersion) return;   // pack marks: no pack is fetched by this client yet
-    const char* name = g_re.map;
-    if (!MapFileName(name) || !Fetched(name)) {
-        Pt_Printf("redownload: %s was not fetched by this client; it is left alone.\n", name[0] ? name : "the map");
+    const int outdated = g_re.marks & ~g_re.fetched_packs;
+    const bool map = outdated == kMarkMapVersion;
+    if (map && (!MapFileName(g_re.map) || !Fetched(g_re.map))) {
+        Pt_Printf("redownload: %s was not fetched by this client; it is left alone.\n",
+                  g_re.map[0] ? g_re.map : "the map");
         return;
     }
-    const char* game_dir = e.game_dir ? e.game_dir() : "main";
-    bool deleted = RemoveFile(game_dir, name);
-    char base[kPathSize];
-    if (!deleted && BaseFolder(game_dir, base, sizeof base) && strcmp(base, game_dir) != 0)
-        deleted = RemoveFile(base, name);
-    Pt_NextPrintKind(CON_KIND_ALERT);
-    Pt_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", name);
+    // The game folder's packs are closed before anything in it is deleted.
+    char game_dir[kPathSize];
+    const int n = snprintf(game_dir, sizeof game_dir, "%s", e.game_dir ? e.game_dir() : "main");
+    if (n <= 0 || n >= int(sizeof game_dir)) return;
+    if (e.leave_game_dir) e.leave_game_dir();
+    const bool deleted = map ? DeleteMap(game_dir, g_re.map) : DeletePacks(game_dir, outdated);
     if (!deleted) return;
     g_re.marks = 0;
     if (e.reconnect) e.reconnect();

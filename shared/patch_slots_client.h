@@ -96,6 +96,20 @@ struct PatchClientSlots {
     // 1: the console toggle works in every state and opens the console when
     // disconnected.
     int32_t console_toggle_anywhere;
+    // The game folder is about to change (FS_ChangeGameDir, its name checked).
+    void (*game_dir_leaving)();
+    // 1: a change of game folder queues no vid_restart and snd_restart.
+    int32_t game_dir_quiet;
+    // The engine's configuration writer, and the release of every loaded
+    // sound's data (sounds stopped first).
+    void (*CL_SaveConfig)();
+    void (*S_ReleaseSoundData)();
+    // 1: level preparation and configstring changes register only image
+    // names beginning "/"; any other name is registered as "".
+    int32_t images_rooted_only;
+    // The engine's three string drawers: style 0 plain, 1 highlighted, 2 in
+    // colour at 10-pixel steps. 1 when the library drew the text.
+    int (*draw_string)(int x, int y, const char* text, const float* colour, int style);
     // 1: condump writes every character without its colour bit, and the
     // plain disconnect is printed without the drop frame.
     int32_t console_plain_text;
@@ -135,6 +149,10 @@ struct PatchClientSlots {
     X(CLIENT_CONSOLE_NOTIFY, HOOK, client.console_notify, 0, 0)                    \
     X(CLIENT_DOWNLOAD_TO_BASE, HOOK, client.download_to_base, 0, 0)                \
     X(CLIENT_RENDERER_PRINT, HOOK, client.renderer_print, 0, 0)                    \
+    X(CLIENT_DRAW_STRING, HOOK, client.draw_string, 0, 0)                          \
+    X(CLIENT_GAME_DIR_LEAVING, HOOK, client.game_dir_leaving, 0, 0)                \
+    X(CLIENT_GAME_DIR_QUIET, LIMIT, client.game_dir_quiet, 0, 1)                   \
+    X(CLIENT_IMAGES_ROOTED_ONLY, LIMIT, client.images_rooted_only, 0, 1)           \
     X(CLIENT_CONSOLE_NOTIFY_RULES, LIMIT, client.console_notify_rules, 0, 1)       \
     X(CLIENT_CONSOLE_TOGGLE_ANYWHERE, LIMIT, client.console_toggle_anywhere, 0, 1) \
     X(CLIENT_CONSOLE_PLAIN_TEXT, LIMIT, client.console_plain_text, 0, 1)           \

@@ -63,6 +63,8 @@ struct PatchNetServices {
     const char* (*config_string)(int index);
     // Sets the game folder again, so that newly fetched packs load.
     void (*reload_game_dir)();
+    // Leaves the game folder for the base folder (its packs are closed).
+    void (*leave_game_dir)();
     // Reads the start of a file through the file system (packs too): up to
     // size bytes into out. The file's whole length, or -1 when it is missing.
     int (*read_file)(const char* name, uint8_t* out, int size);

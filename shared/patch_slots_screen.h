@@ -105,6 +105,10 @@ struct PatchScreenSlots {
     int (*layout_token)(const char* token, const char** text, int* x, int* y);
     // Start of a layout program (its per-program state resets).
     void (*layout_begin)();
+    // The pickup picture of "stat_string" at the engine's place (x, y) with
+    // its alpha, and the cash of status value 0 in digits digit_height
+    // pixels high: 1 when the library drew both.
+    int (*pickup_picture)(int x, int y, const char* name, float alpha, int cash, int digit_height);
     // A fixed place of the status display: the engine's value in, the one
     // to use out.
     float (*hud_place)(int place, float engine_value);
@@ -171,6 +175,7 @@ struct PatchScreenSlots {
     X(SCREEN_DRAW_CROSSHAIR, HOOK, screen.draw_crosshair, 0, 0)                      \
     X(SCREEN_LAYOUT_TOKEN, HOOK, screen.layout_token, 0, 0)                          \
     X(SCREEN_LAYOUT_BEGIN, HOOK, screen.layout_begin, 0, 0)                          \
+    X(SCREEN_PICKUP_PICTURE, HOOK, screen.pickup_picture, 0, 0)                      \
     X(SCREEN_HUD_PLACE, HOOK, screen.hud_place, 0, 0)                                \
     X(SCREEN_HUD_COLUMN, HOOK, screen.hud_column, 0, 0)                              \
     X(SCREEN_SCALED_BEGIN, HOOK, screen.scaled_begin, 0, 0)                          \

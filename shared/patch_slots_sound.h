@@ -16,6 +16,8 @@ struct PatchSoundServices {
     void (*queue_sound)(const float* origin, int entity, int channel, void* sfx, float volume, float attenuation,
                         float time_offset);
     void (*silence_output)();                // the output ring to silence
+    // 1 when sound should play but the device's output is not running.
+    int (*output_lost)();
     // Paint time and output rate (main thread only).
     const int* painted;
     const int* rate;

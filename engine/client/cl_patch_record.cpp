@@ -105,6 +105,8 @@ void CL_InstallPatchRecord() {
     r.client.Snd_SetAudible = Snd_Activate;
     r.client.Sys_ReadClipboard = ReadClipboard;
     r.client.CL_DownloadProgress = DownloadProgress;
+    r.client.CL_SaveConfig = CL_SaveConfig;
+    r.client.S_ReleaseSoundData = S_ReleaseSoundData;
     r.screen.Scr_DrawHudNumber = Scr_DrawHudNumber;
     r.screen.Scr_AddGraphSample = Scr_StoreGraphSample;
     r.screen.graph_ring = scr_graph.samples.data();

@@ -263,6 +263,9 @@ void CL_StoreConfigString(int index, const char* text);
 void CL_ParseStartSoundPacket(SizeBuffer* msg);
 void CL_RequestNextDownload();
 void CL_RegisterLevelSounds();
+// The name an image configstring registers (with the patch library only
+// names beginning "/"; any other is "").
+const char* CL_ImageName(const char* name);
 void CL_PrecacheCommand();
 // A game folder named by a server: one plain folder name (letters, digits,
 // '_' and '-'), or empty.

@@ -435,6 +435,9 @@ void FS_ChangeGameDir(const char* name) {
         return;
     }
 
+    // The patch library writes the configuration of the folder being left.
+    if (const auto leaving = engine_patch_record.client.game_dir_leaving) leaving();
+
     while (fs_searchpaths && fs_searchpaths != fs_base_searchpaths) {
         SearchPath* sp = fs_searchpaths;
         fs_searchpaths = sp->next;
@@ -460,7 +463,9 @@ void FS_ChangeGameDir(const char* name) {
     // patch library the renderer's images are reloaded in place instead).
     if (const ConsoleVariable* ded = Cvar_Find("dedicated"); ded && ded->value == 0) {
         const auto reloaded = engine_patch_record.video.game_dir_changed;
-        Cbuf_AddText(reloaded && reloaded() ? "snd_restart\n" : "vid_restart\nsnd_restart\n");
+        const bool in_place = reloaded && reloaded();
+        if (!engine_patch_record.client.game_dir_quiet)
+            Cbuf_AddText(in_place ? "snd_restart\n" : "vid_restart\nsnd_restart\n");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,9 +17,13 @@
 #include "engine/client/net/cl_demo.h"
 #include "engine/client/net/cl_patch_net.h"
 #include "engine/client/screen/scr.h"
+#include "engine/client/input/keys.h"
+#include "engine/client/sound/snd_local.h"
+#include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/files.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/net.h"
 #include "engine/foundation/netchan.h"
@@ -27,6 +32,7 @@
 #include "engine/server/server.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
+#include "patch/pt_net.h"
 #include "support/command_layers.h"
 
 namespace fs = std::filesystem;
@@ -742,6 +748,70 @@ TEST_F(BoundEngineTest, TheGateStopsIdleSoundAndHoldsTheTimeScaleAndSync) {
     s.SV_DemoTell = nullptr;
 }
 
+// Sound whose device went away is started again by the rendered frames of
+// an active window: at once, then every 5 s while it stays away, and no
+// more once it plays.
+int g_restarts = 0;
+void CountedRestart() {
+    ++g_restarts;
+    SoundRestartCommand();
+}
+
+TEST_F(BoundEngineTest, ALostSoundOutputIsRestartedEveryFiveSeconds) {
+    setenv("BRAMVEL_SOUND", "null", 1);
+    Cvar_FindOrCreate("vid_ref", "null", 0);
+    Cvar_SetForced("s_initsound", "1");
+    Snd_ResetOutputFlags();
+    S_Startup();
+    ASSERT_EQ(Snd_OutputOpen(), 1) << g_console;
+
+    Bind(true);
+    PatchServices& s = engine_patch_record.services;
+    s.Sys_ElapsedMs = Now;
+    s.CL_NetworkFrame = [](int) {};
+    s.Sys_Sleep = [](int) {};
+    s.Sys_SetPriorityClass = [](int, int*) { return true; };
+    s.CL_SoundRestartCommand = CountedRestart;
+    g_restarts = 0;
+    engine_patch_record.client.activation(1);
+
+    // Playing: nothing to do.
+    RenderAt(1000);
+    EXPECT_EQ(g_restarts, 0);
+
+    // The device goes away, and the restart finds no way to open it again
+    // for a while (the ring is all that ever worked, and s_wavonly forbids it).
+    Snd_ShutdownOutput();
+    Cvar_SetForced("s_wavonly", "1");
+    RenderAt(2000);
+    EXPECT_EQ(g_restarts, 1);
+    EXPECT_EQ(Snd_OutputOpen(), 0);
+    RenderAt(6999);
+    EXPECT_EQ(g_restarts, 1);
+    RenderAt(7000);
+    EXPECT_EQ(g_restarts, 2);
+
+    // An inactive window leaves it alone; back in front it tries at once.
+    engine_patch_record.client.activation(0);
+    RenderAt(13000);
+    EXPECT_EQ(g_restarts, 2);
+    engine_patch_record.client.activation(1);
+    Cvar_SetForced("s_wavonly", "0");
+    RenderAt(13100);
+    EXPECT_EQ(g_restarts, 3);
+    EXPECT_EQ(Snd_OutputOpen(), 1) << g_console;
+    RenderAt(19000);
+    EXPECT_EQ(g_restarts, 3);
+
+    // Sound turned off on purpose is not lost.
+    Snd_ShutdownOutput();
+    Cvar_SetForced("s_initsound", "0");
+    RenderAt(25000);
+    EXPECT_EQ(g_restarts, 3);
+    Cvar_SetForced("s_initsound", "1");
+    S_StopSystem();
+}
+
 // svc_reconnect in a demo the local server plays is part of the recorded
 // game: with the library it does nothing; the engine reconnects.
 TEST_F(BoundEngineTest, AReconnectInsideADemoIsIgnored) {
@@ -765,3 +835,182 @@ TEST_F(BoundEngineTest, AReconnectInsideADemoIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> g_restart_commands;
+void RecordRestart() { g_restart_commands.emplace_back(Cmd_Arg(0)); }
+
+const char* Binding(const char* key) {
+    const char* text = keys.bindings[Key_TextToKeyNumber(key)];
+    return text ? text : "";
+}
+
+// A change of game folder. The engine restarts video and sound and leaves
+// the bindings and configurations alone. With the library nothing restarts:
+// the folder being left has its configuration written first (unless it
+// never had one of its own), the base folder's bindings are loaded again,
+// and the new folder's configuration is not written in this run.
+TEST_F(BoundEngineTest, AGameFolderChangeKeepsTheBaseBindingsAndGuardsTheConfigurations) {
+    Cvar_FindOrCreate("dedicated", "0", 0);
+    if (!Cmd_Exists("bind")) Key_Setup();
+    for (const char* name : {"vid_restart", "snd_restart"})
+        if (!Cmd_Exists(name)) Cmd_AddCommand(name, RecordRestart);
+    struct Case {
+        bool bound;
+        const char* from;   // the game folder before the change ("" the base folder)
+        const char* to;
+        bool restarted;
+        const char* x_after;       // the binding of x after the change
+        bool from_written;         // the folder left has its configuration written
+        bool to_written;           // a later configuration write reaches the new folder
+    };
+    const Case cases[] = {
+        {false, "mod1", "mod2", true, "say bye", false, true},
+        {false, "", "mod2", true, "say bye", false, true},
+        {true, "mod1", "mod2", false, "say hi", false, false},   // mod1 never had a configuration
+        {true, "", "mod2", false, "say bye", true, false},       // the base folder's is written, then read back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bound ? "bound " : "unbound ") + (c.from[0] ? c.from : "main"));
+        Bind(false);
+        cls.state = CONN_UNINITIALIZED;
+        FS_ChangeGameDir("");
+        Cvar_SetString("game", c.from);
+        for (const char* folder : {"main", "mod1", "mod2"}) {
+            fs::create_directories(folder_ / folder);
+            fs::remove(folder_ / folder / "config.cfg");
+        }
+        std::ofstream(folder_ / "main/config.cfg") << "// old\nbind x \"say hi\"\n";
+        Cbuf_ExecuteAll();
+        Bind(c.bound);
+        cls.state = CONN_DISCONNECTED;
+        Key_SetBinding(Key_TextToKeyNumber("x"), "say bye");
+        g_restart_commands.clear();
+        g_console.clear();
+        Com_Seams().con_add_text = RecordConsole;
+
+        Cvar_SetString("game", c.to);
+        Cbuf_ExecuteAll();
+        EXPECT_EQ(!g_restart_commands.empty(), c.restarted);
+        EXPECT_STREQ(Binding("x"), c.x_after);
+        EXPECT_EQ(g_console.find("Reloaded binds\n") != std::string::npos, c.bound) << g_console;
+        const fs::path from_config = folder_ / (c.from[0] ? c.from : "main") / "config.cfg";
+        const bool from_written = fs::exists(from_config) && ReadAll(from_config).find("say bye") != std::string::npos;
+        EXPECT_EQ(from_written, c.from_written) << ReadAll(from_config);
+
+        CL_SaveConfig();
+        EXPECT_EQ(fs::exists(folder_ / c.to / "config.cfg"), c.to_written);
+        cls.state = CONN_UNINITIALIZED;
+    }
+}
+
+// Image configstrings name pictures by their rooted names; with the library
+// any other name (a server's pack, say) registers nothing.
+std::vector<std::string> g_loaded_pics;
+RefImage* RecordLoadPic(const char* name) {
+    g_loaded_pics.emplace_back(name);
+    return nullptr;
+}
+
+TEST_F(BoundEngineTest, OnlyRootedImageNamesAreRegistered) {
+    const RefExports saved_ref = ref;
+    ref.LoadPic = RecordLoadPic;
+    const bool saved_prepared = cl.refresh_prepared;
+    cl.refresh_prepared = true;
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        g_loaded_pics.clear();
+        for (const char* name : {"pak3.pak", "/pics/w_pipe.tga", "w_pipe"}) {
+            Str_Copy(cl.config_strings[CONFIG_IMAGES + 2], name, CONFIGSTRING_SIZE);
+            CL_ApplyConfigString(name, CONFIG_IMAGES + 2, nullptr);
+        }
+        const std::vector<std::string> expected =
+            bound ? std::vector<std::string>{"", "/pics/w_pipe.tga", ""}
+                  : std::vector<std::string>{"pak3.pak", "/pics/w_pipe.tga", "w_pipe"};
+        EXPECT_EQ(g_loaded_pics, expected);
+    }
+    cl.config_strings[CONFIG_IMAGES + 2][0] = 0;
+    cl.refresh_prepared = saved_prepared;
+    ref = saved_ref;
+}
+
+// After a server reported an error about the client's files, `redownload`
+// leaves the game folder, deletes the server's packs that this client
+// fetched itself in an earlier connection (not the ones just fetched, and
+// never a pack the player put there) and reconnects.
+TEST_F(BoundEngineTest, RedownloadDeletesOnlyThePacksThisClientFetched) {
+    Cvar_FindOrCreate("dedicated", "0", 0);
+    for (const char* name : {"vid_restart", "snd_restart"})
+        if (!Cmd_Exists(name)) Cmd_AddCommand(name, RecordRestart);
+    Bind(false);
+    EXPECT_FALSE(Cmd_Exists("redownload"));
+    struct Case {
+        const char* what;
+        int packs;             // the packs the server listed
+        bool reconnected;
+        std::vector<int> gone;
+        const char* before;    // the line naming the pack in the mod folder
+        const char* pack;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a pack fetched earlier", (1 << 3) | (1 << 5), true, {3}, "Borrando ", "pak3.pak", "\n"},
+        {"the player's own pack", (1 << 3) | (1 << 4), false, {3}, "", "pak4.pak", " was not fetched by this client"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bind(false);
+        cls.state = CONN_UNINITIALIZED;
+        FS_ChangeGameDir("");
+        Cvar_SetString("game", "mod");
+        fs::create_directories(folder_ / "mod");
+        for (int n : {3, 4, 5}) std::ofstream(folder_ / "mod" / ("pak" + std::to_string(n) + ".pak")) << "pack";
+        Bind(true);
+        cls.state = CONN_DISCONNECTED;
+        Str_Copy(cls.server_name, "localhost", sizeof cls.server_name);
+        // pak3 came from a server in an earlier connection, pak5 in this one.
+        engine_patch_record.net.hooks.download_finished("pak3.pak");
+        Pt_FetchedPacks() = 1 << 5;
+        Pt_DownloadMarks() = 0x10000 | c.packs;
+        g_console.clear();
+        Com_Seams().con_add_text = RecordConsole;
+
+        Cmd_ExecuteLine("redownload");
+        for (int n : {3, 4, 5}) {
+            const bool gone = std::find(c.gone.begin(), c.gone.end(), n) != c.gone.end();
+            EXPECT_EQ(!fs::exists(folder_ / "mod" / ("pak" + std::to_string(n) + ".pak")), gone) << n;
+        }
+        const std::string printed = c.before + (folder_ / "mod" / c.pack).string() + c.after;
+        EXPECT_NE(g_console.find(printed), std::string::npos) << g_console;
+        EXPECT_EQ(cls.state, c.reconnected ? CONN_CONNECTING : CONN_DISCONNECTED);
+        // The game folder was left before anything was deleted.
+        EXPECT_EQ(fs::path(FS_GameDir()).filename(), "main");
+        cls.state = CONN_UNINITIALIZED;
+        cls.server_name[0] = 0;
+    }
+}
+
+}  // namespace
+
+// While a rewind replays the demo silently the engine prints nothing; the
+// engine alone has no such replay and prints.
+TEST_F(BoundEngineTest, ARewindsSilentReplayPrintsNothing) {
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        Com_Seams().con_add_text = RecordConsole;
+        for (bool silent : {true, false}) {
+            Pt_Demo().silent = silent;
+            g_console.clear();
+            Com_Print("%s\n", "frame text");
+            EXPECT_EQ(g_console.empty(), bound && silent) << g_console;
+        }
+    }
+}

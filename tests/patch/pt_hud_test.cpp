@@ -396,6 +396,110 @@ TEST_F(HudBound, TeamScoresStandFurtherFromTheRightEdge) {
     ref = saved_ref;
 }
 
+// The layout's string tokens go through the engine's three string drawers:
+// the engine draws 8-pixel console characters (the second kind with the
+// high bit flipped) and coloured ones at scale 1; with the library the first
+// two take its scaled font in their two colours, upper-case, and the
+// coloured one its quads of 22 pixels.
+void PlainChar(int x, int y, int c) { screen_fixture::Add("plain %d %d %d", x, y, c); }
+void SizedChar(int x, int y, int c, const float* rgb, float w, float) {
+    screen_fixture::Add("char %d %d %d %.2f %.2f %.2f %.3f", x, y, c, double(rgb[0]), double(rgb[1]), double(rgb[2]),
+                        double(w));
+}
+
+TEST_F(HudBound, TheEnginesStringDrawersTakeTheLibrarysTextDrawer) {
+    const RefExports saved_ref = ref;
+    calls_.ref.DrawChar = PlainChar;
+    calls_.ref.DrawCharScaled = SizedChar;
+    ref = calls_.ref;
+    const CONNECTION_STATE saved_state = cls.state;
+    cls.state = CONN_ACTIVE;
+    cl.refresh_prepared = true;
+    Cvar_SetString("hudsize", "0");
+    struct Case {
+        bool bind;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {false,
+         {"plain 10 20 97\nplain 18 20 125\n", "plain 10 40 200\nplain 18 40 233\n",
+          "char 10 60 111 0.10 0.10 0.10 1.000\nchar 20 60 107 0.10 0.10 0.10 1.000\n"}},
+        {true,
+         {"char 10 20 65 0.77 0.70 0.62 1.625\nchar 18 20 129 0.77 0.70 0.62 1.625\n",
+          "char 10 40 72 0.90 0.90 0.90 1.625\nchar 18 40 73 0.90 0.90 0.90 1.625\n",
+          "char 10 60 111 0.10 0.10 0.10 2.750\nchar 20 60 107 0.10 0.10 0.10 2.750\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bind ? "library" : "engine");
+        if (c.bind) Bind(1024, 768);
+        video.width = 1024;
+        video.height = 768;
+        Take();
+        Scr_RunLayoutProgram("xl 10 yt 20 string a}", 2);
+        EXPECT_EQ(Take(), c.drawn[0]);
+        Scr_RunLayoutProgram("xl 10 yt 40 string2 Hi", 2);
+        EXPECT_EQ(Take(), c.drawn[1]);
+        Scr_RunLayoutProgram("xl 10 yt 60 dmstr 222 ok", 2);
+        EXPECT_EQ(Take(), c.drawn[2]);
+    }
+    cls.state = saved_state;
+    ref = saved_ref;
+}
+
+// The pickup picture of "stat_string" with the cash beside it: the engine
+// puts both at fixed places of its 640 x 480 layout; the library centres the
+// picture (20 pixels further right beside cash), keeps it on the screen and
+// draws the cash 52 pixels left of it, centred on its height, as faded as
+// the picture. Digits and picture are 100 x 50 pictures here.
+TEST_F(HudBound, ThePickupPictureIsCentredWithItsCashBeside) {
+    const RefExports saved_ref = ref;
+    ref = calls_.ref;
+    const CONNECTION_STATE saved_state = cls.state;
+    cls.state = CONN_ACTIVE;
+    cl.refresh_prepared = true;
+    Cvar_SetString("hudsize", "0");
+    for (auto& v : cl.frame.player_state.stats) v = 0;
+    cl.frame.player_state.stats[6] = 3;
+    Str_Copy(cl.config_strings[CONFIG_IMAGES + 3], "/pics/w_pipe.tga", CONFIGSTRING_SIZE);
+    struct Case {
+        const char* what;
+        bool bind;
+        int cash;
+        int pic_height;
+        std::string picture;   // the picture's line
+        int digit_y;           // of the cash digits (none without cash)
+    };
+    const Case cases[] = {
+        {"engine", false, 25, 50, "pica 483 640 80 40 /pics/w_pipe.tga 0.50", 716},
+        {"library with cash", true, 25, 50, "pica 492 640 80 40 /pics/w_pipe.tga 0.50", 641},
+        {"library without cash", true, 0, 50, "pica 472 640 80 40 /pics/w_pipe.tga 0.50", 0},
+        {"library, a picture taller than the screen", true, 25, 2000, "pica 513 0 38 768 /pics/w_pipe.tga 0.50",
+         -366},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bind) Bind(1024, 768);
+        video.width = 1024;
+        video.height = 768;
+        cl.frame.player_state.stats[0] = int16_t(c.cash);
+        cl.frame.player_state.stats[17] = 128;
+        calls_.pic_width = 100;
+        calls_.pic_height = c.pic_height;
+        Take();
+        Scr_RunLayoutProgram("stat_string 5 6", 2);
+        const std::string drawn = Take();
+        EXPECT_EQ(drawn.substr(0, drawn.find('\n')), c.picture) << drawn;
+        if (c.cash == 0) {
+            EXPECT_EQ(drawn.find("scaled"), std::string::npos) << drawn;
+            continue;
+        }
+        EXPECT_NE(drawn.find(" " + std::to_string(c.digit_y) + " /pics/"), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find("tint 1.000 1.000 1.000 0.502") != std::string::npos, c.bind) << drawn;
+    }
+    cls.state = saved_state;
+    ref = saved_ref;
+}
+
 TEST_F(HudBound, CentrePrintInventoryModelViewsAndMenuVeil) {
     Cvar_SetString("hudsize", "5");
     Bind(1920, 1080);

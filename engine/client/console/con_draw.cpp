@@ -144,14 +144,25 @@ void Con_DrawRow(const uint8_t* text, int count, int x, int y, uint8_t kind) {
     for (int i = 0; i < count; ++i, x += 8) ref.DrawChar(x, y, text[i]);
 }
 
+namespace {
+// The patch library's text drawer, when it takes the text.
+bool DrawnByLibrary(int x, int y, const char* text, const float* colour, int style) {
+    const auto draw = engine_patch_record.client.draw_string;
+    return draw && draw(x, y, text, colour, style);
+}
+}  // namespace
+
 void Con_PutString(int x, int y, const char* text) {
+    if (DrawnByLibrary(x, y, text, nullptr, 0)) return;
     for (; *text; ++text, x += 8) ref.DrawChar(x, y, uint8_t(*text));
 }
 
 void Con_PutStringHigh(int x, int y, const char* text) {
+    if (DrawnByLibrary(x, y, text, nullptr, 1)) return;
     for (; *text; ++text, x += 8) ref.DrawChar(x, y, uint8_t(*text) ^ CON_HIGHLIGHT);
 }
 
 void Con_PutStringTinted(int x, int y, const char* text, const float* colour) {
+    if (DrawnByLibrary(x, y, text, colour, 2)) return;
     for (; *text; ++text, x += 10) ref.DrawCharScaled(x, y, uint8_t(*text), colour, 1.0f, 1.0f);
 }

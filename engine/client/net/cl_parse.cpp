@@ -447,7 +447,7 @@ void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg) {
     } else if (index >= CONFIG_SOUNDS && index < CONFIG_SOUNDS + MAX_SOUNDS) {
         if (cl.refresh_prepared) cl.sound_precache[index - CONFIG_SOUNDS] = S_RegisterSfx(stored);
     } else if (index >= CONFIG_IMAGES && index < CONFIG_IMAGES + MAX_IMAGES) {
-        if (cl.refresh_prepared) cl.image_precache[index - CONFIG_IMAGES] = ref.LoadPic(stored);
+        if (cl.refresh_prepared) cl.image_precache[index - CONFIG_IMAGES] = ref.LoadPic(CL_ImageName(stored));
     } else if (index >= CONFIG_STRINGPOOLS && index < CONFIG_STRINGPOOLS + MAX_STRINGPOOLS) {
         if (cl.refresh_prepared && msg) ApplySkinList(index, msg);
     } else if (index >= CONFIG_LIGHTSTYLES && index < CONFIG_LIGHTSTYLES + MAX_LIGHTSTYLES) {
@@ -491,6 +491,11 @@ void CL_ParseStartSoundPacket(SizeBuffer* msg) {
     Sfx* sfx = cl.sound_precache[sound];
     if (!sfx) return;
     S_QueueSound(positioned ? &position : nullptr, entity, channel, sfx, volume, attenuation, offset);
+}
+
+const char* CL_ImageName(const char* name) {
+    if (!engine_patch_record.client.images_rooted_only || name[0] == '/') return name;
+    return "";
 }
 
 void CL_RegisterLevelSounds() {

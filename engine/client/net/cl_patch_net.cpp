@@ -72,6 +72,8 @@ void ReloadGameDir() {
     FS_ChangeGameDir(game && game->text ? game->text : "");
 }
 
+void LeaveGameDir() { FS_ChangeGameDir(""); }
+
 }  // namespace
 
 void CL_ParseNestedMessage(SizeBuffer* msg) {
@@ -112,6 +114,7 @@ void CL_InstallNetServices() {
     s.require_file = CL_RequireFileOnce;
     s.config_string = ConfigString;
     s.reload_game_dir = ReloadGameDir;
+    s.leave_game_dir = LeaveGameDir;
     s.read_file = ReadFileStart;
     s.drop_connection = DropConnection;
     s.graph_recolour = GraphRecolour;

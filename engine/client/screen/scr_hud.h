@@ -36,6 +36,8 @@ struct HudDigitOffset {
 // nullptr or holds at least `width` pairs: the k-th character is displaced by
 // the k-th pair.
 void Scr_DrawHudNumber(int x, int y, int row, int width, int value, const HudDigitOffset* offsets);
+// Height in pixels of the digits of a row as Scr_DrawHudNumber draws them.
+int Scr_HudDigitHeight(int row);
 // The same with each digit stretched to its picture size x scale, alpha 0.75.
 void Scr_DrawHudNumberStretched(int x, int y, int row, int width, int value, float scale);
 

@@ -100,6 +100,13 @@ void Scr_DrawHudNumber(int x, int y, int row, int width, int value, const HudDig
     }
 }
 
+int Scr_HudDigitHeight(int row) {
+    if (row < 0 || row >= HUD_DIGIT_ROWS) return 0;
+    int w = 0, h = 0;
+    DigitSize(DigitPic(row, '0'), kDigitScale, &w, &h);
+    return h;
+}
+
 void Scr_DrawHudNumberStretched(int x, int y, int row, int width, int value, float scale) {
     HudDigits digits;
     if (!FormatDigits(width, value, &digits)) return;

@@ -507,7 +507,13 @@ void TokenStatString(LayoutRun& r) {
     if (Stat(index) < 0 || Stat(index) > kMaxStatStringIndex)
         Com_RaiseError(ERROR_ABORT_GAME, "Bad stat_string index");
     const float alpha = float(Stat(STAT_PICKUP_ALPHA)) / 255;
-    DrawPicSized(VirtualX(r, 302), VirtualY(r, kPickupIconY), ImageOfStat(image_index), 0.8f, alpha);
+    const char* name = ImageOfStat(image_index);
+    // With the patch library the picture is centred and the cash stands beside it.
+    if (const auto pickup = engine_patch_record.screen.pickup_picture;
+        pickup && pickup(VirtualX(r, 302), VirtualY(r, kPickupIconY), name, alpha, Stat(STAT_CASH_PICKUP),
+                         Scr_HudDigitHeight(HUD_DIGIT_ROW_GREEN)))
+        return;
+    DrawPicSized(VirtualX(r, 302), VirtualY(r, kPickupIconY), name, 0.8f, alpha);
     if (Stat(STAT_CASH_PICKUP) != 0)
         Scr_DrawHudNumber(VirtualX(r, 360), VirtualY(r, 448), HUD_DIGIT_ROW_GREEN, 3, Stat(STAT_CASH_PICKUP),
                           kZeroOffsets);

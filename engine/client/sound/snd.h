@@ -11,6 +11,8 @@ struct Sfx;
 
 void S_Startup();
 void S_StopSystem();
+// Stops every sound and frees the data of every loaded one (the names stay).
+void S_ReleaseSoundData();
 void S_OpenRegistration();
 Sfx* S_RegisterSfx(const char* name);
 void S_CloseRegistration();

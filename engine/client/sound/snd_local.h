@@ -164,6 +164,8 @@ const RawSample* S_PaintBuffer();
 // ---- Output ---------------------------------------------------------------------------
 int Snd_InitOutput();
 void Snd_ShutdownOutput();
+// 1 while the device plays the ring or takes blocks.
+int Snd_OutputOpen();
 int Snd_GetOutputPosition();
 void Snd_BeginPainting();
 void Snd_Submit();

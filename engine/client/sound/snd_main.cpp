@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/client/client.h"
 #include "engine/client/sound/snd_local.h"
@@ -142,11 +143,14 @@ void S_Startup() {
         Com_Print("not initializing.\n");
     } else {
         RegisterVariables();
-        Cmd_AddCommand("play", PlayCommand);
-        Cmd_AddCommand("stopsound", S_StopAllSounds);
-        Cmd_AddCommand("soundlist", SoundListCommand);
-        Cmd_AddCommand("soundinfo", SoundInfoCommand);
-        if (!Cmd_Exists("soundlistout")) Cmd_AddCommand("soundlistout", SoundListOutCommand);
+        // A start whose device failed keeps its commands: a later start adds none twice.
+        const std::pair<const char*, void (*)()> commands[] = {{"play", PlayCommand},
+                                                              {"stopsound", S_StopAllSounds},
+                                                              {"soundlist", SoundListCommand},
+                                                              {"soundinfo", SoundInfoCommand},
+                                                              {"soundlistout", SoundListOutCommand}};
+        for (const auto& [name, handler] : commands)
+            if (!Cmd_Exists(name)) Cmd_AddCommand(name, handler);
         const char* error = nullptr;
         const char* renderer = Cvar_String("vid_ref");
         if (!SndDev_Select(renderer && strcmp(renderer, "null") == 0, &error)) Com_Print("%s\n", error);
@@ -179,6 +183,23 @@ void S_StopSystem() {
     snd.pending_list.next = snd.pending_list.prev = nullptr;
     for (int i = 0; i < snd.known_count; ++i) S_FreeSfx(&snd.known[i]);
     snd.known_count = 0;
+}
+
+void S_ReleaseSoundData() {
+    if (!snd.started) return;
+    S_StopAllSounds();
+    if (const auto wait = engine_patch_record.sound.hooks.wait_loads) wait(1);
+    // The records keep their names: a sound is read again, from the new
+    // folders, when it is next played.
+    for (int i = 0; i < snd.known_count; ++i) {
+        Sfx& sfx = snd.known[i];
+        if (sfx.pitch != 0 && sfx.pitch != 1) {
+            S_FreeSfx(&sfx);
+        } else if (sfx.cache) {
+            Z_Free(sfx.cache);
+            sfx.cache = nullptr;
+        }
+    }
 }
 
 // ---- Records ---------------------------------------------------------------------------

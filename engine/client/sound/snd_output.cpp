@@ -162,6 +162,8 @@ void Snd_ShutdownOutput() {
     dma.buffer = nullptr;
 }
 
+int Snd_OutputOpen() { return g_out.ring_active || g_out.queue_active ? 1 : 0; }
+
 void Snd_ResetOutputFlags() {
     g_out.ring_worked = g_out.queue_worked = false;
     g_out.first_start = true;

@@ -85,6 +85,18 @@ SoundCache* S_CacheOf(Sfx* sfx) {
     return sfx ? std::atomic_ref<SoundCache*>(sfx->cache).load(std::memory_order_acquire) : nullptr;
 }
 
+namespace {
+
+// Sound that should play but whose device was lost (or never opened):
+// neither the ring nor the block queue runs while s_initsound asks for sound.
+int OutputLost() {
+    const ConsoleVariable* init = Cvar_Find("s_initsound");
+    if (init && init->value == 0) return 0;
+    return Snd_OutputOpen() ? 0 : 1;
+}
+
+}  // namespace
+
 void S_InstallPatchServices() {
     PatchSoundServices& s = engine_patch_record.sound.services;
     s.sfx_loaded = SfxLoaded;
@@ -92,6 +104,7 @@ void S_InstallPatchServices() {
     s.sfx_name = SfxName;
     s.queue_sound = QueueSound;
     s.silence_output = S_SilenceDmaBuffer;
+    s.output_lost = OutputLost;
     s.painted = &snd.painted;
     s.rate = &dma.speed;
     s.client_active = ClientActive;

@@ -142,7 +142,7 @@ void View_PrepareLevel() {
     for (int i = 1; i < MAX_IMAGES; ++i) {
         const char* name = cl.config_strings[CONFIG_IMAGES + i];
         if (!name[0]) break;
-        cl.image_precache[i] = ref.LoadPic(name);
+        cl.image_precache[i] = ref.LoadPic(CL_ImageName(name));
         Sys_PumpMessages();
     }
     PrintBlankLine();
