@@ -5,7 +5,7 @@
 // view looks down the hall through the fence and the windows, with beams
 // added over the translucent surfaces and a see-through crate among them.
 // Time per frame (begin, scene, a one-pixel read-back that waits for the
-// drawing, end).
+// drawing, end), with those rules and with the renderer's own drawing.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -86,16 +86,25 @@ bool Start() {
         g_failure = "the GL renderer has no patch record or read-back";
         return false;
     }
+    ok = true;
+    return ok;
+}
+
+// The library's drawing rules on or off, then the level loaded again under
+// them (some apply as it loads: the light of translucent surfaces, the
+// marks of fences).
+void SetRules(bool library) {
+    RefPatchSwitches& s = g_record->switches;
+    s.world_chains = library;
+    s.entity_drawing = library;
+    s.stencil_pass = library && g_record->gl.stencil_bits > 0;
+    s.model_fixes = library;
+    s.hires = library;
+    ref.BeginLevelLoad("sample");
+    ref.EndLevelLoad();
     ref.BeginLevelLoad("drawing");
     g_crate = ref.LoadModel("models/drawing/crate4.md2");
     ref.EndLevelLoad();
-    RefPatchSwitches& s = g_record->switches;
-    s.world_chains = 1;
-    s.entity_drawing = 1;
-    s.stencil_pass = g_record->gl.stencil_bits > 0;
-    s.model_fixes = 1;
-    ok = true;
-    return ok;
 }
 
 void DrawingFrame(benchmark::State& state) {
@@ -103,6 +112,8 @@ void DrawingFrame(benchmark::State& state) {
         state.SkipWithError(g_failure ? g_failure : "the renderer did not start");
         return;
     }
+    const bool library = state.range(0) != 0;
+    SetRules(library);
     std::vector<RefEntity> entities;
     for (int i = 0; i < kBeams; ++i) {
         RefEntity e{};
@@ -143,6 +154,6 @@ void DrawingFrame(benchmark::State& state) {
         frame();
     }
 }
-BENCHMARK(DrawingFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawingFrame)->ArgName("library")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

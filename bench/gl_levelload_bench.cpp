@@ -3,7 +3,8 @@
 // sample game's `street` and `sample` levels, registration start to end,
 // the files in the page cache (each level was loaded before). Between two
 // loads a small room is registered so that the level's textures are freed
-// and read again. Time per load.
+// and read again. Time per load, with the image worker and without it
+// (every file read and decoded on the main thread).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -96,6 +97,14 @@ void LevelLoad(benchmark::State& state) {
         return;
     }
     const char* level = kLevels[state.range(0)];
+    // worker 0: the files are read and decoded on the main thread, as
+    // without the library's image worker.
+    const bool worker = state.range(1) != 0;
+    if (!worker) Patch_ImageLoad_Stop();
+    else if (!Patch_ImageLoad_Start()) {
+        state.SkipWithError("the image worker did not start");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         ref.BeginLevelLoad("room");
@@ -104,8 +113,12 @@ void LevelLoad(benchmark::State& state) {
         ref.BeginLevelLoad(level);
         ref.EndLevelLoad();
     }
-    state.SetLabel(level);
+    state.SetLabel(std::string(level) + (worker ? ", worker" : ", main thread"));
 }
-BENCHMARK(LevelLoad)->ArgName("level")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LevelLoad)
+    ->ArgNames({"level", "worker"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/patch_layout.h"
 #include "patch/pt_beam.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_demo_control.h"
@@ -150,6 +151,7 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     g_saved_effect = ref->SpawnParticleEffect ? ref->SpawnParticleEffect : NoEffect;
     ref->SpawnParticleEffect = Patch_Draw_GuardedRefCall;
     r->hooks.effect_age = Patch_Draw_SkipWhileRewinding;
+    r->hooks.models_refreshed = Patch_Model_LimitReached;
     r->rules.grey_picture = Patch_Hud_GreyPicture;
     r->rules.demo_paused = Patch_Draw_DemoPaused;
 
@@ -194,6 +196,12 @@ void Patch_Draw_GuardedRefCall(int kind, int flags, const Vector3& origin, const
 }
 
 float Patch_Draw_SkipWhileRewinding(float age) { return Frozen() ? 0.0f : age; }
+
+void Patch_Model_LimitReached(int registering) {
+    if (!g_engine) return;
+    if (g_engine->state.cl) g_engine->state.cl->refresh_prepared = 0;
+    if (registering && g_engine->services.Com_AbortFrame) g_engine->services.Com_AbortFrame();
+}
 
 int Patch_Draw_DemoPaused() { return Pt_ServerDemo() && Pt_DemoSpeed() == 0 ? 1 : 0; }
 

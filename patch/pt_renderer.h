@@ -44,6 +44,11 @@ void Patch_Draw_GuardedRefCall(int kind, int flags, const Vector3& origin, const
                                float width_end, float height_start, float height_end);
 // The renderer's effect-age hook: 0 while the effects freeze is 1.
 float Patch_Draw_SkipWhileRewinding(float age);
+// The renderer's hook after it refreshed a full model table (every model
+// freed): the client's level registration is marked as not done, so the
+// next frame registers the level again; a registration under way
+// (registering 1) is abandoned with the current frame.
+void Patch_Model_LimitReached(int registering);
 // The renderer's question before it adds the frame's dynamic lights to a
 // model: 1 while the local server plays a demo at speed 0.
 int Patch_Draw_DemoPaused();

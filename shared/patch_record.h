@@ -49,6 +49,8 @@ struct PatchServices {
     void (*Com_Print)(const char* format, ...);
     void (*Com_DevPrint)(const char* format, ...);
     void (*Com_RaiseError)(int level, const char* text);   // throws through the caller
+    // Leaves the current frame without an error (throws through the caller).
+    void (*Com_AbortFrame)();
     int (*Com_ArgCount)();
     const char* (*Com_Arg)(int index);
     int (*Com_InsertArg)(int index, const char* text);   // 0 when the table is full

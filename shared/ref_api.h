@@ -257,7 +257,7 @@ using GetRefApiFn = RefExports (*)(RefImports imports);
 // without the library a renderer draws exactly as it does on its own.
 
 constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
-constexpr uint32_t REF_PATCH_VERSION = 6;            // bumped with every layout change
+constexpr uint32_t REF_PATCH_VERSION = 7;            // bumped with every layout change
 constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
 
 // Settings of the JPEG writer (the only one the renderers use: subsampling
@@ -329,6 +329,11 @@ struct RefPatchHooks {
     // The age of a particle effect (the scene time minus the effect's start)
     // before it is used; returning 0 holds every effect where it is.
     float (*effect_age)(float age);
+    // A full model table was refreshed: the renderer freed every model, so
+    // the client registers its level again. registering 1: the table filled
+    // while the level registers, and that registration is abandoned with
+    // the frame (the hook does not return).
+    void (*models_refreshed)(int registering);
 };
 
 // Code the library brings. Each slot holds the renderer's own behaviour

@@ -13,6 +13,8 @@ enum ERROR_LEVEL : int {
     ERROR_FATAL = 0,
     ERROR_ABORT_GAME = 1,
     ERROR_DISCONNECT = 2,
+    // Never raised: Com_AbortFrame's throw, which only leaves the frame.
+    ERROR_ABORT_FRAME = 3,
 };
 
 // Thrown by Com_RaiseError and caught at the recovery points of Com_Init and
@@ -37,6 +39,9 @@ void Com_PrintQuiet(const char* text);
 // True while such a print is being added to the console.
 bool Com_PrintingQuietly();
 [[noreturn]] void Com_RaiseError(ERROR_LEVEL level, const char* fmt, ...) BV_PRINTF(2, 3);
+// Abandons the current frame at Com_Frame's recovery point without an error:
+// nothing is printed, shut down or dropped; the next frame runs normally.
+[[noreturn]] void Com_AbortFrame();
 
 using RedirectFlush = void (*)(int target, char* buffer);
 void Com_RedirectBegin(int target, char* buffer, int size, RedirectFlush flush);

@@ -44,6 +44,7 @@ PatchRecord MakeDefaultRecord() {
     s.Com_Print = Com_Print;
     s.Com_DevPrint = Com_DevPrint;
     s.Com_RaiseError = RaiseErrorText;
+    s.Com_AbortFrame = Com_AbortFrame;
     s.Com_ArgCount = Com_ArgCount;
     s.Com_Arg = Com_Arg;
     s.Com_InsertArg = Com_InsertArg;

@@ -215,4 +215,6 @@ void Com_RaiseError(ERROR_LEVEL level, const char* fmt, ...) {
     }
 }
 
+void Com_AbortFrame() { throw ComError(ERROR_ABORT_FRAME, ""); }
+
 void Com_ErrorCommand() { Com_RaiseError(ERROR_FATAL, "%s", Cmd_Arg(1)); }

@@ -97,6 +97,7 @@ struct GlSurface {
     float centre[3];
     int fence_fit;                     // fences: 0 unchecked, else a FENCE_FIT (drawn with the library)
     float t_shift;                     // fences that fit one repeat: whole repeats taken off t
+    bool in_solid;                     // translucent, lying against a solid or window (library): drawn unlit
 };
 
 

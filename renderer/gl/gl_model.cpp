@@ -16,6 +16,7 @@ constexpr int kErrorAbortGame = 1;          // the engine's error level that end
 constexpr uint32_t kRefreshInterval = 5000;  // ms: a second full table within it fails the level
 
 uint32_t g_last_refresh;   // SDL tick count of the last table refresh (0 never)
+bool g_registering;        // between BeginLevelLoad and EndLevelLoad
 
 // Model names are looked up in lower case (A to Z only).
 void LowerCopy(char* out, const char* in, size_t size) {
@@ -48,9 +49,11 @@ GlModel* FreeSlot() {
     return nullptr;
 }
 
-// With the library a full table is refreshed: the models no one asked for
-// at this level (the previous level's, during a level load) are freed. A
-// second full table within 5 s, or one with nothing to free, fails the level.
+// With the library a full table is refreshed: every model is freed and the
+// client registers its level again (the library's hook abandons a level
+// registration under way with its frame; a model asked for at another time
+// is refused until that registration). A second full table within 5 s fails
+// the level.
 GlModel* NewModel(const char* name) {
     if (GlModel* m = FreeSlot()) return m;
     if (!ref_patch_record.switches.model_fixes) {
@@ -64,10 +67,9 @@ GlModel* NewModel(const char* name) {
     }
     g_last_refresh = now ? now : 1;
     gl.ri.Print(REF_PRINT_ALL, "Model limit reached, refreshing...\n");
-    for (int i = 0; i < gl.model_count; ++i)
-        if (gl.models[i].name[0] && gl.models[i].registration != gl.registration) FreeModel(gl.models[i]);
-    if (GlModel* m = FreeSlot()) return m;
-    gl.ri.Error(kErrorAbortGame, "Mod_ForName: model table full (%s)", name);
+    for (int i = 0; i < gl.model_count; ++i) FreeModel(gl.models[i]);
+    gl.model_count = 0;
+    if (ref_patch_record.hooks.models_refreshed) ref_patch_record.hooks.models_refreshed(g_registering ? 1 : 0);
     return nullptr;
 }
 
@@ -138,6 +140,7 @@ GlModel* ReloadStaleModel(GlModel& m) {
 
 void Gl_InitModels() {
     g_last_refresh = 0;
+    g_registering = false;
     gl.model_count = 0;
     gl.world = nullptr;
     gl.world_name[0] = 0;
@@ -166,6 +169,7 @@ void Gl_ShutdownModels() {
 // a row is kept, unless the game folder changed since it was loaded.
 void Gl_BeginLevelLoad(const char* map) {
     gl.registration++;
+    g_registering = true;
     Gl_FlushMissingImages();
     Gl_ResetWrapStates();
     Gl_ClearEffects();
@@ -262,6 +266,7 @@ void Gl_LoadModelSkin(RefModel* handle, const char* code) {
 }
 
 void Gl_EndLevelLoad() {
+    g_registering = false;
     for (int i = 0; i < gl.model_count; ++i) {
         GlModel& m = gl.models[i];
         if (!m.name[0] || m.registration == gl.registration) continue;

@@ -543,6 +543,29 @@ bool LightUnder(int n, const float* start, const float* end, float* colour) {
     return LightUnder(node.child[side ^ 1], mid, end, colour);
 }
 
+// The light bytes of a translucent surface, every style, set to the
+// modulate level's full value (the one copy the renderer keeps: its lighting
+// starts from it every time).
+void FillSurfaceLight(GlSurface& s) {
+    if (!s.samples) return;
+    std::vector<uint8_t>& light = gl.world->light;
+    const size_t at = size_t(s.samples - light.data());
+    const size_t count = size_t(s.style_count) * size_t(s.light_size[0]) * size_t(s.light_size[1]) * 3;
+    if (at > light.size() || count > light.size() - at) return;
+    const float modulate = gl.cv.modulate ? gl.cv.modulate->value : 1.0f;
+    const uint8_t level = uint8_t(std::clamp(modulate * 255.0f, 0.0f, 255.0f));
+    std::fill_n(light.begin() + std::ptrdiff_t(at), count, level);
+}
+
+// A translucent surface lies in a solid or a window when the point one unit
+// before its middle does (contents 1 or 2).
+bool SurfaceInSolid(const GlSurface& s) {
+    float p[3];
+    const float side = s.flipped ? -1.0f : 1.0f;
+    for (int k = 0; k < 3; ++k) p[k] = s.centre[k] + s.plane->normal[k] * side;
+    return (gl.world->leaves[size_t(Gl_LeafAtPoint(gl.world, p))].contents & 3) != 0;
+}
+
 }  // namespace
 
 void Gl_FreeLightmaps() {
@@ -552,6 +575,9 @@ void Gl_FreeLightmaps() {
 }
 
 // Places every lit surface in a lightmap block and uploads the blocks.
+// With the library's chains translucent surfaces are lit evenly (their light
+// filled at gl_modulate's full level) and those lying in a solid or a window
+// are marked to be drawn unlit.
 void Gl_BuildLightmaps() {
     Gl_FreeLightmaps();
     if (!gl.world) return;
@@ -561,6 +587,8 @@ void Gl_BuildLightmaps() {
         s.dlight_frame = -1;
         s.visible_frame = -1;
         s.fence_fit = 0;
+        s.in_solid = Chained() && (s.texinfo->flags & 0x30) && SurfaceInSolid(s);
+        if (Chained() && (s.texinfo->flags & 0x30) && !(s.texinfo->flags & 0x11000)) FillSurfaceLight(s);
         if (!s.samples) continue;
         int b, x, y;
         if (!AllocBlock(s.light_size[0], s.light_size[1], &b, &x, &y)) {
@@ -826,6 +854,17 @@ void DrawSortedFence(GlSurface* s) {
     glEnable(GL_TEXTURE_2D);
 }
 
+// A translucent surface over its lightmap, with its alpha.
+void DrawLitTranslucent(GlSurface* s) {
+    if (!(gl.cv.fullbright && gl.cv.fullbright->value != 0)) UpdateSurfaceLight(s);
+    BeginChains();
+    int bound = -2;
+    BindLightmapUnit(s, &bound);
+    ChainSurface(s, SurfaceAlpha(s));
+    EndChains();
+    glEnable(GL_TEXTURE_2D);
+}
+
 }  // namespace
 
 void Gl_DrawTranslucentSurfaces() {
@@ -852,12 +891,20 @@ void Gl_DrawTranslucentSurfaces() {
             DrawSortedFence(s);
             continue;
         }
-        BindSurfaceTexture(s);
         Gl_StencilPassAddSurface(&gl.stencil, SurfaceAlpha(s));
         if (s->texinfo->flags & 0x8) {
+            BindSurfaceTexture(s);
             WarpPolygon(s, SurfaceAlpha(s));
             continue;
         }
+        // With the chains a surface is drawn over its lightmap, unless it
+        // lies in a solid (drawn unlit, wrapping again).
+        if (Chained() && !s->in_solid) {
+            DrawLitTranslucent(s);
+            continue;
+        }
+        if (Chained()) RestoreWrap(s);
+        BindSurfaceTexture(s);
         glColor4f(1, 1, 1, SurfaceAlpha(s));
         TexturedPolygon(s);
     }

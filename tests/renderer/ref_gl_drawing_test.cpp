@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/client/client.h"
 #include "engine/client/video/vid.h"
+#include "engine/client/view/view.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "patch/pt_renderer.h"
 #include "renderer/ref_gl_start.h"
 #include "shared/patch_record.h"
 #include "renderer/ref_test_env.h"
@@ -629,6 +632,34 @@ TEST_F(RefGlDrawingTest, AHeldDemoKeepsTheLightOfModels) {
     Cvar_SetString("gl_modulate", "1");
 }
 
+// The 66 window seen from the hall. Without the library glass is drawn
+// unlit. With its chains glass is drawn over its lightmap, whose light is
+// filled evenly at gl_modulate's full level when the level loads: at
+// modulate 1 the glass looks as unlit glass does (its own darker light from
+// the map is gone), at 0.5 it is darker by the filled level.
+TEST_F(RefGlDrawingTest, TranslucentSurfacesAreLitByTheirFilledLight) {
+    double glass[2][2] = {};
+    const char* levels[2] = {"1", "0.5"};
+    for (const bool patched : {false, true}) {
+        record->switches.world_chains = patched;
+        for (int m = 0; m < 2; ++m) {
+            Cvar_SetString("gl_modulate", levels[m]);
+            NewLevel();   // the map loads again under the switch and modulate
+            ref.BeginLevelLoad("drawing");
+            ref.EndLevelLoad();
+            const std::vector<uint8_t> rgb = Frame(View(100, 16, 30), patched ? "glass_patched" : "glass_plain");
+            double sum = 0;
+            for (int y = 240; y < 270; ++y)
+                for (int x = 300; x < 340; ++x) sum += Luma(rgb, x, y);
+            glass[patched][m] = sum / (30 * 40);
+        }
+    }
+    record->switches.world_chains = 0;
+    Cvar_SetString("gl_modulate", "1");
+    EXPECT_NEAR(glass[1][0], glass[0][0], 24) << "full light: as unlit glass";
+    EXPECT_LT(glass[1][1], glass[0][1] - 60) << "half modulate: the filled light darkens the glass";
+}
+
 // A see-through crate behind the 66 window: with the library it is drawn
 // before the window that hides it, so the glass lies over it; without, it
 // is drawn over the glass.
@@ -657,41 +688,94 @@ TEST_F(RefGlDrawingTest, TranslucentEntitiesBehindWindowsAreDrawnFirst) {
     EXPECT_LT(redness[1], redness[0] - 40) << "the glass should lie over the crate";
 }
 
-// A full model table: without the library the model is refused; with it
-// the models no one asked for at this level are freed ("refreshing"), and a
-// second full table within 5 s fails the level.
-TEST_F(RefGlDrawingTest, FullModelTableRefreshesOnce) {
+// A full model table, met while the client registers a level (two levels of
+// 254 models each, one after the other, with the effects' five gibs). Without
+// the library the models past the table are refused and the level plays on
+// without them. With the library started as it starts the renderer, every
+// model is freed, the registration is abandoned with its frame (no error) and
+// the next one registers the whole level; a second full table within 5 s
+// fails the level.
+TEST_F(RefGlDrawingTest, FullModelTableRegistersTheLevelAgain) {
     const reftest::Bytes crate = reftest::ReadBytes(Game() / "models/drawing/crate4.md2");
-    constexpr int kTable = 512;
-    for (int i = 0; i <= 2 * kTable; ++i) reftest::WriteFile(Game() / ("models/many/m" + std::to_string(i) + ".md2"), crate);
-    auto load = [&](int i) { return ref.LoadModel(("models/many/m" + std::to_string(i) + ".md2").c_str()); };
-    ref.BeginLevelLoad("room");
-    for (int i = 0; i < kTable; ++i) ASSERT_NE(load(i), nullptr) << i;
-    TakeConsole();
-    EXPECT_EQ(load(kTable), nullptr);
-    EXPECT_NE(TakeConsole().find("Model table full: models/many/m512.md2"), std::string::npos);
-    ref.EndLevelLoad();
+    const reftest::Bytes runner = reftest::ReadBytes(Game() / "models/drawing/runner.mdx");
+    constexpr int kPerLevel = MAX_MODELS - 2;
+    auto name = [](int i) { return "models/many/m" + std::to_string(i) + ".md2"; };
+    for (int i = 0; i < 2 * kPerLevel; ++i) reftest::WriteFile(Game() / name(i), crate);
+    for (int i = 1; i <= 5; ++i)
+        reftest::WriteFile(Game() / ("models/props/gibs/gib" + std::to_string(i) + ".mdx"), runner);
+    CL_InstallPatchRecord();
+    // The level's configstrings: its map, then its own models.
+    auto level = [&](const char* map, int first) {
+        memset(&cl, 0, sizeof(cl));
+        Str_Copy(cl.config_strings[CONFIG_MODELS + 1], map, CONFIGSTRING_SIZE);
+        for (int i = 0; i < kPerLevel; ++i)
+            Str_Copy(cl.config_strings[CONFIG_MODELS + 2 + i], name(first + i).c_str(), CONFIGSTRING_SIZE);
+        cls.state = CONN_ACTIVE;
+    };
+    // The level registered: the level of the abandoning throw (-1: none).
+    auto prepare = [] {
+        try {
+            View_PrepareLevel();
+        } catch (const ComError& e) {
+            return int(e.level);
+        }
+        return -1;
+    };
+    // Every model of the level has its handle.
+    auto all_registered = [&] {
+        for (int i = 0; i < kPerLevel; ++i) {
+            const RefModel* m = cl.model_draw[2 + i];
+            if (!m || record->screen.model_kind(m) != REF_MODEL_MD2) return false;
+        }
+        return true;
+    };
 
-    record->switches.model_fixes = 1;
-    ref.BeginLevelLoad("room");   // the next level: the last one's models are not asked for yet
+    // Without the library.
+    level("maps/drawing.bsp", 0);
+    EXPECT_EQ(prepare(), -1);
+    EXPECT_TRUE(all_registered());
+    level("maps/room.bsp", kPerLevel);
+    TakeConsole();
+    EXPECT_EQ(prepare(), -1);
+    EXPECT_EQ(cl.refresh_prepared, 1);
+    EXPECT_NE(TakeConsole().find("Model table full: "), std::string::npos);
+    EXPECT_FALSE(all_registered());
+
+    // With the library, which starts the renderer.
+    Vid_Shutdown();
+    Patch_Vid_Bind(&engine_patch_record);
+    engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+    const bool started = reftest::StartGlRenderer();
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    ASSERT_TRUE(started);
+    record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->attached, 1u);
+    level("maps/drawing.bsp", 0);
+    EXPECT_EQ(prepare(), -1);
+    EXPECT_TRUE(all_registered());
+    level("maps/room.bsp", kPerLevel);
+    TakeConsole();
     const auto refreshed = std::chrono::steady_clock::now();
-    ASSERT_NE(load(kTable), nullptr);
-    EXPECT_NE(TakeConsole().find("Model limit reached, refreshing...\n"), std::string::npos);
-    for (int i = kTable + 1; i < 2 * kTable; ++i) ASSERT_NE(load(i), nullptr) << i;
-    ref.EndLevelLoad();
-    // The level after: its table is full of the last level's models again,
-    // which a refresh could free, but the last refresh is too recent.
-    ref.BeginLevelLoad("room");
-    bool failed = false;
-    try {
-        load(2 * kTable);
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.level, ERROR_ABORT_GAME);
-        failed = true;
-    }
+    EXPECT_EQ(prepare(), int(ERROR_ABORT_FRAME));
+    EXPECT_EQ(cl.refresh_prepared, 0);
+    std::string console = TakeConsole();
+    EXPECT_NE(console.find("Model limit reached, refreshing...\n"), std::string::npos) << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    // The next frame's registration: the whole level fits.
+    EXPECT_EQ(prepare(), -1);
+    EXPECT_EQ(cl.refresh_prepared, 1);
+    EXPECT_TRUE(all_registered());
+    console = TakeConsole();
+    EXPECT_EQ(console.find("Model limit reached"), std::string::npos) << console;
+    // The level after: the table fills again, too soon after the refresh.
+    level("maps/drawing.bsp", 0);
+    const int thrown = prepare();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - refreshed).count();
-    if (seconds < 4.5) EXPECT_TRUE(failed) << "a second refresh within " << seconds << " s";
-    else EXPECT_NE(TakeConsole().find("Model limit reached, refreshing...\n"), std::string::npos);
+    if (seconds < 4.5) {
+        EXPECT_EQ(thrown, int(ERROR_ABORT_GAME)) << "a second refresh within " << seconds << " s";
+    }
+    Patch_Vid_Bind(nullptr);
 }
 
 // Shadows darken each pixel once. With a stencil buffer (the window the
@@ -801,6 +885,10 @@ TEST_F(RefGlDrawingTest, TheStencilPassScalesWhatIsSeenThroughTranslucentSurface
         record->switches.world_chains = c.entity_drawing;
         record->switches.stencil_pass = c.stencil_switch;
         record->gl.stencil_bits = c.bits;
+        // The level loads under the case's switches, as the program loads it.
+        NewLevel();
+        ref.BeginLevelLoad("drawing");
+        ref.EndLevelLoad();
         const std::vector<uint8_t> away_before = Frame(no_glass);
         const std::vector<uint8_t> without = Frame(bare);
         const std::vector<uint8_t> with = Frame(with_curtain, c.scaled ? "stencil_pass_on" : "stencil_pass_off");
