@@ -13,6 +13,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

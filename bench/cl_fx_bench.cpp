@@ -21,6 +21,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/zone.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/netchan.h"
 #include "engine/foundation/zone.h"
+#include "engine/client/entities/cl_predict.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

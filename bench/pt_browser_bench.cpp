@@ -22,6 +22,7 @@
 #include "engine/server/sv_query.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_browser.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

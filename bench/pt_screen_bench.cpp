@@ -17,6 +17,8 @@
 #include "engine/foundation/cvar.h"
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
+#include "engine/client/net/cl_parse.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

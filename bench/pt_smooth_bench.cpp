@@ -14,6 +14,7 @@
 #include "patch/patch_setup.h"
 #include "patch/pt_net.h"
 #include "patch/pt_view.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

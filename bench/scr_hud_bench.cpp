@@ -17,6 +17,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

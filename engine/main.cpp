@@ -9,10 +9,10 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "engine/client/effects/cl_fx.h"
-#include "engine/client/client.h"
 #include "engine/client/video/vid.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
+#include "engine/client/cl_main.h"
 
 int main(int argc, char** argv) {
     // The platform layer's fatal errors take the engine's shut-down path.

@@ -23,6 +23,7 @@
 #include "engine/client/view/view.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/screen/scr.h"
+#include "engine/client/screen/scr_hud.h"
 #include "engine/client/sound/snd.h"
 #include "engine/client/net/cl_demo.h"
 #include "engine/client/net/cl_download.h"
@@ -34,6 +35,11 @@
 #include "platform/sys.h"
 #include "shared/cvar_rows.h"
 #include "shared/names.h"
+#include "engine/client/entities/cl_predict.h"
+#include "engine/client/net/cl_parse.h"
+#include "engine/client/net/cl_connect.h"
+#include "engine/client/cl_main.h"
+#include "engine/client/net/cl_send_move.h"
 
 ClientSession cls;
 ClientLevelState cl;
@@ -265,14 +271,6 @@ void WriteStatsLog() {
 
 // ---- Shared helpers ------------------------------------------------------------------
 
-int CL_TextToInt(const char* text) { return Text_ToInt(text); }
-
-bool CL_LocalServerRunning() { return Com_ReadServerState() != 0; }
-
-void CL_WriteStringCommand(const char* text) {
-    Msg_WriteByte(&cls.channel.message, CLMSG_STRINGCMD);
-    Msg_WriteString(&cls.channel.message, text);
-}
 
 // ---- Seams ---------------------------------------------------------------------------
 
@@ -302,7 +300,7 @@ void CL_Startup() {
     Vid_Startup();
     S_Startup();
     View_Init();
-    CL_InstallPlayerRecords();
+    Scr_HudHooks() = HudHooks{CL_HudPlayerRecord, CL_HudBaseRecord};
     // The network message buffer is the client's own (1400 bytes).
     CL_NetMessage();
     Menu_RegisterCommands();

@@ -19,6 +19,11 @@
 #include "engine/foundation/patch_record.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
+#include "engine/client/input/in_input.h"
+#include "engine/client/net/cl_connect.h"
+#include "engine/client/cl_main.h"
+#include "engine/client/view/view.h"
+#include "engine/client/keys/key_dispatch.h"
 
 namespace {
 
@@ -126,6 +131,7 @@ void CL_InstallPatchRecord() {
     r.video.Vid_HasWindow = HasWindow;
     CL_InstallViewServices();
     S_InstallPatchServices();
+    View_InstallSoundServices();
     Menu_InstallPatchServices();
     r.state.cl = &cl;
     r.state.cls = &cls;

@@ -1,5 +1,6 @@
 // The engine's own client: the session record `cls`, the level record `cl`,
-// the entity records, and the entry points its files share.
+// the entity records and the client's variables. Every room of the client
+// reads and writes these; the rooms' entry points are in their own headers.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/cm.h"
+#include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
@@ -210,102 +212,5 @@ struct ClientVars {
 };
 extern ClientVars cl_vars;
 
-// ---- Frame, state and connection (cl_main.cpp, cl_connect.cpp) -------------------
-// Fills the client's slots of the engine's seam table, the console's and the
-// screen's among them.
-void CL_InstallSeams();
-// Fills the client's services and state in the engine's patch record.
-void CL_InstallPatchRecord();
-// Commands the patch record hands out: "reconnect", "pingservers", "snd_restart".
-void ReconnectCommand();
-void PingServersCommand();
-void SoundRestartCommand();
-// Releases the mouse capture and gives the system its cursor back.
-void DeactivateMouse();
-void CL_Startup();
-void CL_RunFrame(int msec);
-// The two halves of a client frame, for a pacing that runs them apart: the
-// network half (input capture, receive, send, predict) over msec
-// milliseconds, and the render half (screen, sound, effects).
-void CL_NetworkFrame(int msec);
-void CL_RenderFrame();
-void CL_ShutdownClient();
-void CL_DropToConsole();
-void CL_CloseConnection();
-void CL_ClearLevelState();
-void CL_RegisterVariables();
-void CL_SendCommandLineToServer();
-void CL_ReceivePackets();
-void CL_ConnectionlessPacket(NetAddress from, SizeBuffer* msg);
-void CL_SendConnectRequest();
-void CL_CheckResend();
-void CL_SendFrameCommands();
-void CL_EnforceCheatVariables();
-void CL_SaveConfig();
-void CL_RegisterConnectCommands();
-// The network message buffer the packets are read into.
-SizeBuffer* CL_NetMessage();
-// Writes a string command into the reliable buffer.
-void CL_WriteStringCommand(const char* text);
-// "Integer of" a text that may come from outside: out-of-range values are
-// pinned instead of undefined.
-int CL_TextToInt(const char* text);
 // True while a server of this process runs.
-bool CL_LocalServerRunning();
-
-// ---- Server messages (cl_parse.cpp) ----------------------------------------------
-void CL_ParseServerMessage(SizeBuffer* msg);
-// Reads past one temporary entity (its kind and payload) without showing it.
-void CL_SkipTempEntity(SizeBuffer* msg);
-void CL_ParseServerData(SizeBuffer* msg);
-void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg);
-void CL_StoreConfigString(int index, const char* text);
-void CL_ParseStartSoundPacket(SizeBuffer* msg);
-void CL_RequestNextDownload();
-void CL_RegisterLevelSounds();
-// The name an image configstring registers (with the patch library only
-// names beginning "/"; any other is "").
-const char* CL_ImageName(const char* name);
-void CL_PrecacheCommand();
-// A game folder named by a server: one plain folder name (letters, digits,
-// '_' and '-'), or empty.
-bool CL_GameFolderSafe(const char* name);
-
-// ---- Server command text (cl_stufftext.cpp) ----------------------------------------
-// Adds the lines of server command text that a server may send; the others
-// are refused with a developer message. Returns the number of lines refused.
-int CL_AddServerCommandText(const char* text);
-// True when one command line (without its terminator) may run from a server.
-bool CL_ServerLineAllowed(const char* line);
-
-// ---- Frames (cl_frame.cpp) ------------------------------------------------------------
-void CL_ParseFrame(SizeBuffer* msg);
-int CL_ReadEntityBits(SizeBuffer* msg, uint32_t* bits);
-void CL_ReadEntityDelta(SizeBuffer* msg, const EntityState* from, EntityState* to, int number, uint32_t bits);
-void CL_ParsePacketEntities(SizeBuffer* msg, const ClientFrame* old_frame, ClientFrame* new_frame);
-void CL_ReadPlayerState(SizeBuffer* msg, const ClientFrame* old_frame, ClientFrame* new_frame);
-void CL_RunEntityEvents(const ClientFrame* frame);
-
-// ---- Prediction (cl_predict.cpp) ---------------------------------------------------
-void CL_MeasurePredictionMiss();
-void CL_PredictPlayerMove();
-// False from the moment another collision world is loaded under this level
-// (a local server's next map) until the level is registered again: nothing
-// of this level may be asked of that world.
-bool CL_ClipWorldCurrent();
-TraceResult CL_PredictTrace(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end);
-int CL_PredictContents(const Vector3& point);
-void CL_ClipToFrameEntities(const Vector3& start, const Vector3& mins, const Vector3& maxs, const Vector3& end,
-                            TraceResult* tr);
-// Switches of the effects code: liquids stop the prediction trace (default
-// off); the trace clips against the frame's entities (default on).
-extern int cl_trace_liquids;
-extern int cl_trace_entities;
-// The marker the prediction trace reports as the entity it hit.
-Edict* CL_TraceMarker(int entity_number);
-// Box of a packed solid code.
-void CL_SolidBox(int solid, Vector3& mins, Vector3& maxs);
-
-// ---- Local activate button (the server presses it for "+activate") ------------------
-void CL_ActivatePress();
-void CL_ActivateRelease();
+inline bool CL_LocalServerRunning() { return Com_ReadServerState() != 0; }

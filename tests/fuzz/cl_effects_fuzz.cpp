@@ -24,6 +24,8 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/zone.h"
+#include "engine/client/net/cl_parse.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

@@ -24,6 +24,8 @@
 #include "patch/pt_client.h"
 #include "patch/pt_net.h"
 #include "support/command_layers.h"
+#include "engine/client/cl_main.h"
+#include "engine/client/keys/key_dispatch.h"
 
 namespace fs = std::filesystem;
 

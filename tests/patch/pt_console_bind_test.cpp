@@ -16,6 +16,7 @@
 #include "patch/patch_setup.h"
 #include "patch/pt_console_bind.h"
 #include "support/command_layers.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
 #include "support/command_layers.h"
+#include "engine/client/net/cl_connect.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "patch/pt_flame.h"
 #include "patch/pt_smooth.h"
 #include "support/pm_fixture.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "patch/patch_setup.h"
 #include "platform/sdl_window.h"
 #include "tests/engine/client/cl_test_env.h"
+#include "engine/client/cl_main.h"
 
 namespace fs = std::filesystem;
 

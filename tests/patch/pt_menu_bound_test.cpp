@@ -16,6 +16,8 @@
 #include "patch/pt_menu.h"
 #include "patch/pt_modes.h"
 #include "tests/engine/client/screen/scr_test_env.h"
+#include "engine/client/cl_main.h"
+#include "engine/client/keys/key_dispatch.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "patch/pt_names.h"
 #include "patch/pt_view.h"
 #include "pt_screen_fixture.h"
+#include "engine/client/entities/cl_predict.h"
 
 namespace {
 

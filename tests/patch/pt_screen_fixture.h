@@ -18,6 +18,7 @@
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "support/command_layers.h"
+#include "engine/client/cl_main.h"
 
 namespace screen_fixture {
 

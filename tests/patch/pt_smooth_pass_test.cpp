@@ -20,6 +20,7 @@
 #include "patch/pt_view.h"
 #include "support/command_layers.h"
 #include "support/ref_handles.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

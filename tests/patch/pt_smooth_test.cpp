@@ -24,6 +24,9 @@
 #include "patch/pt_smooth.h"
 #include "patch/pt_view.h"
 #include "support/command_layers.h"
+#include "engine/client/entities/cl_predict.h"
+#include "engine/client/entities/cl_frame.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "patch/patch_variables.h"
 #include "patch/pt_sound.h"
 #include "tests/engine/client/sound/snd_test_env.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "patch/pt_net.h"
 #include "patch/pt_view.h"
 #include "support/command_layers.h"
+#include "engine/client/entities/cl_predict.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

@@ -78,11 +78,25 @@ TEST(CheckIncludes, EachLayerIncludesOnlyItselfAndTheLayersBelow) {
         {"engine/server/a.cpp", "#include \"engine/foundation/b.h\"", true},
         {"engine/server/a.cpp", "#include \"engine/client/client.h\"", false},
         {"engine/client/a.cpp", "#include \"engine/server/sv.h\"", false},
-        {"engine/client/menu/a.cpp", "#include \"engine/client/console/con.h\"", true},
-        {"engine/client/sound/a.cpp", "#include \"engine/client/client.h\"", true},
-        {"engine/client/sound/a.cpp", "#include \"engine/client/view/v.h\"", true},
+        // The client's rooms: devices; entities, view, effects; screen,
+        // console, menus; the server's messages, key dispatch, the main frame.
+        {"engine/client/menu/a.cpp", "#include \"engine/client/console/con.h\"", true},   // same floor
+        {"engine/client/sound/a.cpp", "#include \"engine/client/client.h\"", true},        // the state records
+        {"engine/client/sound/a.cpp", "#include \"engine/client/video/v.h\"", true},
+        {"engine/client/sound/a.cpp", "#include \"engine/client/view/v.h\"", false},      // a floor up
         {"engine/client/sound/a.cpp", "#include \"engine/client/console/con.h\"", false},
+        {"engine/client/video/a.cpp", "#include \"engine/client/console/con.h\"", false},
+        {"engine/client/video/a.cpp", "#include \"engine/client/menu/m.h\"", false},
+        {"engine/client/cinematic/a.cpp", "#include \"engine/client/screen/s.h\"", false},
         {"engine/client/effects/a.cpp", "  #  include \"engine/client/menu/m.h\"", false},
+        {"engine/client/view/a.cpp", "#include \"engine/client/sound/s.h\"", true},        // a floor down
+        {"engine/client/view/a.cpp", "#include \"engine/client/cl_main.h\"", false},      // the main frame's own
+        {"engine/client/screen/a.cpp", "#include \"engine/client/view/v.h\"", true},
+        {"engine/client/console/a.cpp", "#include \"engine/client/net/n.h\"", false},
+        {"engine/client/menu/a.cpp", "#include \"engine/client/keys/k.h\"", false},
+        {"engine/client/net/a.cpp", "#include \"engine/client/cl_main.h\"", true},
+        {"engine/client/keys/a.cpp", "#include \"engine/client/menu/m.h\"", true},
+        {"engine/client/a.cpp", "#include \"engine/client/keys/k.h\"", true},
         {"engine/main.cpp", "#include \"engine/server/sv.h\"", true},
         {"game/a.cpp", "#include \"engine/server/sv.h\"", false},
         {"renderer/gl/a.cpp", "#include \"shared/ref_api.h\"", true},
@@ -127,6 +141,15 @@ TEST(CheckIncludes, EveryGameFolderSitsOnAFloor) {
     const CheckResult r = RunCheck(tree.root);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("game/newfolder: a folder on no floor of the game library"), std::string::npos)
+        << r.output;
+}
+
+TEST(CheckIncludes, EveryClientFolderSitsInARoom) {
+    ScratchTree tree;
+    tree.Write("engine/client/newroom/a.cpp", "");
+    const CheckResult r = RunCheck(tree.root);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("engine/client/newroom: a folder in no room of the client"), std::string::npos)
         << r.output;
 }
 

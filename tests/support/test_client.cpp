@@ -17,6 +17,7 @@
 #include "engine/foundation/md4.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

@@ -52,3 +52,15 @@ void Cin_Finish();
 // indices (nullptr when missing or bad); palette (768 bytes), width and
 // height are optional outputs.
 void Cin_LoadPcx(const char* name, uint8_t** picture, uint8_t* palette, int* width, int* height);
+
+// What a cinematic asks of the rooms above it, set by the main frame's file:
+// the reliable command at its end ("nextserver"), the loading plaque, and
+// the menus a still picture ends in.
+struct CinematicUpcalls {
+    void (*send_command)(const char* text);
+    void (*show_loading_plaque)();
+    void (*hide_loading_plaque)();
+    void (*open_main_menu)();
+    void (*open_credits)();
+};
+extern CinematicUpcalls cin_upcalls;

@@ -5,8 +5,6 @@
 #include "engine/client/sound/cd_audio.h"
 #include "engine/client/cinematic/cin.h"
 #include "engine/client/client.h"
-#include "engine/client/menu/menu.h"
-#include "engine/client/screen/scr.h"
 #include "engine/client/sound/snd.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
@@ -145,7 +143,7 @@ void Cin_Play(const char* name) {
         snprintf(path, sizeof(path), "pics/%s", name);
         cin.frame = -1;
         cl.cinematic_time = 1;
-        Scr_HideLoadingPlaque();
+        cin_upcalls.hide_loading_plaque();
         uint8_t palette[CIN_PALETTE_SIZE];
         Cin_LoadPcx(path, &cin.picture, palette, &cin.width, &cin.height);
         if (!cin.picture) {
@@ -160,7 +158,7 @@ void Cin_Play(const char* name) {
         cl.cinematic_time = cls.real_time + CIN_STILL_SECONDS_MS;
         cin.frame = -1;
         snprintf(cin.still_name, sizeof(cin.still_name), "/pics/%s", name);
-        Scr_HideLoadingPlaque();
+        cin_upcalls.hide_loading_plaque();
         return;
     }
     if (!OpenVideo(name)) {
@@ -169,7 +167,7 @@ void Cin_Play(const char* name) {
         return;
     }
     cin.is_video = 1;
-    Scr_HideLoadingPlaque();
+    cin_upcalls.hide_loading_plaque();
     cls.state = CONN_ACTIVE;
     UseVideoSoundRate();
     cin.frame = 0;
@@ -201,7 +199,7 @@ void Cin_RunFrame() {
         Cin_Stop();
         Cin_Finish();
         cl.cinematic_time = 1;
-        Scr_ShowLoadingPlaque();
+        cin_upcalls.show_loading_plaque();
         cl.cinematic_time = 0;
     }
 }
@@ -233,14 +231,14 @@ bool Cin_DrawStill() {
     const int w = video.width, h = video.height;
     if (strcmp(cin.still_name, "/pics/credits.tga") == 0) {
         ref.FillRectColor(0, 0, w, h, 0, 0, 0, 1);
-        M_Menu_Main();
-        M_Menu_Credits();
+        cin_upcalls.open_main_menu();
+        cin_upcalls.open_credits();
         return false;
     }
     const int left = cl.cinematic_time - cls.real_time;
     if (left <= 0 || !cin.still_name[0]) {
         ref.FillRectColor(0, 0, w, h, 0, 0, 0, 1);
-        M_Menu_Main();
+        cin_upcalls.open_main_menu();
         return false;
     }
     // Black fades out over 3 s, the picture holds 3 s, black fades in over 3 s.
@@ -278,4 +276,4 @@ void Cin_Stop() {
     }
 }
 
-void Cin_Finish() { CL_WriteStringCommand(Com_Format("nextserver %i\n", cl.server_count)); }
+void Cin_Finish() { cin_upcalls.send_command(Com_Format("nextserver %i\n", cl.server_count)); }

@@ -10,7 +10,6 @@
 #include "engine/client/input/keys.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
-#include "engine/client/net/cl_download.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ void DrawVersion(int width, int lines) {
 
 void DrawDownloadBar() {
     ConsoleDownload dl{};
-    if (!CL_DownloadStatus(&dl)) return;
+    if (!con_upcalls.download_status(&dl)) return;
     dl.name[sizeof(dl.name) - 1] = 0;
     const char* slash = strrchr(dl.name, '/');
     const char* name = slash ? slash + 1 : dl.name;

@@ -96,3 +96,10 @@ bool Con_DumpNameSafe(const char* name);
 // Puts the console's text routine into the common layer's print seam and its
 // notify reset into the view's hooks.
 void Con_InstallSeams();
+
+// What the console asks of the rooms above it, set by the main frame's file:
+// the state of the download its bar shows (1 while a download file is open).
+struct ConsoleUpcalls {
+    int (*download_status)(ConsoleDownload* out);
+};
+extern ConsoleUpcalls con_upcalls;

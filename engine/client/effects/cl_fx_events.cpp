@@ -2,7 +2,6 @@
 // variables; installing the effects into the client's seams and hooks.
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/effects/cl_fx.h"
-#include "engine/client/client.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/shutdown.h"

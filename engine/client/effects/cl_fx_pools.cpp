@@ -10,6 +10,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
+#include "engine/client/entities/cl_predict.h"
 
 ParticlePools cl_particles;
 

@@ -8,7 +8,7 @@
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
-#include "engine/client/net/cl_patch_net.h"
+#include "engine/client/entities/cl_frame.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"

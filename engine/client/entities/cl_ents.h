@@ -67,3 +67,11 @@ RefModel* CL_ResolveModel(int model_index);
 // Where the sound system places an entity's sounds: the current state's
 // origin. Numbers outside 0..2047 raise "CL_GetEntitySoundOrigin: bad ent".
 void CL_GetEntitySoundOrigin(int number, Vector3& origin);
+
+// What the entities ask of the rooms above them, set by the main frame's
+// file: the loading plaque taken down when the first frame shows a
+// prepared level.
+struct EntityUpcalls {
+    void (*hide_loading_plaque)();
+};
+extern EntityUpcalls ent_upcalls;

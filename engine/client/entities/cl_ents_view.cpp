@@ -14,6 +14,7 @@
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
+#include "engine/client/entities/cl_predict.h"
 
 namespace {
 

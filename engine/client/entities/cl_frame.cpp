@@ -5,13 +5,15 @@
 #include <cstring>
 
 #include "engine/client/client.h"
-#include "engine/client/net/cl_patch_net.h"
+#include "engine/client/entities/cl_ents.h"
+#include "engine/foundation/net_patch.h"
 #include "engine/client/effects/cl_fx.h"
-#include "engine/client/screen/scr.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
 #include "engine/foundation/patch_record.h"
 #include "shared/entity_effects.h"
+#include "engine/client/entities/cl_predict.h"
+#include "engine/client/entities/cl_frame.h"
 
 namespace {
 
@@ -304,7 +306,7 @@ void CL_ParseFrame(SizeBuffer* msg) {
             // A demo does not wait for "begin", and a renderer restart drops
             // the registration: the plaque then ends once the level is ready.
             if (cl.refresh_prepared)
-                Scr_HideLoadingPlaque();
+                ent_upcalls.hide_loading_plaque();
             else
                 cl.plaque_ends_when_prepared = 1;
         }
@@ -313,4 +315,10 @@ void CL_ParseFrame(SizeBuffer* msg) {
     CL_RunEntityEvents(&cl.frame);
     CL_MeasurePredictionMiss();
     if (engine_patch_record.screen.frame_parsed) engine_patch_record.screen.frame_parsed();
+}
+
+int CL_FrameInterval() {
+    const auto hook = net_patch.hooks.frame_interval;
+    const int interval = hook ? hook() : 100;
+    return interval >= 1 && interval <= 1000 ? interval : 100;
 }

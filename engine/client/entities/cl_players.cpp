@@ -10,12 +10,12 @@
 #include <string>
 
 #include "engine/client/client.h"
-#include "engine/client/screen/scr_hud.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "shared/names.h"
 #include "shared/shared.h"
 
 namespace {
@@ -45,12 +45,16 @@ const HudClientInfo* HudRecord(const ClientInfo& ci, HudClientInfo* r) {
     return r;
 }
 
-const HudClientInfo* HudPlayerRecord(int client) {
+}  // namespace
+
+const HudClientInfo* CL_HudPlayerRecord(int client) {
     if (client < 0 || client >= MAX_PLAYERSKINS) client = 0;
     return HudRecord(g_infos[client], &g_hud_records[client]);
 }
 
-const HudClientInfo* HudBaseRecord() { return g_base.parts.model[0] ? HudRecord(g_base, &g_hud_base) : nullptr; }
+const HudClientInfo* CL_HudBaseRecord() { return g_base.parts.model[0] ? HudRecord(g_base, &g_hud_base) : nullptr; }
+
+namespace {
 
 // The model file `file` of a folder ("players/x/").
 RefModel* LoadModelAt(const char* folder, const char* file) {
@@ -340,4 +344,6 @@ void CL_ClearClientInfos() {
     g_base = {};
 }
 
-void CL_InstallPlayerRecords() { Scr_HudHooks() = HudHooks{HudPlayerRecord, HudBaseRecord}; }
+
+// An empty folder is the base game.
+bool CL_GameFolderSafe(const char* name) { return name && (!name[0] || Name_IsPlain(name, MAX_OSPATH)); }

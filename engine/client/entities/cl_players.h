@@ -7,6 +7,18 @@
 #include "engine/client/entities/cl_ents.h"
 #include "shared/config_strings.h"
 
+constexpr int HUD_CLIENT_NAME = 64;
+constexpr int HUD_MODEL_PARTS = 8;
+
+// What the HUD needs of a player's client information: the name and the
+// renderer handles of the model parts, their skins and the weapon model.
+struct HudClientInfo {
+    char name[HUD_CLIENT_NAME];
+    RefModel* parts[HUD_MODEL_PARTS];
+    RefImage* skins[HUD_MODEL_PARTS];
+    RefModel* weapon;
+};
+
 constexpr int CLIENT_INFO_NAME = 64;
 constexpr int CLIENT_EXTRA_MODELS = 4;       // part slots 3 .. 6
 constexpr int EXTRAS_GROUPS = 4;
@@ -57,4 +69,12 @@ const ClientModelSet* CL_ClientModels(int slot);
 void CL_ClearClientInfos();
 // The scoreboard draws the players from these records (their part models,
 // skins and gun) instead of names alone.
-void CL_InstallPlayerRecords();
+// What the HUD needs of a player: the record of client 0..255 (never
+// nullptr; out of range reads client 0), and the base record used for a
+// player whose first model part is not loaded (nullptr when there is none).
+const HudClientInfo* CL_HudPlayerRecord(int client);
+const HudClientInfo* CL_HudBaseRecord();
+
+// A game folder named by a server: one plain folder name (letters, digits,
+// '_' and '-'), or empty.
+bool CL_GameFolderSafe(const char* name);

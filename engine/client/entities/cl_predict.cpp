@@ -9,6 +9,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/pmove.h"
+#include "engine/client/entities/cl_predict.h"
 
 int cl_trace_liquids = 0;
 int cl_trace_entities = 1;

@@ -8,17 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/client/cinematic/cin.h"
 #include "engine/client/client.h"
 #include "engine/client/input/in_input.h"
 #include "engine/client/input/keys.h"
 #include "engine/client/video/vid.h"
-#include "engine/client/net/cl_download.h"
 #include "engine/foundation/net_patch.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
-#include "engine/foundation/md4.h"
+#include "shared/names.h"
 
 KeyButton in_moveup, in_movedown, in_left, in_right, in_forward, in_back, in_lookup, in_lookdown, in_strafe,
     in_moveleft, in_moveright, in_speed, in_attack, in_use, in_klook, in_activate;
@@ -70,7 +68,7 @@ void ScaleMove(int16_t& field, float factor) {
 
 int KeyNumberArg(unsigned index) {
     const char* text = Cmd_Arg(index);
-    return text[0] ? CL_TextToInt(text) : -1;
+    return text[0] ? Text_ToInt(text) : -1;
 }
 
 void AdjustAngles() {
@@ -177,7 +175,7 @@ BUTTON_COMMANDS(KLook, in_klook)
 
 void CenterViewCommand() { cl.view_angles[PITCH] = -FrameDeltaPitch(); }
 
-void ImpulseCommand() { in_state.impulse = CL_TextToInt(Cmd_Arg(1)); }
+void ImpulseCommand() { in_state.impulse = Text_ToInt(Cmd_Arg(1)); }
 
 struct ButtonCommand {
     const char* down;
@@ -227,7 +225,7 @@ void CL_ButtonPress(KeyButton* b) {
         return;
     }
     if (b->state & 1) return;
-    b->down_time = CL_TextToInt(Cmd_Arg(2));
+    b->down_time = Text_ToInt(Cmd_Arg(2));
     if (!b->down_time) b->down_time = static_cast<int>(CL_SysFrameTime() - 100);
     b->state |= 1 | 2;
 }
@@ -239,7 +237,7 @@ void CL_ButtonRelease(KeyButton* b) {
         b->state = 0;
         return;
     }
-    const int key = CL_TextToInt(key_text);
+    const int key = Text_ToInt(key_text);
     if (b->down[0] == key)
         b->down[0] = 0;
     else if (b->down[1] == key)
@@ -248,7 +246,7 @@ void CL_ButtonRelease(KeyButton* b) {
         return;
     if (b->down[0] || b->down[1]) return;
     if (!(b->state & 1)) return;
-    const int up_time = CL_TextToInt(Cmd_Arg(2));
+    const int up_time = Text_ToInt(Cmd_Arg(2));
     if (up_time)
         b->held_ms += Elapsed(static_cast<uint32_t>(up_time), static_cast<uint32_t>(b->down_time));
     else
@@ -380,107 +378,6 @@ void CL_CreateMoveCommand(UserCommand* cmd) {
     In_AddMovement(cmd);
     FinishMove(cmd);
     in_state.old_frame_time = now;
-}
-
-namespace {
-
-// The move as the patch library's send-rate hook sees it.
-PatchSendMove SendMoveView(int sequence) {
-    PatchSendMove move{};
-    move.cmd = &cl.cmds[sequence & CMD_MASK];
-    move.prev = &cl.cmds[(sequence - 1) & CMD_MASK];
-    move.outgoing_sequence = &cls.channel.outgoing_sequence;
-    move.incoming_sequence = cls.channel.incoming_sequence;
-    const int16_t* velocity = cl.frame.player_state.move.velocity;
-    move.player_still = velocity[0] == 0 && velocity[1] == 0 && cls.channel.message.cur_size == 0 &&
-                        cls.channel.reliable_length == 0;
-    const int own = cl.player_number + 1;
-    for (int i = 0; i < cl.frame.entity_count; ++i) {
-        const EntityState& s = cl.parse_ring[(cl.frame.first_entity + i) & CL_ParseRingMask()];
-        if (s.number != own) continue;
-        move.own_in_frame = 1;
-        move.own_unmoved = s.origin[0] == s.old_origin[0] && s.origin[1] == s.old_origin[1] &&
-                           s.origin[2] == s.old_origin[2];
-        break;
-    }
-    return move;
-}
-
-}  // namespace
-
-void CL_SendMove() {
-    int sequence = cls.channel.outgoing_sequence;
-    const int slot = sequence & CMD_MASK;
-    cl.cmd_time[slot] = cls.real_time;
-    CL_CreateMoveCommand(&cl.cmd);
-    cl.cmds[slot] = cl.cmd;
-
-    if (cls.state == CONN_DISCONNECTED || cls.state == CONN_CONNECTING) return;
-
-    if (cls.state == CONN_CONNECTED) {
-        if (const auto requests = net_patch.hooks.chunk_requests) {
-            // The patch library paces the requests of every chunked download.
-            uint8_t data[256];
-            const int length = requests(data, sizeof(data));
-            if (length > 0 && length <= static_cast<int>(sizeof(data))) {
-                Netchan_Send(&cls.channel, length, data);
-                return;
-            }
-        } else if (CL_ChunkedDownloadActive()) {
-            const int chunk = CL_NextChunkToRequest();
-            if (chunk >= 0) {
-                // The string command ends in 0xFF instead of a terminator.
-                uint8_t data[64];
-                const int length = snprintf(reinterpret_cast<char*>(data) + 1, sizeof(data) - 2, "nextdl2 %i", chunk);
-                data[0] = CLMSG_STRINGCMD;
-                data[length + 1] = 0xFF;
-                Netchan_Send(&cls.channel, length + 2, data);
-                CL_NoteChunkRequest(chunk);
-                return;
-            }
-        }
-        if (!cls.channel.message.cur_size && cls.real_time - cls.channel.last_sent <= 1000) return;
-        Netchan_Send(&cls.channel, 0, nullptr);
-        return;
-    }
-
-    if (const auto send_rate = net_patch.hooks.send_rate) {
-        // The patch library decides when a move packet goes out; it may fold
-        // this command into the one before and move the outgoing sequence.
-        PatchSendMove move = SendMoveView(sequence);
-        if (!send_rate(&move)) return;
-        sequence = cls.channel.outgoing_sequence;
-    }
-
-    if (cvar_userinfo_modified) {
-        cvar_userinfo_modified = 0;
-        Msg_WriteByte(&cls.channel.message, CLMSG_USERINFO);
-        Msg_WriteString(&cls.channel.message, Cvar_UserInfo());
-    }
-    if (cl.cmd.buttons && cl.cinematic_time > 0 && !cl.attract_loop && cls.real_time - cl.cinematic_time > 1000)
-        Cin_Finish();
-
-    uint8_t data[128];
-    SizeBuffer buf;
-    SZ_Setup(&buf, data, sizeof(data));
-    Msg_WriteByte(&buf, CLMSG_MOVE);
-    const int checksum_index = buf.cur_size;
-    Msg_WriteByte(&buf, 0);
-    const ConsoleVariable* nodelta = cl_vars.nodelta;
-    const bool full = (nodelta && nodelta->value != 0) || !cl.frame.valid || cls.demo_waiting;
-    Msg_WriteLong(&buf, full ? -1 : cl.frame.server_frame);
-
-    static const UserCommand kZero{};
-    const UserCommand* oldest = &cl.cmds[(sequence - 2) & CMD_MASK];
-    const UserCommand* middle = &cl.cmds[(sequence - 1) & CMD_MASK];
-    const UserCommand* newest = &cl.cmds[sequence & CMD_MASK];
-    Msg_WriteDeltaUserCommand(&buf, &kZero, oldest);
-    Msg_WriteDeltaUserCommand(&buf, oldest, middle);
-    Msg_WriteDeltaUserCommand(&buf, middle, newest);
-
-    data[checksum_index] = Com_MoveChecksum(data + checksum_index + 1, buf.cur_size - checksum_index - 1, sequence,
-                                            cls.challenge);
-    Netchan_Send(&cls.channel, buf.cur_size, data);
 }
 
 void CL_RegisterMoveCommands() {

@@ -40,7 +40,6 @@ void CL_ButtonPress(KeyButton* b);     // argument 1 key, argument 2 time
 void CL_ButtonRelease(KeyButton* b);
 float CL_KeyFraction(KeyButton* b);
 void CL_CreateMoveCommand(UserCommand* cmd);
-void CL_SendMove();
 void CL_RegisterMoveCommands();
 // Clears the buttons and the limiter memory (level start, tests).
 void CL_ResetInput();
@@ -51,3 +50,6 @@ void CL_ResetInput();
 void CL_LimitViewAngles();
 // Adds a movement amount to a command field the way a 16-bit field takes it.
 void CL_AddMove(int16_t& field, float amount);
+// The local activate button (the server presses it for "+activate").
+void CL_ActivatePress();
+void CL_ActivateRelease();

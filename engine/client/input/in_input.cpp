@@ -189,8 +189,8 @@ void In_MouseButtons(int bits) {
     for (int i = 0; i < count; ++i) {
         const int bit = 1 << i;
         const int key = In_MouseButtonKey(i);
-        if ((bits & bit) && !(in_mouse.old_buttons & bit)) Key_HandleEvent(key, 1, video.message_time);
-        if (!(bits & bit) && (in_mouse.old_buttons & bit)) Key_HandleEvent(key, 0, video.message_time);
+        if ((bits & bit) && !(in_mouse.old_buttons & bit)) key_upcalls.event(key, 1, video.message_time);
+        if (!(bits & bit) && (in_mouse.old_buttons & bit)) key_upcalls.event(key, 0, video.message_time);
     }
     in_mouse.old_buttons = bits;
 }
@@ -285,8 +285,8 @@ void In_PollJoystickButtons() {
     for (int i = 0; i < in_joy.button_count; ++i) {
         const uint32_t bit = 1u << i;
         const int key = i < 4 ? K_JOY1 + i : K_AUX1 + i;
-        if ((state.buttons & bit) && !(in_joy.old_buttons & bit)) Key_HandleEvent(key, 1, time);
-        if (!(state.buttons & bit) && (in_joy.old_buttons & bit)) Key_HandleEvent(key, 0, time);
+        if ((state.buttons & bit) && !(in_joy.old_buttons & bit)) key_upcalls.event(key, 1, time);
+        if (!(state.buttons & bit) && (in_joy.old_buttons & bit)) key_upcalls.event(key, 0, time);
     }
     in_joy.old_buttons = state.buttons;
 
@@ -294,8 +294,8 @@ void In_PollJoystickButtons() {
         const uint32_t hat = In_HatBits(state.hat);
         for (int i = 0; i < 4; ++i) {
             const uint32_t bit = 1u << i;
-            if ((hat & bit) && !(in_joy.old_hat_bits & bit)) Key_HandleEvent(K_AUX29 + i, 1, time);
-            if (!(hat & bit) && (in_joy.old_hat_bits & bit)) Key_HandleEvent(K_AUX29 + i, 0, time);
+            if ((hat & bit) && !(in_joy.old_hat_bits & bit)) key_upcalls.event(K_AUX29 + i, 1, time);
+            if (!(hat & bit) && (in_joy.old_hat_bits & bit)) key_upcalls.event(K_AUX29 + i, 0, time);
         }
         in_joy.old_hat_bits = hat;
     }

@@ -61,3 +61,5 @@ void In_JoyAdvancedUpdate();
 // Bits of a hat position: forward 1, right 2, back 4, left 8; diagonals and
 // the centre give none.
 uint32_t In_HatBits(uint32_t position);
+// Releases the mouse capture and gives the system its cursor back.
+void DeactivateMouse();

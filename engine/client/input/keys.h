@@ -89,16 +89,20 @@ struct KeyState {
 extern KeyState keys;
 
 void Key_Setup();
-void Key_HandleEvent(int key, int down, uint32_t time);
 void Key_ReleaseAll();
 const char* Key_KeyNumberToText(int key);
 int Key_TextToKeyNumber(const char* text);
 void Key_SetBinding(int key, const char* text);
 void Key_SaveBindings(FILE* file);
-void Key_ConsoleInput(int key);
-void Key_MessageInput(int key);
 // Empties the console input line (the prompt alone).
 void Key_ResetInputLine();
 
 // Keypad keys read as the characters printed on them; other keys unchanged.
 int Key_KeypadCharacter(int key);
+
+// Where the devices send each key event: the dispatch above them
+// (Key_HandleEvent), set by the main frame's file.
+struct KeyUpcalls {
+    void (*event)(int key, int down, uint32_t time);
+};
+extern KeyUpcalls key_upcalls;

@@ -222,3 +222,10 @@ constexpr int SAVE_COMMENT_SIZE = 32;
 void SaveSlots_Scan();
 const char* SaveSlots_Name(int slot);
 bool SaveSlots_Valid(int slot);
+
+// What the menus ask of the main frame, set by its file: the configuration
+// written when a settings screen closes.
+struct MenuUpcalls {
+    void (*save_config)();
+};
+extern MenuUpcalls menu_upcalls;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/client/client.h"
 #include "engine/client/input/keys.h"
 #include "engine/client/menu/menu.h"
 #include "engine/client/video/vid.h"

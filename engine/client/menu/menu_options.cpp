@@ -320,7 +320,7 @@ void OptionsDraw() {
 const char* OptionsKey(int key) {
     if (key == K_ESCAPE) {
         Menu_ApplyExtraItems(PATCH_MENU_OPTIONS, true);
-        CL_SaveConfig();
+        menu_upcalls.save_config();
     }
     return Menu_StandardKey(&g_options.menu, key);
 }

@@ -21,6 +21,10 @@
 #include "engine/foundation/seams.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
+#include "shared/names.h"
+#include "engine/client/net/cl_parse.h"
+#include "engine/client/net/cl_connect.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 
@@ -288,7 +292,7 @@ void CL_ConnectionlessPacket(NetAddress from, SizeBuffer* msg) {
             Com_DevPrint("challenge from %s ignored\n", NET_AddressText(from));
             return;
         }
-        cls.challenge = CL_TextToInt(Cmd_Arg(1));
+        cls.challenge = Text_ToInt(Cmd_Arg(1));
         CL_SendConnectRequest();
         return;
     }
@@ -365,4 +369,9 @@ void CL_CloseConnection() {
     CL_AbandonDownload();
     cls.state = CONN_DISCONNECTED;
     cls.rcon_sent = 0;
+}
+
+void CL_WriteStringCommand(const char* text) {
+    Msg_WriteByte(&cls.channel.message, CLMSG_STRINGCMD);
+    Msg_WriteString(&cls.channel.message, text);
 }

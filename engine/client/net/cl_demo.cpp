@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/client/client.h"
+#include "engine/client/entities/cl_frame.h"
 #include "engine/client/net/cl_patch_net.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"

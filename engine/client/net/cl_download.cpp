@@ -18,6 +18,9 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/net_patch.h"
 #include "shared/config_strings.h"
+#include "shared/names.h"
+#include "engine/client/net/cl_parse.h"
+#include "engine/client/net/cl_connect.h"
 
 ClientDownload cl_download = {nullptr, "", "", 0, -1, 0, 0, -1, 0, {}, {}, {}};
 
@@ -54,7 +57,7 @@ bool AskedBefore(const char* name) {
 
 int Now() { return cls.real_time ? cls.real_time : 1; }
 
-bool ChunkedServer() { return CL_TextToInt(cl.config_strings[CONFIG_VERSION]) >= 120; }
+bool ChunkedServer() { return Text_ToInt(cl.config_strings[CONFIG_VERSION]) >= 120; }
 
 // The path on disk of a game path: the game folder, except players' models,
 // which are shared by every game and live under "main" (with the patch

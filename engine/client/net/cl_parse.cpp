@@ -27,6 +27,11 @@
 #include "engine/foundation/net_patch.h"
 #include "platform/sys.h"
 #include "shared/names.h"
+#include "engine/client/entities/cl_predict.h"
+#include "engine/client/entities/cl_frame.h"
+#include "engine/client/net/cl_parse.h"
+#include "engine/client/net/cl_connect.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 
@@ -252,9 +257,6 @@ bool RequirePlayerExtras(int client) {
 
 // ---- Helpers -----------------------------------------------------------------------
 
-// An empty folder is the base game.
-bool CL_GameFolderSafe(const char* name) { return name && (!name[0] || Name_IsPlain(name, MAX_OSPATH)); }
-
 void CL_StoreConfigString(int index, const char* text) {
     if (index < 0 || index >= MAX_CONFIGSTRINGS || !text) return;
     // A long text runs on into the following rows (the status-bar program
@@ -436,7 +438,7 @@ void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg) {
     const char* stored = cl.config_strings[index];
 
     if (index == CONFIG_CD_TRACK) {
-        if (cl.refresh_prepared) CDAudio_Play(CL_TextToInt(stored), 1);
+        if (cl.refresh_prepared) CDAudio_Play(Text_ToInt(stored), 1);
     } else if (index >= CONFIG_MODELS && index < CONFIG_MODELS + MAX_MODELS) {
         if (cl.refresh_prepared) {
             const int i = index - CONFIG_MODELS;
@@ -493,11 +495,6 @@ void CL_ParseStartSoundPacket(SizeBuffer* msg) {
     S_QueueSound(positioned ? &position : nullptr, entity, channel, sfx, volume, attenuation, offset);
 }
 
-const char* CL_ImageName(const char* name) {
-    if (!engine_patch_record.client.images_rooted_only || name[0] == '/') return name;
-    return "";
-}
-
 void CL_RegisterLevelSounds() {
     S_OpenRegistration();
     CL_RegisterTEntSounds();
@@ -522,7 +519,7 @@ void CL_PrecacheCommand() {
     }
     cl.precache_check = PRECACHE_MAP;
     CL_ForgetAskedDownloads();
-    cl.precache_spawn_count = CL_TextToInt(Cmd_Arg(1));
+    cl.precache_spawn_count = Text_ToInt(Cmd_Arg(1));
     cl.precache_texture = 0;
     CL_RequestNextDownload();
 }
@@ -624,7 +621,7 @@ void CL_RequestNextDownload() {
         cl.precache_texture = 0;
         unsigned checksum = 0;
         CMod_LoadBrushModel(cl.config_strings[CONFIG_MODELS + 1], 1, &checksum);
-        if (static_cast<int>(checksum) != CL_TextToInt(cl.config_strings[CONFIG_MAP_CHECKSUM])) {
+        if (static_cast<int>(checksum) != Text_ToInt(cl.config_strings[CONFIG_MAP_CHECKSUM])) {
             const auto told = net_patch.hooks.map_version_error;
             if (told && told(cl.config_strings[CONFIG_MODELS + 1], static_cast<int>(checksum),
                              cl.config_strings[CONFIG_MAP_CHECKSUM]))

@@ -11,6 +11,8 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/net_patch.h"
+#include "engine/client/net/cl_parse.h"
+#include "engine/client/net/cl_connect.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -88,11 +90,6 @@ void CL_ParseLateMessage(SizeBuffer* msg) {
 
 bool CL_ParsingNested() { return g_nested > 0; }
 
-int CL_FrameInterval() {
-    const auto hook = net_patch.hooks.frame_interval;
-    const int interval = hook ? hook() : 100;
-    return interval >= 1 && interval <= 1000 ? interval : 100;
-}
 bool CL_ParsingLate() { return g_late; }
 
 void CL_InstallNetServices() {

@@ -17,6 +17,3 @@ void CL_ParseLateMessage(SizeBuffer* msg);
 // True while a nested or late message is parsed.
 bool CL_ParsingNested();
 bool CL_ParsingLate();
-// Milliseconds between the server frames this client receives: 100, or what
-// the library agreed with the server (1..1000).
-int CL_FrameInterval();

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/client/client.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/net_patch.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

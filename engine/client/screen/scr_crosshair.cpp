@@ -12,6 +12,7 @@
 #include "engine/client/view/view.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
+#include "engine/client/entities/cl_predict.h"
 
 const char* const scr_hud_digit_pics[HUD_DIGIT_ROWS][HUD_DIGIT_COLUMNS] = {
     {"/pics/hud_0.tga", "/pics/hud_1.tga", "/pics/hud_2.tga", "/pics/hud_3.tga", "/pics/hud_4.tga",

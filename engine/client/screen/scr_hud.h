@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/client/entities/cl_players.h"
 #include "shared/ref_api.h"
 
 // ---- Layout programs ------------------------------------------------------------
@@ -50,21 +51,12 @@ void Scr_DrawTextBlock(const char* text, int x, int y, int centre_width, int xor
 void Scr_DrawTextBlockLarge(const char* text, int x, int y, int centre_width, int xor_bits);
 
 // ---- Players and 3-D icons ---------------------------------------------------------
-constexpr int HUD_CLIENT_NAME = 64;
-constexpr int HUD_MODEL_PARTS = 8;
-
-// What the HUD needs of a player's client information: the name and the
-// renderer handles of the model parts, their skins and the weapon model.
-struct HudClientInfo {
-    char name[HUD_CLIENT_NAME];
-    RefModel* parts[HUD_MODEL_PARTS];
-    RefImage* skins[HUD_MODEL_PARTS];
-    RefModel* weapon;
-};
+// The player records the HUD reads (HudClientInfo) are the entities'.
 
 // Where the HUD finds client information. Every slot always holds a callable
 // function. The defaults know only the names the player configstrings carry
-// and no models or skins; the player-model code installs its own records.
+// and no models or skins; the main frame installs the player records
+// (CL_HudPlayerRecord, CL_HudBaseRecord).
 struct HudHooks {
     // The record of client 0..255 (never nullptr).
     const HudClientInfo* (*client_info)(int client);

@@ -19,6 +19,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
+#include "shared/names.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int BlinkingRed() { return HUD_DIGIT_ROW_RED + BlinkPhase(); }
 const char* NextToken(LayoutRun& r) { return Com_NextToken(&r.cursor); }
 
 int NextInt(LayoutRun& r) {
-    return std::clamp(CL_TextToInt(NextToken(r)), -kArgumentLimit, kArgumentLimit);
+    return std::clamp(Text_ToInt(NextToken(r)), -kArgumentLimit, kArgumentLimit);
 }
 
 // The next token copied out of the parser's buffer.

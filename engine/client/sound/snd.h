@@ -31,6 +31,12 @@ int S_OutputRate();
 // Forgets the raw samples not yet painted (a stream that stops or pauses).
 void S_DropRawSamples();
 void Snd_Activate(int active);
-void CL_AutoReverb();
 // Fills the patch record's sound services (the client's part of the record).
 void S_InstallPatchServices();
+
+// What the mixer asks of the rooms above it, set by the main frame's file:
+// where an entity's sound comes from now (CL_GetEntitySoundOrigin).
+struct SoundUpcalls {
+    void (*entity_origin)(int entity, Vector3& origin);
+};
+extern SoundUpcalls snd_upcalls;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/client/entities/cl_ents.h"
 #include "engine/client/client.h"
 #include "engine/client/sound/snd_local.h"
 #include "engine/foundation/common.h"
@@ -200,7 +199,7 @@ void S_SpatializeChannel(SoundChannel* ch) {
         if (const auto place = engine_patch_record.sound.hooks.entity_origin)
             place(ch->entity, origin.data());
         else
-            CL_GetEntitySoundOrigin(ch->entity, origin);
+            snd_upcalls.entity_origin(ch->entity, origin);
     }
     S_StereoVolumes(origin, ch->master_volume, ch->distance_multiplier, &ch->left_volume, &ch->right_volume);
 }

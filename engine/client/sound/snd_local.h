@@ -173,5 +173,3 @@ void Snd_Submit();
 void Snd_ResetOutputFlags();
 
 // ---- Patch record ------------------------------------------------------------------------
-// The engine's own reverb estimate, which the library may replace.
-void CL_EngineAutoReverb();

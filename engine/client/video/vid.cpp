@@ -2,9 +2,6 @@
 // ref_<name>.so with its fall-backs, the engine services handed to it and the
 // video mode table.
 #include "engine/client/client.h"
-#include "engine/client/console/console.h"
-#include "engine/client/menu/menu.h"
-#include "engine/client/screen/scr.h"
 #include "engine/client/sound/snd.h"
 #include "engine/client/video/vid.h"
 
@@ -225,7 +222,7 @@ void CheckRenderer() {
             // The fall-backs retry the default renderer.
             Cvar_SetString("vid_ref", "gl");
             g_vars.ref->modified = 1;
-            if (cls.key_dest != KEYDEST_CONSOLE) Con_Toggle();
+            if (cls.key_dest != KEYDEST_CONSOLE) vid_upcalls.toggle_console();
         }
         cls.disable_screen = 0;
     }
@@ -296,8 +293,7 @@ void Vid_WindowResized(int width, int height) {
     // The console's rows follow the new width at once: text printed before
     // the next drawn frame (a level load keeps the screen off) must not wrap
     // at the width of the mode before.
-    if (con_state.initialized) Con_FitToScreen();
-    Scr_MarkAllDirty();
+    vid_upcalls.resized();
 }
 
 void Vid_VideoMenuInit() {
@@ -312,7 +308,7 @@ void Vid_VideoMenuInit() {
     Cvar_FindOrCreate("gl_ext_palettedtexture", "0", CVAR_ARCHIVE);
     Cvar_FindOrCreate("gl_finish", "0", CVAR_ARCHIVE);
     Cvar_FindOrCreate("viewsize", "110", CVAR_ARCHIVE);
-    M_VideoMenuInit();
+    vid_upcalls.video_menu_init();
 }
 
 RefImports Vid_BuildImports() {

@@ -81,3 +81,14 @@ void Vid_AllowAltTab();
 // Drains the window and input events and hands them to Vid_WindowProc, then
 // stores the frame time. A quit request runs the quit command.
 void Sys_PumpMessages();
+
+// What the video layer asks of the rooms above it, set by the main frame's
+// file: the console opened after a failed mode, the console's rows and the
+// screen fitted to a new size, a repaint, and the video menu's set-up.
+struct VideoUpcalls {
+    void (*toggle_console)();
+    void (*resized)();
+    void (*repaint)();
+    void (*video_menu_init)();
+};
+extern VideoUpcalls vid_upcalls;

@@ -3,10 +3,8 @@
 // pump that feeds the procedure from the window and input stand-in.
 #include <array>
 
-#include "engine/client/client.h"
 #include "engine/client/input/in_input.h"
 #include "engine/client/input/keys.h"
-#include "engine/client/screen/scr.h"
 #include "engine/client/sound/cd_audio.h"
 #include "engine/client/sound/snd.h"
 #include "engine/client/video/vid.h"
@@ -103,8 +101,8 @@ bool AltTabAllowed() {
 
 void WheelStep(int delta) {
     const int key = delta > 0 ? K_MWHEELUP : K_MWHEELDOWN;
-    Key_HandleEvent(key, 1, video.message_time);
-    Key_HandleEvent(key, 0, video.message_time);
+    key_upcalls.event(key, 1, video.message_time);
+    key_upcalls.event(key, 0, video.message_time);
 }
 
 intptr_t Pack16(int low, int high) { return intptr_t((uint32_t(uint16_t(low))) | (uint32_t(uint16_t(high)) << 16)); }
@@ -196,7 +194,7 @@ intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr
             break;
         }
         case WIN_MSG_PAINT:
-            Scr_MarkAllDirty();
+            vid_upcalls.repaint();
             break;
         case WIN_MSG_SYSCOMMAND:
             if (wparam == WIN_SYSCMD_SCREENSAVE) return 0;
@@ -209,14 +207,14 @@ intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr
                     Cvar_SetNumber("vid_fullscreen", fullscreen->value == 0 ? 1.0f : 0.0f);
                 return 0;
             }
-            Key_HandleEvent(Vid_ScanToKey(lparam), 1, video.message_time);
+            key_upcalls.event(Vid_ScanToKey(lparam), 1, video.message_time);
             break;
         case WIN_MSG_KEYDOWN:
-            Key_HandleEvent(Vid_ScanToKey(lparam), 1, video.message_time);
+            key_upcalls.event(Vid_ScanToKey(lparam), 1, video.message_time);
             break;
         case WIN_MSG_KEYUP:
         case WIN_MSG_SYSKEYUP:
-            Key_HandleEvent(Vid_ScanToKey(lparam), 0, video.message_time);
+            key_upcalls.event(Vid_ScanToKey(lparam), 0, video.message_time);
             break;
         case WIN_MSG_MOUSEMOVE:
         case WIN_MSG_LBUTTONDOWN:

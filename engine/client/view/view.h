@@ -88,6 +88,9 @@ void View_RenderFrame(float stereo_separation);
 // Registers the level's models, pictures, player models, skins and sky with
 // the renderer; nothing while configstring 33 (the world) is empty.
 void View_PrepareLevel();
+// The name an image configstring registers (with the patch library only
+// names beginning "/"; any other is "").
+const char* CL_ImageName(const char* name);
 void View_DrawCrosshair();
 // The light-flare pass: empties and refills the flare list.
 void View_RunFlares();
@@ -142,3 +145,30 @@ struct ViewHooks {
 ViewHooks& View_Hooks();
 // Puts every slot back to its default (tests).
 void View_ResetHooks();
+
+// What the view asks of the rooms above it, set by the main frame's file:
+// screen updates and dirty marks while a level registers and after each
+// drawn view, the HUD pictures (the crosshair among them), the console's
+// notify times, whether the main menu covers the view, the place of the view
+// on the screen and the crosshair picture with its size (empty: none).
+struct ViewUpcalls {
+    void (*update_screen)();
+    void (*mark_all_dirty)();
+    void (*mark_dirty_point)(int x, int y);
+    void (*register_hud_pics)();
+    void (*reset_notify_times)();
+    int (*main_menu_shown)();
+    void (*view_rect)(int* x, int* y, int* width, int* height);
+    const char* (*crosshair)(int* width, int* height);
+};
+extern ViewUpcalls view_upcalls;
+
+// The automatic reverb: once per client frame the height of the ceiling over
+// the view sets the echo of the local player's own sounds (the patch
+// library's estimate when it has one).
+void CL_AutoReverb();
+// The engine's own reverb estimate, which the library may replace.
+void CL_EngineAutoReverb();
+// Fills the sound services of the patch record that read the world the
+// client shows: the entities' places, the frame, the view's origin.
+void View_InstallSoundServices();

@@ -11,6 +11,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/shutdown.h"
 #include "shared/cvar_rows.h"
+#include "engine/client/entities/cl_predict.h"
 
 ViewState cl_view;
 

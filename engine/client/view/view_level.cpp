@@ -11,12 +11,11 @@
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/entities/cl_players.h"
 #include "engine/client/client.h"
-#include "engine/client/console/console.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
-#include "engine/client/screen/scr.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "shared/names.h"
 
 namespace {
@@ -28,7 +27,7 @@ constexpr const char* kBaseClientInfo = "unnamed\\male_thug/001 001 001";
 
 void PrintBlankLine() { Com_Print("%*s\r", kProgressWidth, ""); }
 
-void UpdateScreen() { Scr_UpdateScreen(); }
+void UpdateScreen() { view_upcalls.update_screen(); }
 
 // Integer of a configstring; text that is not a number reads as 0 and
 // out-of-range values are pinned.
@@ -100,7 +99,7 @@ void View_PrepareLevel() {
     if (!world[0]) return;   // the client frame retries later
     const bool developer = View_Vars().developer->value != 0;
 
-    Scr_MarkAllDirty();
+    view_upcalls.mark_all_dirty();
     char map_name[CONFIGSTRING_SIZE];
     MapName(world, map_name, sizeof(map_name));
     Com_Print("Map: %s\r", map_name);
@@ -110,7 +109,7 @@ void View_PrepareLevel() {
     PrintBlankLine();
     Com_Print("pics\r");
     UpdateScreen();
-    Scr_RegisterHudPics();
+    view_upcalls.register_hud_pics();
     PrintBlankLine();
     CL_RegisterTEntModels();
     CL_ForgetDriveModels();
@@ -180,9 +179,14 @@ void View_PrepareLevel() {
     PrintBlankLine();
 
     ref.EndLevelLoad();
-    Con_ResetNotifyTimes();
+    view_upcalls.reset_notify_times();
     UpdateScreen();
     cl.refresh_prepared = 1;
     cl.force_view = 1;
     CDAudio_Play(TextToInt(cl.config_strings[CONFIG_CD_TRACK]), 1);
+}
+
+const char* CL_ImageName(const char* name) {
+    if (!engine_patch_record.client.images_rooted_only || name[0] == '/') return name;
+    return "";
 }

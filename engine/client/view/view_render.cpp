@@ -3,10 +3,8 @@
 // then the statistics and the crosshair.
 #include <cstdio>
 
-#include "engine/client/menu/menu.h"
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/client.h"
-#include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
@@ -38,10 +36,7 @@ void RebuildScene(float stereo_separation) {
     // A sixteenth off the grid keeps the eye out of the planes of axial walls.
     for (int i = 0; i < 3; ++i) d.view_origin[i] += 0.0625f;
 
-    d.x = scr_state.view_rect.x;
-    d.y = scr_state.view_rect.y;
-    d.width = scr_state.view_rect.width;
-    d.height = scr_state.view_rect.height;
+    view_upcalls.view_rect(&d.x, &d.y, &d.width, &d.height);
     if (const auto adjust = engine_patch_record.view.hooks.adjust_fov)
         d.fov_y = adjust(&d.fov_x, float(d.width), float(d.height));
     else
@@ -77,7 +72,7 @@ void RebuildScene(float stereo_separation) {
 
 void View_RenderFrame(float stereo_separation) {
     ViewVars& v = View_Vars();
-    if (cls.state != CONN_ACTIVE || !cl.refresh_prepared || Menu_MainShown()) return;
+    if (cls.state != CONN_ACTIVE || !cl.refresh_prepared || view_upcalls.main_menu_shown()) return;
 
     if (v.timedemo->value != 0) {
         if (!cl.timedemo_start) cl.timedemo_start = Sys_ElapsedMs();
@@ -103,8 +98,8 @@ void View_RenderFrame(float stereo_separation) {
         if (FILE* f = Com_StatsFile()) fprintf(f, "%i,%i,%i,", d.entity_count, d.light_count, d.particle_count);
     }
 
-    Scr_MarkDirtyPoint(d.x, d.y);
-    Scr_MarkDirtyPoint(d.x + d.width - 1, d.y + d.height - 1);
+    view_upcalls.mark_dirty_point(d.x, d.y);
+    view_upcalls.mark_dirty_point(d.x + d.width - 1, d.y + d.height - 1);
     View_DrawCrosshair();
 }
 
@@ -113,10 +108,10 @@ void View_DrawCrosshair() {
     if (crosshair->value == 0 || cl.frame.player_state.stats[30] != 0) return;
     if (crosshair->modified) {
         crosshair->modified = 0;
-        Scr_RegisterHudPics();
+        view_upcalls.register_hud_pics();
     }
-    const char* name = scr_state.crosshair_pic;
-    const int w = scr_state.crosshair_width, h = scr_state.crosshair_height;
+    int w = 0, h = 0;
+    const char* name = view_upcalls.crosshair(&w, &h);
     if (!name[0]) return;
     const RefDefinition& d = cl_view.def;
     const int x = d.x + (d.width - w) / 2, y = d.y + (d.height - h) / 2;

@@ -21,6 +21,8 @@
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
+#include "engine/client/net/cl_parse.h"
+#include "engine/client/cl_main.h"
 
 namespace clenv {
 

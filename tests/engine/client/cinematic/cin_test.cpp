@@ -17,6 +17,7 @@
 #include "engine/client/menu/menu.h"
 #include "engine/client/sound/snd.h"
 #include "tests/engine/client/cl_test_env.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

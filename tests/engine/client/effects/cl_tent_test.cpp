@@ -11,6 +11,8 @@
 #include "renderer/gl/gl_fx_kinds.h"
 #include "support/pack_names.h"
 #include "support/pm_fixture.h"
+#include "engine/client/entities/cl_predict.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "engine/foundation/msg.h"
 #include "support/command_layers.h"
 #include "tests/engine/client/sound/snd_watch.h"
+#include "engine/client/cl_main.h"
 
 namespace fxenv {
 

@@ -10,6 +10,7 @@
 #include "engine/client/effects/cl_fx.h"
 #include "engine/foundation/delta.h"
 #include "tests/engine/client/sound/snd_watch.h"
+#include "engine/client/entities/cl_frame.h"
 
 namespace {
 

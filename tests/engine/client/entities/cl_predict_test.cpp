@@ -8,6 +8,8 @@
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/foundation/pmove.h"
 #include "support/pm_fixture.h"
+#include "engine/client/entities/cl_predict.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "engine/foundation/md4.h"
 #include "engine/foundation/netchan.h"
 #include "platform/sys.h"
+#include "engine/client/net/cl_connect.h"
+#include "engine/client/net/cl_send_move.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/client/console/console.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/keys/key_dispatch.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "engine/client/menu/menu.h"
 #include "engine/foundation/netchan.h"
 #include "platform/sys.h"
+#include "engine/client/net/cl_connect.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

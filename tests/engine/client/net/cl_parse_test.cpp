@@ -14,6 +14,7 @@
 #include "engine/client/screen/scr.h"
 #include "engine/foundation/delta.h"
 #include "tests/engine/client/sound/snd_watch.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/client/cl_test_env.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

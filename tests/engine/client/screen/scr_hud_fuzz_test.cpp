@@ -7,6 +7,7 @@
 
 #include "engine/foundation/common.h"
 #include "tests/engine/client/screen/scr_hud_test_env.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

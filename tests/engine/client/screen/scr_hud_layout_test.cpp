@@ -3,6 +3,7 @@
 // could send.
 #include "engine/foundation/common.h"
 #include "tests/engine/client/screen/scr_hud_test_env.h"
+#include "engine/client/net/cl_parse.h"
 
 namespace {
 

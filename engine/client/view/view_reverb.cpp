@@ -2,10 +2,10 @@
 // the view sets the echo of the local player's own sounds.
 #include <cmath>
 
-#include "engine/client/client.h"
-#include "engine/client/sound/snd_local.h"
 #include "engine/client/view/view.h"
+#include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
+#include "engine/client/entities/cl_predict.h"
 
 namespace {
 
