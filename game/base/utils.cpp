@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/game_hooks.h"
+#include "game/base/spawn.h"
+#include "game/text/text_files.h"
 #include "game/base/temp_entity.h"
 #include "game/services/memory_services.h"
 
@@ -62,7 +65,7 @@ Edict* ED_Alloc() {
 
 void ED_Free(Edict* ent) {
     // A freed character or player leaves the table and is forgotten.
-    AI_ReleaseSlot(ent);
+    g_game_hooks.release_character_slot(ent);
     g_engine.unlink_entity(ent);
     if (G_EntityNumber(ent) <= game.maxclients + BODY_QUEUE_SIZE) {
         return;   // world, players and corpses keep their records
@@ -337,4 +340,51 @@ char* G_CopyString(const char* text) {
 
 int G_IsFemale(const Edict* ent) {
     return ent && ent->gender == 2 ? 1 : 0;
+}
+
+bool G_SetUpTriggerBrush(Edict* ent, TouchFn touch) {
+    if (!ent->model || ent->model[0] != '*') {
+        g_engine.debug_print("%s without a brush model at %s removed\n", ent->classname ? ent->classname : "?",
+                             G_VectorToString(ent->s.origin));
+        ED_Free(ent);
+        return false;
+    }
+    g_engine.set_model(ent, ent->model);
+    ent->solid = SOLID_TRIGGER;
+    ent->movetype = MOVETYPE_NONE;
+    ent->server_flags |= SERVER_FLAG_NOT_SENT;
+    ent->touch = touch;
+    g_engine.link_entity(ent);
+    return true;
+}
+
+int AI_InFront(const Edict* self, const Edict* other) {
+    constexpr float IN_FRONT_DOT = 0.2f;
+    Vector3 dir = {other->s.origin[0] - self->s.origin[0], other->s.origin[1] - self->s.origin[1],
+                   other->s.origin[2] - self->s.origin[2]};
+    Vec_Normalize(dir);
+    Vector3 forward;
+    Ang_ToVectors(self->s.angles, &forward, nullptr, nullptr);
+    return Vec_Dot(dir, forward) > IN_FRONT_DOT ? 1 : 0;
+}
+
+char* ED_NewString(const char* text) {
+    const size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(g_engine.tag_alloc(static_cast<int>(length + 1), ZONE_TAG_LEVEL));
+    char* out = copy;
+    for (size_t i = 0; i < length; ++i) {
+        // A backslash escapes the next character; one at the very end has
+        // nothing to escape and stays as it is.
+        if (text[i] == '\\' && i + 1 < length) {
+            ++i;
+            *out++ = text[i] == 'n' ? '\n' : '\\';
+        } else {
+            *out++ = text[i];
+        }
+    }
+    *out = 0;
+    char label[MAX_FORMAT_CHARS];
+    Com_sprintf(label, sizeof(label), "entities of %s", level.mapname);
+    Text_ConvertCharset(copy, label);
+    return copy;
 }

@@ -2,6 +2,8 @@
 // trigger touching, telefrag, surface marks and vector conveniences.
 #pragma once
 
+#include <cstring>
+
 #include "shared/shared.h"
 #include "game/base/records.h"
 #include "shared/temp_entity_kinds.h"
@@ -12,6 +14,29 @@ void ED_Init(Edict* ent);
 // is sent to it.
 inline bool G_PlayerConnected(const Edict* ent) {
     return ent && ent->in_use && ent->client && ent->client->pers.connected;
+}
+// The entity's classname is `name` (false for no entity or no classname).
+inline bool G_IsClass(const Edict* ent, const char* name) {
+    return ent && ent->classname && std::strcmp(ent->classname, name) == 0;
+}
+// What "character" means depends on the question, so each meaning has its
+// own name:
+// the body carries the character server flag (characters, and the player
+// bodies that are flagged so, such as corpses in the queue);
+inline bool G_HasCharacterFlag(const Edict* ent) {
+    return ent && (ent->server_flags & SERVER_FLAG_CHARACTER) != 0;
+}
+// a character: a flagged body that is no player;
+inline bool G_IsCharacter(const Edict* ent) {
+    return ent && !ent->client && (ent->server_flags & SERVER_FLAG_CHARACTER) != 0;
+}
+// a character whose slot is in use;
+inline bool G_IsCharacterInUse(const Edict* ent) {
+    return ent && ent->in_use && G_IsCharacter(ent);
+}
+// a character or a player.
+inline bool G_IsCharacterOrClient(const Edict* ent) {
+    return ent && (ent->client || (ent->server_flags & SERVER_FLAG_CHARACTER));
 }
 // A fresh in-use entity; a full array ends the level ("ED_Alloc: no free edicts").
 Edict* ED_Alloc();
@@ -31,6 +56,10 @@ Edict* G_PickTarget(const char* name);
 void G_FireTargets(Edict* ent, Edict* activator);
 void Think_Delay(Edict* ent);
 void G_TouchOverlappingTriggers(Edict* ent);
+// A brush trigger that is not sent to clients and calls `touch`; a map
+// entity without a brush model is removed with a developer note. False when
+// it was removed.
+bool G_SetUpTriggerBrush(Edict* ent, TouchFn touch);
 bool G_SpawnSurfaceMark(int kind, int width, int height, Edict* hit, const Vector3& position,
                         const Vector3& normal);
 bool G_SpawnEntitySurfaceMark(int kind, int width, int height, Edict* hit, const Vector3& position,
@@ -43,6 +72,8 @@ const char* G_VectorToString(const Vector3& v);
 void G_AnglesToMoveDir(Vector3& angles, Vector3& move_dir);
 float G_VectorToYaw(const Vector3& dir);
 float G_YawBetween(const Edict* a, const Edict* b);
+// Non-zero when `other` lies in front of `self` (facing with pitch, dot above 0.2).
+int AI_InFront(const Edict* self, const Edict* other);
 // A copy in level memory (freed at the next level start).
 char* G_CopyString(const char* text);
 int G_IsFemale(const Edict* ent);

@@ -1,6 +1,7 @@
 // The registry of voice tables: numbers for saved games, the radio-city
 // copies of each table, and the walk that resets them for a new game. The
 // story characters' tables follow the common ones.
+#include "game/base/game_hooks.h"
 #include "game/base/voice_content.h"
 
 #include <array>
@@ -194,7 +195,7 @@ const Registry& AllTables() {
         for (const VoiceTable& table : COMMON_TABLES) {
             r.tables[r.count++] = table;
         }
-        for (const VoiceTable& table : Voice_StoryTables()) {
+        for (const VoiceTable& table : g_game_hooks.story_voice_tables()) {
             if (r.count < r.tables.size()) {
                 r.tables[r.count++] = table;
             }

@@ -173,11 +173,11 @@ struct VoiceTable {
 };
 std::span<const VoiceTable> Voice_Tables();
 // The registry holds the common tables first (their numbers never change),
-// then the story characters' tables the episodes list (Voice_StoryTables,
-// game/episodes/episode_voices.cpp), at most VOICE_TABLES_MAX in all.
+// then the story characters' tables the episodes list (the story tables
+// hook, filled from game/episodes/episode_voices.cpp), at most
+// VOICE_TABLES_MAX in all.
 constexpr int VOICE_COMMON_TABLES = 169;
 constexpr int VOICE_TABLES_MAX = 256;
-std::span<const VoiceTable> Voice_StoryTables();
 // The registry number and line of `line`; -1 when no table holds it.
 int Voice_Locate(const VoiceLine* line, int* index);
 // Forgets when every line was said and its registered sound (a new game).

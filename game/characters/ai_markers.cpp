@@ -30,10 +30,6 @@ constexpr Vector3 SPOT_MAXS = {16.0f, 16.0f, 48.0f};
 constexpr float DROP_START_LIFT = 0.1f;
 constexpr float DROP_DEPTH = 4000.0f;
 
-bool IsCharacter(const Edict* ent) {
-    return ent && ent->in_use && !ent->client && (ent->server_flags & SERVER_FLAG_CHARACTER) != 0;
-}
-
 bool IsLiving(const Edict* ent) {
     return ent && ent->in_use && ent->health > 0;
 }
@@ -45,24 +41,6 @@ bool RemovedInDeathmatch(Edict* ent) {
         return true;
     }
     return false;
-}
-
-// A trigger brush takes its model's bounds and is touched, never drawn. One
-// without a brush model is freed; false then.
-bool SetUpTriggerBrush(Edict* ent, TouchFn touch) {
-    if (!ent->model || ent->model[0] != '*') {
-        g_engine.debug_print("%s without a brush model at %s removed\n", ent->classname,
-                             G_VectorToString(ent->s.origin));
-        ED_Free(ent);
-        return false;
-    }
-    g_engine.set_model(ent, ent->model);
-    ent->solid = SOLID_TRIGGER;
-    ent->movetype = MOVETYPE_NONE;
-    ent->server_flags |= SERVER_FLAG_NOT_SENT;
-    ent->touch = touch;
-    g_engine.link_entity(ent);
-    return true;
 }
 
 void SetUpSpot(Edict* ent) {
@@ -82,7 +60,7 @@ void ForEachMember(int group, Visit visit) {
     const int count = level.num_characters < MAX_CHARACTERS ? level.num_characters : MAX_CHARACTERS;
     for (int i = 1; i < count; ++i) {
         Edict* member = level.characters[i];
-        if (IsCharacter(member) && member->health > 0 && member->cast_group == group) {
+        if (G_IsCharacterInUse(member) && member->health > 0 && member->cast_group == group) {
             visit(member);
         }
     }
@@ -156,12 +134,12 @@ void AI_DropSpotToFloor(Edict* ent) {
 
 void Spawn_ai_boundary(Edict* ent) {
     if (!RemovedInDeathmatch(ent)) {
-        SetUpTriggerBrush(ent, AI_BoundaryTouch);
+        G_SetUpTriggerBrush(ent, AI_BoundaryTouch);
     }
 }
 
 void AI_BoundaryTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
-    if (!IsCharacter(other) || other->health <= 0 || other->cast_group != self->cast_group ||
+    if (!G_IsCharacterInUse(other) || other->health <= 0 || other->cast_group != self->cast_group ||
         other->moral > self->moral) {
         return;
     }
@@ -221,7 +199,7 @@ void Spawn_ai_event_hostile(Edict* ent) {
     if (ent->cast_group < 1) {
         g_engine.debug_print("Warning: ai_event_hostile without a valid cast_group\n");
     }
-    SetUpTriggerBrush(ent, AI_EventHostileTouch);
+    G_SetUpTriggerBrush(ent, AI_EventHostileTouch);
 }
 
 void AI_EventHostileTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
@@ -255,7 +233,7 @@ void Spawn_ai_event_follow(Edict* ent) {
     if (ent->cast_group < 1) {
         g_engine.debug_print("Warning: ai_event_follow without a valid cast_group\n");
     }
-    SetUpTriggerBrush(ent, AI_EventFollowTouch);
+    G_SetUpTriggerBrush(ent, AI_EventFollowTouch);
 }
 
 void AI_EventFollowTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
@@ -295,7 +273,7 @@ void Spawn_ai_territory(Edict* ent) {
     Ang_ToVectors(angles, &forward, nullptr, nullptr);
     ent->move_dir = forward;
     ent->s.angles = {};
-    if (!SetUpTriggerBrush(ent, AI_TerritoryTouch)) {
+    if (!G_SetUpTriggerBrush(ent, AI_TerritoryTouch)) {
         return;
     }
     for (int axis = 0; axis < 3; ++axis) {
@@ -334,7 +312,7 @@ void Spawn_ai_trigger_character(Edict* ent) {
     if (!ent->target) {
         g_engine.debug_print("ai_trigger_character without a target at %s\n", G_VectorToString(ent->s.origin));
     }
-    SetUpTriggerBrush(ent, AI_TriggerCharacterTouch);
+    G_SetUpTriggerBrush(ent, AI_TriggerCharacterTouch);
 }
 
 void AI_TriggerCharacterTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
@@ -347,7 +325,7 @@ void AI_TriggerCharacterTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*
 }
 
 void Spawn_ai_locked_door(Edict* ent) {
-    if (RemovedInDeathmatch(ent) || !SetUpTriggerBrush(ent, AI_LockedDoorTouch)) {
+    if (RemovedInDeathmatch(ent) || !G_SetUpTriggerBrush(ent, AI_LockedDoorTouch)) {
         return;
     }
     ent->think = AI_LockedDoorSetup;
@@ -371,7 +349,7 @@ void AI_LockedDoorTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
         self->goal_ent = nullptr;
         return;
     }
-    if (!IsCharacter(other) || other->health <= 0 || other->goal_ent == door) {
+    if (!G_IsCharacterInUse(other) || other->health <= 0 || other->goal_ent == door) {
         return;
     }
     if (door->mover.state == MOVER_AT_BOTTOM || door->mover.state == MOVER_GOING_DOWN) {
@@ -382,7 +360,7 @@ void AI_LockedDoorTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
 
 void Spawn_misc_skidrow_ai_reset(Edict* ent) {
     if (!RemovedInDeathmatch(ent)) {
-        SetUpTriggerBrush(ent, AI_SkidrowResetTouch);
+        G_SetUpTriggerBrush(ent, AI_SkidrowResetTouch);
     }
 }
 

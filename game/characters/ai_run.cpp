@@ -111,10 +111,6 @@ bool Alive(const Edict* ent) {
     return ent && ent->in_use && ent->health > 0;
 }
 
-bool IsClass(const Edict* ent, const char* name) {
-    return ent && ent->classname && std::strcmp(ent->classname, name) == 0;
-}
-
 bool Living(const Edict* ent) {
     return ent->client || (ent->server_flags & SERVER_FLAG_CHARACTER);
 }
@@ -142,7 +138,7 @@ bool StandsInStandRoutine(const Edict* ent) {
 // first use; it frees itself once unused for a while.
 Edict* PointMarker(Edict* ent, const Vector3& point, const Vector3* mins = nullptr, const Vector3* maxs = nullptr) {
     Edict* marker = ent->movetarget;
-    if (!marker || !marker->in_use || marker->owner != ent || !IsClass(marker, "cast_route_step")) {
+    if (!marker || !marker->in_use || marker->owner != ent || !G_IsClass(marker, "cast_route_step")) {
         marker = ED_Alloc();
         marker->classname = "cast_route_step";
         marker->owner = ent;
@@ -267,7 +263,7 @@ bool ChooseEnemy(Edict* ent, Target& t) {
 // A route-step marker whose node is gone (the route set was cleared or
 // rebuilt) leads nowhere any more.
 bool StepNodeGone(const Edict* spot) {
-    if (!IsClass(spot, "cast_route_step") || spot->count <= 0) {
+    if (!G_IsClass(spot, "cast_route_step") || spot->count <= 0) {
         return false;
     }
     const NavNode* node = NAV_Node(spot->count - 1);
@@ -290,7 +286,7 @@ bool ChooseSpot(Edict* ent, Target& t, bool again = false) {
             ent->combat_goalent = nullptr;
             return true;
         }
-        if (enemy && IsClass(spot, "cast_route_step") && AI_ClearShot(ent, enemy, 1) && ent->checkattack &&
+        if (enemy && G_IsClass(spot, "cast_route_step") && AI_ClearShot(ent, enemy, 1) && ent->checkattack &&
             ent->checkattack(ent)) {
             ent->combat_goalent = nullptr;
             return false;
@@ -613,7 +609,7 @@ bool PressMoverCallers(Edict* ent, Edict* mover) {
     bool pressed = false;
     for (Edict* caller = nullptr; (caller = G_FindByField(caller, &Edict::target, name)) != nullptr;) {
         Edict* used = nullptr;
-        if (IsClass(caller, "trigger_relay")) {
+        if (G_IsClass(caller, "trigger_relay")) {
             for (Edict* e = nullptr; caller->targetname && (e = G_FindByField(e, &Edict::target, caller->targetname));) {
                 if (e->use && BottomNear(ent, e)) {
                     used = e;
@@ -921,7 +917,7 @@ int AI_StepToward(Edict* ent, Vector3& point) {
         }
         return 0;
     }
-    if (blocker && IsClass(blocker, "func_button") && blocker->targetname) {
+    if (blocker && G_IsClass(blocker, "func_button") && blocker->targetname) {
         if (!ent->activator) {
             Edict* presser = G_FindByField(nullptr, &Edict::target, blocker->targetname);
             ent->activator = presser ? presser : blocker;

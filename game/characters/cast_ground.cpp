@@ -49,17 +49,13 @@ int FootstepKind(const Edict* ent, const TraceResult& tr) {
     return (flags & SURF_WATER) ? FOOTSTEP_IN_LIQUID : 0;
 }
 
-bool IsClass(const Edict* ent, const char* name) {
-    return ent->classname && std::strcmp(ent->classname, name) == 0;
-}
-
 void Footstep(Edict* ent) {
     const float dx = ent->s.origin[0] - ent->last_ground_origin[0];
     const float dy = ent->s.origin[1] - ent->last_ground_origin[1];
     if (std::sqrt(dx * dx + dy * dy) <= FOOTSTEP_DISTANCE || level.time - ent->last_step_time < FOOTSTEP_INTERVAL) {
         return;
     }
-    if (!IsClass(ent, "cast_dog")) {
+    if (!G_IsClass(ent, "cast_dog")) {
         ent->s.event = std::clamp(ent->ground_footstep, 0, FOOTSTEP_IN_LIQUID) + FOOTSTEP_EVENT_BASE;
     }
     ent->last_ground_origin = ent->s.origin;

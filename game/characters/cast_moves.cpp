@@ -41,10 +41,6 @@ float ScaleOf(const Edict* ent) {
     return std::isfinite(ent->scale) && ent->scale > 0.0f ? ent->scale : 1.0f;
 }
 
-bool IsClass(const Edict* ent, const char* name) {
-    return ent->classname && std::strcmp(ent->classname, name) == 0;
-}
-
 void DropDeadEnemy(Edict* ent) {
     if (ent->enemy && ent->enemy->health < 1) {
         ent->enemy = nullptr;
@@ -145,7 +141,7 @@ void M_MoveFrame(Edict* ent) {
         }
         if (!ent->currentmove) {
             ent->currentmove = move;
-            if (!IsClass(ent, "cast_bum_sit")) {
+            if (!G_IsClass(ent, "cast_bum_sit")) {
                 g_engine.debug_print("M_MoveFrame: NULL currentmove\n");
             }
         }
@@ -190,7 +186,7 @@ void Cast_Think(Edict* ent) {
         if (!ent->in_use) {
             return;
         }
-    } else if (IsClass(ent, "cast_bum_sit")) {
+    } else if (G_IsClass(ent, "cast_bum_sit")) {
         ent->health = 0;
         if (ent->die) {
             ent->die(ent, &g_edicts[0], &g_edicts[0], SEATED_DEATH_DAMAGE, ent->s.origin, 0, 0);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float IN_FRONT_DOT = 0.2f;
 constexpr float SQUARE_DOT = 0.98f;
 constexpr float SQUARE_BONUS_RANGE = 1024.0f;
 constexpr float SQUARE_BONUS = 0.1f;
@@ -153,12 +152,6 @@ int AI_CanSee(const Edict* self, const Edict* other) {
     const TraceResult tr = g_engine.trace_box(Cast_EyePoint(self), nullptr, nullptr, Cast_EyePoint(other),
                                               const_cast<Edict*>(self), MASK_OPAQUE);
     return tr.fraction == 1.0f ? 1 : 0;
-}
-
-int AI_InFront(const Edict* self, const Edict* other) {
-    Vector3 dir = Between(self->s.origin, other->s.origin);
-    Vec_Normalize(dir);
-    return Vec_Dot(dir, Forward(self->s.angles)) > IN_FRONT_DOT ? 1 : 0;
 }
 
 int AI_FacesSquarely(const Edict* self, const Edict* other) {

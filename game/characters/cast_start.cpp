@@ -36,10 +36,6 @@ constexpr int32_t SPAWNFLAG_HOSTILE_TO_TRIGGERER = 0x1;
 constexpr int32_t SPAWNFLAG_HIDDEN = 0x2;
 constexpr int32_t RENDER_CHARACTER = 0x40;
 
-bool IsClass(const Edict* ent, const char* name) {
-    return ent->classname && std::strcmp(ent->classname, name) == 0;
-}
-
 bool Hidden(const Edict* ent) {
     return (ent->spawnflags & SPAWNFLAG_HIDDEN) != 0;
 }
@@ -69,7 +65,7 @@ void CheckCombatTarget(Edict* ent) {
     }
     for (Edict* other = G_FindByField(nullptr, &Edict::targetname, ent->combattarget); other;
          other = G_FindByField(other, &Edict::targetname, ent->combattarget)) {
-        if (!IsClass(other, "path_corner")) {
+        if (!G_IsClass(other, "path_corner")) {
             g_engine.debug_print("%s at (%i %i %i) has a bad combattarget %s : %s at (%i %i %i)\n", ent->classname,
                                  Whole(ent->s.origin[0]), Whole(ent->s.origin[1]), Whole(ent->s.origin[2]),
                                  ent->combattarget, other->classname ? other->classname : "",
@@ -101,7 +97,7 @@ void FindFirstTarget(Edict* ent) {
         ent->target = nullptr;
         return;
     }
-    if (IsClass(target, "path_corner")) {
+    if (G_IsClass(target, "path_corner")) {
         const Vector3 to = {target->s.origin[0] - ent->s.origin[0], target->s.origin[1] - ent->s.origin[1], 0.0f};
         ent->ideal_yaw = G_VectorToYaw(to);
         ent->s.angles[1] = ent->ideal_yaw;
@@ -138,7 +134,7 @@ void FindLeader(Edict* ent) {
 // into play again keeps its marker.
 void PlaceStartMarker(Edict* ent) {
     Edict* marker = ent->start_ent;
-    if (!marker || !marker->in_use || marker->owner != ent || !IsClass(marker, "cast_origin")) {
+    if (!marker || !marker->in_use || marker->owner != ent || !G_IsClass(marker, "cast_origin")) {
         marker = ED_Alloc();
         marker->classname = "cast_origin";
         marker->owner = ent;

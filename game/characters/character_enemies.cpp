@@ -42,10 +42,6 @@ bool IsMelee(const Edict* ent) {
     return (ent->aiflags & AIFLAG_MELEE) != 0;
 }
 
-bool IsCharacterOrPlayer(const Edict* ent) {
-    return ent->client || (ent->server_flags & SERVER_FLAG_CHARACTER);
-}
-
 float Finite(float seconds) {
     return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
 }
@@ -116,7 +112,7 @@ bool LineAllowsShot(Edict* ent, Edict* enemy) {
     if (!hit || hit == g_edicts) {
         return false;
     }
-    if (!IsCharacterOrPlayer(hit)) {
+    if (!G_IsCharacterOrClient(hit)) {
         return true;
     }
     const SightingRecord* r = AI_GetSighting(ent, hit);

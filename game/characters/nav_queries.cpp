@@ -39,10 +39,6 @@ bool IsPlayer(const Edict* ent) {
     return ent->nav_route != nullptr || ent->client != nullptr;
 }
 
-bool IsCharacter(const Edict* ent) {
-    return !ent->client && (ent->server_flags & SERVER_FLAG_CHARACTER);
-}
-
 int Crouched(const Edict* ent) {
     return ent->maxs[2] < CROUCH_TOP ? 1 : 0;
 }
@@ -76,7 +72,7 @@ bool Reaches(Edict* ent, const Vector3& point, int point_water, int box_kind, in
     if (!NAV_LineClear(ent->s.origin, point, box_kind, ducking)) {
         return false;
     }
-    if (IsCharacter(ent) && !NAV_EntityReaches(ent, point, target)) {
+    if (G_IsCharacter(ent) && !NAV_EntityReaches(ent, point, target)) {
         return false;
     }
     return NAV_CanWalkBetween(ent->s.origin, point, ent->water_level, point_water, ducking, NAV_EntityStep(ent));
@@ -144,7 +140,7 @@ int NAV_EntityStep(const Edict* ent) {
     if (ent->nav_route) {
         return 4;
     }
-    if (IsCharacter(ent)) {
+    if (G_IsCharacter(ent)) {
         return 32;
     }
     if (ent->item) {
@@ -193,7 +189,7 @@ int NAV_ClosestNode(Edict* ent, int box_kind, int refresh, int avoid_enemy) {
             if (cached && !Blocked(ent, cached) && Vec_Distance(cached->origin, ent->s.origin) <= CACHE_KEEP_RANGE &&
                 !TowardEnemy(ent, cached, avoid_enemy, nullptr) &&
                 NAV_LineClear(ent->s.origin, cached->origin, NAV_BOX_STEP, crouched) &&
-                (!IsCharacter(ent) || NAV_EntityReaches(ent, cached->origin, nullptr))) {
+                (!G_IsCharacter(ent) || NAV_EntityReaches(ent, cached->origin, nullptr))) {
                 ent->nav_node_time = level.time;
                 return ent->nav_node;
             }
@@ -223,7 +219,7 @@ int NAV_ClosestNode(Edict* ent, int box_kind, int refresh, int avoid_enemy) {
         if (!NAV_LineClear(ent->s.origin, node->origin, box_kind, ducking)) {
             continue;
         }
-        if (IsCharacter(ent) && !NAV_EntityReaches(ent, node->origin, nullptr)) {
+        if (G_IsCharacter(ent) && !NAV_EntityReaches(ent, node->origin, nullptr)) {
             continue;
         }
         if (!NAV_CanWalkBetween(ent->s.origin, node->origin, ent->water_level, node->water, ducking, step)) {
@@ -410,7 +406,7 @@ bool NAV_FindNodeInBox(Edict* ent, const Vector3& mins, const Vector3& maxs, Vec
         if (inside || !NAV_LineClear(ent->s.origin, o, NAV_BOX_STEP, ducking)) {
             continue;
         }
-        if (IsCharacter(ent) && !NAV_EntityReaches(ent, o, nullptr)) {
+        if (G_IsCharacter(ent) && !NAV_EntityReaches(ent, o, nullptr)) {
             continue;
         }
         if (!NAV_CanWalkBetween(ent->s.origin, o, ent->water_level, node->water, ducking, 4)) {
@@ -445,7 +441,7 @@ bool NAV_FindFleeSpot(Edict* ent, const Vector3& point, Vector3& direction) {
             continue;
         }
         if (!NAV_LineClear(ent->s.origin, node->origin, NAV_BOX_STANDING, 0) ||
-            (IsCharacter(ent) && !NAV_EntityReaches(ent, node->origin, nullptr)) ||
+            (G_IsCharacter(ent) && !NAV_EntityReaches(ent, node->origin, nullptr)) ||
             !NAV_CanWalkBetween(ent->s.origin, node->origin, ent->water_level, node->water, 0, 16)) {
             continue;
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "game/base/game_hooks.h"
 #include "game/base/ai_flags.h"
 #include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
@@ -75,7 +76,7 @@ int TeamRule(Edict* target, Edict* attacker, int damage, int flags, int& cause) 
     if (!G_VarSet(gv.teamplay) && !(G_DmFlags() & DF_SKIN_TEAM_FLAG)) {
         return damage;
     }
-    if (!Player_AreTeammates(target, attacker) || (target->client && target->client->pers.at_safebag)) {
+    if (!g_game_hooks.are_teammates(target, attacker) || (target->client && target->client->pers.at_safebag)) {
         return damage;
     }
     if (G_DmFlags() & DF_NO_FRIENDLY_DAMAGE) {
@@ -167,7 +168,7 @@ bool AfterHealthLoss(Edict* target, Edict* inflictor, Edict* attacker, const Vec
         return true;
     }
     if (G_IsCharacter(target)) {
-        Combat_ReactToDamage(target, attacker, static_cast<float>(take));
+        g_game_hooks.react_to_damage(target, attacker, static_cast<float>(take));
         if (take != 0) {
             if (target->pain) {
                 target->pain(target, attacker, static_cast<float>(knockback), take, part, object);
@@ -477,7 +478,7 @@ void Combat_Killed(Edict* target, Edict* inflictor, Edict* attacker, int damage,
         g_engine.link_entity(target);
         Edict* first_player = &g_edicts[1];
         if (first_player->client) {
-            const SightingRecord* record = AI_GetSighting(target, first_player);
+            const SightingRecord* record = g_game_hooks.get_sighting(target, first_player);
             if (record && (record->flags & SIGHT_FLAG_HIRED) && first_player->client->pers.hired > 0) {
                 first_player->client->pers.hired--;
             }
@@ -487,7 +488,7 @@ void Combat_Killed(Edict* target, Edict* inflictor, Edict* attacker, int damage,
             for (SightingRecord* r = target->friend_memory; r; r = r->next) {
                 Edict* friend_ent = &g_edicts[r->entity_number];
                 if (r->last_seen_time > level.time - 3.0f && friend_ent->in_use) {
-                    AI_ShareEnemies(target, friend_ent);
+                    g_game_hooks.share_enemies(target, friend_ent);
                 }
             }
         }
@@ -502,10 +503,10 @@ void Combat_Killed(Edict* target, Edict* inflictor, Edict* attacker, int damage,
                 goal->delay = kept_delay;
             }
         } else {
-            AI_FollowCombatTarget(target);
+            g_game_hooks.follow_combat_target(target);
         }
     }
-    AI_ForgetCharacter(target);
+    g_game_hooks.forget_character(target);
 
     if (G_IsCharacter(attacker) && !attacker->goal_ent && (!attacker->enemy || attacker->enemy == target)) {
         attacker->goal_ent = attacker->start_ent;
@@ -516,8 +517,8 @@ void Combat_Killed(Edict* target, Edict* inflictor, Edict* attacker, int damage,
         // episode; hits on a corpse do neither again.
         if (target->dead_state != DEAD_DEAD) {
             target->touch = nullptr;
-            Cast_DeathDrop(target);
-            EP_OnCharacterKilled(target);
+            g_game_hooks.death_drop(target);
+            g_game_hooks.character_killed(target);
         }
     }
     if (target->die) {

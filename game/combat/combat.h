@@ -84,12 +84,13 @@ bool Combat_CanDamage(Edict* target, Edict* inflictor);
 bool G_TelefragBox(Edict* ent);
 void Combat_RadiusDamage(Edict* inflictor, Edict* attacker, float damage, Edict* ignore, float radius, int cause);
 void Combat_RadiusBurn(Edict* inflictor, Edict* attacker, float damage, Edict* ignore, float radius);
-// How a hurt character (or player) turns on its attacker.
-void Combat_ReactToDamage(Edict* target, Edict* attacker, float take);
 // A temporary entity of `kind` at `point` (blood carries the amount, other
 // kinds the normal); normal may be null.
 void Combat_SpawnDamageEffect(Edict* target, int kind, const Vector3& point, const Vector3* normal, int amount);
 void Combat_SpawnBloodPool(Edict* corpse);
+// The throw of a gib or a head: x and y within +-300, z 200..600, scaled
+// by 0.7 below 50 damage and by 1.2 from 50 up.
+Vector3 Misc_VelocityForDamage(int damage);
 // Throws out of `ent` the item with this classname (characters' own weapons
 // become the player weapons, with their own world models); null when no item
 // has the classname.

@@ -287,3 +287,12 @@ void Misc_TossHead(Edict* ent, int damage) {
     }
     g_engine.link_entity(ent);
 }
+
+Vector3 Misc_VelocityForDamage(int damage) {
+    Vector3 v = {Com_RandomSigned() * 300.0f, Com_RandomSigned() * 300.0f, 200.0f + Com_RandomUnit() * 400.0f};
+    const float scale = damage < 50 ? 0.7f : 1.2f;
+    for (float& c : v) {
+        c *= scale;
+    }
+    return v;
+}

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "game/base/game.h"
 #include "shared/sound_channels.h"
@@ -25,13 +26,6 @@ inline Vector3 V_Centre(const Edict* ent) {
     return V_MA(ent->s.origin, 0.5f, V_Add(ent->mins, ent->maxs));
 }
 
-// Characters are the non-player bodies with the character server flag.
-inline bool G_IsCharacter(const Edict* ent) {
-    return ent && !ent->client && (ent->server_flags & SERVER_FLAG_CHARACTER);
-}
-inline bool G_IsCharacterOrClient(const Edict* ent) {
-    return ent && (ent->client || (ent->server_flags & SERVER_FLAG_CHARACTER));
-}
 inline bool G_VarSet(const ConsoleVariable* v) {
     return v && v->value != 0.0f;
 }

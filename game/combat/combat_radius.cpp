@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "game/base/game_hooks.h"
 #include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
@@ -23,7 +24,7 @@ VoiceLine* BurnLine(const Edict* ent, VoiceLine*& table) {
 void SayBurnLine(Edict* ent, Edict* attacker) {
     VoiceLine* table = nullptr;
     const VoiceLine* line = BurnLine(ent, table);
-    Voice_Specific(ent, attacker, table, static_cast<int>(line - table));
+    g_game_hooks.say_line(ent, attacker, table, static_cast<int>(line - table));
     if (ent->last_talk_time == level.time && ent->last_voice_line && ent->last_voice_line->sound) {
         G_Sound(ent, CHAN_BURN_VOICE, ent->last_voice_line->sound);
     }

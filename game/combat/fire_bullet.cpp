@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "game/base/game_hooks.h"
 #include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
@@ -128,7 +129,7 @@ void SurfaceImpact(Shot& shot, const TraceResult& tr) {
                 SendPointEffect(TE_MELEE_IMPACT, tr.end, tr.plane.normal);
             }
             if (shot.shooter->client) {
-                Player_MakeNoise(shot.shooter, tr.end, NOISE_IMPACT);
+                g_game_hooks.make_noise(shot.shooter, tr.end, NOISE_IMPACT);
             }
         }
         return;
@@ -162,7 +163,7 @@ void SurfaceImpact(Shot& shot, const TraceResult& tr) {
         }
     }
     if (shot.shooter->client) {
-        Player_MakeNoise(shot.shooter, tr.end, NOISE_IMPACT);
+        g_game_hooks.make_noise(shot.shooter, tr.end, NOISE_IMPACT);
     }
     if (!deathmatch && !IsProp(shot.shooter) && !shot.in_water) {
         G_SpawnEntitySurfaceMark(SURFACE_MARK_HOLE, 5, 5, tr.entity, tr.end, tr.plane.normal);
@@ -251,7 +252,7 @@ void DamageHit(Shot& shot, const TraceResult& tr) {
         if (shot.melee) {
             SendPointEffect(TE_MELEE_IMPACT, tr.end, tr.plane.normal);
             if (shot.shooter->client) {
-                Player_MakeNoise(shot.shooter, tr.end, NOISE_IMPACT);
+                g_game_hooks.make_noise(shot.shooter, tr.end, NOISE_IMPACT);
             }
         } else {
             Shot plain = shot;
@@ -263,7 +264,7 @@ void DamageHit(Shot& shot, const TraceResult& tr) {
                          (!G_IsDeathmatch() || G_VarSet(gv.dm_locational_damage));
     if (located) {
         if (G_IsCharacter(target)) {
-            Combat_ReactToDamage(target, shot.shooter, static_cast<float>(damage));
+            g_game_hooks.react_to_damage(target, shot.shooter, static_cast<float>(damage));
         }
         const PartSearch found = FindPart(shot, target);
         if (found.part >= 0) {
@@ -338,7 +339,7 @@ void MeleeFirst(const Shot& shot, const TraceResult& tr) {
         }
     }
     G_Sound(shot.shooter, CHAN_VOICE, sound);
-    Player_MakeNoise(shot.shooter, tr.end, NOISE_GUNSHOT);
+    g_game_hooks.make_noise(shot.shooter, tr.end, NOISE_GUNSHOT);
 }
 
 void BubbleTrail(const Shot& shot, const TraceResult& tr) {
@@ -445,7 +446,7 @@ TraceResult FollowPath(Shot& shot, const Vector3& start, float range, float hspr
 
 // The shot itself; true when it hit something.
 bool Shoot(Shot& shot, const Vector3& start, float range, int hspread, int vspread) {
-    Player_MakeNoise(shot.shooter, start, NOISE_GUNSHOT);
+    g_game_hooks.make_noise(shot.shooter, start, NOISE_GUNSHOT);
     const TraceResult tr = FollowPath(shot, start, range, static_cast<float>(hspread), static_cast<float>(vspread));
     const bool hit = tr.fraction < 1.0f;
     if (hit && !(tr.surface && (tr.surface->flags & SURF_SKY))) {
@@ -477,7 +478,7 @@ void Fire_Bullet(Edict* shooter, const Vector3& start, const Vector3& aim, int d
                  int horizontal_spread, int vertical_spread, int cause) {
     Fire_BulletTrace(shooter, start, aim, damage, knockback, IMPACT_GUNSHOT, horizontal_spread, vertical_spread,
                      cause);
-    AI_AlertToShot(shooter);
+    g_game_hooks.alert_to_shot(shooter);
 }
 
 void Fire_Pellets(Edict* shooter, const Vector3& start, const Vector3& aim, int damage, int knockback,
@@ -486,7 +487,7 @@ void Fire_Pellets(Edict* shooter, const Vector3& start, const Vector3& aim, int 
         Fire_BulletTrace(shooter, start, aim, damage, knockback, IMPACT_GUNSHOT, horizontal_spread,
                          vertical_spread, cause);
     }
-    AI_AlertToShot(shooter);
+    g_game_hooks.alert_to_shot(shooter);
 }
 
 void Fire_BulletTrace(Edict* shooter, const Vector3& start, const Vector3& aim, int damage, int knockback,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/base/game_hooks.h"
 #include "game/base/temp_entity.h"
 #include "game/combat/combat_local.h"
 #include "game/combat/fire.h"
@@ -70,7 +71,7 @@ void Fire_Flame(Edict* shooter, Vector3& start, const Vector3& direction, int da
 
     const Vector3 far = V_MA(nozzle, FLAME_RANGE, dir);
     const TraceResult tr = g_engine.trace_box(nozzle, &NOZZLE_MINS, &NOZZLE_MAXS, far, shooter, MASK_WORLD);
-    Player_MakeNoise(shooter, nozzle, NOISE_GUNSHOT);
+    g_game_hooks.make_noise(shooter, nozzle, NOISE_GUNSHOT);
 
     constexpr int FLAGS = DAMAGE_NO_ARMOUR | DAMAGE_NO_KNOCKBACK;
     if (!G_IsCharacter(shooter) && (tr.start_solid || tr.fraction * FLAME_SPEED * 0.8f < 32.0f)) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game/base/game_hooks.h"
 #include "game/base/temp_entity.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
@@ -41,7 +42,7 @@ Edict* Launch(Edict* shooter, const Vector3& start, const Vector3& dir, int spee
 
 void ClientNoise(Edict* owner, const Vector3& at) {
     if (owner && owner->client) {
-        Player_MakeNoise(owner, at, NOISE_IMPACT);
+        g_game_hooks.make_noise(owner, at, NOISE_IMPACT);
     }
 }
 
@@ -85,7 +86,7 @@ void GrenadeLaunch(Edict* shooter, const Vector3& start, const Vector3& directio
     g->radius = radius;
     g->s.light_flags |= RENDER_SHADOW;
     g->s.render_flags |= RENDER_SHADOW;
-    AI_AlertToShot(shooter);
+    g_game_hooks.alert_to_shot(shooter);
     g_engine.link_entity(g);
 }
 
@@ -198,7 +199,7 @@ void Fire_GrenadeTouch(Edict* self, Edict* other, MapPlane* /*plane*/, SurfaceIn
                                               : "weapons/grenade_launcher/grenade bounce2.wav";
         }
         G_Sound(self, CHAN_VOICE, sound);
-        AI_AlertToShot(self);
+        g_game_hooks.alert_to_shot(self);
         return;
     }
     self->enemy = other;
@@ -242,7 +243,7 @@ void Fire_Rocket(Edict* shooter, const Vector3& start, const Vector3& direction,
     rocket->health = 10;
     rocket->damage_mode = 1;
     rocket->die = Fire_RocketDie;
-    Player_MakeNoise(shooter, start, NOISE_GUNSHOT);
+    g_game_hooks.make_noise(shooter, start, NOISE_GUNSHOT);
     if (shooter->client) {
         Fire_CheckDodge(shooter, start, dir, speed);
     }

@@ -644,17 +644,17 @@ void Spawn_misc_pv_afraid(Edict* ent) {
 }
 
 void Spawn_ai_pv_fuseblown1(Edict* ent) {
-    if (EP_SetUpTriggerBrush(ent, EP_Poisonville_FuseTouch)) {
+    if (G_SetUpTriggerBrush(ent, EP_Poisonville_FuseTouch)) {
         ent->count = 1;
     }
 }
 
 void Spawn_ai_pv_fuseblown2(Edict* ent) {
-    if (EP_SetUpTriggerBrush(ent, EP_Poisonville_FuseTouch)) {
+    if (G_SetUpTriggerBrush(ent, EP_Poisonville_FuseTouch)) {
         ent->count = 2;
     }
 }
 
 void Spawn_ai_pv_deadlouie(Edict* ent) {
-    EP_SetUpTriggerBrush(ent, EP_Poisonville_DeadLouieTouch);
+    G_SetUpTriggerBrush(ent, EP_Poisonville_DeadLouieTouch);
 }

@@ -458,7 +458,7 @@ void EP_Radiocity_TicketAnswer(Edict* a, Edict* b, int answer) {
 // --- map entities ------------------------------------------------------------------------------
 
 void Spawn_rc_initiation_brush(Edict* ent) {
-    EP_SetUpTriggerBrush(ent, EP_Radiocity_BrushTouch);
+    G_SetUpTriggerBrush(ent, EP_Radiocity_BrushTouch);
 }
 
 void EP_Radiocity_BrushTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {

@@ -39,22 +39,6 @@ const CastMove* MoveEndingIn(const Edict* character, SelfFn end) {
 
 }  // namespace
 
-bool EP_SetUpTriggerBrush(Edict* ent, TouchFn touch) {
-    if (!ent->model || ent->model[0] != '*') {
-        g_engine.debug_print("%s without a brush model at %s removed\n", ent->classname ? ent->classname : "?",
-                             G_VectorToString(ent->s.origin));
-        ED_Free(ent);
-        return false;
-    }
-    g_engine.set_model(ent, ent->model);
-    ent->solid = SOLID_TRIGGER;
-    ent->movetype = MOVETYPE_NONE;
-    ent->server_flags |= SERVER_FLAG_NOT_SENT;
-    ent->touch = touch;
-    g_engine.link_entity(ent);
-    return true;
-}
-
 void EP_PlayOnPlayer(Edict* player, const char* sound) {
     if (player && player->in_use && sound) {
         g_engine.entity_sound(player, CHAN_VOICE, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);

@@ -14,10 +14,6 @@ constexpr VoiceLine EP_StoryLine(const char* text, const char* sound, int kind =
     return VoiceLine{nullptr, text, text, sound, 0, {}, 0.0f, 0, kind, 0, 0};
 }
 
-// A brush trigger that is not sent to clients and calls `touch`; a map
-// entity without a brush model is removed with a developer note. False when
-// it was removed.
-bool EP_SetUpTriggerBrush(Edict* ent, TouchFn touch);
 // Plays a scene sound on the player (voice channel, full volume, normal
 // attenuation).
 void EP_PlayOnPlayer(Edict* player, const char* sound);

@@ -462,13 +462,13 @@ void Spawn_misc_sy_afraid(Edict* ent) {
 }
 
 void Spawn_ai_sy_dykes_boundry(Edict* ent) {
-    EP_SetUpTriggerBrush(ent, EP_Shipyards_BoundaryTouch);
+    G_SetUpTriggerBrush(ent, EP_Shipyards_BoundaryTouch);
 }
 
 void Spawn_ai_sy_oilcan(Edict* ent) {
-    EP_SetUpTriggerBrush(ent, EP_Shipyards_OilcanTouch);
+    G_SetUpTriggerBrush(ent, EP_Shipyards_OilcanTouch);
 }
 
 void Spawn_ai_sy_blefty(Edict* ent) {
-    EP_SetUpTriggerBrush(ent, EP_Shipyards_BleftyTouch);
+    G_SetUpTriggerBrush(ent, EP_Shipyards_BleftyTouch);
 }

@@ -244,18 +244,7 @@ void SP_ep_skidrow_flag(Edict* ent) {
     if (RemovedInDeathmatch(ent)) {
         return;
     }
-    if (!ent->model || ent->model[0] != '*') {
-        g_engine.debug_print("%s without a brush model at %s removed\n", ent->classname,
-                             G_VectorToString(ent->s.origin));
-        ED_Free(ent);
-        return;
-    }
-    g_engine.set_model(ent, ent->model);
-    ent->solid = SOLID_TRIGGER;
-    ent->movetype = MOVETYPE_NONE;
-    ent->server_flags |= SERVER_FLAG_NOT_SENT;
-    ent->touch = EP_Skidrow_FlagTouch;
-    g_engine.link_entity(ent);
+    G_SetUpTriggerBrush(ent, EP_Skidrow_FlagTouch);
 }
 
 void EP_Skidrow_FlagTouch(Edict* /*self*/, Edict* other, MapPlane*, SurfaceInfo*) {

@@ -567,7 +567,7 @@ void Spawn_misc_kroker_afraid(Edict* ent) {
 }
 
 void Spawn_ai_moker_notinoffice(Edict* ent) {
-    EP_SetUpTriggerBrush(ent, EP_Steeltown_MokerTouch);
+    G_SetUpTriggerBrush(ent, EP_Steeltown_MokerTouch);
 }
 
 void EP_Steeltown_MokerTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {

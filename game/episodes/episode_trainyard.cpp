@@ -1,5 +1,6 @@
 // Trainyard's story: the drifters Luke and Hann, and the triggers that tell
 // of the blown fuse and the missing valve handle.
+#include "game/base/utils.h"
 #include "game/episodes/episode_trainyard.h"
 
 #include "game/base/game.h"
@@ -114,15 +115,15 @@ void Spawn_misc_ty_afraid(Edict* ent) {
 }
 
 void Spawn_ai_ty_mo_boundry(Edict* ent) {
-    EP_SetUpTriggerBrush(ent, EP_Trainyard_BoundaryTouch);
+    G_SetUpTriggerBrush(ent, EP_Trainyard_BoundaryTouch);
 }
 
 void Spawn_ai_ty_fuseblown(Edict* ent) {
-    EP_SetUpTriggerBrush(ent, EP_Trainyard_FuseTouch);
+    G_SetUpTriggerBrush(ent, EP_Trainyard_FuseTouch);
 }
 
 void Spawn_ai_ty_valvehandle(Edict* ent) {
-    EP_SetUpTriggerBrush(ent, EP_Trainyard_ValveTouch);
+    G_SetUpTriggerBrush(ent, EP_Trainyard_ValveTouch);
 }
 
 void EP_Trainyard_BoundaryTouch(Edict*, Edict*, MapPlane*, SurfaceInfo*) {}

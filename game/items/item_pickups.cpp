@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/base/game_hooks.h"
 #include "game/services/episode_services.h"
 #include "game/base/game.h"
 #include "game/items/items.h"
@@ -56,8 +57,9 @@ bool IsCoop() {
 // it once.
 bool TakenOncePerPlayer(const Edict* ent) {
     const ItemDef* item = ent->item;
+    const bool weapon_pickup = (item->flags & ITEM_WEAPON) && item->on_pickup;
     return IsCoop() && (item->flags & ITEM_STAY_COOP) && !IsDropped(ent) && item->on_pickup != Item_PickupKey &&
-           item->on_pickup != Weapon_Pickup;
+           !weapon_pickup;
 }
 
 // The player's bit among a staying item's takers. Co-op games hold at most
@@ -309,7 +311,7 @@ void Item_Touch(Edict* ent, Edict* other, MapPlane* /*plane*/, SurfaceInfo* /*su
     if (taken && once_each) {
         ent->coop_takers |= taker;
     }
-    EP_OnItemPickup(ent, other);
+    g_game_hooks.item_picked_up(ent, other);
     if (taken) {
         ShowPickup(ent, other);
     }
@@ -635,11 +637,11 @@ int Item_PickupPistolMod(Edict* ent, Edict* player) {
         client->pers.cooling_shots = COOLING_SHOTS;
         if (in_hand == Item_ByIndex(ITEM_HMG)) {
             client->newweapon = in_hand;
-            Weapon_Change(player);
+            g_game_hooks.change_weapon(player);
         }
     } else if (in_hand == Item_ByIndex(ITEM_PISTOL) || in_hand == Item_ByIndex(ITEM_SPISTOL)) {
         client->newweapon = in_hand;
-        Weapon_Change(player);
+        g_game_hooks.change_weapon(player);
     }
     RespawnInDeathmatch(ent, RESPAWN_COMMON);
     return 1;
@@ -667,7 +669,7 @@ void Item_DropAmmo(Edict* player, ItemDef* item) {
     Edict* dropped = Item_Drop(player, item);
     dropped->count = std::min(count, item->quantity);
     count -= dropped->count;
-    Player_CheckSelectedItem(player);
+    g_game_hooks.check_selected_item(player);
 }
 
 int Item_PowerArmourType(Edict*) {

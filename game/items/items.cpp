@@ -4,7 +4,6 @@
 
 #include "game/base/game.h"
 #include "game/items/item_pickups.h"
-#include "game/services/weapon_services.h"
 #include "shared/entity_effects.h"
 
 const ArmourDef g_armour_light = {25, 50, 0.3f, 0.0f, 1};
@@ -87,10 +86,10 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .armour = &g_armour_light,
      .kind = ARMOUR_LEGS,
      .precache = ""},
+    // 7 to 16: the weapons; the player code gives them their pickup, use, drop
+    // and weapon think when the game starts (Weapon_BindItems).
     // 7
     {.classname = "weapon_blackjack",
-     .on_use = Weapon_Use,
-     .on_weapon_think = Weapon_PipeThink,
      .pickup_sound = "misc/w_pkup.wav",
      .view_model = "models/weapons/blakjak/blakjak.mdx",
      .icon = "h_pipe",
@@ -99,10 +98,6 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .precache = "weapons/melee/swing.wav"},
     // 8
     {.classname = "weapon_crowbar",
-     .on_pickup = Weapon_Pickup,
-     .on_use = Weapon_Use,
-     .on_drop = Weapon_Drop,
-     .on_weapon_think = Weapon_CrowbarThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_crowbar/tris.md2",
      .world_effects = EF_WEAPON_WORLD,
@@ -113,10 +108,6 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .precache = "weapons/melee/swing.wav"},
     // 9
     {.classname = "weapon_pistol",
-     .on_pickup = Weapon_Pickup,
-     .on_use = Weapon_Use,
-     .on_drop = Weapon_Drop,
-     .on_weapon_think = Weapon_PistolThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_pistol/tris.md2",
      .world_effects = EF_WEAPON_WORLD,
@@ -129,10 +120,6 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .precache = ""},
     // 10
     {.classname = "weapon_spistol",
-     .on_pickup = Weapon_Pickup,
-     .on_use = Weapon_Use,
-     .on_drop = Weapon_Drop,
-     .on_weapon_think = Weapon_SPistolThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/silencer_mdx/pistol.mdx",
      .world_effects = EF_WEAPON_WORLD,
@@ -145,10 +132,6 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .precache = "weapons/pistol/silencer.wav weapons/pistol/silencerattatch.wav"},
     // 11
     {.classname = "weapon_shotgun",
-     .on_pickup = Weapon_Pickup,
-     .on_use = Weapon_UseWithAmmo,
-     .on_drop = Weapon_Drop,
-     .on_weapon_think = Weapon_ShotgunThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_shotgun/tris.md2",
      .world_effects = EF_WEAPON_WORLD,
@@ -161,10 +144,6 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .precache = "weapons/shotgun/shotgf1b.wav weapons/shotgun/shotgr1b.wav"},
     // 12
     {.classname = "weapon_tommygun",
-     .on_pickup = Weapon_Pickup,
-     .on_use = Weapon_UseWithAmmo,
-     .on_drop = Weapon_Drop,
-     .on_weapon_think = Weapon_TommygunThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_tomgun/tris.md2",
      .world_effects = EF_WEAPON_WORLD,
@@ -177,10 +156,6 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .precache = "weapons/machinegun/machgf1b.wav"},
     // 13
     {.classname = "weapon_heavymachinegun",
-     .on_pickup = Weapon_Pickup,
-     .on_use = Weapon_UseWithAmmo,
-     .on_drop = Weapon_Drop,
-     .on_weapon_think = Weapon_HeavyMachinegunThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_hmg/tris.md2",
      .world_effects = EF_WEAPON_WORLD,
@@ -193,10 +168,6 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .precache = ""},
     // 14
     {.classname = "weapon_grenadelauncher",
-     .on_pickup = Weapon_Pickup,
-     .on_use = Weapon_UseWithAmmo,
-     .on_drop = Weapon_Drop,
-     .on_weapon_think = Weapon_GrenadeLauncherThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_grenade_launcher/tris.md2",
      .world_effects = EF_WEAPON_WORLD,
@@ -209,10 +180,6 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .precache = ""},
     // 15
     {.classname = "weapon_bazooka",
-     .on_pickup = Weapon_Pickup,
-     .on_use = Weapon_UseWithAmmo,
-     .on_drop = Weapon_Drop,
-     .on_weapon_think = Weapon_BazookaThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/weapons/g_rocket_launcher/tris.md2",
      .world_effects = EF_WEAPON_WORLD,
@@ -225,10 +192,6 @@ ItemDef g_items[GAME_ITEM_COUNT] = {
      .precache = "models/props/glass/glass2.md2"},
     // 16
     {.classname = "weapon_flamethrower",
-     .on_pickup = Weapon_Pickup,
-     .on_use = Weapon_UseWithAmmo,
-     .on_drop = Weapon_Drop,
-     .on_weapon_think = Weapon_FlameThrowerThink,
      .pickup_sound = "misc/w_pkup.wav",
      .world_model = "models/pu_icon/flame_shell/tris.md2",
      .world_effects = EF_WEAPON_WORLD,

@@ -12,6 +12,7 @@
 #include "game/base/game.h"
 #include "game/base/match_rules.h"
 #include "game/items/items.h"
+#include "game/level/install_hooks.h"
 #include "game/level/save.h"
 #include "game/base/server_commands.h"
 #include "game/base/spawn.h"
@@ -19,18 +20,6 @@
 #include "game/services/player_services.h"
 #include "shared/cvar_rows.h"
 
-EngineServices g_engine;
-EngineServices g_engine_raw;
-GameExports g_exports;
-Edict* g_edicts;
-GameLocals game;
-LevelLocals level;
-SpawnTemp spawn_temp;
-SightingRecord* g_sighting_pool;
-uint8_t* level_spare_block;
-int32_t g_object_bounds_count;
-ObjectBoundsSet* g_object_bounds_table[MAX_OBJECT_BOUNDS];
-GameVariables gv;
 
 namespace {
 
@@ -99,20 +88,8 @@ constexpr CvarRow VARIABLES[] = {
 
 }  // namespace
 
-[[noreturn]] void G_Error(const char* fmt, ...) {
-    char text[MAX_FORMAT_CHARS];
-    va_list ap;
-    va_start(ap, fmt);
-    if (std::vsnprintf(text, sizeof(text), fmt, ap) < 0) {
-        text[0] = 0;
-    }
-    va_end(ap);
-    g_engine.game_error("%s", text);
-    // The service unwinds to the engine's recovery point and never returns.
-    std::abort();
-}
-
 GameExports* GetGameAPI(EngineServices* services) {
+    Game_InstallHooks();
     g_engine = *services;
     g_engine_raw = *services;
     g_engine.broadcast_print = Trans_BroadcastPrint;

@@ -32,10 +32,6 @@ bool IsSet(const ConsoleVariable* v) {
     return v && v->value != 0.0f;
 }
 
-bool IsCharacter(const Edict* ent) {
-    return (ent->server_flags & SERVER_FLAG_CHARACTER) != 0;
-}
-
 int RandomBetween(int low, int high) {   // low .. high inclusive
     return low + Com_Random15() % (high - low + 1);
 }
@@ -215,7 +211,7 @@ void ChooseLights(Edict* ent) {
 }
 
 bool WantsSecondPass(const Edict* ent) {
-    if (!IsCharacter(ent) || !(ent->aiflags & AIFLAG_DOUBLE_PASS) || ent->enemy) {
+    if (!G_HasCharacterFlag(ent) || !(ent->aiflags & AIFLAG_DOUBLE_PASS) || ent->enemy) {
         return false;
     }
     const CastMove* move = ent->currentmove;
@@ -226,7 +222,7 @@ void RunEntity(Edict* ent, int index) {
     level.current_entity = ent;
     ent->s.old_origin = ent->s.origin;
 
-    const bool character = IsCharacter(ent);
+    const bool character = G_HasCharacterFlag(ent);
     if (character || ent->client) {
         Burn(ent);
         if (!ent->in_use) {

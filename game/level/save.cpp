@@ -604,6 +604,10 @@ void FinishLevelLoad(bool from_saved_game) {
 
 }  // namespace
 
+uint32_t Save_BuildIdentity() {
+    return Save_LayoutIdentity(Callback_RegistryHash(), Move_Count());
+}
+
 const char* Save_BuildStamp() {
     return __DATE__;
 }

@@ -17,6 +17,11 @@ void Save_ReadGame(const char* file_name);
 void Save_WriteLevel(const char* file_name);
 void ReadLevel(const char* file_name);
 
+// The identity of this build's saved games: the record layouts, the
+// callback registry and the characters' move numbers (files of another
+// build carry another identity).
+uint32_t Save_BuildIdentity();
+
 // The build stamp the game file starts with ("Dec  1 2026").
 const char* Save_BuildStamp();
 

@@ -101,27 +101,6 @@ void AddTeamMapSpots(const char* map_name) {
 
 }  // namespace
 
-char* ED_NewString(const char* text) {
-    const size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(g_engine.tag_alloc(static_cast<int>(length + 1), ZONE_TAG_LEVEL));
-    char* out = copy;
-    for (size_t i = 0; i < length; ++i) {
-        // A backslash escapes the next character; one at the very end has
-        // nothing to escape and stays as it is.
-        if (text[i] == '\\' && i + 1 < length) {
-            ++i;
-            *out++ = text[i] == 'n' ? '\n' : '\\';
-        } else {
-            *out++ = text[i];
-        }
-    }
-    *out = 0;
-    char label[MAX_FORMAT_CHARS];
-    Com_sprintf(label, sizeof(label), "entities of %s", level.mapname);
-    Text_ConvertCharset(copy, label);
-    return copy;
-}
-
 void ED_ParseField(const char* key, const char* value, Edict* ent) {
     const FieldDef* f = Fields_FindKey(key);
     if (!f) {

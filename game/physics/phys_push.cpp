@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "game/base/game_hooks.h"
 #include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
 #include "game/physics/physics_local.h"
@@ -27,8 +28,6 @@ struct PushedEntry {
 std::array<PushedEntry, MAX_EDICTS> pushed;
 int pushed_count;
 
-constexpr float GOAL_MARKER_LIFE = 3.0f;
-constexpr int NAV_BOX_STANDING = 0;
 
 int PushedCapacity() {
     return game.maxentities > 0 && game.maxentities < MAX_EDICTS ? game.maxentities : MAX_EDICTS;
@@ -91,7 +90,7 @@ bool SkipsPushing(const Edict* check) {
     if (!check->area_link.prev) {
         return true;   // not linked anywhere
     }
-    if (Phys_IsCharacter(check) && !check->client && IsDead(check)) {
+    if (G_HasCharacterFlag(check) && !check->client && IsDead(check)) {
         return true;
     }
     if (check->client && (IsDead(check) || check->solid == SOLID_NOT)) {
@@ -107,31 +106,6 @@ bool OutsideBox(const Edict* check, const Vector3& mins, const Vector3& maxs) {
         }
     }
     return false;
-}
-
-// A character shoved by a mover heads for a nearby route node for a while.
-void SendToNearbyNode(Edict* character) {
-    if (character->goal_ent) {
-        return;
-    }
-    const int node = NAV_ClosestNode(character, NAV_BOX_STANDING, 0, 0);
-    Vector3 at;
-    if (node < 0 || !NAV_NodeOrigin(node, at)) {
-        return;
-    }
-    Edict* marker = ED_Alloc();
-    marker->classname = "ai_goal_marker";
-    marker->s.origin = at;
-    marker->aiflags |= AIFLAG_GOAL_MARKER;
-    marker->owner = character;
-    marker->think = AI_GoalMarkerFree;
-    marker->next_think = level.time + GOAL_MARKER_LIFE;
-    character->goal_ent = marker;
-    if (character->move_runwalk) {
-        character->currentmove = character->move_runwalk;
-    } else if (character->move_run) {
-        character->currentmove = character->move_run;
-    }
 }
 
 void TouchPushedTriggers(int first) {
@@ -195,7 +169,7 @@ int Phys_PushMove(Edict* pusher, const Vector3& move_in, const Vector3& angular_
 
         // A closed-style door does not push anything but characters: it
         // stops, and its blocked callback deals with the obstacle.
-        if (pusher->blocked == Mover_DoorBlocked && pusher->style == 0 && !Phys_IsCharacter(check)) {
+        if (pusher->blocked == g_game_hooks.door_blocked.fn && pusher->style == 0 && !G_HasCharacterFlag(check)) {
             return blocked_by(check);
         }
         // A stop mover only carries its riders; anything else blocks it.
@@ -203,8 +177,8 @@ int Phys_PushMove(Edict* pusher, const Vector3& move_in, const Vector3& angular_
             return blocked_by(check);
         }
 
-        if (Phys_IsCharacter(check) && !check->client) {
-            SendToNearbyNode(check);
+        if (G_HasCharacterFlag(check) && !check->client) {
+            g_game_hooks.shoved_by_mover(check);
         }
 
         RecordPushed(check);
@@ -315,6 +289,6 @@ void Phys_Pusher(Edict* ent) {
     }
 
     if (ent->in_use) {
-        World_LiftCarryButtons(ent);
+        g_game_hooks.lift_carry_buttons(ent);
     }
 }

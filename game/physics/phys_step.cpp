@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/base/game_hooks.h"
 #include "game/services/character_services.h"
 #include "game/physics/physics_local.h"
 #include "game/base/utils.h"
@@ -42,7 +43,7 @@ float HorizontalLength(const Vector3& v) {
 }
 
 int StepMask(const Edict* ent) {
-    if (Phys_IsCharacter(ent) || ent->spawner_state || ent->castclip) {
+    if (G_HasCharacterFlag(ent) || ent->spawner_state || ent->castclip) {
         return MASK_STEP;   // (critters clip as characters do)
     }
     return Phys_EntityMask(ent);
@@ -72,7 +73,7 @@ bool AirKick(Edict* ent) {
 // The landing node of the character's route jump or climb: nav_jump_node
 // holds its number + 1 (0 none).
 bool JumpNodeOrigin(const Edict* ent, Vector3& node) {
-    return ent->nav_jump_node > 0 && NAV_NodeOrigin(ent->nav_jump_node - 1, node);
+    return ent->nav_jump_node > 0 && g_game_hooks.node_origin(ent->nav_jump_node - 1, node);
 }
 
 // A jump toward a route jump node that is going astray is put right: close
@@ -144,7 +145,7 @@ void Climb(Edict* ent) {
     Vector3 above = ent->s.origin;
     above[2] += CLIMB_HEAD_ROOM;
     const TraceResult tr = Phys_TraceEntity(ent, ent->s.origin, above, MASK_STEP);
-    if (tr.fraction < 1.0f && Phys_IsCharacter(tr.entity)) {
+    if (tr.fraction < 1.0f && G_HasCharacterFlag(tr.entity)) {
         StopClimbing(ent);   // someone is on the ladder above
         return;
     }
@@ -188,10 +189,10 @@ void Phys_AngularFriction(Edict* ent) {
 
 void Phys_Step(Edict* ent) {
     if (ent->prop_break_state) {
-        M_AlignToSlope(ent);
+        g_game_hooks.align_to_slope(ent);
     }
     if (!ent->groundentity) {
-        Cast_CheckGround(ent);
+        g_game_hooks.check_ground(ent);
     }
     const bool on_ground = ent->groundentity != nullptr;
     Phys_ClampVelocity(ent);
@@ -213,7 +214,7 @@ void Phys_Step(Edict* ent) {
     float vy_before = ent->velocity[1];
     int result = 0;   // no move made
     if (ent->velocity[0] != 0.0f || ent->velocity[1] != 0.0f || ent->velocity[2] != 0.0f) {
-        if ((on_ground || flying || swimming) && (ent->health > 0 || M_CheckFooting(ent))) {
+        if ((on_ground || flying || swimming) && (ent->health > 0 || g_game_hooks.check_footing(ent))) {
             Friction(ent);
         }
         vx_before = ent->velocity[0];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/base/game_hooks.h"
 #include "game/services/character_services.h"
 #include "game/physics/physics_local.h"
 #include "game/base/utils.h"
@@ -42,7 +43,7 @@ bool StartsWith(const char* text, const char* prefix) {
 void Land(Edict* ent) {
     if (ent->prop_break_state || ent->tossland) {
         ent->movetype = MOVETYPE_STEP;
-        M_AlignToSlope(ent);
+        g_game_hooks.align_to_slope(ent);
     }
     if (!ent->prop_landed && !ent->tossland) {
         return;

@@ -133,7 +133,7 @@ int Phys_FlyMove(Edict* ent, float time, int mask) {
             return PHYS_BLOCKED_ALL;
         }
         Edict* hit = trace.entity;
-        if (Phys_IsCharacter(hit) || (IsClient(hit) && trace.fraction == 0.0f)) {
+        if (G_HasCharacterFlag(hit) || (IsClient(hit) && trace.fraction == 0.0f)) {
             return ContactWithCharacter(ent, hit);
         }
         if (trace.fraction > 0.0f && !IsClient(hit)) {

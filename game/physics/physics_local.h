@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/base/utils.h"
 #include "game/base/game.h"
 #include "game/physics/physics.h"
 
@@ -12,10 +13,6 @@ inline float Phys_Gravity() {
 
 inline float Phys_MaxVelocity() {
     return gv.sv_maxvelocity ? gv.sv_maxvelocity->value : 2000.0f;
-}
-
-inline bool Phys_IsCharacter(const Edict* ent) {
-    return ent && (ent->server_flags & SERVER_FLAG_CHARACTER) != 0;
 }
 
 // The mask an entity is moved with when nothing more specific applies.

@@ -19,8 +19,6 @@
 #include "game/services/weapon_services.h"
 #include "game/services/world_services.h"
 
-int g_game_begun;
-
 namespace {
 
 constexpr int STARTING_HEALTH = 100;

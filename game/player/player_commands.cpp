@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "game/base/game_hooks.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat.h"
 #include "game/base/game.h"
@@ -616,7 +617,7 @@ void Cmd_Spawn(Edict* ent) {
     // Such a thing takes its shape from the level's brushes; spawned bare it
     // would be solid without a shape, and the first trace through it would
     // end the level for everyone.
-    if (Spawn_NeedsBrushModel(classname)) {
+    if (g_game_hooks.needs_brush_model(classname)) {
         g_engine.client_print(ent, PRINT_HIGH, "%s needs a brush model of the level: not spawned\n", classname);
         return;
     }
@@ -627,7 +628,7 @@ void Cmd_Spawn(Edict* ent) {
     Vec_MultiplyAdd(ent->s.origin, 64.0f, forward, thing->s.origin);
     thing->s.origin[2] += 16.0f;
     thing->s.angles = ent->s.angles;
-    ED_CallSpawn(thing);
+    g_game_hooks.call_spawn(thing);
 }
 
 void Cmd_ExtraCrispy(Edict* ent) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "game/base/game_hooks.h"
 #include "game/combat/combat.h"
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
@@ -159,7 +160,7 @@ void TossCash(Edict* self, const char* classname, int amount) {
     cash->s.origin = self->s.origin;
     const float yaw = Com_RandomUnit() * 2.0f * std::numbers::pi_v<float>;
     cash->velocity = {std::cos(yaw) * CASH_TOSS_SPEED, std::sin(yaw) * CASH_TOSS_SPEED, CASH_TOSS_UP};
-    ED_CallSpawn(cash);
+    g_game_hooks.call_spawn(cash);
     if (cash->in_use && amount < 0) {
         // A bag can be taken at once and is gone after its lifetime: it is
         // placed now rather than after the items' start-up delay, and its

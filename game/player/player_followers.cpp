@@ -3,6 +3,7 @@
 // behind him), with its name, skins, health and loyalty.
 #include <cstring>
 
+#include "game/base/game_hooks.h"
 #include "game/services/character_services.h"
 #include "game/base/game.h"
 #include "game/base/spawn.h"
@@ -76,7 +77,7 @@ void BringFollower(Edict* player, const FollowerCarry& record, int k) {
     follower->s.origin[2] += 1.0f;
 
     AI_RegisterCharacter(follower);
-    ED_CallSpawn(follower);
+    g_game_hooks.call_spawn(follower);
     if (!follower->in_use) {
         return;   // its spawn refused it
     }

@@ -138,15 +138,11 @@ void SetTalkDisplay(Edict* player, int value) {
     client->talk2_time = level.time + TALK_DISPLAY_TIME;
 }
 
-bool IsCharacter(const Edict* e) {
-    return e && (e->server_flags & SERVER_FLAG_CHARACTER) != 0;
-}
-
 bool IsTalker(const Edict* e) {
     if (!e || e == &g_edicts[0]) {
         return false;
     }
-    return IsCharacter(e) || (G_IsDeathmatch() && e->client);
+    return G_HasCharacterFlag(e) || (G_IsDeathmatch() && e->client);
 }
 
 const HireVoices& HireVoicesOf(const Edict* target) {
@@ -455,7 +451,7 @@ void Player_TalkTo(Edict* player, Edict* target, const char* word) {
     const Key key = KeyOf(word);
     if (key == Key::One) {
         SetTalkDisplay(player, TALK_FRIENDLY);
-        if (!IsCharacter(target) || !target->talk) {
+        if (!G_HasCharacterFlag(target) || !target->talk) {
             g_engine.client_print(player, PRINT_HIGH, "%s", "No-one to talk to.\n");
             return;
         }
@@ -466,7 +462,7 @@ void Player_TalkTo(Edict* player, Edict* target, const char* word) {
         Listen(target, player);
     } else if (key == Key::Three) {
         SetTalkDisplay(player, TALK_INSULT);
-        if (!IsCharacter(target) || !target->talk || target->cast_group == player->cast_group) {
+        if (!G_HasCharacterFlag(target) || !target->talk || target->cast_group == player->cast_group) {
             g_engine.client_print(player, PRINT_HIGH, "%s", "No-one to abuse.\n");
             return;
         }

@@ -8,8 +8,6 @@
 #include "game/base/ai_flags.h"
 #include "game/base/records.h"
 #include "game/base/voice_tables.h"
-#include "game/services/character_services.h"
-#include "game/services/gun_carrier_moves.h"
 
 namespace {
 
@@ -488,65 +486,6 @@ int Layout_FileOffset(const RecordPlan& plan, uint32_t offset) {
     return -1;
 }
 
-// --- moves -----------------------------------------------------------------
-
-namespace {
-// The characters' move tables, one set per type (new sets are appended:
-// numbers stay).
-struct MoveSet {
-    const CastMove* moves;
-    int count;
-};
-constexpr MoveSet MOVE_SETS[] = {
-    {CAST_THUG_MOVES, THUG_MOVE_COUNT},
-    {CAST_THUG_SIT_MOVES, THUG_SIT_MOVE_COUNT},
-    {CAST_RUNT_MOVES, RUNT_MOVE_COUNT},
-    {CAST_BITCH_MOVES, BITCH_MOVE_COUNT},
-    {CAST_PUNK_MOVES.data(), PUNK_MOVES},
-    {CAST_SHORTY_MOVES.data(), SHORTY_MOVES},
-    {CAST_WHORE_MOVES.data(), WHORE_MOVES},
-    {CAST_BUM_SIT_MOVES, BUM_SIT_MOVE_COUNT},
-    {CAST_DOG_MOVES, DOG_MOVE_TABLE_COUNT},
-};
-constexpr size_t MoveTotal() {
-    size_t n = 0;
-    for (const MoveSet& set : MOVE_SETS) {
-        n += static_cast<size_t>(set.count);
-    }
-    return n;
-}
-constexpr auto MOVE_TABLE = [] {
-    std::array<const CastMove*, MoveTotal()> table{};
-    size_t n = 0;
-    for (const MoveSet& set : MOVE_SETS) {
-        for (int i = 0; i < set.count; ++i) {
-            table[n++] = &set.moves[i];
-        }
-    }
-    return table;
-}();
-}  // namespace
-
-int Move_Number(const CastMove* move) {
-    if (!move) {
-        return 0;
-    }
-    for (size_t i = 0; i < MOVE_TABLE.size(); ++i) {
-        if (MOVE_TABLE[i] == move) {
-            return static_cast<int>(i) + 1;
-        }
-    }
-    return -1;
-}
-
-const CastMove* Move_ByNumber(int number) {
-    return number >= 1 && number <= static_cast<int>(MOVE_TABLE.size()) ? MOVE_TABLE[number - 1] : nullptr;
-}
-
-int Move_Count() {
-    return static_cast<int>(MOVE_TABLE.size());
-}
-
 // --- build identity --------------------------------------------------------
 
 namespace {
@@ -569,10 +508,10 @@ uint32_t MixPlan(uint32_t hash, const RecordPlan& plan) {
 }
 }  // namespace
 
-uint32_t Save_BuildIdentity() {
+uint32_t Save_LayoutIdentity(uint32_t callback_hash, int move_count) {
     uint32_t hash = 2166136261u;
-    hash = Mix(hash, Callback_RegistryHash());
-    hash = Mix(hash, static_cast<uint32_t>(Move_Count()));
+    hash = Mix(hash, callback_hash);
+    hash = Mix(hash, static_cast<uint32_t>(move_count));
     // Saved aiflags are plain numbers: when a bit takes a new meaning, the
     // files of the old meaning belong to another build (the story-done bit
     // once shared the never-take-cover bit).

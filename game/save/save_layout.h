@@ -70,12 +70,7 @@ constexpr uint32_t FILE_SIGHTING_SIZE = 60;
 // when the file does not keep it.
 int Layout_FileOffset(const RecordPlan& plan, uint32_t offset);
 
-// The move tables characters store (registered like callbacks): numbers are
-// entry + 1, 0 for none, -1 for a table not in the registry.
-int Move_Number(const CastMove* move);
-const CastMove* Move_ByNumber(int number);   // null for 0 or out of range
-int Move_Count();
-
-// A hash of the callback and move registries and of the record layouts with
-// their conversions: files of another build carry another identity.
-uint32_t Save_BuildIdentity();
+// A hash of the callback and move registries (their hash and size, which
+// the level's save code passes in) and of the record layouts with their
+// conversions: files of another build carry another identity.
+uint32_t Save_LayoutIdentity(uint32_t callback_hash, int move_count);

@@ -87,3 +87,10 @@ constexpr int DOG_MOVE_TABLE_COUNT = 19;
 extern const CastMove CAST_THUG_SIT_MOVES[THUG_SIT_MOVE_COUNT];
 extern const CastMove CAST_BUM_SIT_MOVES[BUM_SIT_MOVE_COUNT];
 extern const CastMove CAST_DOG_MOVES[DOG_MOVE_TABLE_COUNT];
+
+// --- the numbers saved games give the moves ------------------------------------
+// Numbers are entry + 1 over all tables above, 0 for none, -1 for a table
+// not among them.
+int Move_Number(const CastMove* move);
+const CastMove* Move_ByNumber(int number);   // null for 0 or out of range
+int Move_Count();

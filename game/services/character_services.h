@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/base/records.h"
+#include "game/base/utils.h"
 #include "game/base/voice_tables.h"
 #include "game/services/cast_routines.h"
 #include "game/services/nav_services.h"
@@ -14,10 +15,11 @@
 
 void AI_SightingSweep(int budget);
 void AI_UpdateEnemySightings();
-// Non-zero when `other` lies in front of `self` (facing with pitch, dot above 0.2).
-int AI_InFront(const Edict* self, const Edict* other);
 // Think of a temporary goal marker: clears its owner's goal and frees it.
 void AI_GoalMarkerFree(Edict* marker);
+// A character shoved by a mover heads for a nearby route node for a while
+// (nothing when it has a goal already).
+void AI_ShovedByMover(Edict* character);
 // Ground check of a character or prop: floor, slope slide, footsteps, the
 // bounce off a head, slope body and the way out of solid.
 void Cast_CheckGround(Edict* ent);

@@ -10,7 +10,10 @@
 
 #include <cstdint>
 
+#include <span>
+
 #include "game/base/records.h"
+#include "game/base/voice_tables.h"
 
 constexpr int EPISODE_FIRST = 1;
 constexpr int EPISODE_LAST = 6;
@@ -70,6 +73,10 @@ Edict* EP_FindCharacterByIndex(int name_index);
 // The same by name (any letter case); a name with no match gives a
 // developer note.
 Edict* EP_GetCharacter(const char* name);
+
+// The story characters' voice tables, in the order the voice registry
+// numbers them after the common tables.
+std::span<const VoiceTable> Voice_StoryTables();
 
 // --- hooks ------------------------------------------------------------------------
 // The journal: builds the page for the step (0 the newest entry, +1/-1 page

@@ -58,6 +58,10 @@ int AI_HearPlayerGunfire(Edict* ent);
 void AI_MakePlayerEnemyLater(Edict* ent, Edict* player);
 void AI_PlayerHostileThink(Edict* helper);
 
+// How a hurt character (or player) turns on its attacker: a follower hurt
+// by its own player complains first; anyone else makes the attacker an enemy.
+void AI_ReactToDamage(Edict* target, Edict* attacker, float take);
+
 // --- enemies and attack decisions ---
 int AI_ChooseEnemy(Edict* ent);
 void AI_RetaliateAgainst(Edict* ent, Edict* attacker);

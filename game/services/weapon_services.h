@@ -39,6 +39,9 @@ enum PISTOL_MOD : int32_t {
     PISTOL_MOD_COOLING = 8,     // the heavy machine gun's
 };
 
+// Gives the weapons' records of the item table their pickup, use, drop and
+// weapon think (at game start).
+void Weapon_BindItems();
 int Weapon_ClipSlot(const ItemDef* weapon);
 void Weapon_SetClipSlot(Edict* player);
 void Weapon_SelectBest(Edict* player);

@@ -98,9 +98,6 @@ void World_LiftCarryButtons(Edict* lift);
 constexpr int COSMETIC_SPAWN_RESERVE = 64;
 bool World_RoomForCosmetic();
 
-// The throw of a gib or a head: x and y within +-300, z 200..600, scaled
-// by 0.7 below 50 damage and by 1.2 from 50 up.
-Vector3 Misc_VelocityForDamage(int damage);
 // One piece of debris thrown from `origin` (fades out over 2.1 s).
 void Misc_ThrowDebris(Edict* source, const char* model, float speed, const Vector3& origin);
 // A crate piece: wider spray, twice the life.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/game_hooks.h"
 #include "game/base/game.h"
 #include "game/text/text_files.h"
 #include "game/services/episode_services.h"
@@ -256,7 +257,7 @@ const char* EntitySpeaker(const Edict* ent, const char* speaker) {
         return speaker;
     }
     if (ent->name_index > 0) {
-        const char* known = EP_CharacterName(ent->name_index);
+        const char* known = g_game_hooks.character_name(ent->name_index);
         if (known && known[0]) {
             return known;
         }

@@ -15,10 +15,6 @@ constexpr int MOVER_SOUND_CHANNEL = CHAN_VOICE | CHAN_NO_HEARING_LIMIT;
 constexpr float MOVER_SOUND_ATTENUATION = 3.0f;
 constexpr float PLAT_WAIT_AT_TOP = 3.0f;
 
-bool IsClass(const Edict* ent, const char* name) {
-    return ent->classname && std::strcmp(ent->classname, name) == 0;
-}
-
 bool IsSlave(const Edict* ent) {
     return (ent->flags & FL_TEAMSLAVE) != 0;
 }
@@ -44,8 +40,8 @@ void EndSounds(Edict* ent, int end) {
 }
 
 bool TurnsOnHinge(const Edict* door) {
-    return IsClass(door, "func_door_rotating") || IsClass(door, "func_subdoor_base") ||
-           IsClass(door, "func_subdoor_handle2");
+    return G_IsClass(door, "func_door_rotating") || G_IsClass(door, "func_subdoor_base") ||
+           G_IsClass(door, "func_subdoor_handle2");
 }
 
 }  // namespace
@@ -64,9 +60,9 @@ void Mover_DoorGoUp(Edict* door, Edict* activator) {
     StartSounds(door, m.sound_start, m.sound_loop);
     m.state = MOVER_GOING_UP;
     door->activator = activator;
-    if (IsClass(door, "func_door")) {
+    if (G_IsClass(door, "func_door")) {
         Mover_MoveCalc(door, m.end_origin, Mover_DoorHitTop);
-    } else if (IsClass(door, "func_door_rotating")) {
+    } else if (G_IsClass(door, "func_door_rotating")) {
         Mover_DoorSwingAway(door);
         Mover_AngleMoveCalc(door, Mover_DoorHitTop);
     } else if (TurnsOnHinge(door)) {
@@ -102,7 +98,7 @@ void Mover_DoorGoDown(Edict* door) {
         door->damage_mode = 1;
     }
     m.state = MOVER_GOING_DOWN;
-    if (IsClass(door, "func_door")) {
+    if (G_IsClass(door, "func_door")) {
         Mover_MoveCalc(door, m.start_origin, Mover_DoorHitBottom);
     } else if (TurnsOnHinge(door)) {
         Mover_AngleMoveCalc(door, Mover_DoorHitBottom);

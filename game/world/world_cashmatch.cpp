@@ -20,8 +20,6 @@
 #include "shared/entity_effects.h"
 #include "shared/sound_channels.h"
 
-TeamCash team_cash;
-
 namespace {
 
 constexpr int CASH_RULES = 3;

@@ -2,9 +2,11 @@
 // level designer places by hand.
 #include <algorithm>
 
+#include "game/base/game_hooks.h"
 #include "game/base/game.h"
 #include "game/base/spawn_table.h"
 #include "game/base/utils.h"
+#include "game/combat/combat.h"
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
 #include "shared/entity_effects.h"
@@ -90,15 +92,6 @@ bool World_RoomForCosmetic() {
     return free_slots >= COSMETIC_SPAWN_RESERVE;
 }
 
-Vector3 Misc_VelocityForDamage(int damage) {
-    Vector3 v = {Com_RandomSigned() * 300.0f, Com_RandomSigned() * 300.0f, 200.0f + Com_RandomUnit() * 400.0f};
-    const float scale = damage < 50 ? 0.7f : 1.2f;
-    for (float& c : v) {
-        c *= scale;
-    }
-    return v;
-}
-
 void Misc_ThrowDebris(Edict* source, const char* model, float speed, const Vector3& origin) {
     ThrowPiece(source, model, speed, origin, DEBRIS_SPRAY);
 }
@@ -148,7 +141,7 @@ void Spawn_misc_gib_head(Edict* ent) {
 
 void Spawn_misc_explobox(Edict* ent) {
     // The exploding box is the standing trash can under another name.
-    if (SpawnFn can = Spawn_Find("props_trashcanA"); can && can != Spawn_misc_explobox) {
+    if (SpawnFn can = g_game_hooks.find_spawn("props_trashcanA"); can && can != Spawn_misc_explobox) {
         can(ent);
     }
 }

@@ -74,10 +74,6 @@ int Register(const char* name) {
     return name ? g_engine.register_sound(name) : 0;
 }
 
-bool IsClass(const Edict* ent, const char* name) {
-    return ent->classname && std::strcmp(ent->classname, name) == 0;
-}
-
 bool IsSlave(const Edict* ent) {
     return (ent->flags & FL_TEAMSLAVE) != 0;
 }
@@ -328,7 +324,7 @@ void Mover_DoorUse(Edict* door, Edict* /*other*/, Edict* activator) {
     Edict* self = door;
     if (IsSlave(door)) {
         // Only a sliding door passes the use on to its master.
-        if (!IsClass(door, "func_door") || !door->teammaster) {
+        if (!G_IsClass(door, "func_door") || !door->teammaster) {
             return;
         }
         self = door->teammaster;

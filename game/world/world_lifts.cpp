@@ -15,19 +15,15 @@ namespace {
 
 constexpr float LIFT_DEFAULT_SPEED = 100.0f;
 
-bool IsClass(const Edict* ent, const char* name) {
-    return ent->classname && std::strcmp(ent->classname, name) == 0;
-}
-
 }  // namespace
 
 void World_LiftCarryButtons(Edict* lift) {
-    if (!IsClass(lift, "func_lift") || !lift->target2) {
+    if (!G_IsClass(lift, "func_lift") || !lift->target2) {
         return;
     }
     for (int e = 1; e < g_exports.num_edicts; ++e) {
         Edict* button = &g_edicts[e];
-        if (!button->in_use || !IsClass(button, "func_button") || !button->target2 ||
+        if (!button->in_use || !G_IsClass(button, "func_button") || !button->target2 ||
             std::strcmp(button->target2, lift->target2) != 0) {
             continue;
         }

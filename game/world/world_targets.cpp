@@ -2,6 +2,7 @@
 //
 // A target that fires its own targets may be freed by them: anything done
 // after firing first checks that the slot still holds the same entity.
+#include "game/base/game_hooks.h"
 #include "game/world/world_targets.h"
 
 #include <algorithm>
@@ -436,7 +437,7 @@ void Target_SpawnerUse(Edict* self, Edict*, Edict*) {
     ent->flags = self->flags;
     ent->s.origin = self->s.origin;
     ent->s.angles = self->s.angles;
-    ED_CallSpawn(ent);
+    g_game_hooks.call_spawn(ent);
     if (!ent->in_use) {
         return;   // its spawn refused it
     }
@@ -452,7 +453,7 @@ void Target_SpawnerUse(Edict* self, Edict*, Edict*) {
 }
 
 void Spawn_target_spawner(Edict* ent) {
-    if (!ent->target || !Spawn_Find(ent->target)) {
+    if (!ent->target || !g_game_hooks.find_spawn(ent->target)) {
         g_engine.debug_print("target_spawner at %s: nothing known to spawn (%s)\n", G_VectorToString(ent->s.origin),
                              ent->target ? ent->target : "no target");
         ED_Free(ent);
@@ -724,7 +725,7 @@ bool FollowerCarry_Read(const uint8_t* bytes, bool apply, const char** why) {
         std::memcpy(r.classname, at, FOLLOWER_TEXT);
         std::memcpy(r.name, at + 64, FOLLOWER_TEXT);
         std::memcpy(r.art_skins, at + 128, FOLLOWER_TEXT);
-        if (std::strncmp(r.classname, "cast_", 5) != 0 || !Spawn_Find(r.classname)) {
+        if (std::strncmp(r.classname, "cast_", 5) != 0 || !g_game_hooks.find_spawn(r.classname)) {
             *why = "a follower that is not a character";
             return false;
         }

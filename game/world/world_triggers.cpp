@@ -53,14 +53,6 @@ constexpr float KEY_MESSAGE_GAP = 5.0f;
 constexpr float UNLOCK_SOUND_DELAY = 0.1f;
 constexpr float UNLOCK_SOUND_LIFE = 1.0f;
 
-bool IsClass(const Edict* ent, const char* name) {
-    return ent->classname && std::strcmp(ent->classname, name) == 0;
-}
-
-bool IsCharacter(const Edict* ent) {
-    return (ent->server_flags & SERVER_FLAG_CHARACTER) != 0;
-}
-
 // True while the slot still holds the entity it held when `spawn_count` was
 // taken.
 bool StillThere(const Edict* ent, uint32_t spawn_count) {
@@ -145,7 +137,7 @@ void MultiTouch(Edict* self, Edict* other, bool holstered_only) {
         if (holstered_only && !other->client->pers.holsteredweapon) {
             return;
         }
-    } else if (!IsCharacter(other) || !(self->spawnflags & MULTI_CHARACTERS)) {
+    } else if (!G_HasCharacterFlag(other) || !(self->spawnflags & MULTI_CHARACTERS)) {
         return;
     }
     if (self->move_dir[0] != 0.0f || self->move_dir[1] != 0.0f || self->move_dir[2] != 0.0f) {
@@ -392,7 +384,7 @@ void Spawn_trigger_always(Edict* ent) {
 void Trigger_PushTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
     Vector3 velocity;
     Vec_Scale(self->move_dir, self->speed * PUSH_SCALE, velocity);
-    if (IsClass(other, "grenade")) {
+    if (G_IsClass(other, "grenade")) {
         other->velocity = velocity;
     } else if (other->health > 0) {
         other->velocity = velocity;
@@ -499,7 +491,7 @@ void Spawn_trigger_gravity(Edict* ent) {
 
 void Trigger_MonsterJumpTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
     if ((other->flags & (FL_FLY | FL_SWIM)) || (other->server_flags & SERVER_FLAG_DEAD_CHARACTER) ||
-        !IsCharacter(other)) {
+        !G_HasCharacterFlag(other)) {
         return;
     }
     other->velocity[0] = self->move_dir[0] * self->speed;
@@ -537,7 +529,7 @@ void Trigger_UnlockSoundThink(Edict* self) {
 }
 
 void Trigger_UnlockTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
-    if (!IsClass(other, "player")) {
+    if (!G_IsClass(other, "player")) {
         return;
     }
     UnlockDoor(FindDoor(self->target), other->s.origin);
@@ -581,7 +573,7 @@ void Spawn_trigger_unlock(Edict* ent) {
 }
 
 void Trigger_MotorcycleTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
-    if (!IsClass(other, "player")) {
+    if (!G_IsClass(other, "player")) {
         return;
     }
     const uint32_t spawn_count = ED_SpawnCount(self);

@@ -14,6 +14,7 @@
 #include "game/characters/cast_thug_sit.h"
 #include "game/level/save.h"
 #include "game/save/save_layout.h"
+#include "game/services/cast_routines.h"
 #include "support/text_fixture.h"
 #include "support/world_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "game/characters/ai_local.h"
 #include "game/level/save.h"
 #include "game/save/save_layout.h"
+#include "game/services/cast_routines.h"
 #include "support/cm_world.h"
 #include "support/game_fixture.h"
 #include "support/text_fixture.h"

@@ -14,6 +14,7 @@
 
 #include "game/base/utils.h"
 #include "game/save/save_layout.h"
+#include "game/services/cast_routines.h"
 #include "support/cm_world.h"
 #include "support/game_fixture.h"
 

@@ -7,13 +7,18 @@
 #include <string>
 
 #include "game/base/voice_tables.h"
+#include "support/game_fixture.h"
 #include "tests/support/pack_names.h"
 
 namespace {
 
 constexpr const char* PACK = BV_OUT_DIR "/main/pak0.pak";
 
-TEST(VoiceContent, EveryLineHasItsRecordingInThePackAndACaption) {
+// The registry as the started game holds it (the story tables come from the
+// episodes at game start).
+class VoiceContent : public GameTest {};
+
+TEST_F(VoiceContent, EveryLineHasItsRecordingInThePackAndACaption) {
     const std::set<std::string> pack = PackNames(PACK);
     ASSERT_FALSE(pack.empty()) << PACK << " is missing or not a pack";
 

@@ -115,7 +115,11 @@ const ArmourDef* ArmourOf(char letter) {
     }
 }
 
-TEST(ItemTable, EveryRecordFieldByField) {
+// The table as the started game holds it: the weapons' records take their
+// callbacks from the player code at game start.
+class ItemTableTest : public GameTest {};
+
+TEST_F(ItemTableTest, EveryRecordFieldByField) {
     ASSERT_EQ(std::size(EXPECTED), static_cast<size_t>(GAME_ITEM_COUNT));
     for (const Expected& e : EXPECTED) {
         const ItemDef& item = g_items[e.index];

@@ -13,6 +13,7 @@
 #include "game/items/items.h"
 #include "game/level/save.h"
 #include "game/save/save_layout.h"
+#include "game/services/episode_services.h"
 #include "game/services/world_services.h"
 #include "support/game_fixture.h"
 #include "support/text_fixture.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/base/utils.h"
+#include "game/combat/combat.h"
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
 #include "support/game_fixture.h"

@@ -3,7 +3,8 @@
 // enemy.
 #include "game/base/ai_flags.h"
 #include "game/services/character_services.h"
-#include "game/combat/combat_local.h"
+#include "game/base/game.h"
+#include "game/base/utils.h"
 
 namespace {
 constexpr int FOLLOWER_GROUP = 1;
@@ -62,7 +63,7 @@ bool FollowerHurtByLeader(Edict* target, Edict* attacker, float take) {
 
 }  // namespace
 
-void Combat_ReactToDamage(Edict* target, Edict* attacker, float take) {
+void AI_ReactToDamage(Edict* target, Edict* attacker, float take) {
     if (!target || !attacker || target->health <= 0 || !G_IsCharacterOrClient(target) ||
         !G_IsCharacterOrClient(attacker)) {
         return;
