@@ -36,6 +36,11 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint);
 // The running game folder had no config.cfg of its own at set-up.
 bool Patch_UnsavedConfig();
 
-// Result of the set-up that ran, and the record it bound (null unless bound).
+// Result of the set-up that ran.
 PATCH_BINDING Patch_Binding();
+// The engine record the library works through: the one the set-up bound
+// (null unless bound). Every part of the library reads it here.
 PatchRecord* Patch_Engine();
+// Makes `record` the one Patch_Engine returns without a set-up (tests drive
+// a part of the library against a record of their own; null forgets it).
+void Patch_UseEngine(PatchRecord* record);
