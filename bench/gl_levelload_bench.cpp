@@ -16,6 +16,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/system.h"
+#include "patch/patch_setup.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_imageload.h"
 #include "patch/pt_zone.h"
@@ -73,7 +74,8 @@ bool Start() {
     Pt_ZoneSetMainThread(false);
     g_engine.sound.hooks.zone_lock = Pt_ZoneLock;
     engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
-    Patch_Hires_Bind(&g_engine);
+    Patch_UseEngine(&g_engine);
+    Patch_Hires_Bind();
     Patch_Hires_Install(record);
     if (!Patch_ImageLoad_Start()) {
         g_failure = "the image worker did not start";

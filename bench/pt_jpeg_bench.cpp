@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 
+#include "patch/patch_setup.h"
 #include "patch/pt_jpeg.h"
 #include "patch/pt_renderer.h"
 
@@ -165,7 +166,8 @@ void BindingPerLoad(benchmark::State& state) {
     engine.services.Vid_RendererSymbol = RecordSymbol;
     engine.services.Vid_GetModeSize = ModeSize;
     engine.state.ref = &g_ref;
-    Patch_Vid_Bind(&engine);
+    Patch_UseEngine(&engine);
+    Patch_Vid_Bind();
     static const char extensions[] =
         "GL_ARB_multitexture GL_EXT_bgra GL_ARB_texture_env_combine GL_EXT_texture_filter_anisotropic "
         "GL_ARB_texture_non_power_of_two GL_ARB_vertex_buffer_object";
@@ -181,7 +183,8 @@ void BindingPerLoad(benchmark::State& state) {
         g_ref.Init = Init;
         benchmark::DoNotOptimize(Patch_Vid_PatchRenderer(nullptr, nullptr));
     }
-    Patch_Vid_Bind(nullptr);
+    Patch_UseEngine(nullptr);
+    Patch_Vid_Bind();
 }
 BENCHMARK(BindingPerLoad)->Unit(benchmark::kMicrosecond);
 

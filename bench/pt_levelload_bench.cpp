@@ -21,6 +21,7 @@
 #include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"
 #include "engine/foundation/patch_record.h"
+#include "patch/patch_setup.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_imageload.h"
 #include "patch/pt_zone.h"
@@ -118,7 +119,8 @@ bool Start() {
     Pt_ZoneSetMainThread(false);
     g_engine.sound.hooks.zone_lock = Pt_ZoneLock;
     engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
-    Patch_Hires_Bind(&g_engine);
+    Patch_UseEngine(&g_engine);
+    Patch_Hires_Bind();
     Patch_Hires_Install(g_record);
     char path[PT_HIRES_PATH];
     ok = Patch_Hires_Lookup(SkinName(0).c_str(), path, sizeof path, 1) == PT_HIRES_PNG;

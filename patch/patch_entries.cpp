@@ -2,6 +2,7 @@
 // the value it writes. The set-up applies it whole or not at all.
 #include "patch/patch_entries.h"
 
+#include <utility>
 #include <vector>
 
 #include "patch/patch_game.h"
@@ -23,34 +24,33 @@
 
 namespace {
 
-PatchEntry Number(PATCH_SLOT slot, PATCH_KIND kind, int64_t value) {
-    return PatchEntry{slot, kind, static_cast<uintptr_t>(value)};
-}
-
-PatchEntry Text(PATCH_SLOT slot, const char* text) {
-    return PatchEntry{slot, PATCH_KIND_TEXT, reinterpret_cast<uintptr_t>(text)};
+// Every registration of the archive table loses its archive flag.
+template <size_t... I>
+void AddArchiveOff(std::vector<PatchEntry>* list, std::index_sequence<I...>) {
+    (list->push_back(Patch_Value<static_cast<PATCH_SLOT>(PATCH_SLOT_ARCHIVE_GL_MAXTEXSIZE + I)>(1)), ...);
 }
 
 std::vector<PatchEntry> Build() {
     std::vector<PatchEntry> list;
     // The frame pacing owns the frame time: `fixedtime` and the engine's
     // 1 ms floor and rest between frames give way to it.
-    for (PATCH_SLOT flag : {PATCH_SLOT_FLAG_FRAME_IGNORE_FIXEDTIME, PATCH_SLOT_FLAG_FRAME_NO_MIN_WAIT,
-                            PATCH_SLOT_FLAG_FILES_SKIP_LINKS, PATCH_SLOT_FLAG_SORTED_CVAR_LIST,
-                            PATCH_SLOT_FLAG_STARTUP_SPLIT_PLUS})
-        list.push_back(Number(flag, PATCH_KIND_FLAG, 1));
+    list.push_back(Patch_Value<PATCH_SLOT_FLAG_FRAME_IGNORE_FIXEDTIME>(1));
+    list.push_back(Patch_Value<PATCH_SLOT_FLAG_FRAME_NO_MIN_WAIT>(1));
+    list.push_back(Patch_Value<PATCH_SLOT_FLAG_FILES_SKIP_LINKS>(1));
+    list.push_back(Patch_Value<PATCH_SLOT_FLAG_SORTED_CVAR_LIST>(1));
+    list.push_back(Patch_Value<PATCH_SLOT_FLAG_STARTUP_SPLIT_PLUS>(1));
     // The registrations that no longer write the configuration file.
-    for (int i = 0; i < PATCH_ARCHIVE_COUNT; ++i)
-        list.push_back(Number(static_cast<PATCH_SLOT>(PATCH_SLOT_ARCHIVE_GL_MAXTEXSIZE + i), PATCH_KIND_ARCHIVE, 1));
-    list.push_back(Text(PATCH_SLOT_DEFAULT_RATE, "25000"));
-    list.push_back(Text(PATCH_SLOT_DEFAULT_MSG, "0"));
-    list.push_back(Text(PATCH_SLOT_DEFAULT_WIN_ALLOWALTTAB, "1"));
-    list.push_back(Number(PATCH_SLOT_LIMIT_PARSE_RING_SIZE, PATCH_KIND_LIMIT, 2048));
-    list.push_back(Number(PATCH_SLOT_LIMIT_PARSE_TOO_OLD, PATCH_KIND_LIMIT, 1920));
-    list.push_back(Number(PATCH_SLOT_LIMIT_CON_TEXT_SIZE, PATCH_KIND_LIMIT, 131072));
-    list.push_back(Number(PATCH_SLOT_LIMIT_FRAME_BYTES, PATCH_KIND_LIMIT, 1392));
-    list.push_back(Text(PATCH_SLOT_SVC_NAME_25, "svc_cpacket"));
-    list.push_back(Text(PATCH_SLOT_SVC_NAME_26, "svc_xdownload"));
+    AddArchiveOff(&list, std::make_index_sequence<PATCH_ARCHIVE_COUNT>{});
+    list.push_back(Patch_Text<PATCH_SLOT_DEFAULT_RATE>("25000"));
+    list.push_back(Patch_Text<PATCH_SLOT_DEFAULT_MSG>("0"));
+    list.push_back(Patch_Text<PATCH_SLOT_DEFAULT_WIN_ALLOWALTTAB>("1"));
+    list.push_back(Patch_Value<PATCH_SLOT_LIMIT_PARSE_RING_SIZE>(2048));
+    list.push_back(Patch_Value<PATCH_SLOT_LIMIT_PARSE_TOO_OLD>(1920));
+    list.push_back(Patch_Value<PATCH_SLOT_LIMIT_CON_TEXT_SIZE>(131072));
+    list.push_back(Patch_Value<PATCH_SLOT_LIMIT_DL_RETRY_MS>(1000));
+    list.push_back(Patch_Value<PATCH_SLOT_LIMIT_FRAME_BYTES>(1392));
+    list.push_back(Patch_Text<PATCH_SLOT_SVC_NAME_25>("svc_cpacket"));
+    list.push_back(Patch_Text<PATCH_SLOT_SVC_NAME_26>("svc_xdownload"));
     Patch_AddGameEntries(&list);
     Patch_AddClientEntries(&list);
     Patch_AddInputEntries(&list);

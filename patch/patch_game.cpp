@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "shared/game_api.h"
 
@@ -146,11 +147,8 @@ int LatchWaits(const char* name, int server_state) {
 }  // namespace
 
 void Patch_AddGameEntries(std::vector<PatchEntry>* list) {
-    list->push_back(PatchEntry{PATCH_SLOT_GAME_LATCH_WAITS, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&LatchWaits)});
-    list->push_back(PatchEntry{PATCH_SLOT_GAME_LEVEL_RUNS_WITHOUT_GAME, PATCH_KIND_HOOK,
-                               reinterpret_cast<uintptr_t>(&LevelRunsWithoutGame)});
-    list->push_back(
-        PatchEntry{PATCH_SLOT_GAME_LOAD_INSTEAD, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&GameLoadInstead)});
-    list->push_back(
-        PatchEntry{PATCH_SLOT_GAME_USERINFO_FILTER, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&FilterUserinfo)});
+    list->push_back(Patch_Hook<PATCH_SLOT_GAME_LATCH_WAITS>(&LatchWaits));
+    list->push_back(Patch_Hook<PATCH_SLOT_GAME_LEVEL_RUNS_WITHOUT_GAME>(&LevelRunsWithoutGame));
+    list->push_back(Patch_Hook<PATCH_SLOT_GAME_LOAD_INSTEAD>(&GameLoadInstead));
+    list->push_back(Patch_Hook<PATCH_SLOT_GAME_USERINFO_FILTER>(&FilterUserinfo));
 }

@@ -134,11 +134,11 @@ bool Patch_OptedOut(const PatchRecord& record) {
 
 PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     bound = nullptr;
-    Patch_Vid_Bind(nullptr);
-    Patch_Vid_ModesBind(nullptr);
-    Patch_Crosshair_Bind(nullptr);
-    Patch_Hud_Bind(nullptr);
-    Patch_Browser_Bind(nullptr);
+    Patch_Vid_Bind();
+    Patch_Vid_ModesBind();
+    Patch_Crosshair_Bind();
+    Patch_Hud_Bind();
+    Patch_Browser_Bind();
     Patch_ForgetVariables();
     if (!record) return binding = PATCH_BINDING_NONE;
     if (!Patch_Recognise(record, fingerprint)) return binding = PATCH_BINDING_MISMATCH;
@@ -156,8 +156,8 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     bound = record;
     record->attached = 1;
     Pt_NetBind(record->net.services);
-    Patch_Vid_Bind(record);
-    Patch_Vid_ModesBind(record);
+    Patch_Vid_Bind();
+    Patch_Vid_ModesBind();
     // The renderer's effect calls stop while a demo rewind holds the effects.
     Patch_Draw_SetFreezeSource(&Pt_Demo().effects_freeze);
     Pt_NetReset();
@@ -175,9 +175,9 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     DemoOnCommandLine(s);
     Patch_ClientSetup(record);
     Patch_InputSetup();
-    Patch_Crosshair_Bind(record);
-    Patch_Hud_Bind(record);
-    Patch_Browser_Bind(record);
+    Patch_Crosshair_Bind();
+    Patch_Hud_Bind();
+    Patch_Browser_Bind();
     Patch_LoadConsoleHistory(record, "conhist.txt");
     return binding = PATCH_BINDING_BOUND;
 }
@@ -193,6 +193,10 @@ PATCH_BINDING Patch_Binding() {
 
 PatchRecord* Patch_Engine() {
     return bound;
+}
+
+void Patch_UseEngine(PatchRecord* record) {
+    bound = record;
 }
 
 bool Patch_UnsavedConfig() {

@@ -38,6 +38,11 @@ bool Patch_UnsavedConfig();
 // From now on the configuration is left as it is (a change of game folder).
 void Patch_NoteConfigUnsaved();
 
-// Result of the set-up that ran, and the record it bound (null unless bound).
+// Result of the set-up that ran.
 PATCH_BINDING Patch_Binding();
+// The engine record the library works through: the one the set-up bound
+// (null unless bound). Every part of the library reads it here.
 PatchRecord* Patch_Engine();
+// Makes `record` the one Patch_Engine returns without a set-up (tests drive
+// a part of the library against a record of their own; null forgets it).
+void Patch_UseEngine(PatchRecord* record);

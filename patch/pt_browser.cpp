@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "patch/patch_entries.h"
+#include "patch/patch_setup.h"
 #include "patch/pt_renderer.h"
 
 namespace {
@@ -33,7 +34,6 @@ constexpr const char* kFinal = "\\final\\";
 constexpr const char* kEntryTag = "\\ip\\";
 
 struct Browser {
-    PatchRecord* engine = nullptr;
     PtServerList list{};
     NetAddress pending[PATCH_BROWSER_LIST]{};
     int pending_count = 0;
@@ -46,7 +46,8 @@ struct Browser {
 Browser g;
 
 int Now() {
-    if (g.engine && g.engine->services.Sys_ElapsedMs) return g.engine->services.Sys_ElapsedMs();
+    const PatchRecord* r = Patch_Engine();
+    if (r && r->services.Sys_ElapsedMs) return r->services.Sys_ElapsedMs();
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
@@ -57,14 +58,14 @@ bool SameAddress(const NetAddress& a, const NetAddress& b) {
 }
 
 const char* VarText(const char* name, const char* fallback) {
-    const PatchServices& s = g.engine->services;
+    const PatchServices& s = Patch_Engine()->services;
     const ConsoleVariable* var = s.Cvar_Find ? s.Cvar_Find(name) : nullptr;
     return var && var->text ? var->text : fallback;
 }
 
 void PushList() {
-    if (g.engine && g.engine->screen.Menu_SetFoundServers)
-        g.engine->screen.Menu_SetFoundServers(g.list.addresses, g.list.texts, g.list.count);
+    if (Patch_Engine() && Patch_Engine()->screen.Menu_SetFoundServers)
+        Patch_Engine()->screen.Menu_SetFoundServers(g.list.addresses, g.list.texts, g.list.count);
 }
 
 // Stores one master address in the next address-book entry.
@@ -74,7 +75,7 @@ bool StoreAddress(const char* entry, size_t length) {
     if (!Pt_BrowserGameAddress(entry, length, game, sizeof game)) return false;
     char name[16];
     std::snprintf(name, sizeof name, "adr%d", PT_BROWSER_BOOK_FIRST + g.stored);
-    g.engine->services.Cvar_SetString(name, game);
+    Patch_Engine()->services.Cvar_SetString(name, game);
     ++g.stored;
     return true;
 }
@@ -82,7 +83,7 @@ bool StoreAddress(const char* entry, size_t length) {
 // Every entry a master list may have filled is emptied, also those of an
 // earlier binding of the library in this process.
 void ClearStored() {
-    const PatchServices& s = g.engine->services;
+    const PatchServices& s = Patch_Engine()->services;
     for (int i = 0; i < PT_BROWSER_STORED_MAX; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "adr%d", PT_BROWSER_BOOK_FIRST + i);
@@ -165,7 +166,7 @@ int FetchList(const sockaddr_in& master, const char* key, char* buffer, int size
     ClearStored();
 
     char answer[128];
-    Pt_BrowserValidate(g.engine->services, challenge, std::strlen(challenge), key, answer, sizeof answer);
+    Pt_BrowserValidate(Patch_Engine()->services, challenge, std::strlen(challenge), key, answer, sizeof answer);
     char validate[256];
     const int vlen = std::snprintf(validate, sizeof validate, "\\gamename\\gspylite\\validate\\%s\\final\\", answer);
     if (vlen <= 0 || vlen >= int(sizeof validate)) return 0;
@@ -240,8 +241,8 @@ int LoadSavedList() {
 
 // "Please wait" across the middle of the screen, shown at once.
 void ShowWait() {
-    const PatchScreenSlots& slots = g.engine->screen;
-    const auto* ref = static_cast<const RefExports*>(g.engine->state.ref);
+    const PatchScreenSlots& slots = Patch_Engine()->screen;
+    const auto* ref = Patch_Engine()->state.ref;
     const RefPatchRecord* r = Patch_Vid_Renderer();
     if (!ref || !slots.video_width || !slots.video_height) return;
     const int width = *slots.video_width, height = *slots.video_height;
@@ -256,7 +257,7 @@ void ShowWait() {
 }
 
 void RunPings() {
-    if (g.engine->services.CL_PingServersCommand) g.engine->services.CL_PingServersCommand();
+    if (Patch_Engine()->services.CL_PingServersCommand) Patch_Engine()->services.CL_PingServersCommand();
     g.last_pass_ms = Now();
 }
 
@@ -404,18 +405,17 @@ bool Pt_BrowserInsert(PtServerList* list, const NetAddress& address, const char*
 // ---- Bound to the engine --------------------------------------------------------
 
 void Patch_AddBrowserEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_PING_START, Patch_Browser_ResetPings));
-    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_PING_SEND, Patch_Browser_SendPing));
-    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_STATUS_REPLY, Patch_Browser_StatusReply));
-    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_JOIN_REFRESH, Patch_Browser_QueryMaster));
-    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_JOIN_DRAW, Patch_Browser_RetryPings));
-    list->push_back(PatchEntry{PATCH_SLOT_SCREEN_PING_BOOK_ENTRIES, PATCH_KIND_LIMIT,
-                               static_cast<uintptr_t>(PATCH_PING_BOOK_CAPACITY)});
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_PING_START>(Patch_Browser_ResetPings));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_PING_SEND>(Patch_Browser_SendPing));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_STATUS_REPLY>(Patch_Browser_StatusReply));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_REFRESH>(Patch_Browser_QueryMaster));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_DRAW>(Patch_Browser_RetryPings));
+    list->push_back(Patch_Value<PATCH_SLOT_SCREEN_PING_BOOK_ENTRIES>(PATCH_PING_BOOK_CAPACITY));
 }
 
-void Patch_Browser_Bind(PatchRecord* engine) {
+void Patch_Browser_Bind() {
     g = Browser{};
-    g.engine = engine;
+    const PatchRecord* engine = Patch_Engine();
     if (!engine) return;
     const PatchServices& s = engine->services;
     s.Cvar_FindOrCreate(kMasterVar, "", CVAR_ARCHIVE);
@@ -424,7 +424,7 @@ void Patch_Browser_Bind(PatchRecord* engine) {
 }
 
 int Patch_Browser_QueryMaster() {
-    if (!g.engine) return 0;
+    if (!Patch_Engine()) return 0;
     g.list.count = 0;
     PushList();
     const int now = Now();
@@ -433,7 +433,7 @@ int Patch_Browser_QueryMaster() {
         return 1;
     }
     g.last_query_ms = now == 0 ? 1 : now;
-    if (g.engine->services.S_StopAllSounds) g.engine->services.S_StopAllSounds();
+    if (Patch_Engine()->services.S_StopAllSounds) Patch_Engine()->services.S_StopAllSounds();
     ShowWait();
 
     int stored_now = 0;
@@ -447,9 +447,9 @@ int Patch_Browser_QueryMaster() {
             if (StoreAddress(e.data(), e.size())) ++stored_now;
     }
     if (stored_now == 0) {
-        g.engine->services.Com_Print("Failed to get live server list\n");
+        Patch_Engine()->services.Com_Print("Failed to get live server list\n");
         ClearStored();
-        if (LoadSavedList() > 0) g.engine->services.Com_Print("Using saved server list\n");
+        if (LoadSavedList() > 0) Patch_Engine()->services.Com_Print("Using saved server list\n");
     }
     RunPings();
     return 1;
@@ -462,32 +462,32 @@ void Patch_Browser_ResetPings() {
 }
 
 int Patch_Browser_SendPing(const NetAddress* to, const char* text) {
-    if (!g.engine || !to || !text || !g.engine->screen.Net_SendText) return 0;
+    if (!Patch_Engine() || !to || !text || !Patch_Engine()->screen.Net_SendText) return 0;
     for (int i = 0; i < g.pending_count; ++i)
         if (SameAddress(g.pending[i], *to)) return 1;   // asked already in this pass
     if (g.pending_count < PATCH_BROWSER_LIST) g.pending[g.pending_count++] = *to;
     if (g.sent_this_pass++ > 0) {
-        if (g.engine->services.Sys_Sleep) g.engine->services.Sys_Sleep(1);
+        if (Patch_Engine()->services.Sys_Sleep) Patch_Engine()->services.Sys_Sleep(1);
         else usleep(1000);
     }
-    g.engine->screen.Net_SendText(to, text);
+    Patch_Engine()->screen.Net_SendText(to, text);
     return 1;
 }
 
 void Patch_Browser_RetryPings() {
-    if (!g.engine || g.pending_count == 0 || g.retries >= PT_BROWSER_RETRIES) return;
+    if (!Patch_Engine() || g.pending_count == 0 || g.retries >= PT_BROWSER_RETRIES) return;
     const int now = Now();
     if (now - g.last_pass_ms <= PT_BROWSER_RETRY_MS) return;
     char text[32];
     std::snprintf(text, sizeof text, "info %d", PROTOCOL_VERSION);
-    for (int i = 0; i < g.pending_count; ++i) g.engine->screen.Net_SendText(&g.pending[i], text);
+    for (int i = 0; i < g.pending_count; ++i) Patch_Engine()->screen.Net_SendText(&g.pending[i], text);
     ++g.retries;
     g.last_pass_ms = now;
 }
 
 int Patch_Browser_StatusReply(const NetAddress* from, const char* info) {
-    if (!g.engine || !from || !info) return 0;
-    const ClientSession* session = g.engine->state.cls;
+    if (!Patch_Engine() || !from || !info) return 0;
+    const ClientSession* session = Patch_Engine()->state.cls;
     if (!session || session->key_dest != KEYDEST_MENU) return 0;
     for (int i = 0; i < g.pending_count; ++i)
         if (SameAddress(g.pending[i], *from)) {

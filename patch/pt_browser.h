@@ -62,7 +62,7 @@ bool Pt_BrowserInsert(PtServerList* list, const NetAddress& address, const char*
 
 // ---- Bound to the engine ----------------------------------------------------
 void Patch_AddBrowserEntries(std::vector<PatchEntry>* list);
-void Patch_Browser_Bind(PatchRecord* engine);
+void Patch_Browser_Bind();
 
 // The engine's hooks (public for the tests).
 int Patch_Browser_QueryMaster();

@@ -364,13 +364,13 @@ static_assert(sizeof(KeyState::lines[0]) == CON_HISTORY_LINE && KEY_LINES == CON
               "the history rules work on the engine's history ring");
 
 void Patch_AddClientEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_FRAME_GATE, &FrameGate));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_LOOP_WAIT, &LoopWait));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_WINDOW_MESSAGE, &WindowMessage));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_ACTIVATION, &Activation));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_COMMAND_ENTERED, &CommandEntered));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONFIG_WRITE, &ConfigWrite));
-    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_MOUSE_BUTTONS, PATCH_KIND_LIMIT, 5});
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_FRAME_GATE>(&FrameGate));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_LOOP_WAIT>(&LoopWait));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_WINDOW_MESSAGE>(&WindowMessage));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_ACTIVATION>(&Activation));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_COMMAND_ENTERED>(&CommandEntered));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_CONFIG_WRITE>(&ConfigWrite));
+    list->push_back(Patch_Value<PATCH_SLOT_CLIENT_MOUSE_BUTTONS>(5));
 }
 
 void Patch_PacingFigures(int* frames_per_second, int* worst_ms) {

@@ -71,8 +71,8 @@ int Pt_LineColour(int kind, float* rgb) {
 }
 
 void Patch_AddConsoleEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_PRINT_LEVEL, &Pt_PrintLevel));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONSOLE_TEXT, &Pt_ConsoleText));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_LINE_COLOUR, &Pt_LineColour));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_RENDERER_PRINT, &Pt_RendererPrint));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_PRINT_LEVEL>(&Pt_PrintLevel));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_CONSOLE_TEXT>(&Pt_ConsoleText));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_LINE_COLOUR>(&Pt_LineColour));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_RENDERER_PRINT>(&Pt_RendererPrint));
 }

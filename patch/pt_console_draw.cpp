@@ -33,7 +33,7 @@ int g_char_size = 8;
 
 PatchRecord* Engine() { return Patch_Engine(); }
 
-const RefExports* Ref(PatchRecord* r) { return static_cast<const RefExports*>(r->state.ref); }
+const RefExports* Ref(PatchRecord* r) { return r->state.ref; }
 
 float Value(PATCH_VAR which, float fallback) {
     const ConsoleVariable* v = Patch_Var(which);
@@ -381,11 +381,11 @@ int DrawString(int x, int y, const char* text, const float* colour, int style) {
 }  // namespace
 
 void Patch_AddConsoleScreenEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DRAW_STRING, &DrawString));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONSOLE_LAYOUT, &ConsoleLayout));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONSOLE_PANEL, &Panel));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_CONSOLE_NOTIFY, &Notify));
-    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_CONSOLE_NOTIFY_RULES, PATCH_KIND_LIMIT, 1});
-    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_CONSOLE_TOGGLE_ANYWHERE, PATCH_KIND_LIMIT, 1});
-    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_CONSOLE_PLAIN_TEXT, PATCH_KIND_LIMIT, 1});
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DRAW_STRING>(&DrawString));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_CONSOLE_LAYOUT>(&ConsoleLayout));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_CONSOLE_PANEL>(&Panel));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_CONSOLE_NOTIFY>(&Notify));
+    list->push_back(Patch_Value<PATCH_SLOT_CLIENT_CONSOLE_NOTIFY_RULES>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_CLIENT_CONSOLE_TOGGLE_ANYWHERE>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_CLIENT_CONSOLE_PLAIN_TEXT>(1));
 }

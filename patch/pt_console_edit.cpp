@@ -227,8 +227,8 @@ void Pt_ConsoleScroll(int rows) {
 }
 
 void Patch_AddConsoleEditEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_KEY_EVENT, &EditKey));
-    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_TYPED_CHARACTERS, PATCH_KIND_LIMIT, 1});
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_KEY_EVENT>(&EditKey));
+    list->push_back(Patch_Value<PATCH_SLOT_CLIENT_TYPED_CHARACTERS>(1));
 }
 
 static_assert(kConsoleRoom < KEY_LINE_SIZE && kChatRoom < CHAT_SIZE, "the lines fit the engine's buffers");

@@ -7,6 +7,7 @@
 
 #include "engine/patch_layout.h"
 #include "patch/patch_entries.h"
+#include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_renderer.h"
 
@@ -16,7 +17,6 @@ constexpr int kStatHealth = 1;
 constexpr int kMenuCycleMs = 4000;
 constexpr const char* kCrosshairPrefix = "pics/ch";
 
-PatchRecord* g_engine = nullptr;
 PtScreenScale g_scale{0, 0, 0, 0};
 PtHudPlaces g_places{};
 int g_scaled_for_width = -1, g_scaled_for_height = -1;
@@ -125,24 +125,22 @@ int Pt_CrosshairLevel(bool in_menu, int tick_ms, int health) {
 // ---- Bound to the engine --------------------------------------------------------
 
 void Patch_AddCrosshairEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_SCREEN_DRAW_CROSSHAIR, Patch_Hud_DrawCrosshair));
-    list->push_back(PatchEntry{PATCH_SLOT_SCREEN_CROSSHAIR_PICTURES, PATCH_KIND_LIMIT,
-                               static_cast<uintptr_t>(PATCH_CROSSHAIR_CAPACITY)});
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_DRAW_CROSSHAIR>(Patch_Hud_DrawCrosshair));
+    list->push_back(Patch_Value<PATCH_SLOT_SCREEN_CROSSHAIR_PICTURES>(PATCH_CROSSHAIR_CAPACITY));
 }
 
-void Patch_Crosshair_Bind(PatchRecord* engine) {
-    g_engine = engine;
+void Patch_Crosshair_Bind() {
     g_scale = PtScreenScale{0, 0, 0, 0};
     g_places = PtHudPlaces{};
     g_scaled_for_width = g_scaled_for_height = -1;
-    const ConsoleVariable* colour = engine ? Var(PATCH_VAR_CROSSHAIRCOLOR) : nullptr;
+    const ConsoleVariable* colour = Patch_Engine() ? Var(PATCH_VAR_CROSSHAIRCOLOR) : nullptr;
     g_colour_set = colour && colour->text && colour->text[0];
 }
 
 void Patch_Hud_ComputeScale() {
-    if (!g_engine) return;
-    const PatchScreenSlots& slots = g_engine->screen;
-    const PatchServices& s = g_engine->services;
+    if (!Patch_Engine()) return;
+    const PatchScreenSlots& slots = Patch_Engine()->screen;
+    const PatchServices& s = Patch_Engine()->services;
     const int width = slots.video_width ? *slots.video_width : 0;
     const int height = slots.video_height ? *slots.video_height : 0;
     float hudsize = 0;
@@ -182,8 +180,8 @@ const PtScreenScale& Patch_Hud_Scale() { return g_scale; }
 const PtHudPlaces& Patch_Hud_Places() { return g_places; }
 
 void Patch_Hud_CheckScale() {
-    if (!g_engine) return;
-    const PatchScreenSlots& slots = g_engine->screen;
+    if (!Patch_Engine()) return;
+    const PatchScreenSlots& slots = Patch_Engine()->screen;
     const int width = slots.video_width ? *slots.video_width : 0;
     const int height = slots.video_height ? *slots.video_height : 0;
     // A new `vid_size` reaches the screen size the engine reports, which is
@@ -194,10 +192,10 @@ void Patch_Hud_CheckScale() {
 }
 
 void Patch_Hud_DrawCrosshair(int x, int y, const char* name) {
-    if (!g_engine || !name || !name[0]) return;
-    const auto* ref = static_cast<const RefExports*>(g_engine->state.ref);
-    const ClientLevelState* level = g_engine->state.cl;
-    const ClientSession* session = g_engine->state.cls;
+    if (!Patch_Engine() || !name || !name[0]) return;
+    const auto* ref = Patch_Engine()->state.ref;
+    const ClientLevelState* level = Patch_Engine()->state.cl;
+    const ClientSession* session = Patch_Engine()->state.cls;
     if (!ref || !level || !session) return;
     const RefPatchScreen* screen = Screen();
 
@@ -215,7 +213,7 @@ void Patch_Hud_DrawCrosshair(int x, int y, const char* name) {
     const ConsoleVariable* colour = Var(PATCH_VAR_CROSSHAIRCOLOR);
     const ConsoleVariable* alpha = Var(PATCH_VAR_CROSSHAIRALPHA);
     const ConsoleVariable* size = Var(PATCH_VAR_CROSSHAIRSIZE);
-    const int tick = g_engine->services.Sys_ElapsedMs ? g_engine->services.Sys_ElapsedMs() : 0;
+    const int tick = Patch_Engine()->services.Sys_ElapsedMs ? Patch_Engine()->services.Sys_ElapsedMs() : 0;
     const int health = Pt_CrosshairLevel(in_menu, tick, level->frame.player_state.stats[kStatHealth]);
     float rgba[4];
     const bool tinted = Pt_CrosshairColour(colour ? colour->text : "", health, alpha ? alpha->value : 1, rgba) &&
@@ -233,8 +231,8 @@ void Patch_Hud_DrawCrosshair(int x, int y, const char* name) {
 
 int Patch_Hud_GreyPicture(const char* name) {
     if (!g_colour_set || !name) return 0;
-    const ConsoleVariable* number = g_engine && g_engine->services.Cvar_Find ? g_engine->services.Cvar_Find("crosshair")
-                                                                             : nullptr;
+    const PatchRecord* r = Patch_Engine();
+    const ConsoleVariable* number = r && r->services.Cvar_Find ? r->services.Cvar_Find("crosshair") : nullptr;
     if (!number || !(number->value >= 1 && number->value <= 1000)) return 0;
     char own[16], path[32];
     std::snprintf(own, sizeof own, "ch%i", int(number->value));

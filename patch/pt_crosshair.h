@@ -36,8 +36,8 @@ int Pt_CrosshairLevel(bool in_menu, int tick_ms, int health);
 
 // ---- Bound to the engine ----------------------------------------------------
 void Patch_AddCrosshairEntries(std::vector<PatchEntry>* list);
-// The record the crosshair and scale work through (null unbinds).
-void Patch_Crosshair_Bind(PatchRecord* engine);
+// Starts the crosshair and scale afresh for the engine record now bound.
+void Patch_Crosshair_Bind();
 // Recomputes the scales, the renderer's "scale" and the places from the
 // screen size and `hudsize`.
 void Patch_Hud_ComputeScale();

@@ -302,14 +302,14 @@ const char* Pt_DemoOpenPath(const char* level_name) {
 }
 
 void Patch_AddDemoEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_GAME_ABSOLUTE_DEMO, &Pt_AbsoluteDemo));
-    list->push_back(Patch_Hook(PATCH_SLOT_GAME_DEMO_OPEN_PATH, &Pt_DemoOpenPath));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_READ_GATE, &Pt_DemoReadGate));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_BLOCK_READ, &Pt_DemoBlockRead));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_END, &Pt_DemoEnd));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_STATUS_LINE, &Pt_StatusLine));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_STATUS_COLOUR, &Pacing_LineColour));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_QUIET, &Pt_Quiet));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DEMO_VIEW, &Pt_DemoView));
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_VOLUME_SCALE, &Pt_VolumeScale));
+    list->push_back(Patch_Hook<PATCH_SLOT_GAME_ABSOLUTE_DEMO>(&Pt_AbsoluteDemo));
+    list->push_back(Patch_Hook<PATCH_SLOT_GAME_DEMO_OPEN_PATH>(&Pt_DemoOpenPath));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_READ_GATE>(&Pt_DemoReadGate));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_BLOCK_READ>(&Pt_DemoBlockRead));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_END>(&Pt_DemoEnd));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_STATUS_LINE>(&Pt_StatusLine));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_STATUS_COLOUR>(&Pacing_LineColour));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_QUIET>(&Pt_Quiet));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_VIEW>(&Pt_DemoView));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_VOLUME_SCALE>(&Pt_VolumeScale));
 }

@@ -126,7 +126,7 @@ int DownloadToBase(const char* name) { return Pt_DownloadToBase(name, Pt_Cvar("d
 }  // namespace
 
 void Pt_AddFilesEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_DOWNLOAD_TO_BASE, &DownloadToBase));
-    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_PRECACHE_PLAYER_SOUNDS, PATCH_KIND_LIMIT, 1});
-    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_IMAGES_ROOTED_ONLY, PATCH_KIND_LIMIT, 1});
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DOWNLOAD_TO_BASE>(&DownloadToBase));
+    list->push_back(Patch_Value<PATCH_SLOT_CLIENT_PRECACHE_PLAYER_SOUNDS>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_CLIENT_IMAGES_ROOTED_ONLY>(1));
 }

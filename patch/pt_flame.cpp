@@ -175,12 +175,11 @@ int Pt_FlameMarkDue(int last, int now, const EntityState* state) {
 }
 
 void Patch_AddFlameEntries(std::vector<PatchEntry>* list) {
-    auto hook = [list](PATCH_SLOT slot, auto fn) { list->push_back(Patch_Hook(slot, fn)); };
-    hook(PATCH_SLOT_VIEW_FLAME_STREAM, &Pt_FlameStream);
-    hook(PATCH_SLOT_VIEW_FLAME_HEIGHT, &Pt_FlameHeight);
-    hook(PATCH_SLOT_VIEW_BURNING_FLAMES, &Pt_BurningFlames);
-    hook(PATCH_SLOT_VIEW_FLAME_WATER_SCALE, &Pt_FlameWaterScale);
-    hook(PATCH_SLOT_VIEW_FLAME_REACH, &Pt_FlameReach);
-    hook(PATCH_SLOT_VIEW_FLAME_FLARE_FLAGS, &Pt_FlameFlareFlags);
-    hook(PATCH_SLOT_VIEW_FLAME_MARK_DUE, &Pt_FlameMarkDue);
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_STREAM>(&Pt_FlameStream));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_HEIGHT>(&Pt_FlameHeight));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_BURNING_FLAMES>(&Pt_BurningFlames));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_WATER_SCALE>(&Pt_FlameWaterScale));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_REACH>(&Pt_FlameReach));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_FLARE_FLAGS>(&Pt_FlameFlareFlags));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_MARK_DUE>(&Pt_FlameMarkDue));
 }

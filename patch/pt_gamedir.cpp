@@ -76,7 +76,7 @@ int GameDirChanged() {
 }  // namespace
 
 void Pt_AddGameDirEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_GAME_DIR_LEAVING, &GameDirLeaving));
-    list->push_back(Patch_Hook(PATCH_SLOT_VIDEO_GAME_DIR_CHANGED, &GameDirChanged));
-    list->push_back(PatchEntry{PATCH_SLOT_CLIENT_GAME_DIR_QUIET, PATCH_KIND_LIMIT, 1});
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_GAME_DIR_LEAVING>(&GameDirLeaving));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIDEO_GAME_DIR_CHANGED>(&GameDirChanged));
+    list->push_back(Patch_Value<PATCH_SLOT_CLIENT_GAME_DIR_QUIET>(1));
 }

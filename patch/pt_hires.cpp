@@ -8,6 +8,7 @@
 
 #include "engine/patch_layout.h"
 
+#include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_imageload.h"
 #include "patch/pt_png.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kLowestLayer = 3;
 
-PatchRecord* g_engine = nullptr;
 RefPatchRecord* g_renderer = nullptr;
 bool g_loaded_with = true;   // the r_hires setting the renderer's images were loaded with
 
@@ -24,7 +24,8 @@ bool g_loaded_with = true;   // the r_hires setting the renderer's images were l
 // set-up registered it.
 ConsoleVariable* HiresVar() {
     if (ConsoleVariable* var = Patch_Var(PATCH_VAR_R_HIRES)) return var;
-    return g_engine && g_engine->services.Cvar_Find ? g_engine->services.Cvar_Find("r_hires") : nullptr;
+    const PatchRecord* r = Patch_Engine();
+    return r && r->services.Cvar_Find ? r->services.Cvar_Find("r_hires") : nullptr;
 }
 
 bool HiresOn() {
@@ -33,7 +34,8 @@ bool HiresOn() {
 }
 
 int Rank(const char* path) {
-    return g_engine && g_engine->services.FS_FileSearchRank ? g_engine->services.FS_FileSearchRank(path) : 0;
+    const PatchRecord* r = Patch_Engine();
+    return r && r->services.FS_FileSearchRank ? r->services.FS_FileSearchRank(path) : 0;
 }
 
 bool Qualifies(const char* path, int original) {
@@ -45,14 +47,13 @@ bool Qualifies(const char* path, int original) {
 // from a second thread only under the library's lock: without it nothing is
 // queued (the renderer loads the image itself).
 int QueueGuarded(void (*load)(void* arg), void (*finish)(void* arg), void* arg) {
-    if (!g_engine || !g_engine->sound.hooks.zone_lock) return 0;
+    if (!Patch_Engine() || !Patch_Engine()->sound.hooks.zone_lock) return 0;
     return Patch_ImageLoad_Queue(load, finish, arg);
 }
 
 }  // namespace
 
-void Patch_Hires_Bind(PatchRecord* engine) {
-    g_engine = engine;
+void Patch_Hires_Bind() {
     g_renderer = nullptr;
 }
 
@@ -110,7 +111,7 @@ void Patch_Hires_CheckChange() {
 
 int Patch_Hires_GameDirChanged() {
     // The record of a renderer since unloaded is not there any more.
-    const PatchVideoSlots* video = g_engine ? &g_engine->video : nullptr;
+    const PatchVideoSlots* video = Patch_Engine() ? &Patch_Engine()->video : nullptr;
     if (!video || !video->Vid_HasWindow || !video->Vid_HasWindow()) return 0;
     if (!g_renderer || !g_renderer->services.image_reload) return 0;
     g_renderer->services.image_reload();
@@ -121,8 +122,8 @@ int Patch_Hires_GameDirChanged() {
 }
 
 void Patch_Hires_ApplyAnisotropy() {
-    ConsoleVariable* var = g_engine && g_engine->services.Cvar_Find ? g_engine->services.Cvar_Find("gl_anisotropy")
-                                                                     : nullptr;
+    const PatchRecord* r = Patch_Engine();
+    ConsoleVariable* var = r && r->services.Cvar_Find ? r->services.Cvar_Find("gl_anisotropy") : nullptr;
     if (!var) return;
     const float asked = std::isfinite(var->value) ? std::fmax(var->value, 1.0f) : 1.0f;
     float level = asked;
@@ -131,7 +132,7 @@ void Patch_Hires_ApplyAnisotropy() {
     if (level != var->value && (level > 1 || var->value > 1 || !std::isfinite(var->value) || var->value < 0)) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", double(level));
-        if (g_engine->services.Cvar_SetString) g_engine->services.Cvar_SetString("gl_anisotropy", text);
+        if (r->services.Cvar_SetString) r->services.Cvar_SetString("gl_anisotropy", text);
     }
     var->modified = 0;
 }
@@ -139,5 +140,6 @@ void Patch_Hires_ApplyAnisotropy() {
 void Patch_Hires_ReloadModels() {
     if (!g_renderer || !g_renderer->services.model_reload) return;
     g_renderer->services.model_reload();
-    if (g_engine && g_engine->state.cl) g_engine->state.cl->refresh_prepared = 0;
+    const PatchRecord* r = Patch_Engine();
+    if (r && r->state.cl) r->state.cl->refresh_prepared = 0;
 }

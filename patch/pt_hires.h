@@ -15,8 +15,8 @@ enum PT_HIRES_STATE : int {
     PT_HIRES_PNG = 2,        // hires/<name>.png, decoded by the library
 };
 
-// The engine record the lookup ranks files through (null: none).
-void Patch_Hires_Bind(PatchRecord* engine);
+// Forgets the renderer the lookup was installed into.
+void Patch_Hires_Bind();
 // Fills the renderer record's PNG and lookup slots and switches the
 // library's upload rules on. The renderer's images are then those of the
 // current r_hires.

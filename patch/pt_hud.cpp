@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
+#include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_demo_control.h"
@@ -24,14 +26,13 @@ constexpr float kFrameTimeScale = 300;  // graph units per second of frame time
 constexpr int kPicFirstStat = 8, kPicLastStat = 31;
 constexpr int kArgumentLimit = 100000;  // numbers of a layout are held to this
 
-PatchRecord* g_engine = nullptr;
 PtLayoutState g_layout{0, 1};
 
 // The scaled drawing in force: 0 none.
 float g_active_scale = 0;
 int g_real_width = 0, g_real_height = 0;
 
-const RefExports* Ref() { return g_engine ? static_cast<const RefExports*>(g_engine->state.ref) : nullptr; }
+const RefExports* Ref() { return Patch_Engine() ? Patch_Engine()->state.ref : nullptr; }
 
 const RefPatchScreen* Screen() {
     const RefPatchRecord* r = Patch_Vid_Renderer();
@@ -44,8 +45,8 @@ float VarValue(PATCH_VAR which, float fallback) {
 }
 
 float EngineVar(const char* name, float fallback) {
-    if (!g_engine || !g_engine->services.Cvar_Find) return fallback;
-    const ConsoleVariable* var = g_engine->services.Cvar_Find(name);
+    if (!Patch_Engine() || !Patch_Engine()->services.Cvar_Find) return fallback;
+    const ConsoleVariable* var = Patch_Engine()->services.Cvar_Find(name);
     return var && std::isfinite(var->value) ? var->value : fallback;
 }
 
@@ -94,7 +95,7 @@ void TokenDt(const char** text, int x, int* y) {
     NextToken(text, text_token, sizeof text_token);
     float rgb[3] = {1, 1, 1};
     Pt_HudDigitColour(colour_token, rgb);
-    const ClientLevelState* level = g_engine->state.cl;
+    const ClientLevelState* level = Patch_Engine()->state.cl;
     char name[PT_HUD_NAME + 1];
     const bool known = player >= 0 && player < MAX_PLAYERSKINS;
     Pt_HudPlayerName(known ? level->config_strings[CONFIG_PLAYERSKINS + player] : "", CONFIGSTRING_SIZE, player, name,
@@ -108,7 +109,7 @@ void TokenDt(const char** text, int x, int* y) {
 void TokenPic(const char** text, int x, int y) {
     const int stat = NextInt(text);
     if (stat < kPicFirstStat || stat > kPicLastStat) return;
-    const ClientLevelState* level = g_engine->state.cl;
+    const ClientLevelState* level = Patch_Engine()->state.cl;
     const int image = level->frame.player_state.stats[stat];
     if (image < 0 || image >= MAX_IMAGES) return;
     const char* row = level->config_strings[CONFIG_IMAGES + image];
@@ -203,30 +204,25 @@ int Pt_GraphIndex(int column, int newest, int width, int size) {
 // ---- Bound to the engine --------------------------------------------------------
 
 void Patch_AddHudEntries(std::vector<PatchEntry>* list) {
-    auto hook = [](PATCH_SLOT slot, auto fn) {
-        return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
-    };
-    list->push_back(hook(PATCH_SLOT_SCREEN_UPDATE_SCREEN, Patch_Hud_UpdateScreen));
-    list->push_back(hook(PATCH_SLOT_SCREEN_LAYOUT_TOKEN, Patch_Hud_LayoutToken));
-    list->push_back(hook(PATCH_SLOT_SCREEN_LAYOUT_BEGIN, Patch_Hud_LayoutBegin));
-    list->push_back(hook(PATCH_SLOT_SCREEN_PICKUP_PICTURE, PickupPicture));
-    list->push_back(hook(PATCH_SLOT_SCREEN_HUD_PLACE, Patch_Hud_Place));
-    list->push_back(hook(PATCH_SLOT_SCREEN_HUD_COLUMN, Patch_Hud_Column));
-    list->push_back(hook(PATCH_SLOT_SCREEN_SCALED_BEGIN, Patch_Scr_BeginScaledFor));
-    list->push_back(hook(PATCH_SLOT_SCREEN_SCALED_END, Patch_Scr_EndScaled));
-    list->push_back(hook(PATCH_SLOT_SCREEN_FEED_NET_GRAPH, Patch_Hud_FeedNetGraph));
-    list->push_back(hook(PATCH_SLOT_SCREEN_DRAW_GRAPH, Patch_Hud_DrawGraph));
-    list->push_back(hook(PATCH_SLOT_SCREEN_STATUS_BAR_DRAWN, Patch_Names_StatusBarDrawn));
-    list->push_back(hook(PATCH_SLOT_SCREEN_FRAME_PARSED, Patch_Names_FrameParsed));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_UPDATE_SCREEN>(Patch_Hud_UpdateScreen));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_LAYOUT_TOKEN>(Patch_Hud_LayoutToken));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_LAYOUT_BEGIN>(Patch_Hud_LayoutBegin));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_PICKUP_PICTURE>(PickupPicture));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_HUD_PLACE>(Patch_Hud_Place));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_HUD_COLUMN>(Patch_Hud_Column));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_SCALED_BEGIN>(Patch_Scr_BeginScaledFor));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_SCALED_END>(Patch_Scr_EndScaled));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_FEED_NET_GRAPH>(Patch_Hud_FeedNetGraph));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_DRAW_GRAPH>(Patch_Hud_DrawGraph));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_STATUS_BAR_DRAWN>(Patch_Names_StatusBarDrawn));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_FRAME_PARSED>(Patch_Names_FrameParsed));
     Patch_AddHudScreenEntries(list);
-    list->push_back(PatchEntry{PATCH_SLOT_SCREEN_VIEW_RECT_EXACT, PATCH_KIND_LIMIT, 1});
-    list->push_back(PatchEntry{PATCH_SLOT_SCREEN_SKINS_PRINT_ONLY, PATCH_KIND_LIMIT, 1});
-    list->push_back(PatchEntry{PATCH_SLOT_SCREEN_GRAPH_SAMPLES, PATCH_KIND_LIMIT,
-                               static_cast<uintptr_t>(PATCH_GRAPH_CAPACITY)});
+    list->push_back(Patch_Value<PATCH_SLOT_SCREEN_VIEW_RECT_EXACT>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_SCREEN_SKINS_PRINT_ONLY>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_SCREEN_GRAPH_SAMPLES>(PATCH_GRAPH_CAPACITY));
 }
 
-void Patch_Hud_Bind(PatchRecord* engine) {
-    g_engine = engine;
+void Patch_Hud_Bind() {
     g_layout = Pt_LayoutStart();
     g_active_scale = 0;
     Patch_Names_Reset();
@@ -237,7 +233,7 @@ const PtLayoutState& Patch_Hud_Layout() { return g_layout; }
 void Patch_Hud_LayoutBegin() { g_layout = Pt_LayoutStart(); }
 
 int Patch_Hud_LayoutToken(const char* token, const char** text, int* x, int* y) {
-    if (!g_engine || !token || !text || !x || !y) return 0;
+    if (!Patch_Engine() || !token || !text || !x || !y) return 0;
     if (!std::strcmp(token, "dt")) {
         TokenDt(text, *x, y);
         return 1;
@@ -267,14 +263,15 @@ float Patch_Hud_Column(int value, int column) {
     const PtScreenScale& s = Patch_Hud_Scale();
     if (s.width < 1) return 0;
     // The drawing runs inside the scaled screen: its width is the virtual one.
-    const int width = g_engine && g_engine->screen.video_width ? *g_engine->screen.video_width : s.width;
+    const PatchRecord* r = Patch_Engine();
+    const int width = r && r->screen.video_width ? *r->screen.video_width : s.width;
     return Pt_ColumnOffset(value, column, width, Patch_Hud_Places().at[PATCH_HUD_RIGHT_NUMBER_X]);
 }
 
 void Patch_Scr_BeginScaled(float scale) {
-    if (!g_engine || !(scale > 0) || g_active_scale > 0) return;
-    int* w = g_engine->screen.video_width;
-    int* h = g_engine->screen.video_height;
+    if (!Patch_Engine() || !(scale > 0) || g_active_scale > 0) return;
+    int* w = Patch_Engine()->screen.video_width;
+    int* h = Patch_Engine()->screen.video_height;
     if (!w || !h || *w < 1 || *h < 1) return;
     g_real_width = *w;
     g_real_height = *h;
@@ -290,8 +287,9 @@ int Patch_Scr_BeginScaledFor(int kind, const char* text) {
     if (kind == PATCH_SCALED_STATUS_BAR) scale = s.hud_scale;
     else if (kind == PATCH_SCALED_LAYOUT) scale = text && !std::strncmp(text, "hud ", 4) ? s.hud_scale : s.scale_2d;
     else if (kind == PATCH_SCALED_CENTER) scale = s.scale_2d;
-    else if (kind == PATCH_SCALED_INVENTORY && g_engine && g_engine->screen.video_width && g_engine->screen.video_height)
-        scale = Pt_InventoryScale(*g_engine->screen.video_width, *g_engine->screen.video_height);
+    else if (const PatchRecord* r = Patch_Engine();
+             kind == PATCH_SCALED_INVENTORY && r && r->screen.video_width && r->screen.video_height)
+        scale = Pt_InventoryScale(*r->screen.video_width, *r->screen.video_height);
     if (!(scale > 0)) return 0;
     Patch_Scr_BeginScaled(scale);
     return g_active_scale > 0 ? 1 : 0;
@@ -300,19 +298,19 @@ int Patch_Scr_BeginScaledFor(int kind, const char* text) {
 float Patch_Scr_ActiveScale() { return g_active_scale; }
 
 void Patch_Scr_EndScaled() {
-    if (!g_engine || !(g_active_scale > 0)) return;
-    *g_engine->screen.video_width = g_real_width;
-    *g_engine->screen.video_height = g_real_height;
+    if (!Patch_Engine() || !(g_active_scale > 0)) return;
+    *Patch_Engine()->screen.video_width = g_real_width;
+    *Patch_Engine()->screen.video_height = g_real_height;
     g_active_scale = 0;
     if (const RefPatchScreen* screen = Screen()) screen->set_2d_size(0, 0);
 }
 
 int Patch_Hud_FeedNetGraph() {
-    if (!g_engine || !g_engine->screen.Scr_AddGraphSample) return 0;
-    const ClientLevelState* level = g_engine->state.cl;
-    const ClientSession* session = g_engine->state.cls;
+    if (!Patch_Engine() || !Patch_Engine()->screen.Scr_AddGraphSample) return 0;
+    const ClientLevelState* level = Patch_Engine()->state.cl;
+    const ClientSession* session = Patch_Engine()->state.cls;
     if (!level || !session) return 0;
-    const auto add = g_engine->screen.Scr_AddGraphSample;
+    const auto add = Patch_Engine()->screen.Scr_AddGraphSample;
     if (EngineVar("debuggraph", 0) != 0) {
         // The frame's time instead of the network's samples.
         add(session->frame_time * kFrameTimeScale, kGraphFrameTime);
@@ -327,7 +325,7 @@ int Patch_Hud_FeedNetGraph() {
 
     const UserCommand& newest = level->cmds[session->channel.outgoing_sequence & CMD_MASK];
     const bool moving = newest.forward_move || newest.side_move || newest.up_move;
-    const auto local = g_engine->net.services.local_server;
+    const auto local = Patch_Engine()->net.services.local_server;
     float ping = 0;
     // A demo played by the local server has no latency to show.
     if (!Pt_ServerDemo() && ((local && local()) || VarValue(PATCH_VAR_NET_NOIDLE, 0) != 0 || moving)) {
@@ -340,8 +338,9 @@ int Patch_Hud_FeedNetGraph() {
 
 int Patch_Hud_DrawGraph() {
     const RefExports* ref = Ref();
-    if (!g_engine || !ref || !g_engine->screen.video_width || !g_engine->screen.video_height) return 0;
-    const int width = *g_engine->screen.video_width, bottom = *g_engine->screen.video_height;
+    const PatchRecord* r = Patch_Engine();
+    if (!r || !ref || !r->screen.video_width || !r->screen.video_height) return 0;
+    const int width = *r->screen.video_width, bottom = *r->screen.video_height;
     if (width < 1 || bottom < 1) return 1;
     const int height = int(std::clamp(EngineVar("graphheight", 32), 1.0f, 65536.0f));
     const float alpha = VarValue(PATCH_VAR_GRAPHALPHA, 0);
@@ -351,10 +350,10 @@ int Patch_Hud_DrawGraph() {
     }
     const float scale = EngineVar("graphscale", 1), shift = EngineVar("graphshift", 0);
     // The counter of the engine's ring names the next sample to write.
-    const PatchGraphSample* ring = g_engine->screen.graph_ring;
-    const uint32_t counter = g_engine->screen.graph_counter ? *g_engine->screen.graph_counter : 0;
+    const PatchGraphSample* ring = Patch_Engine()->screen.graph_ring;
+    const uint32_t counter = Patch_Engine()->screen.graph_counter ? *Patch_Engine()->screen.graph_counter : 0;
     if (!ring) return 1;
-    const int size = std::clamp(int(g_engine->screen.graph_samples), 1, PATCH_GRAPH_CAPACITY);
+    const int size = std::clamp(int(Patch_Engine()->screen.graph_samples), 1, PATCH_GRAPH_CAPACITY);
     const int newest = int(counter % uint32_t(size));
     for (int x = 0; x < width; ++x) {
         const PatchGraphSample& s = ring[Pt_GraphIndex(x, newest, width, size)];

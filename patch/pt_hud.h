@@ -43,7 +43,7 @@ int Pt_GraphIndex(int column, int newest, int width, int size);
 
 // ---- Bound to the engine ----------------------------------------------------
 void Patch_AddHudEntries(std::vector<PatchEntry>* list);
-void Patch_Hud_Bind(PatchRecord* engine);
+void Patch_Hud_Bind();
 
 // The engine's hooks (public for the tests).
 int Patch_Hud_LayoutToken(const char* token, const char** text, int* x, int* y);

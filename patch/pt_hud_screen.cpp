@@ -7,6 +7,7 @@
 
 #include "engine/patch_layout.h"
 #include "shared/render_flags.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_hud.h"
 #include "patch/pt_renderer.h"
@@ -23,7 +24,7 @@ constexpr float kNarrowScale = 22 * 0.59090906f / 8;
 constexpr float kSelectedColour[3] = {0.775f, 0.7f, 0.625f};
 constexpr float kPlainColour[3] = {0.9f, 0.9f, 0.9f};
 
-const RefExports* Ref(const PatchRecord* r) { return r ? static_cast<const RefExports*>(r->state.ref) : nullptr; }
+const RefExports* Ref(const PatchRecord* r) { return r ? r->state.ref : nullptr; }
 
 bool ScreenSize(const PatchRecord* r, int* w, int* h) {
     if (!r || !r->screen.video_width || !r->screen.video_height) return false;
@@ -118,16 +119,13 @@ PtRenderCounts Pt_RenderCounts(const RefDefinition& view, const RefPatchRecord* 
 // ---- Bound to the engine --------------------------------------------------------
 
 void Patch_AddHudScreenEntries(std::vector<PatchEntry>* list) {
-    auto hook = [](PATCH_SLOT slot, auto fn) {
-        return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
-    };
-    list->push_back(hook(PATCH_SLOT_SCREEN_CENTER_SET, Patch_Hud_CenterSet));
-    list->push_back(hook(PATCH_SLOT_SCREEN_CENTER_DRAW, Patch_Hud_CenterDraw));
-    list->push_back(hook(PATCH_SLOT_SCREEN_INVENTORY_LINE, Patch_Hud_InventoryLine));
-    list->push_back(hook(PATCH_SLOT_SCREEN_MODEL_VIEW, Patch_Hud_ModelView));
-    list->push_back(hook(PATCH_SLOT_SCREEN_MENU_BACKDROP, Patch_Hud_MenuBackdrop));
-    list->push_back(hook(PATCH_SLOT_SCREEN_HOST_SPEEDS, Patch_Hud_HostSpeeds));
-    list->push_back(hook(PATCH_SLOT_SCREEN_RENDER_SPEEDS, Patch_Hud_RenderSpeeds));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_CENTER_SET>(Patch_Hud_CenterSet));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_CENTER_DRAW>(Patch_Hud_CenterDraw));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_INVENTORY_LINE>(Patch_Hud_InventoryLine));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_MODEL_VIEW>(Patch_Hud_ModelView));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_MENU_BACKDROP>(Patch_Hud_MenuBackdrop));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_HOST_SPEEDS>(Patch_Hud_HostSpeeds));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_RENDER_SPEEDS>(Patch_Hud_RenderSpeeds));
 }
 
 int Patch_Hud_CenterSet(const char*) { return Patch_Engine() ? 1 : 0; }

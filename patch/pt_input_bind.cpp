@@ -26,7 +26,7 @@ void MouseMotion(float* dx, float* dy) {
 }  // namespace
 
 void Patch_AddInputEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook(PATCH_SLOT_CLIENT_MOUSE_MOTION, &MouseMotion));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_MOUSE_MOTION>(&MouseMotion));
 }
 
 void Patch_InputSetup() {

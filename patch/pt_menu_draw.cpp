@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_hud.h"
 #include "patch/pt_menu.h"
@@ -18,7 +19,7 @@ constexpr const char* NOTE[3] = {
 
 const RefExports* Ref() {
     const PatchRecord* r = Patch_Engine();
-    return r ? static_cast<const RefExports*>(r->state.ref) : nullptr;
+    return r ? r->state.ref : nullptr;
 }
 
 // Menu texts are upper-cased; the version keeps its own letters.
@@ -104,21 +105,21 @@ void Pt_MenuDrawMain(void (*draw_menu)()) {
 }
 
 void Patch_AddMenuEntries(std::vector<PatchEntry>* list) {
-    list->push_back({PATCH_SLOT_MENU_SCALE, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuScale)});
-    list->push_back({PATCH_SLOT_MENU_DRAW_MAIN, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuDrawMain)});
-    list->push_back({PATCH_SLOT_MENU_CLOSE_AS_QUIT, PATCH_KIND_FLAG, 1});
-    list->push_back({PATCH_SLOT_MENU_ARROW_GATE, PATCH_KIND_FLAG, 1});
-    list->push_back({PATCH_SLOT_MENU_ITEM_INFO, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuItemInfo)});
-    list->push_back({PATCH_SLOT_MENU_ITEM_READ, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuItemRead)});
-    list->push_back({PATCH_SLOT_MENU_ITEM_WRITE, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuItemWrite)});
-    list->push_back({PATCH_SLOT_MENU_KEY_ACTION, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuKeyAction)});
-    list->push_back({PATCH_SLOT_MENU_ITEM_PREVIEW, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuCrosshairPreview)});
-    list->push_back({PATCH_SLOT_MENU_DRAW_SLIDER, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuDrawSlider)});
-    list->push_back({PATCH_SLOT_MENU_CURSOR_GLYPH, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuCursorHook)});
-    list->push_back({PATCH_SLOT_MENU_DRAW_OVERLAY, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuOverlay)});
-    list->push_back({PATCH_SLOT_MENU_FORCED_CLOSE_ESC, PATCH_KIND_FLAG, 1});
-    list->push_back({PATCH_SLOT_MENU_DRAW_MENU_CHAR, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuDrawChar)});
-    list->push_back({PATCH_SLOT_MENU_CLAMP_ITEM, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuClampItem)});
-    list->push_back({PATCH_SLOT_MENU_CLAMP_LIST, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuClampList)});
-    list->push_back({PATCH_SLOT_MENU_PLAYER_VIEW, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_MenuPlayerView)});
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_SCALE>(&Pt_MenuScale));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_MAIN>(&Pt_MenuDrawMain));
+    list->push_back(Patch_Value<PATCH_SLOT_MENU_CLOSE_AS_QUIT>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_MENU_ARROW_GATE>(1));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_INFO>(&Pt_MenuItemInfo));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_READ>(&Pt_MenuItemRead));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_WRITE>(&Pt_MenuItemWrite));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_KEY_ACTION>(&Pt_MenuKeyAction));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_PREVIEW>(&Pt_MenuCrosshairPreview));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_SLIDER>(&Pt_MenuDrawSlider));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_CURSOR_GLYPH>(&Pt_MenuCursorHook));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_OVERLAY>(&Pt_MenuOverlay));
+    list->push_back(Patch_Value<PATCH_SLOT_MENU_FORCED_CLOSE_ESC>(1));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_MENU_CHAR>(&Pt_MenuDrawChar));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_CLAMP_ITEM>(&Pt_MenuClampItem));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_CLAMP_LIST>(&Pt_MenuClampList));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_PLAYER_VIEW>(&Pt_MenuPlayerView));
 }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "patch/patch_entries.h"
+#include "patch/patch_setup.h"
 #include "patch/pt_hires.h"
 
 namespace {
@@ -41,7 +43,6 @@ constexpr int kEngineModes[PT_ENGINE_MODE_COUNT][2] = {
 };
 
 ModeList g_list;
-PatchRecord* g_engine = nullptr;
 bool g_built = false;
 uint32_t g_pending_size = 0;   // low 16 bits width, high 16 bits height; 0 none
 bool g_title_changed = false;
@@ -67,7 +68,7 @@ int ParseSide(const char* text) {
     return int(std::clamp<long>(value, -1000000, 1000000));
 }
 
-const PatchServices* Services() { return g_engine ? &g_engine->services : nullptr; }
+const PatchServices* Services() { return Patch_Engine() ? &Patch_Engine()->services : nullptr; }
 
 ConsoleVariable* Var(const char* name) {
     const PatchServices* s = Services();
@@ -99,13 +100,13 @@ bool Driver3dfx() {
 }
 
 void CurrentSize(int* width, int* height) {
-    const PatchVideoSlots& v = g_engine->video;
+    const PatchVideoSlots& v = Patch_Engine()->video;
     *width = v.video_width ? *v.video_width : 0;
     *height = v.video_height ? *v.video_height : 0;
 }
 
 bool HasWindow() {
-    const PatchVideoSlots& v = g_engine->video;
+    const PatchVideoSlots& v = Patch_Engine()->video;
     return v.Vid_HasWindow && v.Vid_HasWindow() != 0;
 }
 
@@ -114,17 +115,12 @@ void Print(const char* text) {
     if (s && s->Com_Print) s->Com_Print("%s", text);
 }
 
-template <typename Fn>
-PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
-    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
-}
-
 // The size mode `index` stands for: the desktop for a native full screen.
 bool ModeSize(int index, int* width, int* height) {
     if (index < 0 || index > g_list.count || (index == g_list.count && !SpareUsed())) return false;
     *width = g_list.modes[size_t(index)].width;
     *height = g_list.modes[size_t(index)].height;
-    if (g_engine && Value("vid_fullscreen") != 0 && Value("vid_nativefs") != 0 && !Driver3dfx() &&
+    if (Patch_Engine() && Value("vid_fullscreen") != 0 && Value("vid_nativefs") != 0 && !Driver3dfx() &&
         g_list.desktop_w > 0 && g_list.desktop_h > 0) {
         *width = g_list.desktop_w;
         *height = g_list.desktop_h;
@@ -196,7 +192,7 @@ void ApplyModeChange() {
         ClearModified("vid_nativefs");
         return;
     }
-    const PatchVideoSlots& v = g_engine->video;
+    const PatchVideoSlots& v = Patch_Engine()->video;
     const int kind = fullscreen ? PATCH_WINDOW_DESKTOP : native ? PATCH_WINDOW_RESIZABLE : PATCH_WINDOW_FRAMED;
     ClearModified("vid_fullscreen");
     ClearModified("vid_nativefs");
@@ -327,8 +323,7 @@ int Patch_Vid_SelectStartMode(const char* vid_size, const char* gl_mode) {
 
 // ---- Engine binding --------------------------------------------------------------
 
-void Patch_Vid_ModesBind(PatchRecord* engine) {
-    g_engine = engine;
+void Patch_Vid_ModesBind() {
     Patch_Vid_ClearModes();
     g_pending_size = 0;
     g_title_changed = false;
@@ -336,18 +331,18 @@ void Patch_Vid_ModesBind(PatchRecord* engine) {
 }
 
 void Patch_AddVideoEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Hook(PATCH_SLOT_VIDEO_CHECK_CHANGES, Patch_Vid_CheckModeChange));
-    list->push_back(Hook(PATCH_SLOT_VIDEO_MODE_SIZE, Patch_Vid_GetModeInfo));
-    list->push_back(Hook(PATCH_SLOT_VIDEO_ARCHIVED_TEXT, Patch_Vid_WriteModeSize));
-    list->push_back(Hook(PATCH_SLOT_VIDEO_MODE_CAPTIONS, Patch_Vid_ModeCaptions));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIDEO_CHECK_CHANGES>(Patch_Vid_CheckModeChange));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIDEO_MODE_SIZE>(Patch_Vid_GetModeInfo));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIDEO_ARCHIVED_TEXT>(Patch_Vid_WriteModeSize));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIDEO_MODE_CAPTIONS>(Patch_Vid_ModeCaptions));
 }
 
 void Patch_Vid_StartModes() {
-    if (!g_engine || g_built) return;
+    if (!Patch_Engine() || g_built) return;
     std::array<int, PATCH_DISPLAY_MODE_CAPACITY> widths{}, heights{};
     int desktop_w = 0, desktop_h = 0, count = 0;
-    if (g_engine->video.Vid_DisplayModes)
-        count = g_engine->video.Vid_DisplayModes(widths.data(), heights.data(), PATCH_DISPLAY_MODE_CAPACITY,
+    if (Patch_Engine()->video.Vid_DisplayModes)
+        count = Patch_Engine()->video.Vid_DisplayModes(widths.data(), heights.data(), PATCH_DISPLAY_MODE_CAPACITY,
                                                  &desktop_w, &desktop_h);
     count = std::clamp(count, 0, PATCH_DISPLAY_MODE_CAPACITY);
     Patch_Vid_BuildModes(widths.data(), heights.data(), count, desktop_w, desktop_h);
@@ -360,7 +355,7 @@ void Patch_Vid_StartModes() {
 }
 
 void Patch_Vid_RendererStarted() {
-    if (!g_engine) return;
+    if (!Patch_Engine()) return;
     // What the renderer was asked for (a renderer of a fixed size may show
     // another size: asking again would restart it for ever).
     int width = 0, height = 0;
@@ -385,7 +380,7 @@ int Patch_Vid_GetModeInfo(int* width, int* height, int mode) {
     if (!ModeSize(mode, &w, &h)) return 0;
     if (width) *width = w;
     if (height) *height = h;
-    if (g_engine) {
+    if (Patch_Engine()) {
         char size[32], mode_text[64];
         std::snprintf(size, sizeof size, "%dx%d", w, h);
         std::snprintf(mode_text, sizeof mode_text, "%d (%s)", mode, size);
@@ -398,7 +393,7 @@ int Patch_Vid_GetModeInfo(int* width, int* height, int mode) {
 }
 
 void Patch_Vid_CheckModeChange() {
-    if (!g_engine) return;
+    if (!Patch_Engine()) return;
     ConsoleVariable* ref = Var("vid_ref");
     const bool driver_3dfx = Driver3dfx();
     if (!driver_3dfx && ref && !ref->modified && Modified("gl_multisample")) {
@@ -407,8 +402,8 @@ void Patch_Vid_CheckModeChange() {
     } else if (!driver_3dfx && ref && !ref->modified && Modified("gl_anisotropy")) {
         Patch_Hires_ApplyAnisotropy();
     }
-    if (g_title_changed && HasWindow() && g_engine->services.Vid_SetTitle) {
-        g_engine->services.Vid_SetTitle("Bramvel");
+    if (g_title_changed && HasWindow() && Patch_Engine()->services.Vid_SetTitle) {
+        Patch_Engine()->services.Vid_SetTitle("Bramvel");
         g_title_changed = false;
     }
     if (g_pending_size) {

@@ -67,8 +67,8 @@ int Patch_Vid_EngineModeSize(const char* gl_mode, int* width, int* height);
 int Patch_Vid_SelectStartMode(const char* vid_size, const char* gl_mode);
 
 // ---- Engine binding -------------------------------------------------------------
-// The record the mode code works through (null unbinds and empties the list).
-void Patch_Vid_ModesBind(PatchRecord* engine);
+// Empties the mode list and forgets the pending changes.
+void Patch_Vid_ModesBind();
 void Patch_AddVideoEntries(std::vector<PatchEntry>* list);
 // The renderer patcher, before the renderer's Init: the first time, the list
 // is built from the display and `gl_mode` set from `vid_size`.

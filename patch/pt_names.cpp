@@ -217,7 +217,7 @@ void Patch_Names_StatusBarDrawn() {
 
     const char* row = PlayerRow(lv, g_name.player);
     const char* slash = row ? static_cast<const char*>(std::memchr(row, '\\', strnlen(row, CONFIGSTRING_SIZE))) : nullptr;
-    const auto* ref = static_cast<const RefExports*>(r->state.ref);
+    const auto* ref = r->state.ref;
     if (!slash || !ref || !ref->DrawCharScaled || !r->screen.video_width || !r->screen.video_height) return;
     const int length = std::min(int(slash - row), kNameCharacters);
 

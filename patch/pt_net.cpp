@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "patch/pt_net.h"
+#include "patch/patch_entries.h"
 #include "patch/pt_net_local.h"
 
 namespace {
@@ -78,30 +79,30 @@ void Pt_NetAttach(PatchNetSlots* slots) {
 }
 
 void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
-    auto hook = [list](PATCH_SLOT slot, auto fn) {
-        list->push_back(PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)});
-    };
-    hook(PATCH_SLOT_NET_PARSE_EXTENSION, Pt_ParseExtension);
-    hook(PATCH_SLOT_NET_CHUNK_REQUESTS, Pt_ChunkRequests);
-    hook(PATCH_SLOT_NET_SERVER_LINE, Pt_ServerLine);
-    hook(PATCH_SLOT_NET_CONNECT_SUFFIX, Pt_ConnectSuffix);
-    hook(PATCH_SLOT_NET_LATE_PACKET, Pt_LatePacket);
-    hook(PATCH_SLOT_NET_FRAME_INTERVAL, Pt_FrameInterval);
-    hook(PATCH_SLOT_NET_DOWNLOAD_NAME_ALLOWED, Pt_DownloadNameAllowed);
-    hook(PATCH_SLOT_NET_REQUIRE_FILE, Pt_RequireFile);
-    hook(PATCH_SLOT_NET_RESUME_ALLOWED, Pt_ResumeAllowed);
-    hook(PATCH_SLOT_NET_PACK_NAMES_SAFE, Pt_PackNamesSafe);
-    hook(PATCH_SLOT_NET_SERVER_DATA, Pt_ServerData);
-    hook(PATCH_SLOT_NET_MAP_VERSION_ERROR, Pt_MapVersionError);
-    hook(PATCH_SLOT_NET_DOWNLOAD_FINISHED, Pt_DownloadFinished);
-    hook(PATCH_SLOT_NET_PRECACHE_STEP, Pt_PrecacheStep);
-    hook(PATCH_SLOT_NET_SEND_RATE, Pt_SendRate);
-    hook(PATCH_SLOT_NET_PRECACHE_MODEL, Pt_PrecacheModel);
-    hook(PATCH_SLOT_NET_PRECACHE_PLAYER, Pt_PrecachePlayer);
-    for (PATCH_SLOT flag : {PATCH_SLOT_NET_FLAG_CHANGING_SENDS_NOW, PATCH_SLOT_NET_FLAG_RECEIVE_BUFFER_64K,
-                            PATCH_SLOT_NET_FLAG_SEND_ERROR_GOES_ON, PATCH_SLOT_NET_FLAG_RELIABLE_SENT_NUMBER,
-                            PATCH_SLOT_NET_FLAG_SEND_SIGNON_NOW, PATCH_SLOT_NET_FLAG_DEMO_NO_CONNECTIONLESS,
-                            PATCH_SLOT_NET_FLAG_DEMO_IGNORES_RECONNECT, PATCH_SLOT_NET_FLAG_DEMO_RECORD_FILTER,
-                            PATCH_SLOT_NET_FLAG_DEMO_NOT_PREDICTED})
-        list->push_back(PatchEntry{flag, PATCH_KIND_FLAG, 1});
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PARSE_EXTENSION>(Pt_ParseExtension));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_CHUNK_REQUESTS>(Pt_ChunkRequests));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_SERVER_LINE>(Pt_ServerLine));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_CONNECT_SUFFIX>(Pt_ConnectSuffix));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_LATE_PACKET>(Pt_LatePacket));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_FRAME_INTERVAL>(Pt_FrameInterval));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_DOWNLOAD_NAME_ALLOWED>(Pt_DownloadNameAllowed));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_REQUIRE_FILE>(Pt_RequireFile));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_RESUME_ALLOWED>(Pt_ResumeAllowed));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PACK_NAMES_SAFE>(Pt_PackNamesSafe));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_SERVER_DATA>(Pt_ServerData));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_MAP_VERSION_ERROR>(Pt_MapVersionError));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_DOWNLOAD_FINISHED>(Pt_DownloadFinished));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_STEP>(Pt_PrecacheStep));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_SEND_RATE>(Pt_SendRate));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_MODEL>(Pt_PrecacheModel));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_PLAYER>(Pt_PrecachePlayer));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_CHANGING_SENDS_NOW>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_RECEIVE_BUFFER_64K>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_SEND_ERROR_GOES_ON>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_RELIABLE_SENT_NUMBER>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_SEND_SIGNON_NOW>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_DEMO_NO_CONNECTIONLESS>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_DEMO_IGNORES_RECONNECT>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_DEMO_RECORD_FILTER>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_DEMO_NOT_PREDICTED>(1));
 }

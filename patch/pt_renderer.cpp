@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
+#include "patch/patch_setup.h"
 #include "patch/pt_beam.h"
 #include "patch/pt_crosshair.h"
 #include "patch/pt_demo_control.h"
@@ -17,7 +19,6 @@ namespace {
 
 constexpr int kFatal = 0;   // the engine's fatal error level
 
-PatchRecord* g_engine = nullptr;
 RefPatchRecord* g_renderer = nullptr;
 const int* g_freeze = nullptr;
 int g_last_valid_mode = -1;
@@ -102,12 +103,10 @@ void RememberMode(const PatchServices& s) {
 }  // namespace
 
 void Patch_AddRendererEntries(std::vector<PatchEntry>* list) {
-    list->push_back(PatchEntry{PATCH_SLOT_OP_VID_INIT_RENDERER, PATCH_KIND_OPERATION,
-                               reinterpret_cast<uintptr_t>(Patch_Vid_PatchRenderer)});
+    list->push_back(Patch_Operation<PATCH_SLOT_OP_VID_INIT_RENDERER>(Patch_Vid_PatchRenderer));
 }
 
-void Patch_Vid_Bind(PatchRecord* engine) {
-    g_engine = engine;
+void Patch_Vid_Bind() {
     g_renderer = nullptr;
     g_saved_effect = NoEffect;
     g_last_valid_mode = -1;
@@ -126,9 +125,9 @@ bool Patch_Vid_RecogniseRenderer(const void* record) {
 int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     g_renderer = nullptr;
     g_saved_effect = NoEffect;
-    if (!g_engine) return -1;
-    const PatchServices& s = g_engine->services;
-    auto* ref = static_cast<RefExports*>(g_engine->state.ref);
+    if (!Patch_Engine()) return -1;
+    const PatchServices& s = Patch_Engine()->services;
+    auto* ref = Patch_Engine()->state.ref;
     void* found = s.Vid_RendererSymbol ? s.Vid_RendererSymbol(REF_PATCH_SYMBOL) : nullptr;
     if (!ref || !Patch_Vid_RecogniseRenderer(found)) {
         s.Com_RaiseError(kFatal, PT_UNRECOGNISED_RENDERER);
@@ -142,9 +141,8 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     r->switches.gl_setup = 1;
     r->switches.model_fixes = 1;
     r->switches.entity_drawing = 1;
-    Patch_Shot_Bind(g_engine);
     Patch_Shot_Install(r);
-    Patch_Hires_Bind(g_engine);
+    Patch_Hires_Bind();
     Patch_Hires_Install(r);
     Patch_Beam_Install(r);
 

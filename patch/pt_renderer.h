@@ -13,9 +13,8 @@ constexpr const char* PT_UNRECOGNISED_RENDERER = "Unrecognised REF_GL.DLL versio
 
 // Appends the renderer start to the engine list.
 void Patch_AddRendererEntries(std::vector<PatchEntry>* list);
-// The engine record the renderer binding works through (the set-up's, or a
-// test's). Null unbinds.
-void Patch_Vid_Bind(PatchRecord* engine);
+// Forgets the renderer bound so far (the set-up, and a test, start here).
+void Patch_Vid_Bind();
 
 // A renderer record this library may fill: the size (read first, alone)
 // equal, then magic, version and layout fingerprint. Never reads past the

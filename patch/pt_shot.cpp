@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_jpeg.h"
 #include "shared/config_strings.h"
@@ -23,15 +24,14 @@ constexpr int kMaxPacket = 128;
 constexpr int kWorldModel = CONFIG_MODELS + 1;
 constexpr int kLayoutStat = 13;   // bit 0: a server layout is shown
 
-PatchRecord* g_engine = nullptr;
-
 float VarValue(PATCH_VAR which, float fallback) {
     const ConsoleVariable* var = Patch_Var(which);
     return var ? var->value : fallback;
 }
 
 ConsoleVariable* Engine(const char* name) {
-    return g_engine && g_engine->services.Cvar_Find ? g_engine->services.Cvar_Find(name) : nullptr;
+    const PatchRecord* r = Patch_Engine();
+    return r && r->services.Cvar_Find ? r->services.Cvar_Find(name) : nullptr;
 }
 
 // Puts `hand` and `crosshair` back to the values of their texts when it goes,
@@ -46,8 +46,8 @@ struct GunSettingsGuard {
 };
 
 bool CaptureAllowed() {
-    if (!g_engine || !g_engine->state.cls) return false;
-    const ClientSession& cls = *g_engine->state.cls;
+    if (!Patch_Engine() || !Patch_Engine()->state.cls) return false;
+    const ClientSession& cls = *Patch_Engine()->state.cls;
     return cls.state == CONN_ACTIVE && cls.key_dest != KEYDEST_MENU;
 }
 
@@ -68,8 +68,6 @@ bool WriteAll(FILE* f, const uint8_t* data, size_t count) { return count == 0 ||
 
 }  // namespace
 
-void Patch_Shot_Bind(PatchRecord* engine) { g_engine = engine; }
-
 void Patch_Shot_Install(RefPatchRecord* renderer) {
     RefPatchSlots& s = renderer->slots;
     s.shot_make_folder = Patch_Fs_CreatePathDir;
@@ -87,7 +85,7 @@ void Patch_Shot_Capture(int count, const char* const* args) {
         else if (!strcasecmp(args[i], "nohud")) nohud = true;
     }
     if (!nomsg && !nogun && !nohud) return;
-    const auto draw = g_engine->screen.Scr_DrawCaptureFrame;
+    const auto draw = Patch_Engine()->screen.Scr_DrawCaptureFrame;
     if (!draw) return;
     GunSettingsGuard guard;
     if (nogun) {
@@ -127,8 +125,8 @@ void Patch_Shot_MakeName(char* path, int size) {
         char* dot = std::strrchr(path, '.');
         if (dot && !std::strchr(dot, '/') && (dot - path) + 4 < size) std::snprintf(dot + 1, 4, "jpg");
     }
-    if (VarValue(PATCH_VAR_SCREENSHOT_NAME, 0) == 0 || !g_engine || !g_engine->state.cl || !g_engine->state.cls) return;
-    if (g_engine->state.cls->key_dest == KEYDEST_MENU) return;
+    if (VarValue(PATCH_VAR_SCREENSHOT_NAME, 0) == 0 || !Patch_Engine() || !Patch_Engine()->state.cl || !Patch_Engine()->state.cls) return;
+    if (Patch_Engine()->state.cls->key_dest == KEYDEST_MENU) return;
     char* base = std::strrchr(path, '/');
     base = base ? base + 1 : path;
     const int tail_at = int(base - path) + PT_SHOT_PREFIX_LENGTH;
@@ -140,7 +138,7 @@ void Patch_Shot_MakeName(char* path, int size) {
     const int room = size - int(base - path) - 1 - int(std::strlen(tail));
     if (room < 2) return;
     char map[64];
-    const char* model = g_engine->state.cl->config_strings[kWorldModel];
+    const char* model = Patch_Engine()->state.cl->config_strings[kWorldModel];
     char bounded[CONFIGSTRING_SIZE];
     std::snprintf(bounded, sizeof bounded, "%.*s", int(sizeof bounded - 1), model);
     if (!Patch_Shot_MapName(bounded, map, std::min(int(sizeof map), room))) return;
@@ -216,7 +214,8 @@ int Patch_Shot_Write(uint8_t* data, int length, const char* path) {
         std::remove(path);
         return 0;
     }
-    if (g_engine && g_engine->services.Com_Print) g_engine->services.Com_Print("Wrote %s\n", path);
+    const PatchRecord* r = Patch_Engine();
+    if (r && r->services.Com_Print) r->services.Com_Print("Wrote %s\n", path);
     return 1;
 }
 

@@ -12,8 +12,6 @@
 
 constexpr int PT_SHOT_PREFIX_LENGTH = 7;   // the renderer's name before the number
 
-// The engine record the screenshot steps read (null: none).
-void Patch_Shot_Bind(PatchRecord* engine);
 // Fills the renderer record's screenshot slots.
 void Patch_Shot_Install(RefPatchRecord* renderer);
 

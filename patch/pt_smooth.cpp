@@ -4,11 +4,13 @@
 #include "patch/pt_smooth.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_demo_control.h"
@@ -396,9 +398,8 @@ void Pt_EntityDelta(const EntityState* from, EntityState* to, int number) {
     if (!sv.point_contents || !(sv.point_contents(&to->origin) & CONTENTS_SOLID)) return;
     to->origin[2] += SMOOTH_PUFF_RAISE;
     ClientLevelState& lv = *r->state.cl;
-    const auto at = reinterpret_cast<uintptr_t>(to);
-    const bool in_frame = at >= reinterpret_cast<uintptr_t>(&lv.parse_ring[0]) &&
-                          at < reinterpret_cast<uintptr_t>(&lv.parse_ring[MAX_PARSE_ENTITIES]);
+    const bool in_frame = !std::less<const EntityState*>()(to, &lv.parse_ring[0]) &&
+                          std::less<const EntityState*>()(to, &lv.parse_ring[MAX_PARSE_ENTITIES]);
     if (!in_frame || number < 1 || number >= MAX_EDICTS || !sv.entities) return;
     sv.entities[number].server_frame_seen = lv.frame.server_frame - 1;
 }
@@ -425,22 +426,19 @@ void Pt_MoneyIcon(RefEntity* ent, int stage) {
 int Pt_FlashLocal(int server_running) { return server_running && Pt_MaxClients() <= 1 ? 1 : 0; }
 
 void Patch_AddSmoothEntries(std::vector<PatchEntry>* list) {
-    auto hook = [list](PATCH_SLOT slot, auto fn) {
-        list->push_back(PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)});
-    };
-    hook(PATCH_SLOT_VIEW_ENTITY_SMOOTH, &Pt_EntitySmooth);
-    hook(PATCH_SLOT_VIEW_VIEW_VALUES, &Pt_ViewValues);
-    hook(PATCH_SLOT_VIEW_SCENE_ENTITY, &Pt_SceneEntity);
-    hook(PATCH_SLOT_VIEW_MUZZLE_FLASH3, &Pt_MuzzleFlash3);
-    hook(PATCH_SLOT_VIEW_BEAM, &Pt_Beam);
-    hook(PATCH_SLOT_VIEW_FLASH_LIGHT, &Pt_FlashLight);
-    hook(PATCH_SLOT_VIEW_PUFF, &Pt_Puff);
-    hook(PATCH_SLOT_VIEW_LIGHTS_DONE, &Pt_LightsDone);
-    hook(PATCH_SLOT_VIEW_RESET_TEMP_ENTITIES, &Pt_ResetTempEntities);
-    hook(PATCH_SLOT_VIEW_WEAPON, &Pt_ViewWeapon);
-    hook(PATCH_SLOT_VIEW_CHASE_VIEW, &Pt_ChaseView);
-    hook(PATCH_SLOT_VIEW_ENTITY_DELTA, &Pt_EntityDelta);
-    hook(PATCH_SLOT_VIEW_FLASH_LOCAL, &Pt_FlashLocal);
-    hook(PATCH_SLOT_VIEW_MONEY_ICON, &Pt_MoneyIcon);
-    list->push_back(PatchEntry{PATCH_SLOT_VIEW_FLASH_DELAY_MS, PATCH_KIND_LIMIT, uintptr_t(SMOOTH_FLASH_DELAY_MS)});
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ENTITY_SMOOTH>(&Pt_EntitySmooth));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_VIEW_VALUES>(&Pt_ViewValues));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_SCENE_ENTITY>(&Pt_SceneEntity));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_MUZZLE_FLASH3>(&Pt_MuzzleFlash3));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_BEAM>(&Pt_Beam));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLASH_LIGHT>(&Pt_FlashLight));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_PUFF>(&Pt_Puff));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_LIGHTS_DONE>(&Pt_LightsDone));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_RESET_TEMP_ENTITIES>(&Pt_ResetTempEntities));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_WEAPON>(&Pt_ViewWeapon));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_CHASE_VIEW>(&Pt_ChaseView));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ENTITY_DELTA>(&Pt_EntityDelta));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLASH_LOCAL>(&Pt_FlashLocal));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_MONEY_ICON>(&Pt_MoneyIcon));
+    list->push_back(Patch_Value<PATCH_SLOT_VIEW_FLASH_DELAY_MS>(SMOOTH_FLASH_DELAY_MS));
 }

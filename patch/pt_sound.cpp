@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_reverb.h"
@@ -131,25 +132,16 @@ int Pt_SoundFollowEntity(int entity) {
     return r->sound.services.entity_is_brush(entity) ? 1 : 0;
 }
 
-namespace {
-
-template <typename Fn>
-PatchEntry Hook(PATCH_SLOT slot, Fn fn) {
-    return PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)};
-}
-
-}  // namespace
-
 void Patch_AddSoundEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Hook(PATCH_SLOT_SOUND_PLAYER_SOUND, &Pt_ModelSound));
-    list->push_back(Hook(PATCH_SLOT_SOUND_REGISTRATION_START, &Pt_ModelSoundsReset));
-    list->push_back(Hook(PATCH_SLOT_SOUND_QUEUE_LOAD, &Pt_SoundQueueLoad));
-    list->push_back(Hook(PATCH_SLOT_SOUND_START_LOADED, &Pt_SoundStartLoaded));
-    list->push_back(Hook(PATCH_SLOT_SOUND_WAIT_LOADS, &Pt_SoundWaitLoads));
-    list->push_back(Hook(PATCH_SLOT_SOUND_ENTITY_ORIGIN, &Pt_SoundEntityOrigin));
-    list->push_back(Hook(PATCH_SLOT_SOUND_FOLLOW_ENTITY, &Pt_SoundFollowEntity));
-    list->push_back(Hook(PATCH_SLOT_SOUND_REVERB_UPDATE, &Pt_ReverbUpdate));
-    list->push_back(Hook(PATCH_SLOT_SOUND_APPLY_REVERB, &Pt_ReverbApply));
-    list->push_back(PatchEntry{PATCH_SLOT_SOUND_PAINT8_EXACT, PATCH_KIND_FLAG, 1});
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_PLAYER_SOUND>(&Pt_ModelSound));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_REGISTRATION_START>(&Pt_ModelSoundsReset));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_QUEUE_LOAD>(&Pt_SoundQueueLoad));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_START_LOADED>(&Pt_SoundStartLoaded));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_WAIT_LOADS>(&Pt_SoundWaitLoads));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_ENTITY_ORIGIN>(&Pt_SoundEntityOrigin));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_FOLLOW_ENTITY>(&Pt_SoundFollowEntity));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_REVERB_UPDATE>(&Pt_ReverbUpdate));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_APPLY_REVERB>(&Pt_ReverbApply));
+    list->push_back(Patch_Value<PATCH_SLOT_SOUND_PAINT8_EXACT>(1));
     Patch_AddZoneEntries(list);
 }

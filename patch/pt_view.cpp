@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/patch_layout.h"
+#include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_demo_control.h"
@@ -325,15 +326,12 @@ TraceResult Pt_TracePassEntities(const Vector3& start, const Vector3& end, const
 }
 
 void Patch_AddViewEntries(std::vector<PatchEntry>* list) {
-    auto hook = [list](PATCH_SLOT slot, auto fn) {
-        list->push_back(PatchEntry{slot, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(fn)});
-    };
-    hook(PATCH_SLOT_VIEW_ADJUST_FOV, &Pt_AdjustFov);
-    hook(PATCH_SLOT_VIEW_CLAMP_PITCH, &Pt_ClampPitch);
-    hook(PATCH_SLOT_VIEW_SNAP_POSITION, &Pt_SnapPosition);
-    hook(PATCH_SLOT_VIEW_PREPARE_ENTITIES, &Pt_PrepareEntities);
-    hook(PATCH_SLOT_VIEW_ENTITY_ENTERED, &Pt_EntityEntered);
-    list->push_back(PatchEntry{PATCH_SLOT_VIEW_MAX_ENTITIES, PATCH_KIND_LIMIT, uintptr_t(PATCH_VIEW_ENTITY_CAPACITY)});
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ADJUST_FOV>(&Pt_AdjustFov));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_CLAMP_PITCH>(&Pt_ClampPitch));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_SNAP_POSITION>(&Pt_SnapPosition));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_PREPARE_ENTITIES>(&Pt_PrepareEntities));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ENTITY_ENTERED>(&Pt_EntityEntered));
+    list->push_back(Patch_Value<PATCH_SLOT_VIEW_MAX_ENTITIES>(PATCH_VIEW_ENTITY_CAPACITY));
     Patch_AddSmoothEntries(list);
     Patch_AddFlameEntries(list);
 }

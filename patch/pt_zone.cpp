@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "patch/patch_entries.h"
+
 namespace {
 
 // Nearly every zone call comes from the main thread; the loader thread's
@@ -101,5 +103,5 @@ uint32_t* Pt_ZoneLock() {
 void Patch_AddZoneEntries(std::vector<PatchEntry>* list) {
     // The set-up runs on the engine's main thread.
     Pt_ZoneSetMainThread(true);
-    list->push_back({PATCH_SLOT_SOUND_ZONE_LOCK, PATCH_KIND_HOOK, reinterpret_cast<uintptr_t>(&Pt_ZoneLock)});
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_ZONE_LOCK>(&Pt_ZoneLock));
 }

@@ -118,7 +118,7 @@ struct PatchState {
     ClientSession* cls;
     Console* console;
     KeyState* keys;
-    void* ref;                     // the engine's copy of the renderer exports
+    RefExports* ref;               // the engine's copy of the renderer exports
     const char** argv;             // the argument table (capacity PATCH_MAX_ARGS)
     int* argc;
     ConsoleVariable** cvar_list;   // head of the variable list

@@ -102,6 +102,47 @@ TEST(PatchEntryList, OneBadEntryAppliesNothing) {
     }
 }
 
+// The entry helpers take the slot's own type: a function of another type, a
+// hook helper on an operation slot, or a number for a hook slot does not
+// compile, so none of them can reach the record.
+template <PATCH_SLOT S, typename Fn>
+concept HookBinds = requires(Fn fn) { Patch_Hook<S>(fn); };
+template <PATCH_SLOT S, typename Fn>
+concept OperationBinds = requires(Fn fn) { Patch_Operation<S>(fn); };
+template <PATCH_SLOT S>
+concept TakesValue = requires { Patch_Value<S>(1); };
+
+int GateOfSlotType(int*) { return 0; }
+int GateTakingAnInt(int) { return 0; }
+void GateReturningNothing(int*) {}
+
+static_assert(HookBinds<PATCH_SLOT_CLIENT_FRAME_GATE, decltype(&GateOfSlotType)>);
+static_assert(!HookBinds<PATCH_SLOT_CLIENT_FRAME_GATE, decltype(&GateTakingAnInt)>);
+static_assert(!HookBinds<PATCH_SLOT_CLIENT_FRAME_GATE, decltype(&GateReturningNothing)>);
+static_assert(!HookBinds<PATCH_SLOT_CLIENT_LOOP_WAIT, decltype(&GateOfSlotType)>);
+static_assert(!HookBinds<PATCH_SLOT_CLIENT_FRAME_GATE, uintptr_t>);
+static_assert(!HookBinds<PATCH_SLOT_CLIENT_FRAME_GATE, void*>);
+static_assert(OperationBinds<PATCH_SLOT_OP_CVAR_FIND_OR_CREATE, decltype(&FakeFindOrCreate)>);
+static_assert(!HookBinds<PATCH_SLOT_OP_CVAR_FIND_OR_CREATE, decltype(&FakeFindOrCreate)>);
+static_assert(!OperationBinds<PATCH_SLOT_OP_VID_INIT_RENDERER, decltype(&FakeFindOrCreate)>);
+static_assert(TakesValue<PATCH_SLOT_LIMIT_PARSE_RING_SIZE> && TakesValue<PATCH_SLOT_FLAG_SORTED_CVAR_LIST>);
+static_assert(!TakesValue<PATCH_SLOT_CLIENT_FRAME_GATE> && !TakesValue<PATCH_SLOT_SVC_NAME_25>);
+
+TEST(PatchEntryList, TypedEntriesWriteTheirSlots) {
+    PatchRecord record{};
+    const PatchEntry list[] = {
+        Patch_Hook<PATCH_SLOT_CLIENT_FRAME_GATE>(&GateOfSlotType),
+        Patch_Operation<PATCH_SLOT_OP_CVAR_FIND_OR_CREATE>(&FakeFindOrCreate),
+        Patch_Value<PATCH_SLOT_CLIENT_MOUSE_BUTTONS>(5),
+        Patch_Text<PATCH_SLOT_SVC_NAME_26>("svc_xdownload"),
+    };
+    ASSERT_EQ(Patch_ApplyList(&record, list, 4, nullptr, nullptr), 4);
+    EXPECT_EQ(record.client.frame_gate, &GateOfSlotType);
+    EXPECT_EQ(record.operations.Cvar_FindOrCreate, &FakeFindOrCreate);
+    EXPECT_EQ(record.client.mouse_buttons, 5);
+    EXPECT_STREQ(record.limits.svc_names[26], "svc_xdownload");
+}
+
 TEST(PatchEntryList, TheLibrarysOwnListPassesEveryCheck) {
     int count = 0;
     const PatchEntry* list = Patch_EngineEntries(&count);

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "patch/patch_setup.h"
 #include "patch/pt_hires.h"
 
 namespace {
@@ -34,7 +35,8 @@ TEST(HiresLookup, ReplacementsComeFromTheSameOrAHigherLayer) {
     g_ranks = &ranks;
     PatchRecord engine{};
     engine.services.FS_FileSearchRank = FakeRank;
-    Patch_Hires_Bind(&engine);
+    Patch_UseEngine(&engine);
+    Patch_Hires_Bind();
     const std::string long_name = "textures/" + std::string(250, 'x') + ".tga";
     ranks[long_name] = 2;
     ranks["hires/" + long_name] = 2;
@@ -65,7 +67,8 @@ TEST(HiresLookup, ReplacementsComeFromTheSameOrAHigherLayer) {
     char small[12] = "";
     EXPECT_EQ(Patch_Hires_Lookup("textures/a.tga", small, sizeof small, 1), PT_HIRES_ORIGINAL);
     EXPECT_STREQ(small, "");
-    Patch_Hires_Bind(nullptr);
+    Patch_UseEngine(nullptr);
+    Patch_Hires_Bind();
     g_ranks = nullptr;
 }
 
@@ -92,7 +95,8 @@ TEST(HiresSetting, AChangeReloadsTheRenderersImagesOnce) {
     PatchRecord engine{};
     engine.services.Cvar_Find = FindHires;
     engine.services.FS_FileSearchRank = FakeRank;
-    Patch_Hires_Bind(&engine);
+    Patch_UseEngine(&engine);
+    Patch_Hires_Bind();
     Patch_Hires_CheckChange();   // no renderer yet
     EXPECT_EQ(g_reloads, 0);
     RefPatchRecord renderer{};
@@ -127,7 +131,8 @@ TEST(HiresSetting, AChangeReloadsTheRenderersImagesOnce) {
         EXPECT_EQ(Patch_Hires_Lookup("textures/a.tga", path, sizeof path, 1), step.lookup);
     }
     EXPECT_EQ(g_model_marks, 0) << "model files do not depend on the setting";
-    Patch_Hires_Bind(nullptr);
+    Patch_UseEngine(nullptr);
+    Patch_Hires_Bind();
     g_hires_var = nullptr;
     g_ranks = nullptr;
 }
@@ -146,7 +151,8 @@ TEST(HiresGameFolder, AChangeReloadsTheImagesOfALoadedRendererFromTheNewLayers) 
     g_reloads = 0;
     PatchRecord engine{};
     engine.services.FS_FileSearchRank = FakeRank;
-    Patch_Hires_Bind(&engine);
+    Patch_UseEngine(&engine);
+    Patch_Hires_Bind();
     EXPECT_EQ(Patch_Hires_GameDirChanged(), 0);   // no renderer yet
     RefPatchRecord renderer{};
     Patch_Hires_Install(&renderer);
@@ -185,7 +191,8 @@ TEST(HiresGameFolder, AChangeReloadsTheImagesOfALoadedRendererFromTheNewLayers) 
     ranks["hires/textures/a.png"] = 2;
     EXPECT_EQ(Patch_Hires_Lookup("textures/a.tga", path, sizeof path, 1), PT_HIRES_PNG);
     EXPECT_STREQ(path, "hires/textures/a.png");
-    Patch_Hires_Bind(nullptr);
+    Patch_UseEngine(nullptr);
+    Patch_Hires_Bind();
     g_ranks = nullptr;
 }
 

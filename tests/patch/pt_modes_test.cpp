@@ -19,6 +19,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/client/client.h"
+#include "patch/patch_setup.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_modes.h"
 #include "support/command_layers.h"
@@ -85,10 +86,12 @@ protected:
         Cvar_SetString("vid_nativefs", "1");
         Cvar_SetString("gl_multisample", "1");
         Cvar_SetString("vid_ref", "gl");
-        Patch_Vid_ModesBind(&engine_);
+        Patch_UseEngine(&engine_);
+        Patch_Vid_ModesBind();
     }
     void TearDown() override {
-        Patch_Vid_ModesBind(nullptr);
+        Patch_UseEngine(nullptr);
+        Patch_Vid_ModesBind();
         g_display = nullptr;
     }
 
@@ -194,7 +197,8 @@ TEST_F(VideoModes, StartUpSelectsFromVidSizeClampedAndHeadlessHasTwoModes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vid_size);
-        Patch_Vid_ModesBind(&engine_);
+        Patch_UseEngine(&engine_);
+        Patch_Vid_ModesBind();
         Cvar_SetString("vid_size", c.vid_size);
         Cvar_SetString("gl_mode", "");   // no engine mode set
         Patch_Vid_StartModes();
@@ -232,7 +236,8 @@ TEST_F(VideoModes, AnEngineGlModeKeepsItsSizeUntilVidSizeIsSet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.vid_size) + " / " + c.gl_mode);
-        Patch_Vid_ModesBind(&engine_);
+        Patch_UseEngine(&engine_);
+        Patch_Vid_ModesBind();
         Cvar_SetString("vid_size", c.vid_size);
         Cvar_SetString("gl_mode", c.gl_mode);
         Patch_Vid_StartModes();
@@ -440,7 +445,8 @@ TEST_F(VideoModes, TheFrameCheckPutsTheTitleBackAppliesAnisotropyAndReloadsModel
     renderer.services.model_reload = FakeModelReload;
     engine_.services.Vid_SetTitle = FakeTitle;
     engine_.state.cl = &g_level;
-    Patch_Hires_Bind(&engine_);
+    Patch_UseEngine(&engine_);
+    Patch_Hires_Bind();
     Patch_Hires_Install(&renderer);
     for (const char* name : {"gl_anisotropy", "r_dewobble"}) Cvar_FindOrCreate(name, "1", 0);
     Started();
@@ -480,7 +486,8 @@ TEST_F(VideoModes, TheFrameCheckPutsTheTitleBackAppliesAnisotropyAndReloadsModel
     EXPECT_EQ(Cvar_Find("r_dewobble")->modified, 0);
     Patch_Vid_CheckModeChange();
     EXPECT_EQ(g_model_reloads, 1);
-    Patch_Hires_Bind(nullptr);
+    Patch_UseEngine(nullptr);
+    Patch_Hires_Bind();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
+#include "patch/patch_setup.h"
 #include "patch/pt_beam.h"
 #include "patch/pt_jpeg.h"
 #include "patch/pt_modes.h"
@@ -83,12 +84,14 @@ protected:
         engine_.services.Vid_RendererSymbol = FakeSymbol;
         engine_.services.Vid_GetModeSize = Vid_GetModeSize;
         engine_.state.ref = &fake_.ref;
-        Patch_Vid_Bind(&engine_);
+        Patch_UseEngine(&engine_);
+        Patch_Vid_Bind();
         Patch_Draw_SetFreezeSource(&freeze_);
         LoadFake(fake_);
     }
     void TearDown() override {
-        Patch_Vid_Bind(nullptr);
+        Patch_UseEngine(nullptr);
+        Patch_Vid_Bind();
         Patch_Draw_SetFreezeSource(nullptr);
         g_fake = nullptr;
     }
@@ -192,7 +195,8 @@ TEST_F(RendererBinding, TheFreezeHoldsParticleCallsAndEffectAges) {
     }
     // Unbound (no renderer loaded): the guard calls the harmless stand-in.
     freeze_ = 0;
-    Patch_Vid_Bind(nullptr);
+    Patch_UseEngine(nullptr);
+    Patch_Vid_Bind();
     const int before = fake_.effect_calls;
     RefExports unloaded{};
     unloaded.SpawnParticleEffect = Patch_Draw_GuardedRefCall;
@@ -304,7 +308,8 @@ int DisplayOnlyAfterTheFirstLook(int* widths, int* heights, int capacity, int* d
 TEST_F(RendererBinding, TheStartAfterAFailedFirstStartIsBoundInFull) {
     g_display_calls = 0;
     engine_.video.Vid_DisplayModes = DisplayOnlyAfterTheFirstLook;
-    Patch_Vid_ModesBind(&engine_);
+    Patch_UseEngine(&engine_);
+    Patch_Vid_ModesBind();
     Cvar_SetForced("gl_driver", "opengl32");
     LoadFake(fake_, true);
     fake_.init_result = -1;
@@ -332,7 +337,8 @@ TEST_F(RendererBinding, TheStartAfterAFailedFirstStartIsBoundInFull) {
     LoadFake(fake_, true);
     ASSERT_EQ(Patch(), 0);
     EXPECT_EQ(g_display_calls, 2);
-    Patch_Vid_ModesBind(nullptr);
+    Patch_UseEngine(nullptr);
+    Patch_Vid_ModesBind();
 }
 
 // ---- The real null renderer --------------------------------------------------------
@@ -376,7 +382,8 @@ TEST_F(RendererBinding, TheNullRendererIsPatchedAtEveryLoadAndFrozenByTheRewind)
         EXPECT_EQ(text.rfind("Init patched\nResetEffects\nSpawnParticleEffect 8 ", 0), 0u) << text;
         EXPECT_EQ(text.find("SpawnParticleEffect 7 "), std::string::npos) << text;
         ref.Shutdown();
-        Patch_Vid_Bind(&engine_);   // the engine forgets the unloaded renderer's table
+        Patch_UseEngine(&engine_);
+        Patch_Vid_Bind();   // the engine forgets the unloaded renderer's table
         dlclose(g_library);
         g_library = nullptr;
     }

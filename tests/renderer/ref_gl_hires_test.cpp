@@ -29,6 +29,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/system.h"
+#include "patch/patch_setup.h"
 #include "patch/pt_hires.h"
 #include "patch/pt_imageload.h"
 #include "patch/pt_png.h"
@@ -106,12 +107,14 @@ protected:
         Pt_ZoneSetMainThread(false);
         engine.sound.hooks.zone_lock = Pt_ZoneLock;
         engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
-        Patch_Hires_Bind(&engine);
+        Patch_UseEngine(&engine);
+        Patch_Hires_Bind();
     }
     void TearDown() override {
         Patch_ImageLoad_Stop();
         engine_patch_record.sound.hooks.zone_lock = nullptr;
-        Patch_Hires_Bind(nullptr);
+        Patch_UseEngine(nullptr);
+        Patch_Hires_Bind();
         Vid_Shutdown();
         EngineScratch::TearDown();
     }
