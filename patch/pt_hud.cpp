@@ -128,9 +128,10 @@ void TokenPic(const char** text, int x, int y) {
 // cash as a 3-digit field 52 pixels left of it, centred on its height,
 // fading with the picture.
 int PickupPicture(int, int y, const char* name, float alpha, int cash, int digit_height) {
-    if (!g_engine) return 0;
+    const PatchRecord* record = Patch_Engine();
+    if (!record) return 0;
     const RefExports* ref = Ref();
-    const PatchScreenSlots& engine = g_engine->screen;
+    const PatchScreenSlots& engine = record->screen;
     if (!ref || !name || !engine.video_width || !engine.video_height || !ref->GetPicSize ||
         !ref->DrawPicStretchedAlpha)
         return 0;

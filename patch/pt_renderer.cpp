@@ -196,9 +196,10 @@ void Patch_Draw_GuardedRefCall(int kind, int flags, const Vector3& origin, const
 float Patch_Draw_SkipWhileRewinding(float age) { return Frozen() ? 0.0f : age; }
 
 void Patch_Model_LimitReached(int registering) {
-    if (!g_engine) return;
-    if (g_engine->state.cl) g_engine->state.cl->refresh_prepared = 0;
-    if (registering && g_engine->services.Com_AbortFrame) g_engine->services.Com_AbortFrame();
+    PatchRecord* record = Patch_Engine();
+    if (!record) return;
+    if (record->state.cl) record->state.cl->refresh_prepared = 0;
+    if (registering && record->services.Com_AbortFrame) record->services.Com_AbortFrame();
 }
 
 int Patch_Draw_DemoPaused() { return Pt_ServerDemo() && Pt_DemoSpeed() == 0 ? 1 : 0; }

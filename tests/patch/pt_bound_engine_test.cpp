@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/client/cl_main.h"
 #include "engine/client/client.h"
+#include "engine/client/entities/cl_frame.h"
+#include "engine/client/entities/cl_predict.h"
+#include "engine/client/net/cl_parse.h"
 #include "engine/client/net/cl_demo.h"
 #include "engine/client/net/cl_patch_net.h"
 #include "engine/client/screen/scr.h"

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/client/cl_main.h"
 #include "engine/client/client.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
+#include "patch/patch_setup.h"
 #include "patch/pt_renderer.h"
 #include "renderer/ref_gl_start.h"
 #include "shared/patch_record.h"
@@ -743,7 +745,8 @@ TEST_F(RefGlDrawingTest, FullModelTableRegistersTheLevelAgain) {
 
     // With the library, which starts the renderer.
     Vid_Shutdown();
-    Patch_Vid_Bind(&engine_patch_record);
+    Patch_UseEngine(&engine_patch_record);
+    Patch_Vid_Bind();
     engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
     const bool started = reftest::StartGlRenderer();
     engine_patch_record.operations.Vid_InitRenderer = nullptr;
@@ -775,7 +778,8 @@ TEST_F(RefGlDrawingTest, FullModelTableRegistersTheLevelAgain) {
     if (seconds < 4.5) {
         EXPECT_EQ(thrown, int(ERROR_ABORT_GAME)) << "a second refresh within " << seconds << " s";
     }
-    Patch_Vid_Bind(nullptr);
+    Patch_UseEngine(nullptr);
+    Patch_Vid_Bind();
 }
 
 // Shadows darken each pixel once. With a stencil buffer (the window the
