@@ -54,11 +54,16 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
         ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
         PlaceProgram(base.root, c.mode);
         // The tone (0.3 s, misc/w_pkup.wav) is played once the level is
-        // drawn; s_show lists it in the console log as it plays. The two
-        // seconds after that are the length of the capture to look at.
+        // drawn; s_show lists it in the console log as it plays. It is played
+        // once more ten frames later, when the room's echo has surely been
+        // measured (a loaded machine may draw the level before the first
+        // measure), and the second one is looked at. The capture goes on for
+        // two seconds after that and then 20 frames more: on a loaded machine
+        // the capture catches up at most 100 ms a frame, and the second after
+        // the tone's end must be in it.
         base.Write("main/play.cfg", "bind F9 \"s_show 1;play misc/w_pkup.wav\"\nbind F11 \"s_show 0;quit\"\n");
         const std::string keys =
-            "until ref.log RenderScene \npress F9\nuntil main/jconsole.log misc/w_pkup\nwait 2000\npress F11\n";
+            "until ref.log RenderScene \npress F9\nuntil main/jconsole.log misc/w_pkup\nframes 10\npress F9\nwait 2000\nframes 20\npress F11\n";
         const fs::path capture = base.root / "capture.wav";
         setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
         const KeyRun r = RunWithKeys(base, keys,
