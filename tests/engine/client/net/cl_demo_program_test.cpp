@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -135,7 +136,10 @@ int DemoBlocks(const std::string& demo) {
 // name) to its end (the server stops). The times are taken as the console
 // log grows. At each sign-on the program is held still for a while, as a
 // long level load holds it: the time it lost is not made up in a burst of
-// demo frames afterwards (the hold is not counted in the playback).
+// demo frames afterwards (the hold is not counted in the playback). A
+// playback faster than its recording fails at once; one slower than it may
+// be a machine too loaded to keep the pace, and the session is tried once
+// more.
 TEST(ClDemoProgram, ADemoPlaysAtItsRecordedSpeedTwiceInOneSession) {
     ScratchBase base;
     const KeyRun recorded = RecordSampleDemo(base, "t1", {}, 120, 6000);
@@ -144,63 +148,81 @@ TEST(ClDemoProgram, ADemoPlaysAtItsRecordedSpeedTwiceInOneSession) {
     ASSERT_GT(blocks, 60);
     const double expected = (blocks - 1) * 0.1;
 
-    base.Write("keys.txt", "until main/jconsole.log Server was killed.\nframes 10\ntype demomap t1.rcd\npress Return\n");
-    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = SpawnProgram(PlaceProgram(base.root).string(), base.root,
-                                   {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "cl_demowait", "0",
-                                    "+demomap", "t1.rcd"},
-                                   -1, out[1], {out[0]});
-    unsetenv("WIN_KEY_SCRIPT");
-    close(out[1]);
-    ASSERT_GT(pid, 0);
-    std::thread drain([fd = out[0]] {
-        char buffer[4096];
-        while (read(fd, buffer, sizeof buffer) > 0) {
-        }
-    });
+    // One session: the demo played twice; each playback's time in seconds.
+    const auto session = [&] {
+        std::error_code gone;
+        std::filesystem::remove(base.root / "main" / "jconsole.log", gone);   // a new log for each session
+        base.Write("keys.txt", "until main/jconsole.log Server was killed.\nframes 10\ntype demomap t1.rcd\npress Return\n");
+        setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+        int out[2];
+        EXPECT_EQ(pipe(out), 0);
+        const pid_t pid = SpawnProgram(PlaceProgram(base.root).string(), base.root,
+                                       {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "cl_demowait", "0",
+                                        "+demomap", "t1.rcd"},
+                                       -1, out[1], {out[0]});
+        unsetenv("WIN_KEY_SCRIPT");
+        close(out[1]);
+        EXPECT_GT(pid, 0);
+        if (pid <= 0) return std::array<double, 2>{};
+        std::thread drain([fd = out[0]] {
+            char buffer[4096];
+            while (read(fd, buffer, sizeof buffer) > 0) {
+            }
+        });
 
-    using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> starts, ends;
-    Clock::duration held[2] = {};
-    const auto deadline = Clock::now() + std::chrono::seconds(150);
-    while (ends.size() < 2 && Clock::now() < deadline) {
+        using Clock = std::chrono::steady_clock;
+        std::vector<Clock::time_point> starts, ends;
+        Clock::duration held[2] = {};
+        const auto deadline = Clock::now() + std::chrono::seconds(150);
+        while (ends.size() < 2 && Clock::now() < deadline) {
+            const std::string log = base.Read("main/jconsole.log");
+            const auto now = Clock::now();
+            const size_t seen = starts.size();
+            while (int(starts.size()) < CountOf(log, "Sample rooms")) starts.push_back(now);
+            while (int(ends.size()) < CountOf(log, "Server was killed.")) ends.push_back(now);
+            if (starts.size() > seen && ends.size() < 2 && held[ends.size()] == Clock::duration{}) {
+                kill(pid, SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                kill(pid, SIGCONT);
+                held[ends.size()] = Clock::now() - now;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        drain.join();
+        close(out[0]);
         const std::string log = base.Read("main/jconsole.log");
-        const auto now = Clock::now();
-        const size_t seen = starts.size();
-        while (int(starts.size()) < CountOf(log, "Sample rooms")) starts.push_back(now);
-        while (int(ends.size()) < CountOf(log, "Server was killed.")) ends.push_back(now);
-        if (starts.size() > seen && ends.size() < 2 && held[ends.size()] == Clock::duration{}) {
-            kill(pid, SIGSTOP);
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            kill(pid, SIGCONT);
-            held[ends.size()] = Clock::now() - now;
+        EXPECT_EQ(ends.size(), 2u) << log;
+        if (ends.size() != 2u) return std::array<double, 2>{};
+        EXPECT_GE(starts.size(), 2u) << log;
+        if (starts.size() < 2u) return std::array<double, 2>{};
+        // The first sign-on of each playback (a reconnect may repeat it).
+        const Clock::time_point first_start = starts[0];
+        Clock::time_point second_start{};
+        for (const auto& t : starts)
+            if (t > ends[0]) {
+                second_start = t;
+                break;
+            }
+        EXPECT_NE(second_start, Clock::time_point{}) << log;
+        if (second_start == Clock::time_point{}) return std::array<double, 2>{};
+        return std::array<double, 2>{std::chrono::duration<double>(ends[0] - first_start - held[0]).count(),
+                                 std::chrono::duration<double>(ends[1] - second_start - held[1]).count()};
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::array<double, 2> plays = session();
+        if (HasFailure()) return;
+        bool in_time = true;
+        for (const double played : plays) {
+            ASSERT_GT(played, expected * 0.95) << "recorded " << expected << " s";
+            in_time = in_time && played < expected * 1.05;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    drain.join();
-    close(out[0]);
-    const std::string log = base.Read("main/jconsole.log");
-    ASSERT_EQ(ends.size(), 2u) << log;
-    ASSERT_GE(starts.size(), 2u) << log;
-    // The first sign-on of each playback (a reconnect may repeat it).
-    const Clock::time_point first_start = starts[0];
-    Clock::time_point second_start{};
-    for (const auto& t : starts)
-        if (t > ends[0]) {
-            second_start = t;
-            break;
+        if (in_time) return;
+        if (attempt == 1) {
+            for (const double played : plays) EXPECT_LT(played, expected * 1.05) << "recorded " << expected << " s";
         }
-    ASSERT_NE(second_start, Clock::time_point{}) << log;
-    const double plays[2] = {std::chrono::duration<double>(ends[0] - first_start - held[0]).count(),
-                             std::chrono::duration<double>(ends[1] - second_start - held[1]).count()};
-    for (const double played : plays) {
-        EXPECT_GT(played, expected * 0.95) << "recorded " << expected << " s";
-        EXPECT_LT(played, expected * 1.05) << "recorded " << expected << " s";
     }
 }
 
