@@ -204,6 +204,7 @@ protected:
         const size_t from = c.Sounds().size();
         talk_from = from;
         int since_key = 12000;
+        int blocked_ms = 0;
         return c.PumpUntil(
             [&] {
                 server->Pump(0);
@@ -212,14 +213,14 @@ protected:
                 const Vector3 o = PlayerOrigin(c);
                 const bool near = std::hypot(momo[0] - o[0], momo[1] - o[1]) < 96.0f;
                 const bool blocked = SomeoneBetween(c);
-                if (blocked) {
-                    cmd.side_move = 200;
-                } else if (!near) {
-                    cmd.forward_move = 100;
-                }
+                blocked_ms = blocked ? blocked_ms + 20 : 0;
+                if (blocked) cmd.side_move = (blocked_ms / 1500) % 2 ? -200 : 200;
+                if (!near) cmd.forward_move = 100;
                 c.SendMove(cmd);
                 since_key += 20;
-                if (since_key >= 12000 && near && !blocked) {
+                // Someone who stays in the way for long (a body on the
+                // ground) is talked past.
+                if (since_key >= 12000 && near && (!blocked || blocked_ms > 3000)) {
                     c.SendString("key1");
                     since_key = 0;
                 }
