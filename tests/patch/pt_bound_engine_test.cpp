@@ -4,6 +4,8 @@
 // latched variables. Each case runs bound and unbound: without the library
 // the engine keeps its own behaviour.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +21,12 @@
 #include "engine/client/entities/cl_predict.h"
 #include "engine/client/net/cl_parse.h"
 #include "engine/client/net/cl_demo.h"
+#include "engine/client/net/cl_download.h"
+#include "engine/client/net/cl_send_move.h"
 #include "engine/client/net/cl_patch_net.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/input/keys.h"
+#include "engine/client/keys/key_dispatch.h"
 #include "engine/client/sound/snd_local.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
@@ -37,6 +42,8 @@
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"
+#include "patch/pt_net_local.h"
+#include "platform/sdl_window.h"
 #include "support/command_layers.h"
 
 namespace fs = std::filesystem;
@@ -1018,3 +1025,190 @@ TEST_F(BoundEngineTest, ARewindsSilentReplayPrintsNothing) {
         }
     }
 }
+
+namespace {
+
+// A chunk the server has not answered is asked for again. The engine's
+// requester waits 3000 ms. With the library its own requester paces the
+// chunks and asks again after the round trip (2000 ms while none is
+// measured); the library's 1000 ms reaches the engine's requester when that
+// one runs.
+TEST_F(BoundEngineTest, AnUnansweredChunkIsAskedForAgain) {
+    struct Case {
+        const char* name;
+        bool bound;
+        bool library_requester;
+        int again_after_ms;
+    };
+    const Case cases[] = {
+        {"engine", false, false, 3000},
+        {"library", true, true, 2000},
+        {"engine's requester with the library's limits", true, false, 1000},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bind(c.bound);
+        if (!c.library_requester) engine_patch_record.net.hooks.chunk_requests = nullptr;
+        Pt_RequesterReset();
+        Pt_ConnectReset();
+        Str_Copy(cl.config_strings[CONFIG_VERSION], "120", CONFIGSTRING_SIZE);   // a chunked server
+        NetAddress loopback{};
+        loopback.kind = NETADR_LOOPBACK;
+        Netchan_Open(NETSRC_CLIENT, &cls.channel, loopback, 0);
+        cls.state = CONN_CONNECTED;
+        cls.real_time = 10000;
+        const std::string name = "maps/retry" + std::to_string(round++) + ".bsp";
+        ASSERT_EQ(CL_RequireFile(name.c_str()), 0) << g_console;
+
+        // The first of three chunks comes; the other two are still to ask for.
+        std::vector<uint8_t> storage(DL_CHUNK + 64);
+        SizeBuffer msg;
+        SZ_Setup(&msg, storage.data(), int(storage.size()));
+        Msg_WriteShort(&msg, DL_CHUNK);
+        Msg_WriteLong(&msg, 3 * DL_CHUNK);
+        Msg_WriteLong(&msg, cl_download.request_tag);
+        Msg_WriteLong(&msg, 0);
+        msg.cur_size += DL_CHUNK;
+        Msg_BeginReading(&msg);
+        CL_ParseChunkedDownload(&msg);
+        ASSERT_EQ(CL_ChunkTables().count, 3);
+        const auto asked_at = [] { return CL_ChunkTables().request_times[1]; };
+
+        const int first = 10100;
+        cls.real_time = first;
+        CL_SendMove();
+        ASSERT_EQ(asked_at(), first);
+        // 50 ms early: the library's requester sends at most one walk every
+        // 40 ms at its starting rate, so the due time itself is reached.
+        cls.real_time = first + c.again_after_ms - 50;
+        CL_SendMove();
+        EXPECT_EQ(asked_at(), first) << "asked again too early";
+        cls.real_time = first + c.again_after_ms;
+        CL_SendMove();
+        EXPECT_EQ(asked_at(), first + c.again_after_ms) << "not asked again";
+
+        CL_AbandonDownload();
+        cls.state = CONN_DISCONNECTED;
+        cls.real_time = 0;
+        cl.config_strings[CONFIG_VERSION][0] = 0;
+    }
+}
+
+// The receive buffer of the engine's UDP socket on a port, read from the
+// system; -1 when no such socket is open.
+int ReceiveBufferOfPort(int port) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        int type = 0;
+        socklen_t type_length = sizeof type;
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_length) != 0 || type != SOCK_DGRAM) continue;
+        sockaddr_in address{};
+        socklen_t address_length = sizeof address;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_length) != 0 ||
+            address.sin_family != AF_INET || ntohs(address.sin_port) != port)
+            continue;
+        int size = 0;
+        socklen_t size_length = sizeof size;
+        if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &size_length) == 0) return size;
+    }
+    return -1;
+}
+
+// A port nobody holds right now (the system's pick for a bound socket).
+int FreeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+int SystemReceiveBuffer() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    int size = 0;
+    socklen_t length = sizeof size;
+    getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &length);
+    close(fd);
+    return size;
+}
+
+// Every UDP socket the engine opens, the client's and the server's: with the
+// library it holds at least 64 KB of packets (the system reports twice what
+// was set); the engine leaves the system's default.
+TEST_F(BoundEngineTest, TheEnginesSocketsGetA64KReceiveBuffer) {
+    Cvar_FindOrCreate("dedicated", "0", CVAR_WRITE_PROTECTED);
+    const int system_default = SystemReceiveBuffer();
+    ASSERT_GT(system_default, 0);
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        NET_Startup();
+        Cvar_SetForced("ip_hostport", std::to_string(FreeUdpPort()).c_str());
+        Cvar_SetForced("ip_clientport", "0");
+        Cvar_SetForced("clientport", "0");
+        NET_Enable(1);
+        for (NETSRC side : {NETSRC_CLIENT, NETSRC_SERVER}) {
+            SCOPED_TRACE(side == NETSRC_CLIENT ? "client" : "server");
+            const int port = NET_SocketPort(side);
+            ASSERT_NE(port, 0);
+            const int size = ReceiveBufferOfPort(port);
+            ASSERT_GT(size, 0);
+            if (bound)
+                EXPECT_GE(size, 65536);
+            else
+                EXPECT_EQ(size, system_default);
+        }
+        NET_Enable(0);
+        NET_Shutdown();
+    }
+}
+
+// A paste into the console line (Ctrl+V through the engine's key dispatch).
+// The engine copies the clipboard's first line as it is, up to the line's
+// room, reading at most the line's length of the clipboard. The library
+// drops control characters and reads up to 4095 characters of the
+// clipboard: a larger paste is cut there before anything is dropped.
+TEST_F(BoundEngineTest, APasteIntoTheConsoleLineKeepsPrintableText) {
+    if (!Cmd_Exists("bind")) Key_Setup();
+    struct Case {
+        const char* name;
+        std::string clipboard;
+        std::string engine_line;
+        std::string library_line;
+    };
+    const Case cases[] = {
+        {"control characters", "echo\thi\x01 there", "echo\thi\x01 there", "echohi there"},
+        {"a line break ends the paste", "say a\r\nsay b", "say a", "say a"},
+        {"more than the line's room", std::string(300, 'x'), std::string(254, 'x'), std::string(254, 'x')},
+        {"text after many control characters", std::string(300, '\t') + "map e1", std::string(254, '\t'),
+         "map e1"},
+        {"text past the clipboard limit", std::string(5000, '\t') + "map e1", std::string(254, '\t'), ""},
+    };
+    for (bool bound : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(bound ? "bound " : "unbound ") + c.name);
+            Bind(bound);
+            cls.key_dest = KEYDEST_CONSOLE;
+            Key_ResetInputLine();
+            SdlWin_SetHeadlessClipboard(c.clipboard.c_str());
+            Key_HandleEvent(K_CTRL, 1, 0);
+            Key_HandleEvent('v', 1, 0);
+            Key_HandleEvent('v', 0, 0);
+            Key_HandleEvent(K_CTRL, 0, 0);
+            const char* line = keys.lines[keys.edit_line];
+            ASSERT_EQ(line[0], ']');
+            EXPECT_EQ(std::string(line + 1), bound ? c.library_line : c.engine_line);
+        }
+    }
+    SdlWin_SetHeadlessClipboard("");
+    Key_ResetInputLine();
+    cls.key_dest = KEYDEST_GAME;
+}
+
+}  // namespace
