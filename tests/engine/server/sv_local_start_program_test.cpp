@@ -31,7 +31,11 @@ TEST(LocalStartProgram, StartingALevelLeavesTheOtherServerAndJoinsTheNewLevel) {
     TestClient_InitEngine();
     TestClient probe("probe");
     KeyRun r;
-    std::thread run([&] { r = RunWithKeys(base, keys, {"+set", "logfile", "2", "+exec", "join.cfg"}); });
+    // The player's own server gets a port of its own: tests running beside
+    // this one hold the default port.
+    const std::string own_port = std::to_string(FreeUdpPort());
+    std::thread run(
+        [&] { r = RunWithKeys(base, keys, {"+set", "logfile", "2", "+set", "port", own_port, "+exec", "join.cfg"}); });
     using Clock = std::chrono::steady_clock;
     bool joined_there = false, joined_here = false, left_there = false;
     for (const auto end = Clock::now() + std::chrono::seconds(120); Clock::now() < end && !left_there;) {
