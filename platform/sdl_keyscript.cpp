@@ -9,6 +9,9 @@
 //   until FILE TEXT  post nothing more until FILE (from the working folder)
 //                  holds TEXT, a readiness signal such as a log line; after
 //                  90 seconds it gives up with a note on standard error
+//   grown FILE BYTES  post nothing more until FILE has grown by BYTES since
+//                  this line, such as a capture of the sound played; gives
+//                  up as "until" does
 //   press KEY      the key down, then up
 //   down KEY       the key down
 //   up KEY         the key up
@@ -31,6 +34,7 @@
 #include "platform/sdl_keyscript.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +64,9 @@ struct KeyScript {
     long until_read = 0;
     std::string until_tail;
     unsigned until_give_up = 0;
+    // "grown": the size the file must reach.
+    bool waiting_size = false;
+    long grown_to = 0;
 };
 
 KeyScript g_script;
@@ -109,6 +116,11 @@ SDL_Scancode CharacterKey(char c) {
     return SDL_GetScancodeFromName(name);
 }
 
+long FileSize(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? long(st.st_size) : 0;
+}
+
 // Runs one line; false when the line makes the script wait.
 bool RunLine(const std::string& text) {
     const size_t start = text.find_first_not_of(" \t");
@@ -138,6 +150,19 @@ bool RunLine(const std::string& text) {
         g_script.until_tail.clear();
         g_script.until_give_up = Sys_RawMilliseconds() + kUntilGiveUpMs;
         g_script.waiting_text = true;
+        return false;
+    }
+    if (verb == "grown") {
+        const size_t split = rest.find_first_of(" \t");
+        const long bytes = split == std::string::npos ? 0 : atol(rest.c_str() + split);
+        if (bytes <= 0) {
+            fprintf(stderr, "key script: \"grown\" needs a file and a count of bytes\n");
+            return true;
+        }
+        g_script.until_file = rest.substr(0, split);
+        g_script.grown_to = FileSize(g_script.until_file) + bytes;
+        g_script.until_give_up = Sys_RawMilliseconds() + kUntilGiveUpMs;
+        g_script.waiting_size = true;
         return false;
     }
     if (verb == "frames") {
@@ -239,6 +264,14 @@ void SdlWin_RunKeyScript() {
                     g_script.until_file.c_str());
         }
         g_script.waiting_text = false;
+    }
+    if (g_script.waiting_size) {
+        if (FileSize(g_script.until_file) < g_script.grown_to) {
+            if (int(Sys_RawMilliseconds() - g_script.until_give_up) < 0) return;
+            fprintf(stderr, "key script: gave up waiting for %s to grow to %ld bytes\n", g_script.until_file.c_str(),
+                    g_script.grown_to);
+        }
+        g_script.waiting_size = false;
     }
     if (g_script.waiting_time) {
         if (int(Sys_RawMilliseconds() - g_script.wait_until) < 0) return;

@@ -297,12 +297,6 @@ int FS_ReadWhole(const char* path, void** buffer) {
 
 void FS_Release(void* buffer) { Z_Free(buffer); }
 
-int FS_FileLength(FILE* handle) {
-    struct stat st;
-    if (fstat(fileno(handle), &st) != 0 || st.st_size > INT_MAX) return -1;
-    return int(st.st_size);
-}
-
 void FS_MakePath(char* path) {
     if (!path[0]) return;
     for (char* p = path + 1; *p; ++p) {

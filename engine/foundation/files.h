@@ -73,7 +73,6 @@ void FS_CloseFile(FILE* handle);
 // stores nullptr.
 int FS_ReadWhole(const char* path, void** buffer);
 void FS_Release(void* buffer);
-int FS_FileLength(FILE* handle);
 // Creates every folder named before a "/" in the path (from its second
 // character on). The path is changed while it runs and restored.
 void FS_MakePath(char* path);

@@ -36,6 +36,10 @@ std::vector<int> CapturedSamples(const fs::path& capture) {
 
 constexpr int kRate = 22050;
 
+// The bytes of `ms` milliseconds of the capture (16-bit stereo), for the key
+// script's "grown" step.
+std::string CaptureBytes(int ms) { return std::to_string(kRate * 4 * ms / 1000); }
+
 TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
     struct Case {
         const char* what;
@@ -55,15 +59,15 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
         PlaceProgram(base.root, c.mode);
         // The tone (0.3 s, misc/w_pkup.wav) is played once the level is
         // drawn; s_show lists it in the console log as it plays. It is played
-        // once more ten frames later, when the room's echo has surely been
-        // measured (a loaded machine may draw the level before the first
-        // measure), and the second one is looked at. The capture goes on for
-        // two seconds after that and then 20 frames more: on a loaded machine
-        // the capture catches up at most 100 ms a frame, and the second after
-        // the tone's end must be in it.
+        // once more when a quarter second more has been played, when the
+        // room's echo has surely been measured (a loaded machine may draw the
+        // level before the first measure), and the second one is looked at.
+        // The program quits once the capture holds 2.2 s more: the capture
+        // keeps the mixer's time, which a loaded machine slows, and the second
+        // after the tone's end must be in it.
         base.Write("main/play.cfg", "bind F9 \"s_show 1;play misc/w_pkup.wav\"\nbind F11 \"s_show 0;quit\"\n");
-        const std::string keys =
-            "until ref.log RenderScene \npress F9\nuntil main/jconsole.log misc/w_pkup\nframes 10\npress F9\nwait 2000\nframes 20\npress F11\n";
+        const std::string keys = "until ref.log RenderScene \npress F9\nuntil main/jconsole.log misc/w_pkup\ngrown capture.wav " +
+                                 CaptureBytes(250) + "\npress F9\ngrown capture.wav " + CaptureBytes(2200) + "\npress F11\n";
         const fs::path capture = base.root / "capture.wav";
         setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
         const KeyRun r = RunWithKeys(base, keys,
@@ -202,11 +206,12 @@ TEST(ReverbProgram, EachRoomsEchoFadesInItsEstimatedTime) {
         ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
         PlaceProgram(base.root, PatchMode::With);
         // A low tone (0.8 s, 160 to 140 Hz), below the frequencies whose
-        // echo fades sooner; three seconds of capture after it starts.
+        // echo fades sooner; three seconds of capture after it starts (in the
+        // mixer's time, however slow a loaded machine makes it).
         base.Write("main/play.cfg",
                    "bind F9 \"s_show 1;play scenaric/tellwilly.wav\"\nbind F11 \"s_show 0;quit\"\n");
-        const std::string keys =
-            "until ref.log RenderScene \npress F9\nuntil main/jconsole.log scenaric/tellwilly\nwait 3000\npress F11\n";
+        const std::string keys = "until ref.log RenderScene \npress F9\nuntil main/jconsole.log scenaric/tellwilly\ngrown capture.wav " +
+                                 CaptureBytes(3000) + "\npress F11\n";
         const fs::path capture = base.root / "capture.wav";
         setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
         const KeyRun r = RunWithKeys(base, keys,

@@ -17,7 +17,7 @@
 #include "engine/foundation/md4.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
-#include "engine/client/net/cl_parse.h"
+#include "shared/temp_entity_payload.h"
 
 namespace {
 
@@ -63,6 +63,17 @@ void ReadWeaponParts(SizeBuffer* msg, PlayerState* ps) {
 }
 
 }  // namespace
+
+void TestClient_SkipTempEntity(SizeBuffer* msg) {
+    const int kind = Msg_ReadByte(msg);
+    if (kind < 0) return;   // the message ended; the parser reports it
+    if (kind >= TENT_KINDS) Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseTEnt: bad type");
+    const char* payload = TENT_PAYLOAD[kind];
+    for (const char* p = payload ? payload : ""; *p; ++p) {
+        const int bytes = *p == 'p' ? 6 : *p == 's' ? 2 : 1;
+        for (int i = 0; i < bytes && !Msg_ReadPastEnd(msg); ++i) Msg_ReadByte(msg);
+    }
+}
 
 void TestClient_ReadPlayerState(SizeBuffer* msg, const PlayerState& from, PlayerState* to) {
     *to = from;
@@ -366,7 +377,7 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                 // (muzzle flashes after a shot's impact) is seen; the kinds
                 // are kept.
                 if (msg->read_pos < msg->cur_size) temp_kinds_.push_back(msg->data[msg->read_pos]);
-                CL_SkipTempEntity(msg);
+                TestClient_SkipTempEntity(msg);
                 break;
             case svc_disconnect:
             case svc_reconnect:

@@ -31,6 +31,10 @@ void TestClient_ReadPlayerState(SizeBuffer* msg, const PlayerState& from, Player
 // False when the list is malformed.
 bool TestClient_ReadPacketEntities(SizeBuffer* msg, const std::vector<EntityState>& from,
                                    const EntityState* baselines, std::vector<EntityState>* to);
+// Reads past an svc_temp_entity body (its kind and payload, by the shared
+// payload table) without showing it; a kind past the table is the parser's
+// error.
+void TestClient_SkipTempEntity(SizeBuffer* msg);
 
 // Sets up the little of the engine the client uses (zone, variables).
 void TestClient_InitEngine();

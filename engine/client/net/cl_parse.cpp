@@ -647,16 +647,3 @@ void CL_RequestNextDownload() {
     snprintf(begin, sizeof(begin), "begin %i\n", cl.precache_spawn_count);
     CL_WriteStringCommand(begin);
 }
-
-// ---- Temporary entities read past ---------------------------------------------------------
-
-void CL_SkipTempEntity(SizeBuffer* msg) {
-    const int kind = Msg_ReadByte(msg);
-    if (kind < 0) return;   // the message ended; the parser reports it
-    if (kind >= TENT_KINDS) Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseTEnt: bad type");
-    const char* payload = TENT_PAYLOAD[kind];
-    for (const char* p = payload ? payload : ""; *p; ++p) {
-        const int bytes = *p == 'p' ? 6 : *p == 's' ? 2 : 1;
-        for (int i = 0; i < bytes && !Msg_ReadPastEnd(msg); ++i) Msg_ReadByte(msg);
-    }
-}

@@ -5,8 +5,6 @@
 #include "engine/foundation/msg.h"
 
 void CL_ParseServerMessage(SizeBuffer* msg);
-// Reads past one temporary entity (its kind and payload) without showing it.
-void CL_SkipTempEntity(SizeBuffer* msg);
 void CL_ParseServerData(SizeBuffer* msg);
 void CL_ApplyConfigString(const char* text, int index, SizeBuffer* msg);
 void CL_StoreConfigString(int index, const char* text);

@@ -668,19 +668,6 @@ TEST_F(FilesTest, MakePathCreatesEveryFolderBeforeASlash) {
     EXPECT_FALSE(fs::exists(root / "main/save/slot1/game.sav"));
 }
 
-TEST_F(FilesTest, FileLengthLeavesThePosition) {
-    WriteText(root / "main/f.txt", "0123456789");
-    FS_Init();
-    FILE* f = nullptr;
-    ASSERT_EQ(FindFile("f.txt", &f, 0), 10);
-    char c[4];
-    FS_Read(c, 4, f);
-    EXPECT_EQ(FS_FileLength(f), 10);
-    FS_Read(c, 1, f);
-    EXPECT_EQ(c[0], '4');
-    FS_CloseFile(f);
-}
-
 // ---- Listing commands --------------------------------------------------------
 
 TEST_F(FilesTest, PathCommandListsSearchListAndLinks) {

@@ -22,10 +22,12 @@ TEST(LocalStartProgram, StartingALevelLeavesTheOtherServerAndJoinsTheNewLevel) {
     ScratchBase base;
     base.Write("main/join.cfg", "set name Joiner\nbind k \"map sample\"\nbind F10 quit\nconnect 127.0.0.1:" +
                                     std::to_string(remote.Port()) + "\n");
-    // The player is in the other server's level once its scene is drawn;
-    // the new level is joined once the local server answers the client. The
-    // program stays until the test has looked at the other server.
-    const std::string keys = "until ref.log RenderScene \nframes 10\npress K\n"
+    // The player is in the other server's level once its scene is drawn,
+    // and stays there until the test has seen it in the other server's
+    // status; the new level is joined once the local server answers the
+    // client. The program stays until the test has looked at the other
+    // server again.
+    const std::string keys = "until ref.log RenderScene \nuntil seen.txt done\npress K\n"
                              "until main/jconsole.log loopback: client_connect\n"
                              "until looked.txt done\npress F10\n";
     TestClient_InitEngine();
@@ -38,13 +40,20 @@ TEST(LocalStartProgram, StartingALevelLeavesTheOtherServerAndJoinsTheNewLevel) {
         [&] { r = RunWithKeys(base, keys, {"+set", "logfile", "2", "+set", "port", own_port, "+exec", "join.cfg"}); });
     using Clock = std::chrono::steady_clock;
     bool joined_there = false, joined_here = false, left_there = false;
-    for (const auto end = Clock::now() + std::chrono::seconds(120); Clock::now() < end && !left_there;) {
-        const bool listed = probe.Request(remote.Port(), "status", 500).find("Joiner") != std::string::npos;
+    // The deadline ends the looking well within the test's own time limit,
+    // so that a missed step is reported rather than cut off.
+    for (const auto end = Clock::now() + std::chrono::seconds(80); Clock::now() < end && !left_there;) {
+        // A query the server held back (its query window) tells nothing.
+        const std::string answer = probe.Request(remote.Port(), "status", 500);
+        if (answer.empty()) continue;
+        const bool listed = answer.find("Joiner") != std::string::npos;
+        if (listed && !joined_there) base.Write("seen.txt", "done");
         joined_there = joined_there || listed;
         joined_here = base.Read("main/jconsole.log").find("loopback: client_connect") != std::string::npos;
         left_there = joined_there && joined_here && !listed;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    base.Write("seen.txt", "done");
     base.Write("looked.txt", "done");
     run.join();
     EXPECT_EQ(r.result.status, 0) << r.result.output;

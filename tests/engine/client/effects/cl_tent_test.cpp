@@ -11,6 +11,7 @@
 #include "renderer/gl/gl_fx_kinds.h"
 #include "support/pack_names.h"
 #include "support/pm_fixture.h"
+#include "support/test_client.h"
 #include "engine/client/entities/cl_predict.h"
 #include "engine/client/net/cl_parse.h"
 
@@ -195,7 +196,7 @@ protected:
         WritePayload(m, TENT_PAYLOAD[kind], bytes, shorts);
         m.Byte(0xab);
         SizeBuffer* msg = m.Read();
-        CL_SkipTempEntity(msg);
+        TestClient_SkipTempEntity(msg);
         return msg->read_pos;
     }
 };
