@@ -93,11 +93,12 @@ protected:
         TakeConsole();
     }
 
-    // Lays the console out for a new screen size, as a frame does.
+    // A frame's console layer on a screen of a new size: the console is
+    // laid out for it first.
     static void Resize(int width, int height) {
         video.width = width;
         video.height = height;
-        Con_FitToScreen();
+        Scr_DrawConsoleLayer();
     }
 
     static float TimeOf(int line) { return con_state.row_times[size_t(Con_RowOf(line))]; }
