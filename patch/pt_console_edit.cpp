@@ -162,11 +162,13 @@ int ConsoleKey(PatchRecord* r, int key) {
         else *l.cursor = LengthOf(l);
         return 1;
     }
-    if (key == K_PGUP || key == K_KP_PGUP || key == K_MWHEELUP) {
+    // The wheel pages from the window's wheel message (the client's window
+    // hook); its keys go to their bindings and never reach this editor.
+    if (key == K_PGUP || key == K_KP_PGUP) {
         if (con) Scroll(con, -kPageRows);
         return 1;
     }
-    if (key == K_PGDN || key == K_KP_PGDN || key == K_MWHEELDOWN) {
+    if (key == K_PGDN || key == K_KP_PGDN) {
         if (con) Scroll(con, kPageRows);
         return 1;
     }

@@ -72,9 +72,10 @@ bool ServerError(const char* line) {
     } else {
         snprintf(shown, sizeof shown, "%s", text);
     }
-    // Control characters would draw as console glyphs or move the cursor.
+    // Control characters (and the delete character) would draw as console
+    // glyphs or move the cursor.
     for (char* p = shown; *p; ++p)
-        if (uint8_t(*p) < ' ' && *p != '\t') *p = ' ';
+        if ((uint8_t(*p) < ' ' && *p != '\t') || uint8_t(*p) == 0x7F) *p = ' ';
     Pt_NextPrintKind(CON_KIND_ALERT);
     Pt_Printf("\n%s\n", shown);
     int& marks = Pt_DownloadMarks();
