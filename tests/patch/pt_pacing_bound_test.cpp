@@ -1,9 +1,16 @@
-// The library's demo rules bound to the engine in this process and entered
-// through the engine's own callers: the window procedure's wheel messages
-// and the client frame's gate.
+// The library's window and demo rules bound to the engine in this process
+// and entered through the engine's own callers: the window procedure's
+// activation and wheel messages and the client frame's gate. Without the
+// library the engine keeps its own behaviour.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +19,8 @@
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
 #include "engine/client/net/cl_patch_net.h"
+#include "engine/client/sound/snd.h"
+#include "engine/client/sound/snd_local.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -19,6 +28,7 @@
 #include "engine/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
+#include "platform/snd_device.h"
 #include "support/command_layers.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +87,9 @@ protected:
             ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
         }
     }
+    // The window gaining or losing the focus, as the window stand-in posts it.
+    static void Focus(int active) { Vid_WindowProc(nullptr, WIN_MSG_ACTIVATE, uintptr_t(active), 0); }
+
     PatchRecord saved_{};
     fs::path folder_, old_cwd_;
 };
@@ -156,6 +169,145 @@ TEST_F(PacingBoundTest, RewindsInARowSayItOnce) {
     EXPECT_EQ(Count(g_console, "--- rewind ---"), 2) << g_console;
     EXPECT_EQ(g_console.substr(g_console.size() - 15), "--- rewind ---\n") << g_console;
     Pt_DemoReset();
+}
+
+// ---- Focus: sound ------------------------------------------------------------------
+
+std::vector<int> g_pauses;
+void (*g_device_pause)(int) = nullptr;
+void RecordPause(int paused) {
+    g_pauses.push_back(paused);
+    g_device_pause(paused);
+}
+
+// A window that loses the focus: the engine stops its sound output; with
+// the library it keeps playing unless s_focus asks for silence. Back in
+// front, the sound plays either way.
+TEST_F(PacingBoundTest, LosingTheFocusSilencesTheSoundOnlyWithSFocus) {
+    setenv("BRAMVEL_SOUND", "null", 1);
+    Cvar_FindOrCreate("vid_ref", "null", 0);
+    Cvar_SetForced("s_initsound", "1");
+    Snd_ResetOutputFlags();
+    S_Startup();
+    ASSERT_EQ(Snd_OutputOpen(), 1) << g_console;
+    g_device_pause = SndDev_Current().pause;
+    SndDev_Current().pause = RecordPause;
+
+    struct Case {
+        const char* name;
+        bool bound;
+        const char* s_focus;
+        int paused_when_inactive;
+    };
+    const Case cases[] = {
+        {"engine", false, "0", 1},
+        {"library, s_focus 1", true, "1", 1},
+        {"library, s_focus 0", true, "0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bind(c.bound);
+        engine_patch_record.services.Sys_SetPriorityClass = [](int, int*) { return true; };
+        Cvar_SetForced("s_focus", c.s_focus);
+        g_pauses.clear();
+        Focus(0);
+        ASSERT_EQ(g_pauses.size(), 1u);
+        EXPECT_EQ(g_pauses.back(), c.paused_when_inactive);
+        Focus(1);
+        ASSERT_EQ(g_pauses.size(), 2u);
+        EXPECT_EQ(g_pauses.back(), 0);
+    }
+    SndDev_Current().pause = g_device_pause;
+    S_StopSystem();
+}
+
+// ---- Focus: process priority -------------------------------------------------------
+
+// Takes from this process the right to raise its own priority (root's
+// capability and the resource limit alike), so that a raise is refused
+// wherever the test runs.
+bool DropTheRightToRaisePriority() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    data[0].effective &= ~(1u << CAP_SYS_NICE);
+    data[0].permitted &= ~(1u << CAP_SYS_NICE);
+    data[0].inheritable &= ~(1u << CAP_SYS_NICE);
+    if (syscall(SYS_capset, &header, data) != 0) return false;
+    const rlimit none{0, 0};
+    return setrlimit(RLIMIT_NICE, &none) == 0;
+}
+
+int Nice() {
+    errno = 0;
+    return getpriority(PRIO_PROCESS, 0);
+}
+
+struct PriorityStep {
+    const char* win_priority;   // set before the window gains the focus again
+    int nice;                   // the process's nice value afterwards
+    const char* stored;         // win_priority as it reads afterwards
+};
+
+// Runs the steps in a child process (a lowered priority cannot be taken
+// back) and returns the nice values and win_priority texts it saw, one
+// "nice text" pair a line; the first line is the child's nice at the start.
+std::string RunPrioritySteps(const std::vector<PriorityStep>& steps) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        std::string seen = DropTheRightToRaisePriority() ? "" : "rights not dropped\n";
+        seen += std::to_string(Nice()) + "\n";
+        for (const PriorityStep& step : steps) {
+            Cvar_SetForced("win_priority", step.win_priority);
+            Vid_WindowProc(nullptr, WIN_MSG_ACTIVATE, 0, 0);
+            Vid_WindowProc(nullptr, WIN_MSG_ACTIVATE, 1, 0);
+            seen += std::to_string(Nice()) + " " + Cvar_Find("win_priority")->text + "\n";
+        }
+        if (write(pipe_ends[1], seen.data(), seen.size()) != ssize_t(seen.size())) _exit(2);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::string seen;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, size_t(n));
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) seen += "child failed\n";
+    return seen;
+}
+
+// The window gaining the focus puts the process in the priority class of
+// win_priority (clamped to -2..2: idle, below normal, normal, above normal,
+// high), read back as the system's nice value. Lowering needs no rights; a
+// raise the system refuses leaves the priority where it was. Without the
+// library the priority never changes.
+TEST_F(PacingBoundTest, GainingTheFocusAppliesTheWindowPriority) {
+    const std::vector<PriorityStep> steps = {
+        {"-1", 10, "-1"},   // below normal
+        {"2", 10, "2"},     // a raise: refused, the priority stays
+        {"-7", 19, "-2"},   // idle, and the value clamped
+        {"0", 19, "0"},     // back to normal is a raise too
+    };
+    const int before = Nice();
+    for (bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        Bind(bound);
+        Cvar_FindOrCreate("win_priority", "0", 0);
+        const std::string seen = RunPrioritySteps(steps);
+        // The child starts at this process's nice value; nothing lowers it
+        // there without the library, and nothing can raise it above it.
+        const int start = before;
+        std::string want = std::to_string(start) + "\n";
+        for (const PriorityStep& step : steps)
+            want += std::to_string(bound ? std::max(start, step.nice) : start) + " " +
+                    (bound ? step.stored : step.win_priority) + "\n";
+        EXPECT_EQ(seen, want);
+    }
+    EXPECT_EQ(Nice(), before) << "the test process itself kept its priority";
 }
 
 }  // namespace
