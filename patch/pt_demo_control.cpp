@@ -62,10 +62,12 @@ void SetTimescale(float value) {
 constexpr const char* kRewindLine = "--- rewind ---";
 
 // Whether the console's newest line holds exactly this text (rewinds one
-// after another say so once).
+// after another say so once). The console starts a line with its first
+// character, so after a line's newline the line being written is still the
+// one that newline ended.
 bool LastLineReads(const Console* con, const char* text) {
     if (!con || con->row_width <= 0 || con->row_count <= 0) return false;
-    const int line = con->column > 0 ? con->write_line : con->write_line - 1;
+    const int line = con->write_line;
     if (line < 0) return false;
     const int row = line % con->row_count;
     const size_t start = size_t(row) * size_t(con->row_width);
