@@ -240,6 +240,34 @@ TEST_F(PtConsoleBound, TheNotifyResetKeepsChatRows) {
     }
 }
 
+// The console toggle keeps the notify times with the library (the engine's
+// own toggle clears them); a loading plaque it ends still clears them.
+TEST_F(PtConsoleBound, TheConsoleToggleKeepsTheNotifyTimes) {
+    struct Case {
+        const char* name;
+        bool bound;
+        bool plaque;
+        float time;   // the row's time after the toggle
+    };
+    const Case cases[] = {
+        {"engine", false, false, 0.0f},
+        {"library", true, false, 3000.0f},
+        {"library, plaque up", true, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.bound);
+        MakeActive();
+        cls.real_time = 3000;
+        Com_Print("news\n");
+        com_loading_plaque = c.plaque ? 1 : 0;
+        Con_Toggle();
+        EXPECT_EQ(TimeOf(con_state.write_line), c.time);
+        EXPECT_EQ(cls.key_dest, KEYDEST_CONSOLE);
+        EXPECT_EQ(com_loading_plaque, 0);
+    }
+}
+
 // ---- Line editing ----------------------------------------------------------------------
 
 // Page keys move the scroll-back three rows with the library (two without);

@@ -59,7 +59,9 @@ namespace {
 // loop is ended, a demo gets the console; disconnected, the console opens
 // rather than the demo loop starting; the notify times stay.
 void ToggleAnywhere() {
-    Scr_HideLoadingPlaque();
+    // Ending a plaque that is up clears the notify times as it always does;
+    // the toggle itself leaves them.
+    if (cls.disable_screen || com_loading_plaque) Scr_HideLoadingPlaque();
     if (cl.attract_loop && cl.cinematic_time > 0) {
         Cbuf_AddText("killserver\n");
         return;
