@@ -14,6 +14,7 @@
 #include <string>
 
 #include "shared/config_strings.h"
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -36,13 +37,6 @@ std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
 }
 
-Vector3 PlayerOrigin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0}; }
-
 class CashMatchProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +49,7 @@ protected:
     void IdleOthers(const TestClient* except) {
         for (auto& c : clients) {
             if (c && c.get() != except) {
-                c->SendMove(Still());
+                c->SendMove(StillMove());
                 c->Pump(0);
             }
         }
@@ -64,11 +58,7 @@ protected:
     bool WalkTo(TestClient& walker, const float (&at)[2]) {
         for (int t = 0; t < kEventMs; t += 50) {
             IdleOthers(&walker);
-            const Vector3 o = PlayerOrigin(walker);
-            const float dx = at[0] - o[0];
-            const float dy = at[1] - o[1];
-            const float distance = std::sqrt(dx * dx + dy * dy);
-            UserCommand cmd = Still();
+            UserCommand cmd = StillMove();
             if (walker.LastFrame().ps.stats[kStatHealth] <= 0) {
                 // Killed entering (two players on one spot): the attack key
                 // brings him back.
@@ -77,15 +67,11 @@ protected:
                 walker.Pump(50);
                 continue;
             }
-            if (distance < 10.0f) {
-                walker.SendMove(cmd);
+            if (HeadToward(walker, at[0], at[1], kRunPace, cmd) < 10.0f) {
+                walker.SendMove(StillMove());
                 walker.Pump(50);
                 return true;
             }
-            const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-            cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                                 walker.LastFrame().ps.move.angle_offsets[1]);
-            cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 3.0f, 60.0f, 300.0f));
             walker.SendMove(cmd);
             walker.Pump(50);
         }
@@ -183,18 +169,10 @@ TEST_F(CashMatchProgram, ABagDroppedAtDeathIsTakenAtOnce) {
     for (int t = 0; t < kEventMs && !down; t += 50) {
         IdleOthers(&ann);
         const EntityState* target = ann.Entity(bob_entity);
-        const Vector3 o = PlayerOrigin(ann);
-        const float dx = (target ? target->origin[0] : kBobSpot[0]) - o[0];
-        const float dy = (target ? target->origin[1] : kBobSpot[1]) - o[1];
-        const float dz = (target ? target->origin[2] : 24.0f) - (o[2] + ann.LastFrame().ps.view_offset[2]);
-        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-        const float pitch = -std::atan2(dz, std::hypot(dx, dy)) * 180.0f / 3.14159265f;
-        UserCommand fire = Still();
+        const Vector3 at = target ? target->origin : Vector3{kBobSpot[0], kBobSpot[1], 24.0f};
+        UserCommand fire = StillMove();
         fire.buttons = static_cast<uint8_t>((t / 50) % 2 ? kAttackButton : 0);   // the pistol fires per press
-        fire.angles[0] = static_cast<int16_t>(static_cast<int>(pitch * 65536.0f / 360.0f) -
-                                              ann.LastFrame().ps.move.angle_offsets[0]);
-        fire.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                              ann.LastFrame().ps.move.angle_offsets[1]);
+        AimAt(ann, at, fire);
         ann.SendMove(fire);
         ann.Pump(50);
         down = bob.LastFrame().ps.stats[kStatHealth] <= 0;
@@ -233,7 +211,7 @@ TEST_F(CashMatchProgram, ABagDroppedAtDeathIsTakenAtOnce) {
     bool taken = ann.LastFrame().ps.stats[kStatCarriedBag] > 0;
     for (int t = 0; t < kEventMs && !taken; t += 50) {
         IdleOthers(&ann);
-        ann.SendMove(Still());
+        ann.SendMove(StillMove());
         ann.Pump(50);
         taken = ann.LastFrame().ps.stats[kStatCarriedBag] > 0;
     }

@@ -13,6 +13,7 @@
 
 #include "game/base/player_stats.h"
 #include "shared/config_strings.h"
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -50,15 +51,10 @@ std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
 }
 
-Vector3 PlayerOrigin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
 int Health(const TestClient& c) { return c.LastFrame().ps.stats[STAT_HEALTH]; }
 
 // Lit, so that the characters see the players.
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 150}; }
+UserCommand Still() { return StillMove(150); }
 
 // The character nearest to (x, y) in the last frame, within a step or two
 // of it (they turn and shuffle where they stand), or null.
@@ -145,17 +141,10 @@ protected:
     bool WalkTo(TestClient& walker, TestClient& other, float x, float y) {
         UserCommand cmd = Still();
         return Play(walker, other, [&] {
-            const Vector3 o = PlayerOrigin(walker);
-            const float dx = x - o[0];
-            const float dy = y - o[1];
-            const float distance = std::sqrt(dx * dx + dy * dy);
             cmd = Still();
-            if (distance < 16.0f) return true;
-            const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-            cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                                 walker.LastFrame().ps.move.angle_offsets[1]);
-            cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 2.0f, 40.0f, 200.0f));
-            return false;
+            if (HeadToward(walker, x, y, kWalkPace, cmd) >= 16.0f) return false;
+            cmd = Still();
+            return true;
         }, kEventMs, &cmd);
     }
 
@@ -200,21 +189,9 @@ TEST_F(ChartestProgram, CoopPlayersFightTheCharactersWhoSpawnWithTheirTypesAndDi
     ASSERT_TRUE(Play(ann, bob, [&] {
         // Aim at the thug's middle from the eye, wherever he has gone.
         const EntityState* target = ann.Entity(thug);
-        const Vector3 o = PlayerOrigin(ann);
-        const float tx = target ? target->origin[0] : kThug[0];
-        const float ty = target ? target->origin[1] : kThug[1];
-        const float tz = target ? target->origin[2] : 24.0f;
-        const float dx = tx - o[0];
-        const float dy = ty - o[1];
-        const float dz = tz - (o[2] + ann.LastFrame().ps.view_offset[2]);
-        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-        const float pitch = -std::atan2(dz, std::hypot(dx, dy)) * 180.0f / 3.14159265f;
         fire = Still();
         fire.buttons = kAttackButton;
-        fire.angles[0] = static_cast<int16_t>(static_cast<int>(pitch * 65536.0f / 360.0f) -
-                                              ann.LastFrame().ps.move.angle_offsets[0]);
-        fire.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                              ann.LastFrame().ps.move.angle_offsets[1]);
+        AimAt(ann, target ? target->origin : Vector3{kThug[0], kThug[1], 24.0f}, fire);
         return dead() || Health(ann) <= 0;
     }, kEventMs, &fire)) << "the thug falls\n" << host.Output();
     ASSERT_GT(Health(ann), 0) << "ann outlived the fight";

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -61,13 +62,6 @@ std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
 }
 
-Vector3 PlayerOrigin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0}; }
-
 // The lift as the client sees it: the entity whose origin is over the shaft.
 const EntityState* Lift(const TestClient& c) {
     for (const EntityState& e : c.LastFrame().entities) {
@@ -105,35 +99,21 @@ protected:
         PlaceGameLibrary(base);
     }
 
-    // Both players keep sending; `walker` steps toward (x, y) and the other
-    // stands. False once there.
+    // `walker` steps toward (x, y) while the other stands and keeps
+    // sending; false once there.
+    static Walk Beside(TestClient& other, float near, int timeout_ms) {
+        return Walk{.near = near, .pace = kRunPace, .timeout_ms = timeout_ms, .each_step = [&other] {
+                        other.SendMove(StillMove());
+                        other.Pump(0);
+                    }};
+    }
+
     static bool Step(TestClient& walker, TestClient& other, float x, float y) {
-        other.SendMove(Still());
-        other.Pump(0);
-        const Vector3 o = PlayerOrigin(walker);
-        const float dx = x - o[0];
-        const float dy = y - o[1];
-        const float distance = std::sqrt(dx * dx + dy * dy);
-        UserCommand cmd = Still();
-        if (distance < 12.0f) {
-            walker.SendMove(cmd);
-            walker.Pump(50);
-            return false;
-        }
-        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-        cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                             walker.LastFrame().ps.move.angle_offsets[1]);
-        cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 3.0f, 60.0f, 300.0f));
-        walker.SendMove(cmd);
-        walker.Pump(50);
-        return true;
+        return StepToward(walker, x, y, Beside(other, 12.0f, kEventMs));
     }
 
     static bool WalkTo(TestClient& walker, TestClient& other, float x, float y, int timeout_ms = kEventMs) {
-        for (int t = 0; t < timeout_ms; t += 50) {
-            if (!Step(walker, other, x, y)) return true;
-        }
-        return false;
+        return ::WalkTo(walker, x, y, Beside(other, 12.0f, timeout_ms));
     }
 
     // Both stand until the predicate holds.
@@ -141,8 +121,8 @@ protected:
     static bool StandUntil(TestClient& a, TestClient& b, Predicate done, int timeout_ms = kEventMs) {
         return a.PumpUntil(
             [&] {
-                a.SendMove(Still());
-                b.SendMove(Still());
+                a.SendMove(StillMove());
+                b.SendMove(StillMove());
                 b.Pump(0);
                 return done();
             },
@@ -151,36 +131,15 @@ protected:
 
     // One player alone: steps toward (x, y) until there.
     static bool WalkAlone(TestClient& c, float x, float y, int timeout_ms = kEventMs) {
-        for (int t = 0; t < timeout_ms; t += 50) {
-            const Vector3 o = PlayerOrigin(c);
-            const float dx = x - o[0];
-            const float dy = y - o[1];
-            const float distance = std::sqrt(dx * dx + dy * dy);
-            UserCommand cmd = Still();
-            if (distance < 8.0f) {
-                c.SendMove(cmd);
-                c.Pump(50);
-                return true;
-            }
-            const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-            cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                                 c.LastFrame().ps.move.angle_offsets[1]);
-            cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 3.0f, 60.0f, 300.0f));
-            c.SendMove(cmd);
-            c.Pump(50);
-        }
-        return false;
+        return ::WalkTo(c, x, y, Walk{.near = 8.0f, .pace = kRunPace, .timeout_ms = timeout_ms});
     }
 
     // Half a second of walking toward (x, y), whether it gets there or not
     // (into a button).
     static void Nudge(TestClient& c, float x, float y) {
         for (int t = 0; t < 500; t += 50) {
-            const Vector3 o = PlayerOrigin(c);
-            const float yaw = std::atan2(y - o[1], x - o[0]) * 180.0f / 3.14159265f;
-            UserCommand cmd = Still();
-            cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                                 c.LastFrame().ps.move.angle_offsets[1]);
+            UserCommand cmd = StillMove();
+            FaceToward(c, x, y, cmd);
             cmd.forward_move = 100;
             c.SendMove(cmd);
             c.Pump(50);
@@ -189,7 +148,7 @@ protected:
 
     // Stands (or sends `cmd`) until the predicate holds.
     template <class Predicate>
-    static bool HoldUntil(TestClient& c, Predicate done, const UserCommand& cmd = Still(),
+    static bool HoldUntil(TestClient& c, Predicate done, const UserCommand& cmd = StillMove(),
                           int timeout_ms = kEventMs) {
         return c.PumpUntil(
             [&] {
@@ -320,7 +279,7 @@ TEST_F(MachinesProgram, APlayerSwimsInThePoolWhileItIsFull) {
         << "under water at " << Where(ann) << "\n" << server.Output();
     ASSERT_NE(Pool(ann), nullptr);
     // Swimming up she floats: she stays off the bottom, as no jump does.
-    UserCommand up = Still();
+    UserCommand up = StillMove();
     up.up_move = 200;
     int frames_up = 0;
     int last_number = -1;

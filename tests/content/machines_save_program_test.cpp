@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -44,13 +45,6 @@ constexpr float kAlarm[3] = {0, 368, 200};
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
 }
-
-std::array<float, 3> PlayerOrigin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0}; }
 
 const EntityState* Pad(const TestFrame& f) {
     for (const EntityState& e : f.entities) {
@@ -149,32 +143,9 @@ protected:
         PlaceGameLibrary(base);
     }
 
-    // One step toward (x, y); false once there.
-    static bool Step(TestClient& c, float x, float y) {
-        const auto o = PlayerOrigin(c);
-        const float dx = x - o[0];
-        const float dy = y - o[1];
-        const float distance = std::sqrt(dx * dx + dy * dy);
-        UserCommand cmd = Still();
-        if (distance < 6.0f) {
-            c.SendMove(cmd);
-            c.Pump(50);
-            return false;
-        }
-        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-        cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                             c.LastFrame().ps.move.angle_offsets[1]);
-        cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 3.0f, 40.0f, 300.0f));
-        c.SendMove(cmd);
-        c.Pump(50);
-        return true;
-    }
-
+    // Toward (x, y) until within 6 units of it.
     static bool WalkTo(TestClient& c, float x, float y) {
-        for (int t = 0; t < kEventMs; t += 50) {
-            if (!Step(c, x, y)) return true;
-        }
-        return false;
+        return ::WalkTo(c, x, y, Walk{.near = 6.0f, .pace = {3.0f, 40.0f, 300.0f}, .timeout_ms = kEventMs});
     }
 
     ScratchBase base;
@@ -199,7 +170,7 @@ TEST_F(MachinesSaveProgram, ARideSavedMidLegGoesOnFrameForFrameAfterTheLoad) {
     int last_seen = -1;
     ASSERT_TRUE(rider->PumpUntil(
         [&] {
-            rider->SendMove(Still());
+            rider->SendMove(StillMove());
             const TestFrame& f = rider->LastFrame();
             const EntityState* pad = Pad(f);
             if (!pad || f.number == last_seen) return false;
@@ -215,7 +186,7 @@ TEST_F(MachinesSaveProgram, ARideSavedMidLegGoesOnFrameForFrameAfterTheLoad) {
     // Half a second standing, so that the rider's last move leaves them on
     // the hoist.
     for (int t = 0; t < 500; t += 50) {
-        rider->SendMove(Still());
+        rider->SendMove(StillMove());
         rider->Pump(50);
     }
     const Vector3 on_pad = RiderBody(*rider);

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -74,11 +75,6 @@ std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
 }
 
-Vector3 PlayerOrigin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
 // The character (an entity drawn from model parts, not a player) nearest
 // to (x, y) in the last frame, or null.
 const EntityState* CharacterNear(const TestClient& c, float x, float y, float within) {
@@ -112,8 +108,6 @@ int Count(const std::string& text, const std::string& word, size_t from = 0) {
     return n;
 }
 
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0}; }
-
 class NavtestProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,39 +125,26 @@ protected:
         return args;
     }
 
-    // Sends one move toward (x, y), pumps, and says whether it is still
-    // farther than `near`. up: jump (positive) or crouch (negative).
+    // A walk that stops within `near` of its spot; up: jump (positive) or
+    // crouch (negative) on the way.
+    static Walk Going(float near, int16_t up, int timeout_ms = 20000) {
+        UserCommand start = StillMove();
+        start.up_move = up;
+        return Walk{.near = near, .timeout_ms = timeout_ms, .start = start};
+    }
+
+    // One move toward (x, y); false once within `near`.
     static bool Step(TestClient& c, float x, float y, float near, int16_t up) {
-        const Vector3 o = PlayerOrigin(c);
-        const float dx = x - o[0];
-        const float dy = y - o[1];
-        const float distance = std::sqrt(dx * dx + dy * dy);
-        UserCommand cmd = Still();
-        cmd.up_move = up;
-        if (distance < near) {
-            c.SendMove(cmd);
-            c.Pump(50);
-            return false;
-        }
-        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-        cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                             c.LastFrame().ps.move.angle_offsets[1]);
-        cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 2.0f, 40.0f, 200.0f));
-        c.SendMove(cmd);
-        c.Pump(50);
-        return true;
+        return StepToward(c, x, y, Going(near, up));
     }
 
     static bool WalkTo(TestClient& c, float x, float y, int16_t up = 0, float near = 8.0f, int timeout_ms = 20000) {
-        for (int t = 0; t < timeout_ms; t += 50) {
-            if (!Step(c, x, y, near, up)) return true;
-        }
-        return false;
+        return ::WalkTo(c, x, y, Going(near, up, timeout_ms));
     }
 
     static void Wait(TestClient& c, int ms) {
         for (int t = 0; t < ms; t += 50) {
-            c.SendMove(Still());
+            c.SendMove(StillMove());
             c.Pump(50);
         }
     }
@@ -256,7 +237,7 @@ void WatchTheWalkerComeToThePlayer(const ScratchBase& base, const std::vector<st
     bool went_north = false, reached = false;
     Vector3 where{};
     for (int t = 0; t < 120000 && !reached; t += 20) {
-        ann.SendMove(Still());
+        ann.SendMove(StillMove());
         ann.Pump(20);
         const TestFrame& frame = ann.LastFrame();
         if (frame.number == last_number) continue;
@@ -318,7 +299,7 @@ TEST_F(NavtestProgram, TheDiverDrownsOnlyAfterTwelveSecondsUnderWater) {
     // Server frames come ten a second from the level's start.
     int died_at = -1;
     for (int t = 0; t < 90000 && died_at < 0; t += 20) {
-        ann.SendMove(Still());
+        ann.SendMove(StillMove());
         ann.Pump(20);
         const EntityState* e = EntityNumbered(ann, diver);
         if (!e || BoxTop(*e) <= 0) died_at = ann.LastFrame().number;
@@ -343,7 +324,7 @@ TEST_F(NavtestProgram, WalkingTheCourseDropsNodesThatSaveAndLoad) {
         // The route builder runs with the player's moves.
         ASSERT_TRUE(ann.PumpUntil(
             [&] {
-                ann.SendMove(Still());
+                ann.SendMove(StillMove());
                 server.Pump();
                 return server.Output().find("node #") != std::string::npos;
             },
@@ -505,7 +486,7 @@ TEST_F(NavtestProgram, ALevelChangeSavesTheDroppedNodes) {
     ASSERT_TRUE(ann.Connect(server.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << server.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
-            ann.SendMove(Still());
+            ann.SendMove(StillMove());
             server.Pump();
             return server.Output().find("node #") != std::string::npos;
         },

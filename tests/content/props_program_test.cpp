@@ -63,9 +63,9 @@ protected:
         return actor.PumpUntil(
             [&] {
                 server->Pump(0);
-                other.SendMove(Still());
+                other.SendMove(StillMove());
                 other.Pump(0);
-                UserCommand cmd = Still();
+                UserCommand cmd = StillMove();
                 step(cmd);
                 actor.SendMove(cmd);
                 return done();
@@ -75,7 +75,7 @@ protected:
 
     bool WalkTo(TestClient& walker, TestClient& other, float x, float y) {
         return Play(
-            walker, other, [&](UserCommand& cmd) { StepTowards(walker, x, y, cmd); },
+            walker, other, [&](UserCommand& cmd) { HeadToward(walker, x, y, kWalkPace, cmd); },
             [&] { return Reached(walker, x, y); });
     }
 
@@ -103,7 +103,7 @@ TEST_F(PropsProgram, LevelRunsWithEveryModelAndSendsItsEffects) {
     const int frames_at_start = ann.FramesReceived();
     EXPECT_TRUE(ann.PumpUntil(
         [&] {
-            ann.SendMove(Still());
+            ann.SendMove(StillMove());
             return ann.FramesReceived() > frames_at_start + 20 && count(ann, kFire) > 10 && count(ann, kSmoke) > 2 &&
                    count(ann, kSteam) > 2;
         },
@@ -126,8 +126,8 @@ TEST_F(PropsProgram, LevelRunsWithEveryModelAndSendsItsEffects) {
     ASSERT_TRUE(bob.Connect(server->Port(), Userinfo("bob"), kConnectMs)) << bob.Error() << "\n" << server->Output();
     EXPECT_TRUE(bob.PumpUntil(
         [&] {
-            bob.SendMove(Still());
-            ann.SendMove(Still());
+            bob.SendMove(StillMove());
+            ann.SendMove(StillMove());
             ann.Pump(0);
             return count(bob, kRain) == 1 && count(bob, kSnow) == 1;
         },
@@ -162,7 +162,7 @@ TEST_F(PropsProgram, LevelRunsWithEveryModelAndSendsItsEffects) {
     ASSERT_TRUE(Play(
         ann, bob,
         [&](UserCommand& cmd) {
-            Aim(ann, kShootCrate[0], kShootCrate[1], crate_z, cmd);
+            AimAt(ann, {kShootCrate[0], kShootCrate[1], crate_z}, cmd);
             cmd.buttons = (++turn / 4) % 2 ? kAttackButton : 0;   // press and release: one shot at a time
         },
         [&] { return bursting(ann); }))
@@ -195,8 +195,7 @@ TEST_F(PropsProgram, LevelRunsWithEveryModelAndSendsItsEffects) {
     EXPECT_TRUE(Play(
         ann, bob,
         [&](UserCommand& cmd) {
-            Aim(ann, kPushCrate[0], kPushCrate[1] - 200.0f, PlayerOrigin(ann)[2] + ann.LastFrame().ps.view_offset[2],
-                cmd);
+            FaceToward(ann, kPushCrate[0], kPushCrate[1] - 200.0f, cmd);
             cmd.forward_move = 100;
         },
         [&] {
@@ -235,7 +234,7 @@ TEST_F(PropsProgram, TheFishInThePoolSwimAndStayInTheWater) {
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             server->Pump(0);
-            ann.SendMove(Still());
+            ann.SendMove(StillMove());
             return !fish_in(ann).empty();
         },
         kEventMs))
@@ -246,7 +245,7 @@ TEST_F(PropsProgram, TheFishInThePoolSwimAndStayInTheWater) {
     EXPECT_TRUE(ann.PumpUntil(
         [&] {
             server->Pump(0);
-            ann.SendMove(Still());
+            ann.SendMove(StillMove());
             const EntityState* now = ann.Entity(first.number);
             if (!now) return false;
             stayed = stayed && in_pool(*now);

@@ -143,7 +143,7 @@ protected:
         return c.PumpUntil(
             [&] {
                 server->Pump(0);
-                UserCommand cmd = Still();
+                UserCommand cmd = StillMove();
                 step(cmd);
                 c.SendMove(cmd);
                 return done();
@@ -152,7 +152,7 @@ protected:
     }
 
     bool WalkTo(TestClient& c, float x, float y) {
-        return Play(c, [&](UserCommand& cmd) { StepTowards(c, x, y, cmd); }, [&] { return Reached(c, x, y); });
+        return Play(c, [&](UserCommand& cmd) { HeadToward(c, x, y, kWalkPace, cmd); }, [&] { return Reached(c, x, y); });
     }
 
     ScratchBase base;
@@ -190,7 +190,7 @@ TEST_F(PropsSaveProgram, ACrateSavedMidBurstGoesOnFrameForFrameAfterTheLoad) {
     ASSERT_TRUE(Play(
         *ann,
         [&](UserCommand& cmd) {
-            Aim(*ann, kCrate[0], kCrate[1], crate_z, cmd);
+            AimAt(*ann, {kCrate[0], kCrate[1], crate_z}, cmd);
             cmd.buttons = (++turn / 4) % 2 ? kAttackButton : 0;   // press and release: one shot at a time
         },
         [&] { return burst_frame(*ann) >= 0; }))

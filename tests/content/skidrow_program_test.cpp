@@ -15,6 +15,7 @@
 
 #include "game/base/player_stats.h"
 #include "shared/config_strings.h"
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -41,17 +42,7 @@ std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
 }
 
-Vector3 PlayerOrigin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, kStreetLight}; }
-
-int16_t AngleWord(const TestClient& c, float degrees, int axis) {
-    return static_cast<int16_t>(static_cast<int>(degrees * 65536.0f / 360.0f) -
-                                c.LastFrame().ps.move.angle_offsets[axis]);
-}
+UserCommand Still() { return StillMove(kStreetLight); }
 
 // Whether a sound whose file name holds `part` was heard after `from`.
 bool Heard(const TestClient& c, const std::string& part, size_t from = 0) {
@@ -93,19 +84,16 @@ protected:
     bool Step(TestClient& c, float x, float y, int16_t side = 0, float radius = 16.0f) {
         if (server) server->Pump(0);
         FollowMomo(c);
-        const Vector3 o = PlayerOrigin(c);
-        const float dx = x - o[0];
-        const float dy = y - o[1];
-        const float distance = std::sqrt(dx * dx + dy * dy);
         UserCommand cmd = Still();
-        if (distance < radius) {
-            c.SendMove(cmd);
+        if (HeadToward(c, x, y, kWalkPace, cmd) < radius) {
+            c.SendMove(Still());
             c.Pump(50);
             return false;
         }
-        cmd.angles[1] = AngleWord(c, std::atan2(dy, dx) * 180.0f / 3.14159265f, 1);
-        cmd.forward_move = side ? 0 : static_cast<int16_t>(std::clamp(distance * 2.0f, 40.0f, 200.0f));
-        cmd.side_move = side;
+        if (side) {
+            cmd.forward_move = 0;
+            cmd.side_move = side;
+        }
         c.SendMove(cmd);
         c.Pump(50);
         return true;
@@ -152,10 +140,8 @@ protected:
 
     // Standing still, looking at (x, y).
     UserCommand Facing(const TestClient& c, float x, float y) {
-        const Vector3 o = PlayerOrigin(c);
         UserCommand cmd = Still();
-        cmd.angles[0] = AngleWord(c, 0, 0);
-        cmd.angles[1] = AngleWord(c, std::atan2(y - o[1], x - o[0]) * 180.0f / 3.14159265f, 1);
+        FaceToward(c, x, y, cmd);
         return cmd;
     }
 

@@ -14,6 +14,7 @@
 
 #include "game/base/player_stats.h"
 #include "shared/config_strings.h"
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -39,18 +40,13 @@ std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
 }
 
-Vector3 PlayerOrigin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
 int Health(const TestClient& c) { return c.LastFrame().ps.stats[STAT_HEALTH]; }
 
 // The light level a client reports standing in the lit street (a player in
 // the dark, below 5, is never seen).
 constexpr uint8_t kStreetLight = 150;
 
-UserCommand Still() { return UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, kStreetLight}; }
+UserCommand Still() { return StillMove(kStreetLight); }
 
 // The entity numbers of the characters standing near the given places.
 std::set<int> CharactersAt(const TestClient& c, const float (*places)[2], size_t count) {
@@ -107,22 +103,7 @@ protected:
     // server whose console pipe fills up stops running.
     bool Step(TestClient& c, float x, float y) {
         if (server) server->Pump(0);
-        const Vector3 o = PlayerOrigin(c);
-        const float dx = x - o[0];
-        const float dy = y - o[1];
-        const float distance = std::sqrt(dx * dx + dy * dy);
-        UserCommand cmd = Still();
-        if (distance < 16.0f) {
-            c.SendMove(cmd);
-            c.Pump(50);
-            return false;
-        }
-        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-        cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                             c.LastFrame().ps.move.angle_offsets[1]);
-        cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 2.0f, 40.0f, 200.0f));
-        c.SendMove(cmd);
-        c.Pump(50);
+        if (!StepToward(c, x, y, Walk{.start = Still()})) return false;
         NoteWarning(c);
         return true;
     }

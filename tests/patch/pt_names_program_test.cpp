@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/movement.h"
 #include "support/layout.h"
 #include "support/program.h"
 #include "support/server_process.h"
@@ -31,19 +32,13 @@ constexpr int kTimeoutMs = 90000;
 // library's cone (cosine above 1 - 4 / (distance - 20)) and the engine's.
 constexpr float kAhead = 72.0f;
 
-Vector3 Origin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
 float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
 void StepToward(TestClient& c, const Vector3& target, int16_t speed) {
-    const Vector3 o = Origin(c);
-    const float yaw = std::atan2(target[1] - o[1], target[0] - o[0]) * 180.0f / 3.14159265f;
-    UserCommand cmd{25, 0, {0, 0, 0}, speed, 0, 0, 0, 0};
-    const int16_t offset = c.LastFrame().ps.move.angle_offsets[1];
-    cmd.angles[1] = static_cast<int16_t>(static_cast<int>(std::lround(yaw * 65536.0f / 360.0f)) - offset);
+    UserCommand cmd = StillMove();
+    cmd.msec = 25;
+    FaceToward(c, target[0], target[1], cmd);
+    cmd.forward_move = speed;
     c.SendMove(cmd);
 }
 
@@ -151,7 +146,7 @@ NameRun PlayMatch(PatchMode mode, const std::string& ready) {
             spot = {other->origin[0] + kAhead * std::cos(yaw), other->origin[1] + kAhead * std::sin(yaw), 24};
             seen = true;
         }
-        const Vector3 here = Origin(bob);
+        const Vector3 here = PlayerOrigin(bob);
         if (seen) {
             const bool there = Flat(here, spot) < 6;
             placed = placed || there;
@@ -165,7 +160,7 @@ NameRun PlayMatch(PatchMode mode, const std::string& ready) {
     }
     program.join();
     std::ostringstream trace;
-    trace << "bob at " << Origin(bob)[0] << " " << Origin(bob)[1] << (seen ? ", saw the other player" : ", never saw the other player")
+    trace << "bob at " << PlayerOrigin(bob)[0] << " " << PlayerOrigin(bob)[1] << (seen ? ", saw the other player" : ", never saw the other player")
           << ", spot " << spot[0] << " " << spot[1] << (placed ? " (reached)" : " (not reached)");
     out.trace = trace.str();
     server.Pump();

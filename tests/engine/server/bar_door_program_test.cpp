@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/config_strings.h"
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -28,9 +29,9 @@ constexpr uint8_t kRoomLight = 150;
 
 // One standing move looking along `yaw` (degrees).
 void Look(TestClient& c, float yaw, uint8_t buttons = 0) {
-    UserCommand cmd{50, buttons, {0, 0, 0}, 0, 0, 0, 0, kRoomLight};
-    const int16_t offset = c.LastFrame().ps.move.angle_offsets[1];
-    cmd.angles[1] = static_cast<int16_t>(static_cast<int>(std::lround(yaw * 65536.0f / 360.0f)) - offset);
+    UserCommand cmd = StillMove(kRoomLight);
+    cmd.buttons = buttons;
+    cmd.angles[1] = MoveAngle(c, 1, yaw);
     c.SendMove(cmd);
     c.Pump(50);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -20,11 +21,6 @@ namespace {
 const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 30000;
 constexpr float kFarRoom = 40.0f;   // the dividing wall is x -32..32
-
-Vector3 Origin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
 
 // Entities of the last frame standing in the room beyond the wall (brush
 // entities have their origin at 0 and never count).
@@ -50,11 +46,9 @@ int AreasSeen(const TestClient& c) {
 
 // One move toward `target` (or standing still with speed 0).
 void StepToward(TestClient& c, const Vector3& target, int16_t speed) {
-    const Vector3 o = Origin(c);
-    const float yaw = std::atan2(target[1] - o[1], target[0] - o[0]) * 180.0f / 3.14159265f;
-    UserCommand cmd{50, 0, {0, 0, 0}, speed, 0, 0, 0, 0};
-    const int16_t offset = c.LastFrame().ps.move.angle_offsets[1];
-    cmd.angles[1] = static_cast<int16_t>(static_cast<int>(std::lround(yaw * 65536.0f / 360.0f)) - offset);
+    UserCommand cmd = StillMove();
+    FaceToward(c, target[0], target[1], cmd);
+    cmd.forward_move = speed;
     c.SendMove(cmd);
     c.Pump(50);
 }
@@ -73,10 +67,10 @@ TEST(DoorsIntegration, SampleDoorOpensAsThePlayerNearsAndShutsItsPortal) {
     bool landed = false;
     for (int t = 0; t < kTimeoutMs && !landed; t += 50) {
         StepToward(ann, {0, 0, 0}, 0);
-        landed = std::fabs(Origin(ann)[2] - 24.0f) < 1.0f && std::fabs(Origin(ann)[0]) > 300.0f;
+        landed = std::fabs(PlayerOrigin(ann)[2] - 24.0f) < 1.0f && std::fabs(PlayerOrigin(ann)[0]) > 300.0f;
     }
-    ASSERT_TRUE(landed) << Origin(ann)[0] << " " << Origin(ann)[1] << " " << Origin(ann)[2];
-    const Vector3 spot = Origin(ann);
+    ASSERT_TRUE(landed) << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1] << " " << PlayerOrigin(ann)[2];
+    const Vector3 spot = PlayerOrigin(ann);
     const float side = spot[0] > 0.0f ? 1.0f : -1.0f;
     EXPECT_EQ(FarRoomEntities(ann, side), 0) << "the shut door hides the far room";
     EXPECT_EQ(AreasSeen(ann), 1);
@@ -84,22 +78,22 @@ TEST(DoorsIntegration, SampleDoorOpensAsThePlayerNearsAndShutsItsPortal) {
     // Up to the door: it opens and the far room comes into the frames.
     bool far_seen = false;
     for (int t = 0; t < kTimeoutMs && !far_seen; t += 50) {
-        const bool near = std::fabs(Origin(ann)[0]) < 48.0f;
+        const bool near = std::fabs(PlayerOrigin(ann)[0]) < 48.0f;
         StepToward(ann, {side * 40.0f, 0, 24}, near ? 0 : 300);
         far_seen = FarRoomEntities(ann, side) > 0;
     }
-    ASSERT_TRUE(far_seen) << "at " << Origin(ann)[0] << " " << Origin(ann)[1];
+    ASSERT_TRUE(far_seen) << "at " << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
     EXPECT_EQ(AreasSeen(ann), 2);
 
     // Back to the start spot and wait: the door shuts, the far room goes.
     bool far_gone = false;
     for (int t = 0; t < kTimeoutMs && !far_gone; t += 50) {
-        const Vector3 o = Origin(ann);
+        const Vector3 o = PlayerOrigin(ann);
         const bool home = std::hypot(o[0] - spot[0], o[1] - spot[1]) < 24.0f;
         StepToward(ann, spot, home ? 0 : 300);
         far_gone = home && FarRoomEntities(ann, side) == 0;
     }
-    EXPECT_TRUE(far_gone) << FarRoomEntities(ann, side) << " far entities at " << Origin(ann)[0];
+    EXPECT_TRUE(far_gone) << FarRoomEntities(ann, side) << " far entities at " << PlayerOrigin(ann)[0];
     EXPECT_EQ(AreasSeen(ann), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -18,11 +19,6 @@ namespace {
 const fs::path kLibrary = fs::path(BV_OUT_DIR) / "playrules.so";
 constexpr int kTimeoutMs = 20000;
 constexpr float kRadius = 40.0f;   // the start spot's distance from the carousel's centre
-
-Vector3 Origin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
 
 float FromCentre(const Vector3& o) {
     return std::sqrt(o[0] * o[0] + o[1] * o[1]);
@@ -47,19 +43,19 @@ TEST(MoversIntegration, PlayerRidesTheCarouselRound) {
     bool landed = false;
     for (int t = 0; t < kTimeoutMs && !landed; t += 50) {
         idle();
-        landed = std::fabs(Origin(ann)[2] - 40.0f) < 1.0f && FromCentre(Origin(ann)) > 30.0f;
+        landed = std::fabs(PlayerOrigin(ann)[2] - 40.0f) < 1.0f && FromCentre(PlayerOrigin(ann)) > 30.0f;
     }
-    ASSERT_TRUE(landed) << Origin(ann)[0] << " " << Origin(ann)[1] << " " << Origin(ann)[2];
-    const Vector3 start = Origin(ann);
+    ASSERT_TRUE(landed) << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1] << " " << PlayerOrigin(ann)[2];
+    const Vector3 start = PlayerOrigin(ann);
 
     // Carried round: a quarter turn takes 3 s at 30 degrees a second.
     bool carried = false;
     for (int t = 0; t < kTimeoutMs && !carried; t += 50) {
         idle();
-        const Vector3 o = Origin(ann);
+        const Vector3 o = PlayerOrigin(ann);
         carried = std::hypot(o[0] - start[0], o[1] - start[1]) > kRadius;
     }
-    const Vector3 end = Origin(ann);
+    const Vector3 end = PlayerOrigin(ann);
     EXPECT_TRUE(carried) << end[0] << " " << end[1];
     EXPECT_NEAR(FromCentre(end), FromCentre(start), 8.0f) << "round the centre, not thrown off";
     EXPECT_NEAR(end[2], start[2], 1.0f);

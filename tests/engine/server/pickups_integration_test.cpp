@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -34,11 +35,6 @@ constexpr int kItemShells = 18;
 constexpr int kItemBullets = 19;
 constexpr int kItemCash = 26;
 
-Vector3 Origin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
 class PickupsIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,41 +43,15 @@ protected:
         fs::create_symlink(kLibrary, base.root / "playrules.so");
     }
 
-    // Sends one move toward (x, y) and pumps; false once there.
-    static bool Step(TestClient& c, float x, float y, float near) {
-        const Vector3 o = Origin(c);
-        const float dx = x - o[0];
-        const float dy = y - o[1];
-        const float distance = std::sqrt(dx * dx + dy * dy);
-        if (distance < near) {
-            c.SendMove(UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0});
-            c.Pump(50);
-            return false;
-        }
-        const float yaw = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-        UserCommand cmd{};
-        cmd.msec = 50;
-        cmd.angles[1] = static_cast<int16_t>(static_cast<int>(yaw * 65536.0f / 360.0f) -
-                                             c.LastFrame().ps.move.angle_offsets[1]);
-        // Slower when near: the frames that report the position lag the moves.
-        cmd.forward_move = static_cast<int16_t>(std::clamp(distance * 2.0f, 20.0f, 200.0f));
-        c.SendMove(cmd);
-        c.Pump(50);
-        return true;
-    }
-
+    // Walks to within `near` of (x, y), as slow as 20 near it: the frames
+    // that report the position lag the moves.
     static bool WalkTo(TestClient& c, float x, float y, float near = 6.0f, int timeout_ms = 8000) {
-        for (int t = 0; t < timeout_ms; t += 50) {
-            if (!Step(c, x, y, near)) {
-                return true;
-            }
-        }
-        return false;
+        return ::WalkTo(c, x, y, Walk{.near = near, .pace = {2.0f, 20.0f, 200.0f}, .timeout_ms = timeout_ms});
     }
 
     static void Wait(TestClient& c, int ms) {
         for (int t = 0; t < ms; t += 50) {
-            c.SendMove(UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0});
+            c.SendMove(StillMove());
             c.Pump(50);
         }
     }
@@ -101,10 +71,10 @@ protected:
     static void EnterEastRoom(TestClient& ann) {
         ann.SendString("noclip");
         Wait(ann, 200);
-        ASSERT_TRUE(WalkTo(ann, 64.0f, -128.0f)) << Origin(ann)[0] << " " << Origin(ann)[1];
+        ASSERT_TRUE(WalkTo(ann, 64.0f, -128.0f)) << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
         ann.SendString("noclip");
         Wait(ann, 800);
-        ASSERT_LT(Origin(ann)[2], 40.0f);
+        ASSERT_LT(PlayerOrigin(ann)[2], 40.0f);
     }
 
     ScratchBase base;
@@ -137,7 +107,7 @@ TEST_F(PickupsIntegration, ItemsAreTakenShownHiddenAndBackAndDropsVanish) {
     ASSERT_TRUE(WalkTo(ann, 208.0f, -128.0f, 4.0f));
     Wait(ann, 200);
     EXPECT_EQ(ann.LastFrame().ps.stats[kStatPickupName], kConfigItems + kItemBullets)
-        << Origin(ann)[0] << " " << Origin(ann)[1] << " ammo " << bullets_before << " -> "
+        << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1] << " ammo " << bullets_before << " -> "
         << ann.LastFrame().ps.stats[kStatAmmo] << " alpha " << ann.LastFrame().ps.stats[kStatPickupAlpha];
     EXPECT_GT(ann.LastFrame().ps.stats[kStatAmmo], bullets_before);
 

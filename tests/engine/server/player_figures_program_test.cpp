@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shared/config_strings.h"
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -27,26 +28,20 @@ constexpr int kTimeoutMs = 30000;
 // (players' frames reach each client a frame or two apart).
 constexpr float kNear = 64.0f;
 
-Vector3 Origin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
-}
-
 bool Near(const Vector3& a, const Vector3& b) {
     return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < kNear;
 }
 
 // One move toward `target` (or standing still with speed 0).
 void StepToward(TestClient& c, const Vector3& target, int16_t speed, uint8_t buttons = 0) {
-    const Vector3 o = Origin(c);
-    const float yaw = std::atan2(target[1] - o[1], target[0] - o[0]) * 180.0f / 3.14159265f;
-    UserCommand cmd{50, buttons, {0, 0, 0}, speed, 0, 0, 0, 0};
-    const int16_t offset = c.LastFrame().ps.move.angle_offsets[1];
-    cmd.angles[1] = static_cast<int16_t>(static_cast<int>(std::lround(yaw * 65536.0f / 360.0f)) - offset);
+    UserCommand cmd = StillMove();
+    cmd.buttons = buttons;
+    FaceToward(c, target[0], target[1], cmd);
+    cmd.forward_move = speed;
     c.SendMove(cmd);
 }
 
-bool Landed(const TestClient& c) { return c.Spawned() && std::fabs(Origin(c)[2] - 24.0f) < 1.0f; }
+bool Landed(const TestClient& c) { return c.Spawned() && std::fabs(PlayerOrigin(c)[2] - 24.0f) < 1.0f; }
 
 int AreasSeen(const TestClient& c) {
     int n = 0;
@@ -87,13 +82,13 @@ struct Match {
             for (const EntityState& e : c->LastFrame().entities) {
                 if (e.model_index != SEGMENTED_MODEL_INDEX) continue;
                 bool known = false;
-                for (TestClient* p : players) known = known || Near(e.origin, Origin(*p));
+                for (TestClient* p : players) known = known || Near(e.origin, PlayerOrigin(*p));
                 for (const Vector3& d : deaths) known = known || Near(e.origin, d);
                 if (known || std::find(stray_numbers.begin(), stray_numbers.end(), e.number) != stray_numbers.end())
                     continue;
                 stray_numbers.push_back(e.number);
                 std::ostringstream s;
-                s << c->Name() << " at (" << Origin(*c)[0] << " " << Origin(*c)[1] << ") receives figure " << e.number
+                s << c->Name() << " at (" << PlayerOrigin(*c)[0] << " " << PlayerOrigin(*c)[1] << ") receives figure " << e.number
                   << " at (" << e.origin[0] << " " << e.origin[1] << " " << e.origin[2] << "), parts " << e.part_count
                   << ", where no player stands or died";
                 strays.push_back(s.str());
@@ -119,21 +114,21 @@ TEST(PlayerFiguresProgram, EveryFigureAPlayerReceivesIsAPlayerOrTheBodyHeLeft) {
     // in the east room, so at least one of them starts in the east room.
     const Vector3 here{0, 0, 0};
     for (int t = 0; t < kTimeoutMs && !(Landed(ann) && Landed(bob)); t += 25) match.Step(here, 0, nullptr, here, 0);
-    ASSERT_TRUE(Landed(ann) && Landed(bob)) << Origin(ann)[0] << " " << Origin(bob)[0];
+    ASSERT_TRUE(Landed(ann) && Landed(bob)) << PlayerOrigin(ann)[0] << " " << PlayerOrigin(bob)[0];
     // The one in the east room stays; the other goes through the door into
     // the west room (or stays there).
-    TestClient& east = Origin(ann)[0] > 0 ? ann : bob;
+    TestClient& east = PlayerOrigin(ann)[0] > 0 ? ann : bob;
     TestClient& west = &east == &ann ? bob : ann;
-    const Vector3 east_spot = Origin(east);
+    const Vector3 east_spot = PlayerOrigin(east);
     const Vector3 west_room{-300, 0, 24};
     bool apart = false;
     for (int t = 0; t < kTimeoutMs && !apart; t += 25) {
-        const bool through = Origin(west)[0] < -48.0f;
-        match.Step(east_spot, 0, &west, through ? west_room : Vector3{40, 0, 24}, Near(Origin(west), west_room) ? 0 : 300);
+        const bool through = PlayerOrigin(west)[0] < -48.0f;
+        match.Step(east_spot, 0, &west, through ? west_room : Vector3{40, 0, 24}, Near(PlayerOrigin(west), west_room) ? 0 : 300);
         // The door has shut behind him: the east room alone is seen.
-        apart = Near(Origin(west), west_room) && AreasSeen(east) == 1;
+        apart = Near(PlayerOrigin(west), west_room) && AreasSeen(east) == 1;
     }
-    ASSERT_TRUE(apart) << west.Name() << " at " << Origin(west)[0] << " " << Origin(west)[1] << ", " << east.Name()
+    ASSERT_TRUE(apart) << west.Name() << " at " << PlayerOrigin(west)[0] << " " << PlayerOrigin(west)[1] << ", " << east.Name()
                        << " sees " << AreasSeen(east) << " areas";
     EXPECT_EQ(Figures(east), 1) << east.Name() << " alone in the shut east room receives other figures";
     // The east room's head item comes drawn from its own part, the head.
@@ -148,14 +143,14 @@ TEST(PlayerFiguresProgram, EveryFigureAPlayerReceivesIsAPlayerOrTheBodyHeLeft) {
     // after he came in: asked again until he lies dead) and comes back: his
     // body stays where he died, and it is the only figure besides the two
     // players.
-    match.deaths.push_back(Origin(west));
+    match.deaths.push_back(PlayerOrigin(west));
     bool died = false, back = false;
     for (int t = 0; t < kTimeoutMs && !back; t += 25) {
         const bool dead = west.LastFrame().ps.move.move_type == PMT_CORPSE;
         died = died || dead;
         if (!died && t % 1000 == 0) west.SendString("kill");
         match.Step(east_spot, 0, &west, west_room, 0, dead && (t / 100) % 2 ? 1 : 0);
-        back = died && !dead && Landed(west) && !Near(Origin(west), match.deaths[0]);
+        back = died && !dead && Landed(west) && !Near(PlayerOrigin(west), match.deaths[0]);
     }
     EXPECT_TRUE(back) << west.Name() << (died ? " never came back" : " never died");
     for (int t = 0; t < 1000; t += 25) match.Step(east_spot, 0, nullptr, here, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/foundation/pmove.h"
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -24,8 +25,7 @@ constexpr int kTimeoutMs = 10000;
 constexpr int kButtonAttack = 1;
 
 UserCommand Forward(int buttons = 0) {
-    UserCommand c{};
-    c.msec = 50;
+    UserCommand c = StillMove();
     c.forward_move = 300;
     c.buttons = static_cast<uint8_t>(buttons);
     return c;
@@ -36,16 +36,11 @@ void Play(std::vector<std::unique_ptr<TestClient>>& clients, int ms, UserCommand
     for (int elapsed = 0; elapsed < ms; elapsed += 50) {
         for (auto& c : clients) {
             if (c->Disconnected()) continue;
-            c->SendMove(cmd ? cmd(elapsed / 50) : UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0});
+            c->SendMove(cmd ? cmd(elapsed / 50) : StillMove());
             c->Pump(0);
         }
         clients.front()->Pump(50);
     }
-}
-
-Vector3 Origin(const TestClient& c) {
-    const auto& o = c.LastFrame().ps.move.origin;
-    return {o[0] * 0.125f, o[1] * 0.125f, o[2] * 0.125f};
 }
 
 class SignonIntegration : public ::testing::Test {
@@ -102,9 +97,9 @@ TEST_F(SignonIntegration, PlayersSignOnMoveDieAndRespawn) {
 
     // Ann walks forward: her own frames move her, and a player who can see
     // her gets her entity at the new place.
-    const Vector3 start = Origin(ann);
+    const Vector3 start = PlayerOrigin(ann);
     Play(players, 1000, [](int) { return Forward(); });
-    const Vector3 moved = Origin(ann);
+    const Vector3 moved = PlayerOrigin(ann);
     float distance = 0;
     for (size_t k = 0; k < 2; ++k) distance += (moved[k] - start[k]) * (moved[k] - start[k]);
     EXPECT_GT(distance, 32.0f * 32.0f) << "from " << start[0] << "," << start[1] << " to " << moved[0] << ","

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -30,8 +31,7 @@ constexpr int kConfigItems = 1440;
 constexpr int kItemShotgun = 11;
 
 UserCommand Still(int buttons) {
-    UserCommand c{};
-    c.msec = 50;
+    UserCommand c = StillMove();
     c.buttons = static_cast<uint8_t>(buttons);
     return c;
 }
@@ -59,29 +59,14 @@ void Exchange(std::vector<std::unique_ptr<TestClient>>& clients, const UserComma
     clients.front()->Pump(50);
 }
 
-Vector3 Origin(const TestClient& c) {
-    const int16_t* o = c.LastFrame().ps.move.origin;
-    return {o[0] / 8.0f, o[1] / 8.0f, o[2] / 8.0f};
-}
-
 int Health(const TestClient& c) {
     return c.LastFrame().ps.stats[1];
 }
 
 // A still command whose view looks from the shooter's eye at `target`.
 UserCommand AimAt(const TestClient& shooter, const Vector3& target, int buttons) {
-    constexpr float kEyeHeight = 40.0f;
-    const Vector3 eye = Origin(shooter);
-    const float dx = target[0] - eye[0];
-    const float dy = target[1] - eye[1];
-    const float dz = target[2] - (eye[2] + kEyeHeight);
-    const float degrees[3] = {static_cast<float>(-std::atan2(dz, std::hypot(dx, dy)) * 180.0 / M_PI),
-                              static_cast<float>(std::atan2(dy, dx) * 180.0 / M_PI), 0.0f};
     UserCommand c = Still(buttons);
-    for (int i = 0; i < 3; ++i) {
-        const int wanted = static_cast<int>(std::lround(degrees[i] * 65536.0f / 360.0f));
-        c.angles[i] = static_cast<int16_t>(wanted - shooter.LastFrame().ps.move.angle_offsets[i]);
-    }
+    AimAt(shooter, target, c);
     return c;
 }
 
@@ -194,7 +179,7 @@ TEST_F(WeaponsIntegration, DeathmatchHitsCountByBodyPartAndTheKillIsAnnounced) {
     for (const Shot& s : shots) {
         const int before = Health(bob);
         const size_t flashes = ann.MuzzleFlashes().size();
-        Vector3 target = Origin(bob);
+        Vector3 target = PlayerOrigin(bob);
         target[2] += s.height;
         for (int i = 0; i < 4; ++i) {
             Exchange(players, AimAt(ann, target, 0));
@@ -211,7 +196,7 @@ TEST_F(WeaponsIntegration, DeathmatchHitsCountByBodyPartAndTheKillIsAnnounced) {
     }
 
     // Two more in the body: 41 - 22 - 22 is below 0.
-    Vector3 body = Origin(bob);
+    Vector3 body = PlayerOrigin(bob);
     body[2] += 20.0f;
     for (int shot = 0; shot < 2; ++shot) {
         Exchange(players, AimAt(ann, body, 1));
