@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/patch_layout.h"
+#include "shared/client_state.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "shared/game_api.h"

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "sys/winsock_api.h"
 #include "sys/wsock32_startup.h"

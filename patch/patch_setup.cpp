@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/patch_layout.h"
+#include "shared/key_state.h"
 #include "patch/patch_commands.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_variables.h"

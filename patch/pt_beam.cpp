@@ -1,6 +1,6 @@
 #include "patch/pt_beam.h"
 
-#include "engine/patch_layout.h"
+#include "shared/client_state.h"
 #include "patch/patch_setup.h"
 
 int Pt_BeamCollect(const SmoothBeam* table, int count, int now, RefBeam* out, int max) {

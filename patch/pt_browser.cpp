@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
+#include "shared/client_state.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_renderer.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/patch_layout.h"
+#include "shared/net_address.h"
 #include "shared/patch_record.h"
 
 constexpr int PT_BROWSER_BOOK_FIRST = 16;     // the first address-book entry the master fills

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/patch_layout.h"
+#include "shared/client_state.h"
+#include "shared/key_state.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"

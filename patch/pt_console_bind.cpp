@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/patch_layout.h"
+#include "shared/console_record.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_console.h"

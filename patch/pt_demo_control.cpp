@@ -8,7 +8,10 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "engine/patch_layout.h"
+#include "shared/client_state.h"
+#include "shared/console_record.h"
+#include "shared/key_numbers.h"
+#include "shared/key_state.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"

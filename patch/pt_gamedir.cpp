@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/patch_layout.h"
+#include "shared/client_state.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_hires.h"

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/patch_layout.h"
 #include "shared/render_flags.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/patch_layout.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_hud.h"

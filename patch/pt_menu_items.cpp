@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/patch_layout.h"
+#include "shared/key_state.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_menu.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/patch_layout.h"
+#include "shared/client_state.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_demo_control.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/patch_layout.h"
+#include "shared/client_state.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_beam.h"

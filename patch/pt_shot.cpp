@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/patch_layout.h"
+#include "shared/client_state.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_jpeg.h"

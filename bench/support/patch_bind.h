@@ -4,7 +4,7 @@
 // again through the library (its record bound, the 2-D scale computed).
 #include <benchmark/benchmark.h>
 
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 
 // `before_start` runs between the binding and the renderer's start (the

@@ -14,7 +14,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_entries.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"

@@ -37,7 +37,7 @@
 #include "engine/foundation/net.h"
 #include "engine/foundation/netchan.h"
 #include "engine/foundation/seams.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "engine/server/server.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"

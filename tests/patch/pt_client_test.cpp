@@ -19,7 +19,7 @@
 #include "engine/client/input/keys.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_client.h"
 #include "patch/pt_net.h"

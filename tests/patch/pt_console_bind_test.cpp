@@ -12,7 +12,7 @@
 #include "engine/client/net/cl_patch_net.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_console_bind.h"
 #include "support/command_layers.h"

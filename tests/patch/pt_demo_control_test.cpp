@@ -11,7 +11,7 @@
 #include "engine/client/client.h"
 #include "engine/client/input/keys.h"
 #include "engine/foundation/cvar.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
 #include "support/command_layers.h"

@@ -5,7 +5,7 @@
 // prediction.
 #include "tests/engine/client/effects/fx_test_env.h"
 
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_flame.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/client/input/in_input.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "platform/sdl_window.h"
 #include "tests/engine/client/cl_test_env.h"

@@ -11,7 +11,7 @@
 #include "engine/client/menu/menu.h"
 #include "engine/foundation/cmd.h"
 #include "platform/sdl_window.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_menu.h"
 #include "patch/pt_modes.h"

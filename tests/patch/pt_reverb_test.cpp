@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_reverb.h"

@@ -14,7 +14,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/cvar.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_flame.h"
 #include "patch/pt_view.h"

@@ -16,7 +16,7 @@
 #include "engine/foundation/msg.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_flame.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/client/entities/cl_ents.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/patch_variables.h"
 #include "patch/pt_sound.h"

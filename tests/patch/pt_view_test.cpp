@@ -14,7 +14,7 @@
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/cvar.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "patch/patch_setup.h"
 #include "patch/pt_demo_control.h"
 #include "patch/pt_net.h"

@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
-#include "engine/client/client.h"
-#include "engine/client/console/console.h"
-#include "engine/client/input/keys.h"
+#include "shared/client_state.h"
+#include "shared/console_record.h"
+#include "shared/key_state.h"
 #include "shared/patch_record.h"
 #include "shared/ref_api.h"
 
