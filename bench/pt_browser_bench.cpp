@@ -20,8 +20,8 @@
 #include "engine/foundation/cvar.h"
 #include "shared/patch_layout.h"
 #include "engine/server/sv_query.h"
-#include "patch/patch_setup.h"
-#include "patch/pt_browser.h"
+#include "patch/core/patch_setup.h"
+#include "patch/net/pt_browser.h"
 #include "engine/client/cl_main.h"
 
 namespace {
