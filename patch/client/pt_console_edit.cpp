@@ -2,7 +2,7 @@
 // inside the line, word moves, Delete, pasting, page scrolling by three rows
 // and characters typed through the window's character messages (so the
 // player's keyboard layout decides what a key types).
-#include "patch/screen/pt_console_screen.h"
+#include "patch/client/pt_console_edit.h"
 
 #include <cstring>
 

@@ -9,6 +9,7 @@
 #include "patch/net/pt_browser.h"
 #include "patch/client/pt_client.h"
 #include "patch/client/pt_console_bind.h"
+#include "patch/client/pt_console_edit.h"
 #include "patch/screen/pt_console_screen.h"
 #include "patch/screen/pt_crosshair.h"
 #include "patch/screen/pt_hud.h"

@@ -15,6 +15,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
 #include "patch/client/pt_console.h"
+#include "patch/client/pt_console_edit.h"
 #include "patch/screen/pt_console_screen.h"
 #include "patch/render/pt_renderer.h"
 

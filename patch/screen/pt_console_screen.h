@@ -1,6 +1,6 @@
 // The console on the screen with the library: its layout, the panel, the
-// notify and chat lines, the scaled text drawer, and the editing of the
-// console and chat lines (typed characters, cursor, pasting).
+// notify and chat lines and the scaled text drawer (the editing of its lines
+// is the client's, pt_console_edit.h).
 #pragma once
 
 #include <vector>
@@ -8,17 +8,6 @@
 #include "shared/patch_record.h"
 
 void Patch_AddConsoleScreenEntries(std::vector<PatchEntry>* list);
-void Patch_AddConsoleEditEntries(std::vector<PatchEntry>* list);
-
-// A character from the window's character message: typed into the console
-// or chat line when one has the keys. False when no line took it.
-bool Pt_TypeCharacter(int c);
-// The chat line's cursor, and the real time of the last edit (the cursor
-// shows for 50 ms after it).
-int Pt_ChatCursor();
-int Pt_LastEditMs();
-// Moves the console's scroll-back (negative: back), within the ring.
-void Pt_ConsoleScroll(int rows);
 
 // The scaled text drawer: count characters of text (-1: to its end) from
 // (x, y), each quad 22 x aspect pixels, advance pixels apart, in colour at
