@@ -18,10 +18,10 @@
 #include "bench/support/client_start.h"
 #include "engine/client/client.h"
 #include "engine/foundation/cvar.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "engine/server/sv_query.h"
-#include "patch/patch_setup.h"
-#include "patch/pt_browser.h"
+#include "patch/core/patch_setup.h"
+#include "patch/net/pt_browser.h"
 #include "engine/client/cl_main.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include <jpeglib.h>
 
-#include "patch/patch_setup.h"
-#include "patch/pt_jpeg.h"
-#include "patch/pt_renderer.h"
+#include "patch/core/patch_setup.h"
+#include "patch/render/pt_jpeg.h"
+#include "patch/render/pt_renderer.h"
 
 namespace {
 

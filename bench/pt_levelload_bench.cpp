@@ -21,10 +21,10 @@
 #include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"
 #include "engine/foundation/patch_record.h"
-#include "patch/patch_setup.h"
-#include "patch/pt_hires.h"
-#include "patch/pt_imageload.h"
-#include "patch/pt_zone.h"
+#include "patch/core/patch_setup.h"
+#include "patch/render/pt_hires.h"
+#include "patch/render/pt_imageload.h"
+#include "patch/core/pt_zone.h"
 #include "tools/pic/pic.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
-#include "engine/patch_layout.h"
-#include "patch/patch_setup.h"
+#include "shared/patch_layout.h"
+#include "patch/core/patch_setup.h"
 #include "engine/client/cl_main.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/foundation/msg.h"
-#include "patch/pt_net.h"
+#include "patch/net/pt_net.h"
 
 namespace {
 

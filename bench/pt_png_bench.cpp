@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "patch/pt_png.h"
-#include "patch/pt_shot.h"
+#include "patch/render/pt_png.h"
+#include "patch/render/pt_shot.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "engine/client/client.h"
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/view/view.h"
-#include "engine/patch_layout.h"
-#include "patch/patch_setup.h"
-#include "patch/pt_net.h"
-#include "patch/pt_view.h"
+#include "shared/patch_layout.h"
+#include "patch/core/patch_setup.h"
+#include "patch/net/pt_net.h"
+#include "patch/screen/pt_view.h"
 #include "engine/client/cl_main.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "patch/pt_reverb.h"
+#include "patch/sound/pt_reverb.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/zone.h"
-#include "patch/pt_zone.h"
+#include "patch/core/pt_zone.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/foundation/cmd.h"
-#include "engine/patch_layout.h"
+#include "shared/patch_layout.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "engine/client/effects/cl_fx.h"

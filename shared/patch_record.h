@@ -27,8 +27,8 @@
 #include "shared/patch_slots_menu.h"
 #include "shared/ref_api.h"
 
-// The engine state the record points to. The full records are the engine's;
-// code that reads them includes the engine header that defines them.
+// The engine state the record points to. Code that reads them includes their
+// own headers (client_state.h, console_record.h, key_state.h).
 struct ClientLevelState;
 struct ClientSession;
 struct Console;
@@ -342,7 +342,7 @@ constexpr uint64_t Patch_HashNumbers(uint64_t h, const uint64_t* numbers, int co
 
 // The part of the fingerprint this header can see: the record's own layout
 // and every slot's place. The engine side adds the records the state points
-// to (engine/patch_layout.h).
+// to (shared/patch_layout.h).
 constexpr uint64_t Patch_RecordLayoutHash() {
     const uint64_t numbers[] = {
         sizeof(PatchRecord),      PATCH_RECORD_VERSION,

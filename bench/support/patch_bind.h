@@ -4,8 +4,8 @@
 // again through the library (its record bound, the 2-D scale computed).
 #include <benchmark/benchmark.h>
 
-#include "engine/patch_layout.h"
-#include "patch/patch_setup.h"
+#include "shared/patch_layout.h"
+#include "patch/core/patch_setup.h"
 
 // `before_start` runs between the binding and the renderer's start (the
 // variables that start reads). False, with the benchmark's error set, when

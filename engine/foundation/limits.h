@@ -3,6 +3,7 @@
 // limits that are raised at run time later are found together.
 #pragma once
 
+#include "shared/client_limits.h"
 #include "shared/config_strings.h"
 #include "shared/message_kinds.h"
 
@@ -27,9 +28,8 @@ constexpr int MAX_VIS_ROW_BYTES = 32768 / 8;
 // are refused so the recursive queries stay within the stack.
 constexpr int MAX_NODE_DEPTH = 1024;
 
-// ---- Network -----------------------------------------------------------------------------
-constexpr int MAX_MSGLEN = 1400;       // largest packet, header included
-constexpr int MAX_RELIABLE = MAX_MSGLEN - 16;  // largest reliable block (1384)
+// ---- Network and client: the packet size and the client's tables are in
+// shared/client_limits.h (included above).
 
 // ---- Commands, arguments and files -------------------------------------------------------
 constexpr int MAX_CMD_ARGS = 80;
@@ -52,13 +52,6 @@ constexpr int MAX_STRING_COMMANDS = 7;         // string commands run per client
 // "setmaster"; port 0 marks an empty entry. Kept across server restarts, so
 // a script may name masters before the first level.
 constexpr int MAX_MASTERS = 8;
-
-// ---- Client ------------------------------------------------------------------------------
-constexpr int MAX_PARSE_ENTITIES = 2048;     // entity parse ring, at its largest
-constexpr int MAX_AREA_BYTES = 32;
-constexpr int MAX_LAYOUT = 1024;
-constexpr int MAX_CLIENT_FLARES = MAX_FLARES;             // 128
-constexpr int MAX_CLIENT_LIGHT_SOURCES = MAX_LIGHTSOURCES; // 512
 
 // ---- Client effects ----------------------------------------------------------------------
 constexpr int MAX_DYNAMIC_LIGHTS = 32;

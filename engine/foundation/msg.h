@@ -11,16 +11,8 @@
 #include <cstdint>
 
 #include "shared/shared.h"
+#include "shared/size_buffer.h"
 #include "shared/user_command.h"
-
-struct SizeBuffer {
-    int allow_overflow;   // overflow empties the buffer and sets `overflowed`
-    int overflowed;       // set by an allowed overflow; the owner checks it
-    uint8_t* data;        // caller-owned storage
-    int max_size;         // capacity in bytes
-    int cur_size;         // bytes written
-    int read_pos;         // next byte to read; beyond cur_size marks a bad read
-};
 
 // Longest text Msg_ReadString / Msg_ReadStringLine return (plus terminator).
 constexpr int MSG_MAX_STRING = 2048;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "shared/net_address.h"
 #include "sys/winsock_api.h"
 #include "engine/foundation/limits.h"
 
@@ -19,28 +20,6 @@ constexpr int PORT_SERVER = 31510;     // default game port
 constexpr int PORT_CLIENT = 31501;     // default client port
 constexpr int NET_LOOPBACK_SLOTS = 4;  // packets a loopback queue holds
 constexpr int NET_ADDRESS_TEXT = 64;   // size of NET_AddressText's buffer
-
-enum NETADR_KIND : int32_t {
-    NETADR_LOOPBACK = 0,
-    NETADR_BROADCAST = 1,  // IP broadcast
-    NETADR_IP = 2,
-    NETADR_IPX = 3,
-    NETADR_BROADCAST_IPX = 4,
-};
-
-enum NETSRC : int {
-    NETSRC_CLIENT = 0,
-    NETSRC_SERVER = 1,
-};
-
-// Copied by value everywhere.
-struct NetAddress {
-    NETADR_KIND kind;
-    uint8_t ip[4];    // IPv4 address, network order
-    uint8_t ipx[10];  // IPX network number (4 bytes) and node (6 bytes)
-    uint16_t port;    // network byte order
-};
-static_assert(sizeof(NetAddress) == 20);
 
 // Starts the socket library (fatal "Winsock initialization failed." when it
 // refuses) and registers noudp, noipx and net_shownet.

@@ -1,7 +1,7 @@
 // The engine's patch record: its defaults (the engine's own behaviour) and
 // the common layer's services. The server and client fill their services and
 // state at start-up (SV_InstallPatchRecord, CL_InstallPatchRecord); the program sets
-// the fingerprint (engine/patch_layout.h). The library writes the record's
+// the fingerprint (shared/patch_layout.h). The library writes the record's
 // slots through its checked entry list (patch/patch_apply.cpp).
 #include "engine/foundation/patch_record.h"
 

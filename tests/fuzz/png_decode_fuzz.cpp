@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "patch/pt_png.h"
+#include "patch/render/pt_png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > size_t(INT32_MAX)) return 0;

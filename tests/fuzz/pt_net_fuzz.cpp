@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "engine/foundation/msg.h"
-#include "patch/pt_net.h"
+#include "patch/net/pt_net.h"
 
 namespace {
 

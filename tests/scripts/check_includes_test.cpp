@@ -1,7 +1,8 @@
 // The include check (scripts/check-includes): the source tree passes it, and
 // in a scratch tree each kind of include that breaks the layering is named
-// and fails the check while the includes the layers allow pass; so does a
-// number given to a flag word's name outside the word's home.
+// and fails the check while the includes the layers allow pass; so do a
+// patch file outside the library's rooms and a number given to a flag
+// word's name outside the word's home.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -101,9 +102,24 @@ TEST(CheckIncludes, EachLayerIncludesOnlyItselfAndTheLayersBelow) {
         {"game/a.cpp", "#include \"engine/server/sv.h\"", false},
         {"renderer/gl/a.cpp", "#include \"shared/ref_api.h\"", true},
         {"renderer/gl/a.cpp", "#include \"engine/client/client.h\"", false},
-        {"patch/a.cpp", "#include \"engine/patch_layout.h\"", true},
-        {"patch/a.cpp", "#include \"engine/patch_layoutXh\"", false},
-        {"patch/a.cpp", "#include \"engine/client/client.h\"", false},
+        // The patch library never includes the engine; it reads the records
+        // the patch record points to from shared/.
+        {"patch/core/a.cpp", "#include \"shared/patch_layout.h\"", true},
+        {"patch/core/a.cpp", "#include \"engine/patch_layout.h\"", false},
+        {"patch/net/a.cpp", "#include \"engine/client/client.h\"", false},
+        {"patch/render/a.h", "#include \"engine/foundation/limits.h\"", false},
+        {"patch/net/a.cpp", "#include \"sys/winsock_api.h\"", true},
+        // Its rooms: core; sound; net, client, screen, render.
+        {"patch/sound/a.cpp", "#include \"patch/core/c.h\"", true},        // a floor down
+        {"patch/client/a.cpp", "#include \"patch/sound/s.h\"", true},
+        {"patch/screen/a.cpp", "#include \"patch/render/r.h\"", true},     // same floor
+        {"patch/net/a.cpp", "#include \"patch/client/c.h\"", true},
+        {"patch/core/a.cpp", "#include \"patch/sound/s.h\"", false},       // a floor up
+        {"patch/core/a.h", "#include \"patch/net/n.h\"", false},
+        {"patch/sound/a.cpp", "#include \"patch/screen/s.h\"", false},
+        {"patch/core/patch_setup.cpp", "#include \"patch/screen/s.h\"", true},   // starts every room
+        {"patch/core/patch_entries.cpp", "#include \"patch/net/n.h\"", true},    // gathers their entries
+        {"patch/core/patch_setup.cpp", "#include \"engine/client/client.h\"", false},
         {"tools/pak/a.cpp", "#include \"engine/foundation/files.h\"", true},
         {"tools/pak/a.cpp", "#include \"game/base/game.h\"", false},
         {"tools/nav/a.cpp", "#include \"game/base/game.h\"", true},
@@ -151,6 +167,27 @@ TEST(CheckIncludes, EveryClientFolderSitsInARoom) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("engine/client/newroom: a folder in no room of the client"), std::string::npos)
         << r.output;
+}
+
+TEST(CheckIncludes, EveryPatchFileSitsInARoom) {
+    struct Case {
+        const char* file;
+        bool in_room;
+    };
+    const Case cases[] = {
+        {"patch/a.cpp", false},
+        {"patch/newroom/a.h", false},
+        {"patch/sound/a.cpp", true},
+        {"patch/render/sub/a.h", true},
+    };
+    for (const Case& c : cases) {
+        ScratchTree tree;
+        tree.Write(c.file, "");
+        const CheckResult r = RunCheck(tree.root);
+        const std::string message = std::string(c.file) + ": a file of the patch library in no room";
+        EXPECT_EQ(r.status, c.in_room ? 0 : 1) << c.file << "\n" << r.output;
+        EXPECT_EQ(r.output.find(message) != std::string::npos, !c.in_room) << c.file << "\n" << r.output;
+    }
 }
 
 TEST(CheckIncludes, AFlagWordsNamesGetNumbersOnlyInItsHome) {

@@ -8,13 +8,12 @@
 #include <cstdint>
 
 #include "engine/foundation/patch_record.h"
+#include "shared/console_record.h"
 
 // The ring is built at its largest and used up to the size the patch record
 // gives (32 KB, 128 KB with the library), read whenever the rows are laid out.
 constexpr int CON_TEXT_SIZE = PATCH_CON_TEXT_CAPACITY;
 inline int Con_TextLimit() { return engine_patch_record.limits.con_text_size; }
-constexpr int CON_TEXT_CAPACITY = PATCH_CON_TEXT_CAPACITY;
-constexpr uint8_t CON_ROW_CONTINUED = 0x80;  // row kind bit: the row continues the one before
 constexpr int CON_NARROW_WIDTH = 38;        // row width before the video is up
 // Screens wider than 8208 pixels keep to this many columns, so the ring
 // always holds at least 32 rows and a row fits every line buffer.
@@ -23,23 +22,7 @@ constexpr int CON_NOTIFY_LINES = 4;         // classic notify lines over the gam
 constexpr int CON_CHAT_LINES = 8;           // display lines of the chat area
 constexpr int CON_DUMP_PATH = 128;
 constexpr float CON_VERSION = 1.21f;
-constexpr uint8_t CON_HIGHLIGHT = 0x80;     // bit 7: the font's second colour
 
-struct Console {
-    int initialized;
-    std::array<uint8_t, CON_TEXT_CAPACITY> text;   // row_count rows of row_width bytes, blank-filled
-    int write_line;                            // line being written (lives at row write_line mod row_count)
-    int column;                                // next column of that line
-    int bottom_line;                           // line shown at the bottom of the dropped console
-    int colour_mask;                           // 0 or CON_HIGHLIGHT, OR-ed into stored characters
-    int row_width;
-    int row_count;
-    int shown_height;                          // pixel height of the last dropped console
-    std::array<float, CON_TEXT_CAPACITY> row_times;   // by ring row: real time (ms) the row began; 0 = no notify
-    int carriage_return;                       // the next character replaces the current line
-    std::array<uint8_t, CON_TEXT_CAPACITY> row_kinds;   // by ring row: line kind, CON_ROW_CONTINUED
-    int print_kind;                            // kind given to rows the current print begins
-};
 extern Console con_state;
 
 // What a download in progress shows in the console's bar.

@@ -1,0 +1,108 @@
+// The network side's link to the engine: the services it was handed and the
+// hook slots it fills.
+#include <cstdarg>
+#include <cstdio>
+
+#include "patch/net/pt_net.h"
+#include "patch/core/patch_entries.h"
+#include "patch/net/pt_net_local.h"
+
+namespace {
+
+PatchNetServices g_engine{};
+
+void Emit(void (*sink)(const char*), const char* format, va_list args) {
+    if (!sink) return;
+    char text[1024];
+    vsnprintf(text, sizeof(text), format, args);
+    sink(text);
+}
+
+}  // namespace
+
+const PatchNetServices& Pt_Engine() { return g_engine; }
+
+int Pt_Now() {
+    const int now = g_engine.now_ms ? g_engine.now_ms() : 1;
+    return now ? now : 1;
+}
+
+float Pt_Cvar(const char* name) { return g_engine.cvar_value ? g_engine.cvar_value(name) : 0.0f; }
+
+void Pt_Printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Emit(g_engine.print, format, args);
+    va_end(args);
+}
+
+void Pt_DevPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Emit(g_engine.dev_print, format, args);
+    va_end(args);
+}
+
+void Pt_NetReset() {
+    Pt_PacketsReset();
+    Pt_RequesterReset();
+    Pt_ExtLinesReset();
+    Pt_FilesReset();
+    Pt_RedownloadReset();
+    Pt_PrecacheReset();
+    Pt_SendRateReset();
+}
+
+void Pt_NetBind(const PatchNetServices& services) { g_engine = services; }
+
+void Pt_NetAttach(PatchNetSlots* slots) {
+    Pt_NetBind(slots->services);
+    Pt_NetReset();
+    PatchNetHooks& h = slots->hooks;
+    h.parse_extension = Pt_ParseExtension;
+    h.chunk_requests = Pt_ChunkRequests;
+    h.server_line = Pt_ServerLine;
+    h.connect_suffix = Pt_ConnectSuffix;
+    h.late_packet = Pt_LatePacket;
+    h.frame_interval = Pt_FrameInterval;
+    h.download_name_allowed = Pt_DownloadNameAllowed;
+    h.require_file = Pt_RequireFile;
+    h.resume_allowed = Pt_ResumeAllowed;
+    h.pack_names_safe = Pt_PackNamesSafe;
+    h.server_data = Pt_ServerData;
+    h.map_version_error = Pt_MapVersionError;
+    h.download_finished = Pt_DownloadFinished;
+    h.precache_step = Pt_PrecacheStep;
+    h.send_rate = Pt_SendRate;
+    h.precache_model = Pt_PrecacheModel;
+    h.precache_player = Pt_PrecachePlayer;
+}
+
+void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PARSE_EXTENSION>(Pt_ParseExtension));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_CHUNK_REQUESTS>(Pt_ChunkRequests));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_SERVER_LINE>(Pt_ServerLine));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_CONNECT_SUFFIX>(Pt_ConnectSuffix));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_LATE_PACKET>(Pt_LatePacket));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_FRAME_INTERVAL>(Pt_FrameInterval));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_DOWNLOAD_NAME_ALLOWED>(Pt_DownloadNameAllowed));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_REQUIRE_FILE>(Pt_RequireFile));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_RESUME_ALLOWED>(Pt_ResumeAllowed));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PACK_NAMES_SAFE>(Pt_PackNamesSafe));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_SERVER_DATA>(Pt_ServerData));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_MAP_VERSION_ERROR>(Pt_MapVersionError));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_DOWNLOAD_FINISHED>(Pt_DownloadFinished));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_STEP>(Pt_PrecacheStep));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_SEND_RATE>(Pt_SendRate));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_MODEL>(Pt_PrecacheModel));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_PLAYER>(Pt_PrecachePlayer));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_CHANGING_SENDS_NOW>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_RECEIVE_BUFFER_64K>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_SEND_ERROR_GOES_ON>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_RELIABLE_SENT_NUMBER>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_SEND_SIGNON_NOW>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_DEMO_NO_CONNECTIONLESS>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_DEMO_IGNORES_RECONNECT>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_DEMO_RECORD_FILTER>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_DEMO_NOT_PREDICTED>(1));
+}

@@ -1,0 +1,185 @@
+// Flame streams on the engine, main thread only. Word 5 of an entity's
+// smoothing record holds the client time of its last stream update.
+#include "patch/screen/pt_flame.h"
+
+#include <cmath>
+
+#include "shared/client_state.h"
+#include "patch/core/patch_entries.h"
+#include "patch/core/patch_setup.h"
+#include "patch/client/pt_demo_control.h"
+#include "patch/screen/pt_smooth.h"
+#include "patch/screen/pt_view.h"
+
+namespace {
+
+PatchRecord* Record() { return Patch_Engine(); }
+
+TraceResult g_aim{};              // the reach's first trace, kept between calls
+bool g_predicted = true;          // the own view was predicted at its last stream call
+const RefEntity* g_shooter = nullptr;   // the entity of another player's stream being run
+
+bool OwnViewPredicted(const ClientLevelState& lv) {
+    const ConsoleVariable* predict = Record()->services.Cvar_Find("cl_predict");
+    const int flags = lv.frame.player_state.move.move_flags;
+    return (!predict || predict->value != 0) && !(flags & (MOVE_NOT_PREDICTED | MOVE_CHASE_VIEW));
+}
+
+Vector3 Along(const Vector3& from, float distance, const Vector3& dir) {
+    return {from[0] + distance * dir[0], from[1] + distance * dir[1], from[2] + distance * dir[2]};
+}
+
+// Unit vector from a to b; zero when they meet.
+Vector3 Toward(const Vector3& a, const Vector3& b, float* length) {
+    Vector3 d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    *length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (*length > 0)
+        for (float& x : d) x /= *length;
+    return d;
+}
+
+}  // namespace
+
+float Flame_EyeHeight(int solid) {
+    return (solid & FLAME_CROUCH_MASK) == FLAME_CROUCH_TOP ? FLAME_EYE_CROUCHING : FLAME_EYE_STANDING;
+}
+
+bool Flame_Expired(int last, int now) { return last != 0 && now - last > FLAME_EXPIRY_MS; }
+
+float Flame_WaterFactor(int contents) { return (contents & SMOOTH_LIQUIDS) ? 0.05f : 0.5f; }
+
+bool Flame_MarkDue(int last, int now, bool firing) {
+    const bool clock_back = last >= 0 && now < last;
+    if (!firing) return clock_back;
+    return last < 0 || clock_back || now - last >= FLAME_MARK_INTERVAL_MS;
+}
+
+float Flame_ReachFraction(float traced, bool own_predicted, bool muzzle_in_liquid) {
+    if (muzzle_in_liquid) return 0;
+    if (own_predicted) return 1.0f;
+    const float f = traced - FLAME_FRACTION_BACK;
+    return f > 0 ? f : 0;
+}
+
+const TraceResult& Pt_FlameAim() { return g_aim; }
+bool Pt_FlamePredicted() { return g_predicted; }
+
+bool Pt_FlameStreamActive(int number) {
+    const EntityLerpRecord* r = Pt_LerpRecord(number);
+    const PatchRecord* rec = Record();
+    return r && rec && r->flame_time != 0 && !Flame_Expired(r->flame_time, rec->state.cl->time);
+}
+
+void Pt_FlameStream(RefEntity* ent, const EntityState* state, int local) {
+    // Frozen effects neither move nor age.
+    if (Pt_Demo().effects_freeze == 1) return;
+    PatchRecord* r = Record();
+    const PatchViewServices& sv = r->view.services;
+    EntityLerpRecord* rec = Pt_LerpRecord(state->number);
+    if (!rec || state->number < 1) return;
+    const int now = r->state.cl->time;
+    if (Flame_Expired(rec->flame_time, now) && sv.free_flame_stream) sv.free_flame_stream(state->number);
+    rec->flame_time = now != 0 ? now : 1;
+
+    EntityState shooter = *state;
+    const bool free_look = local && Pt_Demo().free_look;
+    if (local) g_predicted = OwnViewPredicted(*r->state.cl);
+    g_shooter = local ? nullptr : ent;
+    if (free_look) shooter.light_flags &= ~ELF_FLAME_STREAM;
+    {
+        // The shooter's own box never stops its stream.
+        PtPlayerSwap skip(local ? r->state.cl->player_number : state->number - 1);
+        sv.add_flame_stream(ent, &shooter, local);
+    }
+    g_shooter = nullptr;
+    if (free_look && sv.free_flame_stream) sv.free_flame_stream(state->number);
+}
+
+void Pt_BurningFlames(RefEntity* ent, const EntityState* state, const Vector3* position) {
+    PatchRecord* r = Record();
+    const PatchViewServices& sv = r->view.services;
+    // Burning keeps the entity's flames in use: its stream's nodes are not
+    // dropped as idle while it burns.
+    if (EntityLerpRecord* rec = Pt_LerpRecord(state->number); rec && state->number >= 1) {
+        const int now = r->state.cl->time;
+        rec->flame_time = now != 0 ? now : 1;
+    }
+    if (sv.add_burning_flames) sv.add_burning_flames(ent, state, position);
+}
+
+float Pt_FlameHeight(const EntityState* state) {
+    const PatchViewServices& sv = Record()->view.services;
+    float eye = Flame_EyeHeight(state->solid);
+    if (sv.entities && state->number >= 1 && state->number < MAX_EDICTS && sv.lerp_fraction) {
+        const float before = Flame_EyeHeight(sv.entities[state->number].previous.solid);
+        float lerp = *sv.lerp_fraction;
+        lerp = lerp < 0 ? 0 : (lerp > 1 ? 1 : lerp);
+        eye = before + lerp * (eye - before);
+    }
+    return eye + FLAME_MUZZLE_RISE;
+}
+
+float Pt_FlameWaterScale(const Vector3* point) {
+    const PatchViewServices& sv = Record()->view.services;
+    return Flame_WaterFactor(sv.point_contents ? sv.point_contents(point) : 0);
+}
+
+// The stream's reach: a first trace from the shooter toward the aim (the own
+// view's from its eye), through marked entities and never into the shooter,
+// whose end is the aimed point; then a short probe beyond the muzzle whose
+// contents tell whether the stream starts in liquid.
+void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,
+                   const Vector3* maxs, const EntityState* state, int local) {
+    PatchRecord* r = Record();
+    const PatchViewServices& sv = r->view.services;
+    const ClientLevelState& lv = *r->state.cl;
+    float length = 0;
+    const Vector3 aim = Toward(*start, *end, &length);
+    Vector3 from = *start, to = *end;
+    if (local && sv.view) {
+        from = sv.view->view_origin;
+        from[2] -= 2;
+        to[2] -= 2;
+    } else if (!local && g_shooter) {
+        from[0] = g_shooter->origin[0];
+        from[1] = g_shooter->origin[1];
+    }
+    from = Along(from, FLAME_TRACE_STEP, aim);
+    PtPlayerSwap skip(local ? lv.player_number : state->number - 1);
+    g_aim = Pt_TracePassEntities(from, to, mins, maxs, FLAME_TRACE_MASK);
+
+    *tr = g_aim;
+    if (!local) {
+        tr->fraction = Flame_ReachFraction(g_aim.fraction, false, false);
+        return;
+    }
+    // The own view: a probe from a little beyond the muzzle toward the aimed
+    // point (70 units at most), then 8 down.
+    Vector3 probe_from = Along(from, FLAME_TRACE_STEP, aim);
+    float distance = 0;
+    const Vector3 toward = Toward(probe_from, g_aim.end, &distance);
+    const float step = distance - 1 < 0 ? 0 : (distance - 1 > FLAME_TARGET_REACH ? FLAME_TARGET_REACH : distance - 1);
+    probe_from = Along(probe_from, step, toward);
+    Vector3 probe_to = probe_from;
+    probe_to[2] -= FLAME_TARGET_DROP;
+    const TraceResult probe = Pt_TracePassEntities(probe_from, probe_to, mins, maxs, FLAME_TRACE_MASK);
+    const int wet = (probe.contents | (sv.point_contents ? sv.point_contents(&from) : 0)) & SMOOTH_LIQUIDS;
+    tr->fraction = Flame_ReachFraction(g_aim.fraction, g_predicted, wet != 0);
+    tr->contents |= wet;
+}
+
+int Pt_FlameFlareFlags(int local) { return local && g_predicted ? FLAME_OWN_FLARE_FLAG : 0; }
+
+int Pt_FlameMarkDue(int last, int now, const EntityState* state) {
+    return Flame_MarkDue(last, now, (state->light_flags & ELF_FLAME_STREAM) != 0) ? 1 : 0;
+}
+
+void Patch_AddFlameEntries(std::vector<PatchEntry>* list) {
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_STREAM>(&Pt_FlameStream));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_HEIGHT>(&Pt_FlameHeight));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_BURNING_FLAMES>(&Pt_BurningFlames));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_WATER_SCALE>(&Pt_FlameWaterScale));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_REACH>(&Pt_FlameReach));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_FLARE_FLAGS>(&Pt_FlameFlareFlags));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_MARK_DUE>(&Pt_FlameMarkDue));
+}

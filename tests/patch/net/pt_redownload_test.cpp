@@ -1,0 +1,113 @@
+// The map-version error and `redownload`: what the player is told, when the
+// command runs by itself, and that only a map this client fetched is deleted.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/patch/net/pt_fake_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Redownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("pt_redownload_" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "main/maps");
+        fs::create_directories(root_ / "mygame/maps");
+        e_.game_dir = (root_ / "mygame").string();
+        e_.cvars["cl_redownload"] = 1;
+        FakeInstall(e_);
+    }
+    void TearDown() override {
+        fs::remove_all(root_);
+        g_fake = nullptr;
+    }
+    void Put(const std::string& relative) { std::ofstream(root_ / relative) << "old map"; }
+
+    fs::path root_;
+    FakeEngine e_;
+};
+
+TEST_F(Redownload, TheFirstErrorForAMapRedownloadsByItselfTheSecondOnlyExplains) {
+    EXPECT_EQ(Pt_MapVersionError("maps/town.bsp", -12, "345"), 1);
+    EXPECT_TRUE(Has(e_.printed, "\nERROR: Local version of map (maps/town.bsp) differs from server: -12 != 345\n\n"))
+        << e_.printed;
+    EXPECT_EQ(e_.commands, "redownload\n");
+
+    e_.printed.clear();
+    EXPECT_EQ(Pt_MapVersionError("maps/town.bsp", -12, "345"), 1);
+    EXPECT_EQ(e_.commands, "redownload\n") << "no second automatic redownload";
+    EXPECT_TRUE(Has(e_.printed, "Escribe \"redownload\" para reconectar y volver a descargar el mapa del servidor.\n")) << e_.printed;
+
+    // Another map is a first error again; with cl_redownload 0 only the hint.
+    e_.cvars["cl_redownload"] = 0;
+    e_.printed.clear();
+    Pt_MapVersionError("maps/other.bsp", 1, "2");
+    EXPECT_EQ(e_.commands, "redownload\n");
+    EXPECT_TRUE(Has(e_.printed, "Escribe \"redownload\" para reconectar y volver a descargar el mapa del servidor.\n")) << e_.printed;
+}
+
+TEST_F(Redownload, DeletesTheFetchedMapAndReconnects) {
+    struct Case {
+        const char* where;   // folder holding the map
+        bool fetched;        // this client fetched it
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"mygame", true, true},
+        {"main", true, true},     // maps fetched into the base folder
+        {"mygame", false, false}, // the player's own map is never touched
+    };
+    for (const Case& c : cases) {
+        FakeInstall(e_);
+        e_.printed.clear();
+        e_.reconnects = 0;
+        Put(std::string(c.where) + "/maps/town.bsp");
+        if (c.fetched) Pt_DownloadFinished("maps/town.bsp");
+        Pt_MapVersionError("maps/town.bsp", 1, "2");
+        Pt_Redownload();
+        const bool gone = !fs::exists(root_ / c.where / "maps/town.bsp");
+        EXPECT_EQ(gone, c.deleted) << c.where << " " << e_.printed;
+        EXPECT_EQ(e_.reconnects, c.deleted ? 1 : 0) << c.where;
+        if (c.deleted) {
+            EXPECT_TRUE(Has(e_.printed, "Borrando maps/town.bsp\n")) << e_.printed;
+        }
+        fs::remove(root_ / c.where / "maps/town.bsp");
+    }
+}
+
+TEST_F(Redownload, RefusedWhileConnectedWithoutAnErrorOrForANameOutsideMaps) {
+    Put("mygame/maps/town.bsp");
+    Pt_DownloadFinished("maps/town.bsp");
+    // No version error since the last sign-on: nothing to do.
+    Pt_Redownload();
+    Pt_MapVersionError("maps/town.bsp", 1, "2");
+    Pt_ServerData();
+    Pt_Redownload();
+    // Connected: nothing either.
+    Pt_MapVersionError("maps/town.bsp", 1, "2");
+    e_.disconnected = false;
+    Pt_Redownload();
+    EXPECT_TRUE(fs::exists(root_ / "mygame/maps/town.bsp"));
+    EXPECT_EQ(e_.reconnects, 0);
+
+    // A remembered name that is no map file, even one "fetched", stays.
+    e_.disconnected = true;
+    std::ofstream(root_ / "mygame/autoexec.cfg") << "bind x quit";
+    for (const char* name : {"autoexec.cfg", "maps/../autoexec.cfg", "maps/town.bsp.cfg"}) {
+        Pt_DownloadFinished(name);
+        Pt_MapVersionError(name, 1, "2");
+        Pt_Redownload();
+    }
+    EXPECT_TRUE(fs::exists(root_ / "mygame/autoexec.cfg"));
+    EXPECT_EQ(e_.reconnects, 0);
+}
+
+}  // namespace
