@@ -20,6 +20,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "patch/patch_setup.h"
+#include "patch/pt_modes.h"
 #include "patch/pt_renderer.h"
 #include "renderer/ref_gl_start.h"
 #include "shared/patch_record.h"
@@ -662,6 +663,39 @@ TEST_F(RefGlDrawingTest, TranslucentSurfacesAreLitByTheirFilledLight) {
     EXPECT_LT(glass[1][1], glass[0][1] - 60) << "half modulate: the filled light darkens the glass";
 }
 
+// Translucent faces lying against a window or a solid are marked when the
+// level loads with the library's chains (they are drawn unlit); faces in
+// open air, or against water, are not. Without the chains nothing is marked.
+TEST_F(RefGlDrawingTest, TranslucentFacesAgainstAWindowAreMarkedWithTheChains) {
+    using InSolidFn = int (*)(const float*, const float*);
+    const auto in_solid = reinterpret_cast<InSolidFn>(Vid_RendererSymbol("RefGl_TestSurfaceInSolid"));
+    ASSERT_NE(in_solid, nullptr);
+    reftest::WriteFile(Game() / "maps/aquarium.bsp",
+                       reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/aquarium.bsp"));
+    struct Case {
+        const char* what;
+        float centre[3];
+        float facing[3];
+        int marked;   // with the chains
+    };
+    const Case cases[] = {
+        {"water against the glass", {64, 0, 32}, {1, 0, 0}, 1},
+        {"glass against the water", {64, 0, 32}, {-1, 0, 0}, 0},
+        {"glass facing the room", {68, 0, 32}, {1, 0, 0}, 0},
+        {"water's surface", {32, 0, 64}, {0, 0, 1}, 0},
+        {"water's open side", {32, -32, 32}, {0, -1, 0}, 0},
+    };
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the chains" : "without");
+        record->switches.world_chains = patched;
+        NewLevel();
+        ref.BeginLevelLoad("aquarium");
+        ref.EndLevelLoad();
+        for (const Case& c : cases) EXPECT_EQ(in_solid(c.centre, c.facing), patched ? c.marked : 0) << c.what;
+    }
+    record->switches.world_chains = 0;
+}
+
 // A see-through crate behind the 66 window: with the library it is drawn
 // before the window that hides it, so the glass lies over it; without, it
 // is drawn over the glass.
@@ -780,6 +814,56 @@ TEST_F(RefGlDrawingTest, FullModelTableRegistersTheLevelAgain) {
     }
     Patch_UseEngine(nullptr);
     Patch_Vid_Bind();
+}
+
+// A gl_mode that names no mode (99) at a renderer start. Without the library
+// the window takes mode 3's size, whatever size worked before; with it, the
+// size of the last gl_mode that opened a window.
+TEST_F(RefGlDrawingTest, AModeThatNamesNoSizeFallsBackToTheLastThatWorked) {
+    auto start = [](const char* mode) {
+        Vid_Shutdown();
+        Cvar_SetString("gl_mode", mode);
+        try {
+            Vid_Startup();
+        } catch (const SysExitRequest&) {
+        }
+        return video.renderer_loaded;
+    };
+    // Without the library: 1280x720, then mode 3's 640x480.
+    ASSERT_TRUE(start("0"));
+    EXPECT_EQ(video.width, 1280);
+    EXPECT_EQ(video.height, 720);
+    ASSERT_TRUE(start("99"));
+    EXPECT_EQ(video.width, 640);
+    EXPECT_EQ(video.height, 480);
+
+    // With the library, which starts the renderer and lists the modes: a
+    // size of the player's own, then the mode that names none.
+    Vid_Shutdown();
+    CL_InstallPatchRecord();
+    Patch_UseEngine(&engine_patch_record);
+    Patch_Vid_Bind();
+    Patch_Vid_ModesBind();
+    engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+    engine_patch_record.video.mode_size = Patch_Vid_GetModeInfo;
+    Cvar_SetString("vid_size", "1000x700");
+    Cvar_SetString("vid_fullscreen", "0");
+    EXPECT_TRUE(start("3"));
+    const int first_w = video.width, first_h = video.height;
+    const bool second = start("99");
+    const int second_w = video.width, second_h = video.height;
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    engine_patch_record.video.mode_size = nullptr;
+    Patch_UseEngine(nullptr);
+    Patch_Vid_Bind();
+    Patch_Vid_ModesBind();
+    Cvar_SetString("vid_size", "");
+    Cvar_SetString("gl_mode", "3");
+    EXPECT_EQ(first_w, 1000);
+    EXPECT_EQ(first_h, 700);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second_w, 1000);
+    EXPECT_EQ(second_h, 700);
 }
 
 // Shadows darken each pixel once. With a stencil buffer (the window the
