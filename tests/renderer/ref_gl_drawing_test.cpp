@@ -663,37 +663,38 @@ TEST_F(RefGlDrawingTest, TranslucentSurfacesAreLitByTheirFilledLight) {
     EXPECT_LT(glass[1][1], glass[0][1] - 60) << "half modulate: the filled light darkens the glass";
 }
 
-// Translucent faces lying against a window or a solid are marked when the
-// level loads with the library's chains (they are drawn unlit); faces in
-// open air, or against water, are not. Without the chains nothing is marked.
-TEST_F(RefGlDrawingTest, TranslucentFacesAgainstAWindowAreMarkedWithTheChains) {
-    using InSolidFn = int (*)(const float*, const float*);
-    const auto in_solid = reinterpret_cast<InSolidFn>(Vid_RendererSymbol("RefGl_TestSurfaceInSolid"));
-    ASSERT_NE(in_solid, nullptr);
-    reftest::WriteFile(Game() / "maps/aquarium.bsp",
-                       reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/aquarium.bsp"));
-    struct Case {
-        const char* what;
-        float centre[3];
-        float facing[3];
-        int marked;   // with the chains
-    };
-    const Case cases[] = {
-        {"water against the glass", {64, 0, 32}, {1, 0, 0}, 1},
-        {"glass against the water", {64, 0, 32}, {-1, 0, 0}, 0},
-        {"glass facing the room", {68, 0, 32}, {1, 0, 0}, 0},
-        {"water's surface", {32, 0, 64}, {0, 0, 1}, 0},
-        {"water's open side", {32, -32, 32}, {0, -1, 0}, 0},
-    };
+// Two tanks' frosted sides seen from the east at half modulate: the south
+// side lies against a window pane, the north one two units off its pane.
+// With the library's chains the north side is drawn over its filled light
+// (darker by half), the south one, lying in the window, unlit as before;
+// without the chains both are drawn unlit alike.
+TEST_F(RefGlDrawingTest, ATranslucentSideAgainstAWindowIsDrawnUnlit) {
+    reftest::WriteFile(Game() / "maps/tanks.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/tanks.bsp"));
+    Cvar_SetString("gl_modulate", "0.5");
+    RefDefinition v = View(160, 0, 32);
+    v.view_angles = {0, 180, 0};   // +y to the right: the south tank on the left
+    double south[2] = {}, north[2] = {};
     for (const bool patched : {false, true}) {
         SCOPED_TRACE(patched ? "with the chains" : "without");
         record->switches.world_chains = patched;
-        NewLevel();
-        ref.BeginLevelLoad("aquarium");
+        NewLevel();   // the tanks load under the switch
+        ref.BeginLevelLoad("tanks");
         ref.EndLevelLoad();
-        for (const Case& c : cases) EXPECT_EQ(in_solid(c.centre, c.facing), patched ? c.marked : 0) << c.what;
+        const std::vector<uint8_t> rgb = Frame(v, patched ? "tanks_patched" : "tanks_plain");
+        auto mean = [&](int x0) {
+            double sum = 0;
+            for (int y = 200; y < 280; ++y)
+                for (int x = x0; x < x0 + 80; ++x) sum += Luma(rgb, x, y);
+            return sum / (80 * 80);
+        };
+        south[patched] = mean(67);
+        north[patched] = mean(493);
     }
     record->switches.world_chains = 0;
+    Cvar_SetString("gl_modulate", "1");
+    EXPECT_NEAR(south[0], north[0], 12) << "without the chains both sides are unlit";
+    EXPECT_NEAR(south[1], south[0], 12) << "the side in the window stays unlit";
+    EXPECT_LT(north[1], north[0] - 60) << "the side in the open is lit by its filled light";
 }
 
 // A see-through crate behind the 66 window: with the library it is drawn
