@@ -257,7 +257,7 @@ using GetRefApiFn = RefExports (*)(RefImports imports);
 // without the library a renderer draws exactly as it does on its own.
 
 constexpr uint32_t REF_PATCH_MAGIC = 0x52505652u;   // "RVPR" in memory order
-constexpr uint32_t REF_PATCH_VERSION = 7;            // bumped with every layout change
+constexpr uint32_t REF_PATCH_VERSION = 8;            // bumped with every layout change
 constexpr const char* REF_PATCH_SYMBOL = "ref_patch_record";
 
 // Settings of the JPEG writer (the only one the renderers use: subsampling
@@ -442,6 +442,9 @@ struct RefPatchRules {
     // 1 while a demo plays paused: the dynamic lights' second step (the
     // lighting of models) is skipped.
     int (*demo_paused)();
+    // The mode whose size the window takes when gl_mode names none (the
+    // renderer's own: 3; the library's: the last gl_mode that was valid).
+    int32_t fallback_mode;
 };
 
 // The size comes first: the library reads it before any other field and

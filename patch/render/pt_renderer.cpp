@@ -152,6 +152,8 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
     r->hooks.models_refreshed = Patch_Model_LimitReached;
     r->rules.grey_picture = Patch_Hud_GreyPicture;
     r->rules.demo_paused = Patch_Draw_DemoPaused;
+    // A gl_mode that names no mode brings back the last size that worked.
+    if (g_last_valid_mode >= 0 && !r->switches.driver_3dfx) r->rules.fallback_mode = g_last_valid_mode;
 
     ConsoleVariable* crosshair = Find(s, "crosshaircolor");
     g_crosshair_coloured = crosshair && crosshair->text && crosshair->text[0];

@@ -48,6 +48,7 @@ void RefPatch_Reset(RefPatchRecord* record, bool has_gl, void (*effect_reset)())
     record->services.effect_reset = effect_reset ? effect_reset : NoEffects;
     record->services.image_reload = NoImages;
     record->services.model_reload = NoModels;
+    record->rules.fallback_mode = 3;
     RefPatchSlots& s = record->slots;
     s.jpeg_compress = NoJpeg;
     s.png_read = NoPng;

@@ -18,9 +18,11 @@ namespace {
 
 constexpr int kMaxDumpName = 32;
 
-// The window size of the mode variable; mode 3 when it names no mode.
+// The window size of the mode variable; the fall-back mode's when it names
+// no mode.
 void ModeSize(int* w, int* h) {
-    if (!gl.ri.GetModeSize(w, h, int(gl.mode->value)) && !gl.ri.GetModeSize(w, h, 3)) {
+    if (!gl.ri.GetModeSize(w, h, int(gl.mode->value)) &&
+        !gl.ri.GetModeSize(w, h, ref_patch_record.rules.fallback_mode)) {
         *w = 640;
         *h = 480;
     }

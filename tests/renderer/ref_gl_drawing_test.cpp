@@ -20,6 +20,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "patch/core/patch_setup.h"
+#include "patch/render/pt_modes.h"
 #include "patch/render/pt_renderer.h"
 #include "renderer/ref_gl_start.h"
 #include "shared/patch_record.h"
@@ -662,6 +663,40 @@ TEST_F(RefGlDrawingTest, TranslucentSurfacesAreLitByTheirFilledLight) {
     EXPECT_LT(glass[1][1], glass[0][1] - 60) << "half modulate: the filled light darkens the glass";
 }
 
+// Two tanks' frosted sides seen from the east at half modulate: the south
+// side lies against a window pane, the north one two units off its pane.
+// With the library's chains the north side is drawn over its filled light
+// (darker by half), the south one, lying in the window, unlit as before;
+// without the chains both are drawn unlit alike.
+TEST_F(RefGlDrawingTest, ATranslucentSideAgainstAWindowIsDrawnUnlit) {
+    reftest::WriteFile(Game() / "maps/tanks.bsp", reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/tanks.bsp"));
+    Cvar_SetString("gl_modulate", "0.5");
+    RefDefinition v = View(160, 0, 32);
+    v.view_angles = {0, 180, 0};   // +y to the right: the south tank on the left
+    double south[2] = {}, north[2] = {};
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the chains" : "without");
+        record->switches.world_chains = patched;
+        NewLevel();   // the tanks load under the switch
+        ref.BeginLevelLoad("tanks");
+        ref.EndLevelLoad();
+        const std::vector<uint8_t> rgb = Frame(v, patched ? "tanks_patched" : "tanks_plain");
+        auto mean = [&](int x0) {
+            double sum = 0;
+            for (int y = 200; y < 280; ++y)
+                for (int x = x0; x < x0 + 80; ++x) sum += Luma(rgb, x, y);
+            return sum / (80 * 80);
+        };
+        south[patched] = mean(67);
+        north[patched] = mean(493);
+    }
+    record->switches.world_chains = 0;
+    Cvar_SetString("gl_modulate", "1");
+    EXPECT_NEAR(south[0], north[0], 12) << "without the chains both sides are unlit";
+    EXPECT_NEAR(south[1], south[0], 12) << "the side in the window stays unlit";
+    EXPECT_LT(north[1], north[0] - 60) << "the side in the open is lit by its filled light";
+}
+
 // A see-through crate behind the 66 window: with the library it is drawn
 // before the window that hides it, so the glass lies over it; without, it
 // is drawn over the glass.
@@ -780,6 +815,56 @@ TEST_F(RefGlDrawingTest, FullModelTableRegistersTheLevelAgain) {
     }
     Patch_UseEngine(nullptr);
     Patch_Vid_Bind();
+}
+
+// A gl_mode that names no mode (99) at a renderer start. Without the library
+// the window takes mode 3's size, whatever size worked before; with it, the
+// size of the last gl_mode that opened a window.
+TEST_F(RefGlDrawingTest, AModeThatNamesNoSizeFallsBackToTheLastThatWorked) {
+    auto start = [](const char* mode) {
+        Vid_Shutdown();
+        Cvar_SetString("gl_mode", mode);
+        try {
+            Vid_Startup();
+        } catch (const SysExitRequest&) {
+        }
+        return video.renderer_loaded;
+    };
+    // Without the library: 1280x720, then mode 3's 640x480.
+    ASSERT_TRUE(start("0"));
+    EXPECT_EQ(video.width, 1280);
+    EXPECT_EQ(video.height, 720);
+    ASSERT_TRUE(start("99"));
+    EXPECT_EQ(video.width, 640);
+    EXPECT_EQ(video.height, 480);
+
+    // With the library, which starts the renderer and lists the modes: a
+    // size of the player's own, then the mode that names none.
+    Vid_Shutdown();
+    CL_InstallPatchRecord();
+    Patch_UseEngine(&engine_patch_record);
+    Patch_Vid_Bind();
+    Patch_Vid_ModesBind();
+    engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+    engine_patch_record.video.mode_size = Patch_Vid_GetModeInfo;
+    Cvar_SetString("vid_size", "1000x700");
+    Cvar_SetString("vid_fullscreen", "0");
+    EXPECT_TRUE(start("3"));
+    const int first_w = video.width, first_h = video.height;
+    const bool second = start("99");
+    const int second_w = video.width, second_h = video.height;
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    engine_patch_record.video.mode_size = nullptr;
+    Patch_UseEngine(nullptr);
+    Patch_Vid_Bind();
+    Patch_Vid_ModesBind();
+    Cvar_SetString("vid_size", "");
+    Cvar_SetString("gl_mode", "3");
+    EXPECT_EQ(first_w, 1000);
+    EXPECT_EQ(first_h, 700);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second_w, 1000);
+    EXPECT_EQ(second_h, 700);
 }
 
 // Shadows darken each pixel once. With a stencil buffer (the window the

@@ -258,7 +258,8 @@ TEST_F(RendererBinding, GlExtensionsDecideTheLinesAndSwitches) {
 
 // After Init: the next frame re-applies the video variables, crosshaircolor
 // is remembered, and the last valid mode follows gl_mode unless the screen
-// is a native full screen.
+// is a native full screen. The renderer falls back to the last valid mode of
+// the loads before (its own mode 3 at the first).
 TEST_F(RendererBinding, StartStateAfterInit) {
     const char* marked[] = {"vid_nativefs", "gl_anisotropy", "r_hires", "r_dewobble", "gl_driver", "gl_swapinterval"};
     for (const char* name : marked) Cvar_FindOrCreate(name, "0", 0)->modified = 0;
@@ -268,12 +269,13 @@ TEST_F(RendererBinding, StartStateAfterInit) {
         const char* fullscreen;
         const char* nativefs;
         int last_valid;
+        int fallback;   // the renderer's at this load
     };
     const Case cases[] = {
-        {"2", "0", "1", 2},    // a window
-        {"4", "1", "0", 4},    // a full screen at a mode's size
-        {"6", "1", "1", 4},    // native full screen: unchanged
-        {"99", "0", "0", 4},   // past the table: unchanged
+        {"2", "0", "1", 2, 3},    // a window
+        {"4", "1", "0", 4, 2},    // a full screen at a mode's size
+        {"6", "1", "1", 4, 4},    // native full screen: unchanged
+        {"99", "0", "0", 4, 4},   // past the table: unchanged
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -284,6 +286,7 @@ TEST_F(RendererBinding, StartStateAfterInit) {
         LoadFake(fake_);
         ASSERT_EQ(Patch(), 0);
         EXPECT_EQ(Patch_Vid_LastValidMode(), c.last_valid);
+        EXPECT_EQ(fake_.record.rules.fallback_mode, c.fallback);
         for (const char* name : marked) EXPECT_TRUE(Cvar_Find(name)->modified) << name;
         EXPECT_TRUE(Patch_Vid_CrosshairColoured());
         EXPECT_FALSE(Cvar_Find("crosshaircolor")->modified);
