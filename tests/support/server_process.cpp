@@ -58,7 +58,16 @@ ServerProcess::ServerProcess(const fs::path& cwd, const std::vector<std::string>
         }
         if (exited_) continue;
         ready_ = initialised && Answers(kAnswerMs);
-        if (!ready_) Kill();
+        if (!ready_) {
+            // A server that ended after starting up lost its port to another
+            // program between the choice and its bind: try another port.
+            int status = 0;
+            if (initialised && waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                continue;
+            }
+            Kill();
+        }
         return;
     }
 }
