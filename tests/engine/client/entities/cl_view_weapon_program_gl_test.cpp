@@ -73,11 +73,12 @@ GunArea Gun(const Picture& with, const Picture& without) {
 }
 
 // A gun held up: a solid shape in the lower right quarter, between a tenth
-// and a quarter of the screen high (about a sixth; a long barrel pointing
-// into the view reaches a little higher), with little change elsewhere.
+// and three tenths of the screen high (about a sixth; the bazooka's long
+// barrel, raised as it sways, reaches 134 rows of 480), with little change
+// elsewhere.
 bool HeldUp(const GunArea& g) {
     const int height = g.y1 - g.y0 + 1;
-    return g.pixels > 1500 && g.outside * 20 < g.pixels && height >= kHeight / 10 && height <= kHeight / 4;
+    return g.pixels > 1500 && g.outside * 20 < g.pixels && height >= kHeight / 10 && height <= kHeight * 3 / 10;
 }
 
 // Pixels where one gun is drawn and the other not.
