@@ -30,7 +30,6 @@
 
 namespace {
 
-PATCH_BINDING binding = PATCH_BINDING_NONE;
 PatchRecord* bound = nullptr;
 
 constexpr int kLineSize = 1024;
@@ -140,9 +139,9 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     Patch_Hud_Bind();
     Patch_Browser_Bind();
     Patch_ForgetVariables();
-    if (!record) return binding = PATCH_BINDING_NONE;
-    if (!Patch_Recognise(record, fingerprint)) return binding = PATCH_BINDING_MISMATCH;
-    if (Patch_OptedOut(*record)) return binding = PATCH_BINDING_OPTED_OUT;
+    if (!record) return PATCH_BINDING_NONE;
+    if (!Patch_Recognise(record, fingerprint)) return PATCH_BINDING_MISMATCH;
+    if (Patch_OptedOut(*record)) return PATCH_BINDING_OPTED_OUT;
 
     const PatchServices& s = record->services;
     int count = 0;
@@ -151,7 +150,7 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     const char* reason = nullptr;
     if (Patch_ApplyList(record, entries, count, &bad, &reason) < 0) {
         s.Com_Print("Patch library: entry %d refused (%s); the engine is left unchanged.\n", bad, reason);
-        return binding = PATCH_BINDING_MISMATCH;
+        return PATCH_BINDING_MISMATCH;
     }
     bound = record;
     record->attached = 1;
@@ -179,16 +178,12 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     Patch_Hud_Bind();
     Patch_Browser_Bind();
     Patch_LoadConsoleHistory(record, "conhist.txt");
-    return binding = PATCH_BINDING_BOUND;
+    return PATCH_BINDING_BOUND;
 }
 
 void Patch_Setup(uint64_t fingerprint) {
     auto* record = static_cast<PatchRecord*>(dlsym(RTLD_DEFAULT, PATCH_RECORD_SYMBOL));
     Patch_SetupRecord(record, fingerprint);
-}
-
-PATCH_BINDING Patch_Binding() {
-    return binding;
 }
 
 PatchRecord* Patch_Engine() {

@@ -38,8 +38,6 @@ bool Patch_UnsavedConfig();
 // From now on the configuration is left as it is (a change of game folder).
 void Patch_NoteConfigUnsaved();
 
-// Result of the set-up that ran.
-PATCH_BINDING Patch_Binding();
 // The engine record the library works through: the one the set-up bound
 // (null unless bound). Every part of the library reads it here.
 PatchRecord* Patch_Engine();
