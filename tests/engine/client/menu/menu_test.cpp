@@ -270,7 +270,7 @@ const char* KeyN(int) {
     return nullptr;
 }
 
-TEST_F(MenuTest, StackCutsBackToAnOpenScreenAndRefusesTheNinth) {
+TEST_F(MenuTest, StackCutsBackToAnOpenScreenAndTheNinthIsFatal) {
     M_Menu_Main();
     M_Menu_Game();
     EXPECT_EQ(Menu_Depth(), 2);
@@ -287,24 +287,22 @@ TEST_F(MenuTest, StackCutsBackToAnOpenScreenAndRefusesTheNinth) {
     M_PushMenu(DrawN<7>, KeyN<7>);
     M_PushMenu(DrawN<8>, KeyN<8>);
     EXPECT_EQ(Menu_Depth(), 8);
-    TakeConsole();
-    M_PushMenu(DrawN<9>, KeyN<9>);
-    EXPECT_EQ(Menu_Depth(), 8);
-    EXPECT_NE(TakeConsole().find("M_PushMenu: MAX_MENU_DEPTH"), std::string::npos);
+    EXPECT_EXIT(M_PushMenu(DrawN<9>, KeyN<9>), ::testing::ExitedWithCode(1), "M_PushMenu: MAX_MENU_DEPTH");
+    // An open one is no new layer: the stack is cut back to it.
+    M_PushMenu(DrawN<3>, KeyN<3>);
+    EXPECT_EQ(Menu_Depth(), 3);
     // Screens opened by their commands: the last one cuts back to the first.
     M_CloseAllMenus();
     Cbuf_AddText("menu_main\nmenu_game\nmenu_loadgame\nmenu_credits\nmenu_quit\nmenu_main\n");
     Cbuf_ExecuteAll();
     EXPECT_EQ(Menu_Depth(), 1);
-    for (int i = 0; i < 8; ++i) M_PopMenu();
+    M_PopMenu();
     EXPECT_EQ(Menu_Depth(), 0);
     EXPECT_EQ(cls.key_dest, KEYDEST_GAME);
 }
 
-TEST_F(MenuTest, PopAndKeysWithoutAScreenCloseTheMenus) {
-    cls.key_dest = KEYDEST_MENU;
-    M_PopMenu();
-    EXPECT_EQ(cls.key_dest, KEYDEST_GAME);
+TEST_F(MenuTest, PopOfAnEmptyStackIsFatalAKeyWithoutAScreenCloses) {
+    EXPECT_EXIT(M_PopMenu(), ::testing::ExitedWithCode(1), "M_PopMenu: depth < 1");
     cls.key_dest = KEYDEST_MENU;
     Menu_KeyEvent('x');
     EXPECT_EQ(cls.key_dest, KEYDEST_GAME);
