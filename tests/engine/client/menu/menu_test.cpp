@@ -313,34 +313,6 @@ TEST_F(MenuTest, PopOfAnEmptyStackIsFatalAKeyWithoutAScreenCloses) {
     EXPECT_EQ(Menu_Depth(), 0);
 }
 
-// A long walk through every screen by the keys a player has (arrows, Tab,
-// Enter, Escape), starting again with Escape whenever the menus close: the
-// stack never nests past its limit (the ninth would end the program) and no
-// Escape pops an empty stack (that too would end it).
-TEST_F(MenuTest, NoWalkThroughTheScreensNestsNineDeepOrPopsAnEmptyStack) {
-    const int keys[] = {K_UPARROW, K_DOWNARROW, K_DOWNARROW, K_DOWNARROW, K_DOWNARROW, K_LEFTARROW,
-                        K_RIGHTARROW, K_TAB, K_ENTER, K_ENTER, K_ENTER, K_ESCAPE};
-    for (const char* list : {"maps.lst", "teammaps.lst"}) {
-        const std::string text = "sample \"The Sample Level\"\n";
-        reftest::WriteFile(Game() / list, reftest::Bytes(text.begin(), text.end()));
-    }
-    std::mt19937 pick(68);
-    int deepest = 0;
-    uint32_t time = 1000;
-    for (int i = 0; i < 20000; ++i) {
-        const int key = cls.key_dest == KEYDEST_MENU ? keys[pick() % std::size(keys)] : K_ESCAPE;
-        Key_HandleEvent(key, 1, time++);
-        Key_HandleEvent(key, 0, time++);
-        // What the screens queue (a level, a connection, a save) is not run.
-        Cbuf_Create();
-        ASSERT_LE(Menu_Depth(), MAX_MENU_DEPTH) << "after key " << key << " at step " << i;
-        deepest = std::max(deepest, Menu_Depth());
-    }
-    // The walk went through the nested screens (main, multiplayer, start
-    // server, deathmatch flags).
-    EXPECT_GE(deepest, 4);
-}
-
 TEST_F(MenuTest, OneLocalPlayerPausesWhileMenusShow) {
     struct Case {
         int server_state;
@@ -451,6 +423,34 @@ TEST_F(MenuTest, CreditsRiseAndStartAgain) {
     EXPECT_STREQ(Menu_StandardKey(nullptr, 'q'), nullptr);
     Menu_KeyEvent(K_ESCAPE);
     EXPECT_EQ(Menu_Depth(), 0);
+}
+
+// A long walk through every screen by the keys a player has (arrows, Tab,
+// Enter, Escape), starting again with Escape whenever the menus close: the
+// stack never nests past its limit (the ninth would end the program) and no
+// Escape pops an empty stack (that too would end it).
+TEST_F(MenuTest, NoWalkThroughTheScreensNestsNineDeepOrPopsAnEmptyStack) {
+    const int keys[] = {K_UPARROW, K_DOWNARROW, K_DOWNARROW, K_DOWNARROW, K_DOWNARROW, K_LEFTARROW,
+                        K_RIGHTARROW, K_TAB, K_ENTER, K_ENTER, K_ENTER, K_ESCAPE};
+    for (const char* list : {"maps.lst", "teammaps.lst"}) {
+        const std::string text = "sample \"The Sample Level\"\n";
+        reftest::WriteFile(Game() / list, reftest::Bytes(text.begin(), text.end()));
+    }
+    std::mt19937 pick(68);
+    int deepest = 0;
+    uint32_t time = 1000;
+    for (int i = 0; i < 20000; ++i) {
+        const int key = cls.key_dest == KEYDEST_MENU ? keys[pick() % std::size(keys)] : K_ESCAPE;
+        Key_HandleEvent(key, 1, time++);
+        Key_HandleEvent(key, 0, time++);
+        // What the screens queue (a level, a connection, a save) is not run.
+        Cbuf_Create();
+        ASSERT_LE(Menu_Depth(), MAX_MENU_DEPTH) << "after key " << key << " at step " << i;
+        deepest = std::max(deepest, Menu_Depth());
+    }
+    // The walk went through the nested screens (main, multiplayer, start
+    // server, deathmatch flags).
+    EXPECT_GE(deepest, 4);
 }
 
 }  // namespace
