@@ -8,6 +8,7 @@ struct Joystick {
     SDL_Joystick* device = nullptr;
     JoyInfo info{};
     bool scripted = false;
+    JOY_OPEN scripted_failure = JOY_OPENED;
     JoyInfo scripted_info{};
     JoyState scripted_state{};
 };
@@ -36,23 +37,29 @@ uint32_t SdlJoy_HatPosition(int sdl_hat_bits) {
     }
 }
 
-bool SdlJoy_Open(JoyInfo* info) {
+JOY_OPEN SdlJoy_Open(JoyInfo* info) {
+    if (g_joy.scripted_failure != JOY_OPENED) return g_joy.scripted_failure;
     if (g_joy.scripted) {
         *info = g_joy.scripted_info;
-        return true;
+        return JOY_OPENED;
     }
     SdlJoy_Close();
-    if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return false;
+    if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return JOY_NO_DEVICE;
     const int count = SDL_NumJoysticks();
+    if (count <= 0) return JOY_NO_DEVICE;
     for (int i = 0; i < count && !g_joy.device; ++i) g_joy.device = SDL_JoystickOpen(i);
-    if (!g_joy.device) return false;
+    if (!g_joy.device) return JOY_NONE_VALID;
     int buttons = SDL_JoystickNumButtons(g_joy.device);
     int axes = SDL_JoystickNumAxes(g_joy.device);
+    if (buttons < 0 || axes < 0) {
+        SdlJoy_Close();
+        return JOY_BAD_CAPABILITIES;
+    }
     g_joy.info.button_count = buttons < 0 ? 0 : buttons > JOY_MAX_BUTTONS ? JOY_MAX_BUTTONS : buttons;
     g_joy.info.axis_count = axes < 0 ? 0 : axes > JOY_AXIS_COUNT ? JOY_AXIS_COUNT : axes;
     g_joy.info.has_hat = SDL_JoystickNumHats(g_joy.device) > 0;
     *info = g_joy.info;
-    return true;
+    return JOY_OPENED;
 }
 
 void SdlJoy_Close() {
@@ -78,6 +85,8 @@ bool SdlJoy_Read(JoyState* out) {
     out->hat = g_joy.info.has_hat ? SdlJoy_HatPosition(SDL_JoystickGetHat(g_joy.device, 0)) : JOY_HAT_CENTRED;
     return true;
 }
+
+void SdlJoy_SetScriptedFailure(JOY_OPEN result) { g_joy.scripted_failure = result; }
 
 void SdlJoy_SetScripted(const JoyInfo* info, const JoyState* state) {
     g_joy.scripted = info && state;

@@ -24,9 +24,15 @@ struct JoyInfo {
     bool has_hat;
 };
 
-// Opens the first joystick; false when none (or SDL's joystick subsystem is
-// not running).
-bool SdlJoy_Open(JoyInfo* info);
+// What opening the joystick found.
+enum JOY_OPEN : int {
+    JOY_OPENED = 0,       // the first device that could be opened
+    JOY_NO_DEVICE,        // no device (or SDL's joystick subsystem is not running)
+    JOY_NONE_VALID,       // devices, none of which opens
+    JOY_BAD_CAPABILITIES  // one opened, its buttons or axes cannot be read
+};
+// Opens the first joystick that opens.
+JOY_OPEN SdlJoy_Open(JoyInfo* info);
 void SdlJoy_Close();
 // Current position; false when no joystick is open or it went away.
 bool SdlJoy_Read(JoyState* out);
@@ -38,3 +44,6 @@ uint32_t SdlJoy_HatPosition(int sdl_hat_bits);
 
 // A scripted joystick for tests and headless runs (nullptr removes it).
 void SdlJoy_SetScripted(const JoyInfo* info, const JoyState* state);
+// A scripted joystick that fails to open with this result (JOY_OPENED
+// removes the failure).
+void SdlJoy_SetScriptedFailure(JOY_OPEN result);

@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -50,15 +51,26 @@ std::string SavePath(const char* folder, const char* file) {
     return SaveFolder(folder) + "/" + file;
 }
 
-bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+// Writes the file beside the old one and renames it into place; on failure
+// the old file stays and *why holds the system's reason.
+bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, int* why = nullptr) {
     const std::string temporary = path + ".tmp";
+    int error = 0;
     FILE* f = fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = fflush(f) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
+    if (!f) {
+        if (why) *why = errno;
+        return false;
+    }
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && fflush(f) == 0;
+    if (!ok) error = errno;
+    if (fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (ok) error = errno;
     remove(temporary.c_str());
+    if (why) *why = error ? error : EIO;
     return false;
 }
 
@@ -205,13 +217,12 @@ bool SV_WriteServerFile(int autosave) {
         Com_Print("Couldn't write %s\n", path.c_str());
         return false;
     }
+    // The game says itself when it could not write its file.
     if (!GameWrote(SavePath(CURRENT, "game.ssv"), [autosave](const char* p) {
             SV_GameCallScope in_game;
             ge->write_game(p, autosave);
-        })) {
-        Com_Print("Couldn't write %s\n", SavePath(CURRENT, "game.ssv").c_str());
+        }))
         return false;
-    }
     return true;
 }
 
@@ -289,8 +300,9 @@ bool SV_WriteLevelFile() {
         CM_WritePortalState(portals);
         fclose(portals);
     }
-    if (!portals || !WriteAtomic(sv2, bytes)) {
-        Com_Print("Failed to open %s\n", sv2.c_str());
+    int why = EIO;
+    if (!portals || !WriteAtomic(sv2, bytes, &why)) {
+        Com_Print("Failed to open %s: %s\n", sv2.c_str(), strerror(why));
         return false;
     }
     const std::string sav = SavePath(CURRENT, Com_Format("%s.sav", sv.name));

@@ -91,7 +91,7 @@ void Svcmd_WriteIp_f() {
 
     FILE* f = std::fopen(temporary, "w");
     if (!f) {
-        g_engine.client_print(nullptr, PRINT_HIGH, "Couldn't open %s\n", path);
+        g_engine.client_print(nullptr, PRINT_HIGH, "Couldn't open %s (%s)\n", path, std::strerror(errno));
         return;
     }
     bool ok = std::fprintf(f, "set filterban %d\n", FilterBan()) > 0;

@@ -122,12 +122,18 @@ void BigFire(Vector3 at, const Vector3& dir, int size) {
                             48 * g, 72 * g * (q + 1));
 }
 
-int Fireworks(float count) {
-    float f = CL_FxVars().fireworks->value;
-    if (std::isnan(f)) f = 0;
-    f = std::clamp(f, 0.0f, 10.0f);
-    return int(f * count);
+float FireworksValue() {
+    const float f = CL_FxVars().fireworks->value;
+    return std::isnan(f) ? 0 : std::clamp(f, 0.0f, 10.0f);
 }
+
+// Debris of the small explosions: the whole-number value of cl_fireworks
+// times the size.
+int Fireworks(int size) { return int(FireworksValue()) * size; }
+
+// Debris of the big explosions: cl_fireworks times the scaled size, then
+// the whole number.
+int Fireworks(float scaled_size) { return int(FireworksValue() * scaled_size); }
 
 void Debris(const Vector3& at, const Vector3& dir, int count, float f) {
     const float z = dir[2];
@@ -143,7 +149,7 @@ void SmallExplosion(TEMP_ENTITY_KIND kind, const Payload& p) {
     const int size = std::min(p.bytes[0], kMaxFireSize);
     const int density = p.bytes[1];
     const float scale = (density >= 1 && density <= 100) ? float(density) * 0.1f : 1;
-    if (kind != TE_EXPLOSION_NO_DEBRIS) Debris(at, p.dir, Fireworks(float(size)), scale * 0.2f);
+    if (kind != TE_EXPLOSION_NO_DEBRIS) Debris(at, p.dir, Fireworks(size), scale * 0.2f);
     if (kind == TE_DEBRIS) return;
     BlastSlot(at);
     Vec_MultiplyAdd(at, 40, p.dir, at);
@@ -250,9 +256,9 @@ void Steam(const Payload& p) {
     for (int i = 0; i < rows; ++i) {
         const float fi = float(i);
         for (int k = 0; k < per_row; ++k) {
-            const float j = float(RandomMod(4) - 2);
+            // A fresh -2..1 on each axis.
             Vector3 v;
-            for (int c = 0; c < 3; ++c) v[c] = 25 * p.dir[c] + j;
+            for (int c = 0; c < 3; ++c) v[c] = 25 * p.dir[c] + float(RandomMod(4) - 2);
             v[2] += fi;
             ref.SpawnParticleEffect(10, 0, at, v, 0, 1 + 0.25f * float(RandomMod(8)), alpha, alpha, 0.2f,
                                     fi * spread + PlusMinus4(), fi * spread + PlusMinus4(),

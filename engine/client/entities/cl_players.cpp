@@ -154,18 +154,46 @@ void CL_ParseSkinFolders(const char* text, const char* model_folder, SkinFolders
     }
 }
 
-void CL_ReadSkinFolders(const char* model_folder, SkinFolders* out) {
-    char path[PATH_SIZE];
-    snprintf(path, sizeof path, "%sskinfolder.txt", model_folder);
-    void* data = nullptr;
-    const int length = FS_ReadWhole(path, &data);
-    if (length < 0 || !data) {
-        CL_ParseSkinFolders(nullptr, model_folder, out);
-        return;
+namespace {
+
+constexpr long kModelTextLimit = 64 * 1024;   // a model folder's text file is short
+
+// A model folder's text file, read from disk under the root's "main"
+// folder (the player folders lie there, outside any pack). False when it is
+// not there or cannot be read whole.
+bool ReadMainText(const char* root, const char* model_folder, const char* file, std::string* out) {
+    // The folder comes from a peer's text: it stays inside the game's files.
+    if (!root || !root[0] || !FS_GamePathSafe(model_folder) || strchr(model_folder, '\\')) return false;
+    char path[PATH_SIZE * 2];
+    const int n = snprintf(path, sizeof path, "%s/main/%s%s", root, model_folder, file);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return false;
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    char buffer[4096];
+    out->clear();
+    bool ok = true;
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, f)) > 0;) {
+        out->append(buffer, got);
+        if (static_cast<long>(out->size()) > kModelTextLimit) {
+            ok = false;
+            break;
+        }
     }
-    std::string text(static_cast<const char*>(data), size_t(length));
-    FS_Release(data);
-    CL_ParseSkinFolders(text.c_str(), model_folder, out);
+    ok = ok && !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+void CL_ReadSkinFolders(const char* model_folder, SkinFolders* out) {
+    // Under the base folder; a copy on the CD stands in for a missing one.
+    std::string text;
+    if (ReadMainText(Cvar_String("basedir"), model_folder, "skinfolder.txt", &text) ||
+        ReadMainText(Cvar_String("cddir"), model_folder, "skinfolder.txt", &text))
+        CL_ParseSkinFolders(text.c_str(), model_folder, out);
+    else
+        CL_ParseSkinFolders(nullptr, model_folder, out);
 }
 
 void CL_ParseExtras(const char* text, ExtrasTable* out) {
@@ -195,16 +223,11 @@ void CL_ParseExtras(const char* text, ExtrasTable* out) {
 }
 
 bool CL_ReadExtras(const char* model_folder, ExtrasTable* out) {
-    char path[PATH_SIZE];
-    snprintf(path, sizeof path, "%sextras.txt", model_folder);
-    void* data = nullptr;
-    const int length = FS_ReadWhole(path, &data);
-    if (length < 0 || !data) {
+    std::string text;
+    if (!ReadMainText(Cvar_String("basedir"), model_folder, "extras.txt", &text)) {
         *out = {};
         return false;
     }
-    std::string text(static_cast<const char*>(data), size_t(length));
-    FS_Release(data);
     CL_ParseExtras(text.c_str(), out);
     return true;
 }

@@ -103,9 +103,14 @@ void StartupJoystick() {
     in_joy.available = false;
     if (Value(g_vars.initjoy) == 0) return;
     JoyInfo info{};
-    if (!SdlJoy_Open(&info)) {
-        Com_Print("\njoystick not found -- no valid joysticks (%x)\n\n", 0);
-        return;
+    // No device at all is no news; the system gives no error code to show.
+    switch (SdlJoy_Open(&info)) {
+        case JOY_OPENED: break;
+        case JOY_NO_DEVICE: return;
+        case JOY_NONE_VALID: Com_Print("\njoystick not found -- no valid joysticks (%x)\n\n", 0); return;
+        case JOY_BAD_CAPABILITIES:
+            Com_Print("\njoystick not found -- invalid joystick capabilities (%x)\n\n", 0);
+            return;
     }
     in_joy.button_count = info.button_count < JOY_MAX_BUTTONS ? info.button_count : JOY_MAX_BUTTONS;
     in_joy.has_hat = info.has_hat;

@@ -75,19 +75,27 @@ constexpr KeyName kKeyNames[] = {
     {"MWHEEL_D", K_MWHEELDOWN},
     {"PAUSE", K_PAUSE},
     {"SEMICOLON", K_SEMICOLON},
-    // Known even when nothing produces these keys, so a binding made for
-    // them survives a run without the extra buttons.
+};
+static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == 88);
+
+// The keys the patch library's input adds (the wheel's tilt, the fourth and
+// fifth mouse buttons) are named while it is applied: it is what makes them.
+constexpr KeyName kPatchKeyNames[] = {
     {"MWHEEL_L", K_MWHEEL_L},
     {"MWHEEL_R", K_MWHEEL_R},
     {"MOUSE4", K_MOUSE4},
     {"MOUSE5", K_MOUSE5},
 };
-static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == 92);
+
+bool PatchKeysNamed() { return engine_patch_record.client.mouse_buttons > 3; }
 
 const char* TableName(int key) {
     for (const KeyName& k : kKeyNames) {
         if (k.key == key) return k.name;
     }
+    if (PatchKeysNamed())
+        for (const KeyName& k : kPatchKeyNames)
+            if (k.key == key) return k.name;
     return nullptr;
 }
 
@@ -190,6 +198,9 @@ int Key_TextToKeyNumber(const char* text) {
     for (const KeyName& k : kKeyNames) {
         if (Str_ICompare(text, k.name) == 0) return k.key;
     }
+    if (PatchKeysNamed())
+        for (const KeyName& k : kPatchKeyNames)
+            if (Str_ICompare(text, k.name) == 0) return k.key;
     return -1;
 }
 

@@ -191,12 +191,9 @@ void M_PushMenu(MenuDrawFn draw, MenuKeyFn key) {
     if (found >= 0) {
         g_stack.depth = found;
     } else {
-        // A screen too many (an alias opening screen after screen, say) is
-        // refused; the open ones stay as they are.
-        if (g_stack.depth >= MAX_MENU_DEPTH) {
-            Com_Print("M_PushMenu: MAX_MENU_DEPTH\n");
-            return;
-        }
+        // No way through the screens nests this deep; only commands typed
+        // one after another can, and that is the end of the program.
+        if (g_stack.depth >= MAX_MENU_DEPTH) Com_RaiseError(ERROR_FATAL, "M_PushMenu: MAX_MENU_DEPTH");
         g_stack.layers[size_t(g_stack.depth)] = {g_stack.draw, g_stack.key};
         ++g_stack.depth;
     }
@@ -227,11 +224,9 @@ void M_CloseAllMenus() {
 
 void M_PopMenu() {
     Menu_PlaySound(menu_out_sound);
-    // Nothing left to pop: the menus close rather than end the program.
-    if (g_stack.depth < 1) {
-        M_CloseAllMenus();
-        return;
-    }
+    // Only a screen on the stack pops itself: an empty stack here is a
+    // fault in the menus.
+    if (g_stack.depth < 1) Com_RaiseError(ERROR_FATAL, "M_PopMenu: depth < 1");
     const MenuLayer& top = g_stack.layers[size_t(g_stack.depth - 1)];
     g_stack.draw = top.draw;
     g_stack.key = top.key;

@@ -292,7 +292,7 @@ struct FlagRow {
 constexpr FlagRow kFlagRows[] = {
     {"falling damage", 0x8, false},   {"weapons stay", 0x4, true},     {"allow health", 0x1, false},
     {"allow armor", 0x800, false},    {"spawn farthest", 0x200, true}, {"same map", 0x20, true},
-    {"force respawn", 0x400, true},   {"teamplay by model/skin", 0x80, true},
+    {"force respawn", 0x400, true},   {"teamplay by model & skin", 0x80, true},
     {"allow exit", 0x1000, true},     {"infinite ammo", 0x2000, true}, {"fixed FOV", 0x8000, true},
     {"Friendly Damage", 0x100, false}, {"Auto Assign Teams", 0x2, true},
 };

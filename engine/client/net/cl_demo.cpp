@@ -9,7 +9,7 @@
 #include "engine/client/net/cl_demo.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -32,7 +32,21 @@ constexpr int kConfigStringOverhead = 4;
 constexpr int kDemoEnd = -1;
 constexpr int kServerCountMark = 0x10000;   // a demo's server count is never a live one
 
-char g_path[1024];   // the file being recorded, for messages
+// The sign-on's block rule: a block is written out before a configstring
+// whose text, the block so far and 32 bytes would pass 1400, and before a
+// baseline when the block and 64 bytes would.
+constexpr int kSignonBlockSize = 1400;
+constexpr int kConfigStringMargin = 32;
+constexpr int kBaselineMargin = 64;
+
+// The longest demo name taken (folders included).
+constexpr size_t kDemoNameLimit = 63;
+
+// The demo being recorded and the temporary file it is written to until
+// "stop" renames it into place: a recording that fails never replaces a
+// good demo of the same name.
+char g_path[1024];
+char g_temp_path[1024 + 8];
 
 bool WriteLength(int32_t value) {
     uint8_t header[4];
@@ -46,27 +60,34 @@ bool WriteBlock(const uint8_t* data, int length) {
 }
 
 // Ends a recording whose file could not be written: nothing claims a demo
-// that is not on disk.
-void Abandon() {
+// that is not on disk, the partial file goes and an older demo of the name
+// stays as it was. `why` is the system's reason.
+void Abandon(int why) {
     if (cls.demo_file) fclose(cls.demo_file);
     cls.demo_file = nullptr;
     cls.demo_recording = 0;
     cls.demo_waiting = 0;
-    Com_Print("ERROR: couldn't write %s; recording stopped.\n", g_path);
+    remove(g_temp_path);
+    Com_Print("ERROR: couldn't write %s (%s); recording stopped.\n", g_path, strerror(why ? why : EIO));
 }
 
 struct SignonWriter {
     uint8_t storage[DEMO_BLOCK_LIMIT];
     SizeBuffer msg;
     bool ok = true;
+    int why = 0;
     SignonWriter() { SZ_Setup(&msg, storage, sizeof(storage)); }
     void Flush() {
-        if (msg.cur_size > 0 && ok) ok = WriteBlock(msg.data, msg.cur_size);
+        if (msg.cur_size > 0 && ok) {
+            ok = WriteBlock(msg.data, msg.cur_size);
+            if (!ok) why = errno;
+        }
         SZ_Reset(&msg);
     }
-    // Starts a new block when `length` more bytes would not fit.
-    void Room(int length) {
-        if (msg.cur_size + length > msg.max_size) Flush();
+    // Starts a new block when `length` more bytes would not fit, or when
+    // the block rule asks for one (`wanted` bytes beside those there).
+    void Room(int length, int wanted) {
+        if (msg.cur_size + wanted > kSignonBlockSize || msg.cur_size + length > msg.max_size) Flush();
     }
 };
 
@@ -97,7 +118,7 @@ void WriteSignon() {
         // one too long for any block is cut, as the live sign-on does.
         const size_t room = static_cast<size_t>(MAX_CONFIGSTRINGS - i) * CONFIGSTRING_SIZE;
         int length = static_cast<int>(strnlen(row, room - 1));
-        w.Room(kConfigStringOverhead + length);
+        w.Room(kConfigStringOverhead + length, length + kConfigStringMargin);
         length = std::min(length, msg.max_size - kConfigStringOverhead);
         Msg_WriteByte(&msg, svc_configstring);
         Msg_WriteShort(&msg, i);
@@ -122,10 +143,10 @@ void WriteSignon() {
         SZ_Reset(&one);
         Msg_WriteByte(&one, svc_spawnbaseline);
         Msg_WriteDeltaEntity(&kZero, &state, &one, true, true, false, DELTA_REVISION_BASELINE);
-        w.Room(one.cur_size);
+        w.Room(one.cur_size, kBaselineMargin);
         SZ_Append(&msg, one.data, one.cur_size);
     }
-    w.Room(1 + static_cast<int>(sizeof("precache\n")));
+    w.Room(1 + static_cast<int>(sizeof("precache\n")), 0);
     Msg_WriteByte(&msg, svc_stufftext);
     Msg_WriteString(&msg, "precache\n");
     w.Flush();
@@ -145,18 +166,22 @@ void WriteSignon() {
         Msg_WriteString(&msg, text);
         w.Flush();
     }
-    if (!w.ok) Abandon();
+    if (!w.ok) Abandon(w.why);
 }
 
 }  // namespace
 
 bool CL_DemoNameSafe(const char* name) {
-    if (!name || !name[0] || name[0] == '.' || strstr(name, "..")) return false;
+    if (!name || !name[0] || strlen(name) > kDemoNameLimit) return false;
+    // Folders below "demos" are fine; a way out of it, a name the system
+    // reads as another drive or folder separator, and an empty folder or
+    // file name are not.
+    if (name[0] == '/' || strstr(name, "..") || strstr(name, "//") || name[strlen(name) - 1] == '/') return false;
     for (const char* p = name; *p; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (!isalnum(c) && c != '_' && c != '-' && c != '.') return false;
+        if (c < 32 || c == 127 || c == '\\' || c == ':') return false;
     }
-    return strlen(name) < 64;
+    return true;
 }
 
 void CL_Record_f() {
@@ -174,13 +199,14 @@ void CL_Record_f() {
     }
     const char* name = Cmd_Arg(1);
     if (!CL_DemoNameSafe(name)) {
-        Com_Print("Bad demo name: letters, digits and _-. only\n");
+        Com_Print("Bad demo name: no \"..\", leading \"/\", \"\\\", \":\" or control characters, at most 63 characters\n");
         return;
     }
     snprintf(g_path, sizeof(g_path), "%s/demos/%s.rcd", FS_GameDir(), name);
+    snprintf(g_temp_path, sizeof(g_temp_path), "%s.tmp", g_path);
     Com_Print("recording to %s.\n", g_path);
     FS_MakePath(g_path);
-    cls.demo_file = fopen(g_path, "wb");
+    cls.demo_file = fopen(g_temp_path, "wb");
     if (!cls.demo_file) {
         Com_Print("ERROR: couldn't open.\n");
         return;
@@ -206,7 +232,7 @@ void CL_RecordNetMessage(const SizeBuffer* msg) {
         if (length <= 0) return;
         data = kept;
     }
-    if (!WriteBlock(data, length)) Abandon();
+    if (!WriteBlock(data, length)) Abandon(errno);
 }
 
 namespace {
@@ -261,15 +287,26 @@ int CL_FilterDemoBlock(const uint8_t* data, int length, uint8_t* out) {
 
 void CL_StopRecording() {
     if (!cls.demo_recording) return;
-    const bool ended = cls.demo_file && WriteLength(kDemoEnd);
-    const bool closed = cls.demo_file && fclose(cls.demo_file) == 0;
+    bool ok = cls.demo_file && WriteLength(kDemoEnd) && fflush(cls.demo_file) == 0;
+    int why = ok ? 0 : errno;
+    if (cls.demo_file && fclose(cls.demo_file) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
     cls.demo_file = nullptr;
     cls.demo_recording = 0;
     cls.demo_waiting = 0;
-    if (ended && closed)
+    // Only a whole demo takes the name.
+    if (ok && rename(g_temp_path, g_path) != 0) {
+        ok = false;
+        why = errno;
+    }
+    if (ok) {
         Com_Print("Stopped demo.\n");
-    else
-        Com_Print("ERROR: couldn't write %s; the demo is lost.\n", g_path);
+        return;
+    }
+    remove(g_temp_path);
+    Com_Print("ERROR: couldn't write %s (%s); the demo is lost.\n", g_path, strerror(why ? why : EIO));
 }
 
 void CL_Stop_f() {

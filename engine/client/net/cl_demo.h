@@ -9,7 +9,8 @@
 // channel's header, as the server's playback sends it whole.
 constexpr int DEMO_BLOCK_LIMIT = MAX_MSGLEN - NETCHAN_HEADER;
 
-// A demo name is one plain file name: letters, digits, '_', '-', '.'.
+// A demo name below the demos folder, folders allowed: no "..", no leading
+// "/", no "\\", ":" or control characters, at most 63 characters.
 bool CL_DemoNameSafe(const char* name);
 void CL_Record_f();
 void CL_Stop_f();

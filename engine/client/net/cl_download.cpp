@@ -5,6 +5,7 @@
 #include "engine/client/net/cl_download.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <unistd.h>
@@ -167,15 +168,23 @@ int ChunkLength(int chunk) {
     return rest >= DL_CHUNK ? DL_CHUNK : static_cast<int>(rest);
 }
 
-// Writes chunks first..last from the buffer at their place in the file.
+// Writes chunks first..last from the buffer at their place in the file and
+// hands them to the system, so a full disk shows at the run that met it.
 bool WriteChunks(int first, int last) {
     if (first > last) return true;
     const long at = static_cast<long>(first) * DL_CHUNK;
     const size_t bytes = static_cast<size_t>(last - first) * DL_CHUNK + static_cast<size_t>(ChunkLength(last));
     if (fseek(dl.file, at, SEEK_SET) != 0) return false;
-    if (fwrite(dl.data.data() + at, 1, bytes, dl.file) != bytes) return false;
+    if (fwrite(dl.data.data() + at, 1, bytes, dl.file) != bytes || fflush(dl.file) != 0) return false;
     dl.chunks_written = last;
     return true;
+}
+
+// A write that failed ends the transfer in one line with the system's
+// reason; the part on disk stays for a later resume.
+void WriteFailed(int why) {
+    Com_Print("Failed to write %s: %s\n", dl.temp_name, strerror(why ? why : EIO));
+    Finish();
 }
 
 bool Outstanding(int chunk, int now) {
@@ -207,25 +216,27 @@ bool StartTables(int size, int chunk) {
     return true;
 }
 
-void StoreChunk(int chunk, const uint8_t* bytes, int length) {
+// Takes a chunk into the buffer and writes the run it completes; false when
+// that write failed (the transfer is over then).
+bool StoreChunk(int chunk, const uint8_t* bytes, int length) {
     const size_t c = static_cast<size_t>(chunk);
     if (dl.received[c]) {
         Com_DevPrint("Duplicate chunk received (%d), ignoring.\n", chunk);
-        return;
+        return true;
     }
     // With the library's requester (or its windowed transfer feeding us) a
     // chunk may come without a request of ours.
     if (!dl.request_times[c] && !net_patch.hooks.chunk_requests) {
         Com_DevPrint("Chunk received without a request (%d), ignoring.\n", chunk);
-        return;
+        return true;
     }
     Com_DevPrint("Chunk received: %d\n", chunk);
     memcpy(dl.data.data() + c * DL_CHUNK, bytes, static_cast<size_t>(length));
     dl.received[c] = 1;
     dl.chunks_received++;
     for (int i = dl.chunks_written + 1; i < chunk; ++i)
-        if (!dl.received[static_cast<size_t>(i)]) return;
-    if (!WriteChunks(dl.chunks_written + 1, chunk)) Com_Print("Failed to write %s\n", dl.temp_name);
+        if (!dl.received[static_cast<size_t>(i)]) return true;
+    return WriteChunks(dl.chunks_written + 1, chunk);
 }
 
 }  // namespace
@@ -233,7 +244,12 @@ void StoreChunk(int chunk, const uint8_t* bytes, int length) {
 // ---- Names --------------------------------------------------------------------------------
 
 bool CL_DownloadTempName(const char* name, bool chunked, char* out, size_t size) {
-    const int n = snprintf(out, size, "%s%s", name, chunked ? ".tm2" : ".tmp");
+    // The file's own name is cut at its first '.'; a dotted folder stays.
+    const char* slash = strrchr(name, '/');
+    const char* own = slash ? slash + 1 : name;
+    const char* dot = strchr(own, '.');
+    const int kept = static_cast<int>(dot ? dot - name : static_cast<ptrdiff_t>(strlen(name)));
+    const int n = snprintf(out, size, "%.*s%s", kept, name, chunked ? ".tm2" : ".tmp");
     return n > 0 && static_cast<size_t>(n) < size;
 }
 
@@ -385,16 +401,16 @@ void CL_ParseDownload(SizeBuffer* msg) {
     }
     if (!dl.file && !OpenTempForWriting()) {
         msg->read_pos += size;
-        Com_Print("Failed to open %s\n", dl.temp_name);
+        Com_Print("Failed to open %s: %s\n", dl.temp_name, strerror(errno));
         Finish();
         return;
     }
     const bool wrote = fwrite(msg->data + msg->read_pos, 1, static_cast<size_t>(size), dl.file) ==
-                       static_cast<size_t>(size);
+                           static_cast<size_t>(size) &&
+                       fflush(dl.file) == 0;
     msg->read_pos += size;
     if (!wrote) {
-        Com_Print("Failed to write %s\n", dl.temp_name);
-        Finish();
+        WriteFailed(errno);
         return;
     }
     if (percent < 100) {
@@ -448,22 +464,26 @@ void CL_ParseChunkedDownload(SizeBuffer* msg) {
     if (chunk < 0 || chunk >= dl.chunk_count || length != ChunkLength(chunk)) return;
 
     if (!dl.file && !OpenTempForWriting()) {
-        Com_Print("Failed to open %s\n", dl.temp_name);
+        Com_Print("Failed to open %s: %s\n", dl.temp_name, strerror(errno));
         Finish();
         return;
     }
-    StoreChunk(chunk, bytes, length);
+    if (!StoreChunk(chunk, bytes, length)) {
+        WriteFailed(errno);
+        return;
+    }
     if (dl.chunks_received < dl.chunk_count) {
         dl.percent = static_cast<int>(static_cast<int64_t>(dl.chunks_received) * 100 / dl.chunk_count);
         return;
     }
-    const bool written = WriteChunks(dl.chunks_written + 1, dl.chunk_count - 1) && fflush(dl.file) == 0 &&
+    const bool written = WriteChunks(dl.chunks_written + 1, dl.chunk_count - 1) &&
                          ftruncate(fileno(dl.file), dl.file_size) == 0;
+    if (!written) {
+        WriteFailed(errno);
+        return;
+    }
     CloseFile();
-    if (written)
-        RenameToFinal();
-    else
-        Com_Print("Failed to write %s\n", dl.temp_name);
+    RenameToFinal();
     Finish();
 }
 
@@ -501,6 +521,8 @@ void CL_AbandonDownload() { EndTransfer(); }
 bool CL_DownloadFileOpen() { return dl.file != nullptr; }
 
 bool CL_ChunkedDownloadActive() { return dl.name[0] && dl.request_tag != -1; }
+
+bool CL_ChunkedDownloadRunning() { return dl.file && ChunkTables(); }
 
 PatchChunkTables CL_ChunkTables() {
     if (!ChunkTables()) return {0, nullptr, nullptr};

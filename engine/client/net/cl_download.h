@@ -57,10 +57,14 @@ void CL_AbandonDownload();
 bool CL_DownloadFileOpen();
 // True while a chunked transfer is asked for or running.
 bool CL_ChunkedDownloadActive();
+// True while a chunked transfer runs: its file is open and its chunk table
+// exists (the first chunk has come). The client frame is paced by it.
+bool CL_ChunkedDownloadRunning();
 // The chunked transfer's tables for the patch library's chunk requester.
 PatchChunkTables CL_ChunkTables();
 
-// The temporary name: the full name and ".tm2" (chunked) or ".tmp".
+// The temporary name: the name up to the first '.' of the file's own name
+// (after its last '/') and ".tm2" (chunked) or ".tmp".
 bool CL_DownloadTempName(const char* name, bool chunked, char* out, size_t size);
 // The file a precache entry stands for: sounds "sound/<name>" ('#': the name
 // is the path; '*': a player's own sound, nothing to fetch), pictures the

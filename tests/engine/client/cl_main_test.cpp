@@ -6,6 +6,7 @@
 #include "engine/client/console/console.h"
 #include "platform/sys.h"
 #include "engine/client/cl_main.h"
+#include "engine/client/net/cl_download.h"
 
 namespace {
 
@@ -67,6 +68,44 @@ TEST_F(ClMain, FramesWaitAsTheConnectionAsks) {
         EXPECT_EQ(Frames(c.calls, c.msec), c.frames);
     }
     Cvar_SetForced("timedemo", "0");
+}
+
+// A chunked download paces the frames by the rate once it runs (its file
+// open and its chunk table made by the first chunk); a request still waiting
+// for its first chunk is signing on like any other.
+TEST_F(ClMain, AChunkedDownloadPacesFramesOnceItRuns) {
+    struct Case {
+        const char* name;
+        bool running;
+        int frames;
+    } cases[] = {
+        {"requested, no chunk yet: every 100 ms", false, 2},
+        {"running at rate 4000: every 50 ms", true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clenv::ResetClient();
+        Com_WriteServerState(2);
+        Cvar_SetForced("cl_maxfps", "1000");
+        Cvar_SetForced("rate", "4000");
+        Cvar_SetForced("timedemo", "1");
+        CL_RunFrame(0);
+        Cvar_SetForced("timedemo", "0");
+        CL_AbandonDownload();
+        Str_Copy(cl_download.name, "maps/x.bsp", sizeof(cl_download.name));
+        cl_download.request_tag = 5;
+        if (c.running) {
+            cl_download.file = tmpfile();
+            cl_download.chunk_count = 4;
+            cl_download.received.assign(4, 0);
+            cl_download.request_times.assign(4, 0);
+            cl_download.file_size = 4 * 1024;
+            cl_download.data.assign(4 * 1024, 0);
+        }
+        cls.state = CONN_CONNECTED;
+        EXPECT_EQ(Frames(10, 30), c.frames);
+        CL_AbandonDownload();
+    }
 }
 
 TEST_F(ClMain, FrameClock) {

@@ -94,14 +94,60 @@ TEST_F(ClParental, OnlyThePasswordLiftsTheLock) {
     }
 }
 
-TEST_F(ClParental, WithoutALockNothingMatches) {
-    // A clear-text password in the file is not a hash: it never matches.
-    for (const char* file : {"", "ParentalLock=1\nPassword=secret\n"}) {
+// Without a stored password the empty text is the password: setting
+// `parental_password` back to "" after another text matches (the override
+// has no effect while the lock is off). An empty stored password likewise.
+TEST_F(ClParental, TheEmptyTextMatchesAnEmptyStoredPassword) {
+    for (const char* file : {"", "ParentalLock=1\nPassword=\n"}) {
+        SCOPED_TRACE(file);
         Registry(kSection + file);
+        Reset();
         CL_ReadParentalLock();
-        for (const char* typed : {"", "secret", "*"}) {
-            EXPECT_FALSE(CL_ParentalPasswordMatches(typed)) << file << " / " << typed;
-        }
+        clenv::console.clear();
+        Cmd_ExecuteLine("set parental_password other");
+        CL_CheckParentalPassword();
+        EXPECT_EQ(clenv::console, "Password incorrect, parental lock un-changed.\n");
+        EXPECT_EQ(Cvar_Value("cl_parental_override"), 0);
+        clenv::console.clear();
+        Cmd_ExecuteLine("set parental_password \"\"");
+        CL_CheckParentalPassword();
+        EXPECT_EQ(clenv::console, "Password Matched, parental lock TEMPORARILY disabled.\n");
+        EXPECT_EQ(Cvar_Value("cl_parental_override"), 1);
+    }
+}
+
+// A password stored in plain text (set by hand) is the password, at most
+// its first 31 characters; it is written back as a hash at once, the rest
+// of the file as it was.
+TEST_F(ClParental, APlainTextPasswordIsTakenOnceAndStoredAsAHash) {
+    const std::string other = "[Other]\nPassword=keep me\n";
+    const std::string long_password(40, 'p');
+    struct Case {
+        std::string stored;
+        const char* right;
+        const char* wrong;
+    } cases[] = {
+        {"secret", "secret", "Secret"},
+        {long_password, "ppppppppppppppppppppppppppppppp", long_password.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Registry(other + kSection + "ParentalLock=1\nPassword=" + c.stored + "\nOther=1\n");
+        Reset();
+        CL_ReadParentalLock();
+        EXPECT_EQ(Cvar_Value("cl_parental_lock"), 1);
+        std::ifstream in(root / "bramvel/registry.ini");
+        const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(now.find(c.stored, other.size()), std::string::npos) << now;
+        EXPECT_EQ(now.rfind(other + kSection + "ParentalLock=1\nPassword=$6$", 0), 0u) << now;
+        EXPECT_NE(now.find("\nOther=1\n"), std::string::npos) << now;
+        EXPECT_TRUE(CL_ParentalPasswordMatches(c.right));
+        EXPECT_FALSE(CL_ParentalPasswordMatches(c.wrong));
+        EXPECT_FALSE(CL_ParentalPasswordMatches(""));
+        // Read again: the hash, the same password.
+        CL_ReadParentalLock();
+        EXPECT_TRUE(CL_ParentalPasswordMatches(c.right));
+        EXPECT_FALSE(CL_ParentalPasswordMatches(c.wrong));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/layout.h"
 #include "support/program.h"
 #include "support/server_process.h"
 
@@ -138,10 +139,15 @@ TEST(ClProgram, DefaultBindingsAreListedAndAChangedOneIsKept) {
     };
     for (const char* line : expected) EXPECT_TRUE(Has(r.output, std::string("\n") + line + "\n")) << line;
     EXPECT_FALSE(Has(r.output, "isn't a valid key")) << r.output;
+    // No joystick: nothing said about one.
+    EXPECT_FALSE(Has(r.output, "joystick")) << r.output;
 
-    base.Write("main/rebind.cfg", "bind w +back\n");
+    // The fourth mouse button has a name only with the patch library, which
+    // reads it.
+    base.Write("main/rebind.cfg", "bind w +back\nbind MOUSE4 +use\n");
     r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "rebind.cfg", "+quit"});
     EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Has(r.output, "\"MOUSE4\" isn't a valid key"), !PatchEverywhere()) << r.output;
     r = RunProgram(base.root, {"+set", "vid_ref", "null", "+bindlist", "+quit"});
     EXPECT_TRUE(Has(r.output, "\nw \"+back\"\n")) << r.output;
     EXPECT_TRUE(Has(r.output, "\ns \"+back\"\n")) << r.output;

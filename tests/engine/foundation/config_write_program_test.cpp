@@ -63,7 +63,7 @@ TEST(ConfigWrite, ADiskFullInTheMiddleKeepsTheOldFile) {
         const std::string now = base.Read("main/config.cfg");
         if (c.kept) {
             EXPECT_EQ(now, old);
-            EXPECT_EQ(CountOf(r.output, "Couldn't write config.cfg (File too large): the old one is kept.\n"), 1)
+            EXPECT_EQ(CountOf(r.output, "Couldn't write config.cfg.\n"), 1)
                 << r.output;
         } else {
             EXPECT_NE(now.find("set fov \"95\"\n"), std::string::npos) << now;

@@ -92,6 +92,36 @@ TEST_F(SaveKept, ASaveCutShortByAFileSizeLimitFailsAndTheOldSaveLoads) {
     EXPECT_EQ(server.Wait(kWaitSeconds), 0) << server.Output();
 }
 
+// A save file that cannot be written (its temporary name is taken by a
+// folder) is reported once, with the system's reason where the engine
+// writes it, and the save is not made.
+TEST_F(SaveKept, AFileThatCannotBeWrittenIsReportedOnce) {
+    const fs::path current = base.Main() / "save/current";
+    struct Case {
+        const char* blocked;
+        const char* says;
+    } cases[] = {
+        {"game.ssv.tmp", "Couldn't write ./main/save/current/game.ssv\n"},
+        {"sample.sv2.tmp", "Failed to open ./main/save/current/sample.sv2: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        ServerProcess server(base.root, kLevel);
+        ASSERT_TRUE(server.Ready()) << server.Output();
+        fs::create_directories(current / c.blocked);
+        const size_t from = server.Output().size();
+        server.Send("save keep\n");
+        ASSERT_TRUE(server.WaitFor("The game was not saved; keep is as it was.", kWaitSeconds, from))
+            << server.Output();
+        const std::string said = server.Output().substr(from);
+        EXPECT_EQ(CountOf(said, c.says), 1) << said;
+        EXPECT_EQ(CountOf(said, "Couldn't write") + CountOf(said, "Failed to open"), 1) << said;
+        server.Send("quit\n");
+        EXPECT_EQ(server.Wait(kWaitSeconds), 0) << server.Output();
+        fs::remove_all(current / c.blocked);
+    }
+}
+
 TEST_F(SaveKept, ASaveKilledBetweenItsRenamesStillLoads) {
     // What a kill between the renames leaves: the old copy stepped aside,
     // the new one complete or not under its temporary name.

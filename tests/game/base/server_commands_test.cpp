@@ -264,12 +264,15 @@ TEST_F(WriteIpTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
     // A folder in the temporary file's place: nothing can be written.
     fs::create_directory(path.string() + ".tmp");
     AddIp("10.0.0.6");
-    EXPECT_EQ(Sv({"writeip"}), "Writing " + path.string() + ".\nCouldn't open " + path.string() + "\n");
+    EXPECT_EQ(Sv({"writeip"}),
+              "Writing " + path.string() + ".\nCouldn't open " + path.string() + " (Is a directory)\n");
     EXPECT_EQ(ReadFile(path), old);
 
     // No game folder at all.
     Restart({{"basedir", (base / "missing").c_str()}});
-    EXPECT_NE(Sv({"writeip"}).find("Couldn't open"), std::string::npos);
+    EXPECT_NE(Sv({"writeip"}).find("Couldn't open " + (base / "missing/main/listip.cfg").string() +
+                                    " (No such file or directory)\n"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(base / "missing"));
 }
 

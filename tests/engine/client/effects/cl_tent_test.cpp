@@ -356,12 +356,26 @@ TEST_F(TentTest, SteamAndFireworksAreBounded) {
     Parse(50, {255, 255, 8, 8, 0}, {});
     EXPECT_EQ(effects.size(), 100u * 10u);
     EXPECT_FLOAT_EQ(effects[0].alpha_start, 0.2f);
+    // Each axis of a puff's velocity has its own -2..1 (the jet points up;
+    // row i rises i faster).
+    bool axes_differ = false;
+    for (size_t n = 0; n < effects.size(); ++n) {
+        const Vector3& v = effects[n].dir;
+        const float row = float(n / 10);
+        for (float j : {v[0], v[1], v[2] - 25 - row}) {
+            EXPECT_GE(j, -2);
+            EXPECT_LE(j, 1);
+        }
+        axes_differ = axes_differ || v[0] != v[1] || v[0] != v[2] - 25 - row;
+    }
+    EXPECT_TRUE(axes_differ);
     struct Row {
         const char* fireworks;
         int emitters;
     };
-    // Kind 49 with size 4: cl_fireworks x 4 emitters, within 0..10.
-    for (const Row& r : {Row{"1", 4}, Row{"2.5", 10}, Row{"-3", 0}, Row{"nan", 0}, Row{"1e30", 40}}) {
+    // Kind 49 with size 4: the whole number of cl_fireworks (within 0..10)
+    // times 4 emitters.
+    for (const Row& r : {Row{"1", 4}, Row{"2.5", 8}, Row{"1.9", 4}, Row{"-3", 0}, Row{"nan", 0}, Row{"1e30", 40}}) {
         SCOPED_TRACE(r.fireworks);
         CL_ResetParticlePool();
         Cvar_SetString("cl_fireworks", r.fireworks);

@@ -4,11 +4,14 @@
 // and peer text that must not reach outside its folder or its tables.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/client/entities/cl_players.h"
 #include "engine/client/view/view.h"
 #include "tests/engine/client/screen/scr_test_env.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -178,6 +181,42 @@ TEST_F(ClPlayers, SkinFoldersNameAllPartsOrEach) {
     EXPECT_EQ(strlen(f.head), size_t(SKIN_FOLDER_SIZE));
     CL_ReadSkinFolders("players/male_tailor/", &f);
     EXPECT_STREQ(f.body, "players/male_thug/");
+}
+
+// A model folder's text files are read from disk under the base folder's
+// "main" (whatever the game folder, never from a pack); skinfolder.txt also
+// from the CD's "main" when the base folder has none, extras.txt not.
+TEST_F(ClPlayers, ModelFolderTextFilesAreReadUnderMain) {
+    const fs::path cd = root / "cd";
+    Cvar_SetForced("cddir", cd.c_str());
+    auto write = [](const fs::path& path, const std::string& text) {
+        reftest::WriteFile(path, reftest::Bytes(text.begin(), text.end()));
+    };
+    write(cd / "main/players/cdguy/skinfolder.txt", "players/female_chick\n");
+    write(cd / "main/players/cdguy/extras.txt", "1 Hats\n+hat\n");
+    write(cd / "main/players/male_tailor/skinfolder.txt", "players/female_chick\n");
+    write(root / "mod/players/modguy/skinfolder.txt", "players/female_chick\n");
+    FS_AddSearchDir((root / "mod").c_str());
+    struct Case {
+        const char* folder;
+        const char* skins;   // the folder skinfolder.txt gives
+        bool extras;
+    } cases[] = {
+        {"players/male_tailor/", "players/male_thug/", false},   // the base folder's, not the CD's
+        {"players/cdguy/", "players/female_chick/", false},      // the CD's skinfolder.txt only
+        {"players/modguy/", "players/modguy/", false},           // not through the game's search path
+        {"players/male_thug/", "players/male_thug/", true},
+        {"players/../../cd/main/players/cdguy/", "players/../../cd/main/players/cdguy/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        SkinFolders f;
+        CL_ReadSkinFolders(c.folder, &f);
+        EXPECT_STREQ(f.legs, c.skins);
+        ExtrasTable extras;
+        EXPECT_EQ(CL_ReadExtras(c.folder, &extras), c.extras);
+    }
+    Cvar_SetForced("cddir", "");
 }
 
 TEST_F(ClPlayers, ViewWeaponsOutsideSinglePlayOnly) {

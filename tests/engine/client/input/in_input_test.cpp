@@ -40,6 +40,7 @@ protected:
     void TearDown() override {
         In_Shutdown();
         SdlJoy_SetScripted(nullptr, nullptr);
+        SdlJoy_SetScriptedFailure(JOY_OPENED);
     }
     static UserCommand Move() {
         UserCommand cmd{};
@@ -153,6 +154,39 @@ TEST_F(InInput, ExtraButtonsAreKeysOnlyWhenFiveAreRead) {
     EXPECT_EQ(ran, (std::vector<std::string>{"+rec 243 9", "+rec 244 9", "-rec 243 9", "-rec 244 9"}));
     EXPECT_EQ(In_MouseButtonKey(2), K_MOUSE3);
     EXPECT_EQ(In_MouseButtonKey(3), K_MOUSE4);
+}
+
+// Start-up says nothing when there is no joystick at all; devices that do
+// not open, or one whose capabilities cannot be read, are reported.
+TEST_F(InInput, JoystickStartupSpeaksOnlyOfDevicesThatFail) {
+    struct Case {
+        JOY_OPEN found;
+        const char* says;   // "" for nothing
+    } cases[] = {
+        {JOY_NO_DEVICE, ""},
+        {JOY_NONE_VALID, "\njoystick not found -- no valid joysticks (0)\n\n"},
+        {JOY_BAD_CAPABILITIES, "\njoystick not found -- invalid joystick capabilities (0)\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        In_Shutdown();
+        SdlJoy_SetScriptedFailure(c.found);
+        clenv::console.clear();
+        In_Startup();
+        EXPECT_FALSE(in_joy.available);
+        if (c.says[0]) {
+            EXPECT_TRUE(clenv::Has(clenv::console, c.says)) << clenv::console;
+        } else {
+            EXPECT_FALSE(clenv::Has(clenv::console, "joystick")) << clenv::console;
+        }
+    }
+    // No scripted device and no joystick support running: no device.
+    SdlJoy_SetScriptedFailure(JOY_OPENED);
+    In_Shutdown();
+    clenv::console.clear();
+    In_Startup();
+    EXPECT_FALSE(in_joy.available);
+    EXPECT_FALSE(clenv::Has(clenv::console, "joystick")) << clenv::console;
 }
 
 TEST_F(InInput, JoystickButtonsAndHatAreKeys) {

@@ -9,6 +9,7 @@
 #include "engine/client/console/console.h"
 #include "engine/client/menu/menu.h"
 #include "engine/client/keys/key_dispatch.h"
+#include "shared/patch_record.h"
 
 namespace {
 
@@ -59,12 +60,25 @@ TEST_F(ClKeys, NamesAndNumbers) {
         {"TAB", 9},        {"tab", 9},       {"a", 'a'},       {"SEMICOLON", 59}, {"AUX32", 238},
         {"MWHEEL_U", 240}, {"MWHEEL_D", 239}, {"kp_enter", 169}, {"PAUSE", 255},    {"JOY1", 203},
         {"", -1},          {"nope", -1},     {"F12", 146},     {"B_SPACE", 127},  {"SPACE", 32},
-        {"MWHEEL_L", 241}, {"mwheel_r", 242}, {"MOUSE4", 243},   {"MOUSE5", 244},
+        {"MWHEEL_L", -1},  {"mwheel_r", -1},  {"MOUSE4", -1},    {"MOUSE5", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Key_TextToKeyNumber(c.text), c.key);
     }
+    // The table's 88 names and no more; the patch library's input (five
+    // mouse buttons) names its wheel tilt and extra buttons too.
+    int named = 0;
+    for (int k = 0; k < KEY_COUNT; ++k) named += Key_KeyNumberToText(k)[0] != '<' && (k < 33 || k > 126);
+    EXPECT_EQ(named, 88 - 1);   // SEMICOLON reads as ';'
+    EXPECT_STREQ(Key_KeyNumberToText(243), "<UNKNOWN KEYNUM>");
+    engine_patch_record.client.mouse_buttons = 5;
+    for (const Case& c : {Case{"MWHEEL_L", 241}, Case{"mwheel_r", 242}, Case{"MOUSE4", 243}, Case{"MOUSE5", 244}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Key_TextToKeyNumber(c.text), c.key);
+    }
+    EXPECT_STREQ(Key_KeyNumberToText(243), "MOUSE4");
+    engine_patch_record.client.mouse_buttons = 3;
     EXPECT_STREQ(Key_KeyNumberToText('a'), "a");
     EXPECT_STREQ(Key_KeyNumberToText(59), ";");
     EXPECT_STREQ(Key_KeyNumberToText(32), "SPACE");

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -163,12 +164,39 @@ TEST_F(MultiplayerTest, DeathmatchFlagsAgreeWithTheirRows) {
     struct Row {
         int bit;
         bool yes_when_set;
-    } rows[] = {{0x8, false},   {0x4, true},    {0x1, false},   {0x800, false}, {0x200, true},
-                {0x20, true},   {0x400, true},  {0x80, true},   {0x1000, true}, {0x2000, true},
-                {0x8000, true}, {0x100, false}, {0x2, true}};
+        const char* label;
+    } rows[] = {{0x8, false, "falling damage"},
+                {0x4, true, "weapons stay"},
+                {0x1, false, "allow health"},
+                {0x800, false, "allow armor"},
+                {0x200, true, "spawn farthest"},
+                {0x20, true, "same map"},
+                {0x400, true, "force respawn"},
+                {0x80, true, "teamplay by model & skin"},
+                {0x1000, true, "allow exit"},
+                {0x2000, true, "infinite ammo"},
+                {0x8000, true, "fixed FOV"},
+                {0x100, false, "Friendly Damage"},
+                {0x2, true, "Auto Assign Teams"}};
     for (int k = 0; k < 13; ++k) {
+        SCOPED_TRACE(rows[k].label);
         Cvar_SetString("dmflags", "0");
         M_Menu_DMOptions();
+        // The rows' labels in order, one per line on the screen.
+        TakeLog();
+        Menu_DrawActive();
+        std::map<int, std::map<int, char>> chars;   // by y, then x
+        for (const std::string& line : TakeLog()) {
+            int x = 0, y = 0, c = 0;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3 && y != 472) chars[y][x] = char(c & 127);
+        }
+        int row = 0;
+        for (const auto& [y, by_x] : chars) {
+            std::string text;
+            for (const auto& [x, c] : by_x) text += c;
+            if (row < 13 && text.find(rows[row].label) != std::string::npos) ++row;
+        }
+        EXPECT_EQ(row, 13);
         for (int i = 0; i < k; ++i) Menu_KeyEvent(K_DOWNARROW);
         const bool starts_yes = !rows[k].yes_when_set;   // with no bits set
         Menu_KeyEvent(starts_yes ? K_LEFTARROW : K_RIGHTARROW);

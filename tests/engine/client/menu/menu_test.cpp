@@ -2,10 +2,14 @@
 // cursor movement over separators, sliders and spin controls at their ends,
 // text fields, the stack's cut-back, depth limit and pause, the single-player
 // screens' slots and the credits scroll.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 
+#include "engine/client/keys/key_dispatch.h"
 #include "engine/client/menu/menu.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -270,7 +274,7 @@ const char* KeyN(int) {
     return nullptr;
 }
 
-TEST_F(MenuTest, StackCutsBackToAnOpenScreenAndRefusesTheNinth) {
+TEST_F(MenuTest, StackCutsBackToAnOpenScreenAndTheNinthIsFatal) {
     M_Menu_Main();
     M_Menu_Game();
     EXPECT_EQ(Menu_Depth(), 2);
@@ -287,24 +291,22 @@ TEST_F(MenuTest, StackCutsBackToAnOpenScreenAndRefusesTheNinth) {
     M_PushMenu(DrawN<7>, KeyN<7>);
     M_PushMenu(DrawN<8>, KeyN<8>);
     EXPECT_EQ(Menu_Depth(), 8);
-    TakeConsole();
-    M_PushMenu(DrawN<9>, KeyN<9>);
-    EXPECT_EQ(Menu_Depth(), 8);
-    EXPECT_NE(TakeConsole().find("M_PushMenu: MAX_MENU_DEPTH"), std::string::npos);
+    EXPECT_EXIT(M_PushMenu(DrawN<9>, KeyN<9>), ::testing::ExitedWithCode(1), "M_PushMenu: MAX_MENU_DEPTH");
+    // An open one is no new layer: the stack is cut back to it.
+    M_PushMenu(DrawN<3>, KeyN<3>);
+    EXPECT_EQ(Menu_Depth(), 3);
     // Screens opened by their commands: the last one cuts back to the first.
     M_CloseAllMenus();
     Cbuf_AddText("menu_main\nmenu_game\nmenu_loadgame\nmenu_credits\nmenu_quit\nmenu_main\n");
     Cbuf_ExecuteAll();
     EXPECT_EQ(Menu_Depth(), 1);
-    for (int i = 0; i < 8; ++i) M_PopMenu();
+    M_PopMenu();
     EXPECT_EQ(Menu_Depth(), 0);
     EXPECT_EQ(cls.key_dest, KEYDEST_GAME);
 }
 
-TEST_F(MenuTest, PopAndKeysWithoutAScreenCloseTheMenus) {
-    cls.key_dest = KEYDEST_MENU;
-    M_PopMenu();
-    EXPECT_EQ(cls.key_dest, KEYDEST_GAME);
+TEST_F(MenuTest, PopOfAnEmptyStackIsFatalAKeyWithoutAScreenCloses) {
+    EXPECT_EXIT(M_PopMenu(), ::testing::ExitedWithCode(1), "M_PopMenu: depth < 1");
     cls.key_dest = KEYDEST_MENU;
     Menu_KeyEvent('x');
     EXPECT_EQ(cls.key_dest, KEYDEST_GAME);
@@ -421,6 +423,34 @@ TEST_F(MenuTest, CreditsRiseAndStartAgain) {
     EXPECT_STREQ(Menu_StandardKey(nullptr, 'q'), nullptr);
     Menu_KeyEvent(K_ESCAPE);
     EXPECT_EQ(Menu_Depth(), 0);
+}
+
+// A long walk through every screen by the keys a player has (arrows, Tab,
+// Enter, Escape), starting again with Escape whenever the menus close: the
+// stack never nests past its limit (the ninth would end the program) and no
+// Escape pops an empty stack (that too would end it).
+TEST_F(MenuTest, NoWalkThroughTheScreensNestsNineDeepOrPopsAnEmptyStack) {
+    const int keys[] = {K_UPARROW, K_DOWNARROW, K_DOWNARROW, K_DOWNARROW, K_DOWNARROW, K_LEFTARROW,
+                        K_RIGHTARROW, K_TAB, K_ENTER, K_ENTER, K_ENTER, K_ESCAPE};
+    for (const char* list : {"maps.lst", "teammaps.lst"}) {
+        const std::string text = "sample \"The Sample Level\"\n";
+        reftest::WriteFile(Game() / list, reftest::Bytes(text.begin(), text.end()));
+    }
+    std::mt19937 pick(68);
+    int deepest = 0;
+    uint32_t time = 1000;
+    for (int i = 0; i < 20000; ++i) {
+        const int key = cls.key_dest == KEYDEST_MENU ? keys[pick() % std::size(keys)] : K_ESCAPE;
+        Key_HandleEvent(key, 1, time++);
+        Key_HandleEvent(key, 0, time++);
+        // What the screens queue (a level, a connection, a save) is not run.
+        Cbuf_Create();
+        ASSERT_LE(Menu_Depth(), MAX_MENU_DEPTH) << "after key " << key << " at step " << i;
+        deepest = std::max(deepest, Menu_Depth());
+    }
+    // The walk went through the nested screens (main, multiplayer, start
+    // server, deathmatch flags).
+    EXPECT_GE(deepest, 4);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Client demo recording: the sign-on blocks, the message blocks, the end, and
 // what a bad name or a file that cannot be written does.
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/client/net/cl_demo.h"
@@ -123,6 +126,10 @@ TEST_F(ClDemo, SignOnRecreatesTheLevelInBlocksThatFitAPacket) {
     EXPECT_EQ(blocks.back().length, -1);
     int configstrings = 0, baselines = 0;
     bool precache = false;
+    // A block ends before a configstring whose text and the block so far
+    // and 32 would pass 1400 bytes, and before a baseline when the block
+    // and 64 would; not earlier (nor later) unless the next one does not fit.
+    int previous_block = 0;
     for (size_t i = 0; i + 1 < blocks.size(); ++i) {
         const Block& b = blocks[i];
         ASSERT_GT(b.length, 0);
@@ -130,7 +137,13 @@ TEST_F(ClDemo, SignOnRecreatesTheLevelInBlocksThatFitAPacket) {
         BlockReader reader(b.bytes);
         SizeBuffer& msg = reader.msg;
         while (msg.read_pos < msg.cur_size) {
+            const int before = msg.read_pos;
             const int kind = Msg_ReadByte(&msg);
+            int wanted = 0;   // the rule's bytes beside the block so far
+            if (kind == svc_configstring)
+                wanted = static_cast<int>(strnlen(reinterpret_cast<const char*>(b.bytes.data()) + before + 3,
+                                                  b.bytes.size() - static_cast<size_t>(before) - 3)) + 32;
+            if (kind == svc_spawnbaseline) wanted = 64;
             if (kind == svc_serverdata) {
                 EXPECT_EQ(i, 0u);
                 EXPECT_EQ(Msg_ReadLong(&msg), PROTOCOL_VERSION);
@@ -158,7 +171,16 @@ TEST_F(ClDemo, SignOnRecreatesTheLevelInBlocksThatFitAPacket) {
                 precache = true;
             }
             ASSERT_FALSE(Msg_ReadPastEnd(&msg));
+            const int size = msg.read_pos - before;
+            if (wanted && before > 0) {
+                EXPECT_LE(before + wanted, 1400) << "block " << i << " at " << before;
+            }
+            if (wanted && before == 0 && i > 0) {
+                EXPECT_TRUE(previous_block + wanted > 1400 || previous_block + size > DEMO_BLOCK_LIMIT)
+                    << "block " << i - 1 << " ended early at " << previous_block;
+            }
         }
+        previous_block = b.length;
     }
     EXPECT_EQ(configstrings, 1 + 200 + 30);   // the long text's rows count on their own
     EXPECT_EQ(baselines, 299);
@@ -327,8 +349,15 @@ TEST_F(ClDemo, CommandsRefuseWhatCannotBeRecorded) {
         {"record", CONN_ACTIVE, "record <demoname>"},
         {"record t3", CONN_CONNECTED, "You must be in a level to record."},
         {"record ../t3", CONN_ACTIVE, "Bad demo name"},
-        {"record a/b", CONN_ACTIVE, "Bad demo name"},
-        {"record .hidden", CONN_ACTIVE, "Bad demo name"},
+        {"record sub/../../t3", CONN_ACTIVE, "Bad demo name"},
+        {"record /tmp/t3", CONN_ACTIVE, "Bad demo name"},
+        {"record \"sub\\t3\"", CONN_ACTIVE, "Bad demo name"},
+        {"record c:t3", CONN_ACTIVE, "Bad demo name"},
+        {"record \"t\x01" "3\"", CONN_ACTIVE, "Bad demo name"},
+        {"record \"t\n3\"", CONN_ACTIVE, "Bad demo name"},
+        {"record sub//t3", CONN_ACTIVE, "Bad demo name"},
+        {"record sub/", CONN_ACTIVE, "Bad demo name"},
+        {"record aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", CONN_ACTIVE, "Bad demo name"},
         {"stop", CONN_ACTIVE, "Not recording a demo."},
     };
     for (const Case& c : cases) {
@@ -337,6 +366,7 @@ TEST_F(ClDemo, CommandsRefuseWhatCannotBeRecorded) {
         cls.state = static_cast<CONNECTION_STATE>(c.state);
         Run(c.line);
         EXPECT_TRUE(clenv::Has(clenv::console, c.says)) << clenv::console;
+        EXPECT_EQ(std::count(clenv::console.begin(), clenv::console.end(), '\n'), 1) << clenv::console;
         EXPECT_FALSE(cls.demo_recording);
     }
     EXPECT_FALSE(fs::exists(root / "main/demos"));
@@ -351,6 +381,90 @@ TEST_F(ClDemo, CommandsRefuseWhatCannotBeRecorded) {
     EXPECT_FALSE(cls.demo_recording);
     Run("stop");
     EXPECT_FALSE(clenv::Has(clenv::console, "Stopped demo.")) << clenv::console;
+}
+
+// Demo names may name folders below the demos folder; they are made.
+TEST_F(ClDemo, ANameWithFoldersIsRecordedInThem) {
+    for (const char* name : {"sub/take1", "a.b/c d/take2", "63"}) {
+        SCOPED_TRACE(name);
+        std::string line = std::string("record \"") + name + "\"";
+        if (std::string(name) == "63") line = "record " + std::string(63, 'x');
+        Run(line);
+        ASSERT_TRUE(cls.demo_recording) << clenv::console;
+        Run("stop");
+        const fs::path file = std::string(name) == "63" ? Demo((std::string(63, 'x') + ".rcd").c_str())
+                                                         : Demo((std::string(name) + ".rcd").c_str());
+        ASSERT_TRUE(fs::exists(file)) << clenv::console;
+        EXPECT_EQ(Blocks(file).back().length, -1);
+        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    }
+}
+
+// A recording that cannot be written (a file-size limit stands in for a
+// full disk) stops with the system's reason in one line; a good demo of the
+// same name is left as it was, also while the new one is being recorded.
+TEST_F(ClDemo, AFailedRecordingNeverReplacesAGoodDemo) {
+    Run("record keep");
+    Run("stop");
+    const std::string good = [&] {
+        std::ifstream in(Demo("keep.rcd"), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }();
+    ASSERT_FALSE(good.empty());
+    auto read = [&] {
+        std::ifstream in(Demo("keep.rcd"), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+
+    // Recording again: until "stop" the old demo stands.
+    Run("record keep");
+    ASSERT_TRUE(cls.demo_recording);
+    EXPECT_EQ(read(), good);
+
+    // The disk fills in the middle of a message.
+    fflush(cls.demo_file);
+    const long written = ftell(cls.demo_file);
+    setvbuf(cls.demo_file, nullptr, _IONBF, 0);
+    struct Limit {
+        rlimit saved{};
+        void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        Limit() { getrlimit(RLIMIT_FSIZE, &saved); }
+        ~Limit() {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            signal(SIGXFSZ, handler);
+        }
+    } restore;
+    rlimit limit = restore.saved;
+    limit.rlim_cur = static_cast<rlim_t>(written + 10);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    uint8_t packet[60] = {};
+    SizeBuffer msg;
+    SZ_Setup(&msg, packet, sizeof(packet));
+    msg.cur_size = 60;
+    cls.demo_waiting = 0;
+    clenv::console.clear();
+    CL_RecordNetMessage(&msg);
+    CL_RecordNetMessage(&msg);
+    EXPECT_FALSE(cls.demo_recording);
+    EXPECT_EQ(clenv::console, "ERROR: couldn't write " + Demo("keep.rcd").string() + " (File too large); recording stopped.\n");
+    EXPECT_EQ(read(), good);
+    EXPECT_FALSE(fs::exists(Demo("keep.rcd.tmp")));
+
+    // A sign-on that does not fit either.
+    limit.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    for (int i = 0; i < 100; ++i) snprintf(cl.config_strings[CONFIG_MODELS + 1 + i], CONFIGSTRING_SIZE, "models/m%03d.md2", i);
+    clenv::console.clear();
+    Run("record keep");
+    Run("stop");
+    EXPECT_TRUE(clenv::Has(clenv::console, "(File too large);")) << clenv::console;
+    EXPECT_FALSE(clenv::Has(clenv::console, "Stopped demo.")) << clenv::console;
+    EXPECT_EQ(read(), good);
+    EXPECT_FALSE(fs::exists(Demo("keep.rcd.tmp")));
 }
 
 TEST_F(ClDemo, AFullDiskLosesTheDemoLoudly) {

@@ -2,6 +2,8 @@
 // another process, chunk by chunk, and resuming a half-done one.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -95,7 +97,10 @@ struct DownloadGame {
     // Runs the client against a fresh server until it has begun the level
     // (the server says so; the client is then asked to quit), or for
     // `span_seconds` when the test looks for what does not happen in a span.
-    std::string Connect(std::string* server_output, int span_seconds = 0) {
+    // With `file_limit` the client can write no file larger than that many
+    // bytes, and its run ends once its log holds `client_until`.
+    std::string Connect(std::string* server_output, int span_seconds = 0, rlim_t file_limit = 0,
+                        const char* client_until = nullptr) {
         ServerProcess server(server_base.root, {"+set", "game", "dltest", "+set", "developer", "1", "+set", "verbose", "1", "+map", "dlmap"});
         EXPECT_TRUE(server.Ready()) << server.Output();
         if (!server.Ready()) return "";
@@ -104,25 +109,35 @@ struct DownloadGame {
         // download_main 0 keeps maps, textures and sounds there too (its
         // default stores those under the base folder).
         const std::vector<std::string> args = {"+set", "vid_ref", "null", "+set", "clientport", "-1", "+set", "rate", "25000",
-                                               "+set", "download_main", "0", "+exec", "dl.cfg",
+                                               "+set", "download_main", "0", "+set", "logfile", "2", "+exec", "dl.cfg",
                                                "+connect", "127.0.0.1:" + port};
-        const fs::path begun = client_base.root / "begun";
+        const fs::path begun = client_until ? client_base.root / "main/jconsole.log" : client_base.root / "begun";
+        const char* ready = client_until ? client_until : "begun";
         ProgramResult client;
         std::atomic<bool> done{false};
         std::thread run([&] {
             client = span_seconds > 0 ? RunProgram(client_base.root, args, span_seconds)
-                                      : RunProgramUntil(client_base.root, args, begun, "begun", 120);
+                                      : RunProgramUntil(client_base.root, args, begun, ready, 120);
             done = true;
         });
         bool told = false;
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        if (file_limit) {
+            rlimit lower = saved;
+            lower.rlim_cur = file_limit;
+            setrlimit(RLIMIT_FSIZE, &lower);
+        }
         while (!done) {
             server.Pump(100);
-            if (!told && span_seconds == 0 && server.Output().find("Begin() from ") != std::string::npos) {
+            if (!told && span_seconds == 0 && !client_until &&
+                server.Output().find("Begin() from ") != std::string::npos) {
                 std::ofstream(begun) << "begun\n";
                 told = true;
             }
         }
         run.join();
+        setrlimit(RLIMIT_FSIZE, &saved);
         *server_output = server.Output();
         return client.output;
     }
@@ -136,7 +151,7 @@ TEST(ClDownloadProgram, AMissingLoadedMapModelSoundAndPicturesAreFetchedInChunks
     const std::string client = game.Connect(&server);
     EXPECT_TRUE(Has(client, "Requesting Download: maps/dlmap.bsp")) << client;
     EXPECT_EQ(ReadFile(game.client_base.root / "dltest/maps/dlmap.bsp"), game.map);
-    EXPECT_FALSE(fs::exists(game.client_base.root / "dltest/maps/dlmap.bsp.tm2"));
+    EXPECT_FALSE(fs::exists(game.client_base.root / "dltest/maps/dlmap.tm2"));
     // Files asked for right after one the server lacks (the model's weapons)
     // come all the same.
     EXPECT_TRUE(Has(client, "Requesting Download: players/dlguy/w_tommygun.mdx")) << client;
@@ -179,10 +194,33 @@ TEST(ClDownloadProgram, AHalfDoneMapResumes) {
     ASSERT_GT(game.map.size(), 5000u) << "the sample level is not built";
     // 5000 bytes: four whole kilobytes are kept, the rest is fetched again.
     fs::create_directories(game.client_base.root / "dltest/maps");
-    std::ofstream(game.client_base.root / "dltest/maps/dlmap.bsp.tm2", std::ios::binary) << game.map.substr(0, 5000);
+    std::ofstream(game.client_base.root / "dltest/maps/dlmap.tm2", std::ios::binary) << game.map.substr(0, 5000);
     std::string server;
     const std::string client = game.Connect(&server);
     EXPECT_TRUE(Has(client, "Resuming maps/dlmap.bsp at 4")) << client;
+    EXPECT_EQ(ReadFile(game.client_base.root / "dltest/maps/dlmap.bsp"), game.map);
+    EXPECT_TRUE(Has(server, "Begin() from ")) << server;
+}
+
+// A disk that fills while the map comes (a file-size limit on the client
+// stands in for it): one line with the system's reason, the transfer
+// stopped, the part on disk kept; the next connection resumes from it.
+TEST(ClDownloadProgram, AFullDiskStopsTheMapOnceAndTheNextRunResumes) {
+    DownloadGame game;
+    ASSERT_GT(game.map.size(), 40000u) << "the sample level is not built";
+    std::string server;
+    std::string client = game.Connect(&server, 0, 20000, "Couldn't load maps/dlmap.bsp");
+    // One line for the map (the model's files too big for the disk get one
+    // each), not one per chunk.
+    EXPECT_EQ(CountOf(client, "Failed to write maps/dlmap.tm2: File too large\n"), 1) << client;
+    EXPECT_EQ(CountOf(client, "Failed to write"), 1 + CountOf(client, "Failed to write players/")) << client;
+    const fs::path part = game.client_base.root / "dltest/maps/dlmap.tm2";
+    ASSERT_TRUE(fs::exists(part)) << client;
+    EXPECT_EQ(ReadFile(part), game.map.substr(0, 20000));
+    EXPECT_FALSE(fs::exists(game.client_base.root / "dltest/maps/dlmap.bsp"));
+
+    client = game.Connect(&server);
+    EXPECT_TRUE(Has(client, "Resuming maps/dlmap.bsp at 19")) << client;
     EXPECT_EQ(ReadFile(game.client_base.root / "dltest/maps/dlmap.bsp"), game.map);
     EXPECT_TRUE(Has(server, "Begin() from ")) << server;
 }

@@ -1,8 +1,10 @@
 // Client downloads: requests, chunk order, resume, the old protocol, and what
 // a hostile server's names and numbers can (not) do.
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/client/net/cl_download.h"
@@ -93,7 +95,7 @@ TEST_F(ClDownload, ChunksArriveInAnyOrderAndAreWrittenInOrder) {
     // Chunk 2 was not asked for yet: the first chunk of a transfer is taken
     // as the request's answer, the next ones only when requested.
     EXPECT_EQ(cl_download.chunks_received, 1);
-    EXPECT_EQ(fs::file_size(Game("maps/x.bsp.tm2")), 0u);   // nothing before chunk 0
+    EXPECT_EQ(fs::file_size(Game("maps/x.tm2")), 0u);   // nothing before chunk 0
     EXPECT_EQ(cl_download.percent, 33);
 
     CL_NoteChunkRequest(0);
@@ -105,7 +107,7 @@ TEST_F(ClDownload, ChunksArriveInAnyOrderAndAreWrittenInOrder) {
     Feed(Chunk(2500, tag, 1, file.substr(1024, 1024)), CL_ParseChunkedDownload);
     EXPECT_FALSE(cl_download.name[0]);
     EXPECT_EQ(ReadFile(Game("maps/x.bsp")), file);
-    EXPECT_FALSE(fs::exists(Game("maps/x.bsp.tm2")));
+    EXPECT_FALSE(fs::exists(Game("maps/x.tm2")));
     EXPECT_EQ(cl_download.request_tag, -1);
 }
 
@@ -127,7 +129,7 @@ TEST_F(ClDownload, AHalfDoneFileResumesAtWholeKilobytes) {
     // overwritten by chunk 4, and the file ends at the server's size.
     const std::string file = Bytes(6000, 3);
     fs::create_directories(Game("maps"));
-    std::ofstream(Game("maps/r.bsp.tm2"), std::ios::binary) << file.substr(0, 4096) << std::string(904, 'Z');
+    std::ofstream(Game("maps/r.tm2"), std::ios::binary) << file.substr(0, 4096) << std::string(904, 'Z');
     EXPECT_EQ(CL_RequireFile("maps/r.bsp"), 0);
     const std::string sent = Sent();
     const int tag = cl_download.request_tag;
@@ -143,6 +145,70 @@ TEST_F(ClDownload, AHalfDoneFileResumesAtWholeKilobytes) {
     EXPECT_EQ(ReadFile(Game("maps/r.bsp")), file);
 }
 
+// A disk that fills during a transfer (a file-size limit stands in for it):
+// one line with the system's reason, the transfer over, the part on disk
+// kept, and the next request resumes from it. Both protocols.
+TEST_F(ClDownload, AFullDiskStopsTheDownloadOnceAndKeepsThePartForAResume) {
+    struct Limit {
+        rlimit saved{};
+        void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        Limit() { getrlimit(RLIMIT_FSIZE, &saved); }
+        ~Limit() {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            signal(SIGXFSZ, handler);
+        }
+    };
+    const std::string file = Bytes(10 * 1024, 5);
+    struct Case {
+        const char* version;   // the server's version: chunked from 120
+        const char* temp;
+    } cases[] = {{"380", "maps/full.tm2"}, {"", "maps/full.tmp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.temp);
+        Str_Copy(cl.config_strings[CONFIG_VERSION], c.version, CONFIGSTRING_SIZE);
+        fs::remove_all(Game("maps"));
+        const bool chunked = c.version[0] != 0;
+        EXPECT_EQ(CL_RequireFile("maps/full.bsp"), 0);
+        Sent();
+        const int tag = cl_download.request_tag;
+        clenv::console.clear();
+        {
+            Limit restore;
+            rlimit limit = restore.saved;
+            limit.rlim_cur = 3000;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+            for (int i = 0; i < 10; ++i) {
+                const std::string data = file.substr(static_cast<size_t>(i) * 1024, 1024);
+                if (chunked) {
+                    CL_NoteChunkRequest(i);
+                    Feed(Chunk(static_cast<int>(file.size()), tag, i, data), CL_ParseChunkedDownload);
+                } else {
+                    Message m;
+                    m.Short(1024).Byte(static_cast<uint8_t>((i + 1) * 10));
+                    for (char ch : data) m.Byte(static_cast<uint8_t>(ch));
+                    Feed(m, CL_ParseDownload);
+                }
+            }
+        }
+        EXPECT_EQ(clenv::console, std::string("Failed to write ") + c.temp + ": File too large\n");
+        EXPECT_FALSE(cl_download.name[0]);
+        EXPECT_FALSE(CL_DownloadFileOpen());
+        EXPECT_EQ(ReadFile(Game(c.temp)), file.substr(0, 3000));
+        EXPECT_FALSE(fs::exists(Game("maps/full.bsp")));
+
+        clenv::console.clear();
+        EXPECT_EQ(CL_RequireFile("maps/full.bsp"), 0);
+        const std::string sent = Sent();
+        if (chunked) {
+            EXPECT_TRUE(clenv::Has(clenv::console, "Resuming maps/full.bsp at 2")) << clenv::console;
+            EXPECT_TRUE(clenv::Has(sent, "download5 maps/full.bsp " + std::to_string(cl_download.request_tag) + " 2")) << sent;
+        } else {
+            EXPECT_TRUE(clenv::Has(sent, "download maps/full.bsp 3000")) << sent;
+        }
+        CL_AbandonDownload();
+    }
+}
+
 TEST_F(ClDownload, AResumeTheServerRestartsOrOutgrowsStartsOver) {
     struct Case {
         const char* what;
@@ -156,7 +222,7 @@ TEST_F(ClDownload, AResumeTheServerRestartsOrOutgrowsStartsOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(Game("maps/s.bsp"));
-        std::ofstream(Game("maps/s.bsp.tm2"), std::ios::binary) << std::string(3500, 'Z');
+        std::ofstream(Game("maps/s.tm2"), std::ios::binary) << std::string(3500, 'Z');
         const std::string file = Bytes(static_cast<size_t>(c.size), 4);
         EXPECT_EQ(CL_RequireFile("maps/s.bsp"), 0);
         Sent();
@@ -260,8 +326,8 @@ TEST_F(ClDownload, OnlyALevelsFilesAreAskedForAndWritten) {
         CL_Download_f();
         EXPECT_EQ(Sent(), "");
     }
-    EXPECT_FALSE(fs::exists(Game("playrules.so.tmp")));
-    EXPECT_FALSE(fs::exists(Game("playrules.so.tm2")));
+    EXPECT_FALSE(fs::exists(Game("playrules.tmp")));
+    EXPECT_FALSE(fs::exists(Game("playrules.tm2")));
 }
 
 TEST_F(ClDownload, TemporaryAndPrecacheNames) {
@@ -270,8 +336,12 @@ TEST_F(ClDownload, TemporaryAndPrecacheNames) {
         const char* name;
         bool chunked;
         const char* temp;
-    } temps[] = {{"a.b/x.tga", true, "a.b/x.tga.tm2"}, {"pics/x.pcx", false, "pics/x.pcx.tmp"},
-                 {"pics/x.tga", false, "pics/x.tga.tmp"}};
+    } temps[] = {
+        // The file's own name is cut at its first '.'; a folder's dot stays.
+        {"a.b/x.tga", true, "a.b/x.tm2"},     {"pics/x.pcx", false, "pics/x.tmp"},
+        {"maps/x.y.bsp", true, "maps/x.tm2"}, {"a.b/c.d/noext", false, "a.b/c.d/noext.tmp"},
+        {"plain", true, "plain.tm2"},
+    };
     for (const Case& c : temps) {
         ASSERT_TRUE(CL_DownloadTempName(c.name, c.chunked, out, sizeof(out)));
         EXPECT_STREQ(out, c.temp);

@@ -605,7 +605,7 @@ TEST(VidInputStandIn, JoystickValuesInTheClientsForm) {
     // Headless: no device, unless a scripted one is put in.
     JoyInfo info{};
     JoyState state{};
-    EXPECT_FALSE(SdlJoy_Open(&info));
+    EXPECT_EQ(SdlJoy_Open(&info), JOY_NO_DEVICE);
     EXPECT_FALSE(SdlJoy_Read(&state));
     const JoyInfo scripted_info{6, 2, true};
     JoyState scripted{};
@@ -613,7 +613,7 @@ TEST(VidInputStandIn, JoystickValuesInTheClientsForm) {
     scripted.buttons = 0x21;
     scripted.hat = 9000;
     SdlJoy_SetScripted(&scripted_info, &scripted);
-    ASSERT_TRUE(SdlJoy_Open(&info));
+    ASSERT_EQ(SdlJoy_Open(&info), JOY_OPENED);
     EXPECT_EQ(info.button_count, 6);
     ASSERT_TRUE(SdlJoy_Read(&state));
     EXPECT_EQ(state.axes[JOY_AXIS_X], 65535u);
