@@ -302,7 +302,6 @@ void Hud_JournalScreen(Edict* ent, int step) {
     }
     EP_BuildJournalPage(ent, step);
     EP_MarkNewEntryText(game.helpmessage1, JOURNAL_TEXT);
-    EP_MarkNewEntryText(game.helpmessage2, JOURNAL_TEXT);
     client->ps.stats[STAT_HELP_FLASH] = 0;
     EP_ClearHelpIndicator();
 
