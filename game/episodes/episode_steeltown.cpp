@@ -106,7 +106,7 @@ VoiceLine KIDS[14] = {
     EP_StoryLine("Leave me alone!", "actors/male/steelkids/afraid2.wav", 2),
     EP_StoryLine("I didn't do nothing!", "actors/male/steelkids/afraid3.wav", 2),
     EP_StoryLine("Help!", "actors/male/steelkids/afraid4.wav", 2),
-    EP_StoryLine("I'll be back.", "actors/male/kids/beback.wav", 2),
+    EP_StoryLine("I'll be right back!", "actors/skidrow/magicj/beback.wav", 2),
 };
 
 VoiceLine DAVID[3] = {

@@ -197,7 +197,7 @@ TEST_F(RadiocityTest, PlainJokersAndWomenBeforeAndAfterJoining) {
     Edict* scalper = Named(RC_SCALPER);
     Meet(scalper);
     EXPECT_EQ(Ask(scalper), 0);
-    EXPECT_EQ(OnlyPlayed(), "actors/male/hiredguy/enoughhelp.wav");
+    EXPECT_EQ(OnlyPlayed(), "actors/male/hiredguy/louiesorry.wav");
 }
 
 TEST_F(RadiocityTest, TheScalperSellsTheTicketForFifty) {

@@ -267,7 +267,7 @@ TEST_F(SteeltownTest, ScaredKidsRunToTheFarthestMarker) {
     EXPECT_TRUE(runner->goal_ent->aiflags & 0x8);
     EXPECT_EQ(runner->aiflags & 0x10000200, 0x10000200);
     EXPECT_EQ(runner->currentmove, runner->move_run);
-    EXPECT_EQ(OnlyPlayed(), "actors/male/kids/beback.wav") << "the first run to a marker";
+    EXPECT_EQ(OnlyPlayed(), "actors/skidrow/magicj/beback.wav") << "the first run to a marker";
     EXPECT_FALSE(WasPlayed("actors/male/steelkids/afraid1.wav"));
 
     // A warned kid says he is afraid first.
