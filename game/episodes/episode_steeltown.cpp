@@ -475,8 +475,8 @@ void EP_Steeltown_SpecialOrder(Edict* player, Edict* pointed) {
         return;
     }
     const Vector3 middle = Middle(pointed);
-    const bool busy = david->currentmove && (david->currentmove == EP_SpecialWalk(david) ||
-                                              david->currentmove == EP_SpecialWork(david));
+    // Busy: he has a goal and an enemy at once.
+    const bool busy = david->goal_ent && david->enemy;
     Edict* spot = pointed->target ? G_PickTarget(pointed->target) : nullptr;
     if (busy || !spot || Vec_Distance(david->s.origin, middle) > LOCKPICK_REACH || !SeesBrush(david, pointed)) {
         return;
