@@ -347,7 +347,6 @@ Edict* LivingLeader(VoiceLine** lines) {
 // shot (or of its impact) made since then.
 bool ShotSince(const Edict* player, float since) {
     const bool shot = player->noise_kind == NOISE_GUNSHOT || player->noise_kind == NOISE_IMPACT;
-    constexpr float NOISE_HOLD = 2.0f;   // a noise is kept that long after it was made
     return shot && player->noise_time - NOISE_HOLD > since;
 }
 
