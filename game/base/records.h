@@ -543,8 +543,9 @@ struct ClientRespawn {
     int32_t score;
     Vector3 cmd_angles;
     int32_t reserved_1740[2];
-    int32_t realmode_deaths;
-    int32_t deposited;          // cash banked at the team's safe
+    int32_t deposited;          // the scoreboard's counter: cash banked at the team's
+                                // safe in team play, deaths in realistic deathmatch
+    int32_t reserved_1752;
     int32_t reserved_1756;
 };
 

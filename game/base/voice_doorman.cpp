@@ -18,7 +18,7 @@ VoiceLine VOICE_DOOR_MAN[21] = {
     {nullptr, "Move it along, buddy.", "Move it along, buddy.", "actors/male/momo/idle2.wav", 0, {}, 0.0f, 0, 2, 0, 0},
     {nullptr, "I ain't got all night.", "I ain't got all night.", "actors/male/momo/idle3.wav", 0, {}, 0.0f, 0, 2, 0, 0},
     {nullptr, "Quit wasting my time.", "Quit wasting my time.", "actors/male/momo/idle4.wav", 0, {}, 0.0f, 0, 2, 0, 0},
-    {nullptr, "Beat it, I said.", "Beat it, I said.", "actors/male/momo/scram2.wav", 0, {}, 0.0f, 0, 2, 0, 0},
+    {nullptr, "Scram.", "Scram.", "actors/male/momo/scram.wav", 0, {}, 0.0f, 0, 2, 0, 0},
     {nullptr, "Welcome to the Swank.", "Welcome to the Swank.", "actors/male/momo/welcome_swank.wav", 0, {}, 0.0f, 0, 1, 0, 0},
     {nullptr, "Welcome to the Boiler Room.", "Welcome to the Boiler Room.", "actors/male/momo/welcome_boilerroom.wav", 0, {}, 0.0f, 0, 1, 0, 0},
     {nullptr, "Welcome to the Salty Dog.", "Welcome to the Salty Dog.", "actors/male/momo/welcome_saltydog.wav", 0, {}, 0.0f, 0, 1, 0, 0},
@@ -31,6 +31,6 @@ VoiceLine VOICE_PLAYER_PAY_YES[2] = {
 };
 
 VoiceLine VOICE_PLAYER_PAY_NO[2] = {
-    {nullptr, "Not a chance.", "Not a chance.", "actors/player/male/nomoney1.wav", 0, {}, 0.0f, 0, 7, 0, 0},
-    {nullptr, "Forget it, pal.", "Forget it, pal.", "actors/player/male/nomoney2.wav", 0, {}, 0.0f, 0, 7, 0, 0},
+    {nullptr, "I ain't got that kind of money.", "I ain't got that kind of money.", "actors/player/male/nomoney1.wav", 0, {}, 0.0f, 0, 7, 0, 0},
+    {nullptr, "I'm short right now.", "I'm short right now.", "actors/player/male/nomoney2.wav", 0, {}, 0.0f, 0, 7, 0, 0},
 };

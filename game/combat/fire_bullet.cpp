@@ -183,7 +183,8 @@ void ExitSplat(const Shot& shot, Edict* target, const Vector3& hit, bool doubled
         const bool takes_damage = t.entity && t.entity->damage_mode;
         if (t.fraction < 1.0f && Vec_Distance(p, t.end) < 100.0f && !takes_damage &&
             !(G_DmFlags() & DF_NO_BLOOD_SPLATS) && !G_SurfaceIsSky(t.surface) && Combat_GoreAllowed()) {
-            const int size = doubled ? 64 : 16 * (1 + Com_Random15() % 4);
+            // A blow leaves a small mark; a bullet one of 16 to 64, 64 up close.
+            const int size = shot.melee ? 16 : doubled ? 64 : 16 * (1 + Com_Random15() % 4);
             G_SpawnSurfaceMark(SURFACE_MARK_BLOOD, size, size, t.entity, t.end, t.plane.normal);
         }
         return;
@@ -289,13 +290,19 @@ void DamageHit(Shot& shot, const TraceResult& tr) {
                       shot.knockback, DAMAGE_BULLET, shot.cause);
         return;
     }
-    const bool rival = G_IsCharacter(shot.shooter) && G_IsCharacter(target) &&
-                       shot.shooter->cast_group != target->cast_group && target->cast_group != 1;
-    if (rival) {
+    const bool rivals = G_IsCharacter(shot.shooter) && G_IsCharacter(target) &&
+                        shot.shooter->cast_group != target->cast_group;
+    if (shot.melee) {
+        // A blow between characters of two groups marks the one struck; it
+        // hurts no more than any other blow.
+        if (rivals) {
+            Fire_RandomDamageSkin(target);
+        }
+    } else if (rivals && target->cast_group != 1) {
         damage *= 2;
-    }
-    if (rival && target->gender) {
-        Fire_RandomDamageSkin(target);
+        if (target->gender) {
+            Fire_RandomDamageSkin(target);
+        }
     }
     Combat_Damage(target, shot.shooter, shot.shooter, &shot.aim, tr.end, &tr.plane.normal, damage, shot.knockback,
                   DAMAGE_BULLET, shot.cause);

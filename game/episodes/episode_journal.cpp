@@ -482,12 +482,19 @@ void EP_JournalPage(int episode, Edict* player, int step) {
     if (journal.page < 0 || journal.page > n - 1) {
         journal.page = 0;
     }
-    // The page-th unlocked entry; past the last one, the opening entry.
+    // The walk stops at the entry where the count of unlocked ones reaches
+    // the page; at page 0 that is a still locked first entry, which leaves
+    // the count at 0 and so shows the opening text. A walk that runs out
+    // lands on the opening entry.
     int total = 0;
     const JournalEntry* candidate = &j->entries[0];
     for (int i = 1; i < n; ++i) {
-        if (Unlocked(j->entries[i], flags) && ++total == journal.page) {
+        if (Unlocked(j->entries[i], flags)) {
+            ++total;
+        }
+        if (total == journal.page) {
             candidate = &j->entries[i];
+            break;
         }
     }
     // Opened afresh: the new entry, when the player has it.

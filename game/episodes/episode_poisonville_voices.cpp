@@ -81,7 +81,7 @@ VoiceLine PV_GUARD_CHAT[10] = {
 };
 
 VoiceLine PV_GUARD_CUE[1] = {
-    PV_LINE("Well, hello there, what's all this?", "actors/male/pvguard/cue1.wav", 1),
+    PV_LINE("What do you say, sugar?", "actors/skidrow/leroy/conv7.wav", 1),
 };
 
 VoiceLine PV_HIRE_MALE[PV_HIRE_LINE_COUNT] = {
@@ -104,15 +104,15 @@ VoiceLine PV_HIRE_FEMALE[PV_SORRY_COUNT] = {
 };
 
 VoiceLine PV_PLAYER_MONEY[2] = {
-    PV_LINE("Here's the money.", "actors/player/male/pv_money1.wav", 8),
-    PV_LINE("Sure, take it.", "actors/player/male/pv_money2.wav", 8),
+    PV_LINE("Here's your money.", "actors/player/male/money1.wav", 8),
+    PV_LINE("Fine, I'll pay.", "actors/player/male/money2.wav", 8),
 };
 
 VoiceLine PV_PLAYER_NO_MONEY[2] = {
-    PV_LINE("I ain't got that kind of money.", "actors/player/male/pv_nomoney1.wav", 7),
-    PV_LINE("I'm short right now.", "actors/player/male/pv_nomoney2.wav", 7),
+    PV_LINE("I ain't got that kind of money.", "actors/player/male/nomoney1.wav", 7),
+    PV_LINE("I'm short right now.", "actors/player/male/nomoney2.wav", 7),
 };
 
 VoiceLine PV_PLAYER_NO_DOLLAR[1] = {
-    PV_LINE("Not for ten dollars.", "actors/player/male/pv_nodollar.wav", 7),
+    PV_LINE("I don't have a dollar.", "actors/player/male/p_nodollar.wav", 7),
 };

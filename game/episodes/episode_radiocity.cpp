@@ -118,7 +118,7 @@ VoiceLine JOKER[JOKER_LINES] = {
 };
 
 VoiceLine HIRED_SORRY[1] = {
-    EP_StoryLine("Sorry, you got enough help already.", "actors/male/hiredguy/enoughhelp.wav", 2),
+    EP_StoryLine("Sorry, Louie has to say so first.", "actors/male/hiredguy/louiesorry.wav", 2),
 };
 
 constexpr uint32_t HIRE_FLAGS = SIGHT_FLAG_HIRE_ASKED | SIGHT_FLAG_HIRE_OFFERED | SIGHT_FLAG_HIRED;
@@ -347,7 +347,6 @@ Edict* LivingLeader(VoiceLine** lines) {
 // shot (or of its impact) made since then.
 bool ShotSince(const Edict* player, float since) {
     const bool shot = player->noise_kind == NOISE_GUNSHOT || player->noise_kind == NOISE_IMPACT;
-    constexpr float NOISE_HOLD = 2.0f;   // a noise is kept that long after it was made
     return shot && player->noise_time - NOISE_HOLD > since;
 }
 

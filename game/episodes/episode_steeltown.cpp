@@ -106,7 +106,7 @@ VoiceLine KIDS[14] = {
     EP_StoryLine("Leave me alone!", "actors/male/steelkids/afraid2.wav", 2),
     EP_StoryLine("I didn't do nothing!", "actors/male/steelkids/afraid3.wav", 2),
     EP_StoryLine("Help!", "actors/male/steelkids/afraid4.wav", 2),
-    EP_StoryLine("I'll be back.", "actors/male/kids/beback.wav", 2),
+    EP_StoryLine("I'll be right back!", "actors/skidrow/magicj/beback.wav", 2),
 };
 
 VoiceLine DAVID[3] = {
@@ -475,8 +475,8 @@ void EP_Steeltown_SpecialOrder(Edict* player, Edict* pointed) {
         return;
     }
     const Vector3 middle = Middle(pointed);
-    const bool busy = david->currentmove && (david->currentmove == EP_SpecialWalk(david) ||
-                                              david->currentmove == EP_SpecialWork(david));
+    // Busy: he has a goal and an enemy at once.
+    const bool busy = david->goal_ent && david->enemy;
     Edict* spot = pointed->target ? G_PickTarget(pointed->target) : nullptr;
     if (busy || !spot || Vec_Distance(david->s.origin, middle) > LOCKPICK_REACH || !SeesBrush(david, pointed)) {
         return;

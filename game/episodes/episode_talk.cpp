@@ -23,8 +23,6 @@ int TalkBit(int episode) {
     }
 }
 
-constexpr int TALK_COUNT_MAX = 255;
-
 }  // namespace
 
 void EP_CountDoorTalk(Edict* player, SightingRecord* record) {
@@ -32,8 +30,10 @@ void EP_CountDoorTalk(Edict* player, SightingRecord* record) {
         return;
     }
     const int bit = TalkBit(level.episode);
-    // The count is one byte: it stops at its top.
-    if (bit && (player->client->pers.episode_flags & bit) && record->talk_count < TALK_COUNT_MAX) {
+    // The warning is read from the entity's copy, which loses it when the
+    // door man has not seen the player for a while. The count is one byte
+    // and wraps after 255.
+    if (bit && (player->episode_flags & static_cast<uint32_t>(bit))) {
         ++record->talk_count;
     }
 }

@@ -57,17 +57,16 @@ void StartMove(Edict* ent, const CastMove* move, const CastMove* fallback = null
     }
 }
 
-// Stuck in the air: a random shove at most every 2 s. True when shoved.
-bool AirKick(Edict* ent) {
+// Stuck in the air: a random shove at most every 2 s.
+void AirKick(Edict* ent) {
     if (level.time - ent->air_kick_time <= AIR_KICK_INTERVAL) {
-        return false;
+        return;
     }
     ent->velocity[0] = Com_RandomSigned() * AIR_KICK_SIDE;
     ent->velocity[1] = Com_RandomSigned() * AIR_KICK_SIDE;
     ent->velocity[2] = std::max(ent->velocity[2], AIR_KICK_FLOOR) + Com_RandomUnit() * AIR_KICK_UP;
     ent->nav_jump_node = 0;
     ent->air_kick_time = level.time;
-    return true;
 }
 
 // The landing node of the character's route jump or climb: nav_jump_node
@@ -227,11 +226,13 @@ void Phys_Step(Edict* ent) {
 
     // In the air (or on a ladder): the ways out of trouble.
     if (!ent->groundentity || (ent->flags & FL_FLY)) {
-        const bool kicked = !ent->groundentity && Vec_Distance(origin_before, ent->s.origin) < STUCK_DISTANCE &&
-                            AirKick(ent);
-        // Rising (a jump): momentum is kept over ledges the move was cut
-        // on. A kick just given is not undone.
-        if (!kicked && ent->velocity[2] > JUMP_RISE_SPEED && result != PHYS_MOVE_OFF_HEAD) {
+        if (!ent->groundentity && Vec_Distance(origin_before, ent->s.origin) < STUCK_DISTANCE) {
+            AirKick(ent);
+        }
+        // Rising (a jump, or a kick upward): the horizontal speed from before
+        // the move comes back, so momentum is kept over ledges the move was
+        // cut on and a kick lifts without throwing sideways.
+        if (ent->velocity[2] > JUMP_RISE_SPEED && result != PHYS_MOVE_OFF_HEAD) {
             ent->velocity[0] = vx_before;
             ent->velocity[1] = vy_before;
         }

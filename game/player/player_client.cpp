@@ -18,6 +18,7 @@
 #include "game/services/player_services.h"
 #include "game/services/weapon_services.h"
 #include "game/services/world_services.h"
+#include "game/text/captions.h"
 
 namespace {
 
@@ -137,8 +138,14 @@ int Player_Connect(Edict* ent, char* userinfo) {
     }
     Player_InfoDeleteAll(userinfo, "password");
 
-    if (!G_IsDeathmatch() && !ent->in_use) {
-        AI_RegisterCharacter(ent);
+    // Outside deathmatch a player is a character the others see and fight:
+    // with the level's character table full he cannot come in. Nothing of
+    // his slot or of the players already in has been touched yet.
+    if (!G_IsDeathmatch() && !ent->in_use && !AI_RegisterCharacter(ent)) {
+        char name[16];
+        Str_Copy(name, Info_GetValue(userinfo, "name"), sizeof(name));
+        g_engine.debug_print("%s refused: the level's character table is full\n", name);
+        return 0;
     }
     BindClient(ent);
     GameClient* client = ent->client;
@@ -175,6 +182,7 @@ void Player_Begin(Edict* ent) {
         return;
     }
     g_game_begun = 1;
+    Caption_Resume();
     BindClient(ent);
     GameClient* client = ent->client;
 

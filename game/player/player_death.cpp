@@ -337,7 +337,7 @@ void Player_Obituary(Edict* self, Edict* /*inflictor*/, Edict* attacker) {
         return;
     }
     if (Player_IsSet(gv.dm_realmode) && !Player_IsTeamplay()) {
-        client->resp.realmode_deaths++;
+        client->resp.deposited++;
     }
 
     const bool friendly_fire = (g_means_of_death & DEATH_FRIENDLY_FIRE) != 0;

@@ -227,7 +227,7 @@ void Hud_SetStats(Edict* ent) {
     }
     stats[STAT_LAYOUTS] = Hud_StatValue(layouts);
     stats[STAT_FRAGS] = Hud_StatValue(client->resp.score);
-    stats[STAT_DEPOSITED] = Hud_StatValue(client->resp.realmode_deaths);
+    stats[STAT_DEPOSITED] = Hud_StatValue(client->resp.deposited);
     stats[STAT_HELP_FLASH] = Hud_StatValue(EP_HelpIndicator());
 
     if (teamplay) {

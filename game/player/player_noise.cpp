@@ -10,5 +10,5 @@ void Player_MakeNoise(Edict* player, const Vector3& /*point*/, int kind) {
     player->noise_origin = player->s.origin;
     player->noise_angles = player->s.angles;
     player->noise_kind = kind;
-    player->noise_time = level.time + 2.0f;
+    player->noise_time = level.time + NOISE_HOLD;
 }

@@ -40,8 +40,10 @@ bool RealMode() {
     return Player_IsSet(gv.dm_realmode);
 }
 
-int Deaths(const Edict* e) {
-    return e->client->resp.realmode_deaths;
+// The respawn record's counter: deaths in realistic deathmatch, cash
+// deposited in team play.
+int Deposited(const Edict* e) {
+    return e->client->resp.deposited;
 }
 
 const char* RowColour(const Edict* row, const Edict* viewer, const Edict* killer) {
@@ -69,11 +71,11 @@ int RankPlayers(Ranked* out, int team, int (*key)(const Edict*)) {
 }
 
 int ScoreKey(const Edict* e) {
-    return RealMode() ? e->client->resp.score - Deaths(e) : e->client->resp.score;
+    return RealMode() ? e->client->resp.score - Deposited(e) : e->client->resp.score;
 }
 
 int TeamKey(const Edict* e) {
-    return e->client->resp.score + Deaths(e);
+    return e->client->resp.score + Deposited(e);
 }
 
 int Ping(const Edict* e) {
@@ -214,12 +216,12 @@ void Hud_BuildTeamScoreboard(Edict* ent, Edict* killer, LayoutText& out) {
             const char* colour = RowColour(e, ent, killer);
             bool added;
             if (newer) {
-                added = out.Add("yv %i ds %s %i %i %i %i ", y, colour, Slot(e), Ping(e), cl->resp.score, Deaths(e));
+                added = out.Add("yv %i ds %s %i %i %i %i ", y, colour, Slot(e), Ping(e), cl->resp.score, Deposited(e));
             } else {
                 char name[sizeof(cl->pers.netname)];
                 Hud_QuotedText(name, sizeof(name), cl->pers.netname);
                 added = out.Add("yv %i dmstr %s \"%-12s %4i %4i %5i \" ", y, colour, name, Ping(e), cl->resp.score,
-                                Deaths(e));
+                                Deposited(e));
             }
             if (!added) {
                 return;
@@ -302,7 +304,6 @@ void Hud_JournalScreen(Edict* ent, int step) {
     }
     EP_BuildJournalPage(ent, step);
     EP_MarkNewEntryText(game.helpmessage1, JOURNAL_TEXT);
-    EP_MarkNewEntryText(game.helpmessage2, JOURNAL_TEXT);
     client->ps.stats[STAT_HELP_FLASH] = 0;
     EP_ClearHelpIndicator();
 

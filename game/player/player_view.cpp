@@ -181,14 +181,17 @@ void WorldEffects(Edict* ent) {
         }
         if (ent->air_until < level.time && client->next_drown_time < level.time && ent->health > 0) {
             client->next_drown_time = level.time + 1.0f;
-            ent->dmg = std::min(ent->dmg + 2, 15);
-            if (ent->health <= ent->dmg) {
+            // The first second without air costs 2, each further one 2 more,
+            // up to 15; the next second's cost is kept in dmg.
+            const int amount = std::clamp(ent->dmg, 2, 15);
+            ent->dmg = std::min(amount + 2, 15);
+            if (ent->health <= amount) {
                 PlaySound(ent, CHAN_VOICE, "actors/player/male/drown1.wav");
             } else {
                 PlaySound(ent, CHAN_VOICE, (Com_Random15() & 1) ? "*gurp1.wav" : "*gurp2.wav");
             }
             ent->pain_debounce_until = level.time;
-            Damage(ent, ent->dmg, DAMAGE_NO_ARMOUR, DEATH_DROWNING);
+            Damage(ent, amount, DAMAGE_NO_ARMOUR, DEATH_DROWNING);
         }
     } else {
         ent->air_until = level.time + 12.0f;
@@ -554,6 +557,8 @@ void AnimationFrame(Edict* ent) {
     const int kind = Player_WeaponKind(ent);
     const bool in_air = !ent->groundentity;
 
+    // Strafing the other way than the running animation strafes.
+    const bool turning = side != 0 && client->anim_side == -side;
     const bool unchanged = client->anim_crouched == crouched && client->anim_fwd == fwd && client->anim_side == side &&
                            client->anim_weapon_kind == kind && client->anim_attack == attack;
     if (in_air && OnLadder(ent)) {
@@ -583,7 +588,7 @@ void AnimationFrame(Edict* ent) {
     client->anim_side = side;
     client->anim_weapon_kind = kind;
     client->anim_attack = attack;
-    const AnimRange range = Player_AnimationRange(in_air, crouched, attack, fwd, side, kind);
+    const AnimRange range = Player_AnimationRange(in_air, crouched, attack, fwd, side, kind, turning);
     client->anim_priority = in_air ? ANIM_PRIORITY_JUMP
                                    : (fwd == 0 && side == 0 && attack ? ANIM_PRIORITY_STAND_ATTACK : ANIM_PRIORITY_MOVE);
     client->anim_reverse = range.first > range.last;
@@ -606,7 +611,9 @@ int Player_PainLevel(int health) {
 int Player_WeaponKind(const Edict* ent) {
     const GameClient* client = ent->client;
     const ItemDef* weapon = client->pers.weapon;
-    if (!weapon || level.time - ent->noise_time >= 0.5f) {
+    // The noise record keeps the time its noise ends, two seconds after it
+    // was made.
+    if (!weapon || level.time - (ent->noise_time - NOISE_HOLD) >= 0.5f) {
         return 0;
     }
     if (weapon->classname && std::strstr(weapon->classname, "pistol")) {
@@ -615,7 +622,7 @@ int Player_WeaponKind(const Edict* ent) {
     return weapon->ammo_name && weapon->ammo_name[0] ? 2 : 1;
 }
 
-AnimRange Player_AnimationRange(bool in_air, bool crouched, bool attack, int fwd, int side, int kind) {
+AnimRange Player_AnimationRange(bool in_air, bool crouched, bool attack, int fwd, int side, int kind, bool turning) {
     if (in_air) {
         return {215, 221};
     }
@@ -645,6 +652,9 @@ AnimRange Player_AnimationRange(bool in_air, bool crouched, bool attack, int fwd
         return kind == 3 ? AnimRange{78, 100} : AnimRange{0, 31};
     }
     if (fwd == 0) {
+        if (turning) {
+            return kind == 3 ? AnimRange{153, 154} : AnimRange{125, 126};
+        }
         if (side < 0) {
             return kind == 3 ? AnimRange{165, 170} : AnimRange{137, 142};
         }

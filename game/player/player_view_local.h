@@ -27,4 +27,4 @@ void Player_FallFeedback(Edict* ent, float delta);
 int Player_PainLevel(int health);
 // 0 no weapon shown, 1 melee, 2 guns, 3 pistols.
 int Player_WeaponKind(const Edict* ent);
-AnimRange Player_AnimationRange(bool in_air, bool crouched, bool attack, int fwd, int side, int kind);
+AnimRange Player_AnimationRange(bool in_air, bool crouched, bool attack, int fwd, int side, int kind, bool turning);

@@ -55,6 +55,9 @@ extern int g_game_begun;
 constexpr int NOISE_JUMP = 0;
 constexpr int NOISE_GUNSHOT = 1;
 constexpr int NOISE_IMPACT = 2;
+// A player's noise is heard until this long after it was made: its record
+// keeps that end time.
+constexpr float NOISE_HOLD = 2.0f;
 void Player_MakeNoise(Edict* player, const Vector3& point, int kind);
 // True when a and b play on the same team (teamplay, or skin teams).
 bool Player_AreTeammates(const Edict* a, const Edict* b);

@@ -507,9 +507,6 @@ void Caption_ShowForSound(const char* sound_name, Edict* ent, const char* speake
 }
 
 void Caption_Frame() {
-    if (cs.held && g_game_begun) {
-        Caption_Resume();
-    }
     if (cs.pending_count > 0 && !cs.held && level.time >= cs.next_print_time) {
         std::array<PendingPrint, MAX_PENDING> queue = cs.pending;
         const int count = cs.pending_count;

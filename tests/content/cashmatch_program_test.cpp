@@ -27,10 +27,12 @@ constexpr int kConnectMs = 20000;
 constexpr int kEventMs = 60000;
 // The safes (content/maps/cashmatch.map): Zavodoz west, Zorod'u Rude east.
 constexpr float kWestSafe[2] = {-640, 0};
+constexpr float kEastSafe[2] = {640, 0};
 constexpr float kMiddle[2] = {0, 0};
 constexpr int kStatCash = 16;
 constexpr int kStatHealth = 1;
 constexpr int kStatCarriedBag = 21;   // in a team match: the cash bag carried
+constexpr int kStatDeposited = 22;
 constexpr int kAttackButton = 1;
 
 std::string Userinfo(const std::string& name) {
@@ -129,6 +131,56 @@ TEST_F(CashMatchProgram, PlayersJoinByTurnsAndHearOfADepositAndATheft) {
         EXPECT_FALSE(c->Disconnected()) << c->Name();
         EXPECT_EQ(c->AllPrints().find("killed himself"), std::string::npos) << c->AllPrints();
     }
+}
+
+// Each team banks at its own safe: a depositor's HUD counts what he banked,
+// and the team scoreboard's "depst" column shows it beside his name.
+TEST_F(CashMatchProgram, EachTeamsDepositsReachTheHudAndTheTeamScoreboard) {
+    ServerProcess server(base.root, {"+set", "deathmatch", "1", "+set", "teamplay", "1", "+set", "dmflags", "2",
+                                     "+set", "maxclients", "2", "+set", "cheats", "1", "+set", "developer", "1",
+                                     "+map", "cashmatch"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    const char* names[] = {"ann", "bob"};
+    for (size_t i = 0; i < 2; ++i) {
+        clients[i] = std::make_unique<TestClient>(names[i]);
+        ASSERT_TRUE(clients[i]->Connect(server.Port(), Userinfo(names[i]), kConnectMs))
+            << clients[i]->Error() << "\n" << server.Output();
+        IdleOthers(clients[i].get());
+    }
+    ASSERT_TRUE(AllHeard("bob joined Zorod'u Rude")) << clients[0]->AllPrints();
+    TestClient& ann = *clients[0];
+    TestClient& bob = *clients[1];
+
+    ann.SendString("give cash 100");
+    ASSERT_TRUE(WalkTo(ann, kWestSafe));
+    ASSERT_TRUE(AllHeard("ann deposited $100")) << ann.AllPrints();
+    bob.SendString("give cash 250");
+    ASSERT_TRUE(WalkTo(bob, kEastSafe));
+    ASSERT_TRUE(AllHeard("bob deposited $250")) << bob.AllPrints();
+    IdleOthers(nullptr);
+    EXPECT_EQ(ann.LastFrame().ps.stats[kStatDeposited], 100);
+    EXPECT_EQ(bob.LastFrame().ps.stats[kStatDeposited], 250);
+
+    // The scoreboard: a row per player, his deposits last.
+    ann.SendString("score");
+    const auto shown = [&] {
+        const std::string& l = ann.LastLayout();
+        return l.find("depst") != std::string::npos && l.find("\"ann") != std::string::npos &&
+               l.find("\"bob") != std::string::npos;
+    };
+    for (int t = 0; t < kEventMs && !shown(); t += 50) {
+        IdleOthers(&ann);
+        ann.SendMove(StillMove());
+        ann.Pump(50);
+    }
+    ASSERT_TRUE(shown()) << ann.LastLayout();
+    const std::string layout = ann.LastLayout();
+    const auto row = [&](const std::string& name) {
+        const size_t at = layout.find("\"" + name);
+        return at == std::string::npos ? std::string() : layout.substr(at, layout.find("\" ", at + 1) + 2 - at);
+    };
+    EXPECT_NE(row("ann").find("  100 \" "), std::string::npos) << row("ann") << "\n" << layout;
+    EXPECT_NE(row("bob").find("  250 \" "), std::string::npos) << row("bob") << "\n" << layout;
 }
 
 // Two players: ann banks $100 for Zavodoz, bob steals it and carries the bag;

@@ -487,4 +487,75 @@ INSTANTIATE_TEST_SUITE_P(Modes, CrowbarReachTest,
                          ::testing::Values(ReachCase{"0", 40, 1}, ReachCase{"0", 60, 0}, ReachCase{"1", 60, 1},
                                            ReachCase{"1", 80, 0}));
 
+// A blow between characters is an unlocated hit: it hurts as any blow does
+// (doubled only by the close range), and between two groups it marks the
+// one struck, whatever his group or gender.
+TEST_F(FireTest, BlowsBetweenCharactersHurtAlikeAndMarkARival) {
+    struct Case {
+        const char* name;
+        int swinger_group, victim_group, gender;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"gang on gang", 2, 3, 1, true},
+        {"on the player's group", 2, 1, 1, true},
+        {"a dog's bite on a thug", 0, 3, 1, true},
+        {"on a beast without gender", 2, 3, 0, true},
+        {"own group", 2, 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({{"developer", "1"}});
+        Edict* swinger = Shooter({0, 256, 64});
+        Edict* victim = Target({56, 256, 64});
+        for (Edict* e : {swinger, victim}) {
+            e->server_flags |= SERVER_FLAG_CHARACTER;
+        }
+        swinger->cast_group = c.swinger_group;
+        victim->cast_group = c.victim_group;
+        victim->gender = c.gender;
+        Fake().dev_prints.clear();
+        EXPECT_EQ(Fire_MeleeSwing(swinger, swinger->s.origin, {1, 0, 0}, 10, 0, MOD_PIPE), 1);
+        EXPECT_EQ(victim->health, 80);   // 10, doubled within 64 units
+        EXPECT_EQ(Fake().Printed("invalid request\n"), c.marked) << Fake().DevText();
+    }
+}
+
+// A player's blow to the head leaves a small blood mark on the wall behind,
+// the same size however close the blow (a bullet's grows up close).
+TEST_F(FireTest, AHeadBlowLeavesASmallBloodMarkBehind) {
+    struct BoundsBlock {
+        ObjectBoundsSet head;
+        std::array<ObjectBoundsFrame, 1> frames;
+    };
+    static BoundsBlock block;
+    Start();
+    gv.dmflags->value = 0.0f;   // blood marks allowed
+    Edict* player = Ent(1);
+    player->client = game.clients;
+    player->in_use = 1;
+    player->s.origin = {1010, 256, 64};
+    Edict* body = Target({1050, 256, 40});   // the wood wall stands at x 1088
+    body->scale = 1.0f;
+    body->server_flags = (body->server_flags & ~SERVER_FLAG_PROP) | SERVER_FLAG_CHARACTER;
+    block.head.frame_count = 1;
+    block.frames[0].mins = {-8, -8, 16};
+    block.frames[0].maxs = {8, 8, 32};
+    g_object_bounds_count = 1;
+    g_object_bounds_table[0] = &block.head;
+    body->s.parts[BODY_HEAD].model_index = 5;
+    body->s.parts[BODY_HEAD].object_bounds[0] = 1;
+    Fake().multicasts.clear();
+    EXPECT_EQ(Fire_MeleeSwing(player, player->s.origin, {1, 0, 0}, 10, 0, MOD_PIPE), 1);
+    EXPECT_LT(body->health, 100);
+    std::vector<std::string> blood;
+    for (const FakeMulticast& m : Sent(TE_KIND_MARK)) {
+        if (m.writes.size() > 4 && m.writes[2] == "b 0") {
+            blood.push_back(m.writes[3] + " " + m.writes[4]);
+        }
+    }
+    EXPECT_EQ(blood, (std::vector<std::string>{"b 16 b 16"}));
+    g_object_bounds_count = 0;
+}
+
 }  // namespace

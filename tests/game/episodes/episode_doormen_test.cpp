@@ -285,14 +285,14 @@ TEST_F(DoorManTest, AHostilePlayerPaysTwentyAndThirtyOnceHisTalkRaisedTheCount) 
     }
 }
 
-TEST_F(DoorManTest, TheCountStopsAtItsTopAndAComebackIsGreetedShort) {
+TEST_F(DoorManTest, TheCountWrapsAndAComebackIsGreetedShort) {
     for (const Copy& c : COPIES) {
         SCOPED_TRACE(c.door);
         Start(c);
         Talk();
         Talk();
         Record()->talk_count = 254;
-        for (int expected : {255, 255}) {
+        for (int expected : {255, 0, 1}) {
             EP_OnPlayerTalk(player, Record());
             EXPECT_EQ(Record()->talk_count, expected);
         }

@@ -167,16 +167,18 @@ TEST_F(EpisodeTest, TheDoorMansTalkCountRisesOnlyInEpisodesThatKeepIt) {
     for (const Case& c : cases) {
         level.episode = c.episode;
         player->client->pers.episode_flags = c.flags;
+        player->episode_flags = c.flags;
         SightingRecord record{};
         EP_OnPlayerTalk(player, &record);
         EXPECT_EQ(record.talk_count, c.count) << "episode " << c.episode << " flags " << c.flags;
     }
     level.episode = 1;
     player->client->pers.episode_flags = 0x40;
+    player->episode_flags = 0x40;
     SightingRecord full{};
     full.talk_count = 255;
     EP_OnPlayerTalk(player, &full);
-    EXPECT_EQ(full.talk_count, 255);
+    EXPECT_EQ(full.talk_count, 0) << "one byte wraps";
     EP_OnPlayerTalk(player, nullptr);
 }
 
@@ -190,6 +192,7 @@ TEST_F(EpisodeTest, TheWorldsEpisodeKeyPicksTheEpisode) {
         ASSERT_EQ(exports->client_connect(Ent(1), info), 1);
         exports->client_begin(Ent(1));
         Ent(1)->client->pers.episode_flags = 0x4;
+        Ent(1)->episode_flags = 0x4;
         SightingRecord record{};
         EP_OnPlayerTalk(Ent(1), &record);
         EXPECT_EQ(record.talk_count, episode == 4 ? 1 : 0) << key;

@@ -262,15 +262,31 @@ TEST_F(JournalTest, PagesWalkTheUnlockedEntriesAndWrapToTheOpening) {
     Page(1);
     EXPECT_EQ(Page(0), std::make_pair(2, std::string(" new entry")));
 
-    // The first entry still locked: opening shows the new one all the same,
-    // whatever page was left open.
+    // The first entry still locked: at page 0 the walk stops on it with
+    // nothing counted, so the opening text shows, titled for the new entry;
+    // from page 1 the unlocked entries are walked as before.
     player->client->pers.episode_flags = 0x8;
-    EXPECT_EQ(Page(0), std::make_pair(2, std::string(" new entry")));
     while (EP_JournalPagePosition() != 0) {
         Page(1);
     }
+    EXPECT_EQ(Page(0), std::make_pair(0, std::string(" new entry")));
+    EXPECT_FALSE(PageTurned());
     EXPECT_EQ(Page(1), std::make_pair(2, std::string(" new entry")));
+    EXPECT_EQ(Page(0), std::make_pair(2, std::string(" new entry")));
+    EXPECT_EQ(EP_JournalPagePosition(), 1);
     EXPECT_EQ(Page(1), std::make_pair(0, std::string(" ")));
+    EXPECT_EQ(EP_JournalPagePosition(), 0);
+    // The journal key shows the same at page 0.
+    Fake().unicasts.clear();
+    Fake().args = {"help"};
+    exports->client_command(player);
+    ASSERT_FALSE(Fake().unicasts.empty());
+    std::string layout;
+    for (const std::string& w : Fake().unicasts.back().writes) {
+        layout += w;
+    }
+    EXPECT_NE(layout.find(Entry(EPISODE_SKIDROW, 0).text), std::string::npos) << layout;
+    player->client->show_help = 0;
 
     // A new mark on an entry this player lacks (a game loaded from before
     // it) is neither opened nor titled.
@@ -291,7 +307,7 @@ TEST_F(JournalTest, PagesWalkTheUnlockedEntriesAndWrapToTheOpening) {
 
 TEST_F(JournalTest, TheJournalScreenShowsTheCaptionInAWellFormedLayout) {
     Start(EPISODE_SKIDROW);
-    const std::string file = "[new entry]\nNeu\n[skidrow 1]\nHe said \"go\" twice\r\n";
+    const std::string file = "[new entry]\nNeu\n[skidrow 1]\nHe said \"go\" twice\r\nmy new entry\n";
     ASSERT_TRUE(EP_ReadJournalText(file.c_str(), static_cast<int>(file.size())));
     EXPECT_EQ(EP_JournalCaption(), std::string("Neu"));
     EP_SetEpisodeFlag(player, 0x1);
@@ -303,7 +319,8 @@ TEST_F(JournalTest, TheJournalScreenShowsTheCaptionInAWellFormedLayout) {
     for (const std::string& w : Fake().unicasts.back().writes) {
         layout += w + "\n";
     }
-    EXPECT_NE(layout.find("t picnote \" Neu\"  \"He said 'go' twice\n\" "), std::string::npos) << layout;
+    // Only the title takes the caption; an entry that says "new entry" is shown as written.
+    EXPECT_NE(layout.find("t picnote \" Neu\"  \"He said 'go' twice\nmy new entry\n\" "), std::string::npos) << layout;
 
     char text[16] = " new entry";
     EP_MarkNewEntryText(text, sizeof(text));

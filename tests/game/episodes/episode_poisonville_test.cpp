@@ -199,6 +199,9 @@ TEST_F(PoisonvilleTest, YolandaOffersHerDistractionAndTakesTenDollars) {
     EXPECT_EQ(player->last_response, 1) << "the answer became no";
     EXPECT_EQ(player->response_ent, yolanda);
     EXPECT_EQ(player->last_voice_line, &PV_PLAYER_NO_DOLLAR[0]);
+    // The player's answers are the recordings the bar door answers use.
+    EXPECT_TRUE(Played(player, "actors/player/male/nomoney1.wav") || Played(player, "actors/player/male/nomoney2.wav"));
+    EXPECT_TRUE(Played(player, "actors/player/male/p_nodollar.wav"));
 
     // Later she asks again, and ten dollars pay.
     Later(2.0f);
@@ -206,7 +209,9 @@ TEST_F(PoisonvilleTest, YolandaOffersHerDistractionAndTakesTenDollars) {
     EXPECT_GE(Said(yolanda), &PV_YOLANDA_DISTRACT[PV_DISTRACT_LATER]);
     EXPECT_EQ(record->response, EP_Poisonville_YolandaPay);
     player->client->pers.cash = 10;
+    Fake().sounds.clear();
     record->response(player, yolanda, 0);
+    EXPECT_TRUE(Played(player, "actors/player/male/money1.wav") || Played(player, "actors/player/male/money2.wav"));
     EXPECT_EQ(player->client->pers.cash, 0);
     EXPECT_EQ(yolanda->currentcash, 10);
     EXPECT_TRUE(Bits() & PV_YOLANDA_PAID);
@@ -268,6 +273,12 @@ TEST_P(PoisonvilleDanceTest, TheGuardsFollowHerAsTheyStillLive) {
     }
     EXPECT_EQ(first->goal_ent, marker);
     EXPECT_EQ(first->aiflags & 0x2000000, 0);
+    // At her spot her job move's think has the first guard give his cue.
+    yolanda->goal_ent = marker;
+    player->s.origin = first->s.origin;   // within hearing
+    Fake().sounds.clear();
+    EP_SpecialMoveThink(yolanda);
+    EXPECT_TRUE(Played(first, "actors/skidrow/leroy/conv7.wav"));
     if (c.first_guard_dead_after) {
         Kill(first);
     }

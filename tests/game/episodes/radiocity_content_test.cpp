@@ -197,7 +197,7 @@ TEST_F(RadiocityTest, PlainJokersAndWomenBeforeAndAfterJoining) {
     Edict* scalper = Named(RC_SCALPER);
     Meet(scalper);
     EXPECT_EQ(Ask(scalper), 0);
-    EXPECT_EQ(OnlyPlayed(), "actors/male/hiredguy/enoughhelp.wav");
+    EXPECT_EQ(OnlyPlayed(), "actors/male/hiredguy/louiesorry.wav");
 }
 
 TEST_F(RadiocityTest, TheScalperSellsTheTicketForFifty) {
@@ -354,13 +354,13 @@ TEST_F(RadiocityTest, TheDoorManLetsAPayingPlayerIntoTheBar) {
     EXPECT_EQ(player->client->pers.cash, 0);
     EXPECT_EQ(momo->currentcash, 10);
     EXPECT_EQ(Targeted("bardoor_rc"), nullptr) << "the door lost its name";
-    // The door man's count of talks while warned stops at its top.
+    // The door man's one-byte count of talks while warned wraps after 255.
     SetFlags(0x4);
     record->talk_count = 254;
     for (int i = 0; i < 3; ++i) {
         EP_OnPlayerTalk(player, record);
     }
-    EXPECT_EQ(record->talk_count, 255);
+    EXPECT_EQ(record->talk_count, 1);
 }
 
 class RadiocityMissingTest : public StoryLevelTest,

@@ -167,7 +167,16 @@ TEST_F(SteeltownTest, DavidAnswersThreeTimesJoinsOnTheFourthAndPicksTheLock) {
     david->aiflags |= 0x4000;
     david->s.origin = {880.0f, -300.0f, 24.0f};
     g_engine.link_entity(david);
+    // In a fight with a goal of his own he is busy: the order waits.
+    david->enemy = waitress;
+    david->goal_ent = waitress;
     EP_OnSpecialOrder(player, door);
+    EXPECT_EQ(david->goal_ent, waitress);
+    EXPECT_EQ(david->aiflags & 0x4000, 0x4000);
+    // An enemy alone does not keep him.
+    david->goal_ent = nullptr;
+    EP_OnSpecialOrder(player, door);
+    david->enemy = nullptr;
     ASSERT_NE(david->goal_ent, nullptr);
     EXPECT_STREQ(david->goal_ent->targetname, "david_spot");
     EXPECT_EQ(david->aiflags & 0x4000, 0);
@@ -267,7 +276,7 @@ TEST_F(SteeltownTest, ScaredKidsRunToTheFarthestMarker) {
     EXPECT_TRUE(runner->goal_ent->aiflags & 0x8);
     EXPECT_EQ(runner->aiflags & 0x10000200, 0x10000200);
     EXPECT_EQ(runner->currentmove, runner->move_run);
-    EXPECT_EQ(OnlyPlayed(), "actors/male/kids/beback.wav") << "the first run to a marker";
+    EXPECT_EQ(OnlyPlayed(), "actors/skidrow/magicj/beback.wav") << "the first run to a marker";
     EXPECT_FALSE(WasPlayed("actors/male/steelkids/afraid1.wav"));
 
     // A warned kid says he is afraid first.
@@ -345,13 +354,13 @@ TEST_F(SteeltownTest, TheDoorManLetsAPayingPlayerIntoTheBar) {
     EXPECT_EQ(player->client->pers.cash, 0);
     EXPECT_EQ(momo->currentcash, 10);
     EXPECT_EQ(Targeted("bardoor_st"), nullptr) << "the door lost its name";
-    // The door man's count of talks while warned stops at its top.
+    // The door man's one-byte count of talks while warned wraps after 255.
     SetFlags(0x4);
     record->talk_count = 254;
     for (int i = 0; i < 3; ++i) {
         EP_OnPlayerTalk(player, record);
     }
-    EXPECT_EQ(record->talk_count, 255);
+    EXPECT_EQ(record->talk_count, 1);
 }
 
 class SteeltownElsewhereTest : public StoryLevelTest {};

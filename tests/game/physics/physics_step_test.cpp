@@ -142,26 +142,42 @@ TEST_F(StepTest, StuckInTheAirGetsAKickAtMostEveryTwoSeconds) {
     RunPhysics(e);
     EXPECT_FLOAT_EQ(e->velocity[0], 0.0f);
 
-    level.time = 5.0f;
-    RunPhysics(e);
-    const float speed = std::hypot(e->velocity[0], e->velocity[1]);
-    EXPECT_GT(speed, 0.0f);
-    EXPECT_LE(std::fabs(e->velocity[0]), 300.0f);
-    EXPECT_LE(std::fabs(e->velocity[1]), 300.0f);
-    EXPECT_GE(e->velocity[2], -1.0f);
-    EXPECT_LE(e->velocity[2], 350.0f);
-    EXPECT_FLOAT_EQ(e->air_kick_time, 5.0f);
-    EXPECT_EQ(e->nav_jump_node, 0);
+    // Each kick throws up to 300 each way and up to 350 up; one that sends
+    // the character rising faster than 80 gets the horizontal speed from
+    // before the move back (none here), like any other rise.
+    int rising = 0;
+    for (int kick = 0; kick < 12; ++kick) {
+        const float now = 5.0f + 2.5f * static_cast<float>(kick);
+        level.time = now;
+        e->velocity = {0, 0, 0};
+        e->s.origin = {0, 0, 64};
+        e->nav_jump_node = 1;
+        RunPhysics(e);
+        EXPECT_FLOAT_EQ(e->air_kick_time, now);
+        EXPECT_EQ(e->nav_jump_node, 0);
+        EXPECT_GE(e->velocity[2], -1.0f);
+        EXPECT_LE(e->velocity[2], 350.0f);
+        const float speed = std::hypot(e->velocity[0], e->velocity[1]);
+        if (e->velocity[2] > 80.0f) {
+            ++rising;
+            EXPECT_EQ(speed, 0.0f) << "kick " << kick << " rising at " << e->velocity[2];
+        } else {
+            EXPECT_LE(std::fabs(e->velocity[0]), 300.0f);
+            EXPECT_LE(std::fabs(e->velocity[1]), 300.0f);
+        }
+    }
+    EXPECT_GT(rising, 0);
 
+    const float last = e->air_kick_time;
     e->velocity = {0, 0, 0};
     e->s.origin = {0, 0, 64};
-    level.time = 6.9f;
+    level.time = last + 1.9f;
     RunPhysics(e);
     EXPECT_FLOAT_EQ(e->velocity[0], 0.0f);
-    EXPECT_FLOAT_EQ(e->air_kick_time, 5.0f);
-    level.time = 7.1f;
+    EXPECT_FLOAT_EQ(e->air_kick_time, last);
+    level.time = last + 2.1f;
     RunPhysics(e);
-    EXPECT_FLOAT_EQ(e->air_kick_time, 7.1f);
+    EXPECT_FLOAT_EQ(e->air_kick_time, last + 2.1f);
 }
 
 struct JumpNodeCase {

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "shared/config_strings.h"
 #include "game/services/player_services.h"
 #include "game/services/character_services.h"
+#include "game/services/memory_services.h"
 #include "game/services/world_services.h"
 #include "support/game_fixture.h"
 
@@ -80,6 +82,44 @@ TEST_F(PlayerConnectTest, AnUnterminatedUserInfoIsRefused) {
     Start({});
     std::memset(buffer, 'a', sizeof(buffer));
     EXPECT_EQ(exports->client_connect(Ent(1), buffer), 0);
+}
+
+// Outside deathmatch a player is one of the level's characters: with all 64
+// places taken a newcomer is turned away and whoever is in stays as he was.
+TEST_F(PlayerConnectTest, AFullCharacterTableRefusesANewPlayerAndKeepsTheOthers) {
+    Start({{"maxclients", "4"}, {"coop", "1"}});
+    Edict* alice = Join(0, GOOD_INFO);
+    Edict* bob = Join(1, "\\name\\Bob\\skin\\male_thug/001 002 003");
+    ASSERT_GE(bob->character_index, 1);
+    std::vector<Edict*> crowd;
+    while (level.num_characters < MAX_CHARACTERS) {
+        Edict* e = ED_Alloc();
+        e->classname = "cast_thug";
+        ASSERT_EQ(AI_RegisterCharacter(e), 1);
+        crowd.push_back(e);
+    }
+    const int bob_slot = bob->character_index;
+    const int bob_health = bob->health;
+
+    Fake().dev_prints.clear();
+    EXPECT_EQ(Connect(2, "\\name\\Carl\\skin\\male_thug/001 002 003"), 0);
+    EXPECT_TRUE(Fake().Printed("Carl refused: the level's character table is full\n"));
+    EXPECT_FALSE(Ent(3)->in_use);
+    EXPECT_EQ(game.clients[2].pers.connected, 0);
+    EXPECT_STREQ(game.clients[2].pers.netname, "");
+    EXPECT_EQ(alice->character_index, 0);
+    EXPECT_EQ(level.characters[0], alice);
+    EXPECT_EQ(bob->character_index, bob_slot);
+    EXPECT_EQ(level.characters[bob_slot], bob);
+    EXPECT_TRUE(bob->in_use);
+    EXPECT_EQ(bob->health, bob_health);
+    EXPECT_STREQ(bob->client->pers.netname, "Bob");
+    EXPECT_EQ(bob->client->pers.connected, 1);
+
+    // A place freed lets him in.
+    AI_ReleaseSlot(crowd.back());
+    EXPECT_EQ(Connect(2, "\\name\\Carl\\skin\\male_thug/001 002 003"), 1);
+    EXPECT_GE(Ent(3)->character_index, 1);
 }
 
 TEST_F(PlayerConnectTest, OpeningMapsOfTheStoryStartHurtInSinglePlayerOnly) {

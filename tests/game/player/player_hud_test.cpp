@@ -78,7 +78,7 @@ TEST_F(HudTest, NinePlayersOnANewClientShowEveryRow) {
 TEST_F(HudTest, RealmodeSortsByScoreLessDeathsAndTiesKeepEntityOrder) {
     Start({{"deathmatch", "1"}, {"maxclients", "16"}, {"dm_realmode", "1"}});
     NinePlayers(120);
-    Ent(9)->client->resp.realmode_deaths = 3;   // p8: 8 - 3 = 5, level with p5
+    Ent(9)->client->resp.deposited = 3;   // p8: 8 - 3 = 5, level with p5
     EXPECT_EQ(DeathmatchBoard(Ent(8), Ent(6)),
               "leader 7 xr -370 yv -88 dmstr 442 \"NAME         ping hits score\" "
               "yv -60 ds 990 7 0 7 7 yv -44 ds 999 6 0 6 6 yv -28 ds 960 5 0 5 5 yv -12 ds 999 8 0 8 5 "
@@ -320,7 +320,7 @@ TEST_F(HudTest, AChasingSpectatorSeesTheTargetsHud) {
     Edict* b = Join(1, "bob");
     b->health = 77;
     b->client->resp.score = 5;
-    b->client->resp.realmode_deaths = 2;
+    b->client->resp.deposited = 2;
     Hud_SetStats(b);
     a->client->chase_target = b;
     Hud_SetStats(a);

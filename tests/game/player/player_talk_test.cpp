@@ -321,35 +321,40 @@ TEST_F(TalkTest, TheInsultTimerOnlyCalmsItsOwnPlayer) {
 TEST_F(TalkTest, InsultingTheStoryCharacterCountsTalkOnlyWithTheEpisodesBit) {
     struct Case {
         int episode;
-        int flags;
+        int flags;        // the player's progress word
+        int copy;         // the entity's copy of it, which the count reads
         int count_before;
         int count_after;
     };
     const Case cases[] = {
-        {1, 0x40, 0, 1},    {2, 0x40, 2, 3},   {3, 0x100, 0, 1}, {4, 0x4, 0, 1}, {6, 0x4, 0, 1},
-        {1, 0x100, 0, 0},   {5, 0xffff, 0, 0}, {1, 0x40, 3, 3},  // three talks: the story is over
+        {1, 0x40, 0x40, 0, 1},     {2, 0x40, 0x40, 2, 3},     {3, 0x100, 0x100, 0, 1}, {4, 0x4, 0x4, 0, 1},
+        {6, 0x4, 0x4, 0, 1},       {1, 0x100, 0x100, 0, 0},   {5, 0xffff, 0xffff, 0, 0},
+        {1, 0x40, 0x40, 3, 3},     // three talks: the story is over
+        {1, 0x40, 0, 1, 1},        // the warning lapsed in the copy: no count
+        {4, 0, 0x4, 0, 1},         // warned in the copy alone: counted
     };
     for (const Case& c : cases) {
         Start();
         level.episode = c.episode;
         player->client->pers.episode_flags = c.flags;
+        player->episode_flags = c.copy;
         Edict* guy = Character(1, SIGHT_NEUTRAL, 2);
         guy->name_index = 18;
         Record(guy)->talk_count = static_cast<uint8_t>(c.count_before);
         Record(guy)->flags |= SIGHT_FLAG_STORY;
         LookAt(guy);
         Say({"key3"});
-        EXPECT_EQ(Record(guy)->talk_count, c.count_after) << c.episode << " " << c.flags;
+        EXPECT_EQ(Record(guy)->talk_count, c.count_after) << c.episode << " " << c.flags << " " << c.copy;
         EXPECT_EQ((Record(guy)->flags & SIGHT_FLAG_STORY) != 0, c.count_before >= 3) << c.episode;
     }
-    // The one-byte count stops at its top.
+    // The one-byte count wraps after 255.
     Start();
     level.episode = 1;
-    player->client->pers.episode_flags = 0x40;
+    player->episode_flags = 0x40;
     SightingRecord record{};
     record.talk_count = 255;
     EP_OnPlayerTalk(player, &record);
-    EXPECT_EQ(record.talk_count, 255);
+    EXPECT_EQ(record.talk_count, 0);
 }
 
 TEST_F(TalkTest, ARecordWithItsOwnQuestionIsAnsweredYesOrNo) {

@@ -152,7 +152,7 @@ TEST_F(ViewTest, DrowningGrowsByTwoUpToFifteen) {
         ent->water_level = 3;   // nothing moves the player here
         steps.push_back(before - ent->health);
     }
-    EXPECT_EQ(steps, (std::vector<int>{4, 6, 8, 10, 12, 14, 15, 15, 15}));
+    EXPECT_EQ(steps, (std::vector<int>{2, 4, 6, 8, 10, 12, 14, 15, 15}));
     // Coming up for air.
     ent->water_level = 0;
     Fake().sounds.clear();
@@ -166,6 +166,7 @@ struct AnimCase {
     bool in_air, crouched, attack;
     int fwd, side, kind;
     int first, last;
+    bool turning = false;
 };
 
 TEST(ViewTables, AnimationRanges) {
@@ -180,9 +181,12 @@ TEST(ViewTables, AnimationRanges) {
         {false, false, false, 2, 0, 0, 209, 214},  {false, false, false, 2, 0, 3, 153, 158},
         {false, false, false, -1, 0, 2, 124, 115}, {false, false, true, 1, 0, 1, 203, 208},
         {false, true, false, 1, 0, 0, 340, 344},   {false, true, false, -1, 0, 3, 373, 368},
+        // Strafing turned from the other side.
+        {false, false, false, 0, 1, 0, 125, 126, true}, {false, false, false, 0, -1, 2, 125, 126, true},
+        {false, false, false, 0, -1, 3, 153, 154, true},
     };
     for (const AnimCase& c : cases) {
-        const AnimRange r = Player_AnimationRange(c.in_air, c.crouched, c.attack, c.fwd, c.side, c.kind);
+        const AnimRange r = Player_AnimationRange(c.in_air, c.crouched, c.attack, c.fwd, c.side, c.kind, c.turning);
         EXPECT_EQ(r.first, c.first) << c.fwd << " " << c.side << " " << c.kind;
         EXPECT_EQ(r.last, c.last) << c.fwd << " " << c.side << " " << c.kind;
     }
@@ -232,6 +236,57 @@ TEST_F(ViewTest, LavaBurnsAndFriesAndANewJournalEntryRaisesTheMark) {
     ++game.helpchanged;
     RunFrames(1);
     EXPECT_EQ(ent->client->ps.stats[STAT_HELP_FLASH], 255);
+}
+
+// The model's frames as the frame end picks them, one per frame.
+std::vector<int> ModelFrames(Edict* ent, int count) {
+    std::vector<int> frames;
+    for (int i = 0; i < count; ++i) {
+        ent->groundentity = &g_edicts[0];
+        Player_EndServerFrame(ent);
+        frames.push_back(ent->s.frame);
+        level.time += 0.1f;
+    }
+    return frames;
+}
+
+TEST_F(ViewTest, StrafingTheOtherWayTurnsFirstThenStrafes) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    ent->client->aim_angles = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        const char* weapon;   // nullptr: empty hands
+        int turn_first, strafe_left_first;
+    };
+    for (const Case c : {Case{nullptr, 125, 137}, Case{"Pistol", 153, 165}}) {
+        ent->client->pers.weapon = c.weapon ? Item_FindByName(c.weapon) : nullptr;
+        ent->velocity = {0.0f, -150.0f, 0.0f};   // to the right
+        ModelFrames(ent, 3);
+        if (c.weapon) {
+            Player_MakeNoise(ent, ent->s.origin, NOISE_GUNSHOT);   // a shot: the pistol pose
+        }
+        ent->velocity = {0.0f, 150.0f, 0.0f};    // now to the left
+        const std::vector<int> frames = ModelFrames(ent, 3);
+        EXPECT_EQ(frames, (std::vector<int>{c.turn_first, c.turn_first + 1, c.strafe_left_first}))
+            << (c.weapon ? c.weapon : "hands");
+    }
+}
+
+TEST_F(ViewTest, AShotHoldsTheWeaponPoseHalfASecond) {
+    Edict* ent = Start({{"maxclients", "1"}});
+    ent->client->aim_angles = {0.0f, 0.0f, 0.0f};
+    ent->client->pers.weapon = Item_FindByName("Pistol");
+    ent->velocity = {0.0f, 0.0f, 0.0f};
+    ModelFrames(ent, 2);
+    Player_MakeNoise(ent, ent->s.origin, NOISE_GUNSHOT);
+    const std::vector<int> frames = ModelFrames(ent, 8);
+    // Standing with the pistol (78-100) for the half second, then plain standing.
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i == 5) {
+            continue;   // half a second on the clock: either side of it
+        }
+        const bool pose = frames[i] >= 78 && frames[i] <= 100;
+        EXPECT_EQ(pose, i < 5) << "frame " << i << ": " << frames[i];
+    }
 }
 
 TEST_F(ViewTest, ClimbingALadderStepsItsFramesAndSounds) {

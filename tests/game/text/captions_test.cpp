@@ -68,14 +68,20 @@ protected:
     void Start(const char* captions) {
         const std::string dir = base.string();
         Restart({{"basedir", dir.c_str()}, {"cl_captions", captions}});
-        SpawnWorld();
+        Spawn(WORLD_BLOCK + EntityBlock("info_player_start", {{"origin", "0 0 0"}}));
         sound = g_engine.register_sound("sound/Actors/Line1.wav");
     }
     void Play() { g_engine.entity_sound(Ent(0), 0, sound, 1.0f, 1.0f, 0.0f); }
     // The player enters and level time moves past the half second after it.
     void Enter() {
-        g_game_begun = 1;
+        Begin();
         Frames(7);
+    }
+    // The player begins: the held lines are timed from now.
+    void Begin() {
+        char info[MAX_INFO_STRING] = "\\name\\ann\\skin\\male_thug/001 002 003";
+        ASSERT_EQ(exports->client_connect(Ent(1), info), 1);
+        exports->client_begin(Ent(1));
     }
     // Runs n frames; the caption lines printed.
     std::vector<std::string> Frames(int n) {
@@ -144,9 +150,15 @@ TEST_F(CaptionsTest, HeldWhileLoadingThenTimedFromEntry) {
     Play();   // during loading
     EXPECT_EQ(Step(10000), Lines());
     EXPECT_EQ(Caption_ScheduledCount(), 4);
-    g_game_begun = 1;   // the player enters: delays count from now
-    EXPECT_EQ(Frames(3), Lines());   // level time has not reached entry + 0.5 s
-    EXPECT_EQ(Frames(4), Lines({"Primero.\n"}));
+    Begin();   // the player enters: delays count from now
+    // Prints start half a second after the entry itself.
+    std::vector<int> first;
+    for (int frame = 1; frame <= 7 && first.empty(); ++frame) {
+        if (!Frames(1).empty()) {
+            first.push_back(frame);
+        }
+    }
+    EXPECT_EQ(first, std::vector<int>{5});
     EXPECT_EQ(Step(2500), Lines({"[Boss] Second.\n"}));
 }
 
