@@ -289,8 +289,14 @@ void Vehicle_UpdateYaw(VehicleState& s) {
     if (speed == 0.0f) {
         yaw_rate -= yaw_rate * s.front_grip;
     } else {
+        // The rate follows the steering as far as the car moves along its
+        // heading; backing up turns the body the other way. The pull toward
+        // the wanted rate is weighted by the size of that share, never by a
+        // negative one: a negative weight would push the rate away from the
+        // wanted one, doubling it on every step of a car backing up.
+        const float along = Vec_Dot(direction, forward);
         const float wanted = speed / (s.definition->length * 0.25f) * s.steer * s.front_grip;
-        yaw_rate += Vec_Dot(direction, forward) * (wanted - yaw_rate);
+        yaw_rate += along * wanted - std::fabs(along) * yaw_rate;
     }
     Vehicle_DebugPrint("YawVel=%3.0f\n", static_cast<double>(yaw_rate));
 }
@@ -334,14 +340,18 @@ void Vehicle_Integrate(Edict* ent, VehicleState& s, float t, PlayerMove& pm) {
     Ang_ToVectors(s.angles, &forward, nullptr, &up);
 
     // The motion over the ground turns toward the heading as far as the
-    // wheels grip; a fall keeps its vertical speed (turned with the rest, a
-    // landing car would drive off at the speed it fell).
+    // wheels grip: toward the nose while the car rolls forward, toward the
+    // tail while it backs up (turned toward the nose, a car in Reverse would
+    // be sent forward again on every step and could never back up). A fall
+    // keeps its vertical speed (turned with the rest, a landing car would
+    // drive off at the speed it fell).
     Vector3 direction;
     const float speed = Heading(s.velocity, forward, direction);
     if (speed != 0.0f) {
         const float grip = (s.rear_grip + s.front_grip) * 0.5f;
         const float vertical = s.velocity[2];
-        const Vector3 along = Scaled(forward, grip * speed);
+        const float sense = Vec_Dot(direction, forward) < 0.0f ? -1.0f : 1.0f;
+        const Vector3 along = Scaled(forward, sense * grip * speed);
         Vec_MultiplyAdd(along, (1.0f - grip) * speed, direction, s.velocity);
         s.velocity[2] += vertical;
     }
@@ -364,6 +374,17 @@ void Vehicle_Integrate(Edict* ent, VehicleState& s, float t, PlayerMove& pm) {
         s.velocity = kept;
         Vehicle_DebugPrint("YawAdjust=%3.0f ", static_cast<double>(Vec_Length(correction)));
     }
+}
+
+bool Finite(const Vector3& v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// Every value of the car is a finite number.
+bool Settled(const VehicleState& s) {
+    return Finite(s.origin) && Finite(s.angles) && Finite(s.velocity) && Finite(s.angular_velocity) &&
+           std::isfinite(s.engine_rpm) && std::isfinite(s.throttle_rpm) && std::isfinite(s.steer) &&
+           std::isfinite(s.rear_grip);
 }
 
 void Vehicle_PlaceWheels(VehicleState& s) {
@@ -454,5 +475,19 @@ void Vehicle_Think(Edict* ent, const UserCommand* cmd, PlayerMove* pm) {
     Vehicle_UpdateYaw(*s);
     Vehicle_Integrate(ent, *s, t, *pm);
     Vehicle_ApplyMove(ent, *s, *pm);
+    if (!Settled(*s)) {
+        // A step that left any value unbounded is undone: the car stands where
+        // the step began, at rest, and drives on from there.
+        s->origin = s->old_origin;
+        s->angles = s->old_angles;
+        s->velocity = {0.0f, 0.0f, 0.0f};
+        s->angular_velocity = {0.0f, 0.0f, 0.0f};
+        s->engine_rpm = 0.0f;
+        s->throttle_rpm = 0.0f;
+        s->steer = 0.0f;
+        s->rear_grip = 1.0f;
+        ent->s.origin = s->origin;
+        g_engine.link_entity(ent);
+    }
     Vehicle_PlaceWheels(*s);
 }

@@ -108,9 +108,12 @@ constexpr PtKeyAction KEY_ACTIONS[] = {
     {"shotgun", "use shotgun"},
     {"tommygun", "use tommygun"},
     {"ametralladora", "use heavy machinegun"},
-    {"lanzagranadas", "use lanzagranadas"},
-    {"bazuca", "use bazuca"},
-    {"lanzallamas", "use lanzallamas"},
+    // The game knows its guns by their item names: a command of the label's
+    // word would select nothing, and a key bound to the gun would show as
+    // unbound here.
+    {"lanzagranadas", "use grenade launcher"},
+    {"bazuca", "use bazooka"},
+    {"lanzallamas", "use flamethrower"},
 };
 
 constexpr int F12_KEY = 146;

@@ -289,14 +289,15 @@ std::string ValueOf(const std::vector<std::pair<std::string, std::string>>& enti
 // What the episodes' scripts hand out is used on the level: each key a
 // character gives opens a door of that key there (key numbers of the game's
 // key items: 3 Chem_Plant_Key, 5 Shipyard_Key, 6 Warehouse_Key, 8 Ticket,
-// 9 Office_Key), the trainyard has the ladder the valve and fuse triggers
+// 9 Office_Key; 1 StoreRoomKey), the trainyard has the ladder the valve and fuse triggers
 // stand by, and Skidrow's street leads into a pawn shop of its own episode.
 TEST(SampleContent, TheEpisodeLevelsHoldWhatTheirScriptsHandOut) {
     struct Door {
         const char* map;
         const char* key;
     };
-    static const Door kDoors[] = {{"pv_h", "3"}, {"sy_h", "5"}, {"sy_h", "6"}, {"steel3", "9"}, {"rc1", "8"}};
+    static const Door kDoors[] = {{"sr1", "1"},   {"pv_h", "3"},   {"sy_h", "5"},
+                                  {"sy_h", "6"},  {"steel3", "9"}, {"rc1", "8"}};
     for (const Door& d : kDoors) {
         const auto entities = MapEntities(d.map);
         ASSERT_FALSE(entities.empty()) << d.map << " is not built";
@@ -329,6 +330,15 @@ TEST(SampleContent, TheEpisodeLevelsHoldWhatTheirScriptsHandOut) {
         vendor = vendor || ValueOf(e, "classname") == "cast_runt";
     }
     EXPECT_TRUE(machine && vendor) << shop_map << " lacks the shop machine or its vendor";
+    // The bar leads back to a named start on the street.
+    std::string back;
+    for (const auto& e : MapEntities("bar_sr"))
+        if (ValueOf(e, "classname") == "target_changelevel") back = ValueOf(e, "map");
+    ASSERT_EQ(back.rfind("sr1$", 0), 0u) << "bar_sr leads nowhere back: '" << back << "'";
+    bool start = false;
+    for (const auto& e : MapEntities("sr1"))
+        start = start || (ValueOf(e, "classname") == "info_player_start" && ValueOf(e, "targetname") == back.substr(4));
+    EXPECT_TRUE(start) << "sr1 has no start named " << back.substr(4);
 }
 
 // The box round all objects of an mdx model on one frame: mins then maxs;

@@ -168,6 +168,75 @@ TEST_F(VehicleTest, TheBlockStopsTheCar) {
     EXPECT_GT(ent->s.origin[0], 500.0f);
 }
 
+// A car driven into the block, steered along it, then shifted into Reverse
+// backs away from it: in Reverse the throttle drives the car backward. Its
+// yaw rate follows the steering the other way round while it backs up and
+// never runs away, whatever the wall does to its motion.
+TEST_F(VehicleTest, AfterTheBlockReverseBacksAwayAndTheYawStaysBounded) {
+    Edict* ent = EnterLot();
+    VehicleState* car = Vehicle_Of(ent);
+    ASSERT_NE(car, nullptr);
+    Gear(ent, "gear_up");
+    struct Leg {
+        const char* shift;
+        int forward;
+        int side;
+        int steps;
+    };
+    // Into the block, along it with the wheel turned, then two shifts down
+    // to Reverse and the throttle open, steering one way and the other.
+    const Leg legs[] = {{nullptr, 400, 0, 80},      {nullptr, 400, -400, 40}, {"gear_down", 0, 0, 1},
+                        {"gear_down", 400, 0, 30}, {nullptr, 400, 400, 30},   {nullptr, 400, -400, 30}};
+    // The fastest the wanted rate can be at these speeds: speed / (length / 4)
+    // times the full steering angle.
+    constexpr float RATE_BOUND = 4096.0f / (250.0f * 0.25f) * 40.0f;
+    Vector3 at_block{};
+    bool shifted = false;
+    for (const Leg& leg : legs) {
+        if (leg.shift) {
+            Gear(ent, leg.shift);
+        }
+        if (car->gear == 0 && !shifted) {
+            shifted = true;
+            at_block = ent->s.origin;
+        }
+        for (int i = 0; i < leg.steps; ++i) {
+            Step(ent, Command(leg.forward, leg.side));
+            ASSERT_TRUE(Finite(car->origin) && Finite(car->velocity) && Finite(car->angles) &&
+                        Finite(car->angular_velocity))
+                << "gear " << car->gear << " step " << i;
+            ASSERT_LE(std::fabs(car->angular_velocity[YAW]), RATE_BOUND) << "gear " << car->gear << " step " << i;
+        }
+    }
+    ASSERT_EQ(car->gear, 0);
+    // The block's face is at x 600: the car stood against it, then backed
+    // well away from it.
+    EXPECT_GT(at_block[0], 400.0f);
+    EXPECT_GT(std::hypot(ent->s.origin[0] - at_block[0], ent->s.origin[1] - at_block[1]), 64.0f);
+    EXPECT_LT(ent->s.origin[0], at_block[0]);
+}
+
+// Backing up with the wheel turned left swings the nose the other way from
+// driving forward with it.
+TEST_F(VehicleTest, BackingUpTurnsTheOtherWay) {
+    Edict* ent = EnterLot();
+    VehicleState* car = Vehicle_Of(ent);
+    ASSERT_NE(car, nullptr);
+    Gear(ent, "gear_down");   // Reverse
+    ASSERT_EQ(car->gear, 0);
+    for (int i = 0; i < 30; ++i) {
+        Step(ent, Command(400));
+    }
+    ASSERT_LT(car->velocity[0], -10.0f) << "the car does not back up";
+    const float yaw = car->angles[YAW];
+    for (int i = 0; i < 10; ++i) {
+        Step(ent, Command(400, -400));   // wheel to the left
+    }
+    EXPECT_GT(car->steer, 0.0f);
+    EXPECT_LT(car->angular_velocity[YAW], 0.0f);
+    EXPECT_LT(car->angles[YAW], yaw);
+}
+
 // In Neutral the car neither accelerates nor brakes, and the engine runs
 // at the throttle's speed.
 struct NeutralCase {

@@ -621,7 +621,27 @@ TEST_F(PtMenuBound, KeysScreenBindsTheAddedActions) {
     Press('j');
     Cbuf_ExecuteAll();
     ASSERT_NE(keys.bindings['j'], nullptr);
-    EXPECT_STREQ(keys.bindings['j'], "use lanzallamas");
+    EXPECT_STREQ(keys.bindings['j'], "use flamethrower");
+}
+
+// The sample game's own bindings show on the added rows: the guns go by the
+// game's item names, and the chat keys are bound.
+TEST_F(PtMenuBound, KeysScreenShowsTheGamesBindings) {
+    Cbuf_AddText("bind 6 \"use grenade launcher\"\nbind 7 \"use bazooka\"\nbind 8 \"use flamethrower\"\n"
+                 "bind t messagemode\nbind u messagemode2\n");
+    Cbuf_ExecuteAll();
+    M_Menu_Keys();
+    struct Case {
+        const char* label;
+        const char* key;
+    };
+    for (const Case& c : {Case{"lanzagranadas", "6"}, Case{"bazuca", "7"}, Case{"lanzallamas", "8"},
+                          Case{"team chat", "u"}}) {
+        const std::string row = Row(c.label);
+        ASSERT_NE(row, "") << c.label;
+        EXPECT_NE(row.find(c.key, row.find(c.label) + std::string(c.label).size()), std::string::npos)
+            << c.label << ": " << row;
+    }
 }
 
 int g_arrow_commands = 0;
