@@ -344,4 +344,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunSpotTest,
                                            RunSpotCase{"on_someone_ahead", true, 200.0f - 16.0f - 8.0f}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A character parked at a goal it keeps (the keep-goal flag), already
+// facing it, still notices an enemy and goes for him; while it turns toward
+// the goal it does not.
+TEST_F(AiFramesTest, ACharacterFacingAKeptGoalStillTakesUpAnEnemy) {
+    Edict* e = Thug("-500 -100 24", "0",
+                    EntityBlock("info_notnull", {{"targetname", "spot"}, {"origin", "-400 -100 24"}}));
+    ASSERT_NE(e, nullptr);
+    Edict* goal = G_PickTarget("spot");
+    ASSERT_NE(goal, nullptr);
+    goal->aiflags |= 0x2000;
+    e->goal_ent = goal;
+    Edict* enemy = SpawnCharacter({-500, 300, 24});
+    enemy->health = 100;
+    ASSERT_EQ(AI_RegisterCharacter(enemy), 1);
+    AI_MakeEnemy(e, enemy, 0);
+    for (int frame = 0; frame < 100 && e->enemy != enemy; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(e->enemy, enemy);
+    EXPECT_EQ(e->goal_ent, goal) << "the kept goal stays";
+}
+
 }  // namespace
