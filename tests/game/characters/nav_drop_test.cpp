@@ -244,4 +244,31 @@ TEST_F(NavDropTest, UnderWaterOrNearlyFullNothingIsDropped) {
     EXPECT_EQ(Set()->count, NAV_DROP_LIMIT);
 }
 
+// The first node is plain even when the player crouches as he makes it.
+TEST_F(NavDropTest, TheFirstNodeIsPlainWhenThePlayerCrouches) {
+    player = SpawnBox({0, -200, 24.125f}, {-16, -16, -24}, {16, 16, 48}, MOVETYPE_WALK);
+    player->nav_route = NAV_StartPlayerTrack(player);
+    Command({0, -200, 24.125f}, true, true);
+    ASSERT_EQ(Set()->count, 1);
+    EXPECT_EQ(Set()->nodes[0]->flags, 0);
+}
+
+// The node that fills the set turns dropping off and says so to a developer
+// who does not trace routes.
+TEST_F(NavDropTest, FillingTheSetTurnsDroppingOffAndSaysSo) {
+    Fake_SetCvar("nav_debug", "0");
+    Fake_SetCvar("nav_dynamic", "1");
+    PlacePlayer({0, -200, 24.125f});
+    while (Set()->count < NAV_DROP_LIMIT - 1) {
+        NAV_CreateNode(nullptr, {-3000.0f + static_cast<float>(Set()->count % 30) * 200.0f,
+                                 -3000.0f + static_cast<float>(Set()->count / 30) * 200.0f, 0.0f},
+                       Vector3{}, 0, -1, 0);
+    }
+    EXPECT_FALSE(Said("MAX_NODES reached"));
+    Walk({0, -200, 24.125f}, {400, -200, 24.125f});
+    EXPECT_EQ(Set()->count, NAV_DROP_LIMIT);
+    EXPECT_TRUE(Fake().Printed("MAX_NODES reached, nav_dynamic disabled.\n"));
+    EXPECT_EQ(std::string(g_engine.cvar_get("nav_dynamic", "", 0)->text), "0");
+}
+
 }  // namespace
