@@ -282,7 +282,7 @@ TEST_P(DarkSearchTest, AThugWhoLostAPlayerInTheDarkSearchesOrFetchesHelp) {
     AI_FrameRun(seeker, 10.0f);
     EXPECT_EQ(seeker->goal_ent == helper, c.fetches) << c.name;
     EXPECT_EQ((helper->aiflags & 0x2000) != 0, c.fetches) << c.name << ": the helper stays the goal once reached";
-    EXPECT_EQ(FindClass("cast_route_step") != nullptr, !c.fetches) << c.name << ": the last-seen spot";
+    EXPECT_EQ(FindClass("cast_last_seen") != nullptr, !c.fetches) << c.name << ": the last-seen spot";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DarkSearchTest,
@@ -364,6 +364,25 @@ TEST_F(AiFramesTest, ACharacterFacingAKeptGoalStillTakesUpAnEnemy) {
     }
     EXPECT_EQ(e->enemy, enemy);
     EXPECT_EQ(e->goal_ent, goal) << "the kept goal stays";
+}
+
+// A scripted goal close by whose spot the body cannot stand on is given up,
+// and going to cover with it.
+TEST_F(AiFramesTest, AGoalCloseByOnABlockedSpotIsGivenUp) {
+    Edict* e = Thug("-500 -100 24");
+    ASSERT_NE(e, nullptr);
+    SpawnBox({-450, -100, 24}, {-16, -16, -24}, {16, 16, 40}, MOVETYPE_NONE);   // a crate on the spot
+    Edict* goal = ED_Alloc();
+    goal->classname = "info_notnull";
+    goal->s.origin = {-450, -100, 24};
+    goal->radius = 16;
+    e->goal_ent = goal;
+    e->aiflags |= 0x200 | 0x80000;
+    e->hold_until = 0.0f;
+    e->currentmove = ThugMove(THUG_RUN);
+    AI_FrameRun(e, 10.0f);
+    EXPECT_EQ(e->goal_ent, nullptr);
+    EXPECT_EQ(e->aiflags & 0x80000, 0);
 }
 
 }  // namespace
