@@ -244,12 +244,24 @@ TEST_F(NavDropTest, UnderWaterOrNearlyFullNothingIsDropped) {
     EXPECT_EQ(Set()->count, NAV_DROP_LIMIT);
 }
 
-// The first node is plain even when the player crouches as he makes it.
+// Through the player's own think: the first node is plain even when he
+// crouches as it is made.
 TEST_F(NavDropTest, TheFirstNodeIsPlainWhenThePlayerCrouches) {
-    player = SpawnBox({0, -200, 24.125f}, {-16, -16, -24}, {16, 16, 48}, MOVETYPE_WALK);
-    player->nav_route = NAV_StartPlayerTrack(player);
-    Command({0, -200, 24.125f}, true, true);
+    Fake_SetCvar("nav_dynamic", "1");
+    ASSERT_EQ(Set()->count, 0);
+    char info[MAX_INFO_STRING] = "\\name\\p\\skin\\male_thug/001\\ver\\120";
+    ASSERT_EQ(exports->client_connect(Ent(1), info), 1);
+    exports->client_begin(Ent(1));
+    Edict* walker = Ent(1);
+    for (int i = 0; i < 50 && Set()->count == 0; ++i) {
+        UserCommand cmd{};
+        cmd.msec = 100;
+        cmd.up_move = -200;   // crouching
+        exports->client_think(walker, &cmd);
+        RunFrames(1);
+    }
     ASSERT_EQ(Set()->count, 1);
+    ASSERT_LT(walker->maxs[2], 30.0f) << "he crouches";
     EXPECT_EQ(Set()->nodes[0]->flags, 0);
 }
 
