@@ -195,7 +195,7 @@ void KeepCover(Edict* ent) {
 }
 
 // The goal: run to it when far, else turn to what it points at. True when
-// the frame ends here.
+// the frame ends here (running, or still turning).
 bool SeekGoal(Edict* ent) {
     Edict* goal = ent->goal_ent;
     if (!goal->in_use) {
@@ -227,10 +227,12 @@ bool SeekGoal(Edict* ent) {
         }
         return true;
     }
+    // Faced: the standing character goes on with its other business (gunfire,
+    // enemies, idles); a goal it need not keep is done with.
     if (!(goal->aiflags & AIFLAG_KEEP_GOAL)) {
         ent->goal_ent = nullptr;
     }
-    return true;
+    return false;
 }
 
 void Idle(Edict* ent) {

@@ -134,23 +134,26 @@ bool StandsInStandRoutine(const Edict* ent) {
     return move && move->frames && move->frames[0].ai == AI_FrameStand;
 }
 
-// The character's marker of a point (route step or last sighting), made on
-// first use; it frees itself once unused for a while.
-Edict* PointMarker(Edict* ent, const Vector3& point, const Vector3* mins = nullptr, const Vector3* maxs = nullptr) {
-    Edict* marker = ent->movetarget;
-    if (!marker || !marker->in_use || marker->owner != ent || !G_IsClass(marker, "cast_route_step")) {
+// A temporary point marker of the character: `existing` is reused when it
+// is the character's own marker of that kind, else a new one is made. Each
+// use keeps a marker of its own (the hop toward the next route node, the
+// firing spot, the place an enemy was last seen), so that moving one never
+// moves another. A marker left unused for a while frees itself.
+Edict* PointMarker(Edict* ent, Edict* existing, const char* classname, const Vector3& point,
+                   const Vector3* mins = nullptr, const Vector3* maxs = nullptr) {
+    Edict* marker = existing;
+    if (!marker || !marker->in_use || marker->owner != ent || !G_IsClass(marker, classname)) {
         marker = ED_Alloc();
-        marker->classname = "cast_route_step";
+        marker->classname = classname;
         marker->owner = ent;
         marker->solid = SOLID_NOT;
         marker->server_flags |= SERVER_FLAG_NOT_SENT;
         marker->aiflags |= AIFLAG_GOAL_MARKER;
         marker->think = Cast_RouteStepThink;
-        ent->movetarget = marker;
     }
     marker->timestamp = level.time;
     marker->next_think = level.time + MARKER_LIFE;
-    marker->count = 0;   // no route node of its own (a route step sets it)
+    marker->count = 0;   // no route node of its own (a firing spot sets it)
     marker->s.origin = point;
     marker->mins = mins ? *mins : Vector3{0, 0, 0};
     marker->maxs = maxs ? *maxs : Vector3{0, 0, 0};
@@ -248,7 +251,8 @@ bool ChooseEnemy(Edict* ent, Target& t) {
             t = {helper, DEFAULT_REACH, true};
             return true;
         }
-        Edict* spot = PointMarker(ent, record->last_seen_origin, &target->mins, &target->maxs);
+        Edict* spot = PointMarker(ent, ent->last_goal, "cast_last_seen", record->last_seen_origin, &target->mins,
+                                  &target->maxs);
         if (Vec_Distance(spot->s.origin, ent->s.origin) < LAST_SEEN_REACHED && AI_ClearShot(ent, spot, 0)) {
             ent->enemy = nullptr;
             return true;
@@ -316,7 +320,7 @@ bool ChooseSpot(Edict* ent, Target& t, bool again = false) {
     int node = -1;
     if (!again && level.time - ent->cover_reached_time >= ROUTE_STEP_AFTER_FALLBACK &&
         NAV_RouteStep(ent, enemy, 0, step, &node)) {
-        Edict* marker = PointMarker(ent, step);
+        Edict* marker = PointMarker(ent, ent->combat_goalent, "cast_route_step", step);
         marker->count = node + 1;
         ent->combat_goalent = marker;
         return ChooseSpot(ent, t, true);
@@ -417,16 +421,14 @@ Target ChooseTarget(Edict* ent, bool& ended) {
 }
 
 // The goal was reached: a goal without keep-goal is dropped, the start
-// marker gives up its marker flag.
+// marker gives up its marker flag. (Reaching a spot is no fall-back: only
+// falling back to a gang member stamps that time.)
 void GoalReached(Edict* ent, Edict* target) {
     if (target == ent->goal_ent && !(target->aiflags & AIFLAG_KEEP_GOAL)) {
         if (target == ent->start_ent) {
             target->aiflags &= ~AIFLAG_GOAL_MARKER;
         }
         ent->goal_ent = nullptr;
-    }
-    if (target == ent->combat_goalent) {
-        ent->cover_reached_time = level.time;
     }
 }
 
@@ -471,12 +473,17 @@ bool Approach(Edict* ent, const Target& t) {
         AI_Stand(ent);
         return true;
     }
-    if (target->solid != SOLID_TRIGGER && d < BLOCKED_SPOT_NEAR &&
+    // A spot close by that the body cannot stand on is given up, and the
+    // cover with it. (The leader is followed on: his own body fills his spot.)
+    if (target->solid != SOLID_TRIGGER && target != ent->leader && d < BLOCKED_SPOT_NEAR &&
         !AI_TraceClear(target->s.origin, ent->mins, ent->maxs, ent, MASK_CHARACTER_CLIP)) {
+        if (target == ent->goal_ent) {
+            ent->goal_ent = nullptr;
+        }
         if (target == ent->combat_goalent) {
-            ent->aiflags &= ~AIFLAG_GOING_TO_COVER;
             ent->combat_goalent = nullptr;
         }
+        ent->aiflags &= ~AIFLAG_GOING_TO_COVER;
         return false;
     }
     return false;
@@ -738,7 +745,8 @@ void FollowRoute(Edict* ent, const Target& t, float distance) {
         PressButton(ent, node)) {
         return;
     }
-    Edict* step = PointMarker(ent, node->origin);
+    Edict* step = PointMarker(ent, ent->movetarget, "cast_route_hop", node->origin);
+    ent->movetarget = step;
     if (AI_MoveToEntity(ent, step, distance)) {
         ent->step_grace_time = level.time + STEP_GRACE;
         return;
@@ -764,16 +772,12 @@ Edict* FindJumpMarker(Edict* ent) {
 
 void Cast_RouteStepThink(Edict* marker) {
     Edict* owner = marker->owner;
-    if (!owner || !owner->in_use || owner->movetarget != marker || level.time - marker->timestamp >= MARKER_LIFE) {
+    if (!owner || !owner->in_use || level.time - marker->timestamp >= MARKER_LIFE) {
         if (owner && owner->in_use) {
-            if (owner->movetarget == marker) {
-                owner->movetarget = nullptr;
-            }
-            if (owner->goalentity == marker) {
-                owner->goalentity = nullptr;
-            }
-            if (owner->combat_goalent == marker) {
-                owner->combat_goalent = nullptr;
+            for (Edict** held : {&owner->movetarget, &owner->goalentity, &owner->combat_goalent, &owner->last_goal}) {
+                if (*held == marker) {
+                    *held = nullptr;
+                }
             }
         }
         ED_Free(marker);

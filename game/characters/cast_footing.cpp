@@ -117,10 +117,6 @@ int M_CheckFooting(Edict* ent) {
     return UnsupportedCorners(ent, box, drop, true) == 0 ? 1 : 0;
 }
 
-void M_SetPartialGround(Edict* ent) {
-    ent->flags |= CAST_FL_PARTIALGROUND;
-}
-
 int M_AlignToSlope(Edict* ent) {
     if (!ent->tips_over) {
         return 0;

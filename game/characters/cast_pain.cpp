@@ -365,7 +365,8 @@ void Cast_DieCommon(Edict* self, Edict* inflictor, Edict* attacker, int damage, 
     if (drop && !(self->aiflags & AIFLAG_MELEE)) {
         Item_DropCharacterWeapon(self, drop);
     }
-    if (self->onfire_frames <= 0 || scheme.cries_burning) {
+    // Burning, or heating up toward it (the count below 0): no cry.
+    if (self->onfire_frames == 0 || scheme.cries_burning) {
         DeathCry(self, attacker, scheme);
     }
     const int32_t surface = Cast_FloorSurface(self);

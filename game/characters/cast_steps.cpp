@@ -1,5 +1,5 @@
 // Ground movement by steps: the step move itself, turning toward the ideal
-// yaw, the walk in a direction and the chase-direction search toward a goal.
+// yaw and the walk in a direction.
 #include <algorithm>
 #include <cmath>
 
@@ -24,8 +24,6 @@ constexpr float SWIM_FLY_STEP = 8.0f;
 constexpr float ENEMY_TURN_LIMIT = 80.0f;
 constexpr float MOVE_TURN_MIN = 20.0f;
 constexpr float MOVE_TURN_MAX = 60.0f;
-constexpr float CHASE_DEADBAND = 10.0f;
-constexpr int NO_DIRECTION = -1;
 constexpr int WAIST = 2;
 constexpr int SUBMERGED = 3;
 
@@ -108,14 +106,6 @@ bool LiquidAtFeet(const Edict* ent, const Vector3& origin, float above) {
     Vector3 point = origin;
     point[2] += ent->mins[2] + above;
     return (g_engine.contents_at_point(point) & CONTENTS_LIQUID) != 0;
-}
-
-// Tries one direction; true when the entity moved.
-bool TryDirection(Edict* ent, int direction, int turnaround, float distance) {
-    if (direction == NO_DIRECTION || direction == turnaround) {
-        return false;
-    }
-    return M_StepDirection(ent, static_cast<float>(direction), distance) != 0;
 }
 
 }  // namespace
@@ -291,97 +281,3 @@ int M_WalkInDirection(Edict* ent, float yaw, float distance) {
     return M_StepMove(ent, AlongYaw(yaw, distance), true);
 }
 
-int M_StepDirection(Edict* ent, float yaw, float distance) {
-    ent->ideal_yaw = yaw;
-    M_TurnToIdealYaw(ent);
-    const Vector3 old_origin = ent->s.origin;
-    if (!M_StepMove(ent, AlongYaw(yaw, distance), false)) {
-        Relink(ent);
-        return 0;
-    }
-    const float off = Cast_AngleMod(ent->s.angles[1] - ent->ideal_yaw);
-    if (off > 45.0f && off < 315.0f) {
-        // Still turning: the step waits for the body.
-        ent->s.origin = old_origin;
-    }
-    Relink(ent);
-    return 1;
-}
-
-int M_CloseToGoal(const Edict* ent, const Edict* goal, float distance) {
-    if (!goal) {
-        return 0;
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (goal->abs_min[i] > ent->abs_max[i] + distance || goal->abs_max[i] < ent->abs_min[i] - distance) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
-void M_NewChaseDirection(Edict* ent, Edict* goal, float distance) {
-    if (!goal) {
-        return;
-    }
-    const int old_direction = static_cast<int>(Cast_AngleMod(ent->ideal_yaw) / 45.0f) * 45;
-    const int turnaround = static_cast<int>(Cast_AngleMod(static_cast<float>(old_direction - 180)));
-
-    const float dx = goal->s.origin[0] - ent->s.origin[0];
-    const float dy = goal->s.origin[1] - ent->s.origin[1];
-    int d1 = dx > CHASE_DEADBAND ? 0 : dx < -CHASE_DEADBAND ? 180 : NO_DIRECTION;
-    int d2 = dy < -CHASE_DEADBAND ? 270 : dy > CHASE_DEADBAND ? 90 : NO_DIRECTION;
-
-    if (d1 != NO_DIRECTION && d2 != NO_DIRECTION) {
-        int diagonal;
-        if (d1 == 0) {
-            diagonal = d2 == 90 ? 45 : 315;
-        } else {
-            diagonal = d2 == 90 ? 135 : 215;
-        }
-        if (TryDirection(ent, diagonal, turnaround, distance)) {
-            return;
-        }
-    }
-    if ((Com_Random15() & 1) || std::fabs(dy) > std::fabs(dx)) {
-        std::swap(d1, d2);
-    }
-    if (TryDirection(ent, d1, turnaround, distance) || TryDirection(ent, d2, turnaround, distance) ||
-        TryDirection(ent, old_direction, turnaround, distance)) {
-        return;
-    }
-    if (Com_Random15() & 1) {
-        for (int direction = 0; direction <= 315; direction += 45) {
-            if (TryDirection(ent, direction, turnaround, distance)) {
-                return;
-            }
-        }
-    } else {
-        for (int direction = 315; direction >= 0; direction -= 45) {
-            if (TryDirection(ent, direction, turnaround, distance)) {
-                return;
-            }
-        }
-    }
-    if (M_StepDirection(ent, static_cast<float>(turnaround), distance)) {
-        return;
-    }
-    ent->ideal_yaw = static_cast<float>(old_direction);
-    if (!M_CheckFooting(ent)) {
-        M_SetPartialGround(ent);
-    }
-}
-
-void M_MoveToGoal(Edict* ent, float distance) {
-    if (!ent->groundentity && !(ent->flags & (FL_FLY | FL_SWIM))) {
-        return;
-    }
-    if (ent->enemy && M_CloseToGoal(ent, ent->enemy, distance)) {
-        return;
-    }
-    if ((Com_Random15() & 3) == 1 || !M_StepDirection(ent, ent->ideal_yaw, distance)) {
-        if (ent->in_use && ent->goalentity) {
-            M_NewChaseDirection(ent, ent->goalentity, distance);
-        }
-    }
-}

@@ -209,8 +209,8 @@ int AI_SeekCover(Edict* ent) {
         }
     }
     if (found) {
-        Edict* marker = PlaceMarker(ent, spot, AIFLAG_GOAL_MARKER);
-        marker->wait = -1.0f;
+        PlaceMarker(ent, spot, AIFLAG_GOAL_MARKER);
+        ent->wait = -1.0f;   // no route wait holds it back on the way
     }
     // Evading is for those who did not simply hide; one that evades still
     // heads for the spot it found afterwards.
@@ -315,7 +315,7 @@ void AI_CoverSpotThink(Edict* marker) {
         owner->combat_goalent = marker;
         owner->aiflags |= AIFLAG_GOING_TO_COVER | AIFLAG_FAST_RUN;
         Play(owner, owner->move_run);
-        marker->wait = -1.0f;
+        owner->wait = -1.0f;
         marker->next_think = level.time + MARKER_THINK;
     } else {
         // Close enough: the marker only checks on its owner from now on.

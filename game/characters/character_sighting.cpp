@@ -59,12 +59,11 @@ void TraceAttacking() {
 }
 
 // The drawn-weapon or turf warning: a warning running out within the last
-// 5 s makes the observer hostile; without a running warning it warns and
-// gives 4 s. The 4 s start only when it sees the other in front, as it warns
-// him: a member who has not faced him yet turns to him first, so no gang
-// member's clock runs out sooner than 4 s after a warning the stranger heard
-// (a drawn weapon is warned about once; later clocks start silently, as it
-// faces him again). True when it turned hostile.
+// 5 s makes the observer hostile; without a running warning it gives 4 s,
+// saying so when it sees the other in front (a drawn weapon is warned about
+// once). The clock starts whether or not it sees him in front, so a member
+// walking, running or hiding, who does not turn round, still acts on it.
+// True when it turned hostile.
 bool WarningRule(Edict* self, Edict* other, SightingRecord* r, bool turf) {
     const float deadline = r->warning_deadline;
     if (deadline != 0.0f && level.time >= deadline && level.time - deadline <= AI_WARNING_GRACE) {
@@ -82,10 +81,10 @@ bool WarningRule(Edict* self, Edict* other, SightingRecord* r, bool turf) {
             }
             AI_SayWarning(self, other, turf);
         }
-        r->warning_deadline = level.time + AI_WARNING_SECONDS;
-        g_engine.debug_print("AI_RecordSighting: Weapon not holstered, you have %i seconds to comply\n",
-                             static_cast<int>(AI_WARNING_SECONDS));
     }
+    r->warning_deadline = level.time + AI_WARNING_SECONDS;
+    g_engine.debug_print("AI_RecordSighting: Weapon not holstered, you have %i seconds to comply\n",
+                         static_cast<int>(AI_WARNING_SECONDS));
     if (AI_IsStanding(self)) {
         Face(self, other);
         if (turf && self->move_avoid_walk) {

@@ -144,7 +144,8 @@ void NAV_DropNodes(Edict* player) {
     if (!NAV_Node(track->current)) {
         track->current = static_cast<int16_t>(NAV_ClosestNode(player, NAV_BOX_STANDING, 1, 0));
         if (track->current < 0) {
-            Drop(player, player->s.origin, Vector3{}, crouched ? NAV_NODE_DUCKING : 0, -1);
+            // The first node is a plain one, crouching or not.
+            Drop(player, player->s.origin, Vector3{}, 0, -1);
             KeepTrack(player, track);
             return;
         }

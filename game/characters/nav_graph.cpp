@@ -298,9 +298,10 @@ NavNode* NAV_CreateNodeIn(NavNodeSet* set, Edict* maker, const Vector3& origin, 
 
     NAV_DebugPrint("%s%snode #%3i: %2i vis, %3i noroute\n", KindWord(node->flags),
                    (node->flags & NAV_NODE_DUCKING) ? " (ducking) " : "", set->count, node->visible_count, noroute);
-    if (set->count > DYNAMIC_OFF_ABOVE && Nav_VarSet("nav_dynamic")) {
+    // The operator is told that dropping stopped, route tracing on or not.
+    if (set->count > DYNAMIC_OFF_ABOVE) {
         g_engine.cvar_set("nav_dynamic", "0");
-        NAV_DebugPrint("MAX_NODES reached, nav_dynamic disabled.\n");
+        g_engine.debug_print("MAX_NODES reached, nav_dynamic disabled.\n");
     }
     return node;
 }

@@ -100,13 +100,8 @@ void Cast_ClearFrameEffects(Edict* ent);
 
 int M_StepMove(Edict* ent, const Vector3& move, bool relink);
 int M_WalkInDirection(Edict* ent, float yaw, float distance);
-int M_StepDirection(Edict* ent, float yaw, float distance);
 void M_TurnToIdealYaw(Edict* ent);
 void M_TurnToIdealYawFast(Edict* ent);
-void M_MoveToGoal(Edict* ent, float distance);
-void M_NewChaseDirection(Edict* ent, Edict* goal, float distance);
-int M_CloseToGoal(const Edict* ent, const Edict* goal, float distance);
-void M_SetPartialGround(Edict* ent);
 
 // Perception and movement probes.
 int AI_CanSee(const Edict* self, const Edict* other);

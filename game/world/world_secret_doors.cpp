@@ -435,8 +435,10 @@ void Mover_SubDoorHandleDone(Edict* base) {
     Mover_SubDoorUse(base, toucher, toucher);
 }
 
+// Opens the base and its second part. Only the trigger field's touch marks
+// the door busy, so a door opened from afar still turns its handle at the
+// first touch.
 void Mover_SubDoorUse(Edict* base, Edict* /*other*/, Edict* activator) {
-    base->subdoor_state |= SUBDOOR_BUSY;
     const HeldEntity held = Mover_Hold(activator);
     const HeldEntity self = Mover_Hold(base);
     OpenPart(base, activator);

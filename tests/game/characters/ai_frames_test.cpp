@@ -282,7 +282,7 @@ TEST_P(DarkSearchTest, AThugWhoLostAPlayerInTheDarkSearchesOrFetchesHelp) {
     AI_FrameRun(seeker, 10.0f);
     EXPECT_EQ(seeker->goal_ent == helper, c.fetches) << c.name;
     EXPECT_EQ((helper->aiflags & 0x2000) != 0, c.fetches) << c.name << ": the helper stays the goal once reached";
-    EXPECT_EQ(FindClass("cast_route_step") != nullptr, !c.fetches) << c.name << ": the last-seen spot";
+    EXPECT_EQ(FindClass("cast_last_seen") != nullptr, !c.fetches) << c.name << ": the last-seen spot";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DarkSearchTest,
@@ -343,5 +343,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunSpotTest,
                          ::testing::Values(RunSpotCase{"on_the_wall", false, 1024.0f - 8.0f},
                                            RunSpotCase{"on_someone_ahead", true, 200.0f - 16.0f - 8.0f}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A character parked at a goal it keeps (the keep-goal flag), already
+// facing it, still notices an enemy and goes for him; while it turns toward
+// the goal it does not.
+TEST_F(AiFramesTest, ACharacterFacingAKeptGoalStillTakesUpAnEnemy) {
+    Edict* e = Thug("-500 -100 24", "0",
+                    EntityBlock("info_notnull", {{"targetname", "spot"}, {"origin", "-400 -100 24"}}));
+    ASSERT_NE(e, nullptr);
+    Edict* goal = G_PickTarget("spot");
+    ASSERT_NE(goal, nullptr);
+    goal->aiflags |= 0x2000;
+    e->goal_ent = goal;
+    Edict* enemy = SpawnCharacter({-500, 300, 24});
+    enemy->health = 100;
+    ASSERT_EQ(AI_RegisterCharacter(enemy), 1);
+    AI_MakeEnemy(e, enemy, 0);
+    for (int frame = 0; frame < 100 && e->enemy != enemy; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(e->enemy, enemy);
+    EXPECT_EQ(e->goal_ent, goal) << "the kept goal stays";
+}
+
+// A scripted goal close by whose spot the body cannot stand on is given up,
+// and going to cover with it.
+TEST_F(AiFramesTest, AGoalCloseByOnABlockedSpotIsGivenUp) {
+    Edict* e = Thug("-500 -100 24");
+    ASSERT_NE(e, nullptr);
+    SpawnBox({-450, -100, 24}, {-16, -16, -24}, {16, 16, 40}, MOVETYPE_NONE);   // a crate on the spot
+    Edict* goal = ED_Alloc();
+    goal->classname = "info_notnull";
+    goal->s.origin = {-450, -100, 24};
+    goal->radius = 16;
+    e->goal_ent = goal;
+    e->aiflags |= 0x200 | 0x80000;
+    e->hold_until = 0.0f;
+    e->currentmove = ThugMove(THUG_RUN);
+    AI_FrameRun(e, 10.0f);
+    EXPECT_EQ(e->goal_ent, nullptr);
+    EXPECT_EQ(e->aiflags & 0x80000, 0);
+}
 
 }  // namespace

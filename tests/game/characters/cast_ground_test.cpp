@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/base/utils.h"
+#include "game/characters/cast_local.h"
 #include "game/services/character_services.h"
 #include "support/world_fixture.h"
 
@@ -110,7 +111,7 @@ TEST_P(LedgeTest, StepsOffOnlyTowardALowerGoal) {
     Edict* above = SpawnBox({900, 384, ON_PLATFORM}, {-16, -16, -24}, {16, 16, 48}, MOVETYPE_NONE, SOLID_NOT);
     e->goalentity = c.goal == 1 ? below : c.goal == 2 ? above : nullptr;
     if (c.partial) {
-        M_SetPartialGround(e);
+        e->flags |= CAST_FL_PARTIALGROUND;
     }
     const Vector3 before = e->s.origin;
     EXPECT_EQ(M_StepMove(e, {-50, 0, 0}, true), c.moved);
@@ -503,33 +504,5 @@ INSTANTIATE_TEST_SUITE_P(
                       // On the platform by its south edge (y 256): no floor on the right.
                       SidestepCase{"no_floor_on_the_right", {700, 280, ON_PLATFORM}, -1, 0}),
     [](const auto& row) { return std::string(row.param.name); });
-
-TEST_F(CastGroundTest, MovingToAGoalNeedsGroundAndCopesWithoutAGoal) {
-    Edict* e = Standing({-800, 480, ON_FLOOR});
-    e->ideal_yaw = 90;   // into the north wall
-    e->s.angles[1] = 90;
-    M_MoveToGoal(e, 20);
-    EXPECT_NEAR(e->s.origin[1], 480.0f, 0.01f) << "blocked, and no goal to choose a new way toward";
-    e->ideal_yaw = 0;
-    e->s.angles[1] = 0;
-    const float x = e->s.origin[0];
-    e->groundentity = nullptr;
-    M_MoveToGoal(e, 20);
-    EXPECT_EQ(e->s.origin[0], x) << "no ground: no step";
-}
-
-TEST_F(CastGroundTest, ChaseFindsAWayRoundAWall) {
-    // The 40-unit step block (x 300..400) stands between the walker and its
-    // goal; chasing goes round it.
-    Edict* e = Standing({250, 300, ON_FLOOR});
-    Edict* goal = SpawnBox({450, 300, ON_FLOOR}, {-16, -16, -24}, {16, 16, 48}, MOVETYPE_NONE, SOLID_NOT);
-    e->goalentity = goal;
-    e->turn_speed = 90;
-    for (int i = 0; i < 200 && Vec_Distance(e->s.origin, goal->s.origin) > 40.0f; ++i) {
-        level.time += 0.1f;
-        M_MoveToGoal(e, 16);
-    }
-    EXPECT_LT(Vec_Distance(e->s.origin, goal->s.origin), 40.0f);
-}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/base/utils.h"
 #include "game/characters/cast_pain.h"
 #include "game/characters/cast_types.h"
+#include "game/combat/combat.h"
 #include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "support/cm_world.h"
@@ -460,5 +461,42 @@ TEST_F(CastPainTest, SurfaceWordsInOrder) {
         EXPECT_STREQ(Cast_BodyFallWord(row.flags), row.word) << std::hex << row.flags;
     }
 }
+
+struct BurnCryCase {
+    const char* name;
+    bool heated;          // flame splash reached it just before (not yet alight)
+    bool cries_burning;   // the type cries even burning (the dog, the seated bum)
+    bool cries;
+};
+
+class BurnCryTest : public CastPainTest, public ::testing::WithParamInterface<BurnCryCase> {};
+
+// Killed while flame splash heats it up, a character dies without a cry, as
+// one already burning does; the types that always cry still do.
+TEST_P(BurnCryTest, NoDeathCryWhileTheFlameHeatsItUp) {
+    const BurnCryCase& c = GetParam();
+    Edict* e = Victim({0, -300, 24.125f});
+    scheme.cries_burning = c.cries_burning;
+    Edict* attacker = Attacker(e, {200, 0, 0}, false);
+    if (c.heated) {
+        Edict* flame = ED_Alloc();
+        flame->classname = "flame";
+        flame->s.origin = {e->s.origin[0] + 40.0f, e->s.origin[1], e->s.origin[2]};
+        Combat_RadiusDamage(flame, attacker, 20.0f, nullptr, 200.0f, MOD_BURNING);
+        ASSERT_LT(e->onfire_frames, 0) << c.name << ": heating up, not alight";
+        ASSERT_GT(e->health, 0) << c.name;
+    }
+    const size_t first = Fake().sounds.size();
+    e->health = 10;   // a shot that kills without tearing the body apart
+    Combat_Damage(e, attacker, attacker, nullptr, e->s.origin, nullptr, 15, 0, 0, MOD_PISTOL);
+    ASSERT_EQ(e->dead_state, DEAD_DEAD) << c.name;
+    EXPECT_EQ(SoundsSince(first, 2).size(), c.cries ? 1u : 0u) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BurnCryTest,
+                         ::testing::Values(BurnCryCase{"cold", false, false, true},
+                                           BurnCryCase{"heating_up", true, false, false},
+                                           BurnCryCase{"heating_up_always_cries", true, true, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

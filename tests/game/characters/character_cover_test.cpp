@@ -127,8 +127,11 @@ TEST_F(CoverTest, ANeutralThatEvadesStillMarksTheSpotItFound) {
     Place(enemy, enemy->s.origin, G_YawBetween(enemy, hider));
     level.time += 5.0f;
     NextFrame();
-    ASSERT_EQ(AI_SeekCover(hider), 1);
+    hider->wait = level.time + 3.0f;   // a route wait from its last blocked step
+    // The end of its current move is where it decides.
+    AI_EndMove(hider);
     EXPECT_EQ(hider->currentmove, &TEST_EVADE) << "it evades";
+    EXPECT_EQ(hider->wait, -1.0f) << "the route wait is over";
     Edict* marker = hider->combat_goalent;
     ASSERT_NE(marker, nullptr) << "and the spot it reported is marked";
     EXPECT_EQ(marker->owner, hider);

@@ -210,10 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TurfTest,
                                            TurfCase{"long_after_warns_again", 9.5f, false, 13.5f}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// A member who sees the stranger but not in front says nothing and starts no
-// clock: he turns to him, and the 4 s run from the warning he then gives,
-// so nobody attacks sooner than 4 s after a warning the stranger heard.
-TEST_F(MemoryTest, AMemberFacingAwayStartsTheFourSecondsOnlyWhenHeWarns) {
+// A member who sees the stranger but not in front says nothing, yet his
+// clock starts all the same; while it runs nothing more is said.
+TEST_F(MemoryTest, AMemberFacingAwayStartsTheFourSecondsWithoutAWord) {
     Start();
     Edict* player = Join(0);
     Place(player, {300, 0, 24}, 0);
@@ -231,18 +230,18 @@ TEST_F(MemoryTest, AMemberFacingAwayStartsTheFourSecondsOnlyWhenHeWarns) {
     AI_RecordSighting(member, player, 400.0f);
     const SightingRecord* r = AI_GetSighting(member, player);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->warning_deadline, 0.0f) << "no clock without a warning";
+    EXPECT_EQ(r->warning_deadline, T + 4.0f);
     EXPECT_EQ(member->last_voice_line, nullptr);
-    EXPECT_FALSE(Fake().Printed("AI_RecordSighting: Weapon not holstered, you have 4 seconds to comply\n"));
+    EXPECT_TRUE(Fake().Printed("AI_RecordSighting: Weapon not holstered, you have 4 seconds to comply\n"));
     EXPECT_NEAR(member->ideal_yaw, 180.0f, 0.5f) << "he turns to the stranger";
 
-    // Turned round a second later, he warns; the clock starts then.
+    // Turned round a second later, the clock already runs: no warning.
     member->s.angles[1] = 180.0f;
     level.time = T + 1.0f;
     AI_RecordSighting(member, player, 400.0f);
-    EXPECT_TRUE(InTable(member->last_voice_line, VOICE_MALE_TRESPASS, 2));
-    EXPECT_EQ(r->warning_deadline, T + 5.0f);
-    for (const auto& [later, hostile] : {std::pair{4.5f, false}, std::pair{5.5f, true}}) {
+    EXPECT_EQ(member->last_voice_line, nullptr);
+    EXPECT_EQ(r->warning_deadline, T + 4.0f);
+    for (const auto& [later, hostile] : {std::pair{3.5f, false}, std::pair{4.5f, true}}) {
         level.time = T + later;
         AI_RecordSighting(member, player, 400.0f);
         EXPECT_EQ(Hostile(member, player), hostile) << later << " s after he was first seen";
@@ -250,42 +249,60 @@ TEST_F(MemoryTest, AMemberFacingAwayStartsTheFourSecondsOnlyWhenHeWarns) {
 }
 
 // The drawn-weapon warning follows the same clock; it is said only once, and
-// a later clock starts (silently) only as he faces the stranger again.
-TEST_F(MemoryTest, ADrawnWeaponIsWarnedOnceAndTheClockRunsFromFacingHim) {
+// a later clock starts silently, facing him or not.
+TEST_F(MemoryTest, ADrawnWeaponIsWarnedOnceAndLaterClocksStartSilently) {
     Start();
     Edict* player = Join(0);
     Place(player, {300, 0, 24}, 0);
     Arm(player, true);
-    Edict* member = Character({600, 0, 24}, 2, 0);   // his back to the stranger
+    Edict* member = Character({600, 0, 24}, 2, 180);
 
     constexpr float T = 10.0f;
     level.time = T;
     AI_RecordSighting(member, player, 300.0f);
     SightingRecord* r = AI_GetSighting(member, player);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->warning_deadline, 0.0f);
-    EXPECT_FALSE(r->flags & SIGHT_FLAG_WARNED);
-
-    member->s.angles[1] = 180.0f;
-    level.time = T + 1.0f;
-    AI_RecordSighting(member, player, 300.0f);
     EXPECT_TRUE(r->flags & SIGHT_FLAG_WARNED);
     EXPECT_TRUE(InTable(member->last_voice_line, VOICE_MALE_DROP_WEAPON, 3));
-    EXPECT_EQ(r->warning_deadline, T + 5.0f);
+    EXPECT_EQ(r->warning_deadline, T + 4.0f);
 
-    // Long after (the clock ran out unheeded more than 5 s ago) and facing
-    // away: nothing starts; facing him, a new clock, without a word.
-    member->s.angles[1] = 0.0f;
-    member->last_voice_line = nullptr;
-    level.time = T + 20.0f;
-    AI_RecordSighting(member, player, 300.0f);
-    EXPECT_EQ(r->warning_deadline, T + 5.0f);
-    member->s.angles[1] = 180.0f;
-    level.time = T + 21.0f;
-    AI_RecordSighting(member, player, 300.0f);
-    EXPECT_EQ(r->warning_deadline, T + 25.0f);
-    EXPECT_EQ(member->last_voice_line, nullptr);
-    EXPECT_FALSE(Hostile(member, player));
+    // Long after (the clock ran out unheeded more than 5 s ago): a new clock
+    // without a word, facing him or facing away.
+    for (const auto& [later, yaw] : {std::pair{20.0f, 180.0f}, std::pair{40.0f, 0.0f}}) {
+        member->s.angles[1] = yaw;
+        member->last_voice_line = nullptr;
+        level.time = T + later;
+        AI_RecordSighting(member, player, 300.0f);
+        EXPECT_EQ(r->warning_deadline, T + later + 4.0f) << "yaw " << yaw;
+        EXPECT_EQ(member->last_voice_line, nullptr) << "yaw " << yaw;
+        EXPECT_FALSE(Hostile(member, player)) << "yaw " << yaw;
+    }
+}
+
+// Through the player's own think (the single-player sighting sweep): a
+// member on the move, who glimpsed a stranger with a drawn gun a moment ago
+// and does not turn round to him, still turns hostile once the 4 s run out.
+TEST_F(MemoryTest, AMemberOnTheMoveTurnsHostileWhenTheClockRunsOut) {
+    Start();
+    Edict* player = Join(0);
+    Place(player, {300, 0, 24}, 0);
+    Arm(player, true);
+    Edict* member = Character({600, 0, 24}, 2, 0);   // his back to the stranger
+    member->currentmove = &TEST_RUN;
+    RunFrames(20);
+    SightingRecord* r = AI_NewMemory(member, player);
+    ASSERT_NE(r, nullptr);
+    r->last_seen_time = level.time - 1.0f;
+    const float start = level.time;
+    while (!Hostile(member, player) && level.time < start + 30.0f) {
+        UserCommand cmd{};
+        cmd.msec = 100;
+        cmd.light_level = 100;
+        exports->client_think(player, &cmd);
+        Frame();
+    }
+    EXPECT_TRUE(Hostile(member, player));
+    EXPECT_GE(level.time, start + 4.0f) << "not before the 4 s ran out";
 }
 
 TEST_F(MemoryTest, TurfAttacksAtOnceNearADrawnWeaponOrAShot) {

@@ -244,4 +244,43 @@ TEST_F(NavDropTest, UnderWaterOrNearlyFullNothingIsDropped) {
     EXPECT_EQ(Set()->count, NAV_DROP_LIMIT);
 }
 
+// Through the player's own think: the first node is plain even when he
+// crouches as it is made.
+TEST_F(NavDropTest, TheFirstNodeIsPlainWhenThePlayerCrouches) {
+    Fake_SetCvar("nav_dynamic", "1");
+    ASSERT_EQ(Set()->count, 0);
+    char info[MAX_INFO_STRING] = "\\name\\p\\skin\\male_thug/001\\ver\\120";
+    ASSERT_EQ(exports->client_connect(Ent(1), info), 1);
+    exports->client_begin(Ent(1));
+    Edict* walker = Ent(1);
+    for (int i = 0; i < 50 && Set()->count == 0; ++i) {
+        UserCommand cmd{};
+        cmd.msec = 100;
+        cmd.up_move = -200;   // crouching
+        exports->client_think(walker, &cmd);
+        RunFrames(1);
+    }
+    ASSERT_EQ(Set()->count, 1);
+    ASSERT_LT(walker->maxs[2], 30.0f) << "he crouches";
+    EXPECT_EQ(Set()->nodes[0]->flags, 0);
+}
+
+// The node that fills the set turns dropping off and says so to a developer
+// who does not trace routes.
+TEST_F(NavDropTest, FillingTheSetTurnsDroppingOffAndSaysSo) {
+    Fake_SetCvar("nav_debug", "0");
+    Fake_SetCvar("nav_dynamic", "1");
+    PlacePlayer({0, -200, 24.125f});
+    while (Set()->count < NAV_DROP_LIMIT - 1) {
+        NAV_CreateNode(nullptr, {-3000.0f + static_cast<float>(Set()->count % 30) * 200.0f,
+                                 -3000.0f + static_cast<float>(Set()->count / 30) * 200.0f, 0.0f},
+                       Vector3{}, 0, -1, 0);
+    }
+    EXPECT_FALSE(Said("MAX_NODES reached"));
+    Walk({0, -200, 24.125f}, {400, -200, 24.125f});
+    EXPECT_EQ(Set()->count, NAV_DROP_LIMIT);
+    EXPECT_TRUE(Fake().Printed("MAX_NODES reached, nav_dynamic disabled.\n"));
+    EXPECT_EQ(std::string(g_engine.cvar_get("nav_dynamic", "", 0)->text), "0");
+}
+
 }  // namespace

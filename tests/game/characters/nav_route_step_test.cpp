@@ -4,6 +4,7 @@
 // from the target is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/base/ai_flags.h"
@@ -158,6 +159,53 @@ TEST_F(NavRouteStepTest, TheRunRoutineHeadsForAFiringPositionAndLetsItGoWithTheR
     EXPECT_FALSE(spot->in_use);
     EXPECT_NE(self->movetarget, spot);
     EXPECT_NE(self->goalentity, spot);
+}
+
+// The firing position lies behind the crate, out of direct reach: the run
+// routine hops over another node to get there, and the hop neither moves
+// the firing spot nor stands in for it; the character comes to the spot.
+TEST_F(NavRouteStepTest, AFiringPositionBehindAnotherNodeIsReachedItself) {
+    NavNode* hop = Create({620, -180, FLOOR_Z});        // east of the crate; the wall hides the enemy
+    NavNode* firing = Create({570, -20, FLOOR_Z});      // north of the crate, past the wall's end
+    ASSERT_TRUE(hop && firing);
+    Settle();
+    Edict* self = Character({560, -320, FLOOR_Z});     // south of the crate
+    Edict* enemy = Character({1000, -400, FLOOR_Z});
+    for (Edict* e : {self, enemy}) {
+        e->classname = "cast_test";
+        e->move_run = &RUN_MOVE;
+        e->move_stand = &STAND_MOVE;
+        e->currentmove = &RUN_MOVE;
+        e->groundentity = g_edicts;
+        e->turn_speed = 40.0f;
+        ASSERT_EQ(AI_RegisterCharacter(e), 1);
+    }
+    self->cast_group = 2;
+    enemy->cast_group = 3;
+    self->aiflags |= AIFLAG_NEVER_COVER;
+    AI_RecordSighting(self, enemy, Vec_Distance(self->s.origin, enemy->s.origin));
+    self->enemy = enemy;
+    ASSERT_FALSE(AI_ClearShot(self, enemy, 1)) << "the wall is between them";
+    ASSERT_FALSE(NAV_CanWalkBetween(self->s.origin, firing->origin, 0, 0, 0, 32)) << "the crate is in the way";
+
+    NextFrame();
+    AI_FrameRun(self, 10.0f);
+    Edict* spot = self->combat_goalent;
+    ASSERT_NE(spot, nullptr);
+    ASSERT_EQ(spot->s.origin, firing->origin);
+    const float fallback = self->cover_reached_time;
+    float nearest = Vec_Distance(self->s.origin, firing->origin);
+    for (int frame = 0; frame < 200 && self->currentmove == &RUN_MOVE; ++frame) {
+        NextFrame();
+        AI_FrameRun(self, 10.0f);
+        if (self->combat_goalent == spot) {
+            ASSERT_EQ(spot->s.origin, firing->origin) << "frame " << frame << ": the spot stays put";
+            ASSERT_EQ(spot->count, firing->index + 1) << "frame " << frame;
+        }
+        nearest = std::min(nearest, Vec_Distance(self->s.origin, firing->origin));
+    }
+    EXPECT_LT(nearest, 16.0f) << "it stopped at " << self->s.origin[0] << " " << self->s.origin[1];
+    EXPECT_EQ(self->cover_reached_time, fallback) << "reaching a spot is no fall-back";
 }
 
 struct TurfCase {

@@ -238,4 +238,27 @@ TEST_F(SubDoorTest, TouchesItRefuses) {
     }
 }
 
+// Opened from afar (a relay firing its target), the door swings open but its
+// handle is left as it was: the first touch afterwards still turns it and
+// swaps it for the second part.
+TEST_F(SubDoorTest, OpenedFromAfarTheFirstTouchStillTurnsTheHandle) {
+    SpawnSubDoor("0.5", true);
+    base->targetname = "far_door";
+    Edict* relay = ED_Alloc();
+    relay->classname = "trigger_relay";
+    relay->target = "far_door";
+    G_FireTargets(relay, nullptr);
+    EXPECT_NE(base->mover.state, MOVER_AT_BOTTOM) << "opening";
+    EXPECT_EQ(base->subdoor_state & SUBDOOR_BUSY, 0);
+    EXPECT_FALSE(Sent(handle2));
+
+    Edict* toucher = SpawnCharacter({150, -64, 24});
+    trigger->touch(trigger, toucher, nullptr, nullptr);
+    EXPECT_NE(base->subdoor_state & SUBDOOR_BUSY, 0);
+    EXPECT_NEAR(std::fabs(handle1->angular_velocity[1]), 90.0f / 0.5f, 1e-3f) << "the handle turns";
+    RunFrames(6);
+    EXPECT_FALSE(Sent(handle1));
+    EXPECT_TRUE(Sent(handle2)) << "the parts swap";
+}
+
 }  // namespace
