@@ -128,18 +128,6 @@ void Com_Print(const char* fmt, ...) {
     Com_PrintText(line);
 }
 
-namespace {
-bool g_quiet_print = false;
-}  // namespace
-
-void Com_PrintQuiet(const char* text) {
-    g_quiet_print = true;
-    Com_Print("%s", text ? text : "");
-    g_quiet_print = false;
-}
-
-bool Com_PrintingQuietly() { return g_quiet_print; }
-
 void Com_DevPrint(const char* fmt, ...) {
     if (Cvar_Value("developer") == 0 || Cvar_Value("verbose") == 0) return;
     char line[kPrintBuffer];

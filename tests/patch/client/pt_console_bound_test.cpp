@@ -191,31 +191,23 @@ TEST_F(PtConsoleBound, ACarriedContinuedRowLosesItsMark) {
 }
 
 // A row gets its notify time only when printed in the game (with the
-// library: not while connecting or loading); a quiet print (the game's
-// debug lines) never gets one.
+// library: not while connecting or loading).
 TEST_F(PtConsoleBound, OnlyRowsPrintedInTheGameAreTimed) {
     struct Case {
         bool bound;
         CONNECTION_STATE state;
-        bool quiet;
         bool timed;
     };
     const Case cases[] = {
-        {false, CONN_ACTIVE, false, true},      {true, CONN_ACTIVE, false, true},
-        {false, CONN_CONNECTED, false, true},   {true, CONN_CONNECTED, false, false},
-        {true, CONN_DISCONNECTED, false, false}, {false, CONN_ACTIVE, true, false},
-        {true, CONN_ACTIVE, true, false},
+        {false, CONN_ACTIVE, true},    {true, CONN_ACTIVE, true},        {false, CONN_CONNECTED, true},
+        {true, CONN_CONNECTED, false}, {true, CONN_DISCONNECTED, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.bound ? "bound" : "unbound") + " state " + std::to_string(int(c.state)) +
-                     (c.quiet ? " quiet" : ""));
+        SCOPED_TRACE(std::string(c.bound ? "bound" : "unbound") + " state " + std::to_string(int(c.state)));
         Start(c.bound);
         cls.state = c.state;
         cls.real_time = 7000;
-        if (c.quiet)
-            Com_PrintQuiet("a debug line\n");
-        else
-            Com_Print("a line\n");
+        Com_Print("a line\n");
         EXPECT_EQ(TimeOf(con_state.write_line), c.timed ? 7000.0f : 0.0f);
     }
 }
