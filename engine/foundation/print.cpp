@@ -195,6 +195,9 @@ void Com_RaiseError(ERROR_LEVEL level, const char* fmt, ...) {
             g_in_error = false;
             throw ComError(level, g_error_text);
         default:
+            // The client's shut-down closes the window; the error's message
+            // box is shown after it.
+            Sys_NoteErrorWindow();
             snprintf(final_message, sizeof(final_message), "Server fatal crashed: %s\n", g_error_text);
             Com_Seams().sv_shutdown(final_message, 0);
             Com_ShutdownClientOnce();
