@@ -179,8 +179,10 @@ const MessageCase kMessageCases[] = {
      {"Couldn't allocate dedicated server IP port {held} (in use by another program, WSAEADDRINUSE)"}, nullptr, 1},
     {"SvWithoutWords", {"+set", "dedicated", "1", "+set", "hostport", "-1"}, "sv\nquit\n", false,
      {"usage: sv <game command> [arguments]"}, nullptr, 0},
-    {"DirHeading", {"+set", "dedicated", "1", "+dir", "*.cfg", "+quit"}, "", false, {"mine.cfg"}, "Directory of ",
-     0},
+    // The game folder is listed twice: as the current game folder and as its
+    // own search entry.
+    {"DirHeading", {"+set", "dedicated", "1", "+dir", "*.cfg", "+quit"}, "", false,
+     {"Directory of ./main/*.cfg\n----\nmine.cfg\n\nDirectory of ./main/*.cfg\n----\nmine.cfg\n"}, nullptr, 0},
 };
 
 class ProgramMessages : public ::testing::TestWithParam<MessageCase> {};
