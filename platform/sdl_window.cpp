@@ -490,6 +490,15 @@ bool SdlWin_DesktopSize(int* width, int* height) {
     return true;
 }
 
+bool SdlWin_WindowOpen() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    return SDL_GL_GetCurrentWindow() || SDL_GetKeyboardFocus() || SDL_GetMouseFocus();
+}
+
+void SdlWin_ErrorBox(const char* title, const char* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
+
 int SdlWin_DisplayModes(int* widths, int* heights, int capacity, int* desktop_w, int* desktop_h) {
     *desktop_w = 0;
     *desktop_h = 0;

@@ -33,6 +33,11 @@ struct WinEvent {
 
 constexpr int WIN_EVENT_QUEUE = 256;   // events kept between two pumps; later ones are dropped
 
+// True when the video subsystem runs and a window of the program is open.
+bool SdlWin_WindowOpen();
+// Shows an error message box with an OK button and waits for the user.
+void SdlWin_ErrorBox(const char* title, const char* text);
+
 // Starts the event and joystick subsystems of SDL. headless: start nothing.
 // Returns false (and stays headless) when SDL does not start.
 bool SdlWin_Startup(bool headless);

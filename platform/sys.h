@@ -118,7 +118,12 @@ void Sys_SetFatalHandler(SysFatalFn fn);
 [[noreturn]] void Sys_Fatal(const char* text);
 
 // ---- Fatal-error presentation -----------------------------------------------
-// Shows a fatal message to the user (stderr; a dialog when a window exists).
+// Shows a fatal message to the user: on stderr, and in a message box that
+// waits for the user when the program had a window open (the window itself
+// is closed by the shut-down that comes before the message).
 void Sys_ShowErrorBox(const char* title, const char* text);
+// Notes whether a window is open now, for the message box shown after the
+// shut-down; once a window was seen it stays noted.
+void Sys_NoteErrorWindow();
 using SysErrorBoxFn = void (*)(const char* title, const char* text);
 void Sys_SetErrorBox(SysErrorBoxFn fn);

@@ -1,4 +1,5 @@
 #include "platform/sys.h"
+#include "platform/sdl_window.h"
 
 #include <climits>
 #include <cstdio>
@@ -14,7 +15,12 @@ extern char** environ;
 
 namespace {
 
-void DefaultErrorBox(const char* title, const char* text) { fprintf(stderr, "%s: %s\n", title, text); }
+bool g_error_window = false;
+
+void DefaultErrorBox(const char* title, const char* text) {
+    fprintf(stderr, "%s: %s\n", title, text);
+    if (g_error_window) SdlWin_ErrorBox(title, text);
+}
 
 SysErrorBoxFn g_error_box = DefaultErrorBox;
 SysFatalFn g_fatal = nullptr;
@@ -61,11 +67,14 @@ const char* Sys_ProgramDir() {
 
 void Sys_ShowErrorBox(const char* title, const char* text) { g_error_box(title, text); }
 
+void Sys_NoteErrorWindow() { g_error_window = g_error_window || SdlWin_WindowOpen(); }
+
 void Sys_SetErrorBox(SysErrorBoxFn fn) { g_error_box = fn ? fn : DefaultErrorBox; }
 
 void Sys_SetFatalHandler(SysFatalFn fn) { g_fatal = fn; }
 
 void Sys_Fatal(const char* text) {
+    Sys_NoteErrorWindow();
     if (g_fatal) g_fatal(text);
     Sys_ShowErrorBox("Error", text);
     fflush(stdout);

@@ -143,8 +143,6 @@ struct PatchScreenSlots {
     int (*render_speeds)(const RefDefinition* view, int frame_entities);
     // Scr_FeedNetGraph: 1 when the library fed the graph itself.
     int (*feed_net_graph)();
-    // Scr_AddGraphSample: 1 when the library stored the sample itself.
-    int (*add_graph_sample)(float value, int colour);
     // Scr_DrawGraph: 1 when the library drew the graph.
     int (*draw_graph)();
 
@@ -183,7 +181,6 @@ struct PatchScreenSlots {
     X(SCREEN_STATUS_BAR_DRAWN, HOOK, screen.status_bar_drawn, 0, 0)                  \
     X(SCREEN_FRAME_PARSED, HOOK, screen.frame_parsed, 0, 0)                          \
     X(SCREEN_FEED_NET_GRAPH, HOOK, screen.feed_net_graph, 0, 0)                      \
-    X(SCREEN_ADD_GRAPH_SAMPLE, HOOK, screen.add_graph_sample, 0, 0)                  \
     X(SCREEN_DRAW_GRAPH, HOOK, screen.draw_graph, 0, 0)                              \
     X(SCREEN_CENTER_SET, HOOK, screen.center_set, 0, 0)                              \
     X(SCREEN_CENTER_DRAW, HOOK, screen.center_draw, 0, 0)                            \

@@ -379,7 +379,9 @@ void CL_RunFrame(int msec) {
 
     g_extra_time += msec;
     if (const auto gate = engine_patch_record.client.frame_gate) {
-        // The library paces the frame and runs its network half itself.
+        // The library paces the frame and runs its network half itself. A
+        // frame it does not render reports no render time to host_speeds.
+        g_render_ms = 0;
         const int threshold = gate(&g_extra_time);
         if (g_extra_time < threshold) return;
         g_extra_time = 0;

@@ -637,11 +637,14 @@ void Cmd_ExecuteLineFrom(const char* text, CMD_SOURCE source) {
         if (Str_ICompare(cmd_argv[0], alias->name) != 0) {
             continue;
         }
-        // Once a run reached the limit, no alias expands again in that run.
-        if (alias_count >= ALIAS_LOOP_COUNT) {
+        // The 16th expansion of a run is dropped, which ends an alias that
+        // runs itself; later ones expand again. Past the run's hard limit
+        // none does.
+        if (alias_count > ALIAS_RUN_LIMIT) {
             return;
         }
-        if (++alias_count == ALIAS_LOOP_COUNT) {
+        ++alias_count;
+        if (alias_count == ALIAS_LOOP_COUNT || alias_count > ALIAS_RUN_LIMIT) {
             Com_Print("ALIAS_LOOP_COUNT\n");
             return;
         }

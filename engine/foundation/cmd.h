@@ -22,7 +22,10 @@ using CommandHandler = void (*)();
 
 constexpr int CBUF_SIZE = 16384;
 constexpr int CMD_LINE_SIZE = 1024;     // one line, terminator included
-constexpr int ALIAS_LOOP_COUNT = 16;    // alias expansions per buffer run
+constexpr int ALIAS_LOOP_COUNT = 16;    // the alias expansion of a buffer run that is dropped
+// Expansions of one buffer run past which no alias expands again in it: an
+// alias that runs itself twice would otherwise never end.
+constexpr int ALIAS_RUN_LIMIT = 1024;
 constexpr int EXEC_LOOP_COUNT = 64;     // scripts run per buffer run
 
 void Cbuf_Create();

@@ -32,12 +32,6 @@ struct ComError : std::exception {
 
 void Com_Print(const char* fmt, ...) BV_PRINTF(1, 2);
 void Com_DevPrint(const char* fmt, ...) BV_PRINTF(1, 2);
-// Prints as Com_Print does, to the console, the terminal and the log, but
-// the client's console keeps the text off the notify lines over the game
-// (the game library's debug prints while `developer` is 0).
-void Com_PrintQuiet(const char* text);
-// True while such a print is being added to the console.
-bool Com_PrintingQuietly();
 [[noreturn]] void Com_RaiseError(ERROR_LEVEL level, const char* fmt, ...) BV_PRINTF(2, 3);
 // Abandons the current frame at Com_Frame's recovery point without an error:
 // nothing is printed, shut down or dropped; the next frame runs normally.

@@ -399,7 +399,7 @@ void FS_AddSearchDir(const char* dir) {
     for (int i = 0; i < 10; ++i) {
         char pakfile[MAX_OSPATH];
         if (!FormatPath(pakfile, sizeof pakfile, "%s/pak%i.pak", dir, i)) continue;
-        PackFile* pack = FS_OpenPack(pakfile);
+        PackFile* pack = FS_OpenPack(pakfile, true);
         if (!pack) continue;
         SearchPath* psp = NewSearchPath();
         psp->pack = pack;

@@ -102,7 +102,11 @@ bool FS_FindLooseIgnoringCase(const char* path, char* found, size_t size);
 // Opens and checks a pack. nullptr when it cannot be opened, and (with a
 // console message) when it is damaged: wrong magic, more than 4096 entries,
 // a directory or an entry outside the file, or a name without terminator.
-PackFile* FS_OpenPack(const char* path);
+// A pack that is not one (bad magic) or holds more than MAX_PACK_FILES
+// entries ends the program when damaged_is_fatal is set (a pack of the
+// search list: its game cannot be played); otherwise, as for every other
+// damage, it is refused with a console line (a fetched pack being checked).
+PackFile* FS_OpenPack(const char* path, bool damaged_is_fatal = false);
 void FS_ClosePack(PackFile* pack);
 // The entry with this name (letter case ignored), or nullptr.
 const PackedFile* FS_FindInPack(const PackFile* pack, const char* name);

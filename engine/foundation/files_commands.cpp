@@ -20,11 +20,9 @@ void FS_PathCommand() {
 
 void FS_DirCommand() {
     const char* pattern = Cmd_ArgCount() < 2 ? "*.*" : Cmd_Arg(1);
-    // The game folder comes first and again as its own list entry; it is
-    // listed once.
-    const char* game_dir = FS_NextSearchDir(nullptr);
-    for (const char* dir = game_dir; dir; dir = FS_NextSearchDir(dir)) {
-        if (dir != game_dir && std::strcmp(dir, game_dir) == 0) continue;
+    // The game folder comes first and again as its own list entry: it is
+    // listed twice.
+    for (const char* dir = FS_NextSearchDir(nullptr); dir; dir = FS_NextSearchDir(dir)) {
         char findname[1024];
         const int n = std::snprintf(findname, sizeof findname, "%s/%s", dir, pattern);
         if (n < 0 || size_t(n) >= sizeof findname) continue;   // a cut pattern would list something else

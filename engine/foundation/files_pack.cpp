@@ -2,12 +2,16 @@
 // case-insensitive name index used for look-ups.
 //
 // A pack comes from outside (downloaded games, user folders), so every field
-// of its header and directory is checked before use. A damaged pack is left
-// out of the search list with a console message; it never stops the program.
+// of its header and directory is checked before use. A pack of the search
+// list that is no pack or holds too many entries ends the program (its game
+// cannot be played); other damage leaves it out with a console message, and
+// a fetched pack being checked is only refused.
 #include "engine/foundation/files.h"
 
 #include <sys/stat.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -65,25 +69,35 @@ void BuildIndex(PackFile* pack) {
     }
 }
 
+// A pack that is not one or holds too many entries: fatal for the search
+// list, else refused with a console line. Null.
+PackFile* Damaged(bool fatal, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+PackFile* Damaged(bool fatal, const char* fmt, ...) {
+    char text[MAX_OSPATH + 64];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (fatal) Com_RaiseError(ERROR_FATAL, "%s", text);
+    Com_Print("%s\n", text);
+    return nullptr;
+}
+
 }  // namespace
 
-PackFile* FS_OpenPack(const char* path) {
+PackFile* FS_OpenPack(const char* path, bool damaged_is_fatal) {
     std::unique_ptr<FILE, FileCloser> file(fopen(path, "rb"));
     if (!file) return nullptr;
 
     struct stat st;
-    if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
-        Com_Print("%s is not a packfile\n", path);
-        return nullptr;
-    }
+    if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
+        return Damaged(damaged_is_fatal, "%s is not a packfile", path);
     const int64_t file_size = st.st_size;
 
     uint8_t header[PACK_HEADER_SIZE];
     if (fread(header, 1, sizeof header, file.get()) != sizeof header ||
-        uint32_t(Le_I32(header)) != PACK_MAGIC) {
-        Com_Print("%s is not a packfile\n", path);
-        return nullptr;
-    }
+        uint32_t(Le_I32(header)) != PACK_MAGIC)
+        return Damaged(damaged_is_fatal, "%s is not a packfile", path);
     const int64_t dir_offset = Le_I32(header + 4);
     const int64_t dir_length = Le_I32(header + 8);
     if (dir_length < 0) {
@@ -91,10 +105,7 @@ PackFile* FS_OpenPack(const char* path) {
         return nullptr;
     }
     const int64_t count = dir_length / PACK_ENTRY_SIZE;
-    if (count > MAX_PACK_FILES) {
-        Com_Print("%s has %i files\n", path, int(count));
-        return nullptr;
-    }
+    if (count > MAX_PACK_FILES) return Damaged(damaged_is_fatal, "%s has %i files", path, int(count));
     const int64_t dir_bytes = count * PACK_ENTRY_SIZE;
     if (dir_offset < PACK_HEADER_SIZE || dir_offset + dir_bytes > file_size) {
         Com_Print("%s has its directory outside the file\n", path);

@@ -128,18 +128,6 @@ void Com_Print(const char* fmt, ...) {
     Com_PrintText(line);
 }
 
-namespace {
-bool g_quiet_print = false;
-}  // namespace
-
-void Com_PrintQuiet(const char* text) {
-    g_quiet_print = true;
-    Com_Print("%s", text ? text : "");
-    g_quiet_print = false;
-}
-
-bool Com_PrintingQuietly() { return g_quiet_print; }
-
 void Com_DevPrint(const char* fmt, ...) {
     if (Cvar_Value("developer") == 0 || Cvar_Value("verbose") == 0) return;
     char line[kPrintBuffer];
@@ -207,6 +195,9 @@ void Com_RaiseError(ERROR_LEVEL level, const char* fmt, ...) {
             g_in_error = false;
             throw ComError(level, g_error_text);
         default:
+            // The client's shut-down closes the window; the error's message
+            // box is shown after it.
+            Sys_NoteErrorWindow();
             snprintf(final_message, sizeof(final_message), "Server fatal crashed: %s\n", g_error_text);
             Com_Seams().sv_shutdown(final_message, 0);
             Com_ShutdownClientOnce();

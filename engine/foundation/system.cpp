@@ -78,6 +78,8 @@ void Sys_FatalError(const char* fmt, ...) {
     va_start(ap, fmt);
     vsnprintf(text, sizeof(text), fmt, ap);
     va_end(ap);
+    // The client's shut-down closes the window: note it first.
+    Sys_NoteErrorWindow();
     if (!g_in_fatal) {
         // A shut-down step that fails again must not loop back here.
         g_in_fatal = true;

@@ -115,7 +115,7 @@ struct ClientSlot {
     // seconds after its first connect is freed. Sending "connect" again
     // from a slot that has not played does not set it back.
     int signon_time;                    // real_time the sign-on began
-    int played;                         // a move was run since the sign-on
+    int played;                         // a move was run since the connect (kept across levels)
 };
 
 // From server start to shutdown.

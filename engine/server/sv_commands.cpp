@@ -361,10 +361,10 @@ void SV_RegisterOperatorCommands() {
     Cmd_AddCommand("map", SV_Map_f);
     Cmd_AddCommand("demomap", SV_DemoMap_f);
     Cmd_AddCommand("gamemap", SV_GameMap_f);
-    SV_RegisterSaveCommands();
     Cmd_AddCommand("setmaster", SV_SetMaster_f);
     if (Com_IsDedicated()) Cmd_AddCommand("say", SV_ConsoleSay_f);
     SV_RegisterDemoCommands();
+    SV_RegisterSaveCommands();
     Cmd_AddCommand("killserver", SV_KillServer_f);
     Cmd_AddCommand("sv", SV_ServerCommand_f);
 }

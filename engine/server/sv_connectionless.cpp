@@ -192,7 +192,9 @@ bool HostSigningOn() {
 }
 
 // On a full server, the slot a connect from a new host takes over: the one
-// that has been signing on longest without playing, held by another host,
+// that has been signing on longest without ever having been in the game
+// since it connected (a player loading the next level keeps his), held by
+// another host,
 // once it has had `sv_signon_grace` seconds to finish. Connects resent
 // without end then hold no place a real player wants, while a player in the
 // middle of his sign-on keeps his. A host still signing on somewhere takes

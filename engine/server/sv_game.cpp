@@ -67,12 +67,10 @@ void PF_DebugPrint(const char* fmt, ...) {
     va_start(ap, fmt);
     Format(text, sizeof(text), fmt, ap);
     va_end(ap);
-    // The console and its log always get the game's debug lines; the lines
-    // over the game show them only to a developer.
-    if (Cvar_Value("developer") != 0)
-        Com_Print("%s", text);
-    else
-        Com_PrintQuiet(text);
+    // Printed like any print: the game's captions come this way and must
+    // reach the lines over the game. The game keeps its own developer
+    // traces behind `developer`.
+    Com_Print("%s", text);
 }
 
 void PF_ClientPrint(Edict* ent, int level, const char* fmt, ...) {

@@ -260,8 +260,9 @@ void SV_SpawnServer(const char* name, const char* spawn_point, ServerState state
     for (int i = 0; i < svs.max_clients; ++i) {
         if (svs.clients[i].state == SLOT_SPAWNED) svs.clients[i].state = SLOT_CONNECTED;
         svs.clients[i].last_frame = -1;
-        // Every player signs on to the new level, on a new sign-on clock.
-        svs.clients[i].played = 0;
+        // Every player signs on to the new level; one who has been in the
+        // game since he connected keeps "played", so a newcomer never takes
+        // the slot of a player still loading this level.
         svs.clients[i].signon_time = 0;
     }
     sv.time = LEVEL_START_TIME;

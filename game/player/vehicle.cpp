@@ -45,9 +45,13 @@ constexpr float WHEEL_DROP = 24.0f;
 
 std::array<VehicleState, MAX_VEHICLES> pool;
 
-// Formats one piece of the step's console line.
+// Formats one piece of the step's console line, a developer's trace: only
+// while `developer` is set.
 void Vehicle_DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Vehicle_DebugPrint(const char* format, ...) {
+    if (!gv.developer || gv.developer->value == 0.0f) {
+        return;
+    }
     char text[128];
     va_list ap;
     va_start(ap, format);

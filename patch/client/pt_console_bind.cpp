@@ -14,8 +14,11 @@
 
 namespace {
 
-// The kind a server print's level asked for, until its text arrives; -1 none.
-int g_pending_kind = -1;
+// The kind a server print's level (or the library) asked for, until its
+// text arrives; -1 none. Each thread's own: the kind goes with that thread's
+// next print, taken inside the engine's print lock, never with a print
+// another thread makes meanwhile.
+thread_local int g_pending_kind = -1;
 
 // The renderer's last printed text and when it came (a loading thread of
 // the renderer may print too).

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "shared/client_state.h"
 #include "shared/console_record.h"
@@ -285,10 +284,8 @@ int Pt_AbsoluteDemo(const char* level, char* file_name, int size) {
     // Every map or demo start forgets the path of the one before.
     g_demo.path[0] = 0;
     if (!level || size <= 0 || !Demo_IsAbsolutePath(level)) return 0;
-    // Only a demo file that is there plays; anything else gets the level
-    // rule's refusal.
-    struct stat info{};
-    if (stat(level, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    // The path is remembered whether or not the file is there: the demo's
+    // open then fails with "Couldn't open" and the path.
     const char* name = nullptr;
     if (!Demo_RememberPath(&g_demo, level, &name) || !name || std::strlen(name) >= size_t(size)) {
         g_demo.path[0] = 0;

@@ -63,7 +63,21 @@ void ReloadBinds(const PatchRecord* r) {
     if (any && Pt_DownloadMarks() == 0) Pt_Printf("Reloaded binds\n");
 }
 
+// The packs fetched for a game folder are that folder's: a change to
+// another folder name forgets them (a reload of the same folder keeps them).
+char g_game_dir[kPathSize];
+
+void NoteGameDirName() {
+    const auto game_dir = Pt_Engine().game_dir;
+    const char* dir = game_dir ? game_dir() : nullptr;
+    if (!dir) dir = "";
+    if (std::strcmp(dir, g_game_dir) == 0) return;
+    Pt_FetchedPacks() = 0;
+    std::snprintf(g_game_dir, sizeof g_game_dir, "%s", dir);
+}
+
 int GameDirChanged() {
+    NoteGameDirName();
     const int reloaded = Patch_Hires_GameDirChanged();
     const PatchRecord* r = RunningClient();
     if (!r) return reloaded;

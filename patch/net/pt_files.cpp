@@ -4,6 +4,7 @@
 // loaded. Names come from the server and are checked as untrusted text.
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 #include "patch/core/patch_entries.h"
 #include "patch/net/pt_net.h"
@@ -76,6 +77,9 @@ int Pt_PackNumber(const char* name) {
 
 int Pt_DownloadNameAllowed(const char* name) {
     if (!SafePath(name) || ForbiddenKind(name)) return 0;
+    // The record of what this client fetched decides what `redownload` may
+    // delete: a server never writes it.
+    if (strcasecmp(name, PT_FETCHED_RECORD) == 0) return 0;
     // Packs only as "pak<d>.pak" at the top of the game folder; 2 tells the
     // engine that the name is one of ours beside its own list.
     if (EndsWithNoCase(name, ".pak")) return Pt_PackNumber(name) >= 0 && !strchr(name, '/') ? 2 : 0;

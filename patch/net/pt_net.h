@@ -107,6 +107,9 @@ int Pt_SendRate(PatchSendMove* move);
 
 // ---- Download file rules (pt_files.cpp) ----
 int Pt_DownloadNameAllowed(const char* name);
+// The record of the files this client fetched into a folder, kept in that
+// folder (pt_redownload.cpp); no download may write it.
+constexpr const char* PT_FETCHED_RECORD = "fetched.lst";
 // A path that keeps to one folder tree: no "..", no absolute path, no drive,
 // no backslash or control characters.
 bool Pt_PathSafe(const char* name);

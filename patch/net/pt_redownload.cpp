@@ -6,8 +6,15 @@
 // put there is never touched), and reconnects so that the server's copies
 // are fetched. With `cl_redownload` set that happens by itself once per map;
 // a second error for the same map only explains.
+//
+// What this client fetched is kept on disk, one record per folder the files
+// went to (PT_FETCHED_RECORD in that folder, one game path a line), so a
+// file fetched in an earlier run can still be replaced. A record that is
+// damaged, or names a file a download could not have written, lets nothing
+// be deleted.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "patch/client/pt_console.h"
 #include "patch/client/pt_console_bind.h"
@@ -26,16 +33,103 @@ constexpr int kPathSize = 1024;
 struct RedownloadState {
     int marks;
     char map[kMapNameSize];   // the map of the last version error
-    char fetched[kFetchedLimit][kFetchedNameSize];
-    int fetched_count;
     int fetched_packs;
 };
 RedownloadState g_re{};
 
-bool Fetched(const char* name) {
-    for (int i = 0; i < g_re.fetched_count; ++i)
-        if (strcmp(g_re.fetched[i], name) == 0) return true;
-    return false;
+// The names one folder's record holds, oldest first.
+struct FetchedRecord {
+    char names[kFetchedLimit][kFetchedNameSize];
+    int count;
+};
+
+bool RecordPath(const char* folder, char* out, size_t size, const char* suffix = "") {
+    const int n = snprintf(out, size, "%s/%s%s", folder, PT_FETCHED_RECORD, suffix);
+    return n > 0 && n < int(size);
+}
+
+// Reads a folder's record; a missing one is empty. False when it is damaged:
+// a line too long or without its end, more lines than the record keeps, or
+// a name a download may not write (outside the folder, a program, ...).
+bool ReadRecord(const char* folder, FetchedRecord* r) {
+    r->count = 0;
+    char path[kPathSize];
+    if (!RecordPath(folder, path, sizeof path)) return false;
+    FILE* f = fopen(path, "rb");
+    if (!f) return true;
+    bool sound = true;
+    char line[kFetchedNameSize + 2];
+    while (sound && fgets(line, sizeof line, f)) {
+        const size_t n = strlen(line);
+        if (n == 0 || line[n - 1] != '\n' || r->count >= kFetchedLimit) {
+            sound = false;
+            break;
+        }
+        line[n - 1] = 0;
+        if (n - 1 >= kFetchedNameSize || strlen(line) != n - 1 || Pt_DownloadNameAllowed(line) == 0) {
+            sound = false;
+            break;
+        }
+        memcpy(r->names[r->count++], line, n);
+    }
+    if (ferror(f)) sound = false;
+    fclose(f);
+    if (!sound) r->count = 0;
+    return sound;
+}
+
+// Written whole beside the record and renamed over it.
+bool WriteRecord(const char* folder, const FetchedRecord& r) {
+    char path[kPathSize], temp[kPathSize];
+    if (!RecordPath(folder, path, sizeof path) || !RecordPath(folder, temp, sizeof temp, ".tmp")) return false;
+    FILE* f = fopen(temp, "wb");
+    if (!f) return false;
+    bool ok = true;
+    for (int i = 0; i < r.count && ok; ++i) ok = fprintf(f, "%s\n", r.names[i]) > 0;
+    ok = fclose(f) == 0 && ok;
+    if (!ok || rename(temp, path) != 0) {
+        remove(temp);
+        return false;
+    }
+    return true;
+}
+
+int IndexOf(const FetchedRecord& r, const char* name) {
+    for (int i = 0; i < r.count; ++i)
+        if (strcmp(r.names[i], name) == 0) return i;
+    return -1;
+}
+
+// Whether the folder's sound record holds the name.
+bool Fetched(const char* folder, const char* name) {
+    FetchedRecord r;
+    return ReadRecord(folder, &r) && IndexOf(r, name) >= 0;
+}
+
+// Adds a name to a folder's record; a damaged record starts afresh (it lets
+// nothing be deleted either way). Full, the oldest name gives way.
+void Remember(const char* folder, const char* name) {
+    if (!name || strlen(name) >= kFetchedNameSize || Pt_DownloadNameAllowed(name) == 0) return;
+    FetchedRecord r;
+    ReadRecord(folder, &r);
+    if (IndexOf(r, name) >= 0) return;
+    if (r.count == kFetchedLimit) {
+        memmove(r.names[0], r.names[1], sizeof r.names - sizeof r.names[0]);
+        --r.count;
+    }
+    memcpy(r.names[r.count++], name, strlen(name) + 1);
+    WriteRecord(folder, r);
+}
+
+// A deleted file is no longer in the folder's record.
+void Forget(const char* folder, const char* name) {
+    FetchedRecord r;
+    if (!ReadRecord(folder, &r)) return;
+    const int i = IndexOf(r, name);
+    if (i < 0) return;
+    memmove(r.names[i], r.names[i + 1], sizeof r.names[0] * size_t(r.count - i - 1));
+    --r.count;
+    WriteRecord(folder, r);
 }
 
 // "maps/<name>.bsp" that a download may write.
@@ -64,6 +158,12 @@ void PrintAlert(const char* text) {
     Pt_Printf("%s", text);
 }
 
+std::string GameDir() {
+    const PatchNetServices& e = Pt_Engine();
+    const char* dir = e.game_dir ? e.game_dir() : nullptr;
+    return dir ? dir : "main";
+}
+
 }  // namespace
 
 void Pt_RedownloadReset() { g_re = RedownloadState{}; }
@@ -77,37 +177,14 @@ void Pt_ServerData() {
 int& Pt_DownloadMarks() { return g_re.marks; }
 int& Pt_FetchedPacks() { return g_re.fetched_packs; }
 
-namespace {
-
-void Remember(const char* name) {
-    if (!name || strlen(name) >= kFetchedNameSize || Fetched(name)) return;
-    if (g_re.fetched_count < kFetchedLimit) {
-        memcpy(g_re.fetched[g_re.fetched_count++], name, strlen(name) + 1);
-        return;
-    }
-    // Full: the oldest name gives way.
-    memmove(g_re.fetched[0], g_re.fetched[1], sizeof g_re.fetched - sizeof g_re.fetched[0]);
-    memcpy(g_re.fetched[kFetchedLimit - 1], name, strlen(name) + 1);
-}
-
-// A server's pack is remembered with its game folder: the same name in
-// another folder is not ours. (A path too long to remember is never deleted.)
-bool PackPath(const char* folder, int number, char* out, size_t size) {
-    const int n = snprintf(out, size, "%s/pak%i.pak", folder, number);
-    return n > 0 && n < int(size);
-}
-
-}  // namespace
-
 void Pt_DownloadFinished(const char* name) {
-    const int number = name && !strchr(name, '/') ? Pt_PackNumber(name) : -1;
-    if (number < 0) {
-        Remember(name);
-        return;
-    }
-    const PatchNetServices& e = Pt_Engine();
-    char path[kPathSize];
-    if (e.game_dir && PackPath(e.game_dir(), number, path, sizeof path)) Remember(path);
+    if (!name) return;
+    // Recorded in the folder the download went to.
+    const std::string game_dir = GameDir();
+    char base[kPathSize];
+    const bool to_base = Pt_DownloadToBase(name, Pt_Cvar("download_main") != 0) != 0;
+    if (to_base && !BaseFolder(game_dir.c_str(), base, sizeof base)) return;
+    Remember(to_base ? base : game_dir.c_str(), name);
 }
 
 int Pt_MapVersionError(const char* map_name, int local_checksum, const char* server_checksum) {
@@ -130,12 +207,25 @@ int Pt_MapVersionError(const char* map_name, int local_checksum, const char* ser
 
 namespace {
 
-// The remembered map in the game folder, else in the base folder.
-bool DeleteMap(const char* game_dir, const char* name) {
-    bool deleted = RemoveFile(game_dir, name);
+// The folders whose records name the map: the game folder, then the base
+// folder when it is another.
+int MapFolders(const char* game_dir, const char* name, std::string (&folders)[2]) {
+    int count = 0;
+    if (Fetched(game_dir, name)) folders[count++] = game_dir;
     char base[kPathSize];
-    if (!deleted && BaseFolder(game_dir, base, sizeof base) && strcmp(base, game_dir) != 0)
-        deleted = RemoveFile(base, name);
+    if (BaseFolder(game_dir, base, sizeof base) && strcmp(base, game_dir) != 0 && Fetched(base, name))
+        folders[count++] = base;
+    return count;
+}
+
+// The remembered map in the game folder, else in the base folder: only
+// where this client fetched it.
+bool DeleteMap(const std::string (&folders)[2], int count, const char* name) {
+    bool deleted = false;
+    for (int i = 0; i < count && !deleted; ++i) {
+        deleted = RemoveFile(folders[i].c_str(), name);
+        if (deleted) Forget(folders[i].c_str(), name);
+    }
     Pt_NextPrintKind(CON_KIND_ALERT);
     Pt_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", name);
     return deleted;
@@ -146,17 +236,20 @@ bool DeletePacks(const char* game_dir, int packs) {
     bool all = true;
     for (int number = 1; number <= 9; ++number) {
         if (!(packs & (1 << number))) continue;
-        char path[kPathSize];
-        if (!PackPath(game_dir, number, path, sizeof path)) {
+        char name[16], path[kPathSize];
+        snprintf(name, sizeof name, "pak%i.pak", number);
+        const int n = snprintf(path, sizeof path, "%s/%s", game_dir, name);
+        if (n <= 0 || n >= int(sizeof path)) {
             all = false;
             continue;
         }
-        if (!Fetched(path)) {
+        if (!Fetched(game_dir, name)) {
             Pt_Printf("redownload: %s was not fetched by this client; it is left alone.\n", path);
             all = false;
             continue;
         }
         const bool deleted = remove(path) == 0;
+        if (deleted) Forget(game_dir, name);
         Pt_NextPrintKind(CON_KIND_ALERT);
         Pt_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", path);
         all = all && deleted;
@@ -178,17 +271,18 @@ void Pt_Redownload() {
     }
     const int outdated = g_re.marks & ~g_re.fetched_packs;
     const bool map = outdated == kMarkMapVersion;
-    if (map && (!MapFileName(g_re.map) || !Fetched(g_re.map))) {
+    // The game folder's path is kept: leaving it below forgets it.
+    const std::string game_dir = GameDir();
+    std::string folders[2];
+    const int map_folders = map && MapFileName(g_re.map) ? MapFolders(game_dir.c_str(), g_re.map, folders) : 0;
+    if (map && map_folders == 0) {
         Pt_Printf("redownload: %s was not fetched by this client; it is left alone.\n",
                   g_re.map[0] ? g_re.map : "the map");
         return;
     }
     // The game folder's packs are closed before anything in it is deleted.
-    char game_dir[kPathSize];
-    const int n = snprintf(game_dir, sizeof game_dir, "%s", e.game_dir ? e.game_dir() : "main");
-    if (n <= 0 || n >= int(sizeof game_dir)) return;
     if (e.leave_game_dir) e.leave_game_dir();
-    const bool deleted = map ? DeleteMap(game_dir, g_re.map) : DeletePacks(game_dir, outdated);
+    const bool deleted = map ? DeleteMap(folders, map_folders, g_re.map) : DeletePacks(game_dir.c_str(), outdated);
     if (!deleted) return;
     g_re.marks = 0;
     if (e.reconnect) e.reconnect();

@@ -107,20 +107,35 @@ bool CursorShown(const ClientSession& session) {
     return session.real_time - Pt_LastEditMs() < 50 || (session.real_time & 256) != 0;
 }
 
-// The edited line from `from` with the cursor cell put in: what shows of it
-// in `cells` characters, scrolled so that the cursor stays within them.
-int ShownLine(const char* line, int length, int cursor, int from, int cells, bool cursor_on, char* out, int size) {
+// The edited line from `from`: what shows of it in `cells` characters,
+// scrolled so that the cursor stays within them; the cursor's cell within
+// them in *cursor_cell.
+int ShownLine(const char* line, int length, int cursor, int from, int cells, char* out, int size, int* cursor_cell) {
     int start = from;
     if (cursor - start >= cells) start = cursor - cells + 1;
+    *cursor_cell = cursor - start;
     int n = 0;
-    for (int i = start; n < size - 1 && n < cells; ++i, ++n) {
-        if (i == cursor && cursor_on) out[n] = char(kCursorCode);
-        else if (i < length) out[n] = line[i];
-        else if (i > cursor) break;
-        else out[n] = ' ';
-    }
+    for (int i = start; n < size - 1 && n < cells && i < length; ++i, ++n) out[n] = line[i];
     out[n] = 0;
     return n;
+}
+
+// An edited line at (x, y), scrolled so that the cursor stays within `cells`.
+// The cursor is drawn over its cell (blanks are not drawn), so the letter
+// under it stays readable.
+void DrawEditedLine(int x, int y, const char* line, int length, int cursor, int cells, const float* rgb, int size,
+                    bool cursor_on) {
+    char shown[KEY_LINE_SIZE + 8];
+    int cursor_cell = 0;
+    const int n = ShownLine(line, length, cursor, 0, cells, shown, int(sizeof shown), &cursor_cell);
+    const float advance = float(size), aspect = float(size) / 22.0f;
+    Patch_Con_DrawText(x, y, shown, rgb, advance, aspect, n, 1.0f, false);
+    if (!cursor_on || cursor_cell < 0 || cursor_cell >= int(sizeof shown) - 1) return;
+    char mark[sizeof shown];
+    memset(mark, ' ', size_t(cursor_cell));
+    mark[cursor_cell] = char(kCursorCode);
+    mark[cursor_cell + 1] = 0;
+    Patch_Con_DrawText(x, y, mark, rgb, advance, aspect, cursor_cell + 1, 1.0f, false);
 }
 
 void DrawInputLine(PatchRecord* r, int bottom) {
@@ -132,11 +147,9 @@ void DrawInputLine(PatchRecord* r, int bottom) {
     const int length = int(strnlen(line, KEY_LINE_SIZE - 1));
     int cursor = k->line_pos < 1 ? 1 : k->line_pos > length ? length : k->line_pos;
     const int cells = r->state.console->row_width > 1 ? r->state.console->row_width : 78;
-    char shown[KEY_LINE_SIZE + 8];
     // The prompt scrolls away with the text once the cursor needs the room.
-    const int n = ShownLine(line, length, cursor, 0, cells, CursorShown(session), shown, int(sizeof shown));
     const float rgb[3] = {0.775f, 0.7f, 0.625f};
-    Patch_Con_DrawText(8, bottom, shown, rgb, float(g_char_size), float(g_char_size) / 22.0f, n, 1.0f, false);
+    DrawEditedLine(8, bottom, line, length, cursor, cells, rgb, g_char_size, CursorShown(session));
 }
 
 int Panel(float fraction) {
@@ -292,11 +305,9 @@ void DrawChatInput(PatchRecord* r, int y) {
     const int skip = team ? 10 : 5;
     const int width = *r->screen.video_width;
     const int cells = (width - 7) / size - skip - 1;
-    char shown[CHAT_SIZE + 8];
     const int length = k->chat_length < 0 || k->chat_length >= CHAT_SIZE ? 0 : k->chat_length;
-    const int n = ShownLine(k->chat, length, Pt_ChatCursor(), 0, cells > 1 ? cells : 1, CursorShown(session), shown,
-                            int(sizeof shown));
-    Patch_Con_DrawText(7 + skip * size, y, shown, white, float(size), float(size) / 22.0f, n, 1.0f, false);
+    DrawEditedLine(7 + skip * size, y, k->chat, length, Pt_ChatCursor(), cells > 1 ? cells : 1, white, size,
+                   CursorShown(session));
 }
 
 int Notify() {

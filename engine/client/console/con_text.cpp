@@ -91,10 +91,9 @@ void AddText(const char* text) {
         if (con_state.column == 0) {
             Con_NewLine();
             const size_t row = size_t(Con_RowOf(con_state.write_line));
-            // A quiet print's rows are never notify lines; with the library's
-            // notify rules, neither is text printed while loading.
-            const bool timed = !Com_PrintingQuietly() &&
-                               (!engine_patch_record.client.console_notify_rules || cls.state == CONN_ACTIVE);
+            // With the library's notify rules, text printed while loading
+            // is never a notify line.
+            const bool timed = !engine_patch_record.client.console_notify_rules || cls.state == CONN_ACTIVE;
             con_state.row_times[row] = timed ? float(cls.real_time) : 0.0f;
             con_state.row_kinds[row] = uint8_t((con_state.print_kind & 0x7F) | (wrapped ? CON_ROW_CONTINUED : 0));
             wrapped = false;

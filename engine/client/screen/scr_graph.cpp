@@ -38,11 +38,9 @@ void Scr_StoreGraphSample(float value, int colour) {
     ++scr_graph.counter;
 }
 
-void Scr_AddGraphSample(float value, int colour) {
-    if (engine_patch_record.screen.add_graph_sample && engine_patch_record.screen.add_graph_sample(value, colour))
-        return;
-    Scr_StoreGraphSample(value, colour);
-}
+// The library enlarges the ring through its limit and feeds it through the
+// store below; a sample needs nothing else.
+void Scr_AddGraphSample(float value, int colour) { Scr_StoreGraphSample(value, colour); }
 
 void Scr_FeedNetGraph() {
     if (!scr_state.initialized) return;

@@ -135,29 +135,39 @@ TEST_F(CmdTest, AliasThatNoLongerFitsIsRefusedNotFatal) {
 
 // ---- Aliases ------------------------------------------------------------------------
 
-TEST_F(CmdTest, RecursiveAliasStopsOnceAndEmptiesTheBuffer) {
-    const char* definitions[] = {
-        "alias loop loop\n",
-        "alias loop \"echo x;loop\"\n",
-        "alias loop \"loop;loop\"\n",   // doubles at each step: must still end
+TEST_F(CmdTest, RecursiveAliasStopsAndEmptiesTheBuffer) {
+    const struct {
+        const char* definition;
+        size_t notes;
+    } cases[] = {
+        {"alias loop loop\n", 1},
+        {"alias loop \"echo x;loop\"\n", 1},
+        // Doubles at each step: the 16th drop does not end it, the run's
+        // hard limit does.
+        {"alias loop \"loop;loop\"\n", 2},
     };
-    for (const char* definition : definitions) {
-        SCOPED_TRACE(definition);
-        Run(definition);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definition);
+        Run(c.definition);
         const std::string out = Run("loop\n");
         size_t count = 0;
         for (size_t at = out.find("ALIAS_LOOP_COUNT\n"); at != std::string::npos;
              at = out.find("ALIAS_LOOP_COUNT\n", at + 1)) {
             count++;
         }
-        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(count, c.notes);
         EXPECT_EQ(Cbuf_PendingLength(), 0);
     }
 }
 
-TEST_F(CmdTest, NoAliasExpandsAgainAfterTheLimitUntilTheNextRun) {
+// Only the 16th expansion of a run is dropped; later ones expand again.
+TEST_F(CmdTest, OnlyTheSixteenthAliasExpansionOfARunIsDropped) {
     Run("alias loop loop\nalias hi \"echo hi\"\n");
-    EXPECT_EQ(Run("loop\nhi\n"), "ALIAS_LOOP_COUNT\n");
+    std::string twenty, nineteen;
+    for (int i = 0; i < 20; ++i) twenty += "hi;";
+    for (int i = 0; i < 19; ++i) nineteen += i == 15 ? "ALIAS_LOOP_COUNT\nhi \n" : "hi \n";
+    EXPECT_EQ(Run(twenty + "\n"), nineteen);
+    EXPECT_EQ(Run("loop\nhi\n"), "ALIAS_LOOP_COUNT\nhi \n");
     EXPECT_EQ(Run("hi\n"), "hi \n");
 }
 

@@ -70,6 +70,36 @@ TEST(Program, TooManyArgumentsIsFatal) {
     EXPECT_TRUE(Has(r.output, "argc > MAX_NUM_ARGVS")) << r.output;
 }
 
+// A pack in the game folder that is no pack, or holds more than 4096
+// entries, ends the program with a fatal error naming it.
+TEST(Program, ADamagedPackInTheSearchListIsFatal) {
+    struct Case {
+        const char* what;
+        std::string image;
+        const char* message;
+    };
+    auto header = [](const char* magic, uint32_t dir_length) {
+        std::string h(magic, 4);
+        for (uint32_t v : {12u, dir_length})
+            for (int i = 0; i < 4; ++i) h += char((v >> (8 * i)) & 0xFF);
+        return h;
+    };
+    const Case cases[] = {
+        {"bad magic", header("KCAP", 0), "pak1.pak is not a packfile"},
+        {"4097 entries", header("PACK", 4097 * 64) + std::string(4097 * 64, '\0'), "pak1.pak has 4097 files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchBase base;
+        base.Write("main/pak1.pak", c.image);
+        const auto r = RunProgram(base.root, {"+set", "dedicated", "1", "+echo", "started", "+quit"});
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Has(r.output, "Error: ")) << r.output;
+        EXPECT_TRUE(Has(r.output, std::string("main/") + c.message)) << r.output;
+        EXPECT_FALSE(Has(r.output, "started")) << r.output;
+    }
+}
+
 TEST(Program, CommandLineSetWinsOverConfigAndTheClientWritesConfigOnQuit) {
     ScratchBase base;
     base.Write("main/config.cfg", "set developer \"0\"\nset timescale \"3\"\necho fromconfig\n");
@@ -149,8 +179,10 @@ const MessageCase kMessageCases[] = {
      {"Couldn't allocate dedicated server IP port {held} (in use by another program, WSAEADDRINUSE)"}, nullptr, 1},
     {"SvWithoutWords", {"+set", "dedicated", "1", "+set", "hostport", "-1"}, "sv\nquit\n", false,
      {"usage: sv <game command> [arguments]"}, nullptr, 0},
-    {"DirHeading", {"+set", "dedicated", "1", "+dir", "*.cfg", "+quit"}, "", false, {"mine.cfg"}, "Directory of ",
-     0},
+    // The game folder is listed twice: as the current game folder and as its
+    // own search entry.
+    {"DirHeading", {"+set", "dedicated", "1", "+dir", "*.cfg", "+quit"}, "", false,
+     {"Directory of ./main/*.cfg\n----\nmine.cfg\n\nDirectory of ./main/*.cfg\n----\nmine.cfg\n"}, nullptr, 0},
 };
 
 class ProgramMessages : public ::testing::TestWithParam<MessageCase> {};

@@ -582,6 +582,61 @@ TEST_F(HostileClients, AFullServerCannotBeHeldByResentConnects) {
     EXPECT_EQ(CountOf(server->Output(), "slot given to"), 1) << server->Output();
 }
 
+// Two players fill the server and play; the level changes and both hold
+// back their "begin" (still loading) while a new host asks for a slot every
+// second, long past the sign-on grace. Each newcomer is told the server is
+// full; both players keep their slots and enter the new level.
+TEST_F(HostileClients, PlayersLoadingTheNextLevelKeepTheirSlots) {
+    auto server = Start({"+set", "maxclients", "2", "+set", "sv_signon_grace", "2"});
+    ASSERT_TRUE(server->Ready());
+    const int port = server->Port();
+    TestClient ann("ann"), bob("bob", "127.0.0.2");
+    for (TestClient* c : {&ann, &bob}) ASSERT_TRUE(c->Connect(port, TestUserinfo(c->Name()), kTimeoutMs)) << c->Error();
+    Play({&ann, &bob}, 1000);
+    // The sign-ons so far: one "precache" each.
+    const auto precaches = [](const TestClient& c) {
+        size_t n = 0;
+        for (const std::string& text : c.Stuffed()) n += Count(text, "precache ");
+        return n;
+    };
+    const size_t signed_on = precaches(ann) + precaches(bob);
+    for (TestClient* c : {&ann, &bob}) c->HoldBegin(true);
+    server->Send("gamemap sample2\n");
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            for (TestClient* c : {&ann, &bob}) {
+                c->SendNothing();
+                c->Pump(0);
+            }
+            server->Pump(20);
+            return precaches(ann) + precaches(bob) == signed_on + 2;
+        },
+        kTimeoutMs))
+        << server->Output();
+
+    for (int n = 0; n < 8; ++n) {
+        TestClient newcomer("new" + std::to_string(n), "127.0.0." + std::to_string(70 + n));
+        EXPECT_FALSE(newcomer.Open(port, TestUserinfo(newcomer.Name()))) << n;
+        EXPECT_NE(newcomer.Error().find("Server is full."), std::string::npos) << newcomer.Error();
+        const auto second = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < second) {
+            for (TestClient* c : {&ann, &bob}) {
+                c->SendNothing();
+                c->Pump(0);
+            }
+            server->Pump(50);
+        }
+    }
+    for (TestClient* c : {&ann, &bob}) {
+        EXPECT_FALSE(c->Disconnected()) << c->Name();
+        c->HoldBegin(false);
+        c->SendString("begin " + std::to_string(c->PrecacheCount()));
+        EXPECT_TRUE(c->PumpUntil([&] { return c->Spawned(); }, kTimeoutMs)) << c->Name() << server->Output();
+    }
+    EXPECT_EQ(server->Output().find("slot given to"), std::string::npos) << server->Output();
+    EXPECT_EQ(server->Output().find("did not finish signing on"), std::string::npos) << server->Output();
+}
+
 TEST_F(HostileClients, ControlCharactersInChatNeverReachTheTerminal) {
     auto server = Start({"+set", "maxclients", "4"});
     ASSERT_TRUE(server->Ready());

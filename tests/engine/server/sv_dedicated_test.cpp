@@ -188,6 +188,34 @@ TEST_F(SvDedicated, RunsTheSampleLevelAndSleepsBetweenTicks) {
     EXPECT_EQ(server.Wait(30), 0) << server.Output();
 }
 
+// The operator commands are registered in their table's order; "cmdlist"
+// lists the newest first, so "save" (registered after "say") comes before it
+// and is what console completion of "sa" finds first.
+TEST_F(SvDedicated, OperatorCommandsAreListedNewestFirstInTheirTableOrder) {
+    PlaceLibrary();
+    Server server(base.root, {"+set", "dedicated", "1", "+set", "hostport", "-1"});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.WaitFor("====== Bramvel Initialized ======", 60)) << server.Output();
+    const size_t from = server.Output().size();
+    server.Send("cmdlist\n");
+    ASSERT_TRUE(server.WaitFor(" commands\n", 30)) << server.Output();
+    const std::string out = "\n" + server.Output().substr(from);
+    const char* const table[] = {"heartbeat", "kick",      "kickban",      "status",     "serverinfo", "dumpuser",
+                                 "map",       "demomap",   "gamemap",      "setmaster",  "say",        "serverrecord",
+                                 "serverstop", "save",     "load",         "killserver", "sv"};
+    size_t later = std::string::npos;
+    for (const char* name : table) {
+        const size_t at = out.find("\n" + std::string(name) + "\n");
+        ASSERT_NE(at, std::string::npos) << name << "\n" << out;
+        if (later != std::string::npos) {
+            EXPECT_LT(at, later) << name << " is listed after the one before it\n" << out;
+        }
+        later = at;
+    }
+    server.Send("quit\n");
+    EXPECT_EQ(server.Wait(30), 0) << server.Output();
+}
+
 TEST_F(SvDedicated, FaultsEndOnlyTheGame) {
     struct Case {
         const char* name;

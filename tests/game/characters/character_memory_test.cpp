@@ -18,9 +18,10 @@ bool InTable(const VoiceLine* line, const VoiceLine* table, int count) {
 
 class MemoryTest : public MemoryFixture<WorldTest> {
 protected:
-    void Start(int players = 1) {
+    // The sighting traces print only for a developer.
+    void Start(int players = 1, const char* developer = "1") {
         maxclients = std::to_string(players);
-        Restart({{"maxclients", maxclients.c_str()}});
+        Restart({{"maxclients", maxclients.c_str()}, {"developer", developer}});
         LoadGameMap("range");
     }
     std::string maxclients;
@@ -201,6 +202,33 @@ TEST_P(TurfTest, AWarningGivesFourSecondsAndFiveMoreToAttack) {
     AI_RecordSighting(member, player, 400.0f);
     EXPECT_EQ(Hostile(member, player), c.hostile) << c.name;
     EXPECT_EQ(r->warning_deadline, T + c.deadline) << c.name;
+}
+
+// Without `developer` the warning is given and its clock starts, but no
+// trace of it is printed (it would fill the lines over the game).
+TEST_F(MemoryTest, TheSightingTracesAreADevelopersOnly) {
+    for (const char* developer : {"0", "1"}) {
+        SCOPED_TRACE(std::string("developer ") + developer);
+        Start(1, developer);
+        Fake().dev_prints.clear();
+        Edict* player = Join(0);
+        Place(player, {300, 0, 24}, 0);
+        Arm(player, false);
+        Edict* turf = SpawnBox({300, 0, 24}, {-256, -256, -24}, {256, 256, 100}, MOVETYPE_NONE, SOLID_NOT);
+        turf->classname = "ai_territory";
+        turf->cast_group = 2;
+        turf->moral = 7;
+        turf->radius = 512;
+        player->last_territory_touched = turf;
+        Edict* member = Character({700, 0, 24}, 2, 180);
+        level.time = 10.0f;
+        AI_RecordSighting(member, player, 400.0f);
+        const SightingRecord* r = AI_GetSighting(member, player);
+        ASSERT_NE(r, nullptr);
+        EXPECT_GT(r->warning_deadline, 10.0f);
+        const std::string text = Fake().DevText();
+        EXPECT_EQ(text.find("AI_RecordSighting:") != std::string::npos, developer[0] == '1') << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TurfTest,

@@ -56,7 +56,8 @@ protected:
 
     // The car lot with a player whose body is a car, settled on the floor.
     Edict* EnterLot(const CvarList& extra = {}) {
-        CvarList vars = {{"g_vehicle_test", "4"}};
+        // The car step's trace line is printed for a developer.
+        CvarList vars = {{"g_vehicle_test", "4"}, {"developer", "1"}};
         vars.insert(vars.end(), extra.begin(), extra.end());
         Restart(vars);
         g_engine.player_move = Pm_PlayerMove;
@@ -368,6 +369,20 @@ TEST_F(VehicleTest, AStandingCarStopsTurningAtOnce) {
     Step(ent, Command(0, 400));
     EXPECT_EQ(car->angular_velocity[YAW], 0.0f);
     EXPECT_EQ(car->angles[YAW], yaw);
+}
+
+// The car step's trace is a developer's: without `developer` the car
+// drives the same and prints nothing.
+TEST_F(VehicleTest, TheStepTraceIsPrintedOnlyForADeveloper) {
+    Edict* ent = EnterLot({{"developer", "0"}});
+    Gear(ent, "gear_up");
+    Fake().dev_prints.clear();
+    const Vector3 start = ent->s.origin;
+    for (int i = 0; i < 10; ++i) {
+        Step(ent, Command(400));
+    }
+    EXPECT_GT(ent->s.origin[0], start[0] + 20.0f);
+    EXPECT_EQ(Count(Fake().DevText(), "Thr="), 0) << Fake().DevText();
 }
 
 TEST_F(VehicleTest, ACommandOfNoDurationChangesNothing) {

@@ -3,7 +3,9 @@
 // program without the library never reads or writes that file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/layout.h"
@@ -116,6 +118,55 @@ TEST(PtClientProgram, LosingTheFocusRaisesTheSoundMixAhead) {
         const std::string want = with ? " s_mixahead \"0.2\"" : " s_mixahead \"0.1\"";
         EXPECT_EQ(out.substr(listed, want.size()), want) << out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With the library pacing the frames (r_maxfps 20) most client frames do
+// not render: their host_speeds line reports no render time, so no line
+// shows more render time than the client frame took (a negative "cl"), and
+// no more lines report render time than frames were drawn.
+TEST(PtClientProgram, HostSpeedsReportNoRenderTimeForFramesThatDoNotRender) {
+    ScratchBase base;
+    PlaceProgram(base.root, PatchMode::With);
+    const std::string keys = "until ref.log RenderScene \nframes 400\nclose\n";
+    const KeyRun r = RunWithKeys(base, keys, {"+set", "host_speeds", "1", "+set", "r_maxfps", "20", "+map", "sample"});
+    std::istringstream in(r.result.output);
+    int lines = 0, rendering = 0;
+    for (std::string line; std::getline(in, line);) {
+        int all = 0, sv = 0, gm = 0, cl = 0, rf = 0;
+        const size_t at = line.find("all:");
+        if (at == std::string::npos ||
+            std::sscanf(line.c_str() + at, "all:%d sv:%d gm:%d cl:%d rf:%d", &all, &sv, &gm, &cl, &rf) != 5)
+            continue;
+        ++lines;
+        if (rf > 0) ++rendering;
+        EXPECT_GE(cl, 0) << line;
+    }
+    int drawn = 0;
+    for (size_t at = r.log.find("BeginDisplayFrame"); at != std::string::npos; at = r.log.find("BeginDisplayFrame", at + 1))
+        ++drawn;
+    ASSERT_GT(lines, 50) << r.result.output;
+    EXPECT_LE(rendering, drawn) << lines << " lines, " << drawn << " frames drawn";
+}
+
+}  // namespace
+
+namespace {
+
+// A demo named by an absolute path that is not there: with the library the
+// game is aborted with "Couldn't open" and the path, not refused as a level
+// name.
+TEST(PtClientProgram, AMissingAbsoluteDemoPathCannotBeOpened) {
+    ScratchBase base;
+    PlaceProgram(base.root, PatchMode::With);
+    const std::string path = (base.root / "elsewhere" / "zz_missing.rcd").string();
+    const std::string keys = "until main/jconsole.log Couldn't open\nframes 5\nclose\n";
+    const KeyRun r = RunWithKeys(base, keys, {"+set", "logfile", "2", "+map", path});
+    EXPECT_NE(r.result.output.find("Couldn't open " + path), std::string::npos) << r.result.output;
+    EXPECT_EQ(r.result.output.find("Refused level"), std::string::npos) << r.result.output;
 }
 
 }  // namespace

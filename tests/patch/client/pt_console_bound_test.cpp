@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/client/cl_main.h"
@@ -18,6 +19,8 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "shared/patch_layout.h"
+#include "patch/client/pt_console.h"
+#include "patch/client/pt_console_bind.h"
 #include "patch/core/patch_setup.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 
@@ -191,31 +194,23 @@ TEST_F(PtConsoleBound, ACarriedContinuedRowLosesItsMark) {
 }
 
 // A row gets its notify time only when printed in the game (with the
-// library: not while connecting or loading); a quiet print (the game's
-// debug lines) never gets one.
+// library: not while connecting or loading).
 TEST_F(PtConsoleBound, OnlyRowsPrintedInTheGameAreTimed) {
     struct Case {
         bool bound;
         CONNECTION_STATE state;
-        bool quiet;
         bool timed;
     };
     const Case cases[] = {
-        {false, CONN_ACTIVE, false, true},      {true, CONN_ACTIVE, false, true},
-        {false, CONN_CONNECTED, false, true},   {true, CONN_CONNECTED, false, false},
-        {true, CONN_DISCONNECTED, false, false}, {false, CONN_ACTIVE, true, false},
-        {true, CONN_ACTIVE, true, false},
+        {false, CONN_ACTIVE, true},    {true, CONN_ACTIVE, true},        {false, CONN_CONNECTED, true},
+        {true, CONN_CONNECTED, false}, {true, CONN_DISCONNECTED, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.bound ? "bound" : "unbound") + " state " + std::to_string(int(c.state)) +
-                     (c.quiet ? " quiet" : ""));
+        SCOPED_TRACE(std::string(c.bound ? "bound" : "unbound") + " state " + std::to_string(int(c.state)));
         Start(c.bound);
         cls.state = c.state;
         cls.real_time = 7000;
-        if (c.quiet)
-            Com_PrintQuiet("a debug line\n");
-        else
-            Com_Print("a line\n");
+        Com_Print("a line\n");
         EXPECT_EQ(TimeOf(con_state.write_line), c.timed ? 7000.0f : 0.0f);
     }
 }
@@ -558,6 +553,45 @@ TEST_F(PtConsoleBound, TheScrollBackShowsARowOfCarets) {
     Press(K_PGDN);
     Scr_DrawConsoleLayer();
     EXPECT_TRUE(carets(TakeLog(), &faded).empty());
+}
+
+// The cursor in the middle of the line is drawn over the letter under it:
+// while it shows, that letter is still drawn too.
+TEST_F(PtConsoleBound, TheCursorMidLineLeavesTheLetterUnderIt) {
+    Start(true);
+    cls.key_dest = KEYDEST_CONSOLE;
+    SetConsoleLine("]abcd");
+    Press(K_LEFTARROW);
+    Press(K_LEFTARROW);
+    ASSERT_EQ(keys.line_pos, 3);
+    cls.real_time = 4096 + 256;   // long after the last key, in the cursor's half of the blink
+    Scr_DrawConsoleLayer();
+    std::string drawn;
+    int cursor_x = -1, c_x = -2;
+    for (const auto& line : TakeLog()) {
+        int x = 0, y = 0, c = 0;
+        if (sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &c) != 3 || y != 455) continue;
+        drawn += char(c);
+        if (c == '_') cursor_x = x;
+        if (c == 'c') c_x = x;
+    }
+    for (char letter : std::string("]abcd_")) EXPECT_NE(drawn.find(letter), std::string::npos) << letter << " " << drawn;
+    EXPECT_EQ(cursor_x, c_x) << drawn;
+}
+
+// The kind the library asks for goes with the next print of the thread
+// that asked: a line another thread prints meanwhile keeps its own kind.
+TEST_F(PtConsoleBound, APrintKindGoesWithTheAskingThreadsPrint) {
+    Start(true);
+    Pt_NextPrintKind(CON_KIND_ALERT);
+    std::thread other([] { Com_Print("from another thread\n"); });
+    other.join();
+    Com_Print("the alert\n");
+    const int last = con_state.write_line;
+    ASSERT_EQ(TextOf(last - 1), "from another thread");
+    ASSERT_EQ(TextOf(last), "the alert");
+    EXPECT_NE(KindOf(last - 1) & 0x7F, CON_KIND_ALERT);
+    EXPECT_EQ(KindOf(last) & 0x7F, CON_KIND_ALERT);
 }
 
 // ---- A server's "error " text ---------------------------------------------------------

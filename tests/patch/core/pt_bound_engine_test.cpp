@@ -305,41 +305,49 @@ TEST_F(BoundEngineTest, LatchedChangesFollowTheClientAndTheDemo) {
 
 namespace {
 
-// The map command with an absolute path: only an existing regular file that
-// ends in the demo extension gets past the level rule, and only with the
-// library. Everything here is refused, bound or not, before anything changes.
-TEST_F(BoundEngineTest, AnAbsolutePathThatIsNoDemoFileGetsTheLevelRulesRefusal) {
+// The map command with an absolute path: without the library every one is
+// refused by the level rule; with it a path that ends in the demo extension
+// is remembered whole and the level goes on under the file's name (a file
+// that cannot be opened as a demo then gets "Couldn't open" with the path,
+// see the program's tests), while any other name is still refused.
+TEST_F(BoundEngineTest, AbsoluteDemoPathsAreRememberedWholeOnlyWithTheLibrary) {
     fs::create_directories(folder_ / "saved" / "folder.rcd");
     std::ofstream(folder_ / "saved" / "notes.txt") << "text";
     std::ofstream(folder_ / "saved" / "real.rcd") << "demo";
     fs::create_symlink("/dev/null", folder_ / "saved" / "device.rcd");
     const std::string saved = (folder_ / "saved").string();
-    const std::string refused[] = {
-        saved + "/missing.rcd",    // no such file
-        saved + "/folder.rcd",     // a folder
-        saved + "/device.rcd",     // not a regular file
-        saved + "/notes.txt",      // not a demo
-        saved + "/../saved/missing.rcd",
+    const struct {
+        std::string path;
+        const char* name;   // the demo name the library passes on; null: refused by both
+    } cases[] = {
+        {saved + "/missing.rcd", "missing.rcd"},   // no such file
+        {saved + "/folder.rcd", "folder.rcd"},     // a folder
+        {saved + "/device.rcd", "device.rcd"},     // not a regular file
+        {saved + "/notes.txt", nullptr},           // not a demo
+        {saved + "/../saved/missing.rcd", "missing.rcd"},
     };
     SV_RegisterOperatorCommands();
     for (bool bound : {false, true}) {
         Bind(bound);
         Com_Seams().con_add_text = RecordConsole;
-        for (const std::string& path : refused) {
-            SCOPED_TRACE(std::string(bound ? "bound " : "unbound ") + path);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(bound ? "bound " : "unbound ") + c.path);
+            if (bound && c.name) {
+                char name[64];
+                ASSERT_EQ(engine_patch_record.game.absolute_demo(c.path.c_str(), name, sizeof name), 1);
+                EXPECT_STREQ(name, c.name);
+                ASSERT_NE(engine_patch_record.game.demo_open_path(c.name), nullptr);
+                EXPECT_EQ(std::string(engine_patch_record.game.demo_open_path(c.name)), c.path);
+                continue;
+            }
             g_console.clear();
-            Cmd_ExecuteLine(("map \"" + path + "\"").c_str());
+            Cmd_ExecuteLine(("map \"" + c.path + "\"").c_str());
             EXPECT_NE(g_console.find("Refused level"), std::string::npos) << g_console;
             g_console.clear();
-            Cmd_ExecuteLine(("demomap \"" + path + "\"").c_str());
+            Cmd_ExecuteLine(("demomap \"" + c.path + "\"").c_str());
             EXPECT_NE(g_console.find("Refused level"), std::string::npos) << g_console;
         }
     }
-    // The library remembers nothing from a refused path: the demos folder
-    // is where a later demo of that name is looked for.
-    ASSERT_NE(engine_patch_record.game.demo_open_path, nullptr);
-    EXPECT_EQ(engine_patch_record.game.demo_open_path("missing.rcd"), nullptr);
-    EXPECT_EQ(engine_patch_record.game.demo_open_path("folder.rcd"), nullptr);
     // An existing demo file is taken by its name, and opened by its path.
     char name[64];
     const std::string real = saved + "/real.rcd";
@@ -982,7 +990,10 @@ TEST_F(BoundEngineTest, RedownloadDeletesOnlyThePacksThisClientFetched) {
         FS_ChangeGameDir("");
         Cvar_SetString("game", "mod");
         fs::create_directories(folder_ / "mod");
-        for (int n : {3, 4, 5}) std::ofstream(folder_ / "mod" / ("pak" + std::to_string(n) + ".pak")) << "pack";
+        // Empty packs: a header with a directory of no entries.
+        const std::string empty_pack("PACK\x0c\0\0\0\0\0\0\0", 12);
+        for (int n : {3, 4, 5})
+            std::ofstream(folder_ / "mod" / ("pak" + std::to_string(n) + ".pak"), std::ios::binary) << empty_pack;
         Bind(true);
         cls.state = CONN_DISCONNECTED;
         Str_Copy(cls.server_name, "localhost", sizeof cls.server_name);

@@ -235,3 +235,46 @@ TEST(DownloadProgram, WithoutTheLibraryTheEngineFetchesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A map fetched in one run and changed on the server since: in the next
+// run the client finds that its copy differs, deletes the copy it fetched
+// (the record of what it fetched outlives the run) and fetches the server's.
+TEST(DownloadProgram, RedownloadReplacesAMapFetchedInAnEarlierRun) {
+    const std::vector<uint8_t> map = MapBytes();
+    ASSERT_GT(map.size(), 20000u) << "the fixture maps are not built";
+    std::ifstream other_file(fs::path(BV_FIXTURE_DIR) / "maps" / "box_room.bsp", std::ios::binary);
+    const std::vector<uint8_t> changed{std::istreambuf_iterator<char>(other_file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(changed.empty()) << "the fixture maps are not built";
+    ScratchBase base;
+    PlaceProgram(base.root, PatchMode::With);
+    const auto args = [](int port) {
+        return std::vector<std::string>{"+set", "logfile", "2", "+set", "clientport", "-1", "+connect",
+                                        "127.0.0.1:" + std::to_string(port)};
+    };
+    {
+        NetTestServerOptions o;
+        o.file = map;
+        NetTestServer server(std::move(o));
+        ASSERT_GT(server.Port(), 0);
+        const KeyRun first = RunWithKeys(
+            base, "until " + std::string(kMap) + " BVMP\nframes 30\ntype quit\npress Return\n", args(server.Port()), 120);
+        ASSERT_TRUE(Read(base.root / kMap) == map) << first.result.output;
+    }
+    NetTestServerOptions o;
+    o.file = changed;
+    NetTestServer server(std::move(o));
+    ASSERT_GT(server.Port(), 0);
+    const KeyRun second = RunWithKeys(base,
+                                      "until main/jconsole.log Borrando\nuntil " + std::string(kMap) +
+                                          " BVMP\nframes 30\ntype quit\npress Return\n",
+                                      args(server.Port()), 150);
+    const std::string& out = second.result.output;
+    EXPECT_TRUE(Has(out, "differs from server")) << out;
+    EXPECT_TRUE(Has(out, "Borrando maps/netfetch.bsp")) << out;
+    EXPECT_FALSE(Has(out, "was not fetched by this client")) << out;
+    EXPECT_TRUE(Read(base.root / kMap) == changed) << out;
+}
+
+}  // namespace

@@ -38,6 +38,8 @@ TEST(DownloadFiles, NamesADownloadMayWrite) {
         {"maps//x.bsp", 0},
         {"maps/", 0},
         {"", 0},
+        {"fetched.lst", 0},   // the record of what this client fetched
+        {"FETCHED.LST", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Pt_DownloadNameAllowed(c.name), c.allowed) << c.name;
     EXPECT_EQ(Pt_DownloadNameAllowed(std::string(200, 'a').c_str()), 0);

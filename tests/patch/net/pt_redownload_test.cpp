@@ -67,6 +67,9 @@ TEST_F(Redownload, DeletesTheFetchedMapAndReconnects) {
     };
     for (const Case& c : cases) {
         FakeInstall(e_);
+        // Maps go to the base folder when downloads share them.
+        e_.cvars["download_main"] = std::string(c.where) == "main" ? 1 : 0;
+        for (const char* folder : {"main", "mygame"}) fs::remove(root_ / folder / "fetched.lst");
         e_.printed.clear();
         e_.reconnects = 0;
         Put(std::string(c.where) + "/maps/town.bsp");
@@ -80,6 +83,59 @@ TEST_F(Redownload, DeletesTheFetchedMapAndReconnects) {
             EXPECT_TRUE(Has(e_.printed, "Borrando maps/town.bsp\n")) << e_.printed;
         }
         fs::remove(root_ / c.where / "maps/town.bsp");
+    }
+}
+
+// A map fetched in an earlier run (the library started afresh since) is
+// still this client's: the record of fetched files is kept on disk.
+TEST_F(Redownload, AMapFetchedInAnEarlierRunIsReplaced) {
+    Put("mygame/maps/town.bsp");
+    Pt_DownloadFinished("maps/town.bsp");
+    FakeInstall(e_);   // a new run
+    Pt_MapVersionError("maps/town.bsp", 1, "2");
+    Pt_Redownload();
+    EXPECT_FALSE(fs::exists(root_ / "mygame/maps/town.bsp")) << e_.printed;
+    EXPECT_TRUE(Has(e_.printed, "Borrando maps/town.bsp\n")) << e_.printed;
+    EXPECT_EQ(e_.reconnects, 1);
+    // Deleted, it is no longer on the record: a map put back by the player
+    // is his own.
+    Put("mygame/maps/town.bsp");
+    FakeInstall(e_);
+    Pt_MapVersionError("maps/other.bsp", 1, "2");
+    Pt_MapVersionError("maps/town.bsp", 1, "2");
+    Pt_Redownload();
+    EXPECT_TRUE(fs::exists(root_ / "mygame/maps/town.bsp"));
+}
+
+// A record that is damaged, or names a file outside the folder or one a
+// download could not write, lets nothing be deleted.
+TEST_F(Redownload, ADamagedRecordDeletesNothing) {
+    std::string many;
+    for (int i = 0; i < 101; ++i) many += "maps/m" + std::to_string(i) + ".bsp\n";
+    const struct {
+        const char* what;
+        std::string record;
+    } cases[] = {
+        {"no line end", "maps/town.bsp"},
+        {"outside the folder", "../mygame/maps/town.bsp\n"},
+        {"absolute", (root_ / "mygame/maps/town.bsp").string() + "\n"},
+        {"control character", "maps/t\x01.bsp\nmaps/town.bsp\n"},
+        {"a zero byte", std::string("maps/x") + '\0' + ".bsp\nmaps/town.bsp\n"},
+        {"a line too long", std::string(300, 'a') + "\nmaps/town.bsp\n"},
+        {"more lines than kept", many + "maps/town.bsp\n"},
+        {"a program", "bin/x.so\nmaps/town.bsp\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeInstall(e_);
+        e_.printed.clear();
+        Put("mygame/maps/town.bsp");
+        std::ofstream(root_ / "mygame/fetched.lst", std::ios::binary) << c.record;
+        Pt_MapVersionError("maps/town.bsp", 1, "2");
+        Pt_Redownload();
+        EXPECT_TRUE(fs::exists(root_ / "mygame/maps/town.bsp")) << e_.printed;
+        EXPECT_TRUE(Has(e_.printed, "was not fetched by this client")) << e_.printed;
+        EXPECT_EQ(e_.reconnects, 0);
     }
 }
 
