@@ -163,6 +163,8 @@ void BindingPerLoad(benchmark::State& state) {
     engine.services.Cvar_FindOrCreate = AnyVariable;
     engine.services.Cvar_Find = [](const char* name) { return AnyVariable(name, nullptr, 0); };
     engine.services.Cvar_SetString = SetVariable;
+    // The 2-D scale the binding computes is published as "scale".
+    engine.services.Cvar_SetWithFlags = [](const char*, const char*, int) { return &g_variable; };
     engine.services.Vid_RendererSymbol = RecordSymbol;
     engine.services.Vid_GetModeSize = ModeSize;
     engine.state.ref = &g_ref;

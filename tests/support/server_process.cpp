@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -56,17 +57,21 @@ ServerProcess::ServerProcess(const fs::path& cwd, const std::vector<std::string>
                 break;
             }
         }
-        if (exited_) continue;
-        ready_ = initialised && Answers(kAnswerMs);
+        if (exited_) {
+            Kill();
+            continue;
+        }
+        // The level named on the command line loads after the start-up; a
+        // level full of characters takes a loaded machine many seconds, so
+        // the ping is awaited until the same deadline (at least kAnswerMs).
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        ready_ = initialised && Answers(int(std::max<long long>(left, kAnswerMs)));
         if (!ready_) {
             // A server that ended after starting up lost its port to another
             // program between the choice and its bind: try another port.
-            int status = 0;
-            if (initialised && waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                continue;
-            }
+            const bool ended = exited_;
             Kill();
+            if (ended) continue;
         }
         return;
     }
@@ -124,6 +129,12 @@ bool ServerProcess::Answers(int timeout_ms) {
             ok = n == 7 && std::string(reply + 4, 3) == "ack";
         }
         Pump(0);
+        // A program that ended answers no more: no use waiting out the time.
+        int status = 0;
+        if (!ok && waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            break;
+        }
     }
     ::close(fd);
     return ok;
