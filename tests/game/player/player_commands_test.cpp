@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,8 @@ struct SpawnLoopCase {
     int loops;
     const char* refusal;
 };
+
+void PrintTo(const SpawnLoopCase& c, std::ostream* out) { *out << c.what; }
 
 class SpawnLoopTest : public CommandTest, public ::testing::WithParamInterface<SpawnLoopCase> {};
 
