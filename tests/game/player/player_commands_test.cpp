@@ -402,6 +402,7 @@ class SpawnLoopTest : public CommandTest, public ::testing::WithParamInterface<S
 TEST_P(SpawnLoopTest, IsRefusedWithOneLineAndTheLevelGoesOn) {
     const SpawnLoopCase& c = GetParam();
     Edict* ent = Start({{"maxclients", "1"}, {"developer", "1"}});
+    Fake().table_limits = true;
     std::vector<std::string> classes;
     for (const SpawnEntry& entry : Spawn_Table()) {
         const std::string name(entry.name);

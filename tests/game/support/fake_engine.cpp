@@ -65,15 +65,15 @@ void GameError(const char* fmt, ...) {
     throw GameErrorRaised(text);
 }
 
-// Rows 1 .. rows - 1, as the engine's tables: a new name past them ends the
-// level with the engine's error.
+// Rows 1 .. rows - 1, as the engine's tables when their limits are on: a
+// new name past them ends the level with the engine's error.
 int Register(std::vector<std::string>& list, const char* name, int rows) {
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i] == name) {
             return static_cast<int>(i + 1);
         }
     }
-    if (static_cast<int>(list.size()) + 1 >= rows) {
+    if (fake.table_limits && static_cast<int>(list.size()) + 1 >= rows) {
         throw GameErrorRaised("*Index: overflow");
     }
     list.emplace_back(name);
@@ -359,6 +359,7 @@ EngineServices* Fake_Reset() {
     fake.models.clear();
     fake.sound_names.clear();
     fake.images.clear();
+    fake.table_limits = false;
     fake.links.clear();
     fake.unlinks.clear();
     fake.pending_writes.clear();
