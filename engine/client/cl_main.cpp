@@ -27,6 +27,7 @@
 #include "engine/client/net/cl_demo.h"
 #include "engine/client/net/cl_download.h"
 #include "engine/client/cl_parental.h"
+#include "engine/foundation/cm.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
@@ -251,6 +252,15 @@ bool FrameMustWait() {
     return false;
 }
 
+// True once the collision world of the level signed on to is loaded, which
+// its "precache" does. A demo's frames may come before that command runs
+// (the command buffer can hold other text ahead of it, such as "wait"
+// lines), and the level's inline models are taken from that world.
+bool LevelWorldLoaded() {
+    const char* world = cl.config_strings[CONFIG_MODELS + 1];
+    return world[0] && strcmp(CM_MapName(), world) == 0;
+}
+
 void WriteStatsLog() {
     const ConsoleVariable* log_stats = Cvar_Find("log_stats");
     if (!log_stats || log_stats->value == 0 || cls.state != CONN_ACTIVE) return;
@@ -377,7 +387,8 @@ void CL_ClearLevelState() {
 void CL_RunFrame(int msec) {
     if (Com_IsDedicated()) return;
 
-    g_extra_time += msec;
+    // Held within an int however long the frames the library lets pass.
+    g_extra_time = msec > INT_MAX - g_extra_time ? INT_MAX : g_extra_time + msec;
     if (const auto gate = engine_patch_record.client.frame_gate) {
         // The library paces the frame and runs its network half itself. A
         // frame it does not render reports no render time to host_speeds.
@@ -426,7 +437,7 @@ void CL_NetworkFrame(int msec) {
 void CL_RenderFrame() {
     if (Cvar_Find("s_reverb_test")) CL_AutoReverb();
     Vid_CheckChanges();
-    if (!cl.refresh_prepared && cls.state == CONN_ACTIVE) View_PrepareLevel();
+    if (!cl.refresh_prepared && cls.state == CONN_ACTIVE && LevelWorldLoaded()) View_PrepareLevel();
     if (cl.plaque_ends_when_prepared && cl.refresh_prepared) {
         cl.plaque_ends_when_prepared = 0;
         Scr_HideLoadingPlaque();

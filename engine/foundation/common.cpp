@@ -2,6 +2,8 @@
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/common.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -76,12 +78,38 @@ void UpdateStatsLog() {
     }
 }
 
+// The time variables may be set by anybody, a server among them, to any
+// number. They are read only within these bounds, so no frame is ever
+// negative, endless or beyond what an int holds.
+constexpr float kMaxFixedTime = 1000.0f;   // milliseconds
+constexpr float kMaxTimescale = 100.0f;
+
+// `fixedtime` in whole milliseconds, 1 to 1000; 0 when off or not a number.
+int FixedTime() {
+    const float value = g_host.fixedtime ? g_host.fixedtime->value : 0.0f;
+    if (value == 0.0f || std::isnan(value)) return 0;
+    if (value < 1.0f) return 1;
+    return static_cast<int>(value < kMaxFixedTime ? value : kMaxFixedTime);
+}
+
+// `timescale` from 0 (off) to 100; a value that is not a number is the default 1.
+float Timescale() {
+    const float value = g_host.timescale ? g_host.timescale->value : 1.0f;
+    if (std::isnan(value)) return 1.0f;
+    if (value < 0.0f) return 0.0f;
+    return value < kMaxTimescale ? value : kMaxTimescale;
+}
+
 int FrameLength(int msec) {
     // With the patch library the frame pacing owns the frame time.
     const bool paced = engine_patch_record.flags.frame_ignore_fixedtime != 0;
-    if (g_host.fixedtime && g_host.fixedtime->value != 0 && !paced) return static_cast<int>(g_host.fixedtime->value);
-    if (g_host.timescale && g_host.timescale->value != 0) {
-        const int scaled = static_cast<int>(static_cast<float>(msec) * g_host.timescale->value);
+    const int fixed = FixedTime();
+    if (fixed != 0 && !paced) return fixed;
+    const float timescale = Timescale();
+    if (timescale != 0.0f) {
+        const float scaled_ms = static_cast<float>(msec) * timescale;
+        constexpr float kIntRange = 2147483648.0f;
+        const int scaled = scaled_ms >= kIntRange ? INT_MAX : scaled_ms < -kIntRange ? INT_MIN : static_cast<int>(scaled_ms);
         return scaled < 1 && !paced ? 1 : scaled;
     }
     return msec;

@@ -346,6 +346,10 @@ void SV_ReloadSavedLevel() {
 
 void SV_ShutdownServer(const char* final_message, int reconnect) {
     Query_Shutdown();
+    // Command text held back for the local player's entry into the level
+    // runs now: that level is gone (it failed to start or was left), and the
+    // player never enters it.
+    Cbuf_RestoreDeferred();
     if (svs.clients) SendFinalMessage(final_message ? final_message : "", reconnect);
     SV_SendMasterShutdown();
 

@@ -88,6 +88,14 @@ void SV_StartMasters() {
     const int game_port = NET_SocketPort(NETSRC_SERVER);
     if (game_port <= QUERY_PORT_OFFSET) return;
     const char* ip = Cvar_FindOrCreate("ip", "localhost", CVAR_WRITE_PROTECTED)->text;
-    const int result = Query_Init(game_port - QUERY_PORT_OFFSET, QUERY_GAME_NAME, ip, nullptr);
-    if (result != 0) Com_Print("Server queries are not answered (error %i)\n", result);
+    // A query port that could not be opened is tried once in a run: another
+    // program keeps holding it, and trying again at every new level would
+    // only repeat the warnings.
+    static int refused_port = 0;
+    const int query_port = game_port - QUERY_PORT_OFFSET;
+    if (query_port == refused_port) return;
+    const int result = Query_Init(query_port, QUERY_GAME_NAME, ip, nullptr);
+    if (result == 0) return;
+    refused_port = query_port;
+    Com_Print("Server queries are not answered (error %i)\n", result);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/registry_room.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/text/captions.h"
@@ -96,6 +97,7 @@ GameExports* GetGameAPI(EngineServices* services) {
     g_engine.debug_print = Trans_DevPrint;
     g_engine.client_print = Trans_ClientPrint;
     g_engine.center_print = Trans_CentrePrint;
+    Registry_InstallCounting(&g_engine);
     Caption_InstallHooks(g_engine);
     Shared_SetPrint(SharedPrint);
 

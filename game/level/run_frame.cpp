@@ -146,7 +146,7 @@ void Heal(Edict* ent) {
     if (ent->health >= ent->health_max || ent->healspeed < 0) {
         return;
     }
-    const bool timescale_one = gv.timescale && static_cast<int>(gv.timescale->value) == 1;
+    const bool timescale_one = gv.timescale && gv.timescale->value >= 1.0f && gv.timescale->value < 2.0f;
     if (ent->leader && ent->cast_group == 1 && !timescale_one) {
         return;   // a follower of the player heals only at normal speed
     }

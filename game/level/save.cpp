@@ -1,3 +1,4 @@
+#include "game/base/registry_room.h"
 #include "game/level/save.h"
 
 #include <sys/stat.h>
@@ -686,6 +687,7 @@ void Save_WriteLevel(const char* file_name) {
 }
 
 void ReadLevel(const char* file_name) {
+    Registry_NewLevel();
     const bool from_saved_game = loading_saved_game;
     loading_saved_game = false;
     std::vector<uint8_t> bytes;

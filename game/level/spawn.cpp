@@ -1,3 +1,4 @@
+#include "game/base/registry_room.h"
 #include "game/base/spawn.h"
 
 #include <cerrno>
@@ -289,6 +290,7 @@ void ED_LoadFromFile(const char* map_name, const char* entity_text, const char* 
     level.node_set = nullptr;
     g_engine.free_tag(ZONE_TAG_LEVEL);
     g_engine.clear_object_bounds();
+    Registry_NewLevel();
 
     level = LevelLocals{};
     std::memset(static_cast<void*>(g_edicts), 0, sizeof(Edict) * static_cast<size_t>(game.maxentities));

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "game/base/registry_room.h"
 #include "game/base/game_hooks.h"
 #include "game/services/character_services.h"
 #include "game/combat/combat.h"
@@ -619,6 +620,16 @@ void Cmd_Spawn(Edict* ent) {
     // end the level for everyone.
     if (g_game_hooks.needs_brush_model(classname)) {
         g_engine.client_print(ent, PRINT_HIGH, "%s needs a brush model of the level: not spawned\n", classname);
+        return;
+    }
+    // A full table would end the level for everybody; the command is
+    // refused instead.
+    if (!Registry_RoomForEntities()) {
+        g_engine.client_print(ent, PRINT_HIGH, "%s not spawned: the entity table is full\n", classname);
+        return;
+    }
+    if (!Registry_RoomForNames()) {
+        g_engine.client_print(ent, PRINT_HIGH, "%s not spawned: the model, sound or picture table is full\n", classname);
         return;
     }
     Edict* thing = ED_Alloc();

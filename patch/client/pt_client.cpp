@@ -165,7 +165,7 @@ int FrameGate(int* acc) {
     in.async = VarValue(PATCH_VAR_CL_ASYNC, 1) != 0;
     in.cl_maxfps = cl_maxfps;
     in.r_maxfps = r_maxfps;
-    in.timescale = EngineValue(EV_TIMESCALE, 1);
+    in.timescale = Pacing_BoundTimescale(EngineValue(EV_TIMESCALE, 1));
     in.frame_interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
     in.server_demo = Pt_ServerDemo();
     in.demo_speed = Pt_DemoSpeed();
@@ -209,7 +209,7 @@ int LoopWait() {
         g_loop_last = s.Sys_ElapsedMs();
         g_loop_started = true;
     }
-    const float timescale = EngineValue(EV_TIMESCALE, 1);
+    const float timescale = Pacing_BoundTimescale(EngineValue(EV_TIMESCALE, 1));
     const int step = Pacing_MinStep(timescale);
     const ClientSession* cls = r->state.cls;
     const PACING_CONN conn = cls ? Conn(*cls) : PACING_NOT_CONNECTED;

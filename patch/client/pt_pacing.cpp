@@ -33,6 +33,12 @@ bool Pacing_ClampRates(float* cl_maxfps, float* r_maxfps) {
     return changed;
 }
 
+float Pacing_BoundTimescale(float timescale) {
+    if (std::isnan(timescale)) return 1.0f;
+    if (timescale < 0.0f) return 0.0f;
+    return timescale < 100.0f ? timescale : 100.0f;
+}
+
 int Pacing_MinStep(float timescale) {
     if (timescale > 0.0f && timescale < 1.0f) {
         const double b = std::ceil(1.0 / double(timescale));

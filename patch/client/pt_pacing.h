@@ -78,6 +78,11 @@ struct PacingDecision {
 // True when either value was changed (the caller writes it back).
 bool Pacing_ClampRates(float* cl_maxfps, float* r_maxfps);
 
+// The time scale as the pacing reads it: anybody (a server too) may set the
+// variable to any number, so a value that is not a number counts as 1 and
+// the rest is held between 0 and 100, as the engine's frame reads it.
+float Pacing_BoundTimescale(float timescale);
+
 // Smallest step the message loop hands to a frame: 1 ms, or ceil(1 / ts)
 // for a time scale between 0 and 1.
 int Pacing_MinStep(float timescale);

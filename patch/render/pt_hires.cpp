@@ -10,6 +10,7 @@
 
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
+#include "patch/render/pt_hires_budget.h"
 #include "patch/render/pt_imageload.h"
 #include "patch/render/pt_png.h"
 
@@ -92,6 +93,8 @@ int Patch_Hires_Lookup(const char* name, char* path, int size, int png_ok) {
             if (Qualifies(candidate, original)) state = PT_HIRES_PNG;
         }
     }
+    // Decoded replacements past their budget: the original is loaded.
+    if (state != PT_HIRES_ORIGINAL && !Patch_HiresBudget_Allows(candidate)) state = PT_HIRES_ORIGINAL;
     if (state == PT_HIRES_ORIGINAL || std::snprintf(path, size_t(size), "%s", candidate) >= size) {
         path[0] = 0;
         return PT_HIRES_ORIGINAL;

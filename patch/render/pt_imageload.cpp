@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "patch/core/pt_worker.h"
+#include "patch/render/pt_hires_budget.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ struct LoadJob {
     void (*load)(void* arg);
     void (*finish)(void* arg);
     void* arg;
+    size_t decoded;   // replacement pixels the load decoded, held until its finish
 };
 
 PtRing<LoadJob, PT_IMAGE_RING> g_ring;
@@ -25,7 +27,12 @@ struct ImageWorker {
 // Worker: every queued load, in order, each published as soon as it is done.
 void LoadQueued(void*) {
     while (LoadJob* job = g_ring.Take()) {
+        Patch_HiresBudget_TakeDecoded();
         job->load(job->arg);
+        // The renderer keeps the decoded picture until the main thread
+        // uploads it: it counts against the replacements' budget till then.
+        job->decoded = Patch_HiresBudget_TakeDecoded();
+        Patch_HiresBudget_Hold(job->decoded);
         g_ring.Complete();
     }
 }
@@ -53,7 +60,7 @@ int Patch_ImageLoad_Queue(void (*load)(void* arg), void (*finish)(void* arg), vo
         job = g_ring.Reserve();
         if (!job) return 0;
     }
-    *job = LoadJob{load, finish, arg};
+    *job = LoadJob{load, finish, arg, 0};
     g_ring.Publish();
     Pt_WorkerWake(&g_worker.worker);
     return 1;
@@ -64,6 +71,7 @@ void Patch_ImageLoad_Finish() {
         const LoadJob done = *job;
         g_ring.Release();
         done.finish(done.arg);
+        Patch_HiresBudget_Release(done.decoded);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "patch/render/pt_hires_budget.h"
+
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -187,6 +189,7 @@ uint8_t* Patch_Png_Decode(const uint8_t* data, int length, int* width, int* heig
         std::free(pixels);
         return nullptr;
     }
+    Patch_HiresBudget_Decoded(size_t(w) * size_t(h) * 4);
     if (width) *width = int(w);
     if (height) *height = int(h);
     return pixels;

@@ -7,6 +7,9 @@
 // are a whole message; otherwise the rest is wrapped as one temporary entity
 // (odd) or muzzle flash (even) so the fuzzer reaches deep payloads quickly.
 //
+// Each input starts from the same client: its channel open and its command
+// buffer empty, so one input's stuffed text never runs in the next.
+//
 // BV_FUZZ_MAP names a compiled map to trace against (box_room of the
 // compiler's fixtures, for example); without it traces hit nothing.
 #include <cstddef>
@@ -23,6 +26,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/netchan.h"
 #include "engine/foundation/zone.h"
 #include "engine/client/net/cl_parse.h"
 #include "engine/client/cl_main.h"
@@ -89,6 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ready = true;
     }
     if (size < 1 || size > MAX_MSGLEN - 2) return 0;
+    // Each input meets a client as a real one is in a level: its channel
+    // open (what stuffed commands write to the server goes there), and no
+    // command text left over from the input before.
+    Cbuf_Create();
+    Netchan_Open(NETSRC_CLIENT, &cls.channel, NetAddress{}, 0);
     cls.state = CONN_ACTIVE;
     cls.server_protocol = 32;
     cl.time = 1000;

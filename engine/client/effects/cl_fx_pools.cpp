@@ -3,6 +3,7 @@
 // (sparks and debris) that fly, fall, bounce and leave particle trails.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/client/effects/cl_fx.h"
@@ -206,7 +207,9 @@ Emitter* CL_AllocEmitter(const Vector3& origin, const Vector3& velocity, float l
 
 void CL_RunEmitters() {
     const int now = cl.time;
-    const int step = now - cl_particles.emitter_time;
+    // The client's time follows the server's frame numbers, which may jump
+    // anywhere: the step is taken wide enough for any two times.
+    const int64_t step = int64_t(now) - int64_t(cl_particles.emitter_time);
     cl_particles.emitter_time = now;
     // Nothing moves for a step of zero or less.
     if (step <= 0) return;

@@ -1,5 +1,7 @@
 // Frame parsing: the frame header, the player state and the entity list of
 // each svc_frame, read into the frame ring and the entity records.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -273,10 +275,11 @@ void CL_ParseFrame(SizeBuffer* msg) {
         }
     }
 
+    // Wide enough for any frame number a server sends.
     if (cl.time > cl.frame.server_time)
         cl.time = cl.frame.server_time;
-    else if (cl.time < cl.frame.server_time - interval)
-        cl.time = cl.frame.server_time - interval;
+    else if (int64_t(cl.time) < int64_t(cl.frame.server_time) - interval)
+        cl.time = int(std::max<int64_t>(int64_t(cl.frame.server_time) - interval, INT_MIN));
 
     const int area_bytes = Msg_ReadByte(msg);
     if (area_bytes > MAX_AREA_BYTES) Com_RaiseError(ERROR_ABORT_GAME, "CL_ParseFrame: bad area bits length %i", area_bytes);

@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "support/layout.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -60,6 +63,39 @@ TEST(LocalStartProgram, StartingALevelLeavesTheOtherServerAndJoinsTheNewLevel) {
     EXPECT_TRUE(joined_there) << remote.Output();
     EXPECT_TRUE(joined_here) << r.result.output;
     EXPECT_TRUE(left_there) << "the other server still holds the slot\n" << remote.Output();
+}
+
+// A local level that fails to start (it has no spawn point) leaves the
+// rest of the command line to run once: a scripted run ending in "quit"
+// quits instead of waiting for a player who never enters.
+void BrokenLevelThenQuit(PatchMode mode) {
+    ScratchBase base;
+    PlaceProgram(base.root, mode);
+    PlaceGameLibrary(base);
+    // The box room with its one player start renamed to a class nobody
+    // knows (same length: the map's lumps keep their places).
+    std::ifstream in(std::filesystem::path(BV_FIXTURE_DIR) / "maps" / "box_room.bsp", std::ios::binary);
+    std::string map{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t start = map.find("info_player_start");
+    ASSERT_NE(start, std::string::npos) << "the fixture maps are not built";
+    map.replace(start, 17, "info_player_empty");
+    std::filesystem::create_directories(base.Main() / "maps");
+    std::ofstream(base.Main() / "maps" / "nostart.bsp", std::ios::binary) << map;
+    const ProgramResult r = RunProgram(base.root,
+                                       {"+set", "vid_ref", "null", "+set", "port", std::to_string(FreeUdpPort()), "+map",
+                                        "nostart", "+echo", "after the level", "+quit"},
+                                       90);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Couldn't find spawn point"), std::string::npos) << r.output;
+    EXPECT_EQ(CountOf(r.output, "after the level"), 1) << r.output;
+}
+
+TEST(LocalStartProgram, TheRestOfTheCommandLineRunsOnceTheLevelFailedWithTheLibrary) {
+    BrokenLevelThenQuit(PatchMode::With);
+}
+
+TEST(LocalStartProgram, TheRestOfTheCommandLineRunsOnceTheLevelFailedWithoutTheLibrary) {
+    BrokenLevelThenQuit(PatchMode::Without);
 }
 
 }  // namespace

@@ -186,6 +186,42 @@ TEST_F(MasterTest, AHostNameWithABlankFromTheCommandLineIsKeptWhole) {
     EXPECT_TRUE(server->WaitFor("\"hostname\" is \"Newcomer test\"", 10)) << server->Output();
 }
 
+// A query port another program holds is tried once in a run and reported
+// once, however many levels the server starts after it.
+TEST_F(MasterTest, AQueryPortTakenIsTriedAndReportedOnce) {
+    // A game port whose query port this test can hold.
+    std::unique_ptr<Udp> holder;
+    int game_port = 0;
+    for (int attempt = 0; attempt < 20 && !holder; ++attempt) {
+        const int port = FreeUdpPort();
+        if (port <= 10) continue;
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        local.sin_port = htons(static_cast<uint16_t>(port - 10));
+        if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) {
+            holder = std::make_unique<Udp>();
+            close(holder->fd);
+            holder->fd = fd;
+            holder->port = port - 10;
+            game_port = port;
+        } else {
+            close(fd);
+        }
+    }
+    ASSERT_TRUE(holder) << "no port pair free";
+    std::vector<std::string> args = {"+set", "dedicated", "1", "+set", "hostport", std::to_string(game_port),
+                                     "+set", "maxclients", "4"};
+    for (int i = 0; i < 4; ++i) args.insert(args.end(), {"+map", "sample"});
+    args.push_back("+quit");
+    const ProgramResult r = RunProgram(base.root, args, 120);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(CountOf(r.output, "Server queries are not answered"), 1) << r.output;
+    EXPECT_EQ(CountOf(r.output, "UDP_OpenSocket: bind"), 1) << r.output;
+    EXPECT_EQ(CountOf(r.output, "------- Server Initialization -------"), 4) << r.output;
+}
+
 TEST_F(MasterTest, NotPublicStaysSilent) {
     Udp master;
     Start({"+set", "public", "0", "+set", "sv_master", "127.0.0.1:" + std::to_string(master.port)});

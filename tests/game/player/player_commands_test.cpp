@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "game/base/voice_tables.h"
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
+#include "game/base/spawn_table.h"
 #include "game/base/utils.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"
@@ -382,6 +384,57 @@ TEST_F(CommandTest, ASpawnedCharacterJoinsTheCharacterTableUntilItIsFull) {
     EXPECT_TRUE(thug->in_use);
     EXPECT_TRUE(ent->in_use);
 }
+
+// A spawn loop fills the entity table or the engine's model table: each
+// spawn past the room left is refused with one line, and the level (which
+// a full table would end for everybody) goes on.
+struct SpawnLoopCase {
+    const char* what;
+    bool every_class;         // each class of the table in turn, else info_notnull
+    int loops;
+    const char* refusal;
+};
+
+void PrintTo(const SpawnLoopCase& c, std::ostream* out) { *out << c.what; }
+
+class SpawnLoopTest : public CommandTest, public ::testing::WithParamInterface<SpawnLoopCase> {};
+
+TEST_P(SpawnLoopTest, IsRefusedWithOneLineAndTheLevelGoesOn) {
+    const SpawnLoopCase& c = GetParam();
+    Edict* ent = Start({{"maxclients", "1"}, {"developer", "1"}});
+    Fake().table_limits = true;
+    std::vector<std::string> classes;
+    for (const SpawnEntry& entry : Spawn_Table()) {
+        const std::string name(entry.name);
+        if (c.every_class && !Spawn_NeedsBrushModel(name.c_str()) && name != "worldspawn") classes.push_back(name);
+    }
+    if (!c.every_class) classes.push_back("info_notnull");
+    int refused = 0;
+    for (int i = 0; i < c.loops; ++i) {
+        const std::string& name = classes[static_cast<size_t>(i) % classes.size()];
+        const int before = g_exports.num_edicts;
+        std::string told;
+        ASSERT_NO_THROW(told = Run(ent, {"spawn", name})) << "spawn " << name << " after " << i;
+        if (told.find(c.refusal) != std::string::npos) {
+            // One line, and nothing made.
+            EXPECT_EQ(told, name + c.refusal + "\n");
+            EXPECT_EQ(g_exports.num_edicts, before);
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0) << c.what << " never filled up";
+    EXPECT_TRUE(ent->in_use);
+    EXPECT_NO_THROW(exports->run_frame());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, SpawnLoopTest,
+    ::testing::Values(SpawnLoopCase{"the entity table", false, 2100, " not spawned: the entity table is full"},
+                      SpawnLoopCase{"the model table", true, 1500,
+                                    " not spawned: the model, sound or picture table is full"}),
+    [](const ::testing::TestParamInfo<SpawnLoopCase>& param) {
+        return std::string(param.param.every_class ? "EveryClass" : "OneClass");
+    });
 
 TEST_F(CommandTest, ExtraCrispySetsEveryCharacterOnFireInSinglePlayerOnly) {
     Edict* ent = Start({{"maxclients", "1"}});

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/base/records.h"
+#include "shared/config_strings.h"
 
 namespace {
 
@@ -64,26 +65,31 @@ void GameError(const char* fmt, ...) {
     throw GameErrorRaised(text);
 }
 
-int Register(std::vector<std::string>& list, const char* name) {
+// Rows 1 .. rows - 1, as the engine's tables when their limits are on: a
+// new name past them ends the level with the engine's error.
+int Register(std::vector<std::string>& list, const char* name, int rows) {
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i] == name) {
             return static_cast<int>(i + 1);
         }
+    }
+    if (fake.table_limits && static_cast<int>(list.size()) + 1 >= rows) {
+        throw GameErrorRaised("*Index: overflow");
     }
     list.emplace_back(name);
     return static_cast<int>(list.size());
 }
 
 int RegisterModel(const char* name) {
-    return Register(fake.models, name);
+    return Register(fake.models, name, MAX_MODELS);
 }
 
 int RegisterSound(const char* name) {
-    return Register(fake.sound_names, name);
+    return Register(fake.sound_names, name, MAX_SOUNDS);
 }
 
 int RegisterImage(const char* name) {
-    return Register(fake.images, name);
+    return Register(fake.images, name, MAX_IMAGES);
 }
 
 int RegisterSkin(int /*model*/, const char* /*skin*/) {
@@ -353,6 +359,7 @@ EngineServices* Fake_Reset() {
     fake.models.clear();
     fake.sound_names.clear();
     fake.images.clear();
+    fake.table_limits = false;
     fake.links.clear();
     fake.unlinks.clear();
     fake.pending_writes.clear();

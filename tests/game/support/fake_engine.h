@@ -53,6 +53,10 @@ struct FakeEngine {
     std::vector<std::string> models;          // index = position + 1
     std::vector<std::string> sound_names;     // index = position + 1
     std::vector<std::string> images;          // index = position + 1
+    // The engine's table sizes: a new name past them ends the level with
+    // its error. Off by default (tests that spawn every class at once in
+    // one level need more rows than the engine has).
+    bool table_limits = false;
     std::vector<Edict*> links;
     std::vector<Edict*> unlinks;
     std::vector<std::string> pending_writes;

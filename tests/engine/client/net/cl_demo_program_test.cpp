@@ -226,4 +226,29 @@ TEST(ClDemoProgram, ADemoPlaysAtItsRecordedSpeedTwiceInOneSession) {
     }
 }
 
+// A demo whose sign-on "precache" waits in the command buffer behind many
+// "wait" lines: its frames come first, and the level is prepared only once
+// its world is loaded, so it plays to its end.
+TEST(ClDemoProgram, ADemoPlaysWhileTheCommandBufferHoldsManyWaits) {
+    ScratchBase base;
+    RecordDemo(base);
+    ASSERT_FALSE(HasFailure());
+    std::string waits;
+    for (int i = 0; i < 500; ++i) waits += "wait\n";
+    base.Write("main/waits.cfg", waits + "echo waits done\n");
+    base.Write("keys.txt",
+               "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\nframes 5\n");
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    const ProgramResult play =
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "cl_demowait", "0", "+demomap",
+                               "t1.rcd", "+exec", "waits.cfg"},
+                   100);
+    unsetenv("WIN_KEY_SCRIPT");
+    EXPECT_EQ(play.status, 0) << play.output;
+    EXPECT_TRUE(Has(play.output, "waits done")) << play.output;
+    EXPECT_TRUE(Has(play.output, "Server was killed.")) << play.output;
+    EXPECT_FALSE(Has(play.output, "bad number")) << play.output;
+    EXPECT_FALSE(Has(play.output, "ERROR")) << play.output;
+}
+
 }  // namespace
