@@ -11,6 +11,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 
 namespace {
@@ -105,6 +106,25 @@ TEST_F(MenuOptions, AbsentRowsMoveTheLaterRowsUp) {
         EXPECT_EQ(RowOf(rows, "reset defaults") - RowOf(rows, "sound compatibility"), 240);
         M_CloseAllMenus();
     }
+}
+
+int NoItems(int, int, PatchMenuItem*) { return 0; }
+
+// With the library its video screen holds the explosions, the directional
+// lighting (three settings, which this screen's yes/no would overwrite) and
+// the blood time; the alt-tab row covers alt-enter too.
+TEST_F(MenuOptions, WithTheLibraryTheVideoRowsLeaveThisScreen) {
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "library" : "no library");
+        engine_patch_record.menu.item_info = library ? NoItems : nullptr;
+        M_Menu_Options();
+        const Rows rows = Draw();
+        for (const char* moved : {"explosiones", "iluminaci^n direccional", "blood time"})
+            EXPECT_EQ(RowOf(rows, moved) != -1000, !library) << moved;
+        EXPECT_NE(RowOf(rows, library ? "allow alt-tab/enter" : "allow alt-tab"), -1000);
+        M_CloseAllMenus();
+    }
+    engine_patch_record.menu.item_info = nullptr;
 }
 
 TEST_F(MenuOptions, SwitchesAndSlidersWriteTheirVariablesAtOnce) {
