@@ -129,7 +129,11 @@ void DrawBinding(MenuItemCommon* item) {
 void DrawBindingCursor(MenuFramework* menu) {
     const auto glyph = engine_patch_record.menu.cursor_glyph;
     const int ch = glyph ? glyph(g_keys.waiting, Sys_ElapsedMs()) : g_keys.waiting ? '=' : 12 + (Sys_ElapsedMs() / 250) % 2;
-    ref.DrawChar(video.width / 5 + menu->x, menu->y + 9 * menu->cursor, ch);
+    // With the library's menu characters the cursor follows their rule too.
+    if (engine_patch_record.menu.draw_menu_char)
+        Menu_DrawChar(menu->x, menu->y + 9 * menu->cursor, ch);
+    else
+        ref.DrawChar(video.width / 5 + menu->x, menu->y + 9 * menu->cursor, ch);
 }
 
 void KeysDraw() {

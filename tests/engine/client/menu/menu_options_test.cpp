@@ -1,11 +1,13 @@
 // The options and key bindings screens: rows that are absent move the later
 // ones up, switches and sliders write their variables at once, and keys are
 // found, bound and cleared by the command they run.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/client/menu/menu.h"
 #include "engine/foundation/cmd.h"
@@ -125,6 +127,24 @@ TEST_F(MenuOptions, WithTheLibraryTheVideoRowsLeaveThisScreen) {
         M_CloseAllMenus();
     }
     engine_patch_record.menu.item_info = nullptr;
+}
+
+std::vector<int> g_library_chars;
+void LibraryChar(int, int, int ch, int) { g_library_chars.push_back(ch); }
+int LibraryCursor(int waiting, int) { return waiting ? 189 : 12; }
+
+// With the library's menu characters the key-binding cursor is drawn by
+// them, like every other menu character.
+TEST_F(MenuOptions, TheBindingCursorFollowsTheLibrarysCharacters) {
+    engine_patch_record.menu.draw_menu_char = LibraryChar;
+    engine_patch_record.menu.cursor_glyph = LibraryCursor;
+    g_library_chars.clear();
+    M_Menu_Keys();
+    Draw();
+    EXPECT_NE(std::find(g_library_chars.begin(), g_library_chars.end(), 12), g_library_chars.end());
+    M_CloseAllMenus();
+    engine_patch_record.menu.draw_menu_char = nullptr;
+    engine_patch_record.menu.cursor_glyph = nullptr;
 }
 
 TEST_F(MenuOptions, SwitchesAndSlidersWriteTheirVariablesAtOnce) {
