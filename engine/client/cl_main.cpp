@@ -371,7 +371,10 @@ void CL_ShutdownClient() {
 void CL_DropToConsole() {
     if (cls.state == CONN_UNINITIALIZED || cls.state == CONN_DISCONNECTED) return;
     CL_CloseConnection();
-    if (cls.disable_server_count != -1) Scr_HideLoadingPlaque();
+    // The picture the client showed, or the one the server asked for while
+    // it started the level (a level the renderer refuses never brings the
+    // first frame that would take it down).
+    if (cls.disable_server_count != -1 || com_loading_plaque) Scr_HideLoadingPlaque();
 }
 
 void CL_ClearLevelState() {

@@ -374,6 +374,11 @@ void Patch_AddClientEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Value<PATCH_SLOT_CLIENT_MOUSE_BUTTONS>(5));
 }
 
+void Patch_ClearWindowFrameFlags() {
+    g_resized_by_user = false;
+    g_silenced_on_move = false;
+}
+
 void Patch_PacingFigures(int* frames_per_second, int* worst_ms) {
     *frames_per_second = g_pacing.frames_per_second;
     *worst_ms = g_pacing.worst_last_second;

@@ -15,4 +15,7 @@ void Patch_AddClientEntries(std::vector<PatchEntry>* list);
 // After the list is applied: the pacing and window state start afresh.
 void Patch_ClientSetup(PatchRecord* record);
 // Frames per second and the worst frame of the last full second.
+// Each frame's video check starts the window procedure's once-per-frame
+// rules again: the next drag or move of the window silences the sound again.
+void Patch_ClearWindowFrameFlags();
 void Patch_PacingFigures(int* frames_per_second, int* worst_ms);

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "patch/client/pt_client.h"
 #include "patch/core/patch_entries.h"
 #include "patch/core/patch_setup.h"
 #include "patch/render/pt_hires.h"
+#include "patch/render/pt_renderer.h"
 
 namespace {
 
@@ -202,6 +204,9 @@ void ApplyModeChange() {
         return;
     g_shown = Shown{true, fullscreen, native, width, height};
     if (v.Vid_WindowResized && shown_w > 0 && shown_h > 0) v.Vid_WindowResized(shown_w, shown_h);
+    // A listed mode shown in place is the size a later gl_mode that names
+    // no mode comes back to (the spare entry is not kept).
+    if (index < g_list.count) Patch_Vid_NoteValidMode(index);
 }
 
 }  // namespace
@@ -402,6 +407,7 @@ void Patch_Vid_CheckModeChange() {
     } else if (!driver_3dfx && ref && !ref->modified && Modified("gl_anisotropy")) {
         Patch_Hires_ApplyAnisotropy();
     }
+    Patch_ClearWindowFrameFlags();
     if (g_title_changed && HasWindow() && Patch_Engine()->services.Vid_SetTitle) {
         Patch_Engine()->services.Vid_SetTitle("Bramvel");
         g_title_changed = false;

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -179,8 +181,15 @@ uint8_t* Patch_Png_Decode(const uint8_t* data, int length, int* width, int* heig
     if (std::memcmp(data, kSignature, 8) != 0 || Be32(data + 8) != 13 || !Type(data + 12, "IHDR")) return nullptr;
     const uint32_t w = Be32(data + 16), h = Be32(data + 20);
     const int depth = data[24], colour = data[25];
-    if (w < 1 || h < 1 || w > uint32_t(PNG_MAX_SIDE) || h > uint32_t(PNG_MAX_SIDE)) return nullptr;
+    if (w < 1 || h < 1) return nullptr;
     if (depth != 8 || (colour != 2 && colour != 6) || data[26] != 0 || data[27] != 0 || data[28] != 0) return nullptr;
+    if (w > uint32_t(PNG_MAX_SIDE) || h > uint32_t(PNG_MAX_SIDE)) {
+        // A picture of a kind this reader takes, only too large: its sides
+        // tell the caller why it gets none.
+        if (width) *width = int(std::min(w, uint32_t(INT32_MAX)));
+        if (height) *height = int(std::min(h, uint32_t(INT32_MAX)));
+        return nullptr;
+    }
     const int channels = colour == 6 ? 4 : 3;
     auto* pixels = static_cast<uint8_t*>(std::malloc(size_t(w) * size_t(h) * 4));
     if (!pixels) return nullptr;

@@ -12,9 +12,11 @@ constexpr int PNG_MAX_SIDE = 4096;
 constexpr int PNG_HEADER_BYTES = 33;   // signature and the whole IHDR chunk
 
 // Decodes a whole file into width x height R, G, B, A pixels (alpha 255 for
-// RGB), rows top to bottom, in a block freed with Patch_Png_Free. Null (and
-// zero sizes) for anything else: other depths or colour types, interlacing,
-// sides outside 1..PNG_MAX_SIDE, a chunk reaching past the file, image data
+// RGB), rows top to bottom, in a block freed with Patch_Png_Free. A picture
+// this reader takes but with a side above PNG_MAX_SIDE gives null with the
+// header's sizes (too large, not damaged). Null (and zero sizes) for
+// anything else: other depths or colour types, interlacing, a side of 0,
+// a chunk reaching past the file, image data
 // that inflates to more or less than height x (1 + channels x width) bytes,
 // or no IEND. Checksums are not read; a row filter above 4 leaves the row
 // as it is.

@@ -183,6 +183,10 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc) {
 
 RefPatchRecord* Patch_Vid_Renderer() { return g_renderer; }
 int Patch_Vid_LastValidMode() { return g_last_valid_mode; }
+
+void Patch_Vid_NoteValidMode(int index) {
+    if (index >= 0) g_last_valid_mode = index;
+}
 bool Patch_Vid_CrosshairColoured() { return g_crosshair_coloured; }
 
 void Patch_Draw_SetFreezeSource(const int* freeze) { g_freeze = freeze; }

@@ -53,11 +53,10 @@ void Pt_MenuClampItem(int kind, int count, int shown, int* cursor, int* first_sh
 // The player set-up screen's lists: a choice past the list's end shows the first.
 int Pt_MenuClampList(int current, int count);
 // The player set-up screen's 3-D view (menu units): right of the menu's
-// items, 250 x 400, kept on the screen, 55 degrees high (the size the HUD's
-// model portraits are drawn at).
+// items, 250 x 400, kept on the screen, 65 degrees high.
 constexpr int PT_MENU_VIEW_WIDTH = 250;
 constexpr int PT_MENU_VIEW_HEIGHT = 400;
-constexpr float PT_MENU_VIEW_FOV_Y = 55;
+constexpr float PT_MENU_VIEW_FOV_Y = 65;
 int Pt_MenuPlayerView(int menu_x, int menu_y, int menu_width, int menu_height, PatchMenuView* out);
 
 // One list item of the options or video menus and the variable it sets.

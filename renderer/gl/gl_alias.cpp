@@ -258,7 +258,13 @@ bool EntityDrawing() { return ref_patch_record.switches.entity_drawing != 0; }
 struct EntityLight {
     float dir[3];
     float colour[3];
+    float near_add[3];   // a light within 60 units: its colour x intensity / 256, else 0
 };
+
+constexpr float kNearLight = 60.0f;
+// View flags of a view drawn without the world (0x40) or apart from it
+// (0x02): its entities get no directional light and cast no shadow.
+constexpr int kViewSkipsLights = 0x42;
 
 // Up to GL_MAX_ENTITY_LIGHTS of the level's light sources and the frame's
 // dynamic lights that reach `at`, strongest first; a light on the point
@@ -279,6 +285,7 @@ int GatherLights(const float* at, bool weapon, EntityLight* out) {
         for (int k = 0; k < 3; ++k) {
             f.light.dir[k] = d[k] / dist;
             f.light.colour[k] = colour[k] * strength / 255.0f;
+            f.light.near_add[k] = dist < kNearLight ? colour[k] * strength / 256.0f : 0.0f;
         }
         if (count < GL_MAX_ENTITY_LIGHTS) {
             found[count++] = f;
@@ -425,17 +432,21 @@ void DrawShadow(const RefEntity* e, const GlAliasData* a, const std::vector<floa
 // A face's colour from the lights near the entity: a floor from the light
 // under it (less for faces turned down), plus each light on the faces turned
 // to it; brought back under 1 by the brightest channel.
+// The floor: with "h~brido" (2 and above) and for full-bright entities a
+// minimum from the ambient light (less for faces turned down); with
+// "original" (1) the renderer's own shade of the face.
 void DirectionalShade(const RefEntity* e, const float* axes, const float* n, float len, const float* ambient,
-                      const EntityLight* lights, int count, float* out) {
+                      const float* own, const EntityLight* lights, int count, bool hybrid, float* out) {
     float w[3] = {0, 0, 1};
     if (len > 0)
         for (int k = 0; k < 3; ++k) w[k] = (n[0] * axes[k] - n[1] * axes[3 + k] + n[2] * axes[6 + k]) / len;
-    const bool bright = e->flags & RENDER_MINLIGHT;
-    for (int k = 0; k < 3; ++k) out[k] = Gl_ShadeMinimum(w[2], bright, ambient[k]);
+    const bool bright = e->flags & RENDER_FULLBRIGHT;
+    for (int k = 0; k < 3; ++k) out[k] = bright || hybrid ? Gl_ShadeMinimum(w[2], bright, ambient[k]) : own[k];
     for (int i = 0; i < count; ++i) {
         const float facing = w[0] * lights[i].dir[0] + w[1] * lights[i].dir[1] + w[2] * lights[i].dir[2];
-        if (facing <= 0) continue;
-        for (int k = 0; k < 3; ++k) out[k] += facing * lights[i].colour[k];
+        if (facing > 0)
+            for (int k = 0; k < 3; ++k) out[k] += facing * lights[i].colour[k];
+        for (int k = 0; k < 3; ++k) out[k] += lights[i].near_add[k];
     }
     const float top = std::max({out[0], out[1], out[2]});
     if (top > 1)
@@ -498,9 +509,16 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
     // to them, over a floor from the light under it.
     EntityLight lights[GL_MAX_ENTITY_LIGHTS];
     int light_count = 0;
-    const bool directional = patched && !(e->flags & RENDER_FULLBRIGHT) && gl.cv.directional &&
-                             gl.cv.directional->value != 0 && !(gl.cv.fullbright && gl.cv.fullbright->value != 0);
+    // A view without the world (a menu's model view, flags 0x42) is not lit
+    // by the last level's lights.
+    const float setting = gl.cv.directional ? gl.cv.directional->value : 0.0f;
+    const bool directional = patched && setting != 0 && !(gl.cv.fullbright && gl.cv.fullbright->value != 0) &&
+                             !(gl.view.render_flags & kViewSkipsLights);
+    const bool hybrid = setting >= 2;
     if (directional) light_count = GatherLights(e->origin.data(), weapon, lights);
+    // Ambient: white for full-bright entities, else the light under it.
+    float ambient[3] = {1, 1, 1};
+    if (directional && !(e->flags & RENDER_FULLBRIGHT)) Gl_LightPoint(e->origin.data(), ambient);
     float axes[9];
     Gl_AngleVectors(e->angles, axes, axes + 3, axes + 6);
 
@@ -515,7 +533,7 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
             pos[size_t(v) * 3 + size_t(k)] = Lerp(now, then, back);
         }
 
-    if (patched) DrawShadow(e, a, pos, axes, scale > 0 ? scale : 1.0f, alpha);
+    if (patched && !(gl.view.render_flags & kViewSkipsLights)) DrawShadow(e, a, pos, axes, scale > 0 ? scale : 1.0f, alpha);
     if (patched && weapon && gl.view.fov_x > 74) BeginWeaponProjection();
 
     glPushMatrix();
@@ -580,7 +598,9 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
                 // the tops of flat parts lying below it (a tray under its
                 // bottles, papers beside a can) to the floor: near black.
                 float c[3];
-                DirectionalShade(e, axes, n, len, light, lights, light_count, c);
+                const float shade = len > 0 ? 0.7f + 0.3f * std::fabs(n[2] / len) : 1.0f;
+                const float own[3] = {light[0] * shade, light[1] * shade, light[2] * shade};
+                DirectionalShade(e, axes, n, len, ambient, own, lights, light_count, hybrid, c);
                 glColor4f(c[0], c[1], c[2], alpha);
             } else {
                 const float shade = len > 0 ? 0.7f + 0.3f * std::fabs(n[2] / len) : 1.0f;

@@ -35,6 +35,15 @@ bool LoadPictureFile(const char* path, PicImage* out) {
     return ok;
 }
 
+// A PNG that gave no pixels: the reader reports the sizes of a picture it
+// takes but that is too large, and none for a damaged one.
+void BadPng(const char* path, int w, int h) {
+    if (w > 0 && h > 0)
+        gl.ri.Print(REF_PRINT_ALL, "PNG file too large (%d x %d), the original is kept: %s\n", w, h, path);
+    else
+        gl.ri.Print(REF_PRINT_ALL, "Bad PNG file: %s\n", path);
+}
+
 // A PNG replacement through the patch record's reader.
 bool LoadPng(const char* path, PicImage* out) {
     void* data = nullptr;
@@ -46,7 +55,7 @@ bool LoadPng(const char* path, PicImage* out) {
     gl.ri.FreeFile(data);
     if (!pixels || w <= 0 || h <= 0) {
         if (pixels) slots.png_free(pixels);
-        gl.ri.Print(REF_PRINT_ALL, "Bad PNG file: %s\n", path);
+        BadPng(path, w, h);
         return false;
     }
     *out = PicImage{};
@@ -257,6 +266,9 @@ struct PendingImage {
     bool read = false;                   // a file was read
     bool decoded = false;
     int original_w = 0, original_h = 0;  // a replaced wall's original size (0: missing)
+    int png_w = 0, png_h = 0;            // the sizes the PNG reader reported
+    bool hires_unread = false;           // the replacement was found but could not be read
+    char unread[kHiresPath] = "";
     PicImage pic;
 };
 
@@ -264,6 +276,8 @@ bool DecodeBytes(PendingImage* p, const uint8_t* bytes, int length) {
     if (p->hires != 2) return Pic_Decode(bytes, length, &p->pic);
     int w = 0, h = 0;
     uint8_t* pixels = p->png_read(bytes, length, &w, &h);
+    p->png_w = w;
+    p->png_h = h;
     bool ok = false;
     if (pixels && w > 0 && h > 0) {
         p->pic.width = w;
@@ -292,7 +306,12 @@ void DecodePending(void* arg) {
     p->source[sizeof p->source - 1] = 0;
     void* data = nullptr;
     int length = -1;
-    if (p->hires) length = p->load_file(p->source, &data);
+    if (p->hires) {
+        length = p->load_file(p->source, &data);
+        // Found by the lookup but not read whole (it shrank or vanished).
+        p->hires_unread = length < 0 || !data;
+        if (p->hires_unread) snprintf(p->unread, sizeof p->unread, "%s", p->source);
+    }
     if (!p->hires || length < 0 || !data) {
         p->hires = 0;
         snprintf(p->source, sizeof p->source, "%s", p->file);
@@ -314,6 +333,7 @@ void FinishPending(void* arg) {
     const PicImage* pic = &p->pic;
     PicImage original;
     int hires = p->hires;
+    if (p->hires_unread) gl.ri.Print(REF_PRINT_ALL, "Couldn't read %s, the original is kept\n", p->unread);
     if (!p->read) {
         // Gone since it was queued.
         gl.ri.Print(REF_PRINT_ALL, "Can't find texture: %s\n", p->file);
@@ -322,7 +342,8 @@ void FinishPending(void* arg) {
         return;
     }
     if (!p->decoded) {
-        gl.ri.Print(REF_PRINT_ALL, hires == 2 ? "Bad PNG file: %s\n" : "Bad picture file %s\n", p->source);
+        if (hires == 2) BadPng(p->source, p->png_w, p->png_h);
+        else gl.ri.Print(REF_PRINT_ALL, "Bad picture file %s\n", p->source);
         // A broken replacement leaves the original.
         if (!hires || !LoadPictureFile(p->file, &original)) {
             image->placeholder = true;
@@ -443,6 +464,8 @@ void Gl_BuildGammaTable() {
         const double v = std::round(255.0 * std::pow((i + 0.5) / 255.5, p));
         gl.gamma_table[i] = uint8_t(std::clamp(v, 0.0, 255.0));
     }
+    // The table holds the change: nothing else waits for it.
+    if (gl.cv.gamma) gl.cv.gamma->modified = 0;
 }
 
 // Intensity (gl_intensity, mipmapped textures only) then gamma on R, G, B.
@@ -470,6 +493,21 @@ void Gl_HalveImage(const uint8_t* in, int width, int height, std::vector<uint8_t
                 out[(size_t(y) * ow + x) * 4 + k] = uint8_t(sum / 4);
             }
 }
+
+namespace {
+
+constexpr int kMaxUploadWidth = 4096;
+
+// Pictures whose colours stay as drawn: the console background and the
+// renderer's own font, palette and loading picture.
+bool KeepsColours(const char* name) {
+    if (name[0] == '/') ++name;
+    for (const char* kept : {"pics/conback.tga", GL_FONT_PICTURE, GL_PALETTE_PICTURE, "pics/processing.tga"})
+        if (!strcmp(name, kept)) return true;
+    return false;
+}
+
+}  // namespace
 
 // The 32-bit upload: the transparency mark, the size limit (powers of two
 // for mipmapped images unless the driver takes other sizes and the library
@@ -504,6 +542,8 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
         uw = std::min(uw, limit);
         uh = std::min(uh, limit);
     }
+    // With the library the width stays at 4096 however large the limit.
+    if (ref_patch_record.switches.hires) uw = std::min(uw, kMaxUploadWidth);
     image->upload_width = uw;
     image->upload_height = uh;
     std::vector<uint8_t> level(size_t(uw) * size_t(uh) * 4);
@@ -511,7 +551,10 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     else Resample(rgba, width, height, level.data(), uw, uh);
     // 2-D pictures keep their colours; textures of the world and models get
     // intensity and gamma, sky pictures gamma only.
-    if (image->kind != IMAGE_PIC) Gl_ApplyLightScale(level.data(), uw * uh, !mipmap);
+    // With the library pictures get the gamma too, except the console
+    // background and the pictures the renderer keeps as drawn.
+    if (image->kind != IMAGE_PIC || (ref_patch_record.switches.hires && !KeepsColours(image->name)))
+        Gl_ApplyLightScale(level.data(), uw * uh, !mipmap);
     // A picture the library colours as it draws it (the crosshair) is made
     // grey: each texel's brightest channel in all three.
     if (image->kind == IMAGE_PIC && ref_patch_record.rules.grey_picture && ref_patch_record.rules.grey_picture(image->name))
@@ -538,9 +581,12 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
+        // With the library only the crosshairs stay sharp; scaled HUD and
+        // menu pictures are smoothed.
         const GLint filter = !strncmp(image->name, "pics/ch", 7) ? GL_NEAREST : GL_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, image->kind == IMAGE_PIC ? GL_NEAREST : filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, image->kind == IMAGE_PIC ? GL_NEAREST : filter);
+        const GLint used = image->kind == IMAGE_PIC && !ref_patch_record.switches.hires ? GL_NEAREST : filter;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, used);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, used);
     }
     if (mipmap && gl.anisotropy > 1) ApplyAnisotropy();
     const GLint wrap = image->kind == IMAGE_PIC ? GL_CLAMP : GL_REPEAT;

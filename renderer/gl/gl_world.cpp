@@ -80,6 +80,12 @@ void BuildSurfaceLight(GlSurface* s, uint8_t* out) {
     }
     s->lit_dynamic = false;
     if (s->dlight_frame == gl.frame && s->dlight_bits) {
+        // With the library a darkening light (a burnt-out one has a negative
+        // strength) takes a texel down to a quarter of its own light at most.
+        float floor_light[GL_MAX_LIGHT_SAMPLES * GL_MAX_LIGHT_SAMPLES][3];
+        if (Chained())
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < 3; ++k) floor_light[i][k] = acc[i][k] * 0.25f;
         const float* sv = s->texinfo->vecs[0];
         const float* tv = s->texinfo->vecs[1];
         // With the library's chains distances in the texture's axes are
@@ -112,6 +118,9 @@ void BuildSurfaceLight(GlSurface* s, uint8_t* out) {
                 }
             s->lit_dynamic = true;
         }
+        if (Chained() && s->lit_dynamic)
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < 3; ++k) acc[i][k] = std::max(acc[i][k], floor_light[i][k]);
     }
     const float modulate = gl.cv.modulate ? std::max(gl.cv.modulate->value, 0.0f) : 1.0f;
     for (int i = 0; i < n; ++i) {

@@ -407,9 +407,17 @@ TEST_F(RefGlDrawingTest, GunAlpha) {
         bool translucent;   // by the client, at 0.5
     } const cases[] = {{true, "1", 1.0, false}, {true, "0.5", 0.5, false}, {false, "0.5", 1.0, false},
                        {true, "0.5", 0.5, true}};
-    const std::vector<uint8_t> whole = Frame(v);
+    // The gun drawn whole in each mode (with the library a full-bright
+    // model still takes the directional light's floor on faces turned down).
+    std::vector<uint8_t> wholes[2];
+    for (const bool patched : {false, true}) {
+        record->switches.entity_drawing = patched;
+        Cvar_SetString("cl_gunalpha", "1");
+        wholes[patched] = Frame(v);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.patched ? "with" : "without") + " the library at " + c.alpha);
+        const std::vector<uint8_t>& whole = wholes[c.patched];
         record->switches.entity_drawing = c.patched;
         Cvar_SetString("cl_gunalpha", c.alpha);
         e.flags = c.translucent ? (0x4 | 0x10 | 0x8 | 0x20) : (0x4 | 0x10 | 0x8);
@@ -547,6 +555,40 @@ TEST_F(RefGlDrawingTest, DynamicLightsFollowGlDynamic) {
     }
     Cvar_SetString("gl_dynamic", "1");
     Cvar_SetString("gl_modulate", "1");
+    record->switches.world_chains = 0;
+}
+
+// A darkening light (negative colour, as a burnt-out lamp's) over the
+// floor: with the library's chains the floor keeps a quarter of its own
+// light under it; without them it goes black.
+TEST_F(RefGlDrawingTest, ADarkeningLightLeavesAQuarterOfTheFloorsLight) {
+    ref.BeginLevelLoad("drawing");
+    ref.EndLevelLoad();
+    SceneLight light{};
+    light.origin = {-40, 0, 16};
+    light.intensity = 200;
+    light.red = light.green = light.blue = -4;
+    RefDefinition v = View(-120, 0, 60);
+    v.view_angles = {40, 0, 0};   // down at the floor round the light
+    // The middle of the view: the floor under the light.
+    auto mean = [&](const std::vector<uint8_t>& rgb) {
+        double sum = 0;
+        for (int y = 260; y < 300; ++y)
+            for (int x = 300; x < 340; ++x) sum += Luma(rgb, x, y);
+        return sum / (40 * 40);
+    };
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the library" : "without it");
+        record->switches.world_chains = patched;
+        v.light_count = 0;
+        const double lit = mean(Frame(v));
+        ASSERT_GT(lit, 40);
+        v.light_count = 1;
+        v.lights = &light;
+        const double darkened = mean(Frame(v));
+        if (patched) EXPECT_NEAR(darkened / lit, 0.25, 0.06);
+        else EXPECT_LT(darkened, 3);
+    }
     record->switches.world_chains = 0;
 }
 
@@ -1291,6 +1333,50 @@ TEST_F(RefGlDrawingTest, MarkedEntitiesPulse) {
         if (c.pulses) EXPECT_GT(bright, dark + 2000);
         else EXPECT_LT(std::labs(bright - dark), 500);
     }
+    record->switches.entity_drawing = 0;
+}
+
+// The library's directional light: off, "original" (the renderer's own
+// shade plus the lights near the model) and "h~brido" (a floor from the
+// light under it plus those lights) each draw the crate differently under a
+// light beside it; a view drawn without the world (a menu's model view) is
+// not lit by the level's lights at any setting.
+TEST_F(RefGlDrawingTest, DirectionalLightingSettingsDrawDifferently) {
+    RefEntity e = LevelWithCrate("models/drawing/grey.tga");
+    ASSERT_NE(e.model, nullptr);
+    e.origin = {0, 0, 0};
+    e.flags = 0x2000;   // no shadow
+    RefDefinition v = View(-100, 0, 40);
+    v.view_angles = {20, 0, 0};
+    v.entity_count = 1;
+    v.entities = &e;
+    SceneLight light{};
+    light.origin = {-20, 40, 30};
+    light.red = 1;
+    light.green = 0.2f;
+    light.blue = 0.2f;
+    light.intensity = 200;
+    v.light_count = 1;
+    v.lights = &light;
+    record->switches.entity_drawing = 1;
+    auto frame_at = [&](const char* setting, int view_flags) {
+        Cvar_SetString("r_directional_lighting", setting);
+        v.render_flags = view_flags;
+        return Frame(v);
+    };
+    auto differ = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        long d = 0;
+        for (size_t i = 0; i < a.size(); ++i) d += std::labs(long(a[i]) - long(b[i]));
+        return d;
+    };
+    const std::vector<uint8_t> off = frame_at("0", 0), original = frame_at("1", 0), hybrid = frame_at("2", 0);
+    EXPECT_GT(differ(off, original), 50000);
+    EXPECT_GT(differ(off, hybrid), 50000);
+    EXPECT_GT(differ(original, hybrid), 5000);
+    const std::vector<uint8_t> apart_off = frame_at("0", VIEW_NO_WORLD_MODEL | 2);
+    EXPECT_EQ(differ(apart_off, frame_at("2", VIEW_NO_WORLD_MODEL | 2)), 0);
+    EXPECT_EQ(differ(apart_off, frame_at("1", VIEW_NO_WORLD_MODEL | 2)), 0);
+    Cvar_SetString("r_directional_lighting", "2");
     record->switches.entity_drawing = 0;
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -70,6 +71,10 @@ reftest::Bytes Png(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 25
     return out;
 }
 
+// A colour channel as the library uploads pictures: through the gamma
+// table of vid_gamma 1 (the tests' renderer start).
+int Lit(int c) { return int(std::lround(255.0 * std::pow((c + 0.5) / 255.5, 1.4))); }
+
 class RefGlHiresTest : public reftest::EngineScratch {
 protected:
     ReadPixelsFn read_pixels = nullptr;
@@ -92,6 +97,9 @@ protected:
         reftest::Bytes bad = Png(16, 16, 0, 200, 0);
         bad[28] = 1;   // interlaced
         WriteFile(Game() / "hires/pics/bad.png", bad);
+        WriteFile(Game() / "pics/huge.tga", Tga(16, 16, 200, 0, 0));
+        WriteFile(Game() / "hires/pics/huge.png", Png(4097, 2, 0, 200, 0));
+        WriteFile(Game() / "pics/conback.tga", Tga(16, 16, 200, 0, 0));
         WriteFile(Game() / "pics/same.tga", Tga(8, 8, 200, 0, 0));
         WriteFile(Game() / "hires/pics/same.tga", Tga(16, 16, 0, 200, 200));
         WriteFile(Game() / "pics/other.tga", Tga(8, 8, 200, 0, 0));
@@ -152,11 +160,16 @@ TEST_F(RefGlHiresTest, ReplacementsDrawAtTheOriginalSizeAndBadOnesLeaveIt) {
         int w, h;         // GetPicSize
         const char* line; // printed while loading ("" none)
     };
+    // The library's upload puts pictures through the gamma table, except
+    // the console background.
     const Case cases[] = {
-        {"/pics/big.tga", 200, 64, 64, ""},
-        {"/pics/other.tga", (200 << 8) + 200, 8, 8, ""},
-        {"/pics/small.tga", 200 << 8, 64, 64, "hires file smaller than original: pics/small.tga\n"},
-        {"/pics/bad.tga", 200 << 16, 16, 16, "Bad PNG file: hires/pics/bad.png\n"},
+        {"/pics/big.tga", Lit(200), 64, 64, ""},
+        {"/pics/other.tga", (Lit(200) << 8) + Lit(200), 8, 8, ""},
+        {"/pics/small.tga", Lit(200) << 8, 64, 64, "hires file smaller than original: pics/small.tga\n"},
+        {"/pics/bad.tga", Lit(200) << 16, 16, 16, "Bad PNG file: hires/pics/bad.png\n"},
+        {"/pics/huge.tga", Lit(200) << 16, 16, 16,
+         "PNG file too large (4097 x 2), the original is kept: hires/pics/huge.png\n"},
+        {"/pics/conback.tga", 200 << 16, 16, 16, ""},
     };
     for (const Case& c : cases) {
         const std::vector<int> drawn = Drawn(c.pic);
@@ -252,6 +265,40 @@ TEST_F(RefGlHiresTest, GreyedPicturesAndTheTgaRetry) {
         record->switches.hires = c.library;
         record->slots.hires_lookup = Patch_Hires_Lookup;
         EXPECT_EQ(ref.LoadSkin(c.name) != nullptr, c.found);
+    }
+    record->switches.hires = 0;
+}
+
+// A picture drawn larger than its file: with the library a HUD or menu
+// picture is smoothed between its texels, a crosshair stays sharp; without
+// it every picture stays sharp.
+TEST_F(RefGlHiresTest, ScaledPicturesAreSmoothedExceptCrosshairs) {
+    // Two texels: red on the left, blue on the right.
+    reftest::Bytes two = Tga(2, 1, 200, 0, 0);
+    two[18 + 4] = 200;
+    two[18 + 6] = 0;
+    WriteFile(Game() / "pics/two.tga", two);
+    WriteFile(Game() / "pics/ch9.tga", two);
+    struct Case {
+        const char* pic;
+        bool library, smooth;
+    } const cases[] = {
+        {"/pics/two.tga", true, true},
+        {"pics/ch9.tga", true, false},
+        {"/pics/two.tga", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pic) + (c.library ? " with the library" : " without"));
+        record->switches.hires = c.library;
+        record->services.image_reload();
+        std::vector<uint8_t> rgba(size_t(640 * 480 * 4));
+        ref.BeginDisplayFrame(0);
+        ref.DrawPicStretched(0, 0, 64, 16, c.pic);
+        read_pixels(0, 0, 640, 480, rgba.data());
+        ref.EndDisplayFrame();
+        // A quarter of the way across: between the two texels' centres.
+        const uint8_t* p = &rgba[size_t(((480 - 1 - 8) * 640 + 24) * 4)];
+        EXPECT_EQ(p[0] > 0 && p[2] > 0, c.smooth) << int(p[0]) << " " << int(p[2]);
     }
     record->switches.hires = 0;
 }
@@ -460,14 +507,14 @@ TEST_F(RefGlHiresTest, TurningReplacementsOffAndOnReloadsEveryImageInPlace) {
         std::vector<std::string> absent;
     };
     const Step steps[] = {
-        {"0", 200 << 16,
+        {"0", Lit(200) << 16,
          {"    64   64 : /pics/big.tga", "     8    8 : models/flip/body.tga"},
          {"lonely", "H "}},
-        {"1", 200,
+        {"1", Lit(200),
          {"H  512  512 : /pics/big.tga", "H   16   16 : models/flip/body.tga", "H   16   16 : models/flip/lonely.tga"},
          {}},
-        {"1", 200, {"H  512  512 : /pics/big.tga", "H   16   16 : models/flip/lonely.tga"}, {}},   // unchanged
-        {"0", 200 << 16, {"    64   64 : /pics/big.tga", "     8    8 : models/flip/body.tga"}, {"lonely"}},
+        {"1", Lit(200), {"H  512  512 : /pics/big.tga", "H   16   16 : models/flip/lonely.tga"}, {}},   // unchanged
+        {"0", Lit(200) << 16, {"    64   64 : /pics/big.tga", "     8    8 : models/flip/body.tga"}, {"lonely"}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string("r_hires ") + step.setting);

@@ -129,7 +129,11 @@ void DrawBinding(MenuItemCommon* item) {
 void DrawBindingCursor(MenuFramework* menu) {
     const auto glyph = engine_patch_record.menu.cursor_glyph;
     const int ch = glyph ? glyph(g_keys.waiting, Sys_ElapsedMs()) : g_keys.waiting ? '=' : 12 + (Sys_ElapsedMs() / 250) % 2;
-    ref.DrawChar(video.width / 5 + menu->x, menu->y + 9 * menu->cursor, ch);
+    // With the library's menu characters the cursor follows their rule too.
+    if (engine_patch_record.menu.draw_menu_char)
+        Menu_DrawChar(menu->x, menu->y + 9 * menu->cursor, ch);
+    else
+        ref.DrawChar(video.width / 5 + menu->x, menu->y + 9 * menu->cursor, ch);
 }
 
 void KeysDraw() {
@@ -407,7 +411,7 @@ void M_Menu_Options() {
         Cvar_SetNumber("props", float(g_options.props.current));
         Cbuf_AddText(g_options.props.current == 1 ? "cmd hideprops\n" : "cmd showprops\n");
     });
-    InitSpin(&o.alt_tab, "allow alt-tab", b + 220, kYesNo, IndexToVariable, 9);
+    InitSpin(&o.alt_tab, engine_patch_record.menu.item_info ? "allow alt-tab/enter" : "allow alt-tab", b + 220, kYesNo, IndexToVariable, 9);
     InitAction(&o.keys, "redefinir teclas", b + 240, [](MenuItemCommon*) { M_Menu_Keys(); });
     InitAction(&o.defaults, "reset defaults", b + 250, [](MenuItemCommon*) {
         Cbuf_AddText("exec default.cfg\n");
@@ -422,12 +426,17 @@ void M_Menu_Options() {
     if (cd_music) Menu_AppendItem(&o.menu, &o.cd_music.generic);
     if (quality) Menu_AppendItem(&o.menu, &o.quality.generic);
     // The patch library lists the crosshair pictures in an item of its own.
+    // It also moves the explosions, directional lighting and blood time to
+    // the video screen (its directional item has three settings: this yes/no
+    // would write 1 over its 2).
     const bool own_crosshair = !engine_patch_record.menu.item_info;
+    const bool own_video_items = own_crosshair;
     for (MenuItemCommon* item :
          {&o.compatibility.generic, &o.mouse_speed.generic, &o.always_run.generic, &o.invert_mouse.generic,
           &o.lookspring.generic, &o.lookstrafe.generic, &o.freelook.generic, &o.joystick.generic,
           own_crosshair ? &o.crosshair.generic : nullptr, &o.talk_icons.generic, &o.hire_icons.generic, &o.captions.generic,
-          &o.explosions.generic, &o.directional.generic, &o.old_chat.generic, &o.blood_time.generic,
+          own_video_items ? &o.explosions.generic : nullptr, own_video_items ? &o.directional.generic : nullptr,
+          &o.old_chat.generic, own_video_items ? &o.blood_time.generic : nullptr,
           &o.props.generic, &o.alt_tab.generic, &o.keys.generic, &o.defaults.generic})
         if (item) Menu_AppendItem(&o.menu, item);
     if (console) Menu_AppendItem(&o.menu, &o.console.generic);

@@ -1,10 +1,12 @@
 // The video settings screen: one menu for the software renderer and one for
 // OpenGL, kept in step; "aplicar cambios" writes the video variables and
 // closes the menus, Escape leaves without applying.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/client/client.h"
 #include "engine/client/input/keys.h"
 #include "engine/client/menu/menu.h"
 #include "engine/client/video/vid.h"
@@ -64,6 +66,17 @@ void BrightnessChanged(MenuItemCommon* item) {
     if (SoftwareRef()) Cvar_SetNumber("vid_gamma", GammaOf(value));
 }
 
+// Writes a setting only when the screen changed it: an untouched setting
+// keeps its text (a number written back in another form would mark it
+// changed and restart the renderer), and a variable fixed write-protected
+// by the library is not written at all.
+void SetChanged(const char* name, float value) {
+    const ConsoleVariable* var = Cvar_Find(name);
+    if (var && (var->flags & CVAR_WRITE_PROTECTED)) return;
+    if (var && std::fabs(var->value - value) < 0.0005f) return;
+    Cvar_SetNumber(name, value);
+}
+
 void Apply(MenuItemCommon*) {
     VideoMenu& m = g_menus[g_current];
     VideoMenu& other = g_menus[1 - g_current];
@@ -71,16 +84,18 @@ void Apply(MenuItemCommon*) {
     other.driver.current = m.driver.current;
     other.brightness.current_value = m.brightness.current_value;
 
-    Cvar_SetNumber("vid_gamma", GammaOf(m.brightness.current_value));
-    Cvar_SetNumber("gl_maxtexsize", float(256 >> (1 - int(g_gl.texture_quality.current_value))));
-    Cvar_SetNumber("vid_fullscreen", float(m.fullscreen.current));
-    Cvar_SetNumber("gl_ext_palettedtexture", float(g_gl.palette.current));
-    Cvar_SetNumber("gl_finish", float(g_gl.finish.current));
-    Cvar_SetNumber("gl_shadows", float(g_gl.shadows.current));
-    Cvar_SetNumber("gl_fog", float(g_gl.fog.current));
-    Cvar_SetNumber("r_painskins", g_gl.pain_skins.current_value);
-    Cvar_SetNumber("sw_mode", float(g_menus[SOFTWARE_MENU].mode.current));
-    Cvar_SetNumber("gl_mode", float(g_menus[OPENGL_MENU].mode.current));
+    char driver_before[64];
+    snprintf(driver_before, sizeof driver_before, "%s", Cvar_String("gl_driver"));
+    SetChanged("vid_gamma", GammaOf(m.brightness.current_value));
+    SetChanged("gl_maxtexsize", float(256 >> (1 - int(g_gl.texture_quality.current_value))));
+    SetChanged("vid_fullscreen", float(m.fullscreen.current));
+    SetChanged("gl_ext_palettedtexture", float(g_gl.palette.current));
+    SetChanged("gl_finish", float(g_gl.finish.current));
+    SetChanged("gl_shadows", float(g_gl.shadows.current));
+    SetChanged("gl_fog", float(g_gl.fog.current));
+    SetChanged("r_painskins", g_gl.pain_skins.current_value);
+    SetChanged("sw_mode", float(g_menus[SOFTWARE_MENU].mode.current));
+    SetChanged("gl_mode", float(g_menus[OPENGL_MENU].mode.current));
     switch (m.driver.current) {
         case 0: Cvar_SetString("vid_ref", "soft"); break;
         case 1:
@@ -106,11 +121,17 @@ void Apply(MenuItemCommon*) {
                 gamma->modified = 0;
             }
         }
-        ConsoleVariable* driver = Cvar_Find("gl_driver");
-        if (driver && driver->modified && ref_var) ref_var->modified = 1;
+        // A new driver needs a new renderer; the same one does not (the
+        // flag alone may be left from the renderer's own start).
+        if (ref_var && Str_ICompareFull(driver_before, Cvar_String("gl_driver"))) ref_var->modified = 1;
     }
     Menu_ApplyExtraItems(PATCH_MENU_VIDEO, false);
-    M_CloseAllMenus();
+    // With the library's items the screen goes back to the menu it came
+    // from unless a game is running.
+    if (engine_patch_record.menu.item_info && cls.state != CONN_ACTIVE)
+        M_PopMenu();
+    else
+        M_CloseAllMenus();
 }
 
 void Spin(MenuSpinControl* s, const char* name, int y, const char* const* entries, int current, MenuItemFn callback) {
@@ -182,6 +203,7 @@ void Build() {
     g_modes[VID_MODE_COUNT] = nullptr;
 
     const bool soft = SoftwareRef();
+    const bool library = engine_patch_record.menu.item_info != nullptr;
     g_current = soft ? SOFTWARE_MENU : OPENGL_MENU;
     const float brightness = (1.3f - Cvar_Value("vid_gamma") + 0.5f) * 10.0f;
     for (int which = 0; which < 2; ++which) {
@@ -197,7 +219,7 @@ void Build() {
         Slider(&m.size, "tama\x85o pantalla", 20, 3, 12, Cvar_Value("viewsize") / 10, SizeChanged);
         Slider(&m.brightness, "brillo", 30, 5, 13, brightness, BrightnessChanged);
         Spin(&m.fullscreen, "pantalla completa", 40, kYesNo, int(Cvar_Value("vid_fullscreen")), nullptr);
-        Action(&m.reset, "reiniciar valores", 240, [](MenuItemCommon*) { Build(); });
+        Action(&m.reset, library ? "revertir a actual" : "reiniciar valores", 240, [](MenuItemCommon*) { Build(); });
         Action(&m.apply, "aplicar cambios", 250, Apply);
     }
     int quality = 1;
@@ -227,6 +249,7 @@ void Build() {
     }
     Menu_AppendItem(&g.menu, &g.reset.generic);
     Menu_AppendItem(&g.menu, &g.apply.generic);
+    if (library) Menu_SetStatusText(&g.menu, "INTRO para aceptar, ESC para cancelar");
     for (VideoMenu& m : g_menus) Menu_PlaceVertically(&m.menu);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -20,6 +21,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
+#include "engine/foundation/zone.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
 #include "shared/names.h"
@@ -311,7 +313,42 @@ void Vid_VideoMenuInit() {
     vid_upcalls.video_menu_init();
 }
 
+namespace {
+
+// The thread that built the renderer's imports: the one the engine runs on.
+std::thread::id g_engine_thread;
+
+// The renderer's image worker reads files through this import too. There a
+// file that comes up short (it shrank while read, or a read error) cannot
+// raise the engine's fatal read error, which would end the program from a
+// thread nothing catches on: the load fails as for a missing file (nothing
+// printed off the engine's thread) and the renderer keeps the original.
+int RendererLoadFile(const char* path, void** buffer) {
+    if (std::this_thread::get_id() == g_engine_thread) return FS_ReadWhole(path, buffer);
+    if (buffer) *buffer = nullptr;
+    FILE* file = nullptr;
+    const int length = FindFile(path, &file, 0);
+    if (length < 0 || !file) return -1;
+    if (!buffer) {
+        FS_CloseFile(file);
+        return length;
+    }
+    const long start = ftell(file);
+    void* block = Z_Malloc(length, ZONE_TAG_ENGINE);
+    const bool whole = start >= 0 && FS_ReadRange(file, start, 0, block, length);
+    FS_CloseFile(file);
+    if (!whole) {
+        Z_Free(block);
+        return -1;
+    }
+    *buffer = block;
+    return length;
+}
+
+}  // namespace
+
 RefImports Vid_BuildImports() {
+    g_engine_thread = std::this_thread::get_id();
     RefImports ri{};
     ri.Error = Vid_RendererError;
     ri.AddCommand = Cmd_AddCommand;
@@ -320,7 +357,7 @@ RefImports Vid_BuildImports() {
     ri.ArgValue = Cmd_Arg;
     ri.ExecuteText = Cbuf_ExecuteText;
     ri.Print = Vid_RendererPrint;
-    ri.LoadFile = FS_ReadWhole;
+    ri.LoadFile = RendererLoadFile;
     ri.FreeFile = FS_Release;
     ri.GameDir = FS_GameDir;
     ri.GetVariable = Cvar_FindOrCreate;

@@ -152,6 +152,9 @@ void Vid_OnAppActivation(int active, int minimised) {
 int Vid_LoopRestMs() { return video.minimised ? 1 : 0; }
 
 intptr_t Vid_WindowProc(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    // The window is known before the library's hook sees its creation: the
+    // hook sets the window's smallest size through it.
+    if (message == WIN_MSG_CREATE) video.window = window;
     if (const auto hook = engine_patch_record.client.window_message) {
         if (hook(window, message, wparam, lparam)) return 0;
     }

@@ -7,6 +7,7 @@
 #include "platform/sys.h"
 #include "engine/client/cl_main.h"
 #include "engine/client/net/cl_download.h"
+#include "engine/client/video/vid.h"
 
 namespace {
 
@@ -149,6 +150,27 @@ TEST_F(ClMain, SeamsAreFilled) {
     // A drop leaves the client disconnected.
     cls.state = CONN_ACTIVE;
     s.cl_drop_to_console();
+    EXPECT_EQ(cls.state, CONN_DISCONNECTED);
+}
+
+}  // namespace
+
+namespace {
+
+// A level the renderer refuses while the server's loading picture is up (a
+// level started from the command line: the client never showed a picture of
+// its own): the renderer's error leaves the player the console, not the
+// picture for good.
+TEST_F(ClMain, ARefusedLevelTakesTheLoadingPictureDown) {
+    CL_InstallSeams();
+    cls.state = CONN_CONNECTED;
+    cls.disable_server_count = -1;
+    cls.disable_screen = 0;
+    com_loading_plaque = 1;
+    const RefImports ri = Vid_BuildImports();
+    EXPECT_THROW(ri.Error(ERROR_ABORT_GAME, "Mod_LoadLeafs: bad firstleafface number\n"), ComError);
+    EXPECT_EQ(com_loading_plaque, 0);
+    EXPECT_EQ(cls.disable_screen, 0);
     EXPECT_EQ(cls.state, CONN_DISCONNECTED);
 }
 

@@ -147,6 +147,27 @@ TEST_F(PtClientTest, TiltBecomesWheelKeysAndAUserResizeTitlesTheWindow) {
     EXPECT_EQ(message(nullptr, WIN_MSG_KEYDOWN, 0, 0), 0);
 }
 
+void* g_minimum_window = nullptr;
+std::string g_minimum;
+void RecordMinimum(int width, int height) {
+    g_minimum_window = video.window;
+    g_minimum = std::to_string(width) + "x" + std::to_string(height);
+}
+
+// Through the engine's window procedure: at the window's creation the
+// library sets its smallest size on that window (the engine knows it by
+// then).
+TEST_F(PtClientTest, TheNewWindowGetsTheSmallestSize) {
+    ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
+    engine_patch_record.services.Vid_SetMinimumSize = RecordMinimum;
+    int window = 0;
+    g_minimum_window = nullptr;
+    Vid_WindowProc(&window, WIN_MSG_CREATE, 0, 0);
+    EXPECT_EQ(g_minimum, "640x480");
+    EXPECT_EQ(g_minimum_window, &window);
+    Vid_WindowProc(&window, WIN_MSG_DESTROY, 0, 0);
+}
+
 int g_silenced = 0;
 void CountSilence() { ++g_silenced; }
 
@@ -166,6 +187,12 @@ TEST_F(PtClientTest, TheFirstDragAndTheFirstMoveSilenceTheSoundOnce) {
     Vid_WindowProc(nullptr, WIN_MSG_MOVE, 0, size(10, 20));
     Vid_WindowProc(nullptr, WIN_MSG_MOVE, 0, size(30, 20));
     EXPECT_EQ(g_silenced, 2);
+    // Once per frame: after the frame's video check the next drag and the
+    // next move each silence it again.
+    engine_patch_record.video.check_changes();
+    Vid_WindowProc(nullptr, WIN_MSG_SIZING, 0, size(840, 600));
+    Vid_WindowProc(nullptr, WIN_MSG_MOVE, 0, size(40, 20));
+    EXPECT_EQ(g_silenced, 4);
     engine_patch_record.sound.services.silence_output = saved;
 }
 

@@ -22,6 +22,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_modes.h"
+#include "patch/render/pt_renderer.h"
 #include "support/command_layers.h"
 
 namespace {
@@ -88,6 +89,7 @@ protected:
         Cvar_SetString("vid_ref", "gl");
         Patch_UseEngine(&engine_);
         Patch_Vid_ModesBind();
+        Patch_Vid_Bind();
     }
     void TearDown() override {
         Patch_UseEngine(nullptr);
@@ -315,6 +317,14 @@ TEST_F(VideoModes, VidSizeWhilePlayingIsCheckedAndResizesTheWindow) {
     Patch_Vid_NoteClientSize(900, 700);
     Patch_Vid_CheckModeChange();
     EXPECT_STREQ(Cvar_Find("vid_size")->text, "900x700");
+
+    // Only a listed mode shown in place becomes the mode a gl_mode naming
+    // none comes back to at the next renderer start.
+    EXPECT_EQ(Patch_Vid_LastValidMode(), -1);
+    Cvar_SetString("vid_size", "640x480");
+    Patch_Vid_CheckModeChange();
+    EXPECT_EQ(display_.resized.back(), "640x480");
+    EXPECT_EQ(Patch_Vid_LastValidMode(), 0);
 }
 
 TEST_F(VideoModes, FullScreenIsBorderlessInPlaceOrARestartWithoutNativeFs) {

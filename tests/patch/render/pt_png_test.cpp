@@ -165,27 +165,29 @@ TEST(PngDecode, HostileAndUnsupportedFilesAreRefused) {
         const char* what;
         PngSpec spec;
         bool empty_pixels;   // a header only (the sizes would not fit in memory)
+        int w, h;            // the sizes reported: a too-large picture says how large
     };
     const Case cases[] = {
-        {"0 x 0", {.width = 0, .height = 0}, true},
-        {"2^31-1 wide", {.width = 0x7FFFFFFF, .height = 1}, true},
-        {"16385 high", {.width = 1, .height = 16385}, true},
-        {"4097 wide, whole", {.width = 4097, .height = 1}, false},
-        {"4097 high, whole", {.width = 2, .height = 4097}, false},
-        {"depth 16", {.depth = 16}, false},
-        {"palette", {.colour = 3}, false},
-        {"grey", {.colour = 0}, false},
-        {"interlaced", {.interlace = 1}, false},
-        {"image data one byte short", {.raw_extra = -1}, false},
-        {"image data one byte long", {.raw_extra = 1}, false},
-        {"no IEND", {.iend = false}, false},
+        {"0 x 0", {.width = 0, .height = 0}, true, 0, 0},
+        {"2^31-1 wide", {.width = 0x7FFFFFFF, .height = 1}, true, 0x7FFFFFFF, 1},
+        {"16385 high", {.width = 1, .height = 16385}, true, 1, 16385},
+        {"4097 wide, whole", {.width = 4097, .height = 1}, false, 4097, 1},
+        {"4097 high, whole", {.width = 2, .height = 4097}, false, 2, 4097},
+        {"4097 wide, depth 16", {.width = 4097, .height = 1, .depth = 16}, true, 0, 0},
+        {"depth 16", {.depth = 16}, false, 0, 0},
+        {"palette", {.colour = 3}, false, 0, 0},
+        {"grey", {.colour = 0}, false, 0, 0},
+        {"interlaced", {.interlace = 1}, false, 0, 0},
+        {"image data one byte short", {.raw_extra = -1}, false, 0, 0},
+        {"image data one byte long", {.raw_extra = 1}, false, 0, 0},
+        {"no IEND", {.iend = false}, false, 0, 0},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> file = MakePng(c.spec, c.empty_pixels ? std::vector<uint8_t>{} : Pixels(c.spec));
         int w = -1, h = -1;
         EXPECT_TRUE(Ours(file, &w, &h).empty()) << c.what;
-        EXPECT_EQ(w, 0) << c.what;
-        EXPECT_EQ(h, 0) << c.what;
+        EXPECT_EQ(w, c.w) << c.what;
+        EXPECT_EQ(h, c.h) << c.what;
     }
     // Cut files: every length short of the whole, and a chunk whose length
     // reaches past the end. Each copy is exactly as long as it claims, so

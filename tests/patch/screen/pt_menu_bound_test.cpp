@@ -267,7 +267,7 @@ TEST_F(PtMenuBound, MenuTextTakesTheLibrarysLetters) {
 }
 
 // The player set-up screen's model view: with the library right of the
-// items at 250 x 400 menu units turned into pixels, 55 degrees high; the
+// items at 250 x 400 menu units turned into pixels, 65 degrees high; the
 // engine's own place and 40-degree width without it.
 TEST_F(PtMenuBound, PlayerSetUpViewPlaceAndField) {
     MakePlayerModels();
@@ -278,8 +278,8 @@ TEST_F(PtMenuBound, PlayerSetUpViewPlaceAndField) {
         float fov_y;
     } cases[] = {
         // 1920 x 1080: menus on 1066 x 600 units, 1.8 pixels a unit.
-        {1920, 1080, true, 1217, 156, 450, 720, 55},
-        {640, 480, true, 378, 50, 250, 400, 55},
+        {1920, 1080, true, 1217, 156, 450, 720, 65},
+        {640, 480, true, 378, 50, 250, 400, 65},
         {640, 480, false, 400, 96, 220, 354, 0},
     };
     for (const auto& c : cases) {

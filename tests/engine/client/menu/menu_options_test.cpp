@@ -1,16 +1,19 @@
 // The options and key bindings screens: rows that are absent move the later
 // ones up, switches and sliders write their variables at once, and keys are
 // found, bound and cleared by the command they run.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/client/menu/menu.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 
 namespace {
@@ -105,6 +108,43 @@ TEST_F(MenuOptions, AbsentRowsMoveTheLaterRowsUp) {
         EXPECT_EQ(RowOf(rows, "reset defaults") - RowOf(rows, "sound compatibility"), 240);
         M_CloseAllMenus();
     }
+}
+
+int NoItems(int, int, PatchMenuItem*) { return 0; }
+
+// With the library its video screen holds the explosions, the directional
+// lighting (three settings, which this screen's yes/no would overwrite) and
+// the blood time; the alt-tab row covers alt-enter too.
+TEST_F(MenuOptions, WithTheLibraryTheVideoRowsLeaveThisScreen) {
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "library" : "no library");
+        engine_patch_record.menu.item_info = library ? NoItems : nullptr;
+        M_Menu_Options();
+        const Rows rows = Draw();
+        for (const char* moved : {"explosiones", "iluminaci^n direccional", "blood time"})
+            EXPECT_EQ(RowOf(rows, moved) != -1000, !library) << moved;
+        EXPECT_NE(RowOf(rows, library ? "allow alt-tab/enter" : "allow alt-tab"), -1000);
+        M_CloseAllMenus();
+    }
+    engine_patch_record.menu.item_info = nullptr;
+}
+
+std::vector<int> g_library_chars;
+void LibraryChar(int, int, int ch, int) { g_library_chars.push_back(ch); }
+int LibraryCursor(int waiting, int) { return waiting ? 189 : 12; }
+
+// With the library's menu characters the key-binding cursor is drawn by
+// them, like every other menu character.
+TEST_F(MenuOptions, TheBindingCursorFollowsTheLibrarysCharacters) {
+    engine_patch_record.menu.draw_menu_char = LibraryChar;
+    engine_patch_record.menu.cursor_glyph = LibraryCursor;
+    g_library_chars.clear();
+    M_Menu_Keys();
+    Draw();
+    EXPECT_NE(std::find(g_library_chars.begin(), g_library_chars.end(), 12), g_library_chars.end());
+    M_CloseAllMenus();
+    engine_patch_record.menu.draw_menu_char = nullptr;
+    engine_patch_record.menu.cursor_glyph = nullptr;
 }
 
 TEST_F(MenuOptions, SwitchesAndSlidersWriteTheirVariablesAtOnce) {

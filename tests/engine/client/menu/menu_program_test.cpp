@@ -129,7 +129,9 @@ TEST(MenuProgram, OptionsAndAKeyBindingReachTheConfiguration) {
     const std::string config = base.Read("main/config.cfg");
     EXPECT_TRUE(Has(config, "bind k \"+attack\"")) << config;
     EXPECT_TRUE(Has(config, "set s_volume \"0.400000\"")) << config;
-    EXPECT_TRUE(Has(r.log, "DrawChar ")) << "the binding cursor";
+    // The binding cursor: the renderer's character, or with the library its
+    // menu characters (no plain character is drawn then).
+    EXPECT_EQ(Has(r.log, "DrawChar "), !PatchEverywhere()) << "the binding cursor";
 }
 
 // The sample game's player folders on disk (the setup screen scans the disk).
@@ -156,14 +158,14 @@ TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     if (PatchEverywhere()) {
         // The library's place right of the items (menus on 1066 x 600 units
-        // over 1280 x 720), 55 degrees high.
+        // over 1280 x 720), 65 degrees high.
         int scenes = 0;
         std::istringstream in(r.log);
         for (std::string line; std::getline(in, line);) {
             int x = 0, y = 0, w = 0, h = 0;
             float fov_x = 0, fov_y = 0;
             if (sscanf(line.c_str(), "RenderScene %d %d %d %d fov %g %g", &x, &y, &w, &h, &fov_x, &fov_y) != 6 ||
-                fov_y != 55)
+                fov_y != 65)
                 continue;
             ++scenes;
             EXPECT_NEAR(x, 811, 2) << line;

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -630,6 +632,50 @@ TEST(VidInputStandIn, JoystickValuesInTheClientsForm) {
     SdlWin_TakeMouseDelta(&dx, &dy);
     EXPECT_EQ(dx, 0);
     EXPECT_EQ(dy, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The renderer's image worker reads files through the engine's import. A
+// file that comes up short there (its pack shrank after the game mounted it)
+// is a failed load, as for a missing file, not the engine's fatal read error
+// raised on a thread nothing catches; on the engine's own thread a whole
+// file still loads.
+TEST_F(VidTest, AFileThatComesUpShortOnTheImageWorkerIsAFailedLoad) {
+    constexpr int kBody = 4000;
+    std::string pack = "PACK";
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) pack.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    put32(12 + 2 * kBody);
+    put32(2 * 64);
+    pack.append(size_t(2 * kBody), 'x');
+    for (const char* name : {"pics/whole.tga", "pics/short.tga"}) {
+        std::string entry(56, '\0');
+        entry.replace(0, strlen(name), name);
+        pack += entry;
+        put32(name[5] == 'w' ? 12 : 12 + kBody);
+        put32(kBody);
+    }
+    reftest::WriteFile(Game() / "pak1.pak", reftest::Bytes(pack.begin(), pack.end()));
+    FS_Init();
+    const RefImports ri = Vid_BuildImports();
+    fs::resize_file(Game() / "pak1.pak", 12 + kBody + 100);
+
+    int length = 0;
+    void* data = &length;
+    std::thread([&] { length = ri.LoadFile("pics/short.tga", &data); }).join();
+    EXPECT_EQ(length, -1);
+    EXPECT_EQ(data, nullptr);
+    std::thread([&] { length = ri.LoadFile("pics/whole.tga", &data); }).join();
+    ASSERT_EQ(length, kBody);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(static_cast<const char*>(data)[kBody - 1], 'x');
+    ri.FreeFile(data);
+    EXPECT_EQ(ri.LoadFile("pics/whole.tga", &data), kBody);
+    ri.FreeFile(data);
 }
 
 }  // namespace
