@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "game/base/game.h"
@@ -387,4 +389,18 @@ char* ED_NewString(const char* text) {
     Com_sprintf(label, sizeof(label), "entities of %s", level.mapname);
     Text_ConvertCharset(copy, label);
     return copy;
+}
+
+void G_DeveloperPrint(const char* format, ...) {
+    if (!gv.developer || gv.developer->value == 0.0f) {
+        return;
+    }
+    char text[256];
+    va_list ap;
+    va_start(ap, format);
+    const int written = std::vsnprintf(text, sizeof(text), format, ap);
+    va_end(ap);
+    if (written >= 0) {
+        g_engine.debug_print("%s", text);
+    }
 }

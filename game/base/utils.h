@@ -77,6 +77,10 @@ int AI_InFront(const Edict* self, const Edict* other);
 // A copy in level memory (freed at the next level start).
 char* G_CopyString(const char* text);
 int G_IsFemale(const Edict* ent);
+// A developer's trace on the console: printed only while `developer` is set,
+// so that it never fills the lines over the game (captions print as they
+// are). Texts past 256 characters are cut.
+void G_DeveloperPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Surface-mark temporary entity and its message kind.
 constexpr int SVC_TEMP_ENTITY = 4;

@@ -3,7 +3,6 @@
 // (friends passing on their enemies, turf warnings and attacks, drawn-weapon
 // warnings, backing up a homie, ducking from gunfire).
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "game/services/character_services.h"
@@ -40,23 +39,6 @@ bool DebugMemory() {
     return gv.ai_debug_memory && gv.ai_debug_memory->value != 0.0f;
 }
 
-// The sighting traces are a developer's: without `developer` they would
-// fill the lines over the game.
-void SightingTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void SightingTrace(const char* format, ...) {
-    if (!gv.developer || gv.developer->value == 0.0f) {
-        return;
-    }
-    char text[256];
-    va_list ap;
-    va_start(ap, format);
-    const int written = std::vsnprintf(text, sizeof(text), format, ap);
-    va_end(ap);
-    if (written >= 0) {
-        g_engine.debug_print("%s", text);
-    }
-}
-
 float HorizontalSpeed(const Edict* ent) {
     return std::sqrt(ent->velocity[0] * ent->velocity[0] + ent->velocity[1] * ent->velocity[1]);
 }
@@ -74,7 +56,7 @@ void Face(Edict* self, const Edict* other) {
 }
 
 void TraceAttacking() {
-    SightingTrace("AI_RecordSighting: Weapon not holstered, attacking!\n");
+    G_DeveloperPrint("AI_RecordSighting: Weapon not holstered, attacking!\n");
 }
 
 // The drawn-weapon or turf warning: a warning running out within the last
@@ -102,7 +84,7 @@ bool WarningRule(Edict* self, Edict* other, SightingRecord* r, bool turf) {
         }
     }
     r->warning_deadline = level.time + AI_WARNING_SECONDS;
-    SightingTrace("AI_RecordSighting: Weapon not holstered, you have %i seconds to comply\n",
+    G_DeveloperPrint("AI_RecordSighting: Weapon not holstered, you have %i seconds to comply\n",
                   static_cast<int>(AI_WARNING_SECONDS));
     if (AI_IsStanding(self)) {
         Face(self, other);
@@ -143,7 +125,7 @@ bool TurfRule(Edict* self, Edict* other, SightingRecord* r, float distance) {
             Face(self, other);
         }
     }
-    SightingTrace("AI_RecordSighting: Get the FUCK off my street!\n");
+    G_DeveloperPrint("AI_RecordSighting: Get the FUCK off my street!\n");
     return true;
 }
 
@@ -162,7 +144,7 @@ bool HomieRule(Edict* self, Edict* other) {
         return false;
     }
     AI_MakeEnemy(self, other, 0);
-    SightingTrace("AI_RecordSighting: Hey, leave our homie alone!\n");
+    G_DeveloperPrint("AI_RecordSighting: Hey, leave our homie alone!\n");
     return true;
 }
 
@@ -347,7 +329,7 @@ void AI_RecordSighting(Edict* self, Edict* other, float distance) {
         if (Edict* goal = G_PickTarget(self->sight_target)) {
             self->goal_ent = goal;
             self->aiflags |= AIFLAG_SCRIPTED_GOAL;
-            SightingTrace("AI: Going for sight_target\n");
+            G_DeveloperPrint("AI: Going for sight_target\n");
         }
     }
     const int handled = EP_OnSighting(self, other, r);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -44,23 +43,6 @@ constexpr float AIR_DRAG = 0.00075f * 30.0f * 0.25f * 0.05f;
 constexpr float WHEEL_DROP = 24.0f;
 
 std::array<VehicleState, MAX_VEHICLES> pool;
-
-// Formats one piece of the step's console line, a developer's trace: only
-// while `developer` is set.
-void Vehicle_DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Vehicle_DebugPrint(const char* format, ...) {
-    if (!gv.developer || gv.developer->value == 0.0f) {
-        return;
-    }
-    char text[128];
-    va_list ap;
-    va_start(ap, format);
-    if (std::vsnprintf(text, sizeof(text), format, ap) < 0) {
-        text[0] = 0;
-    }
-    va_end(ap);
-    g_engine.debug_print("%s", text);
-}
 
 // Integer prints truncate toward zero; a value past int's range prints as
 // its nearest end.
@@ -206,7 +188,7 @@ void Vehicle_Drive(VehicleState& s, const UserCommand& cmd, float t) {
     const float throttle_target =
         std::max(0.0f, static_cast<float>(cmd.forward_move) / FULL_MOVE * THROTTLE_SPAN + IDLE_RPM);
     s.throttle_rpm = MoveToward(s.throttle_rpm, throttle_target, THROTTLE_RATE * t);
-    Vehicle_DebugPrint("Thr=%4i ", Whole(s.throttle_rpm));
+    G_DeveloperPrint("Thr=%4i ", Whole(s.throttle_rpm));
 
     // Steering: the limit halves toward 1500 units per second.
     const float steer_target = -((STEER_FADE_SPEED - speed) / STEER_FADE_SPEED * 0.5f + 0.5f) *
@@ -216,19 +198,19 @@ void Vehicle_Drive(VehicleState& s, const UserCommand& cmd, float t) {
         rate *= 2.0f;
     }
     s.steer = MoveToward(s.steer, steer_target, rate * t);
-    Vehicle_DebugPrint("Str=%2i ", Whole(s.steer));
-    Vehicle_DebugPrint("G=%s ", def.gears->entries[static_cast<size_t>(s.gear)].name);
+    G_DeveloperPrint("Str=%2i ", Whole(s.steer));
+    G_DeveloperPrint("G=%s ", def.gears->entries[static_cast<size_t>(s.gear)].name);
 
     float acceleration = 0.0f;
     if (Ratio(s) != 0.0f) {
         const float wheel_force = Vehicle_WheelForce(s, s.throttle_rpm - s.engine_rpm);
-        Vehicle_DebugPrint("Tw=%i ", Whole(wheel_force));
+        G_DeveloperPrint("Tw=%i ", Whole(wheel_force));
         const float grip_limit = (s.rear_grip + 1.0f) * 0.5f * def.mass * 2.24f * (1.0f - s.load_share);
-        Vehicle_DebugPrint("TwM=%i ", Whole(grip_limit));
+        G_DeveloperPrint("TwM=%i ", Whole(grip_limit));
         const float ideal_speed = Vehicle_RpmToSpeed(s, s.throttle_rpm);
-        Vehicle_DebugPrint("iSpd=%i ", Whole(ideal_speed));
+        G_DeveloperPrint("iSpd=%i ", Whole(ideal_speed));
         const float current_speed = speed > 0.0f ? along * speed : 0.0f;
-        Vehicle_DebugPrint("cSpd=%i ", Whole(current_speed));
+        G_DeveloperPrint("cSpd=%i ", Whole(current_speed));
 
         float force;
         if ((ideal_speed > 0.0f && current_speed < ideal_speed) || (ideal_speed < 0.0f && current_speed > ideal_speed)) {
@@ -255,16 +237,16 @@ void Vehicle_Drive(VehicleState& s, const UserCommand& cmd, float t) {
             }
             force = Vehicle_WheelForce(s, s.engine_rpm) * 0.44642857f * -0.5f * 30.0f * 0.25f * s.rear_grip / t;
         }
-        Vehicle_DebugPrint("Tr=%1.2f ", static_cast<double>(s.rear_grip));
-        Vehicle_DebugPrint("Af=%i ", Whole(force));
+        G_DeveloperPrint("Tr=%1.2f ", static_cast<double>(s.rear_grip));
+        G_DeveloperPrint("Af=%i ", Whole(force));
         const float air = speed * 4.0f / 30.0f;
         acceleration = force / def.mass - speed * ROLLING_DRAG - air * air * AIR_DRAG;
-        Vehicle_DebugPrint("As=%i ", Whole(acceleration));
+        G_DeveloperPrint("As=%i ", Whole(acceleration));
     }
 
     Vec_MultiplyAdd(s.velocity, acceleration * t, forward, s.velocity);
     Vector3 new_direction;
-    Vehicle_DebugPrint("Spd=%i ", Whole(Heading(s.velocity, forward, new_direction)));
+    G_DeveloperPrint("Spd=%i ", Whole(Heading(s.velocity, forward, new_direction)));
 
     // The engine follows the throttle in Neutral, else the wheels, and the
     // throttle again as far as the rear wheels slip.
@@ -280,8 +262,8 @@ void Vehicle_Drive(VehicleState& s, const UserCommand& cmd, float t) {
             s.rear_grip = 1.0f;
         }
     }
-    Vehicle_DebugPrint("Erpm=%4.0f ", static_cast<double>(s.engine_rpm));
-    Vehicle_DebugPrint("\n");
+    G_DeveloperPrint("Erpm=%4.0f ", static_cast<double>(s.engine_rpm));
+    G_DeveloperPrint("\n");
 }
 
 void Vehicle_UpdateYaw(VehicleState& s) {
@@ -302,7 +284,7 @@ void Vehicle_UpdateYaw(VehicleState& s) {
         const float wanted = speed / (s.definition->length * 0.25f) * s.steer * s.front_grip;
         yaw_rate += along * wanted - std::fabs(along) * yaw_rate;
     }
-    Vehicle_DebugPrint("YawVel=%3.0f\n", static_cast<double>(yaw_rate));
+    G_DeveloperPrint("YawVel=%3.0f\n", static_cast<double>(yaw_rate));
 }
 
 void Vehicle_ApplyMove(Edict* ent, VehicleState& s, PlayerMove& pm) {
@@ -376,7 +358,7 @@ void Vehicle_Integrate(Edict* ent, VehicleState& s, float t, PlayerMove& pm) {
         s.velocity = correction;
         Vehicle_ApplyMove(ent, s, pm);
         s.velocity = kept;
-        Vehicle_DebugPrint("YawAdjust=%3.0f ", static_cast<double>(Vec_Length(correction)));
+        G_DeveloperPrint("YawAdjust=%3.0f ", static_cast<double>(Vec_Length(correction)));
     }
 }
 
