@@ -46,6 +46,9 @@ struct PatchClientSlots {
     void (*demo_block_read)(long start, int length);
     // The demo has run out: 1 holds it at its last frame instead of ending.
     int (*demo_end)();
+    // 1 while the demo stands held at its last frame: it has ended, and keys
+    // run what they are bound to as after a demo that ends the server.
+    int (*demo_held)();
     // The line drawn low on the screen (demo speed or frame rate): 1 and
     // the text when there is one.
     int (*status_line)(char* out, int size);
@@ -157,5 +160,6 @@ struct PatchClientSlots {
     X(CLIENT_CONSOLE_TOGGLE_ANYWHERE, LIMIT, client.console_toggle_anywhere, 0, 1) \
     X(CLIENT_CONSOLE_PLAIN_TEXT, LIMIT, client.console_plain_text, 0, 1)           \
     X(CLIENT_PRECACHE_PLAYER_SOUNDS, LIMIT, client.precache_player_sounds, 0, 1)   \
-    X(CLIENT_TYPED_CHARACTERS, LIMIT, client.typed_characters, 0, 1)
+    X(CLIENT_TYPED_CHARACTERS, LIMIT, client.typed_characters, 0, 1)               \
+    X(CLIENT_DEMO_HELD, HOOK, client.demo_held, 0, 0)
 // clang-format on

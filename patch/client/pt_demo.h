@@ -26,6 +26,7 @@ struct DemoPlayback {
     int frame_counter;           // blocks read while the client was active
     int precache_frame;
     long precache_position;
+    bool held_at_end;            // the file ran out and the last frame stands
     char path[DEMO_PATH_SIZE];   // remembered absolute path
 };
 

@@ -170,6 +170,9 @@ void Pt_DemoFrame() {
     const int interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
     const float before = g_demo.speed;
     const DemoCommandResult c = Demo_ApplyPending(&g_demo, s.Sys_ElapsedMs(), 1000 / interval);
+    // A command moves the demo on or back: it stands at its end again only
+    // when the next read finds the end.
+    if (c.action != DEMO_NOTHING) g_demo.held_at_end = false;
     if (c.action == DEMO_RESTART)
         Restart();
     else if (c.action == DEMO_REWIND)
@@ -186,7 +189,12 @@ void Pt_DemoFrame() {
 
 int Pt_DemoReadGate() {
     if (g_demo.silent) return 1;
-    if (g_demo.speed <= 0.0f && ClientActive()) return 0;
+    // Until the client is in the demo's level its sign-on is read whatever
+    // the pause: a menu or the console opened over the level before pauses
+    // the local server, and a sign-on held by that pause would leave the
+    // loading plaque up until it times out.
+    if (!ClientActive()) return 1;
+    if (g_demo.speed <= 0.0f) return 0;
     return -1;
 }
 
@@ -217,8 +225,11 @@ int Pt_DemoEnd() {
         SetTimescale(1.0f);
         if (Record()->services.S_StopAllSounds) Record()->services.S_StopAllSounds();
     }
+    g_demo.held_at_end = true;
     return 1;
 }
+
+int Pt_DemoHeld() { return Pt_ServerDemo() && g_demo.held_at_end ? 1 : 0; }
 
 int Pt_StatusLine(char* out, int size) {
     PatchRecord* r = Record();
@@ -281,7 +292,10 @@ void Pt_DemoView(float* angles) {
 }
 
 int Pt_AbsoluteDemo(const char* level, char* file_name, int size) {
-    // Every map or demo start forgets the path of the one before.
+    // Every map or demo start forgets the path of the one before, and a
+    // demo started on a connection that played one before plays from its
+    // start at normal speed (not paused at the last one's end).
+    Pt_DemoReset();
     g_demo.path[0] = 0;
     if (!level || size <= 0 || !Demo_IsAbsolutePath(level)) return 0;
     // The path is remembered whether or not the file is there: the demo's
@@ -309,6 +323,7 @@ void Patch_AddDemoEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_READ_GATE>(&Pt_DemoReadGate));
     list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_BLOCK_READ>(&Pt_DemoBlockRead));
     list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_END>(&Pt_DemoEnd));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_HELD>(&Pt_DemoHeld));
     list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_STATUS_LINE>(&Pt_StatusLine));
     list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_STATUS_COLOUR>(&Pacing_LineColour));
     list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_QUIET>(&Pt_Quiet));

@@ -36,6 +36,7 @@ bool Pt_ServerDemo();
 int Pt_DemoReadGate();
 void Pt_DemoBlockRead(long start, int length);
 int Pt_DemoEnd();
+int Pt_DemoHeld();
 int Pt_StatusLine(char* out, int size);
 int Pt_Quiet();
 // Sound volume factor: 1 unless the local server plays a demo.

@@ -24,6 +24,12 @@ void ApplyAnisotropy() {
 }
 constexpr int kMaxOriginalSide = 32767;
 
+// Anisotropic filtering is for the world's surfaces seen at a slant. Model
+// skins are left without it: the thin, edge-on triangles of characters ask
+// a software rasterizer for its most costly sampling on every pixel, and
+// with a level full of characters one frame took minutes.
+bool Anisotropic(const GlImage& image) { return image.kind != IMAGE_SKIN; }
+
 // Reads and decodes a picture file; false when it is missing or damaged.
 bool LoadPictureFile(const char* path, PicImage* out) {
     void* data = nullptr;
@@ -588,7 +594,7 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, used);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, used);
     }
-    if (mipmap && gl.anisotropy > 1) ApplyAnisotropy();
+    if (mipmap && gl.anisotropy > 1 && Anisotropic(*image)) ApplyAnisotropy();
     const GLint wrap = image->kind == IMAGE_PIC ? GL_CLAMP : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -824,7 +830,7 @@ float Gl_SetAnisotropy(float level) {
     if (!gl.context || most <= 1) return gl.anisotropy;
     for (int i = 0; i < gl.image_count; ++i) {
         const GlImage& image = gl.images[i];
-        if (!image.texture || image.kind == IMAGE_PIC || image.kind == IMAGE_SKY) continue;
+        if (!image.texture || image.kind == IMAGE_PIC || image.kind == IMAGE_SKY || !Anisotropic(image)) continue;
         glBindTexture(GL_TEXTURE_2D, image.texture);
         ApplyAnisotropy();
     }

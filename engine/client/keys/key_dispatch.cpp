@@ -171,10 +171,13 @@ void Key_HandleEvent(int key, int down, uint32_t time) {
     }
 
     // A demo is stopped by any key, unless the menu has the keys (or, with
-    // the library's toggle, the console opened over the demo).
+    // the library's toggle, the console opened over the demo). A demo the
+    // library holds at its last frame has ended: keys run their bindings.
     const bool console_over_demo =
         engine_patch_record.client.console_toggle_anywhere && cls.key_dest == KEYDEST_CONSOLE;
-    if (cl.attract_loop && cls.key_dest != KEYDEST_MENU && !console_over_demo) key = K_ESCAPE;
+    const auto held = engine_patch_record.client.demo_held;
+    const bool demo_over = held && held();
+    if (cl.attract_loop && cls.key_dest != KEYDEST_MENU && !console_over_demo && !demo_over) key = K_ESCAPE;
 
     if (key == K_ESCAPE) {
         if (!down) return;

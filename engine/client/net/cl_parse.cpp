@@ -402,6 +402,12 @@ void CL_ParseServerData(SizeBuffer* msg) {
 
     cl.server_count = server_count;
     cl.attract_loop = attract_loop;
+    // A demo carries the server count it was recorded with: the same demo
+    // played again brings the count the loading plaque began with, and the
+    // plaque, which waits for another level's first frame, would stay up.
+    // This sign-on is the new level's.
+    if (attract_loop && cls.disable_screen != 0 && cls.disable_server_count == server_count)
+        cls.disable_server_count = server_count + 1;
     Str_Copy(cl.game_dir, game_dir, sizeof(cl.game_dir));
 
     const char* current = Cvar_String("game");

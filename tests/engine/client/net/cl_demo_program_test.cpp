@@ -1,5 +1,6 @@
 // The program recording a demo in a level and playing it back to its end.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -130,11 +132,36 @@ int DemoBlocks(const std::string& demo) {
     return blocks;
 }
 
+// Characters the renderer was asked to draw since `from`, one line per
+// displayed frame; `from` moves to the end of what was read.
+std::string DrawnText(const std::filesystem::path& log, std::streamoff* from) {
+    std::ifstream in(log);
+    if (!in) return {};
+    in.seekg(*from);
+    std::string text, line;
+    std::streamoff end = *from;
+    while (std::getline(in, line)) {
+        if (in.eof()) break;   // a line still being written is read next time
+        end = in.tellg();
+        if (line.rfind("DrawCharScaled ", 0) == 0) {
+            int x = 0, y = 0, c = 0;
+            if (sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &c) == 3 && c > 0 && c < 128)
+                text.push_back(char(c));
+        } else if (line.rfind("EndDisplayFrame", 0) == 0) {
+            text.push_back('\n');
+        }
+    }
+    *from = end;
+    return text;
+}
+
 // The server hands a playing demo to the client one block per 100 ms tick,
 // so a demo lasts its blocks' ticks: played twice in one session, each
 // playback takes that time (within 5 %), from the demo's sign-on (its level
-// name) to its end (the server stops). The times are taken as the console
-// log grows. At each sign-on the program is held still for a while, as a
+// name) to its end: the server stops, or with the patch library the last
+// frame stands (its line reads a speed of 0). Between the two a key bound to
+// the next playback is pressed, as a player does once the first has ended:
+// it runs its command. The times are taken as the logs grow. At each sign-on the program is held still for a while, as a
 // long level load holds it: the time it lost is not made up in a burst of
 // demo frames afterwards (the hold is not counted in the playback). A
 // playback faster than its recording fails at once; one slower than it may
@@ -152,15 +179,20 @@ TEST(ClDemoProgram, ADemoPlaysAtItsRecordedSpeedTwiceInOneSession) {
     const auto session = [&] {
         std::error_code gone;
         std::filesystem::remove(base.root / "main" / "jconsole.log", gone);   // a new log for each session
-        base.Write("keys.txt", "until main/jconsole.log Server was killed.\nframes 10\ntype demomap t1.rcd\npress Return\n");
+        std::filesystem::remove(base.root / "ended.txt", gone);
+        std::filesystem::remove(base.root / "ref.log", gone);
+        base.Write("main/next.cfg", "bind F5 \"demomap t1.rcd\"\n");
+        base.Write("keys.txt", "until ended.txt first\nframes 10\npress F5\n");
         setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+        setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
         int out[2];
         EXPECT_EQ(pipe(out), 0);
         const pid_t pid = SpawnProgram(PlaceProgram(base.root).string(), base.root,
-                                       {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "cl_demowait", "0",
+                                       {"+set", "vid_ref", "null", "+set", "logfile", "2", "+exec", "next.cfg",
                                         "+demomap", "t1.rcd"},
                                        -1, out[1], {out[0]});
         unsetenv("WIN_KEY_SCRIPT");
+        unsetenv("REF_NULL_LOG");
         close(out[1]);
         EXPECT_GT(pid, 0);
         if (pid <= 0) return std::array<double, 2>{};
@@ -174,12 +206,18 @@ TEST(ClDemoProgram, ADemoPlaysAtItsRecordedSpeedTwiceInOneSession) {
         std::vector<Clock::time_point> starts, ends;
         Clock::duration held[2] = {};
         const auto deadline = Clock::now() + std::chrono::seconds(150);
+        std::streamoff drawn_from = 0;
         while (ends.size() < 2 && Clock::now() < deadline) {
             const std::string log = base.Read("main/jconsole.log");
+            const std::string drawn = DrawnText(base.root / "ref.log", &drawn_from);
             const auto now = Clock::now();
             const size_t seen = starts.size();
             while (int(starts.size()) < CountOf(log, "Sample rooms")) starts.push_back(now);
             while (int(ends.size()) < CountOf(log, "Server was killed.")) ends.push_back(now);
+            // A held last frame ends a playback that began after the end before.
+            if (Has(drawn, "SPEED: 0x") && !starts.empty() && (ends.empty() || starts.back() > ends.back()))
+                ends.push_back(now);
+            if (ends.size() == 1 && !std::filesystem::exists(base.root / "ended.txt")) base.Write("ended.txt", "first\n");
             if (starts.size() > seen && ends.size() < 2 && held[ends.size()] == Clock::duration{}) {
                 kill(pid, SIGSTOP);
                 std::this_thread::sleep_for(std::chrono::seconds(2));
