@@ -1,9 +1,11 @@
 // The story's first street, full of characters, drawn with the patch
 // library by the OpenGL renderer under a virtual display (software GL):
-// standing still, no frame may take a second. Each frame echoes a line, so
-// the gaps between lines of output are the frame times. Drawn with
-// anisotropic filtering on the characters' skins, this software driver
-// stalled for seconds (later minutes) on single frames.
+// standing still, no frame may take long. Each frame echoes a line, so the
+// gaps between lines of output are the frame times. Drawn with anisotropic
+// filtering on the characters' skins, this software driver stalled for
+// seconds (later minutes) on single frames: 5 s and more in this build. A
+// quiet machine draws every frame well within a second; the limit leaves room
+// for a test machine busy with other programs, whose own pauses reach 2 s.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-TEST(PtEntityPaceGlProgram, TheFirstStreetDrawsEveryFrameWithinASecond) {
+TEST(PtEntityPaceGlProgram, TheFirstStreetDrawsEveryFrameWithoutAStall) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     ScratchBase base;
     PlaceProgram(base.root, PatchMode::With);
@@ -44,7 +46,8 @@ TEST(PtEntityPaceGlProgram, TheFirstStreetDrawsEveryFrameWithinASecond) {
         });
     ASSERT_GT(frames, 0) << out;
     EXPECT_GE(last - first, kWatch) << "the level stopped drawing after " << frames << " frames\n" << out;
-    EXPECT_LT(std::chrono::duration<double>(worst).count(), 1.0) << frames << " frames";
+    constexpr double kStall = 3.0;   // seconds
+    EXPECT_LT(std::chrono::duration<double>(worst).count(), kStall) << frames << " frames";
 }
 
 }  // namespace
