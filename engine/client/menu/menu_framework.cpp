@@ -92,8 +92,14 @@ void DrawSpin(MenuSpinControl* s) {
     CutEntry(entry, EntryAt(s->entries, s->current));
     if (char* newline = strchr(entry, '\n')) {
         *newline = 0;
-        Menu_DrawText(x + 16, y, entry);
-        Menu_DrawText(x + 16, y + 10, newline + 1);
+        // An entry with an empty first line (a map listed without its long
+        // name) shows its second line on the item's own row, beside the label.
+        if (entry[0]) {
+            Menu_DrawText(x + 16, y, entry);
+            Menu_DrawText(x + 16, y + 10, newline + 1);
+        } else {
+            Menu_DrawText(x + 16, y, newline + 1);
+        }
     } else {
         Menu_DrawText(x + 16, y, entry);
     }
