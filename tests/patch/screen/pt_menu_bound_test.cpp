@@ -295,6 +295,52 @@ TEST_F(PtMenuBound, AccentedLettersAreUpperCasedWithTheirWords) {
     }
 }
 
+// The settings screens keep their text clear of the backdrop's panel (a
+// 360-unit picture of a 640-unit screen) on a wide screen, with the
+// library's menu scale and without it.
+TEST_F(PtMenuBound, SettingsTextClearsTheBackdropPanel) {
+    reftest::WriteFile(Game() / "pics" / "main.tga", reftest::Tga(360, 300));
+    MakePlayerModels();
+    struct Case {
+        const char* name;
+        void (*open)();
+        bool library;
+    } cases[] = {
+        {"player set-up", M_Menu_PlayerConfig, true},
+        {"options", M_Menu_Options, true},
+        {"player set-up", M_Menu_PlayerConfig, false},
+    };
+    video.width = 1280;
+    video.height = 720;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.library ? " with the library" : " without"));
+        if (!c.library) engine_patch_record = saved_;
+        c.open();
+        ASSERT_GE(Menu_Depth(), 1);
+        TakeLog();
+        Menu_DrawActive();
+        const scrtest::Lines log = TakeLog();
+        // Menu units: 1066 wide with the library, the screen's pixels without.
+        const int units = c.library ? 1066 : 1280;
+        const int units_high = c.library ? 600 : 720;
+        const int edge = 360 * units / 640;
+        int drawn = 0;
+        for (const auto& line : log) {
+            int x = 0, y = 0, ch = 0;
+            if (sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &ch) != 3 &&
+                sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &ch) != 3)
+                continue;
+            // Blanks, and the version text and note in the bottom corner.
+            if ((ch & 0x7f) <= ' ' || y >= units_high - 60) continue;
+            ++drawn;
+            EXPECT_GE(x, edge) << line;
+            EXPECT_LT(x, units) << line;
+        }
+        EXPECT_GT(drawn, 50);
+        M_CloseAllMenus();
+    }
+}
+
 // The player set-up screen's model view: with the library right of the
 // items at 250 x 400 menu units turned into pixels, 55 degrees high; the
 // engine's own place and 40-degree width without it.
