@@ -26,6 +26,7 @@ constexpr float kAlternate[3] = {0.9f, 0.9f, 0.9f};
 constexpr float kScrollMark[3] = {1.0f, 1.0f, 0.5f};
 constexpr float kOrdinary[3] = {0.775f, 0.7f, 0.625f};
 constexpr float kScaledAspect = 0.59090906f;
+constexpr float kTintedAdvance = 10.0f;   // pixels per letter of coloured text
 constexpr int kCursorCode = 11;
 constexpr int kChatEntry = 300;
 constexpr float kChatHeight = 960.0f;
@@ -387,7 +388,12 @@ int DrawString(int x, int y, const char* text, const float* colour, int style) {
     switch (style) {
         case 0: Patch_Con_DrawScaledString(x, y, text, kOrdinary); break;
         case 1: Patch_Con_DrawScaledString(x, y, text, kAlternate); break;
-        default: Patch_Con_DrawText(x, y, text, colour ? colour : kAlternate, 10.0f, 1.0f, -1, 1.0f, false); break;
+        // Coloured text: each letter as wide as its 10-pixel step (a side of
+        // the step over the 22-unit cell), so neighbours do not overlap.
+        default:
+            Patch_Con_DrawText(x, y, text, colour ? colour : kAlternate, kTintedAdvance, kTintedAdvance / 22.0f, -1,
+                               1.0f, false);
+            break;
     }
     return 1;
 }

@@ -63,10 +63,22 @@ int Pt_MenuGlyph(int ch, bool in_field) {
     const int c = ch & 0x7f;
     // The font holds the accented vowels at the marks' own cells ('{' a,
     // '}' e, '~' i, '^' o, '`' u); 128..131 are the download bar's pieces,
-    // so the marks keep their codes. The n with a tilde is 133.
+    // so the marks keep their codes. The n with a tilde is 133. Outside a
+    // field they are upper-cased like the other letters, to their capitals'
+    // cells.
+    if (!in_field) {
+        for (const PtMenuCapital& k : PT_MENU_CAPITALS)
+            if (c == k.mark) return k.glyph | high;
+    }
     if (c == '&') return 133;
     if (!in_field && c >= 'a' && c <= 'z') return (c - 'a' + 'A') | high;
     return c | high;
+}
+
+bool Pt_MenuIsCapitalGlyph(int glyph) {
+    for (const PtMenuCapital& k : PT_MENU_CAPITALS)
+        if ((glyph & 0x7f) == k.glyph) return true;
+    return false;
 }
 
 int Pt_MenuCursorGlyph(bool waiting, int ms) {
@@ -167,7 +179,7 @@ PtMenuLetter Pt_MenuLetter(int ch, bool in_field) {
     if (c == 11 || c == 12) return {PT_LETTER_BOX, c, 0, 1, grey};
     if (c < 33) return {PT_LETTER_NONE, c, 0, 1, grey};
     const int glyph = Pt_MenuGlyph(c, in_field);
-    if (glyph >= 'A') return {PT_LETTER_GLYPH, glyph, 2, PT_MENU_LETTER_SCALE, grey};
+    if (glyph >= 'A' || Pt_MenuIsCapitalGlyph(glyph)) return {PT_LETTER_GLYPH, glyph, 2, PT_MENU_LETTER_SCALE, grey};
     return {PT_LETTER_GLYPH, glyph, 1, PT_MENU_MARK_SCALE, grey};
 }
 

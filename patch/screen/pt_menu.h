@@ -13,11 +13,24 @@ constexpr int PT_MENU_CROSSHAIRS = 30;   // crosshair pictures offered at most
 constexpr int PT_MENU_SLIDER_WIDTH = 82;   // the slider's bar
 constexpr int PT_MENU_SLIDER_TRAVEL = 74;  // the knob's way along it
 
+// The accented capitals of the menu texts: the mark that spells the small
+// letter and the font cell that holds the capital (free control-code cells
+// of the console font, drawn by no other text).
+struct PtMenuCapital {
+    int mark;
+    int glyph;
+};
+constexpr PtMenuCapital PT_MENU_CAPITALS[] = {
+    {'{', 14}, {'}', 15}, {'~', 16}, {'^', 17}, {'`', 21}, {'&', 22},
+};
+bool Pt_MenuIsCapitalGlyph(int glyph);
+
 // s: 1 when the smaller screen side is 600 pixels or less, else 600 / side.
 float Pt_MenuScale(int width, int height);
 // The font glyph a menu text character draws with: the accent marks keep
 // their cells (the font's accented vowels), '&' is the n with a tilde
-// (133); a..z are upper-cased outside text fields; bit 7 stays.
+// (133); a..z and the accented letters are upper-cased outside text fields
+// (the accented ones to PT_MENU_CAPITALS); bit 7 stays.
 int Pt_MenuGlyph(int ch, bool in_field);
 // The key-binding cursor: 189 while waiting for a key, else 12 and 13 by turns every 250 ms.
 int Pt_MenuCursorGlyph(bool waiting, int ms);

@@ -122,7 +122,11 @@ void Con_DrawNotifyLines() {
             first = line;
         }
 
-        y = int(360 * xs) - count * step;
+        // The area ends three quarters down the screen: its height follows
+        // the screen's height, so a wide screen does not push it off the
+        // bottom edge.
+        const float ys = float(video.height) / 480.0f;
+        y = int(360 * ys) - count * step;
         for (int line = first; line <= con_state.write_line; ++line) {
             const float time = con_state.row_times[size_t(Con_RowOf(line))];
             if (time == 0 || now - time > chat_ms) continue;

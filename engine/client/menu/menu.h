@@ -104,6 +104,9 @@ void Menu_DrawTextRightHighlighted(int x, int y, const char* text);
 // The item records are appended by their common head (`&slider.generic`).
 void Menu_AppendItem(MenuFramework* menu, void* item);
 void Menu_PlaceVertically(MenuFramework* menu);
+// Moves a placed menu right until its text clears the backdrop's panel,
+// as far as the screen leaves room for its widest row.
+void Menu_KeepRightOfBackdrop(MenuFramework* menu);
 void Menu_DrawItems(MenuFramework* menu);
 MenuItemCommon* Menu_CurrentItem(MenuFramework* menu);
 void Menu_SkipSeparators(MenuFramework* menu, int direction);

@@ -2,6 +2,8 @@
 // backdrop, a cursor that skips separators, sliders and spin controls that
 // step, and text fields that edit their buffer.
 #include <cstdio>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/client/input/keys.h"
@@ -92,8 +94,14 @@ void DrawSpin(MenuSpinControl* s) {
     CutEntry(entry, EntryAt(s->entries, s->current));
     if (char* newline = strchr(entry, '\n')) {
         *newline = 0;
-        Menu_DrawText(x + 16, y, entry);
-        Menu_DrawText(x + 16, y + 10, newline + 1);
+        // An entry with an empty first line (a map listed without its long
+        // name) shows its second line on the item's own row, beside the label.
+        if (entry[0]) {
+            Menu_DrawText(x + 16, y, entry);
+            Menu_DrawText(x + 16, y + 10, newline + 1);
+        } else {
+            Menu_DrawText(x + 16, y, newline + 1);
+        }
     } else {
         Menu_DrawText(x + 16, y, entry);
     }
@@ -242,6 +250,65 @@ void Menu_PlaceVertically(MenuFramework* menu) {
     const int spare = Menu_Height() - h;
     menu->y = spare / 16 + spare / 4 + menu->y_offset;
     menu->x += menu->x_offset;
+}
+
+// How far an item's text reaches left and right of its own x, in menu units.
+void ItemReach(MenuItemCommon* item, int* left, int* right) {
+    const int label = item->name ? int(strlen(item->name)) : 0;
+    const int label_left = -8 * (label > 0 ? label - 1 : 0);
+    *left = item->x - 16 + label_left;
+    *right = item->x;
+    switch (item->kind) {
+        case MENUITEM_SEPARATOR: *left = item->x + label_left; break;
+        case MENUITEM_ACTION:
+            if (item->flags & MENU_FLAG_LEFT_JUSTIFY) {
+                *left = item->x - 16;
+                *right = item->x - 16 + 8 * label;
+            }
+            break;
+        case MENUITEM_SLIDER: *right = item->x + 112; break;
+        case MENUITEM_FIELD: *right = item->x + 32 + 8 * AsField(item)->shown_chars; break;
+        case MENUITEM_SPINCONTROL: {
+            int widest = 0;
+            const char** entries = AsSpin(item)->entries;
+            for (int k = 0; entries && entries[k]; ++k) {
+                for (const char* line = entries[k]; *line;) {
+                    const size_t n = strcspn(line, "\n");
+                    widest = std::max(widest, int(n));
+                    line += n;
+                    if (*line) ++line;
+                }
+            }
+            *right = item->x + 16 + 8 * widest;
+            break;
+        }
+        default: break;
+    }
+    if (!item->name && item->kind != MENUITEM_ACTION) *left = std::min(*left + 16, *right);
+}
+
+void Menu_KeepRightOfBackdrop(MenuFramework* menu) {
+    // The backdrop's panel picture is stretched over its share of a 640-unit
+    // screen (as the backdrop draws it); menu text is drawn a fifth of the
+    // screen in from the menu's x.
+    int pic_w = 0, pic_h = 0;
+    ref.GetPicSize(&pic_w, &pic_h, "/pics/main.tga");
+    const int width = Menu_Width();
+    if (pic_w <= 0 || menu->item_count <= 0) return;
+    const int edge = int(float(pic_w) * float(width) / 640.0f);
+    int left = INT_MAX, right = INT_MIN;
+    for (int i = 0; i < menu->item_count; ++i) {
+        int l = 0, r = 0;
+        ItemReach(menu->items[i], &l, &r);
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    const int origin = menu->x + width / 5;
+    const int wanted = edge + 8 - (origin + left);
+    // Never so far that the widest row leaves the screen.
+    const int room = width - 8 - (origin + right + 8);
+    const int shift = std::min(wanted, room);
+    if (shift > 0) menu->x += shift;
 }
 
 MenuItemCommon* Menu_CurrentItem(MenuFramework* menu) {

@@ -442,6 +442,7 @@ void M_Menu_Options() {
     if (console) Menu_AppendItem(&o.menu, &o.console.generic);
     Menu_AppendExtraItems(&o.menu, PATCH_MENU_OPTIONS, b + (console ? 280 : 270));
     Menu_PlaceVertically(&o.menu);
+    Menu_KeepRightOfBackdrop(&o.menu);
     Menu_MarkSettingsScreen(OptionsDraw);
     M_PushMenu(OptionsDraw, OptionsKey);
 }

@@ -436,6 +436,7 @@ void Build() {
         Menu_AppendItem(&s.menu, item);
 
     Menu_PlaceVertically(&s.menu);
+    Menu_KeepRightOfBackdrop(&s.menu);
     RefreshExtras();
 }
 

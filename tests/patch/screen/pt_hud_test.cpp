@@ -427,7 +427,7 @@ TEST_F(HudBound, TheEnginesStringDrawersTakeTheLibrarysTextDrawer) {
         {true,
          {"char 10 20 65 0.77 0.70 0.62 1.625\nchar 18 20 129 0.77 0.70 0.62 1.625\n",
           "char 10 40 72 0.90 0.90 0.90 1.625\nchar 18 40 73 0.90 0.90 0.90 1.625\n",
-          "char 10 60 111 0.10 0.10 0.10 2.750\nchar 20 60 107 0.10 0.10 0.10 2.750\n"}},
+          "char 10 60 111 0.10 0.10 0.10 1.250\nchar 20 60 107 0.10 0.10 0.10 1.250\n"}},   // as wide as the 10-pixel step
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bind ? "library" : "engine");

@@ -198,9 +198,9 @@ TEST_F(PtMenuBound, VersionTextAndTheUnsavedWarning) {
         } else {
             const std::string first = row(480 - 53);
             EXPECT_EQ(first.substr(0, 5), "NOTA:") << first;
-            // "{" of "perder{n" draws the font's a with an accent, not the
-            // download bar's left end (128).
-            EXPECT_NE(first.find("PERDER{N"), std::string::npos) << first;
+            // "{" of "perder{n" draws the font's capital a with an accent,
+            // not the download bar's left end (128).
+            EXPECT_NE(first.find("PERDER\016N"), std::string::npos) << first;
             EXPECT_EQ(first.find(char(128)), std::string::npos);
             EXPECT_EQ(row(480 - 31), "      HAZLOS SIN ESTAR JUGANDO UN MOD.");
         }
@@ -264,6 +264,81 @@ TEST_F(PtMenuBound, MenuTextTakesTheLibrarysLetters) {
     EXPECT_GT(Count(log, "DrawCharMenu "), 100);
     EXPECT_NE(Row("crosshair"), "");
     EXPECT_EQ(Row("CROSSHAIR"), "");
+}
+
+// Accented letters are upper-cased with the rest of a menu text: the new
+// game's skills and the options' labels draw the capitals' cells, and no
+// small accented vowel is left among capitals outside a text field.
+TEST_F(PtMenuBound, AccentedLettersAreUpperCasedWithTheirWords) {
+    struct Case {
+        void (*open)();
+        const char* word;   // as the library draws it: capitals' cells in octal
+    } cases[] = {
+        {M_Menu_Game, "F\016CIL"},                  // f{cil
+        {M_Menu_Game, "DIF\020CIL"},                // dif~cil
+        {M_Menu_Options, "M\025SICA CD"},           // m`sica cd
+        {M_Menu_Options, "ILUMINACI\021N DIRECCIONAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        c.open();
+        ASSERT_GE(Menu_Depth(), 1);
+        TakeLog();
+        Menu_DrawActive();
+        const scrtest::Lines log = TakeLog();
+        bool found = false;
+        for (const auto& [y, text] : LetterRows(log)) found = found || text.find(c.word) != std::string::npos;
+        EXPECT_TRUE(found);
+        for (const Letter& l : Letters(log))
+            for (const int small : {int('{'), int('}'), int('~'), int('^'), int('`'), 133}) EXPECT_NE(l.glyph & 0x7f, small & 0x7f) << l.glyph;
+        M_CloseAllMenus();
+    }
+}
+
+// The settings screens keep their text clear of the backdrop's panel (a
+// 360-unit picture of a 640-unit screen) on a wide screen, with the
+// library's menu scale and without it.
+TEST_F(PtMenuBound, SettingsTextClearsTheBackdropPanel) {
+    reftest::WriteFile(Game() / "pics" / "main.tga", reftest::Tga(360, 300));
+    MakePlayerModels();
+    struct Case {
+        const char* name;
+        void (*open)();
+        bool library;
+    } cases[] = {
+        {"player set-up", M_Menu_PlayerConfig, true},
+        {"options", M_Menu_Options, true},
+        {"player set-up", M_Menu_PlayerConfig, false},
+    };
+    video.width = 1280;
+    video.height = 720;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.library ? " with the library" : " without"));
+        if (!c.library) engine_patch_record = saved_;
+        c.open();
+        ASSERT_GE(Menu_Depth(), 1);
+        TakeLog();
+        Menu_DrawActive();
+        const scrtest::Lines log = TakeLog();
+        // Menu units: 1066 wide with the library, the screen's pixels without.
+        const int units = c.library ? 1066 : 1280;
+        const int units_high = c.library ? 600 : 720;
+        const int edge = 360 * units / 640;
+        int drawn = 0;
+        for (const auto& line : log) {
+            int x = 0, y = 0, ch = 0;
+            if (sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &ch) != 3 &&
+                sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &ch) != 3)
+                continue;
+            // Blanks, and the version text and note in the bottom corner.
+            if ((ch & 0x7f) <= ' ' || y >= units_high - 60) continue;
+            ++drawn;
+            EXPECT_GE(x, edge) << line;
+            EXPECT_LT(x, units) << line;
+        }
+        EXPECT_GT(drawn, 50);
+        M_CloseAllMenus();
+    }
 }
 
 // The player set-up screen's model view: with the library right of the

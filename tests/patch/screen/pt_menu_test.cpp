@@ -27,10 +27,12 @@ TEST(PtMenu, GlyphsAndCursor) {
     };
     const Case cases[] = {
         // The accented vowels are the marks' own cells of the font (128..131
-        // are the download bar's pieces); the n with a tilde is 133.
-        {'{', false, '{'}, {'}', false, '}'}, {'~', false, '~'}, {'^', false, '^'}, {'`', false, '`'},
-        {'&', false, 133}, {'a', false, 'A'}, {'z', false, 'Z'}, {'a', true, 'a'},  {'~', true, '~'},
-        {'{' | 0x80, false, '{' | 0x80},
+        // are the download bar's pieces); the n with a tilde is 133. Outside
+        // a field they are upper-cased to their capitals' cells.
+        {'{', true, '{'}, {'}', true, '}'}, {'~', true, '~'}, {'^', true, '^'}, {'`', true, '`'},
+        {'&', true, 133}, {'a', false, 'A'}, {'z', false, 'Z'}, {'a', true, 'a'},
+        {'{', false, 14}, {'}', false, 15}, {'~', false, 16}, {'^', false, 17}, {'`', false, 21},
+        {'&', false, 22}, {'{' | 0x80, false, 14 | 0x80}, {'{' | 0x80, true, '{' | 0x80},
         {'a' | 0x80, false, 'A' | 0x80},       {'5', false, '5'}, {'Q', false, 'Q'},
     };
     for (const Case& c : cases) EXPECT_EQ(Pt_MenuGlyph(c.ch, c.field), c.glyph) << c.ch << " " << c.field;
@@ -63,9 +65,10 @@ TEST(PtMenu, LettersUpperCaseScaleAndGrey) {
         {'@', false, PT_LETTER_GLYPH, '@', 1, mark, 0.65f},           // 64, a mark
         {'5', false, PT_LETTER_GLYPH, '5', 1, mark, 0.65f},
         {'!', false, PT_LETTER_GLYPH, '!', 1, mark, 0.65f},           // 33, the first drawn
-        {'~', false, PT_LETTER_GLYPH, '~', 2, letter, 0.65f},         // the accented i
-        {'&', false, PT_LETTER_GLYPH, 133, 2, letter, 0.65f},         // the n with a tilde
-        {'&' | 0x80, false, PT_LETTER_GLYPH, 133, 2, letter, 0.95f},
+        {'~', true, PT_LETTER_GLYPH, '~', 2, letter, 0.65f},          // the accented i
+        {'~', false, PT_LETTER_GLYPH, 16, 2, letter, 0.65f},          // ... upper-cased, a letter's size
+        {'&', true, PT_LETTER_GLYPH, 133, 2, letter, 0.65f},          // the n with a tilde
+        {'&' | 0x80, false, PT_LETTER_GLYPH, 22, 2, letter, 0.95f},
         {0x85, false, PT_LETTER_GLYPH, 133, 2, letter, 0.65f},        // the n with a tilde by its code
         {char(0x85), false, PT_LETTER_GLYPH, 133, 2, letter, 0.65f},  // ... from a signed text
         {0x80, true, PT_LETTER_GLYPH, 128, 2, letter, 0.65f},

@@ -1,6 +1,7 @@
 // Drawing the console through the null renderer's call log: the dropped
 // panel, the input line (also on screens wider than the key layer's line),
 // the download bar, the notify lines, the chat area and the chat prompt.
+#include <algorithm>
 #include <map>
 
 #include "engine/client/net/cl_download.h"
@@ -249,6 +250,36 @@ TEST_F(ConsoleDraw, ChatLineOfSixtyCharactersWrapsAtMostEveryThirty) {
     EXPECT_EQ(joined_no_blanks, no_blanks);
     // The area starts so that its last line ends at 360.
     EXPECT_EQ(rows.begin()->first, 360 - 9 * int(rows.size()));
+}
+
+// The chat area ends three quarters down the screen whatever its shape: on
+// a wide screen its full eight lines stay well above the bottom edge.
+TEST_F(ConsoleDraw, ChatAreaEndsThreeQuartersDownAnyScreen) {
+    struct Case {
+        int width, height;
+        int end;   // the row below the area's last line
+    } cases[] = {{640, 480, 360}, {1280, 720, 540}, {1280, 960, 720}, {1920, 1080, 810}};
+    for (const Case& c : cases) {
+        video.width = c.width;
+        video.height = c.height;
+        Con_FitToScreen();
+        MakeActive();
+        cls.real_time = 5000;
+        for (int i = 0; i < 10; ++i) Con_AddText(("\x01" "Bob: line " + std::to_string(i) + "\n").c_str());
+        TakeLog();
+        Con_DrawNotifyLines();
+        const auto chars = ScaledChars(TakeLog());
+        ASSERT_FALSE(chars.empty()) << c.width << "x" << c.height;
+        const int step = int(9 * float(c.width) / 640.0f);
+        int top = c.height, bottom = 0;
+        for (const Scaled& s : chars) {
+            top = std::min(top, s.y);
+            bottom = std::max(bottom, s.y + int(8 * s.ys));
+        }
+        EXPECT_EQ(top, c.end - 8 * step) << c.width << "x" << c.height;   // eight lines at most
+        EXPECT_LE(bottom, c.end) << c.width << "x" << c.height;
+        EXPECT_LT(bottom, c.height - c.height / 8) << c.width << "x" << c.height;
+    }
 }
 
 TEST_F(ConsoleDraw, ChatAreaCountsEachLineOnceHoweverLongTheConsoleRan) {

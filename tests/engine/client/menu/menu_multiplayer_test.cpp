@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <map>
 #include <string>
@@ -247,6 +248,50 @@ TEST_F(MultiplayerTest, TheOnlineItemFollowsTheSubLanguage) {
         M_CloseAllMenus();
     }
     unsetenv("LC_ALL");
+}
+
+}  // namespace
+
+namespace {
+
+// The start screen's map: a map listed with its long name shows that name
+// beside the label and the short name on the row below; one listed without
+// shows its short name beside the label, not a row below it.
+TEST_F(MultiplayerTest, TheInitialMapSitsBesideItsLabel) {
+    struct Case {
+        const char* list;
+        const char* beside;
+        const char* below;
+    } cases[] = {
+        {"sample \"The Sample Level\"\n", "TheSampleLevel", "SAMPLE"},
+        {"lonely\n", "LONELY", ""},
+    };
+    for (const Case& c : cases) {
+        Write("maps.lst", c.list);
+        Cbuf_AddText("menu_startserver\n");
+        Cbuf_ExecuteAll();
+        ASSERT_EQ(Menu_Depth(), 1);
+        TakeLog();
+        Menu_DrawActive();
+        // Rows of text by y, and the row of the "initial map" label.
+        std::map<int, std::string> rows;
+        for (const std::string& line : TakeLog()) {
+            int x = 0, y = 0, ch = 0;
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &ch) == 3 && ch > 32) rows[y] += char(ch & 127);
+        }
+        int label_y = -1;
+        for (const auto& [y, text] : rows)
+            if (text.find("laitini") != std::string::npos) label_y = y;   // the label is drawn from its end
+        std::string all;
+        for (const auto& [y, text] : rows) all += std::to_string(y) + ":" + text + "\n";
+        ASSERT_GE(label_y, 0) << c.list << all;
+        EXPECT_NE(rows[label_y].find(c.beside), std::string::npos) << c.list << rows[label_y];
+        EXPECT_EQ(rows[label_y + 10].find("LONELY"), std::string::npos) << c.list;
+        if (c.below[0]) {
+            EXPECT_NE(rows[label_y + 10].find(c.below), std::string::npos) << c.list;
+        }
+        M_CloseAllMenus();
+    }
 }
 
 }  // namespace
