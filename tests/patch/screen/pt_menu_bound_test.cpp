@@ -277,7 +277,7 @@ TEST_F(PtMenuBound, AccentedLettersAreUpperCasedWithTheirWords) {
         {M_Menu_Game, "F\016CIL"},                  // f{cil
         {M_Menu_Game, "DIF\020CIL"},                // dif~cil
         {M_Menu_Options, "M\025SICA CD"},           // m`sica cd
-        {M_Menu_Options, "ILUMINACI\021N DIRECCIONAL"},
+        {M_Menu_Options, "SUBT\020TULOS"},         // subt~tulos
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

@@ -138,11 +138,11 @@ TEST(PtMenu, PlayerViewStandsRightOfTheItems) {
         PatchMenuView want;
     };
     const Case cases[] = {
-        {463, 87, 1066, 600, {676, 107, 250, 400, 55}},   // 1920 x 1080 at the menu scale
-        {250, 50, 640, 480, {378, 70, 250, 400, 55}},
-        {250, 10, 640, 400, {378, 0, 250, 400, 55}},      // moved up to fit
-        {500, 50, 640, 480, {390, 70, 250, 400, 55}},     // moved left to fit
-        {100, 20, 200, 300, {0, 0, 200, 300, 55}},        // cut to a small screen
+        {463, 87, 1066, 600, {676, 107, 250, 400, 65}},   // 1920 x 1080 at the menu scale
+        {250, 50, 640, 480, {378, 70, 250, 400, 65}},
+        {250, 10, 640, 400, {378, 0, 250, 400, 65}},      // moved up to fit
+        {500, 50, 640, 480, {390, 70, 250, 400, 65}},     // moved left to fit
+        {100, 20, 200, 300, {0, 0, 200, 300, 65}},        // cut to a small screen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -152,7 +152,7 @@ TEST(PtMenu, PlayerViewStandsRightOfTheItems) {
         EXPECT_EQ(v.y, c.want.y);
         EXPECT_EQ(v.width, c.want.width);
         EXPECT_EQ(v.height, c.want.height);
-        EXPECT_FLOAT_EQ(v.fov_y, 55);
+        EXPECT_FLOAT_EQ(v.fov_y, 65);
     }
     PatchMenuView v{};
     EXPECT_EQ(Pt_MenuPlayerView(0, 0, 0, 480, &v), 0);
