@@ -54,7 +54,9 @@ Fetch RunFetch(PatchMode mode, NetTestServerOptions options, const std::vector<u
     PlaceProgram(base.root, mode);
     if (!partial.empty()) {
         fs::create_directories(base.Main() / "maps");
-        std::ofstream(base.root / (std::string(kMap) + ".tm2"), std::ios::binary)
+        // A partial download is kept under the file's own name cut at its
+        // first dot, with ".tm2".
+        std::ofstream(base.root / fs::path(kMap).replace_extension(".tm2"), std::ios::binary)
             .write(reinterpret_cast<const char*>(partial.data()), std::streamsize(partial.size()));
     }
     NetTestServer server(std::move(options));
