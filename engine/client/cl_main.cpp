@@ -252,13 +252,17 @@ bool FrameMustWait() {
     return false;
 }
 
-// True once the collision world of the level signed on to is loaded, which
-// its "precache" does. A demo's frames may come before that command runs
-// (the command buffer can hold other text ahead of it, such as "wait"
-// lines), and the level's inline models are taken from that world.
-bool LevelWorldLoaded() {
+// The level's world, loaded for its inline models before the level is
+// prepared, as the level's "precache" loads it. A demo's frames may come
+// before that command runs (the command buffer can hold other text ahead of
+// it, such as "wait" lines); its world is then loaded here, and "precache"
+// later finds it in place.
+void LoadLevelWorld() {
     const char* world = cl.config_strings[CONFIG_MODELS + 1];
-    return world[0] && strcmp(CM_MapName(), world) == 0;
+    if (world[0] && strcmp(CM_MapName(), world) != 0) {
+        unsigned checksum = 0;
+        CMod_LoadBrushModel(world, 1, &checksum);
+    }
 }
 
 void WriteStatsLog() {
@@ -440,7 +444,10 @@ void CL_NetworkFrame(int msec) {
 void CL_RenderFrame() {
     if (Cvar_Find("s_reverb_test")) CL_AutoReverb();
     Vid_CheckChanges();
-    if (!cl.refresh_prepared && cls.state == CONN_ACTIVE && LevelWorldLoaded()) View_PrepareLevel();
+    if (!cl.refresh_prepared && cls.state == CONN_ACTIVE) {
+        LoadLevelWorld();
+        View_PrepareLevel();
+    }
     if (cl.plaque_ends_when_prepared && cl.refresh_prepared) {
         cl.plaque_ends_when_prepared = 0;
         Scr_HideLoadingPlaque();
