@@ -517,4 +517,19 @@ TEST(SampleContent, TheCharactersThugHasEveryMoveFrame) {
     }
 }
 
+// The pawn shop machine's item lamp lights its row beside the item words,
+// not over their first letter: on every row the lamp ends where the words of
+// the item list begin.
+TEST(SampleContent, ThePawnShopsItemLampStandsBesideTheItemWords) {
+    const std::string lamp = ReadBytes(kStage / "models/props/menu_mdx/light.mdx");
+    const std::string words = ReadBytes(kStage / "models/props/menu_mdx/menu.mdx");
+    const std::vector<float> list = MdxFrameBox(words, 4);   // category 1's items shown
+    ASSERT_FALSE(list.empty()) << "the item list is not built";
+    for (int row = 1; row <= 8; ++row) {
+        const std::vector<float> box = MdxFrameBox(lamp, row);
+        ASSERT_FALSE(box.empty()) << "the item lamp has no frame " << row;
+        EXPECT_LE(box[4], list[1]) << "row " << row << ": the lamp reaches over the item words";
+    }
+}
+
 }  // namespace
