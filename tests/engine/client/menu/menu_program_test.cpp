@@ -23,11 +23,21 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 // Upper-cased, blanks left out: menu texts compare the same in the engine's
 // menu font and in the patch library's letters (which upper-case and draw
-// no blanks).
+// no blanks, and draw an accented letter's mark as its capital's cell).
 std::string Folded(const std::string& text) {
     std::string out;
-    for (const char c : text)
-        if (c != ' ') out += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    for (const char c : text) {
+        if (c == ' ') continue;
+        char shown = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (PatchEverywhere()) {
+            static constexpr struct {
+                char mark, cell;
+            } kCapitals[] = {{'{', 14}, {'}', 15}, {'~', 16}, {'^', 17}, {'`', 21}};
+            for (const auto& k : kCapitals)
+                if (c == k.mark) shown = k.cell;
+        }
+        out += shown;
+    }
     return out;
 }
 
@@ -158,7 +168,8 @@ TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     if (PatchEverywhere()) {
         // The library's place right of the items (menus on 1066 x 600 units
-        // over 1280 x 720), 65 degrees high.
+        // over 1280 x 720, the items clear of the backdrop's panel), 65
+        // degrees high.
         int scenes = 0;
         std::istringstream in(r.log);
         for (std::string line; std::getline(in, line);) {
@@ -168,7 +179,7 @@ TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
                 fov_y != 65)
                 continue;
             ++scenes;
-            EXPECT_NEAR(x, 811, 2) << line;
+            EXPECT_NEAR(x, 872, 2) << line;   // the items moved right of the backdrop's panel
             EXPECT_NEAR(y, 104, 2) << line;
             EXPECT_NEAR(w, 300, 1) << line;
             EXPECT_NEAR(h, 480, 2) << line;
