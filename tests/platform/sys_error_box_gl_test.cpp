@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/environment.h"
 #include "support/layout.h"
 #include "support/program.h"
 #include "support/server_process.h"
@@ -52,7 +53,7 @@ std::string RunAndWatchForTheBox(const fs::path& cwd, const std::string& program
 }
 
 TEST(SysErrorBox, AFatalErrorWithAWindowOpenShowsItsTextInAMessageBox) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) BV_SKIP_FOR_MACHINE("xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)");
     ScratchBase base;
     PlaceGameLibrary(base);
     const std::string program = Quote(PlaceProgram(base.root).string());
@@ -66,7 +67,7 @@ TEST(SysErrorBox, AFatalErrorWithAWindowOpenShowsItsTextInAMessageBox) {
 // Without a window (the null renderer) the text goes to standard error only
 // and the program ends at once.
 TEST(SysErrorBox, WithoutAWindowTheTextGoesToStandardErrorOnly) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) BV_SKIP_FOR_MACHINE("xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)");
     ScratchBase base;
     PlaceGameLibrary(base);
     const std::string program = Quote(PlaceProgram(base.root).string());

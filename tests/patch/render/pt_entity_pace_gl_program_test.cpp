@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/layout.h"
 #include "support/program.h"
 #include "support/xvfb_program.h"
@@ -22,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 TEST(PtEntityPaceGlProgram, TheFirstStreetDrawsEveryFrameWithoutAStall) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) BV_SKIP_FOR_MACHINE("xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)");
     ScratchBase base;
     PlaceProgram(base.root, PatchMode::With);
     PlaceGameLibrary(base);
