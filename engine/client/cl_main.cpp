@@ -27,7 +27,6 @@
 #include "engine/client/net/cl_demo.h"
 #include "engine/client/net/cl_download.h"
 #include "engine/client/cl_parental.h"
-#include "engine/foundation/cm.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
@@ -252,19 +251,6 @@ bool FrameMustWait() {
     return false;
 }
 
-// The level's world, loaded for its inline models before the level is
-// prepared, as the level's "precache" loads it. A demo's frames may come
-// before that command runs (the command buffer can hold other text ahead of
-// it, such as "wait" lines); its world is then loaded here, and "precache"
-// later finds it in place.
-void LoadLevelWorld() {
-    const char* world = cl.config_strings[CONFIG_MODELS + 1];
-    if (world[0] && strcmp(CM_MapName(), world) != 0) {
-        unsigned checksum = 0;
-        CMod_LoadBrushModel(world, 1, &checksum);
-    }
-}
-
 void WriteStatsLog() {
     const ConsoleVariable* log_stats = Cvar_Find("log_stats");
     if (!log_stats || log_stats->value == 0 || cls.state != CONN_ACTIVE) return;
@@ -445,7 +431,9 @@ void CL_RenderFrame() {
     if (Cvar_Find("s_reverb_test")) CL_AutoReverb();
     Vid_CheckChanges();
     if (!cl.refresh_prepared && cls.state == CONN_ACTIVE) {
-        LoadLevelWorld();
+        // A demo's frames may come before its "precache" (queued behind other
+        // command text) loaded the world the level's inline models are in.
+        if (cl.config_strings[CONFIG_MODELS + 1][0]) CL_LoadLevelWorld();
         View_PrepareLevel();
     }
     if (cl.plaque_ends_when_prepared && cl.refresh_prepared) {

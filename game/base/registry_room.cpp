@@ -1,13 +1,10 @@
 #include "game/base/registry_room.h"
 
 #include "game/base/game.h"
+#include "game/base/utils.h"
 #include "shared/config_strings.h"
 
 namespace {
-
-// The entity allocator's rule for taking a freed row again.
-constexpr float kFreeReuseDelay = 0.5f;
-constexpr float kFreeReuseGrace = 2.0f;
 
 // What one spawned class may take at most: its own entity and those it
 // makes at once (a character's weapon, a door's trigger), and the models,
@@ -65,8 +62,7 @@ bool Registry_RoomForEntities() {
     // Rows never used yet, and freed rows that may be taken again now.
     int room = game.maxentities - g_exports.num_edicts;
     for (int i = game.maxclients + 1; i < g_exports.num_edicts && room < kSpawnEntityRoom; ++i) {
-        const Edict* e = &g_edicts[i];
-        if (!e->in_use && (e->free_time < kFreeReuseGrace || level.time - e->free_time > kFreeReuseDelay)) ++room;
+        if (ED_RowReusable(&g_edicts[i])) ++room;
     }
     return room >= kSpawnEntityRoom;
 }

@@ -47,11 +47,15 @@ void ED_Init(Edict* ent) {
     ent->nav_node_set = level.node_set;
 }
 
+bool ED_RowReusable(const Edict* e) {
+    return !e->in_use && (e->free_time < FREE_REUSE_GRACE || level.time - e->free_time > FREE_REUSE_DELAY);
+}
+
 Edict* ED_Alloc() {
     int i = game.maxclients + 1;
     for (; i < g_exports.num_edicts; ++i) {
         Edict* e = &g_edicts[i];
-        if (!e->in_use && (e->free_time < FREE_REUSE_GRACE || level.time - e->free_time > FREE_REUSE_DELAY)) {
+        if (ED_RowReusable(e)) {
             ED_Init(e);
             return e;
         }

@@ -41,6 +41,9 @@ inline bool G_IsCharacterOrClient(const Edict* ent) {
 // A fresh in-use entity; a full array ends the level ("ED_Alloc: no free edicts").
 Edict* ED_Alloc();
 void ED_Free(Edict* ent);
+// A row ED_Alloc may take again now: not in use, and freed at the level's
+// start or long enough ago that no client still shows what stood there.
+bool ED_RowReusable(const Edict* e);
 // Raised each time the slot is handed out: code that calls out (targets,
 // damage) and may lose its own entity keeps it and compares afterwards.
 uint32_t ED_SpawnCount(const Edict* ent);

@@ -515,10 +515,15 @@ void CL_RegisterLevelSounds() {
 
 // ---- The precache sequence ---------------------------------------------------------------
 
+void CL_LoadLevelWorld() {
+    // The collision map keeps a world of the same name as it is.
+    unsigned checksum = 0;
+    CMod_LoadBrushModel(cl.config_strings[CONFIG_MODELS + 1], 1, &checksum);
+}
+
 void CL_PrecacheCommand() {
     if (Cmd_ArgCount() < 2) {
-        unsigned checksum = 0;
-        CMod_LoadBrushModel(cl.config_strings[CONFIG_MODELS + 1], 1, &checksum);
+        CL_LoadLevelWorld();
         CL_RegisterLevelSounds();
         View_PrepareLevel();
         return;

@@ -12,6 +12,10 @@ void CL_ParseStartSoundPacket(SizeBuffer* msg);
 void CL_RequestNextDownload();
 void CL_RegisterLevelSounds();
 void CL_PrecacheCommand();
+// The level's collision world, named by its configstring, loaded for its
+// inline models ("precache" loads it; so does the first frame drawn before
+// "precache" ran, as a demo's frames may come ahead of it).
+void CL_LoadLevelWorld();
 
 // ---- Server command text (cl_stufftext.cpp) ----------------------------------------
 // Adds the lines of server command text that a server may send; the others
