@@ -115,12 +115,23 @@ Echo MeasureEcho(const std::vector<int>& samples) {
     Echo echo;
     const size_t frames = samples.size() / 2;
     auto at = [&](size_t f, int c) { return double(samples[2 * f + size_t(c)]); };
-    double peak = 0;
-    for (int v : samples) peak = std::max(peak, double(std::abs(v)));
+    auto loudness = [&](size_t f) { return std::max(std::abs(at(f, 0)), std::abs(at(f, 1))); };
     // The tone's end: its last frame above a quarter of its peak; its fade
     // is over at most 50 ms later, and from 60 ms on only the echo sounds.
-    size_t end = frames;
-    while (end > 0 && std::max(std::abs(at(end - 1, 0)), std::abs(at(end - 1, 1))) <= peak / 4) --end;
+    auto last_above = [&](double level) {
+        size_t f = frames;
+        while (f > 0 && loudness(f - 1) <= level) --f;
+        return f;
+    };
+    double peak = 0;
+    for (size_t f = 0; f < frames; ++f) peak = std::max(peak, loudness(f));
+    size_t end = last_above(peak / 4);
+    // The peak is the tone's own, over its 0.8 s: a louder sound earlier in
+    // the capture (the level's start) must not count as the tone.
+    peak = 0;
+    for (size_t f = end > size_t(kRate * 8 / 10) ? end - size_t(kRate * 8 / 10) : 0; f < end; ++f)
+        peak = std::max(peak, loudness(f));
+    end = last_above(peak / 4);
     const size_t from = end + size_t(kRate * 6 / 100);
     const size_t floor_frames = size_t(kRate / 4);
     if (peak == 0 || end == 0 || frames < from + 2 * floor_frames) {
@@ -207,10 +218,14 @@ TEST(ReverbProgram, EachRoomsEchoFadesInItsEstimatedTime) {
         PlaceProgram(base.root, PatchMode::With);
         // A low tone (0.8 s, 160 to 140 Hz), below the frequencies whose
         // echo fades sooner; three seconds of capture after it starts (in the
-        // mixer's time, however slow a loaded machine makes it).
+        // mixer's time, however slow a loaded machine makes it). It starts
+        // half a second of mixing after the level is drawn: the room is
+        // measured from where the player stands by then, and the level's
+        // start sounds are over.
         base.Write("main/play.cfg",
                    "bind F9 \"s_show 1;play scenaric/tellwilly.wav\"\nbind F11 \"s_show 0;quit\"\n");
-        const std::string keys = "until ref.log RenderScene \npress F9\nuntil main/jconsole.log scenaric/tellwilly\ngrown capture.wav " +
+        const std::string keys = "until ref.log RenderScene \ngrown capture.wav " + CaptureBytes(500) +
+                                 "\npress F9\nuntil main/jconsole.log scenaric/tellwilly\ngrown capture.wav " +
                                  CaptureBytes(3000) + "\npress F11\n";
         const fs::path capture = base.root / "capture.wav";
         setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
