@@ -516,9 +516,10 @@ void Gl_DrawAliasModel(const RefEntity* e, const GlModel* model) {
                              !(gl.view.render_flags & kViewSkipsLights);
     const bool hybrid = setting >= 2;
     if (directional) light_count = GatherLights(e->origin.data(), weapon, lights);
-    // Ambient: white for full-bright entities, else the light under it.
+    // Ambient: white for full-bright entities, else the light under it
+    // within 1024 units (white when there is no face that near).
     float ambient[3] = {1, 1, 1};
-    if (directional && !(e->flags & RENDER_FULLBRIGHT)) Gl_LightPoint(e->origin.data(), ambient);
+    if (directional && !(e->flags & RENDER_FULLBRIGHT)) Gl_LightPoint(e->origin.data(), ambient, 1024, 1);
     float axes[9];
     Gl_AngleVectors(e->angles, axes, axes + 3, axes + 6);
 

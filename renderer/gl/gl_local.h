@@ -101,6 +101,13 @@ struct GlSurface {
 };
 
 
+// A surface of the frame's translucent list and the brush entity it belongs
+// to (null: the world's): drawn with that entity's placement.
+struct GlTranslucent {
+    GlSurface* surface;
+    const RefEntity* owner;
+};
+
 struct GlVertex {
     float xyz[3];
     float s, t;        // texture, in texels
@@ -309,7 +316,10 @@ struct GlState {
     uint8_t old_area_bits[32];
     float forward[3], right[3], up[3];
     float frustum[4][4];        // normal, dist
-    std::vector<GlSurface*> translucent;
+    std::vector<GlTranslucent> translucent;
+    // Brush entities may still add to the translucent list: its drawing has
+    // not begun and no translucent entity is waiting.
+    bool translucent_open;
     // Translucent entities the translucent surfaces draw among themselves
     // (far to near; with the library's entity drawing).
     std::vector<const RefEntity*> pending;
@@ -441,11 +451,17 @@ void Gl_MarkLights();
 void Gl_DrawWorld();
 void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model);
 void Gl_DrawTranslucentSurfaces();
+// A point of a brush entity's model in the world (owner null: the world's
+// own, unmoved).
+void Gl_ModelToWorld(const RefEntity* owner, const float* local, float* world);
 // Forgets the wrap the world's chains set on textures (at every start and
 // level: the textures are made again).
 void Gl_ResetWrapStates();
 void Gl_SetSky(const char* name, float rotate, const float* axis);
-float Gl_LightPoint(const float* p, float* colour);
+// The light under a point for models (returns the brightest channel): the
+// first lit face a line `depth` units straight down meets (none: `none` in
+// every channel), with the frame's dynamic lights.
+float Gl_LightPoint(const float* p, float* colour, float depth = 2048, float none = 0.5f);
 // The frame's dynamic lights (colour scaled by strength).
 int Gl_DynamicLightCount();
 void Gl_DynamicLight(int i, float* origin, float* radius, float* colour);

@@ -107,17 +107,20 @@ void QueueTranslucentEntities() {
 void DropTranslucentOutOfView() {
     if (!gl.world) return;
     const std::vector<GlVertex>& vertices = gl.world->vertices;
-    auto out_of_view = [&](const GlSurface* s) {
+    // A brush entity's surface is where its entity placed it.
+    auto out_of_view = [&](const GlTranslucent& t) {
+        const GlSurface* s = t.surface;
         if (s->vertex_count <= 0 || s->first_vertex < 0 || size_t(s->first_vertex) + size_t(s->vertex_count) > vertices.size())
             return false;
         float mins[3], maxs[3];
-        for (int k = 0; k < 3; ++k) mins[k] = maxs[k] = vertices[size_t(s->first_vertex)].xyz[k];
-        for (int i = 1; i < s->vertex_count; ++i)
+        for (int i = 0; i < s->vertex_count; ++i) {
+            float x[3];
+            Gl_ModelToWorld(t.owner, vertices[size_t(s->first_vertex + i)].xyz, x);
             for (int k = 0; k < 3; ++k) {
-                const float x = vertices[size_t(s->first_vertex + i)].xyz[k];
-                mins[k] = std::min(mins[k], x);
-                maxs[k] = std::max(maxs[k], x);
+                mins[k] = i ? std::min(mins[k], x[k]) : x[k];
+                maxs[k] = i ? std::max(maxs[k], x[k]) : x[k];
             }
+        }
         return Gl_CullBox(mins, maxs);
     };
     gl.translucent.erase(std::remove_if(gl.translucent.begin(), gl.translucent.end(), out_of_view), gl.translucent.end());

@@ -28,6 +28,51 @@ float PlaneDist(const GlPlane* p, const float* v) {
     return p->normal[0] * v[0] + p->normal[1] * v[1] + p->normal[2] * v[2] - p->dist;
 }
 
+// Where a brush entity's model lies in the world: its origin and the
+// world directions of the model's x, y and z (the world's own for none).
+struct Placement {
+    float origin[3];
+    float axes[3][3];
+};
+
+Placement PlacementOf(const RefEntity* e) {
+    Placement p{};
+    if (!e) {
+        for (int k = 0; k < 3; ++k) p.axes[k][k] = 1;
+        return p;
+    }
+    float f[3], r[3], u[3];
+    Gl_AngleVectors(e->angles, f, r, u);
+    for (int k = 0; k < 3; ++k) {
+        p.origin[k] = e->origin[size_t(k)];
+        p.axes[0][k] = f[k];
+        p.axes[1][k] = -r[k];
+        p.axes[2][k] = u[k];
+    }
+    return p;
+}
+
+void ToModel(const Placement& p, const float* world, float* local) {
+    const float d[3] = {world[0] - p.origin[0], world[1] - p.origin[1], world[2] - p.origin[2]};
+    for (int i = 0; i < 3; ++i) local[i] = d[0] * p.axes[i][0] + d[1] * p.axes[i][1] + d[2] * p.axes[i][2];
+}
+
+void ToWorld(const Placement& p, const float* local, float* world) {
+    for (int k = 0; k < 3; ++k)
+        world[k] = p.origin[k] + local[0] * p.axes[0][k] + local[1] * p.axes[1][k] + local[2] * p.axes[2][k];
+}
+
+// The GL transform of a brush entity's placement (pushed; none for the
+// world's surfaces).
+void PushPlacement(const RefEntity* e) {
+    glPushMatrix();
+    if (!e) return;
+    glTranslatef(e->origin[0], e->origin[1], e->origin[2]);
+    glRotatef(e->angles[1], 0, 0, 1);
+    glRotatef(-e->angles[0], 0, 1, 0);
+    glRotatef(-e->angles[2], 1, 0, 0);
+}
+
 // Reserves w x h texels in a lightmap block; false when every block is full.
 bool AllocBlock(int w, int h, int* block, int* x, int* y) {
     for (int b = 0; b < GL_MAX_LIGHTMAPS; ++b) {
@@ -66,8 +111,10 @@ const SceneLightStyle* StyleOf(int style) {
 bool Chained();
 
 // The surface's lightmap texels: its styles scaled by the style values, the
-// dynamic lights that reach it, times gl_modulate.
-void BuildSurfaceLight(GlSurface* s, uint8_t* out) {
+// dynamic lights that reach it, times gl_modulate. A brush entity's surface
+// lies in its model's space: the lights are taken there (owner null: the
+// world's).
+void BuildSurfaceLight(GlSurface* s, uint8_t* out, const RefEntity* owner = nullptr) {
     const int w = s->light_size[0], h = s->light_size[1], n = w * h;
     float acc[GL_MAX_LIGHT_SAMPLES * GL_MAX_LIGHT_SAMPLES][3] = {};
     for (int st = 0; st < s->style_count; ++st) {
@@ -98,9 +145,11 @@ void BuildSurfaceLight(GlSurface* s, uint8_t* out) {
             if (ls > 0) unit_s = 1.0f / ls;
             if (lt > 0) unit_t = 1.0f / lt;
         }
+        const Placement space = PlacementOf(owner);
         for (int d = 0; d < g_dlight_count; ++d) {
             if (!(s->dlight_bits & (1u << d))) continue;
-            const DynamicLight& dl = g_dlights[d];
+            DynamicLight dl = g_dlights[d];
+            ToModel(space, g_dlights[d].origin, dl.origin);
             const float dist = PlaneDist(s->plane, dl.origin);
             const float rad = dl.radius - std::fabs(dist);
             if (rad <= 0) continue;
@@ -141,12 +190,12 @@ bool StylesChanged(const GlSurface* s) {
 
 // Rebuilds and uploads the lightmap when a style changed or a dynamic light
 // reaches it now or did last time.
-void UpdateSurfaceLight(GlSurface* s) {
+void UpdateSurfaceLight(GlSurface* s, const RefEntity* owner) {
     if (!s->samples || s->lightmap < 0) return;
     const bool dynamic = s->dlight_frame == gl.frame && s->dlight_bits;
     if (!dynamic && !s->lit_dynamic && !StylesChanged(s)) return;
     uint8_t texels[GL_MAX_LIGHT_SAMPLES * GL_MAX_LIGHT_SAMPLES * 4];
-    BuildSurfaceLight(s, texels);
+    BuildSurfaceLight(s, texels, owner);
     glBindTexture(GL_TEXTURE_2D, gl.lightmaps[s->lightmap]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, s->lightmap_x, s->lightmap_y, s->light_size[0], s->light_size[1], GL_RGBA,
@@ -223,9 +272,9 @@ bool SortedFence(const GlSurface* s) {
 void AddSurface(GlSurface* s) {
     const int flags = s->texinfo->flags;
     if (flags & 0x4) g_sky.push_back(s);
-    else if (flags & (0x10 | 0x20)) gl.translucent.push_back(s);
+    else if (flags & (0x10 | 0x20)) gl.translucent.push_back({s, nullptr});
     else if (flags & 0x8) g_warp.push_back(s);
-    else if (SortedFence(s)) gl.translucent.push_back(s);
+    else if (SortedFence(s)) gl.translucent.push_back({s, nullptr});
     else g_opaque.push_back(s);
 }
 
@@ -258,6 +307,10 @@ void WalkNode(int n) {
 }
 
 bool Chained() { return ref_patch_record.switches.world_chains != 0; }
+
+// With the library gl_dynamic 1 lights surfaces and models, other values
+// models only.
+bool LightsMarkSurfaces() { return !(Chained() && gl.cv.dynamic && gl.cv.dynamic->value != 1); }
 
 // A light reaches a surface that is translucent, or that it lies on or
 // before, when it is closer than its radius to the plane and its foot on the
@@ -315,7 +368,7 @@ void MarkLightNode(int n, int bit, const DynamicLight& dl) {
 }
 
 // Opaque surfaces by texture, then their lightmaps multiplied over them.
-void DrawOpaque(std::vector<GlSurface*>& list) {
+void DrawOpaque(std::vector<GlSurface*>& list, const RefEntity* owner) {
     std::sort(list.begin(), list.end(), [](const GlSurface* a, const GlSurface* b) {
         return a->texinfo->image < b->texinfo->image;
     });
@@ -327,7 +380,7 @@ void DrawOpaque(std::vector<GlSurface*>& list) {
     }
     if (gl.cv.fullbright && gl.cv.fullbright->value != 0) return;
     std::sort(list.begin(), list.end(), [](const GlSurface* a, const GlSurface* b) { return a->lightmap < b->lightmap; });
-    for (GlSurface* s : list) UpdateSurfaceLight(s);
+    for (GlSurface* s : list) UpdateSurfaceLight(s, owner);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     glDepthMask(GL_FALSE);
@@ -462,12 +515,12 @@ void BindLightmapUnit(const GlSurface* s, int* bound) {
 
 // Opaque surfaces in chains, one per lightmap block, each drawn in one pass
 // with two texture units; changed lightmaps are uploaded first.
-void DrawChains(std::vector<GlSurface*>& list) {
+void DrawChains(std::vector<GlSurface*>& list, const RefEntity* owner) {
     std::sort(list.begin(), list.end(), [](const GlSurface* a, const GlSurface* b) {
         return a->lightmap != b->lightmap ? a->lightmap < b->lightmap : a->texinfo->image < b->texinfo->image;
     });
     if (!(gl.cv.fullbright && gl.cv.fullbright->value != 0))
-        for (GlSurface* s : list) UpdateSurfaceLight(s);
+        for (GlSurface* s : list) UpdateSurfaceLight(s, owner);
     BeginChains();
     int bound = -2;
     for (GlSurface* s : list) {
@@ -515,19 +568,25 @@ void DrawWarps(std::vector<GlSurface*>& list) {
     }
 }
 
+// The lit face a line straight down meets first, and where.
+struct LightHit {
+    const GlSurface* surface;
+    float point[3];
+};
+
 // Colour of the light under a point: the first lit face a line straight
 // down crosses.
-bool LightUnder(int n, const float* start, const float* end, float* colour) {
+bool LightUnder(int n, const float* start, const float* end, float* colour, LightHit* hit) {
     GlBrushData* w = gl.world;
     if (n < 0) return false;
     const GlNode& node = w->nodes[size_t(n)];
     const float front = PlaneDist(node.plane, start), back = PlaneDist(node.plane, end);
     const int side = front < 0;
-    if ((back < 0) == side) return LightUnder(node.child[side], start, end, colour);
+    if ((back < 0) == side) return LightUnder(node.child[side], start, end, colour, hit);
     const float frac = front / (front - back);
     float mid[3];
     for (int k = 0; k < 3; ++k) mid[k] = start[k] + (end[k] - start[k]) * frac;
-    if (LightUnder(node.child[side], start, mid, colour)) return true;
+    if (LightUnder(node.child[side], start, mid, colour, hit)) return true;
     for (int i = 0; i < node.surface_count; ++i) {
         const GlSurface& s = w->surfaces[size_t(node.first_surface + i)];
         if (!s.samples || (s.texinfo->flags & (0x4 | 0x8))) continue;
@@ -547,9 +606,44 @@ bool LightUnder(int n, const float* start, const float* end, float* colour) {
             colour[1] += p[1] * ls->green / 255.0f;
             colour[2] += p[2] * ls->blue / 255.0f;
         }
+        hit->surface = &s;
+        for (int k = 0; k < 3; ++k) hit->point[k] = mid[k];
         return true;
     }
-    return LightUnder(node.child[side ^ 1], mid, end, colour);
+    return LightUnder(node.child[side ^ 1], mid, end, colour, hit);
+}
+
+// How far a dynamic light lies from a model at p, and the reach it has
+// left there (on return *dist < *reach: it adds reach - dist). Without the
+// library's chains: the straight line, the whole radius. With them the
+// model takes the light as the face under it does: the reach is what the
+// light's height over the face leaves of its radius, the distance is
+// measured from the light's foot along the face's texture axes, each
+// turned into world units, except that a distance under one light sample
+// (16 texels) on a texture drawn at least at its size keeps its texel count.
+void ModelLightDistance(const DynamicLight& d, const float* p, const LightHit& under, float* dist, float* reach) {
+    if (!Chained() || !under.surface) {
+        float sq = 0;
+        for (int k = 0; k < 3; ++k) sq += (p[k] - d.origin[k]) * (p[k] - d.origin[k]);
+        *dist = std::sqrt(sq);
+        *reach = d.radius;
+        return;
+    }
+    const GlSurface& s = *under.surface;
+    const float height = PlaneDist(s.plane, d.origin);
+    *reach = d.radius - std::fabs(height);
+    float apart[3];
+    for (int k = 0; k < 3; ++k) apart[k] = d.origin[k] - s.plane->normal[k] * height - under.point[k];
+    float sum = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float* a = s.texinfo->vecs[axis];
+        const float length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const float unit = length > 0 ? 1.0f / length : 1.0f;
+        float texels = std::fabs(apart[0] * a[0] + apart[1] * a[1] + apart[2] * a[2]);
+        if (!(texels < GL_LIGHT_GRID && unit >= 1)) texels *= unit;
+        sum += texels * texels;
+    }
+    *dist = std::sqrt(sum);
 }
 
 // The light bytes of a translucent surface, every style, set to the
@@ -695,10 +789,7 @@ void Gl_MarkLights() {
         const SceneLight& l = gl.view.flares[i];
         add(l.origin, l.intensity, l.red * 0.5f, l.green * 0.5f, l.blue * 0.5f);
     }
-    if (!gl.world) return;
-    // With the library gl_dynamic 1 lights surfaces and models, other values
-    // models only.
-    if (Chained() && gl.cv.dynamic && gl.cv.dynamic->value != 1) return;
+    if (!gl.world || !LightsMarkSurfaces()) return;
     for (int i = 0; i < g_dlight_count; ++i) MarkLightNode(gl.world->submodels[0].head, i, g_dlights[i]);
 }
 
@@ -707,17 +798,23 @@ void Gl_DrawWorld() {
     g_sky.clear();
     g_warp.clear();
     gl.translucent.clear();
+    gl.translucent_open = true;
     if (!gl.world || (gl.cv.drawworld && gl.cv.drawworld->value == 0) || (gl.view.render_flags & VIEW_NO_WORLD_MODEL))
         return;
     Gl_MarkLeaves();
     WalkNode(gl.world->submodels[0].head);
     DrawSky();
-    if (Chained()) DrawChains(g_opaque);
-    else DrawOpaque(g_opaque);
+    if (Chained()) DrawChains(g_opaque, nullptr);
+    else DrawOpaque(g_opaque, nullptr);
     DrawWarps(g_warp);
 }
 
-// A door, lift or other inline model, moved and turned by its entity.
+// A door, lift or other inline model, moved and turned by its entity. The
+// frame's dynamic lights mark its surfaces, taken into the model's space.
+// With the library's chains its translucent surfaces and sorted fences join
+// the world's translucent list (drawn lit, in order with the world's glass,
+// in the entity's place), unless that list is already being drawn (a
+// translucent entity's own surfaces are drawn at once, unlit).
 void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model) {
     if (!gl.world || model->submodel <= 0 || model->submodel >= int(gl.world->submodels.size())) return;
     const GlSubModel& sm = gl.world->submodels[size_t(model->submodel)];
@@ -730,37 +827,31 @@ void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model) {
     }
     if (Gl_CullBox(mins, maxs)) return;
     // The view in the model's own space, for facing tests.
+    const Placement space = PlacementOf(e);
     float local[3];
-    for (int k = 0; k < 3; ++k) local[k] = gl.view.view_origin[size_t(k)] - e->origin[size_t(k)];
-    if (turned) {
-        Vector3 f, r, u;
-        const float yaw = e->angles[1] * float(M_PI) / 180.0f, pitch = e->angles[0] * float(M_PI) / 180.0f;
-        const float roll = e->angles[2] * float(M_PI) / 180.0f;
-        const float sy = std::sin(yaw), cy = std::cos(yaw), sp = std::sin(pitch), cp = std::cos(pitch);
-        const float sr = std::sin(roll), cr = std::cos(roll);
-        f = {cp * cy, cp * sy, -sp};
-        r = {-sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp};
-        u = {cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp};
-        const float t[3] = {local[0], local[1], local[2]};
-        local[0] = t[0] * f[0] + t[1] * f[1] + t[2] * f[2];
-        local[1] = -(t[0] * r[0] + t[1] * r[1] + t[2] * r[2]);
-        local[2] = t[0] * u[0] + t[1] * u[1] + t[2] * u[2];
-    }
-    glPushMatrix();
-    glTranslatef(e->origin[0], e->origin[1], e->origin[2]);
-    glRotatef(e->angles[1], 0, 0, 1);
-    glRotatef(-e->angles[0], 0, 1, 0);
-    glRotatef(-e->angles[2], 1, 0, 0);
+    ToModel(space, gl.view.view_origin.data(), local);
+    if (LightsMarkSurfaces())
+        for (int i = 0; i < g_dlight_count; ++i) {
+            DynamicLight dl = g_dlights[i];
+            ToModel(space, g_dlights[i].origin, dl.origin);
+            MarkLightNode(sm.head, i, dl);
+        }
+    const bool route = Chained() && gl.translucent_open && gl.pending.empty();
+    PushPlacement(e);
     std::vector<GlSurface*> opaque, warp, translucent;
     for (int i = 0; i < sm.surface_count; ++i) {
         GlSurface* s = &gl.world->surfaces[size_t(sm.first_surface + i)];
         const int flags = s->texinfo->flags;
-        if (flags & (0x10 | 0x20)) translucent.push_back(s);
+        if (route && ((flags & (0x10 | 0x20)) || (!(flags & (0x4 | 0x8)) && SortedFence(s))))
+            gl.translucent.push_back({s, e});
+        else if (flags & (0x10 | 0x20)) translucent.push_back(s);
         else if (flags & 0x8) warp.push_back(s);
         else if (!(flags & 0x4) && FacesView(s, local)) opaque.push_back(s);
     }
-    if (Chained()) DrawChains(opaque);
-    else DrawOpaque(opaque);
+    // A translucent entity drawn among the translucent surfaces is drawn
+    // without the chains.
+    if (Chained() && gl.pending.empty()) DrawChains(opaque, e);
+    else DrawOpaque(opaque, e);
     DrawWarps(warp);
     if (!translucent.empty()) {
         glEnable(GL_BLEND);
@@ -777,12 +868,25 @@ void Gl_DrawBrushModel(const RefEntity* e, const GlModel* model) {
     glPopMatrix();
 }
 
+void Gl_ModelToWorld(const RefEntity* owner, const float* local, float* world) {
+    if (!owner) {
+        for (int k = 0; k < 3; ++k) world[k] = local[k];
+        return;
+    }
+    ToWorld(PlacementOf(owner), local, world);
+}
+
 namespace {
 
 // The line from the view to p crosses surface s's plane between them, at a
-// point inside all of s's edges: s hides p.
-bool Hides(const GlSurface* s, const float* p) {
-    const float* o = gl.view.view_origin.data();
+// point inside all of s's edges: s hides p. A brush entity's surface is
+// tested in its model's space.
+bool Hides(const GlTranslucent& t, const float* world_p) {
+    const GlSurface* s = t.surface;
+    float o[3], p[3];
+    const Placement space = PlacementOf(t.owner);
+    ToModel(space, gl.view.view_origin.data(), o);
+    ToModel(space, world_p, p);
     const float dv = PlaneDist(s->plane, o), dp = PlaneDist(s->plane, p);
     if ((dv > 0) == (dp > 0) || dv == dp) return false;
     const float f = dv / (dv - dp);
@@ -807,22 +911,31 @@ bool Hides(const GlSurface* s, const float* p) {
     return true;
 }
 
+// The middle of a translucent surface in the world.
+void WorldCentre(const GlTranslucent& t, float* centre) { Gl_ModelToWorld(t.owner, t.surface->centre, centre); }
+
 // Back to front: each surface goes before the first one placed that hides
 // it (taken far to near by their centres).
-void OrderTranslucent(std::vector<GlSurface*>& list) {
+void OrderTranslucent(std::vector<GlTranslucent>& list) {
     const float* o = gl.view.view_origin.data();
-    auto dist = [o](const GlSurface* s) {
-        float d = 0;
-        for (int k = 0; k < 3; ++k) d += (s->centre[k] - o[k]) * (s->centre[k] - o[k]);
-        return d;
-    };
-    std::stable_sort(list.begin(), list.end(), [&](const GlSurface* a, const GlSurface* b) { return dist(a) > dist(b); });
+    std::vector<std::pair<float, GlTranslucent>> far;
+    far.reserve(list.size());
+    for (const GlTranslucent& t : list) {
+        float c[3], d = 0;
+        WorldCentre(t, c);
+        for (int k = 0; k < 3; ++k) d += (c[k] - o[k]) * (c[k] - o[k]);
+        far.emplace_back(d, t);
+    }
+    std::stable_sort(far.begin(), far.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < far.size(); ++i) list[i] = far[i].second;
     if (!Chained()) return;
-    std::vector<GlSurface*> placed;
+    std::vector<GlTranslucent> placed;
     placed.reserve(list.size());
-    for (GlSurface* s : list) {
-        auto at = std::find_if(placed.begin(), placed.end(), [&](const GlSurface* p) { return Hides(p, s->centre); });
-        placed.insert(at, s);
+    for (const GlTranslucent& t : list) {
+        float c[3];
+        WorldCentre(t, c);
+        auto at = std::find_if(placed.begin(), placed.end(), [&](const GlTranslucent& p) { return Hides(p, c); });
+        placed.insert(at, t);
     }
     list.swap(placed);
 }
@@ -853,8 +966,8 @@ namespace {
 
 // A sorted fence in the translucent pass: over its lightmap as in the chains,
 // alpha-tested and blended.
-void DrawSortedFence(GlSurface* s) {
-    if (!(gl.cv.fullbright && gl.cv.fullbright->value != 0)) UpdateSurfaceLight(s);
+void DrawSortedFence(GlSurface* s, const RefEntity* owner) {
+    if (!(gl.cv.fullbright && gl.cv.fullbright->value != 0)) UpdateSurfaceLight(s, owner);
     BeginChains();
     int bound = -2;
     BindLightmapUnit(s, &bound);
@@ -864,19 +977,45 @@ void DrawSortedFence(GlSurface* s) {
 }
 
 // A translucent surface over its lightmap, with its alpha.
-void DrawLitTranslucent(GlSurface* s) {
-    if (!(gl.cv.fullbright && gl.cv.fullbright->value != 0)) UpdateSurfaceLight(s);
+void DrawLitTranslucent(GlSurface* s, const RefEntity* owner) {
+    if (!(gl.cv.fullbright && gl.cv.fullbright->value != 0)) UpdateSurfaceLight(s, owner);
     BeginChains();
     int bound = -2;
     BindLightmapUnit(s, &bound);
-    ChainSurface(s, SurfaceAlpha(s));
+    // An alpha-tested texture is drawn whole: its texels' own alpha is tested.
+    ChainSurface(s, (s->texinfo->flags & 0x1000) ? 1.0f : SurfaceAlpha(s));
     EndChains();
     glEnable(GL_TEXTURE_2D);
+}
+
+// One surface of the translucent list, in its entity's place.
+void DrawTranslucent(GlSurface* s, const RefEntity* owner) {
+    if (SortedFence(s)) {
+        DrawSortedFence(s, owner);
+        return;
+    }
+    Gl_StencilPassAddSurface(&gl.stencil, SurfaceAlpha(s));
+    if (s->texinfo->flags & 0x8) {
+        BindSurfaceTexture(s);
+        WarpPolygon(s, SurfaceAlpha(s));
+        return;
+    }
+    // With the chains a surface is drawn over its lightmap, unless it
+    // lies in a solid (drawn unlit, wrapping again).
+    if (Chained() && !s->in_solid) {
+        DrawLitTranslucent(s, owner);
+        return;
+    }
+    if (Chained()) RestoreWrap(s);
+    BindSurfaceTexture(s);
+    glColor4f(1, 1, 1, SurfaceAlpha(s));
+    TexturedPolygon(s);
 }
 
 }  // namespace
 
 void Gl_DrawTranslucentSurfaces() {
+    gl.translucent_open = false;
     if (gl.translucent.empty() && gl.pending.empty()) return;
     OrderTranslucent(gl.translucent);
     // With the stencil pass every pixel drawn from here on is marked.
@@ -885,37 +1024,20 @@ void Gl_DrawTranslucentSurfaces() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (GlSurface* s : gl.translucent) {
+    for (const GlTranslucent& t : gl.translucent) {
         for (auto it = gl.pending.begin(); it != gl.pending.end();) {
             float centre[3];
             Gl_EntityCentre(**it, centre);
-            if (!Hides(s, centre)) {
+            if (!Hides(t, centre)) {
                 ++it;
                 continue;
             }
             DrawTranslucentEntity(*it);
             it = gl.pending.erase(it);
         }
-        if (SortedFence(s)) {
-            DrawSortedFence(s);
-            continue;
-        }
-        Gl_StencilPassAddSurface(&gl.stencil, SurfaceAlpha(s));
-        if (s->texinfo->flags & 0x8) {
-            BindSurfaceTexture(s);
-            WarpPolygon(s, SurfaceAlpha(s));
-            continue;
-        }
-        // With the chains a surface is drawn over its lightmap, unless it
-        // lies in a solid (drawn unlit, wrapping again).
-        if (Chained() && !s->in_solid) {
-            DrawLitTranslucent(s);
-            continue;
-        }
-        if (Chained()) RestoreWrap(s);
-        BindSurfaceTexture(s);
-        glColor4f(1, 1, 1, SurfaceAlpha(s));
-        TexturedPolygon(s);
+        PushPlacement(t.owner);
+        DrawTranslucent(t.surface, t.owner);
+        glPopMatrix();
     }
     for (const RefEntity* e : gl.pending) DrawTranslucentEntity(e);
     gl.pending.clear();
@@ -971,11 +1093,12 @@ bool Gl_GroundBelow(const float* p, float depth, float* ground) {
 
 // Light at a point for models: the lit face under it, plus the frame's
 // dynamic lights that reach the point. Returns the brightest channel.
-float Gl_LightPoint(const float* p, float* colour) {
+float Gl_LightPoint(const float* p, float* colour, float depth, float none) {
     colour[0] = colour[1] = colour[2] = 1;
     if (!gl.world || (gl.cv.fullbright && gl.cv.fullbright->value != 0)) return 1;
-    const float end[3] = {p[0], p[1], p[2] - 2048};
-    if (!LightUnder(gl.world->submodels[0].head, p, end, colour)) colour[0] = colour[1] = colour[2] = 0.5f;
+    const float end[3] = {p[0], p[1], p[2] - depth};
+    LightHit under{};
+    if (!LightUnder(gl.world->submodels[0].head, p, end, colour, &under)) colour[0] = colour[1] = colour[2] = none;
     const float modulate = gl.cv.modulate ? gl.cv.modulate->value : 1.0f;
     for (int k = 0; k < 3; ++k) colour[k] *= modulate;
     // With the library a demo held at speed 0 keeps its models' light: the
@@ -983,11 +1106,10 @@ float Gl_LightPoint(const float* p, float* colour) {
     const bool held = ref_patch_record.rules.demo_paused && ref_patch_record.rules.demo_paused();
     for (int i = 0; i < g_dlight_count && !held; ++i) {
         const DynamicLight& d = g_dlights[i];
-        float dist = 0;
-        for (int k = 0; k < 3; ++k) dist += (p[k] - d.origin[k]) * (p[k] - d.origin[k]);
-        dist = std::sqrt(dist);
-        if (dist >= d.radius) continue;
-        for (int k = 0; k < 3; ++k) colour[k] += (d.radius - dist) * d.colour[k] / 256.0f;
+        float dist, reach;
+        ModelLightDistance(d, p, under, &dist, &reach);
+        if (dist >= reach) continue;
+        for (int k = 0; k < 3; ++k) colour[k] += (reach - dist) * d.colour[k] / 256.0f;
     }
     return std::max({colour[0], colour[1], colour[2]});
 }

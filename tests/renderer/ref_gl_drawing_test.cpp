@@ -592,10 +592,9 @@ TEST_F(RefGlDrawingTest, ADarkeningLightLeavesAQuarterOfTheFloorsLight) {
     record->switches.world_chains = 0;
 }
 
-// The box room with every texture drawn at twice its size (axes of length
-// 0.5): a lamp on the floor lights a disc of its radius with the library's
-// chains, where counted in texels it would reach twice as far.
-TEST_F(RefGlDrawingTest, DynamicLightsReachAsFarOnScaledTextures) {
+// The box room with every texture drawn at twice its size (texture axes of
+// length 0.5), as maps/halfscale.bsp.
+void WriteHalfScaleRoom(const fs::path& game) {
     reftest::Bytes map = reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/box_room.bsp");
     auto i32 = [&](size_t at) { return int(map[at] | map[at + 1] << 8 | map[at + 2] << 16 | map[at + 3] << 24); };
     const int ofs = i32(8 + 5 * 8), len = i32(8 + 5 * 8 + 4);
@@ -608,7 +607,14 @@ TEST_F(RefGlDrawingTest, DynamicLightsReachAsFarOnScaledTextures) {
                 f *= 0.5f;
                 std::memcpy(&map[at], &f, 4);
             }
-    reftest::WriteFile(Game() / "maps/halfscale.bsp", map);
+    reftest::WriteFile(game / "maps/halfscale.bsp", map);
+}
+
+// The half-scale box room: a lamp on the floor lights a disc of its radius
+// with the library's chains, where counted in texels it would reach twice
+// as far.
+TEST_F(RefGlDrawingTest, DynamicLightsReachAsFarOnScaledTextures) {
+    WriteHalfScaleRoom(Game());
     Cvar_SetString("gl_modulate", "0.4");
     ref.BeginLevelLoad("halfscale");
     ref.EndLevelLoad();
@@ -765,6 +771,137 @@ TEST_F(RefGlDrawingTest, TranslucentEntitiesBehindWindowsAreDrawnFirst) {
     record->switches.entity_drawing = 0;
     EXPECT_GT(redness[0], 60) << "the crate should show red through the glass";
     EXPECT_LT(redness[1], redness[0] - 40) << "the glass should lie over the crate";
+}
+
+// The lift of the lift-window level with its red window in front of the
+// hall's blue glass, seen from the west. With the library's chains the
+// lift's window joins the hall's glass in one order, far to near, so the
+// nearer red lies over the blue (seen at full modulate, where lit glass
+// looks as unlit glass does), and it is drawn over its filled light (at
+// half modulate darker by half where it stands alone, above the hall's
+// glass). Without them the lift draws its glass at once, unlit, and the
+// hall's glass goes over it.
+TEST_F(RefGlDrawingTest, ALiftsWindowIsSortedAndLitWithTheHallsGlass) {
+    reftest::WriteFile(Game() / "maps/lift_window.bsp",
+                       reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/lift_window.bsp"));
+    reftest::WriteFile(Game() / "textures/glass/red.tga", reftest::Tga(16, 16, 255, 0, 0));
+    reftest::WriteFile(Game() / "textures/glass/blue.tga", reftest::Tga(16, 16, 0, 0, 255));
+    RefEntity lift{};
+    RefDefinition v = View(0, 0, 40);
+    v.entity_count = 1;
+    v.entities = &lift;
+    // Red less blue over a block of the view.
+    auto redness = [](const std::vector<uint8_t>& rgb, int y0, int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 280; x < 360; ++x) sum += rgb[size_t((y * 640 + x) * 3)] - rgb[size_t((y * 640 + x) * 3 + 2)];
+        return sum / ((y1 - y0) * 80);
+    };
+    double both[2] = {}, alone[2] = {};
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the chains" : "without");
+        record->switches.world_chains = patched;
+        for (const bool half : {false, true}) {
+            Cvar_SetString("gl_modulate", half ? "0.5" : "1");
+            NewLevel();   // the level loads under the switch and modulate
+            ref.BeginLevelLoad("lift_window");
+            lift.model = ref.LoadModel("*1");
+            ref.EndLevelLoad();
+            ASSERT_NE(lift.model, nullptr);
+            const std::string keep = std::string("lift_window_") + (patched ? "p" : "u") + (half ? "_half" : "");
+            const std::vector<uint8_t> rgb = Frame(v, keep.c_str());
+            if (half) alone[patched] = redness(rgb, 80, 120);   // the lift's pane over the wall
+            else both[patched] = redness(rgb, 220, 260);        // both panes, at eye height
+        }
+    }
+    record->switches.world_chains = 0;
+    Cvar_SetString("gl_modulate", "1");
+    EXPECT_GT(both[1], 30) << "the lift's nearer glass should lie over the hall's";
+    EXPECT_LT(both[0], both[1] - 60) << "without the chains the hall's glass goes over the lift's";
+    EXPECT_GT(alone[0], 100) << "the lift's glass is not where the test looks";
+    EXPECT_LT(alone[1], alone[0] - 40) << "the lift's glass should be drawn over its filled light";
+}
+
+// A lamp just over the top of the lift, raised 40 units by its entity: the
+// lamp lights the lift's top with and without the library (the light taken
+// into the lift's own space, where the top lies 40 units lower).
+TEST_F(RefGlDrawingTest, DynamicLightsLightAMovedLift) {
+    reftest::WriteFile(Game() / "maps/lift_window.bsp",
+                       reftest::ReadBytes(std::string(BV_FIXTURE_DIR) + "/maps/lift_window.bsp"));
+    Cvar_SetString("gl_modulate", "0.4");
+    RefEntity lift{};
+    lift.origin = {0, 0, 40};
+    SceneLight light{};
+    light.origin = {70, 0, 64};
+    light.intensity = 60;
+    light.red = light.green = light.blue = 3;   // the dark concrete shows little of a plain lamp
+    RefDefinition v = View(70, 0, 140);
+    v.view_angles = {90, 0, 0};   // straight down at the lift's top (z 48)
+    v.entity_count = 1;
+    v.entities = &lift;
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the chains" : "without");
+        record->switches.world_chains = patched;
+        NewLevel();
+        ref.BeginLevelLoad("lift_window");
+        lift.model = ref.LoadModel("*1");
+        ref.EndLevelLoad();
+        ASSERT_NE(lift.model, nullptr);
+        v.light_count = 0;
+        const std::vector<uint8_t> dark = Frame(v);
+        v.light_count = 1;
+        v.lights = &light;
+        const std::vector<uint8_t> lit = Frame(v, patched ? "lift_lamp_p" : "lift_lamp_u");
+        double gain = 0;
+        for (int y = 210; y < 270; ++y)
+            for (int x = 290; x < 350; ++x) gain += Luma(lit, x, y) - Luma(dark, x, y);
+        EXPECT_GT(gain / (60 * 60), 20) << "the lamp leaves the lift's top dark";
+    }
+    record->switches.world_chains = 0;
+    Cvar_SetString("gl_modulate", "1");
+}
+
+// A crate floating 40 units over the floor of the half-scale room (texels
+// two units wide), a weak lamp 5 units over the floor and 12 units aside.
+// With the library's chains the crate takes the lamp's light as the floor
+// under it does: 12 units are 6 texels, under one light sample, so they
+// count as 6 and the lamp (10 units of reach left over the floor) reaches
+// it. Without the chains the lamp is 37 units away in a straight line,
+// beyond its reach of 15.
+TEST_F(RefGlDrawingTest, AModelTakesTheLampLightOfTheFloorUnderIt) {
+    WriteHalfScaleRoom(Game());
+    ref.BeginLevelLoad("halfscale");
+    RefEntity e{};
+    e.skin = ref.LoadSkin("models/drawing/grey.tga");
+    e.model = ref.LoadModel("models/drawing/crate4.md2");
+    ref.EndLevelLoad();
+    ASSERT_NE(e.model, nullptr);
+    e.origin = {0, 0, 40};
+    SceneLight light{};
+    light.origin = {12, 0, 5};
+    light.intensity = 15;
+    light.red = light.green = light.blue = 40;
+    RefDefinition v = View(-100, 0, 52);
+    v.entity_count = 1;
+    v.entities = &e;
+    auto crate = [&](bool lamp, const char* keep) {
+        v.light_count = lamp ? 1 : 0;
+        v.lights = &light;
+        const std::vector<uint8_t> rgb = Frame(v, keep);
+        double sum = 0;
+        for (int y = 230; y < 250; ++y)
+            for (int x = 310; x < 330; ++x) sum += Luma(rgb, x, y);
+        return sum / (20 * 20);
+    };
+    for (const bool patched : {false, true}) {
+        SCOPED_TRACE(patched ? "with the chains" : "without");
+        record->switches.world_chains = patched;
+        const double dark = crate(false, patched ? "floor_dark_p" : "floor_dark_u"), lit = crate(true, patched ? "floor_lamp_p" : "floor_lamp_u");
+        ASSERT_GT(dark, 20) << "the crate is not where the test looks";
+        if (patched) EXPECT_GT(lit, dark + 40);
+        else EXPECT_NEAR(lit, dark, 2);
+    }
+    record->switches.world_chains = 0;
 }
 
 // A full model table, met while the client registers a level (two levels of
