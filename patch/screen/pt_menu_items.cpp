@@ -8,6 +8,7 @@
 
 #include "shared/key_state.h"
 #include "patch/core/patch_setup.h"
+#include "patch/render/pt_renderer.h"
 #include "patch/screen/pt_menu.h"
 
 namespace {
@@ -60,6 +61,7 @@ constexpr const char* F12[] = {"no", "s~", "ask", nullptr};
 constexpr const char* NATIVE[] = {"igual", "desktop", nullptr};
 constexpr const char* FOV[] = {"vert-", "hor+", nullptr};
 constexpr const char* DIRECTIONAL[] = {"off", "original", "h~brido", nullptr};
+constexpr const char* SYNC_PLAIN[] = {"off", "on", nullptr};   // a driver without adaptive swap
 
 constexpr PATCH_MENU_ITEM_KIND LIST = PATCH_MENU_ITEM_LIST;
 constexpr PATCH_MENU_ITEM_KIND SLIDER = PATCH_MENU_ITEM_SLIDER;
@@ -252,6 +254,10 @@ int Pt_MenuItemInfo(int screen, int index, PatchMenuItem* out) {
     if (row->map == MAP_OPTION) {
         const PtMenuOption& o = Pt_MenuOption(PT_MENU_OPTION(row->option));
         out->choices = o.choices;
+        // The adaptive swap is offered only where the running renderer's driver has it.
+        const RefPatchRecord* renderer = Patch_Vid_Renderer();
+        if (row->option == PT_OPT_SWAPINTERVAL && renderer && !renderer->gl.has_adaptive_swap)
+            out->choices = SYNC_PLAIN;
         if (row->kind == SLIDER) out->choices = nullptr;
     } else if (row->map == MAP_CROSSHAIR) {
         out->choices = CrosshairList();

@@ -15,6 +15,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/screen/pt_menu.h"
 #include "patch/render/pt_modes.h"
+#include "patch/render/pt_renderer.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 #include "engine/client/cl_main.h"
 #include "engine/client/keys/key_dispatch.h"
@@ -951,6 +952,44 @@ TEST_F(PtMenuBound, TheLogoStepsAsideForATallScreen) {
         }
         M_CloseAllMenus();
     }
+}
+
+// The vertical sync offers "adaptativo" only when the running renderer's
+// driver has the adaptive swap; without it the list ends at "on".
+RefPatchRecord g_sync_record{};
+RefExports g_sync_ref{};
+
+TEST_F(PtMenuBound, AdaptiveSyncIsOfferedOnlyWhereTheDriverHasIt) {
+    struct Case {
+        int adaptive;
+        const char* last_shown;
+        const char* written;
+    };
+    for (const Case& c : {Case{1, "adaptativo", "-1"}, Case{0, "on", "1"}}) {
+        SCOPED_TRACE(c.adaptive);
+        g_sync_record = RefPatchRecord{};
+        g_sync_record.size = sizeof(RefPatchRecord);
+        g_sync_record.magic = REF_PATCH_MAGIC;
+        g_sync_record.version = REF_PATCH_VERSION;
+        g_sync_record.fingerprint = RefPatch_LayoutHash();
+        g_sync_record.screen.set_2d_size = [](int, int) {};
+        g_sync_record.gl.has_adaptive_swap = c.adaptive;
+        g_sync_ref = ref;
+        g_sync_ref.Init = [](void*, WindowProc) { return 0; };
+        engine_patch_record.services.Vid_RendererSymbol = [](const char*) -> void* { return &g_sync_record; };
+        engine_patch_record.state.ref = &g_sync_ref;
+        ASSERT_EQ(engine_patch_record.operations.Vid_InitRenderer(nullptr, nullptr), 0);
+        Cvar_SetString("gl_swapinterval", "0");
+        M_Menu_Video();
+        ASSERT_NE(GoTo("vertical sync"), "");
+        for (int i = 0; i < 3; ++i) Press(K_RIGHTARROW);
+        const std::string row = Row("vertical sync");
+        EXPECT_EQ(row.substr(row.size() - std::string(c.last_shown).size()), c.last_shown) << row;
+        Press(K_ENTER);
+        EXPECT_STREQ(Cvar_String("gl_swapinterval"), c.written);
+        M_CloseAllMenus();
+    }
+    Patch_Vid_Bind();
 }
 
 }  // namespace
