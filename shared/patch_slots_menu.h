@@ -19,15 +19,53 @@ enum PATCH_MENU_ITEM_KIND : int32_t {
     PATCH_MENU_ITEM_FIELD = 5,
 };
 
-// One item the library adds to a settings screen.
+// The engine's own items of the settings screens that the library's layout
+// places among its items (0: a row is the library's own item).
+enum PATCH_MENU_ENGINE_ITEM : int32_t {
+    PATCH_MENU_OWN_ITEM = 0,
+    // The options screen (its sound items keep their places above).
+    PATCH_MENU_ENGINE_MOUSE_SPEED,
+    PATCH_MENU_ENGINE_ALWAYS_RUN,
+    PATCH_MENU_ENGINE_INVERT_MOUSE,
+    PATCH_MENU_ENGINE_LOOKSPRING,
+    PATCH_MENU_ENGINE_LOOKSTRAFE,
+    PATCH_MENU_ENGINE_FREELOOK,
+    PATCH_MENU_ENGINE_JOYSTICK,
+    PATCH_MENU_ENGINE_PROPS,
+    PATCH_MENU_ENGINE_TALK_ICONS,
+    PATCH_MENU_ENGINE_HIRE_ICONS,
+    PATCH_MENU_ENGINE_CAPTIONS,
+    PATCH_MENU_ENGINE_OLD_CHAT,
+    PATCH_MENU_ENGINE_ALT_TAB,
+    PATCH_MENU_ENGINE_KEYS,
+    PATCH_MENU_ENGINE_DEFAULTS,
+    PATCH_MENU_ENGINE_CONSOLE,
+    // The video screen.
+    PATCH_MENU_ENGINE_MODE,
+    PATCH_MENU_ENGINE_FULLSCREEN,
+    PATCH_MENU_ENGINE_SCREEN_SIZE,
+    PATCH_MENU_ENGINE_BRIGHTNESS,
+    PATCH_MENU_ENGINE_SHADOWS,
+    PATCH_MENU_ENGINE_FOG,
+    PATCH_MENU_ENGINE_PAIN_SKINS,
+    PATCH_MENU_ENGINE_REVERT,
+    PATCH_MENU_ENGINE_APPLY,
+    PATCH_MENU_ENGINE_ITEMS,
+};
+
+// One row of a settings screen's layout as the library gives it: an item
+// the library adds, or one of the engine's items placed there. Rows follow
+// each other 10 units apart, `gap` more below the row before.
 struct PatchMenuItem {
     int32_t kind;                 // PATCH_MENU_ITEM_KIND
-    const char* label;
+    const char* label;            // an engine item: its new label (null keeps its own)
     const char* const* choices;   // a list's choices, null-ended
-    int32_t min, max;             // a slider's range
+    int32_t min, max;             // a slider's range (an engine slider: its new range when max > min)
     int32_t width;                // a field's characters
     int32_t preview;              // 1: the library draws beside the item (item_preview)
     int32_t hidden;               // 1: left off the screen (its condition does not hold now)
+    int32_t engine_item;          // PATCH_MENU_ENGINE_ITEM
+    int32_t gap;                  // units of space above the row beyond the 10-unit step
 };
 
 // The player set-up screen's 3-D view.
@@ -58,7 +96,8 @@ struct PatchMenuSlots {
     // The arrow keys' "cmd" texts go to the server only while a local server
     // runs or cl_sendarrows is set.
     uint8_t arrow_gate;
-    // Item `index` of a screen's added items: 1 and the item, 0 past the last.
+    // Row `index` of a screen's layout below its fixed items: 1 and the
+    // row, 0 past the last.
     int (*item_info)(int screen, int index, PatchMenuItem* out);
     // The item's value from its variable: a list's choice or a slider's
     // step; a field's text in text (size bytes, always terminated).

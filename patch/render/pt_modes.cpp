@@ -15,6 +15,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_renderer.h"
+#include "patch/screen/pt_crosshair.h"
 
 namespace {
 
@@ -207,6 +208,8 @@ void ApplyModeChange() {
     // A listed mode shown in place is the size a later gl_mode that names
     // no mode comes back to (the spare entry is not kept).
     if (index < g_list.count) Patch_Vid_NoteValidMode(index);
+    // The HUD and 2-D scale follow the new size from this frame on.
+    Patch_Hud_ComputeScale();
 }
 
 }  // namespace
@@ -429,6 +432,9 @@ void Patch_Vid_CheckModeChange() {
         ClearModified("r_dewobble");
         Patch_Hires_ReloadModels();
     }
+    // A new HUD size rescales the HUD and the 2-D drawing at once (the
+    // recompute clears the flag).
+    if (Modified("hudsize")) Patch_Hud_ComputeScale();
 }
 
 int Patch_Vid_WriteModeSize(const char* name, const char* text, char* out, int size) {

@@ -8,6 +8,7 @@
 
 #include "shared/key_state.h"
 #include "patch/core/patch_setup.h"
+#include "patch/render/pt_renderer.h"
 #include "patch/screen/pt_menu.h"
 
 namespace {
@@ -39,7 +40,19 @@ struct PtMenuRow {
     int option;                   // MAP_OPTION: PT_MENU_OPTION
     int min, max;                 // sliders; a field's width in max
     int when = 0;                 // PT_WHEN: the item shows only while it holds
+    int engine = PATCH_MENU_OWN_ITEM;   // PATCH_MENU_ENGINE_ITEM: the engine's item placed here
+    int gap = 0;                  // space above the row beyond the 10-unit step
 };
+
+// A row that places one of the engine's items (a new label, a slider's new range).
+constexpr PtMenuRow EngineRow(int item, const char* label = nullptr, int gap = 0, int min = 0, int max = 0) {
+    return PtMenuRow{label, nullptr, PATCH_MENU_ITEM_LIST, PT_MAP(0), nullptr, 0, min, max, 0, item, gap};
+}
+// The same row with a blank row above it.
+constexpr PtMenuRow Gap(PtMenuRow row) {
+    row.gap = 10;
+    return row;
+}
 
 constexpr const char* YESNO[] = {"no", "s~", nullptr};
 constexpr const char* NAMES[] = {"off", "abajo", "debajo", "encima", nullptr};
@@ -48,51 +61,84 @@ constexpr const char* F12[] = {"no", "s~", "ask", nullptr};
 constexpr const char* NATIVE[] = {"igual", "desktop", nullptr};
 constexpr const char* FOV[] = {"vert-", "hor+", nullptr};
 constexpr const char* DIRECTIONAL[] = {"off", "original", "h~brido", nullptr};
+constexpr const char* SYNC_PLAIN[] = {"off", "on", nullptr};   // a driver without adaptive swap
 
 constexpr PATCH_MENU_ITEM_KIND LIST = PATCH_MENU_ITEM_LIST;
 constexpr PATCH_MENU_ITEM_KIND SLIDER = PATCH_MENU_ITEM_SLIDER;
 constexpr PATCH_MENU_ITEM_KIND FIELD = PATCH_MENU_ITEM_FIELD;
 
+// The options screen below its sound items (the engine's keep their
+// places above): sound, mouse, crosshair, HUD, console and chat, files and
+// program groups, a blank row between groups.
 constexpr PtMenuRow OPTIONS_ROWS[] = {
     {"custom model sounds", "s_models", LIST, MAP_INDEX, YESNO, 0, 0, 0},
     {"reverb", "s_reverb", LIST, MAP_OPTION, nullptr, PT_OPT_REVERB, 0, 0},
     {"b`fer / retardo", "s_mixahead", SLIDER, MAP_OPTION, nullptr, PT_OPT_MIXAHEAD, 0, 7},
     {"mute when inactive", "s_focus", LIST, MAP_INDEX, YESNO, 0, 0, 0},
-    {"raw mouse input", "in_mouse", LIST, MAP_OPTION, nullptr, PT_OPT_RAW_MOUSE, 0, 0},
-    {"crosshair", "crosshair", LIST, MAP_CROSSHAIR, nullptr, 0, 0, 0},
+    Gap({"raw mouse input", "in_mouse", LIST, MAP_OPTION, nullptr, PT_OPT_RAW_MOUSE, 0, 0}),
+    EngineRow(PATCH_MENU_ENGINE_MOUSE_SPEED),
+    EngineRow(PATCH_MENU_ENGINE_ALWAYS_RUN),
+    EngineRow(PATCH_MENU_ENGINE_INVERT_MOUSE),
+    EngineRow(PATCH_MENU_ENGINE_LOOKSPRING),
+    EngineRow(PATCH_MENU_ENGINE_LOOKSTRAFE),
+    EngineRow(PATCH_MENU_ENGINE_FREELOOK),
+    EngineRow(PATCH_MENU_ENGINE_JOYSTICK),
+    Gap({"crosshair", "crosshair", LIST, MAP_CROSSHAIR, nullptr, 0, 0, 0}),
     {"crosshair size", "crosshairsize", LIST, MAP_OPTION, nullptr, PT_OPT_CROSSHAIR_SIZE, 0, 0},
     {"crosshair color", "crosshaircolor", LIST, MAP_OPTION, nullptr, PT_OPT_CROSSHAIR_COLOR, 0, 0},
     {"crosshair names", "crosshairnames", LIST, MAP_INDEX, NAMES, 0, 0, 0},
-    {"brillo consola", "con_brightness", SLIDER, MAP_SCALED, nullptr, 0, 0, 10},
+    // The props switch keeps its own place between the crosshair and the HUD icons.
+    EngineRow(PATCH_MENU_ENGINE_PROPS),
+    EngineRow(PATCH_MENU_ENGINE_TALK_ICONS),
+    EngineRow(PATCH_MENU_ENGINE_HIRE_ICONS),
+    EngineRow(PATCH_MENU_ENGINE_CAPTIONS),
+    Gap({"brillo consola", "con_brightness", SLIDER, MAP_SCALED, nullptr, 0, 0, 10}),
     {"console opacity", "con_alpha", SLIDER, MAP_SCALED, nullptr, 0, 0, 10},
     {"console font size", "con_scale", LIST, MAP_OPTION, nullptr, PT_OPT_CON_SCALE, 0, 0},
     {"ancho l~nea consola", "con_maxwidth", FIELD, MAP_FIELD, nullptr, 0, 0, 3},
     {"notification lines", "con_notifylines", FIELD, MAP_FIELD, nullptr, 0, 0, 2},
     {"l~neas de chat", "cl_chatlines", FIELD, MAP_FIELD, nullptr, 0, 0, 2},
-    {"auto-redownload", "cl_redownload", LIST, MAP_INDEX, YESNO, 0, 0, 0},
+    EngineRow(PATCH_MENU_ENGINE_OLD_CHAT),
+    Gap({"auto-redownload", "cl_redownload", LIST, MAP_INDEX, YESNO, 0, 0, 0}),
     {"formato captura", "screenshot_quality", LIST, MAP_OPTION, nullptr, PT_OPT_SHOT_QUALITY, 0, 0},
     {"nombre captura", "screenshot_name", LIST, MAP_INDEX, SHOT_NAMES, 0, 0, 0},
     {"lower cpu usage", "cpusleep", LIST, MAP_INDEX, YESNO, 0, 0, 0},
+    EngineRow(PATCH_MENU_ENGINE_ALT_TAB, "allow alt-tab/enter"),
     {"allow f12 to quit", nullptr, LIST, MAP_F12, F12, 0, 0, 0},
+    EngineRow(PATCH_MENU_ENGINE_KEYS, nullptr, 10),
+    EngineRow(PATCH_MENU_ENGINE_DEFAULTS),
+    EngineRow(PATCH_MENU_ENGINE_CONSOLE),
 };
 
+// The video screen from its mode item down: window and display, frame
+// rate, screen sizes and brightness, textures, lighting, effects and
+// models, then the revert and apply actions.
 constexpr PtMenuRow VIDEO_ROWS[] = {
+    EngineRow(PATCH_MENU_ENGINE_MODE, "resoluci^n ventana"),
     {"fullscreen resolution", "vid_nativefs", LIST, MAP_INDEX, NATIVE, 0, 0, 0},
+    EngineRow(PATCH_MENU_ENGINE_FULLSCREEN),
     {"fov scaling", "cl_adjustfov", LIST, MAP_INDEX, FOV, 0, 0, 0},
     {"vertical sync", "gl_swapinterval", LIST, MAP_OPTION, nullptr, PT_OPT_SWAPINTERVAL, 0, 0},
     {"l~mite fps", "r_maxfps", FIELD, MAP_FIELD, nullptr, 0, 0, 7, WHEN_ASYNC},
     {"mostrar fps", "showfps", LIST, MAP_INDEX, YESNO, 0, 0, 0},
+    EngineRow(PATCH_MENU_ENGINE_SCREEN_SIZE, nullptr, 10, 0, 10),
     {"HUD size", "hudsize", SLIDER, MAP_INDEX, nullptr, 0, 0, 10},
+    EngineRow(PATCH_MENU_ENGINE_BRIGHTNESS),
     {"filtro anisotr^pico", "gl_anisotropy", LIST, MAP_OPTION, nullptr, PT_OPT_ANISOTROPY, 0, 0},
     {"antialiasing", "gl_multisample", LIST, MAP_OPTION, nullptr, PT_OPT_MULTISAMPLE, 0, 0},
     {"luz direccional", "r_directional_lighting", LIST, MAP_INDEX, DIRECTIONAL, 0, 0, 0},
     {"luces din{micas", "gl_dynamic", LIST, MAP_OPTION, nullptr, PT_OPT_DYNAMIC, 0, 0},
     {"flares", "r_lightflares", LIST, MAP_INDEX, YESNO, 0, 0, 0, WHEN_FLARES},
+    EngineRow(PATCH_MENU_ENGINE_SHADOWS),
+    EngineRow(PATCH_MENU_ENGINE_FOG),
     {"explosiones", "cl_fireworks", SLIDER, MAP_INDEX, nullptr, 0, 0, 3, WHEN_FIREWORKS},
     {"duraci^n de la sangre", "cl_bloodtime", SLIDER, MAP_INDEX, nullptr, 0, 0, 10, WHEN_FIREWORKS},
+    EngineRow(PATCH_MENU_ENGINE_PAIN_SKINS),
     {"bright team skins", "r_brightteam", SLIDER, MAP_INDEX, nullptr, 0, 0, 2},
     {"dewobble models", "r_dewobble", LIST, MAP_INDEX, YESNO, 0, 0, 0},
     {"hires files", "r_hires", LIST, MAP_INDEX, YESNO, 0, 0, 0},
+    EngineRow(PATCH_MENU_ENGINE_REVERT, "revertir a actual"),
+    EngineRow(PATCH_MENU_ENGINE_APPLY),
 };
 
 struct PtKeyAction {
@@ -202,9 +248,16 @@ int Pt_MenuItemInfo(int screen, int index, PatchMenuItem* out) {
     out->max = row->max;
     out->width = row->kind == FIELD ? row->max : 0;
     out->hidden = Holds(row->when) ? 0 : 1;
+    out->engine_item = row->engine;
+    out->gap = row->gap;
+    if (row->engine != PATCH_MENU_OWN_ITEM) return 1;
     if (row->map == MAP_OPTION) {
         const PtMenuOption& o = Pt_MenuOption(PT_MENU_OPTION(row->option));
         out->choices = o.choices;
+        // The adaptive swap is offered only where the running renderer's driver has it.
+        const RefPatchRecord* renderer = Patch_Vid_Renderer();
+        if (row->option == PT_OPT_SWAPINTERVAL && renderer && !renderer->gl.has_adaptive_swap)
+            out->choices = SYNC_PLAIN;
         if (row->kind == SLIDER) out->choices = nullptr;
     } else if (row->map == MAP_CROSSHAIR) {
         out->choices = CrosshairList();
@@ -218,7 +271,7 @@ int Pt_MenuItemInfo(int screen, int index, PatchMenuItem* out) {
 int Pt_MenuItemRead(int screen, int index, char* text, int size) {
     if (text && size > 0) text[0] = 0;
     const PtMenuRow* row = Row(screen, index);
-    if (!row) return 0;
+    if (!row || row->engine != PATCH_MENU_OWN_ITEM) return 0;
     const char* value = VariableText(row->variable);
     switch (row->map) {
         case MAP_INDEX: return int(Number(value));
@@ -239,7 +292,7 @@ int Pt_MenuItemRead(int screen, int index, char* text, int size) {
 
 void Pt_MenuItemWrite(int screen, int index, int value, const char* text) {
     const PtMenuRow* row = Row(screen, index);
-    if (!row) return;
+    if (!row || row->engine != PATCH_MENU_OWN_ITEM) return;
     char out[64];
     switch (row->map) {
         case MAP_INDEX:

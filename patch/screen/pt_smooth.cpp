@@ -31,6 +31,7 @@ constexpr int kViewRecords = 7;
 constexpr int kCloseSquared = 1024;      // 32 units: players nearer than this are seen through
 constexpr int kMoveFlagSeeThrough = 0x80;
 constexpr int kMoveTypeDriven = 7;
+constexpr int kLightDirectional = 0x400;   // light flags: the renderer shades the model by its lights
 
 SmoothBeam g_beams[SMOOTH_BEAMS];
 int g_next_beam = 0;
@@ -259,7 +260,39 @@ void Pt_ViewValues(Vector3* view_offset, Vector3* kick, float* fov) {
     *fov = Smooth_Value(g_view[6], lv.time, interval);
 }
 
+namespace {
+
+// The directional-lighting flag stays only where its lights are known: with
+// the hybrid setting (2 and up) an entity without lights, or whose lights
+// have no colour, loses it; the view weapon keeps it only while the own
+// entity is in the latest frame and carries it (the weapon is lit as its
+// holder is).
+void DirectionalFlag(RefEntity* ent) {
+    const float setting = VarValue(PATCH_VAR_R_DIRECTIONAL_LIGHTING, 0);
+    if (setting == 0 || !(ent->light_flags & kLightDirectional)) return;
+    bool clear = false;
+    if (setting >= 2) {
+        const EntityLightBlock& l = ent->light_refs;
+        const int count = std::clamp(l.count, 0, MAX_ENTITY_LIGHTS);
+        bool coloured = false;
+        for (int i = 0; i < count; ++i)
+            coloured = coloured || l.colour[i][0] != 0 || l.colour[i][1] != 0 || l.colour[i][2] != 0;
+        clear = !coloured;
+    }
+    if (ent->flags & kRenderWeapon) {
+        const PatchRecord* r = Record();
+        const ClientLevelState& lv = *r->state.cl;
+        const int own = lv.player_number + 1;
+        clear = clear || !OwnEntityInFrame(lv) ||
+                !(r->view.services.entities[own].current.light_flags & kLightDirectional);
+    }
+    if (clear) ent->light_flags &= ~kLightDirectional;
+}
+
+}  // namespace
+
 int Pt_SceneEntity(RefEntity* ent) {
+    DirectionalFlag(ent);
     // The money icon is never bright, whatever its carrier is.
     if (g_money_icon) {
         ent->flags &= ~SMOOTH_ICON_CLEARED;

@@ -122,11 +122,16 @@ void Menu_ClampItem(MenuItemCommon* item);
 // Entries up to the null, at most `limit`.
 int Menu_CountEntries(const char* const* entries, int limit = 1 << 20);
 
-// Items the patch library adds to a settings screen (PATCH_MENU_SCREEN),
-// placed 10 units apart from first_y; returns the y below the last. None
-// without the library.
+// The patch library's layout of a settings screen (PATCH_MENU_SCREEN) below
+// its fixed items: the items the library adds and the engine's own items it
+// places (engine_items, indexed by PATCH_MENU_ENGINE_ITEM, null where the
+// screen has none), appended in the layout's order from first_y, 10 units
+// apart plus each row's gap. Engine items the layout does not place follow
+// in their own order. Returns the y below the last; nothing without the
+// library.
 constexpr int MENU_EXTRA_ITEMS = 32;
-int Menu_AppendExtraItems(MenuFramework* menu, int screen, int first_y);
+int Menu_AppendLibraryLayout(MenuFramework* menu, int screen, int first_y,
+                             MenuItemCommon* const (&engine_items)[PATCH_MENU_ENGINE_ITEMS]);
 // Writes the added items' variables (only the text fields, or all).
 void Menu_ApplyExtraItems(int screen, bool fields_only);
 

@@ -1,6 +1,7 @@
 // Items the patch library adds to the settings screens: built from the
 // library's descriptions into fixed pools, shown from their variables when
 // the screen opens, and written back through the library when they change.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -69,65 +70,109 @@ void FieldEntered(MenuItemCommon* common) { Write(common->local_data[0], common-
 
 }  // namespace
 
-int Menu_AppendExtraItems(MenuFramework* menu, int screen, int first_y) {
-    if (!menu || !ValidScreen(screen)) return first_y;
+namespace {
+
+// An engine item the layout places: its new label and a slider's new range.
+void PlaceEngineItem(MenuItemCommon* item, const PatchMenuItem& desc) {
+    if (desc.label && desc.label[0]) item->name = desc.label;
+    if (item->kind == MENUITEM_SLIDER && desc.max > desc.min) {
+        auto* slider = reinterpret_cast<MenuSlider*>(item);
+        slider->min_value = float(desc.min);
+        slider->max_value = float(desc.max);
+        slider->current_value = std::clamp(slider->current_value, slider->min_value, slider->max_value);
+    }
+}
+
+// The library's own item of a row, from the pool; null when it is left out.
+MenuItemCommon* LibraryItem(int screen, int index, const PatchMenuItem& desc) {
     ExtraScreen& extra = g_screens[screen];
-    extra.count = 0;
-    const auto info = engine_patch_record.menu.item_info;
-    const auto read = engine_patch_record.menu.item_read;
-    if (!info || !read) return first_y;
+    if (extra.count >= MENU_EXTRA_ITEMS) return nullptr;
+    ExtraItem& item = extra.items[extra.count];
+    item = {};
+    char text[MENU_FIELD_SIZE] = {};
+    const int value = engine_patch_record.menu.item_read(screen, index, text, int(sizeof text));
+    text[sizeof text - 1] = 0;
+    switch (desc.kind) {
+        case PATCH_MENU_ITEM_SLIDER:
+            item.kind = MENUITEM_SLIDER;
+            item.slider.min_value = float(desc.min);
+            item.slider.max_value = float(desc.max > desc.min ? desc.max : desc.min);
+            item.slider.current_value =
+                float(value < desc.min ? desc.min : value > desc.max ? item.slider.max_value : value);
+            break;
+        case PATCH_MENU_ITEM_FIELD: {
+            item.kind = MENUITEM_FIELD;
+            const int width = desc.width < 1 ? 1 : desc.width > MENU_FIELD_SIZE - 1 ? MENU_FIELD_SIZE - 1 : desc.width;
+            item.field.length = width;
+            item.field.shown_chars = width;
+            snprintf(item.field.buffer, size_t(width) + 1, "%s", text);
+            item.field.cursor = int(strlen(item.field.buffer));
+            item.field.generic.flags = MENU_FLAG_NUMBERS_ONLY;
+            break;
+        }
+        default: {
+            item.kind = MENUITEM_SPINCONTROL;
+            item.spin.entries = const_cast<const char**>(desc.choices);
+            const int count = Menu_CountEntries(desc.choices, 256);
+            // A list without choices is left out.
+            if (count < 1) return nullptr;
+            item.spin.current = value < 0 ? 0 : value >= count ? count - 1 : value;
+            break;
+        }
+    }
+    MenuItemCommon* common = Common(item);
+    common->kind = item.kind;
+    common->name = desc.label;
+    common->local_data[0] = screen;
+    common->local_data[1] = extra.count;
+    common->local_data[2] = index;
+    common->callback = item.kind == MENUITEM_FIELD ? FieldEntered : Changed;
+    if (desc.preview) common->owner_draw = Preview;
+    ++extra.count;
+    return common;
+}
+
+}  // namespace
+
+int Menu_AppendLibraryLayout(MenuFramework* menu, int screen, int first_y,
+                             MenuItemCommon* const (&engine_items)[PATCH_MENU_ENGINE_ITEMS]) {
+    if (!menu || !ValidScreen(screen)) return first_y;
+    g_screens[screen].count = 0;
+    // Without the library's rows every engine item follows in its own order.
+    const auto info = engine_patch_record.menu.item_read ? engine_patch_record.menu.item_info : nullptr;
+    bool placed[PATCH_MENU_ENGINE_ITEMS] = {};
     int y = first_y;
-    for (int index = 0; index < MENU_EXTRA_ITEMS && menu->item_count < MENU_MAX_ITEMS; ++index) {
+    bool first = true;
+    auto append = [&](MenuItemCommon* item, int gap) {
+        if (menu->item_count >= MENU_MAX_ITEMS) return;
+        if (!first) y += 10;
+        y += gap > 0 ? gap : 0;
+        first = false;
+        item->y = y;
+        Menu_AppendItem(menu, item);
+    };
+    for (int index = 0; info && index < MENU_MAX_ITEMS; ++index) {
         PatchMenuItem desc{};
         if (!info(screen, index, &desc)) break;
         if (desc.hidden) continue;
-        ExtraItem& item = extra.items[extra.count];
-        item = {};
-        char text[MENU_FIELD_SIZE] = {};
-        const int value = read(screen, index, text, int(sizeof text));
-        text[sizeof text - 1] = 0;
-        switch (desc.kind) {
-            case PATCH_MENU_ITEM_SLIDER:
-                item.kind = MENUITEM_SLIDER;
-                item.slider.min_value = float(desc.min);
-                item.slider.max_value = float(desc.max > desc.min ? desc.max : desc.min);
-                item.slider.current_value =
-                    float(value < desc.min ? desc.min : value > desc.max ? item.slider.max_value : value);
-                break;
-            case PATCH_MENU_ITEM_FIELD: {
-                item.kind = MENUITEM_FIELD;
-                const int width = desc.width < 1 ? 1 : desc.width > MENU_FIELD_SIZE - 1 ? MENU_FIELD_SIZE - 1 : desc.width;
-                item.field.length = width;
-                item.field.shown_chars = width;
-                snprintf(item.field.buffer, size_t(width) + 1, "%s", text);
-                item.field.cursor = int(strlen(item.field.buffer));
-                item.field.generic.flags = MENU_FLAG_NUMBERS_ONLY;
-                break;
-            }
-            default: {
-                item.kind = MENUITEM_SPINCONTROL;
-                item.spin.entries = const_cast<const char**>(desc.choices);
-                const int count = Menu_CountEntries(desc.choices, 256);
-                // A list without choices is left out.
-                if (count < 1) continue;
-                item.spin.current = value < 0 ? 0 : value >= count ? count - 1 : value;
-                break;
-            }
+        MenuItemCommon* item = nullptr;
+        if (desc.engine_item != PATCH_MENU_OWN_ITEM) {
+            const int which = desc.engine_item;
+            if (which <= PATCH_MENU_OWN_ITEM || which >= PATCH_MENU_ENGINE_ITEMS || placed[which]) continue;
+            item = engine_items[which];
+            if (!item) continue;
+            placed[which] = true;
+            PlaceEngineItem(item, desc);
+        } else {
+            item = LibraryItem(screen, index, desc);
+            if (!item) continue;
         }
-        MenuItemCommon* common = Common(item);
-        common->kind = item.kind;
-        common->name = desc.label;
-        common->y = y;
-        common->local_data[0] = screen;
-        common->local_data[1] = extra.count;
-        common->local_data[2] = index;
-        common->callback = item.kind == MENUITEM_FIELD ? FieldEntered : Changed;
-        if (desc.preview) common->owner_draw = Preview;
-        Menu_AppendItem(menu, common);
-        ++extra.count;
-        y += item.kind == MENUITEM_FIELD ? 12 : 10;
+        append(item, desc.gap);
     }
-    return y;
+    // The engine's items the layout left out stay on the screen below it.
+    for (int which = PATCH_MENU_OWN_ITEM + 1; which < PATCH_MENU_ENGINE_ITEMS; ++which)
+        if (engine_items[which] && !placed[which]) append(engine_items[which], first ? 0 : 10);
+    return first ? first_y : y + 10;
 }
 
 void Menu_ApplyExtraItems(int screen, bool fields_only) {

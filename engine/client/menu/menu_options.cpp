@@ -425,22 +425,41 @@ void M_Menu_Options() {
     Menu_AppendItem(&o.menu, &o.volume.generic);
     if (cd_music) Menu_AppendItem(&o.menu, &o.cd_music.generic);
     if (quality) Menu_AppendItem(&o.menu, &o.quality.generic);
-    // The patch library lists the crosshair pictures in an item of its own.
-    // It also moves the explosions, directional lighting and blood time to
-    // the video screen (its directional item has three settings: this yes/no
-    // would write 1 over its 2).
-    const bool own_crosshair = !engine_patch_record.menu.item_info;
-    const bool own_video_items = own_crosshair;
-    for (MenuItemCommon* item :
-         {&o.compatibility.generic, &o.mouse_speed.generic, &o.always_run.generic, &o.invert_mouse.generic,
-          &o.lookspring.generic, &o.lookstrafe.generic, &o.freelook.generic, &o.joystick.generic,
-          own_crosshair ? &o.crosshair.generic : nullptr, &o.talk_icons.generic, &o.hire_icons.generic, &o.captions.generic,
-          own_video_items ? &o.explosions.generic : nullptr, own_video_items ? &o.directional.generic : nullptr,
-          &o.old_chat.generic, own_video_items ? &o.blood_time.generic : nullptr,
-          &o.props.generic, &o.alt_tab.generic, &o.keys.generic, &o.defaults.generic})
-        if (item) Menu_AppendItem(&o.menu, item);
-    if (console) Menu_AppendItem(&o.menu, &o.console.generic);
-    Menu_AppendExtraItems(&o.menu, PATCH_MENU_OPTIONS, b + (console ? 280 : 270));
+    Menu_AppendItem(&o.menu, &o.compatibility.generic);
+    if (engine_patch_record.menu.item_info) {
+        // The patch library lays out the rest of the screen: its items with
+        // the engine's among them. It lists the crosshair pictures in an
+        // item of its own, and the explosions, directional lighting and
+        // blood time are on its video screen (its directional item has three
+        // settings: this yes/no would write 1 over its 2).
+        MenuItemCommon* placed[PATCH_MENU_ENGINE_ITEMS] = {};
+        placed[PATCH_MENU_ENGINE_MOUSE_SPEED] = &o.mouse_speed.generic;
+        placed[PATCH_MENU_ENGINE_ALWAYS_RUN] = &o.always_run.generic;
+        placed[PATCH_MENU_ENGINE_INVERT_MOUSE] = &o.invert_mouse.generic;
+        placed[PATCH_MENU_ENGINE_LOOKSPRING] = &o.lookspring.generic;
+        placed[PATCH_MENU_ENGINE_LOOKSTRAFE] = &o.lookstrafe.generic;
+        placed[PATCH_MENU_ENGINE_FREELOOK] = &o.freelook.generic;
+        placed[PATCH_MENU_ENGINE_JOYSTICK] = &o.joystick.generic;
+        placed[PATCH_MENU_ENGINE_PROPS] = &o.props.generic;
+        placed[PATCH_MENU_ENGINE_TALK_ICONS] = &o.talk_icons.generic;
+        placed[PATCH_MENU_ENGINE_HIRE_ICONS] = &o.hire_icons.generic;
+        placed[PATCH_MENU_ENGINE_CAPTIONS] = &o.captions.generic;
+        placed[PATCH_MENU_ENGINE_OLD_CHAT] = &o.old_chat.generic;
+        placed[PATCH_MENU_ENGINE_ALT_TAB] = &o.alt_tab.generic;
+        placed[PATCH_MENU_ENGINE_KEYS] = &o.keys.generic;
+        placed[PATCH_MENU_ENGINE_DEFAULTS] = &o.defaults.generic;
+        if (console) placed[PATCH_MENU_ENGINE_CONSOLE] = &o.console.generic;
+        Menu_AppendLibraryLayout(&o.menu, PATCH_MENU_OPTIONS, b + 20, placed);
+    } else {
+        for (MenuItemCommon* item :
+             {&o.mouse_speed.generic, &o.always_run.generic, &o.invert_mouse.generic, &o.lookspring.generic,
+              &o.lookstrafe.generic, &o.freelook.generic, &o.joystick.generic, &o.crosshair.generic,
+              &o.talk_icons.generic, &o.hire_icons.generic, &o.captions.generic, &o.explosions.generic,
+              &o.directional.generic, &o.old_chat.generic, &o.blood_time.generic, &o.props.generic,
+              &o.alt_tab.generic, &o.keys.generic, &o.defaults.generic})
+            Menu_AppendItem(&o.menu, item);
+        if (console) Menu_AppendItem(&o.menu, &o.console.generic);
+    }
     Menu_PlaceVertically(&o.menu);
     Menu_KeepRightOfBackdrop(&o.menu);
     Menu_MarkSettingsScreen(OptionsDraw);

@@ -236,19 +236,28 @@ void Build() {
                                  &s.fullscreen.generic, &s.reset.generic, &s.apply.generic})
         Menu_AppendItem(&s.menu, item);
     VideoMenu& g = g_menus[OPENGL_MENU];
-    for (MenuItemCommon* item :
-         {&g.driver.generic, &g.mode.generic, &g.size.generic, &g.brightness.generic, &g.fullscreen.generic,
-          &g_gl.texture_quality.generic, &g_gl.palette.generic, &g_gl.finish.generic, &g_gl.shadows.generic,
-          &g_gl.fog.generic, &g_gl.pain_skins.generic})
-        Menu_AppendItem(&g.menu, item);
-    // The patch library's items go between the settings and the two actions.
-    const int below = Menu_AppendExtraItems(&g.menu, PATCH_MENU_VIDEO, 230);
-    if (below > 230) {
-        g.reset.generic.y = below + 10;
-        g.apply.generic.y = below + 20;
+    if (library) {
+        // The patch library lays out the screen: its items with the
+        // engine's among them. The driver (one renderer to choose), the
+        // texture quality, 8-bit textures and finish items are not on it.
+        MenuItemCommon* placed[PATCH_MENU_ENGINE_ITEMS] = {};
+        placed[PATCH_MENU_ENGINE_MODE] = &g.mode.generic;
+        placed[PATCH_MENU_ENGINE_FULLSCREEN] = &g.fullscreen.generic;
+        placed[PATCH_MENU_ENGINE_SCREEN_SIZE] = &g.size.generic;
+        placed[PATCH_MENU_ENGINE_BRIGHTNESS] = &g.brightness.generic;
+        placed[PATCH_MENU_ENGINE_SHADOWS] = &g_gl.shadows.generic;
+        placed[PATCH_MENU_ENGINE_FOG] = &g_gl.fog.generic;
+        placed[PATCH_MENU_ENGINE_PAIN_SKINS] = &g_gl.pain_skins.generic;
+        placed[PATCH_MENU_ENGINE_REVERT] = &g.reset.generic;
+        placed[PATCH_MENU_ENGINE_APPLY] = &g.apply.generic;
+        Menu_AppendLibraryLayout(&g.menu, PATCH_MENU_VIDEO, 0, placed);
+    } else {
+        for (MenuItemCommon* item :
+             {&g.driver.generic, &g.mode.generic, &g.size.generic, &g.brightness.generic, &g.fullscreen.generic,
+              &g_gl.texture_quality.generic, &g_gl.palette.generic, &g_gl.finish.generic, &g_gl.shadows.generic,
+              &g_gl.fog.generic, &g_gl.pain_skins.generic, &g.reset.generic, &g.apply.generic})
+            Menu_AppendItem(&g.menu, item);
     }
-    Menu_AppendItem(&g.menu, &g.reset.generic);
-    Menu_AppendItem(&g.menu, &g.apply.generic);
     if (library) Menu_SetStatusText(&g.menu, "INTRO para aceptar, ESC para cancelar");
     for (VideoMenu& m : g_menus) Menu_PlaceVertically(&m.menu);
 }

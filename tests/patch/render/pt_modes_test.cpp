@@ -20,9 +20,11 @@
 #include "engine/foundation/patch_record.h"
 #include "engine/client/client.h"
 #include "patch/core/patch_setup.h"
+#include "patch/core/patch_variables.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_modes.h"
 #include "patch/render/pt_renderer.h"
+#include "patch/screen/pt_crosshair.h"
 #include "support/command_layers.h"
 
 namespace {
@@ -498,6 +500,41 @@ TEST_F(VideoModes, TheFrameCheckPutsTheTitleBackAppliesAnisotropyAndReloadsModel
     EXPECT_EQ(g_model_reloads, 1);
     Patch_UseEngine(nullptr);
     Patch_Hires_Bind();
+}
+
+// The frame check rescales the HUD itself, before the screen is drawn: when
+// `hudsize` changes, and when a new size is shown in place.
+TEST_F(VideoModes, TheFrameCheckRescalesTheHudForANewHudSizeOrWindowSize) {
+    Patch_RegisterVariables();
+    engine_.screen.video_width = &display_.video_w;
+    engine_.screen.video_height = &display_.video_h;
+    Patch_UseEngine(&engine_);
+    Cvar_SetString("hudsize", "5");
+    Started();
+    Patch_Hud_ComputeScale();
+    EXPECT_EQ(Patch_Hud_Scale().height, 684);   // 768 - 168 x 0.5
+    struct Case {
+        const char* variable;
+        const char* value;
+        int height;
+    };
+    const Case cases[] = {
+        {"hudsize", "10", 600},
+        {"vid_size", "1280x960", 600},
+        {"hudsize", "5", 780},   // 960 - 360 x 0.5
+        {"vid_size", "800x600", 600},
+        {"hudsize", "0", 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + c.value);
+        Cvar_SetString(c.variable, c.value);
+        Patch_Vid_CheckModeChange();
+        EXPECT_EQ(Patch_Hud_Scale().height, c.height);
+        EXPECT_EQ(Cvar_Find("hudsize")->modified, 0);
+    }
+    EXPECT_EQ(Patch_Hud_Scale().hud_scale, 0) << "hudsize 0 scales nothing";
+    Patch_UseEngine(nullptr);
+    Patch_ForgetVariables();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/screen/pt_menu.h"
 #include "patch/render/pt_modes.h"
+#include "patch/render/pt_renderer.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 #include "engine/client/cl_main.h"
 #include "engine/client/keys/key_dispatch.h"
@@ -390,6 +391,92 @@ TEST_F(PtMenuBound, PlayerSetUpViewPlaceAndField) {
         }
         M_CloseAllMenus();
     }
+}
+
+// The library lays out the options and video screens with the engine's
+// items among its own: each row at its place below the screen's first
+// library row (10 units a row, a blank row between groups), and the cursor
+// steps through them in that order.
+TEST_F(PtMenuBound, SettingsRowsStandAtTheirPlaces) {
+    struct Place {
+        const char* label;
+        int y;
+    };
+    const Place options[] = {
+        {"sound compatibility", -10}, {"custom model sounds", 0}, {"reverb", 10}, {"b`fer / retardo", 20},
+        {"mute when inactive", 30}, {"raw mouse input", 50}, {"mouse speed", 60}, {"always run", 70},
+        {"invertir rat^n", 80}, {"lookspring", 90}, {"lookstrafe", 100}, {"vista libre", 110},
+        {"usar joystick", 120}, {"crosshair", 140}, {"crosshair size", 150}, {"crosshair color", 160},
+        {"crosshair names", 170}, {"props", 180}, {"talk icons", 190}, {"hire icons", 200}, {"subt~tulos", 210},
+        {"brillo consola", 230}, {"console opacity", 240}, {"console font size", 250},
+        {"ancho l~nea consola", 260}, {"notification lines", 270}, {"l~neas de chat", 280},
+        {"chat antiguo", 290}, {"auto-redownload", 310}, {"formato captura", 320}, {"nombre captura", 330},
+        {"lower cpu usage", 340}, {"allow alt-tab/enter", 350}, {"allow f12 to quit", 360},
+        {"redefinir teclas", 380}, {"reset defaults", 390}, {"abrir consola", 400},
+    };
+    Cvar_FindOrCreate("cl_async", "0", 0);
+    Cvar_FindOrCreate("r_lightflares", "1", 0);
+    Cvar_FindOrCreate("cl_fireworks", "1", 0);
+    Cvar_FindOrCreate("cl_bloodtime", "1", 0);
+    Cvar_SetString("cl_async", "0");
+    const Place video[] = {
+        {"resoluci^n ventana", -10}, {"fullscreen resolution", 0}, {"pantalla completa", 10}, {"fov scaling", 20},
+        {"vertical sync", 30}, {"mostrar fps", 40}, {"tama", 60}, {"HUD size", 70}, {"brillo", 80},
+        {"filtro anisotr^pico", 90}, {"antialiasing", 100}, {"luz direccional", 110}, {"luces din{micas", 120},
+        {"flares", 130}, {"sombras", 140}, {"niebla", 150}, {"explosiones", 160}, {"duraci^n de la sangre", 170},
+        {"heridas", 180}, {"bright team skins", 190}, {"dewobble models", 200}, {"hires files", 210},
+        {"revertir a actual", 220}, {"aplicar cambios", 230},
+    };
+    Cvar_SetString("developer", "1");
+    for (const bool video_screen : {false, true}) {
+        SCOPED_TRACE(video_screen ? "video" : "options");
+        if (video_screen)
+            M_Menu_Video();
+        else
+            M_Menu_Options();
+        const auto& places = video_screen ? std::vector<Place>(std::begin(video), std::end(video))
+                                          : std::vector<Place>(std::begin(options), std::end(options));
+        // Each label's row: the row whose text is the label and its value.
+        const std::map<int, std::string> rows = DrawMenuRows();
+        auto row_of = [&](const std::string& label) {
+            int found = INT_MIN;
+            for (const auto& [y, text] : rows) {
+                std::string t = text;
+                while (!t.empty() && uint8_t(t[0]) < 32) t.erase(0, 1);
+                if (t.rfind(label, 0) != 0) continue;
+                // "crosshair" is not "crosshair size": the label ends the words.
+                bool longer = false;
+                for (const Place& p : places)
+                    if (std::string(p.label).size() > label.size() && t.rfind(p.label, 0) == 0) longer = true;
+                if (!longer) found = y;
+            }
+            return found;
+        };
+        const int base = row_of(places[1].label);
+        ASSERT_NE(base, INT_MIN);
+        for (const Place& p : places) {
+            const int y = row_of(p.label);
+            EXPECT_NE(y, INT_MIN) << p.label;
+            if (y != INT_MIN) {
+                EXPECT_EQ(y - base, p.y) << p.label;
+            }
+        }
+        // The cursor goes down the rows in the order they stand: from the
+        // props switch to the talk icons, from the old chat to the downloads.
+        const char* const steps[][2] = {{"props", "talk icons"}, {"chat antiguo", "auto-redownload"},
+                                        {"HUD size", "brillo"}, {"heridas", "bright team skins"}};
+        for (const auto& step : steps) {
+            if (row_of(step[0]) == INT_MIN) continue;
+            ASSERT_NE(GoTo(step[0]), "") << step[0];
+            Press(K_DOWNARROW);
+            std::string current;
+            for (const auto& [y, text] : DrawMenuRows())
+                if (text.find('\x0c') != std::string::npos || text.find('\x0d') != std::string::npos) current = text;
+            EXPECT_NE(current.find(step[1]), std::string::npos) << step[0] << " -> " << current;
+        }
+        M_CloseAllMenus();
+    }
+    Cvar_SetString("developer", "0");
 }
 
 // The video screen's frame-rate limit shows only while the client runs
@@ -803,10 +890,11 @@ TEST_F(PtMenuBound, SlidersAndTheCrosshairPreview) {
     }
 }
 
-// At 640 x 480 the options screen with the added items is taller than the
+// At 640 x 400 the options screen with the added items is taller than the
 // screen: going round to its last item scrolls that item into view, and
 // back to the first scrolls back.
 TEST_F(PtMenuBound, ATallScreenScrollsToTheCurrentItem) {
+    video.height = 400;
     M_Menu_Options();
     auto row_of = [&](const std::string& label) {
         for (const auto& [y, text] : DrawMenuRows())
@@ -814,14 +902,14 @@ TEST_F(PtMenuBound, ATallScreenScrollsToTheCurrentItem) {
         return INT32_MIN;
     };
     Press(K_UPARROW);
-    const int last = row_of("allow f12 to quit");
+    const int last = row_of("reset defaults");
     EXPECT_GE(last, 0);
-    EXPECT_LE(last + 8, 480 - 8);
+    EXPECT_LE(last + 8, 400 - 8);
     EXPECT_LT(row_of("volumen efectos"), 0) << "the first item went up out of view";
     Press(K_DOWNARROW);
     const int first = row_of("volumen efectos");
     EXPECT_GE(first, 0);
-    EXPECT_LE(first + 8, 480 - 8);
+    EXPECT_LE(first + 8, 400 - 8);
 }
 
 // At 1920 x 1080 the options screen with the library's items reaches down
@@ -864,6 +952,44 @@ TEST_F(PtMenuBound, TheLogoStepsAsideForATallScreen) {
         }
         M_CloseAllMenus();
     }
+}
+
+// The vertical sync offers "adaptativo" only when the running renderer's
+// driver has the adaptive swap; without it the list ends at "on".
+RefPatchRecord g_sync_record{};
+RefExports g_sync_ref{};
+
+TEST_F(PtMenuBound, AdaptiveSyncIsOfferedOnlyWhereTheDriverHasIt) {
+    struct Case {
+        int adaptive;
+        const char* last_shown;
+        const char* written;
+    };
+    for (const Case& c : {Case{1, "adaptativo", "-1"}, Case{0, "on", "1"}}) {
+        SCOPED_TRACE(c.adaptive);
+        g_sync_record = RefPatchRecord{};
+        g_sync_record.size = sizeof(RefPatchRecord);
+        g_sync_record.magic = REF_PATCH_MAGIC;
+        g_sync_record.version = REF_PATCH_VERSION;
+        g_sync_record.fingerprint = RefPatch_LayoutHash();
+        g_sync_record.screen.set_2d_size = [](int, int) {};
+        g_sync_record.gl.has_adaptive_swap = c.adaptive;
+        g_sync_ref = ref;
+        g_sync_ref.Init = [](void*, WindowProc) { return 0; };
+        engine_patch_record.services.Vid_RendererSymbol = [](const char*) -> void* { return &g_sync_record; };
+        engine_patch_record.state.ref = &g_sync_ref;
+        ASSERT_EQ(engine_patch_record.operations.Vid_InitRenderer(nullptr, nullptr), 0);
+        Cvar_SetString("gl_swapinterval", "0");
+        M_Menu_Video();
+        ASSERT_NE(GoTo("vertical sync"), "");
+        for (int i = 0; i < 3; ++i) Press(K_RIGHTARROW);
+        const std::string row = Row("vertical sync");
+        EXPECT_EQ(row.substr(row.size() - std::string(c.last_shown).size()), c.last_shown) << row;
+        Press(K_ENTER);
+        EXPECT_STREQ(Cvar_String("gl_swapinterval"), c.written);
+        M_CloseAllMenus();
+    }
+    Patch_Vid_Bind();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The menus in the program, driven by key presses: Escape opens the main
-// menu, the options screen is chosen, the cursor goes round to the last
-// items (the library's F12 and screenshot choices) and steps them; leaving
+// menu, the options screen is chosen, the cursor goes round to the items
+// near its end (the library's F12 and screenshot choices) and steps them; leaving
 // the screen saves the settings, and closing the window ends the program
 // with them written. Without the library the options end with the engine's
 // own items and neither setting is made.
@@ -23,9 +23,9 @@ TEST(MenuProgram, OptionsChosenByKeysAreSavedAndTheWindowsCloseQuits) {
         SCOPED_TRACE(c.what);
         ScratchBase base;
         PlaceProgram(base.root, c.mode);
-        // Up from the first item goes round to the last: "allow f12 to quit",
-        // two steps to "ask"; three more up is "formato captura", two steps
-        // from "jpeg (95% qual)" to "targa".
+        // Up from the first item goes round to the last ("reset defaults");
+        // two more up is "allow f12 to quit", two steps to "ask"; four more
+        // up is "formato captura", two steps from "jpeg (95% qual)" to "targa".
         // The options screen is drawn: the library's slider bars, or the
         // engine's menu font without it.
         const std::string options_drawn = c.library ? "until ref.log 82 4 0.25 0.25 0.25 1\n" : "until ref.log DrawCharMenu \n";
@@ -33,8 +33,8 @@ TEST(MenuProgram, OptionsChosenByKeysAreSavedAndTheWindowsCloseQuits) {
             "until ref.log RenderScene \n"
             "press Escape\npress Down\npress Down\npress Return\n" +
             options_drawn +
-            "press Up\npress Right\npress Right\n"
             "press Up\npress Up\npress Up\npress Right\npress Right\n"
+            "press Up\npress Up\npress Up\npress Up\npress Right\npress Right\n"
             "press Escape\nclose\n";
         const KeyRun r = RunWithKeys(base, keys,
                                      {"+set", "null_width", "1920", "+set", "null_height", "1080", "+map", "reverb"});

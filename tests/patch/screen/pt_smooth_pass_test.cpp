@@ -1,6 +1,7 @@
 // The library inside the engine's packet-entity pass: a carried money icon
 // borrows the entity being built and gives it back whole, and is never drawn
-// bright; a burning entity's flames keep its flame stream in use.
+// bright; a burning entity's flames keep its flame stream in use; the
+// directional-lighting flag stays only on entities whose lights are known.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -209,6 +210,76 @@ TEST_F(PtSmoothPass, BurningFlamesStampTheEntityFirst) {
         EXPECT_EQ(g_burns[i].number, cases[i].number);
         EXPECT_FLOAT_EQ(g_burns[i].at[2], cases[i].z);
         EXPECT_EQ(g_burns[i].stamp, 980);
+    }
+}
+
+// The directional-lighting flag (0x400 of the light flags) as the scene gets
+// it: with the hybrid setting an entity without lights or with dark lights
+// loses it; the view weapon keeps it only while the player's own entity is
+// in the latest frame and carries it. The engine alone hands every flag on.
+TEST_F(PtSmoothPass, DirectionalLightingFlagFollowsTheKnownLights) {
+    constexpr int kDirectional = 0x400;
+    struct Case {
+        bool bind;
+        const char* setting;
+        bool own_seen, own_flag;
+        int lit, unlit, dark, gun;   // 1: the flag stays
+    };
+    const Case cases[] = {
+        {false, "2", false, false, 1, 1, 1, 1},
+        {true, "0", false, false, 1, 1, 1, 1},
+        {true, "1", true, true, 1, 1, 1, 1},
+        {true, "2", true, true, 1, 0, 0, 1},
+        {true, "2", true, false, 1, 0, 0, 0},
+        {true, "1", false, true, 1, 1, 1, 0},
+    };
+    bool bound = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bind ? "library " : "engine ") + c.setting + (c.own_seen ? " seen" : " unseen") +
+                     (c.own_flag ? " flagged" : ""));
+        if (c.bind && !bound) {
+            Bind();
+            bound = true;
+        }
+        Cvar_SetForced("r_directional_lighting", c.setting);
+        cl.frame.entity_count = 0;
+        View_ClearScene();
+        // The player's own entity: no model of its own, the lights its gun takes.
+        EntityState own{};
+        own.light_flags = c.own_flag ? kDirectional : 0;
+        own.lights.count = 1;
+        own.lights.colour[0] = {1, 1, 1};
+        Add(1, own, own);
+        cl_entities[1].server_frame_seen = c.own_seen ? cl.frame.server_frame : cl.frame.server_frame - 1;
+        const struct {
+            int number;
+            int lights;
+            float colour;
+        } others[] = {{6, 1, 0.5f}, {7, 0, 0}, {8, 2, 0}};
+        for (const auto& o : others) {
+            EntityState s{};
+            s.model_index = 2;
+            s.light_flags = kDirectional;
+            s.lights.count = o.lights;
+            for (int i = 0; i < o.lights; ++i) s.lights.colour[i] = {o.colour, o.colour, 0};
+            Add(o.number, s, s);
+        }
+        cl.frame.player_state.weapon_model = 2;
+        cl.frame.player_state.weapon_parts[0].model_index = 2;
+        CL_AddEntities();
+
+        std::vector<int> kept;
+        int gun = -1;
+        for (int i = 0; i < view_scene.entity_count; ++i) {
+            const RefEntity& e = view_scene.entities[i];
+            const int flag = (e.light_flags & kDirectional) ? 1 : 0;
+            if (e.flags & 0x4)
+                gun = flag;
+            else
+                kept.push_back(flag);
+        }
+        EXPECT_EQ(kept, (std::vector<int>{c.lit, c.unlit, c.dark}));
+        EXPECT_EQ(gun, c.gun);
     }
 }
 

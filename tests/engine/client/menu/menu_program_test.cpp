@@ -117,12 +117,8 @@ TEST(MenuProgram, TheGameMenuListsTheSlotsOfLoadAndSave) {
 }
 
 // From the options' first item up round to the key screen: past "reset
-// defaults", and with the patch library past its twenty items after it.
-std::string KeyScreenUps() {
-    std::string ups;
-    for (int i = 0; i < (PatchEverywhere() ? 22 : 2); ++i) ups += "press Up\n";
-    return ups;
-}
+// defaults", the last item with and without the patch library.
+std::string KeyScreenUps() { return "press Up\npress Up\n"; }
 
 TEST(MenuProgram, OptionsAndAKeyBindingReachTheConfiguration) {
     ScratchBase base;
