@@ -605,7 +605,7 @@ void AI_JumpThink(Edict* ent) {
 // --- end functions ------------------------------------------------------------------
 
 void AI_EndToCrouchWalk(Edict* ent) {
-    AI_SetMove(ent, ent->move_crwalk);
+    AI_StartCrouchWalk(ent);
 }
 
 void AI_EndToRun(Edict* ent) {

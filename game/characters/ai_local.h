@@ -34,6 +34,9 @@ void AI_SetMove(Edict* ent, const CastMove* move, bool restart = false);
 bool AI_TryStand(Edict* ent);
 // Stands still on its stand move.
 void AI_Stand(Edict* ent);
+// Walks on crouched from the crouched walk's first frame; the character tries
+// to stand again a few seconds later (when it next stands still).
+void AI_StartCrouchWalk(Edict* ent);
 // Turns ideal_yaw toward a point.
 void AI_FacePoint(Edict* ent, const Vector3& point);
 // The entity is a cast path corner (its touch makes the character take the

@@ -786,13 +786,19 @@ void Cast_RouteStepThink(Edict* marker) {
     marker->next_think = marker->timestamp + MARKER_LIFE;
 }
 
+void AI_StartCrouchWalk(Edict* ent) {
+    if (ent->move_crwalk) {
+        AI_SetMove(ent, ent->move_crwalk, true);
+        ent->stand_up_time = level.time + CROUCH_STAND_DELAY;
+    }
+}
+
 void AI_FrameRun(Edict* ent, float distance) {
     if (ent->aiflags & AIFLAG_FAST_RUN) {
         distance = std::min(distance * FAST_RUN_SCALE, MAX_STEP);
     }
     if (AI_Crouched(ent) && ent->move_crwalk && ent->currentmove != ent->move_crwalk) {
-        AI_SetMove(ent, ent->move_crwalk, true);
-        ent->stand_up_time = level.time + CROUCH_STAND_DELAY;
+        AI_StartCrouchWalk(ent);
     }
     ent->s.angles[2] = ent->s.angles[2] > 1.0f ? ent->s.angles[2] * ROLL_DECAY : 0.0f;
 

@@ -5,6 +5,7 @@
 #include "game/base/game.h"
 #include "game/base/voice_tables.h"
 #include "game/characters/ai_local.h"
+#include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/memory_services.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int SPECIAL_PISTOLS_NAME_INDEX = 50;
 constexpr int SHY_MORAL = 2;          // up to this moral the runt cowers in its evade stand
+constexpr const char* LIGHT_ITEM = "item_flashlight";
 
 #define RUNT_FRAMES(name, first, last, end, ...) \
     constexpr auto name##_FRAMES = CastFrames<MoveLength(first, last)>(__VA_ARGS__);
@@ -135,6 +137,14 @@ void Spawn_cast_runt(Edict* ent) {
     // The start-up settles the moral: a timid runt cowers in its evade stand.
     if (ent->moral <= SHY_MORAL) {
         ent->move_stand_evade = R(RUNT_STAND_EVADE_SHY);
+    }
+    // A runt given the flashlight to carry (its item, dropped at death) runs
+    // with the beam, and does not stop when it ducks or stands up on the way.
+    if (ent->item && ent->item == Item_FindByClassname(LIGHT_ITEM)) {
+        ent->move_run = R(RUNT_LIGHT_RUN);
+        ent->move_runwalk = R(RUNT_LIGHT_RUNWALK);
+        ent->move_crouch_down = R(RUNT_LIGHT_CROUCH_DOWN);
+        ent->move_stand_up = R(RUNT_LIGHT_STAND_UP);
     }
     if (special) {
         // The special pair keeps the plain pistols' object bounds.

@@ -7,7 +7,9 @@
 
 // The runt's moves: name, first frame, last frame, end function, then the
 // frame routine, distance, thinks and their frame offsets. The move array is
-// CAST_RUNT_MOVES in this order.
+// CAST_RUNT_MOVES in this order. The last four are a light carrier's: its
+// runs cast the beam, and ducking down or standing up hands it straight back
+// to its crouched walk or its run.
 #define RUNT_MOVE_LIST(X)                                                                                          \
     X(STAND, 0, 19, Cast_Runt_StandEnd, AI_FrameStand, 0.0f, Cast_Runt_TalkThink, EVERY_FRAME)                     \
     X(TALK1, 20, 33, Cast_Runt_StandEnd, AI_FrameStand, 0.0f, Cast_Runt_TalkThink, EVERY_FRAME)                    \
@@ -91,7 +93,11 @@
     X(DEATH_FLYING, 901, 919, AI_EndDeath, AI_FrameNudge, 0.0f)                                                    \
     X(BURNING, 883, 888, nullptr, AI_FrameBurning, 24.0f)                                                          \
     X(SPECIAL_WALK, 845, 854, EP_SpecialMoveThink, AI_FrameGoal, 9.0f, EP_SpecialMoveThink, EVERY_FRAME)           \
-    X(SPECIAL_STAND, 708, 734, EP_SpecialMoveEnd, AI_FrameStand, 0.0f)
+    X(SPECIAL_STAND, 708, 734, EP_SpecialMoveEnd, AI_FrameStand, 0.0f)                                            \
+    X(LIGHT_RUN, 865, 870, nullptr, AI_FrameRunSpot, 20.0f)                                                        \
+    X(LIGHT_RUNWALK, 845, 854, nullptr, AI_FrameRunSpot, 9.0f)                                                     \
+    X(LIGHT_CROUCH_DOWN, 701, 704, AI_EndToCrouchWalk, nullptr, 0.0f)                                              \
+    X(LIGHT_STAND_UP, 704, 701, AI_EndToRun, nullptr, 0.0f)
 
 #define RUNT_ENUM(name, ...) RUNT_##name,
 enum RUNT_MOVE : int { RUNT_MOVE_LIST(RUNT_ENUM) RUNT_MOVES_LISTED };

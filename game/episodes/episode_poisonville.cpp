@@ -585,6 +585,13 @@ void EP_Poisonville_MarkerThink(Edict* marker) {
         marker->count = MARKER_WAITING;
         [[fallthrough]];
     case MARKER_WAITING: {
+        // Her run lets go of a goal once within its reach, which may be
+        // short of the spot (or sends her home after); her dance is a walk to
+        // the spot itself, and its think gives the guard his cue there.
+        if (yolanda->goal_ent != marker && !yolanda->enemy) {
+            yolanda->goal_ent = marker;
+            Walk(yolanda, true);
+        }
         if (Distance(yolanda, marker) >= YOLANDA_ARRIVES) {
             marker->next_think = level.time + 0.1f;
             return;

@@ -74,7 +74,7 @@ void AI_LightSpotFree(Edict* spot);
 // Saved games number the moves of these arrays in this order.
 constexpr int THUG_MOVE_COUNT = 63;
 extern const CastMove CAST_THUG_MOVES[THUG_MOVE_COUNT];
-constexpr int RUNT_MOVE_COUNT = 71;
+constexpr int RUNT_MOVE_COUNT = 75;
 extern const CastMove CAST_RUNT_MOVES[RUNT_MOVE_COUNT];
 constexpr int BITCH_MOVE_COUNT = 67;
 extern const CastMove CAST_BITCH_MOVES[BITCH_MOVE_COUNT];

@@ -1,6 +1,7 @@
 // The character test hall in co-operative play on a dedicated server, with
 // the real program and game library and two players: every kind of
-// character stands in the frames with its own models; an armed player who
+// character stands in the frames with its own models, and the runt carrying
+// the flashlight casts its beam's spot as it walks; an armed player who
 // opens fire on the west gang's pistol thug is fired on and kills him; both
 // players see the dropped pistol and hear the body fall; and nothing the
 // level names is missing from the game's files.
@@ -46,6 +47,9 @@ constexpr float kThug[2] = {-896, -448};
 constexpr float kWayWest[][2] = {{0, -600}, {-600, -600}};
 constexpr float kFiringSpot[2] = {-896, -660};
 constexpr int kAttackButton = 1;
+// The spot a light carrier's beam casts, and the gravel where it walks.
+constexpr int32_t kLightSpotEffect = 0x200000;
+constexpr float kEastOfTheRows = 640;
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
@@ -174,6 +178,15 @@ TEST_F(ChartestProgram, CoopPlayersFightTheCharactersWhoSpawnWithTheirTypesAndDi
         EXPECT_TRUE(PartsFrom(ann, *e, p.folder)) << "drawn from " << p.folder;
     }
     const int thug = CharacterAt(ann, kThug[0], kThug[1])->number;
+
+    // The runt carrying the flashlight sets out along the east wall; its
+    // beam's spot shows in the frames.
+    EXPECT_TRUE(Play(ann, bob, [&] {
+        for (const EntityState& e : ann.LastFrame().entities) {
+            if ((e.effects & kLightSpotEffect) && e.origin[0] > kEastOfTheRows) return true;
+        }
+        return false;
+    })) << "the light carrier's beam is seen";
 
     // Ann arms herself, walks into the turf and opens fire on the thug.
     ann.SendString("give all");

@@ -156,7 +156,7 @@ TEST_F(CharacterHallTest, EveryCharacterPlaysOnlyFramesItsModelsHave) {
         }
         EXPECT_LT(e->s.frame, frames) << e->classname;
     }
-    EXPECT_EQ(characters, 36) << "one of every variant in the hall";
+    EXPECT_EQ(characters, 37) << "one of every variant in the hall";
     // No registered move reaches past the longest character model.
     for (int n = 1; n <= Move_Count(); ++n) {
         const CastMove* move = Move_ByNumber(n);

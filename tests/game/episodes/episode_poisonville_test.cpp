@@ -292,6 +292,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, PoisonvilleDanceTest,
                                            DanceCase{"FirstGoneLater", false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Paid, Yolanda walks to her spot on the level's own frames; the first
+// guard's cue comes from her walk's think once she stands on it. Her run lets
+// go of the spot within its reach, which from one start is outside the
+// marker's arrival distance (she then turned for home); from the other the
+// marker sees her arrive first.
+struct SpotCase {
+    const char* name;
+    float start_distance;
+};
+
+class PoisonvilleSpotTest : public PoisonvilleTest, public ::testing::WithParamInterface<SpotCase> {};
+
+TEST_P(PoisonvilleSpotTest, SheReachesHerSpotAndTheFirstGuardGivesHisCue) {
+    constexpr float MARKER_X = 700.0f;
+    Start(EPISODE_POISONVILLE,
+          Cast("cast_bitch", "Yolanda", MARKER_X - GetParam().start_distance, 100) +
+              Cast("cast_thug", "Slim", 600, -400, {{"cast_group", std::to_string(GROUP_GUARDS)}}) +
+              Cast("cast_thug", "Moose", 800, -400, {{"cast_group", std::to_string(GROUP_GUARDS)}}) +
+              EntityBlock("misc_pv_afraid", {{"origin", std::to_string(MARKER_X) + " 100 24"}}));
+    Edict* yolanda = Named(PV_YOLANDA);
+    Edict* first = Named(PV_GUARD_FIRST);
+    Edict* marker = FindClass("misc_pv_afraid");
+    ASSERT_TRUE(yolanda && first && marker);
+    player->s.origin = {700, -250, 24};   // within hearing, off the guards' way
+    g_engine.link_entity(player);
+    player->client->pers.cash = 10;
+    EP_Poisonville_YolandaPay(player, yolanda, 0);
+    ASSERT_EQ(yolanda->goal_ent, marker);
+    Fake().sounds.clear();
+    bool cue = false;
+    for (int frame = 0; frame < 900 && !cue; ++frame) {
+        RunFrames(1);
+        cue = Played(first, "actors/skidrow/leroy/conv7.wav");
+    }
+    EXPECT_TRUE(cue) << "Yolanda stopped " << Vec_Distance(yolanda->s.origin, marker->s.origin) << " from her spot";
+    EXPECT_LE(Vec_Distance(yolanda->s.origin, marker->s.origin), 32.0f);
+    EXPECT_NE(yolanda->aiflags & 0x2000000, 0) << "she talks again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PoisonvilleSpotTest,
+                         ::testing::Values(SpotCase{"HerRunLetsGoShortOfTheArrival", 600.0f},
+                                           SpotCase{"SheArrivesBeforeHerRunLetsGo", 610.0f}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(PoisonvilleTest, YolandaMarkerStopsWhenSheIsGone) {
     StartAll();
     Edict* yolanda = Named(PV_YOLANDA);

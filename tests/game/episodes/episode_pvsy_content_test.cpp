@@ -196,6 +196,10 @@ TEST_F(StoryLevelTest, LouiesYardPlayedThrough) {
     Edict* marker = FindClass("misc_pv_afraid");
     EXPECT_TRUE(RunUntil([&] { return first_guard->goal_ent == marker || !Named(PV_GUARD_FIRST); }))
         << "the guard never followed her";
+    // On her spot (not back at her start) she turns to him and he gives his cue.
+    EXPECT_TRUE(RunUntil([&] { return first_guard->last_voice_line == &PV_GUARD_CUE[0]; }))
+        << "the guard gave no cue";
+    EXPECT_LE(Vec_Distance(yolanda->s.origin, marker->s.origin), 32.0f) << "the cue came away from her spot";
 
     // The fuse boxes and the place where Louie's body would lie.
     StepOn(FindClass("ai_pv_fuseblown1"));
