@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/support/client_start.h"
+#include "bench/support/patch_engine.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
@@ -53,6 +54,7 @@ bool Start() {
         g_failure = "the scratch folder could not take the pack";
         return false;
     }
+    g_engine = BenchPatch_Engine();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Vid_SetRendererDir(BenchClient_OutDir().c_str());
     Sys_SetExitThrows(true);
@@ -68,7 +70,6 @@ bool Start() {
         g_failure = "the GL renderer did not start (no off-screen OpenGL here, or no ref_gl.so beside the program)";
         return false;
     }
-    g_engine.services.FS_FileSearchRank = FS_FileSearchRank;
     // The engine's allocator under the library's lock, as the library's
     // set-up puts it: the image worker reads files through it.
     Pt_ZoneSetMainThread(false);

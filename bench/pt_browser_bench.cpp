@@ -16,13 +16,12 @@
 #include <thread>
 
 #include "bench/support/client_start.h"
+#include "bench/support/patch_engine.h"
 #include "engine/client/client.h"
 #include "engine/foundation/cvar.h"
 #include "shared/patch_layout.h"
-#include "engine/server/sv_query.h"
 #include "patch/core/patch_setup.h"
 #include "patch/net/pt_browser.h"
-#include "engine/client/cl_main.h"
 
 namespace {
 
@@ -117,9 +116,7 @@ void BM_BrowserRefresh111(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("bv_browser_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    const PatchRecord pristine = engine_patch_record;
-    CL_InstallPatchRecord();
-    engine_patch_record.fingerprint = Patch_EngineFingerprint();
+    BenchPatch_Engine();
     if (Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()) != PATCH_BINDING_BOUND) {
         state.SkipWithError("the library did not bind");
         std::filesystem::current_path(old_cwd);
@@ -129,8 +126,6 @@ void BM_BrowserRefresh111(benchmark::State& state) {
     r.services.Sys_ElapsedMs = Clock;
     r.services.CL_PingServersCommand = PingCommand;
     r.services.S_StopAllSounds = nullptr;
-    r.services.Query_Encrypt = Query_Encrypt;
-    r.services.Query_Base64 = Query_Base64;
     r.screen.Net_SendText = CountSend;
     r.screen.Vid_PresentNow = nullptr;
     Cvar_SetString("browser_master", "127.0.0.1");
@@ -143,7 +138,7 @@ void BM_BrowserRefresh111(benchmark::State& state) {
     state.counters["stored"] = Patch_Browser_StoredCount();
     state.counters["pings"] = g_sent;
     Patch_SetupRecord(nullptr, 0);
-    engine_patch_record = pristine;
+    BenchPatch_Engine();
     std::filesystem::current_path(old_cwd);
     std::filesystem::remove_all(folder);
 }

@@ -13,6 +13,8 @@
 
 #include <jpeglib.h>
 
+#include "bench/support/client_start.h"
+#include "bench/support/patch_engine.h"
 #include "patch/core/patch_setup.h"
 #include "patch/render/pt_jpeg.h"
 #include "patch/render/pt_renderer.h"
@@ -142,31 +144,24 @@ BENCHMARK(System)->Apply(Cases);
 
 // ---- The binding at a renderer load ------------------------------------------------
 
-ConsoleVariable g_variable{};
 RefExports g_ref{};
 RefPatchRecord g_record{};
 
-ConsoleVariable* AnyVariable(const char*, const char*, int) { return &g_variable; }
-ConsoleVariable* SetVariable(const char*, const char*) { return &g_variable; }
 void* RecordSymbol(const char*) { return &g_record; }
-int ModeSize(int*, int*, int mode) { return mode >= 0 && mode < 10; }
-void Print(const char*, ...) {}
-void Raise(int, const char*) { std::abort(); }
 int Init(void*, WindowProc) { return 0; }
+void Quiet(const char*, ...) {}
 
 void BindingPerLoad(benchmark::State& state) {
-    static char text[] = "0";
-    g_variable.text = text;
-    PatchRecord engine{};
-    engine.services.Com_Print = Print;
-    engine.services.Com_RaiseError = Raise;
-    engine.services.Cvar_FindOrCreate = AnyVariable;
-    engine.services.Cvar_Find = [](const char* name) { return AnyVariable(name, nullptr, 0); };
-    engine.services.Cvar_SetString = SetVariable;
-    // The 2-D scale the binding computes is published as "scale".
-    engine.services.Cvar_SetWithFlags = [](const char*, const char*, int) { return &g_variable; };
+    if (!BenchClient_StartFiles("pt_jpeg")) {
+        state.SkipWithError("the command layers did not start");
+        return;
+    }
+    // The engine's services with a quiet console (the binding's lines would
+    // fill the terminal), and a stand-in renderer whose record the binding
+    // fills at each load.
+    PatchRecord engine = BenchPatch_Engine();
+    engine.services.Com_Print = Quiet;
     engine.services.Vid_RendererSymbol = RecordSymbol;
-    engine.services.Vid_GetModeSize = ModeSize;
     engine.state.ref = &g_ref;
     Patch_UseEngine(&engine);
     Patch_Vid_Bind();

@@ -4,7 +4,6 @@
 // with every image decoded on the main thread (0). Time per load.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,13 +12,10 @@
 #include <vector>
 
 #include "bench/support/client_start.h"
+#include "bench/support/patch_engine.h"
 #include "engine/client/video/vid.h"
-#include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/files.h"
-#include "engine/foundation/seams.h"
 #include "engine/foundation/system.h"
-#include "engine/foundation/zone.h"
 #include "engine/foundation/patch_record.h"
 #include "patch/core/patch_setup.h"
 #include "patch/render/pt_hires.h"
@@ -32,8 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTextures = 40;
-
-void Quiet(const char*) {}
 
 bool WriteFile(const fs::path& path, const std::vector<uint8_t>& data) {
     fs::create_directories(path.parent_path());
@@ -72,14 +66,6 @@ bool WritePictures(const fs::path& main) {
     return !map.empty() && WriteFile(main / "maps/room.bsp", map);
 }
 
-struct Scratch {
-    fs::path root;
-    ~Scratch() {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
-    }
-};
-Scratch g_scratch;
 PatchRecord g_engine{};
 RefPatchRecord* g_record = nullptr;
 
@@ -89,17 +75,8 @@ bool Start() {
     static bool started = false, ok = false;
     if (started) return ok;
     started = true;
-    const fs::path root = fs::temp_directory_path() / ("bv_levelload_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    g_scratch.root = root;
-    if (!WritePictures(root / "main")) return false;
-    Z_Init();
-    Cbuf_Create();
-    Cmd_RegisterBuiltins();
-    Cvar_RegisterCommands();
-    Com_Seams().con_add_text = Quiet;
-    Cvar_SetForced("basedir", root.c_str());
-    FS_Init();
+    if (!BenchClient_StartFiles("levelload", WritePictures)) return false;
+    g_engine = BenchPatch_Engine();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Vid_SetRendererDir(BenchClient_OutDir().c_str());
     Sys_SetExitThrows(true);
@@ -113,7 +90,6 @@ bool Start() {
     if (!video.renderer_loaded) return false;
     g_record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
     if (!g_record) return false;
-    g_engine.services.FS_FileSearchRank = FS_FileSearchRank;
     // The engine's allocator under the library's lock, as the library's
     // set-up puts it: the image worker reads files through it.
     Pt_ZoneSetMainThread(false);

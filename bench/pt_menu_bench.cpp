@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "bench/support/client_start.h"
-#include "bench/support/patch_bind.h"
+#include "bench/support/patch_engine.h"
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
 #include "engine/client/input/keys.h"
@@ -15,9 +15,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
-#include "shared/patch_layout.h"
 #include "patch/core/patch_setup.h"
-#include "engine/client/cl_main.h"
 
 namespace {
 
@@ -50,10 +48,7 @@ void Run(benchmark::State& state, bool with_library) {
         state.SkipWithError("ref_null.so did not load");
         return;
     }
-    static const PatchRecord pristine = engine_patch_record;
-    engine_patch_record = pristine;
-    CL_InstallPatchRecord();
-    Menu_InstallPatchServices();
+    BenchPatch_Engine();
     if (with_library && !BenchPatch_Bind(state)) return;
     M_CloseAllMenus();
     M_Menu_Options();
@@ -61,7 +56,7 @@ void Run(benchmark::State& state, bool with_library) {
     state.counters["width"] = video.width;
     M_CloseAllMenus();
     if (with_library) Patch_SetupRecord(nullptr, 0);
-    engine_patch_record = pristine;
+    BenchPatch_Engine();
 }
 
 void BM_OptionsDraw1080Library(benchmark::State& state) { Run(state, true); }

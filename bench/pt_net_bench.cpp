@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/client_start.h"
+#include "bench/support/patch_engine.h"
 #include "engine/foundation/msg.h"
 #include "patch/net/pt_net.h"
 
@@ -86,10 +88,16 @@ void Parse(SizeBuffer* msg) {
     }
 }
 
-void Attach(float download_rate_cvar = 0) {
+// The benchmarks' stand-in engine with this parser, a quiet console, a
+// clock, the download file above and the download_rate setting in place of
+// the engine's. False when the command layers its services use did not start.
+bool Attach(float download_rate_cvar = 0) {
+    static const bool started = BenchClient_StartFiles("pt_net");
+    if (!started) return false;
+    static const PatchNetServices engine = BenchPatch_Engine().net.services;
     static float cvar = 0;
     cvar = download_rate_cvar;
-    PatchNetServices s{};
+    PatchNetServices s = engine;
     s.parse_nested = Parse;
     s.print = [](const char*) {};
     s.dev_print = [](const char*) {};
@@ -100,10 +108,14 @@ void Attach(float download_rate_cvar = 0) {
     s.abort_game = [](const char*) { abort(); };
     Pt_NetBind(s);
     Pt_NetReset();
+    return true;
 }
 
 void BM_InflateAndParse8K(benchmark::State& state) {
-    Attach();
+    if (!Attach()) {
+        state.SkipWithError("the command layers did not start");
+        return;
+    }
     // 8 KB of prints, the most a block may hold.
     std::vector<uint8_t> inner;
     while (inner.size() < 8100) {
@@ -172,7 +184,10 @@ void BM_WindowedDownload8MiB(benchmark::State& state) {
     const int s = int(stream.size());
     const int u = deflated ? int(file.size()) : 0;
     for (auto _ : state) {
-        Attach();
+        if (!Attach()) {
+            state.SkipWithError("the command layers did not start");
+            break;
+        }
         g_sink = Sink{};
         Pt_ServerLine("\x7Fp dlr 4000 1");
         sockaddr_in client_address{}, server_address{};

@@ -2,6 +2,10 @@
 // files (2048x2048 RGBA and 512x512 RGB written by the system library with
 // its own filter choices), and the screenshot writer's two formats for a
 // 1920x1080 frame: JPEG at quality 95 and run-length TGA.
+//
+// Pointers handed to DoNotOptimize and used after it are const, so that it
+// only reads them: its read-write form leaves a pointer null in the
+// sanitized test build (GCC 12), and the block would not be freed.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -47,7 +51,7 @@ void Ours(benchmark::State& state, int w, int h, int channels) {
     const std::vector<uint8_t> file = WritePng(w, h, channels);
     for (auto _ : state) {
         int ow = 0, oh = 0;
-        uint8_t* px = Patch_Png_Decode(file.data(), int(file.size()), &ow, &oh);
+        uint8_t* const px = Patch_Png_Decode(file.data(), int(file.size()), &ow, &oh);
         benchmark::DoNotOptimize(px);
         Patch_Png_Free(px);
     }

@@ -8,17 +8,15 @@
 #include <string>
 
 #include "bench/support/client_start.h"
-#include "bench/support/patch_bind.h"
+#include "bench/support/patch_engine.h"
 #include "engine/client/client.h"
 #include "engine/client/console/console.h"
 #include "engine/client/input/keys.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
-#include "shared/patch_layout.h"
 #include "patch/core/patch_setup.h"
 #include "engine/client/net/cl_parse.h"
-#include "engine/client/cl_main.h"
 
 namespace {
 
@@ -88,9 +86,7 @@ void Run(benchmark::State& state, bool with_library) {
         state.SkipWithError("ref_null.so did not load");
         return;
     }
-    static const PatchRecord pristine = engine_patch_record;
-    engine_patch_record = pristine;
-    CL_InstallPatchRecord();
+    BenchPatch_Engine();
     // The library scales the HUD by `hudsize`, read when the renderer starts.
     if (with_library && !BenchPatch_Bind(state, [] { Cvar_SetString("hudsize", "5"); })) return;
     FillGame();
@@ -102,7 +98,7 @@ void Run(benchmark::State& state, bool with_library) {
     }
     state.counters["width"] = video.width;
     if (with_library) Patch_SetupRecord(nullptr, 0);
-    engine_patch_record = pristine;
+    BenchPatch_Engine();
     cls.state = CONN_DISCONNECTED;
 }
 

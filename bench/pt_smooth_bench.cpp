@@ -7,6 +7,7 @@
 #include <random>
 
 #include "bench/support/client_start.h"
+#include "bench/support/patch_engine.h"
 #include "engine/client/client.h"
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/view/view.h"
@@ -14,7 +15,6 @@
 #include "patch/core/patch_setup.h"
 #include "patch/net/pt_net.h"
 #include "patch/screen/pt_view.h"
-#include "engine/client/cl_main.h"
 
 namespace {
 
@@ -56,11 +56,8 @@ bool Start(bool with_library) {
     static bool started = BenchClient_Start("pt_smooth");
     if (!started) return false;
     // Each run starts from the engine's own record.
-    static const PatchRecord pristine = engine_patch_record;
-    engine_patch_record = pristine;
-    CL_InstallPatchRecord();
+    BenchPatch_Engine();
     if (with_library) {
-        engine_patch_record.fingerprint = Patch_EngineFingerprint();
         if (Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()) != PATCH_BINDING_BOUND) return false;
         Pt_ServerLine("\x7Fp upd 20 1");
     }

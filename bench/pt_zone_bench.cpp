@@ -1,6 +1,10 @@
 // The library's zone lock: zone allocation and free with the lock (alone,
 // and beside a thread that allocates as the sound loader does) against the
 // unlocked zone.
+//
+// Pointers handed to DoNotOptimize and used after it are const, so that it
+// only reads them: its read-write form leaves a pointer null in the
+// sanitized test build (GCC 12), and the block would not be freed.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -38,7 +42,7 @@ void BM_ZoneMallocFreeLock(benchmark::State& state) {
     } else if (state.range(1)) {
         loader = std::thread([&] {
             while (!stop.load(std::memory_order_relaxed)) {
-                void* p = Z_Malloc(22050, ZONE_TAG_ENGINE);
+                void* const p = Z_Malloc(22050, ZONE_TAG_ENGINE);
                 benchmark::DoNotOptimize(p);
                 Z_Free(p);
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -46,7 +50,7 @@ void BM_ZoneMallocFreeLock(benchmark::State& state) {
         });
     }
     for (auto _ : state) {
-        void* p = Z_Malloc(64, ZONE_TAG_LEVEL);
+        void* const p = Z_Malloc(64, ZONE_TAG_LEVEL);
         benchmark::DoNotOptimize(p);
         Z_Free(p);
     }
@@ -82,7 +86,7 @@ void BM_ZoneLockSideBySide(benchmark::State& state) {
     auto block = [] {
         const double from = ThreadNs();
         for (int i = 0; i < PAIRS; ++i) {
-            void* p = Z_Malloc(64, ZONE_TAG_LEVEL);
+            void* const p = Z_Malloc(64, ZONE_TAG_LEVEL);
             benchmark::DoNotOptimize(p);
             Z_Free(p);
         }

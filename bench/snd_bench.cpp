@@ -2,6 +2,10 @@
 // steps (16-bit, 8-bit, and 16-bit with reverb at 22 kHz), one listener
 // update with full channel and pending tables and 256 looping entities, and
 // loading a 10 s 16-bit 22050 Hz file for 44.1 kHz output.
+//
+// Pointers handed to DoNotOptimize and used after it are const, so that it
+// only reads them: its read-write form leaves a pointer null in the
+// sanitized test build (GCC 12), and the block would not be freed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -195,7 +199,7 @@ void BM_Load10sAt44k(benchmark::State& state) {
     for (auto _ : state) {
         WavInfo info;
         S_ParseWav(sfx.name, file.data(), int64_t(file.size()), &info);
-        SoundCache* cache = S_ResampleToCache(&sfx, info.rate, info.width, file.data() + info.data_offset, info);
+        SoundCache* const cache = S_ResampleToCache(&sfx, info.rate, info.width, file.data() + info.data_offset, info);
         benchmark::DoNotOptimize(cache);
         Z_Free(cache);
     }

@@ -1,4 +1,8 @@
 // Zone allocation and free against the platform heap.
+//
+// Pointers handed to DoNotOptimize and used after it are const, so that it
+// only reads them: its read-write form leaves a pointer null in the
+// sanitized test build (GCC 12), and the block would not be freed.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,7 +16,7 @@ namespace {
 void BM_ZoneMallocFree(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        void* p = Z_Malloc(size, ZONE_TAG_LEVEL);
+        void* const p = Z_Malloc(size, ZONE_TAG_LEVEL);
         benchmark::DoNotOptimize(p);
         Z_Free(p);
     }
@@ -24,7 +28,7 @@ void BM_ZoneMallocFree(benchmark::State& state) {
 void BM_HeapCallocFree(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
     for (auto _ : state) {
-        void* p = std::calloc(1, size);
+        void* const p = std::calloc(1, size);
         benchmark::DoNotOptimize(p);
         std::free(p);
     }
@@ -34,7 +38,7 @@ void BM_HeapCallocFree(benchmark::State& state) {
 void BM_HeapMallocFree(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
     for (auto _ : state) {
-        void* p = std::malloc(size);
+        void* const p = std::malloc(size);
         benchmark::DoNotOptimize(p);
         std::free(p);
     }

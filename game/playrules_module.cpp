@@ -1,5 +1,6 @@
-// The module's one export is GetGameAPI (framework/main.cpp); everything
-// else in the library stays hidden.
+// The module's one export is GetGameAPI (game/level/main.cpp), checked here
+// against the engine's type for it; everything else in the library stays
+// hidden (playrules.map).
 #include <type_traits>
 
 #include "game/base/game.h"

@@ -2,7 +2,7 @@
 // the common layer's services. The server and client fill their services and
 // state at start-up (SV_InstallPatchRecord, CL_InstallPatchRecord); the program sets
 // the fingerprint (shared/patch_layout.h). The library writes the record's
-// slots through its checked entry list (patch/patch_apply.cpp).
+// slots through its checked entry list (patch/core/patch_apply.cpp).
 #include "engine/foundation/patch_record.h"
 
 #include <cstdarg>

@@ -1,5 +1,6 @@
-// The engine's side of the patch record (shared/patch_record.h): the
-// exported record itself, the slot table and the checked entry list.
+// The engine's patch record: the record's type and the exported object are
+// declared in shared/patch_record.h, the object with its defaults is defined
+// beside this header; and the names of server-message kinds for listings.
 #pragma once
 
 #include "shared/patch_record.h"

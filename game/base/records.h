@@ -83,8 +83,7 @@ constexpr int32_t LIGHTFLAG_FIXED = 0x8000;
 // that carries it.
 constexpr int32_t ACTIVATE_AND_OPEN = 2;
 
-// The character AI flag that earns a second physics pass in a frame.
-
+// Edict::dead_state: alive, or dead (the body stays in the level).
 constexpr int DEAD_NO = 0;
 constexpr int DEAD_DEAD = 2;
 

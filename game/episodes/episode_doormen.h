@@ -3,9 +3,10 @@
 // cash, and unlocks the bar door. One implementation, parameterised by the
 // episode's row of DoorManCopy.
 //
-// How an episode body chains to him (the episode owns its record in
-// episode_hooks.cpp; each function below fits the record's slot as it is,
-// or is called first from the episode's own body):
+// How an episode body chains to him (an episode's record is its row of
+// episode_hooks.cpp, written there or in the episode's header; each function
+// below fits the record's slot as it is, or is called first from the
+// episode's own body):
 //
 //   int EP_Skidrow_Speech(Edict* speaker, Edict* listener, int mode) {
 //       if (EP_DoorManSpeech(speaker, listener, mode)) {
@@ -19,12 +20,14 @@
 //       }
 //       ...
 //   }
-//   void EP_Skidrow_Spawn(Edict* character) {
+//   void EP_Skidrow_CharacterSpawn(Edict* character) {
 //       EP_DoorManSpawn(character);         // does nothing to anyone else
 //       ...
 //   }
 //   record: .build_journal_page = EP_Skidrow_JournalPage (episode_journal.h),
-//           .on_player_talk = EP_CountDoorTalk (episode_bodies.h).
+//           .on_player_talk = EP_Skidrow_PlayerTalk, which counts the talk
+//           through EP_CountDoorTalk (episode_bodies.h); an episode with no
+//           talk of its own puts EP_CountDoorTalk in the slot itself.
 //
 // The answer routine EP_DoorAnswer is stored in the door man's sighting
 // record while he waits for an answer; the player's talk keys call it as

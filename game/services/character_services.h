@@ -1,7 +1,6 @@
 // What the framework calls of the characters, their sighting memory and the
 // route nodes: movement, probes, body upkeep, sighting, enemies, cover,
-// conversation and the AI map entities; the character classnames spawn a
-// provisional thug type until the character types exist.
+// conversation and the AI map entities.
 #pragma once
 
 #include <cstdint>

@@ -89,7 +89,9 @@ PacingDecision Pacing_Gate(PacingState* s, const PacingInput& in) {
     PacingDecision d{};
     d.threshold = INT_MAX;
 
-    // 1. Counting.
+    // Frame counting: the gap since the previous call counts toward this
+    // second's worst; while the count means nothing (not in the level, a menu
+    // up, a demo at another speed) it starts afresh at the next render.
     if (CountingMeaningless(in)) {
         s->counter_reset = true;
     } else {
@@ -98,7 +100,9 @@ PacingDecision Pacing_Gate(PacingState* s, const PacingInput& in) {
     }
     s->last_frame_time = in.now;
 
-    // 2. Idle rule.
+    // A window in the background with no connection: after ten idle seconds
+    // the sound output stops and each call only sleeps, unless the window
+    // asked to be drawn. Focus or a connection starts the output again.
     if (in.window_active || in.has_connection) {
         if (s->output_paused) {
             s->output_paused = false;
@@ -116,7 +120,7 @@ PacingDecision Pacing_Gate(PacingState* s, const PacingInput& in) {
         return d;
     }
 
-    // 4. Timedemo: no pacing.
+    // A timedemo renders every call with all the time gathered: no pacing.
     if (in.timedemo) {
         d.verdict = PACING_RENDER;
         d.threshold = 0;
@@ -124,7 +128,9 @@ PacingDecision Pacing_Gate(PacingState* s, const PacingInput& in) {
         return d;
     }
 
-    // 5. Render rate.
+    // The render rate. A change of r_maxfps after a counted second whose
+    // worst gap reached its mean frame time restarts the count, and this
+    // call only sleeps.
     if (in.async) {
         const bool changed = in.r_maxfps != s->last_r_maxfps;
         s->last_r_maxfps = in.r_maxfps;
@@ -137,12 +143,16 @@ PacingDecision Pacing_Gate(PacingState* s, const PacingInput& in) {
     }
     const float h = Pacing_RenderRate(in);
 
-    // 6. Render period.
+    // Whole milliseconds between renders at that rate, less the carry.
     const int v0 = Pacing_RenderPeriod(in, h, s->carry);
     int v = v0;
     d.period = v;
 
-    // 7. Not due.
+    // Not due to render. In the level the move packet may still go out: at
+    // once for a fresh attack, or when the send rate's wait is over (the
+    // period shrinks so the gate comes back then); while signing on a
+    // network frame runs every call. With cpusleep on, the loop's wait may
+    // sleep when more than a millisecond is left.
     if (in.acc < v) {
         if (in.conn == PACING_ACTIVE && !in.server_demo) {
             if (in.async && in.attack_just_pressed && s->network_used == 0) {
@@ -166,7 +176,9 @@ PacingDecision Pacing_Gate(PacingState* s, const PacingInput& in) {
         return d;
     }
 
-    // 8. Render due: carry and counting.
+    // Due to render: the part of a millisecond the period rounded up is
+    // carried to the next period, and a full second publishes its count
+    // and worst gap.
     if (in.async && v0 > 0)
         s->carry = float(v0) - 1000.0f / h + s->carry;
     else
@@ -189,7 +201,8 @@ PacingDecision Pacing_Gate(PacingState* s, const PacingInput& in) {
         }
     }
 
-    // 14. The network frame of this render, then render.
+    // This render's network frame takes the time the earlier ones of the
+    // period left over; then the caller renders.
     AddNetwork(&d, in.acc - s->network_used);
     s->network_used = 0;
     d.verdict = PACING_RENDER;

@@ -60,11 +60,14 @@ int Pt_SendRateRule(PtSendRate* st, const PtSendRateView& v, UserCommand* cmd, U
     const int server_rate = v.server_max_rate > 0 ? v.server_max_rate : 10;
     const int interval = v.frame_interval > 0 ? v.frame_interval : 100;
 
-    // 1. The shortest gap between packets and the one aimed at.
+    // The shortest gap between packets (the player's frame time or the
+    // server's update period, whichever is shorter) and the gap aimed at.
     int c = max_fps < 1000 / server_rate ? max_fps : 1000 / server_rate;
     int h = c;
 
-    // 2. A player standing still needs fewer packets.
+    // A player standing still needs fewer packets: one not in the server's
+    // frame waits for a server packet; one in it that keeps its view, does
+    // not fire and has not moved there aims at the idle gap (net_noidle off).
     const bool unmoving = v.player_still && cmd->forward_move == 0 && cmd->side_move == 0 && cmd->up_move == 0;
     const bool same_view = SameAngles(*cmd, *prev);
     if (unmoving) {
@@ -76,25 +79,26 @@ int Pt_SendRateRule(PtSendRate* st, const PtSendRateView& v, UserCommand* cmd, U
         }
     }
 
-    // 3. Time gathered since the last packet.
+    // Time gathered since the last packet; a held command's wait caps the aim.
     int m = cmd->msec;
     if (st->pending) {
         m += prev->msec;
         if (prev->msec + st->pending < h) h = prev->msec + st->pending;
     }
 
-    // 4. Due?
+    // Due when the gathered time reaches the aim, when a server packet came
+    // and the shortest gap has passed, or when attack was just pressed.
     const bool packet_came = v.incoming_sequence != st->incoming_seen;
     const bool attack_pressed = (cmd->buttons & kAttack) && !(prev->buttons & kAttack);
     const bool due = m >= h || (packet_came && m >= c) || attack_pressed;
 
-    // 5. A command held back earlier takes this one in.
+    // A command held back earlier takes this one in.
     if (st->pending) {
         Merge(cmd, prev);
         --*outgoing_sequence;
     }
 
-    // 6. Send, or keep the command for the next packet.
+    // Send, or keep the command for the next packet.
     if (due && m > 0) {
         st->incoming_seen = v.incoming_sequence;
         st->pending = 0;

@@ -157,7 +157,7 @@ void S_OutputPaintBuffer(int end_time) {
     }
     if (!dma.buffer || dma.samples <= 0) return;
     if (dma.sample_bits == 16 && dma.channels == 2) {
-        // S_CopyPaintToOutput: whole stereo frames into the ring, wrapping at its end.
+        // 16-bit stereo: whole frames into the ring, wrapping at its end.
         int16_t* out = reinterpret_cast<int16_t*>(dma.buffer);
         const int frames = dma.samples >> 1;
         int time = snd.painted;
