@@ -48,6 +48,8 @@ enum SURF : int {
     SURF_TRANS66 = 0x20,
     SURF_FLOWING = 0x40,
     SURF_NODRAW = 0x80,
+    // Sight passes through it (characters' probes, the patch library's
+    // reverb probes); a grenade sometimes comes to rest on it.
     SURF_SEE_THROUGH = 0x1000,
     SURF_WATER = 0x80000,
     SURF_CONCRETE = 0x100000,
