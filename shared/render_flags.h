@@ -27,7 +27,7 @@ enum ENTITY_RENDER_FLAG : int {
     // green, red; immortality shows all three. The game also sets green on a
     // character a flame attack hits (cleared every frame, with the others)
     // and clears it when a player holsters the weapon; blue is cleared from
-    // the entities a cheat lights.
+    // the characters a cheat sets on fire.
     ERF_SHELL_BLUE = 0x400,
     ERF_SHELL_GREEN = 0x800,
     ERF_SHELL_RED = 0x1000,

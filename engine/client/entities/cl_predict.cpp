@@ -116,7 +116,7 @@ void CL_ClipToFrameEntities(const Vector3& start, const Vector3& mins, const Vec
     if (!CL_ClipWorldCurrent()) return;
     const SweptBounds swept = Sweep(start, mins, maxs, end);
     // The patch library's pass-through trace sets its own mask for a while.
-    const int mask = engine_patch_record.view.clip_mask ? engine_patch_record.view.clip_mask : MASK_SHOT;
+    const int mask = engine_patch_record.view.clip_mask ? engine_patch_record.view.clip_mask : int(MASK_SHOT);
     for (int i = 0; i < cl.frame.entity_count; ++i) {
         const EntityState* ent = FrameEntity(i);
         if (!ent->solid) continue;
