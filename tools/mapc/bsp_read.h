@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "shared/bytes.h"
-#include "shared/collision_records.h"
+#include "shared/surface_contents.h"
 
 namespace bsp_read {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/collision_records.h"
+#include "shared/surface_contents.h"
 
 namespace mapc {
 
