@@ -33,3 +33,10 @@ enum ENTITY_EFFECT : int {
     EF_FIRE_COLUMN = 0x8000000,    // a burning player
     EF_ANIM_FAST2 = 0x10000000,    // the cash match's banner
 };
+
+// With ELF_ALPHA_CODE in the light flags the effects word is an alpha code
+// instead of the bits above.
+enum ENTITY_ALPHA_CODE : int {
+    EF_ALPHA_OPAQUE = 1,           // a fading piece starts opaque
+    EF_ALPHA_LIGHT_CONE = 160,     // a lamp figure's see-through light cone
+};

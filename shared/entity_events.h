@@ -18,3 +18,7 @@ constexpr int EVENT_SHORT_FALL_LAST = EVENT_SHORT_FALL + FOOTSTEP_SURFACES - 1;
 constexpr int EVENT_FALL = 20;
 constexpr int EVENT_FAR_FALL = 21;
 constexpr int EVENT_TELEPORT = 22;
+// A train jumping to its next corner from a teleport corner: no sound; the
+// client breaks the entity's interpolation as for EVENT_TELEPORT and starts
+// it at its new origin rather than its old one.
+constexpr int EVENT_TRAIN_TELEPORT = 23;

@@ -19,7 +19,6 @@ struct ClientEntity;
 constexpr int PATCH_VIEW_ENTITY_CAPACITY = 256;   // scene entities at most
 constexpr int PATCH_VIEW_ENGINE_ENTITIES = 128;   // the engine's own limit
 constexpr int PATCH_LERP_RECORDS = 2048;          // one per entity number
-constexpr int PATCH_CLIP_MASK_ENGINE = 0x2010003; // the client clip's own content mask
 
 // One entity's smoothing record: six 32-bit words.
 struct EntityLerpRecord {

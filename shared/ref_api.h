@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "shared/entity_state.h"
+#include "shared/render_flags.h"
 #include "shared/shared.h"
 
 constexpr int REF_API_VERSION = 3;
@@ -128,11 +129,6 @@ struct SceneLightStyle {
 };
 
 constexpr int MAX_LIGHT_STYLES = 256;
-
-// View render flag: the view draws no world, only its entities over what
-// the screen holds (the player setup preview, model icons, the leader's
-// portrait on the scoreboard).
-constexpr int32_t VIEW_NO_WORLD_MODEL = 0x40;
 
 // The view definition. Fields in this order.
 struct RefDefinition {

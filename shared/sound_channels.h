@@ -12,8 +12,12 @@ enum SOUND_CHANNEL : int {
     CHAN_BODY = 4,         // pain, the body's own sounds, flames on it
     CHAN_NO_HEARING_LIMIT = 0x08,   // sent without the hearing-set restriction
     CHAN_RELIABLE = 0x10,           // sent reliably
-    // A body hitting the floor: on the voice channel, sent reliably.
-    CHAN_BODY_FALL = CHAN_RELIABLE | CHAN_VOICE,
+    // On the voice channel, sent reliably: the characters' voice lines, a
+    // body hitting the floor, a speaker entity marked reliable.
+    CHAN_VOICE_RELIABLE = CHAN_RELIABLE | CHAN_VOICE,
+    // On the voice channel, heard everywhere: the movers' start and end
+    // sounds, the alarm.
+    CHAN_VOICE_EVERYWHERE = CHAN_NO_HEARING_LIMIT | CHAN_VOICE,
     // A burning character's cry: channel 5, sent reliably.
     CHAN_BURN_VOICE = 21,
 };

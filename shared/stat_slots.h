@@ -17,6 +17,9 @@ enum STAT_SLOT : int {
     STAT_END_FADE = 9,           // the HUD fades out at a game's end
     STAT_HELP_FLASH = 11,        // the HUD's notepad amount
     STAT_SELECTED_ITEM = 12,
+    // Bit 1: the server's layout is shown (the client draws it, Escape
+    // puts it away, the patch library's screenshots wait for it); bit 2: the
+    // inventory is shown.
     STAT_LAYOUTS = 13,
     STAT_FRAGS = 14,             // the frag count (status replies)
     STAT_DAMAGE_FLASH = 15,
@@ -31,7 +34,11 @@ enum STAT_SLOT : int {
     // the listener's mood on the HUD); teamplay: the cash deposited;
     // realistic deathmatch: the deaths (status replies).
     STAT_DEPOSITED = 22,
-    STAT_TALK_ALPHA = 23,        // the speaker's picture scale on the HUD
+    // The speaker's picture scale on the HUD (0-255). The patch library reads
+    // this slot as a team-mate's cash only under a status-bar program that
+    // says so itself (an "if 23" block drawing "CA$H"); the game's programs
+    // never do.
+    STAT_TALK_ALPHA = 23,
     STAT_TALK2_ALPHA = 24,       // the listener's picture scale on the HUD
     STAT_IN_SHOP = 25,           // the HUD drawn at its fullest
     // The followers' health and orders; in teamplay the two teams' scores
@@ -40,6 +47,12 @@ enum STAT_SLOT : int {
     STAT_FOLLOWER2_HEALTH = 27,
     STAT_FOLLOWER1_ORDER = 28,
     STAT_FOLLOWER2_ORDER = 29,
-    STAT_CINEMATIC = 30,         // the HUD hidden
+    STAT_CINEMATIC = 30,         // the HUD and the crosshair hidden
+    // The game: 1 while a cut-scene camera runs (or the delayed notice runs)
+    // and a notice is pending. Every reader takes it as "this view starts
+    // afresh": the client does not blend from the previous frame's player
+    // state, the patch library restarts its smoothed view values (and sets
+    // bit 8 itself on its third-person view) and hides the name under the
+    // crosshair.
     STAT_NOTICE = 31,
 };

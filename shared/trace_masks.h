@@ -9,18 +9,30 @@ enum TRACE_MASK : int {
     MASK_WORLD = CONTENTS_SOLID | CONTENTS_WINDOW,
     // What no one sees through: solid, lava, slime.
     MASK_OPAQUE = CONTENTS_SOLID | CONTENTS_LAVA | CONTENTS_SLIME,
-    // A dead player's box, a bleeding body's trail.
+    // A dead player's box, a bleeding body's trail; the patch library's
+    // test of what a stepping entity stands on.
     MASK_DEAD_SOLID = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP,
     // The route lines between nodes.
     MASK_ROUTE = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTERCLIP,
     // The shot mask: a living player's box, a character's shot line and its
-    // stand-up test.
+    // stand-up test, the telefrag test; the client's prediction of the
+    // player and its chase camera.
     MASK_SHOT = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTER,
     // A character's own box (and the objects that move like one).
     MASK_CHARACTER_CLIP = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_MONSTERCLIP | CONTENTS_MONSTER,
     // A character's steps, and the boxes that test where one may go.
     MASK_STEP = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTERCLIP | CONTENTS_MONSTER,
     MASK_STEP_LIQUID = MASK_STEP | CONTENTS_LAVA | CONTENTS_SLIME | CONTENTS_WATER,
+    // A swinging door's room to open: solid brushes alone.
+    MASK_SWING = CONTENTS_SOLID,
+    // The liquids alone: where a player's view enters water (the splash).
+    MASK_SPLASH = CONTENTS_LIQUID,
+    // The world with the liquids' surfaces: the patch library's flame
+    // stream and its reverb probes.
+    MASK_WORLD_LIQUID = MASK_WORLD | CONTENTS_LIQUID,
+    // What hides a player from the patch library's name under the
+    // crosshair: solid, lava, slime and characters.
+    MASK_NAME_SIGHT = MASK_OPAQUE | CONTENTS_MONSTER,
     // Characters and players alone.
     MASK_CHARACTERS = CONTENTS_MONSTER,
     // Solid brushes, characters and bodies (lasers, the beacon's beam).

@@ -24,8 +24,6 @@ constexpr int CL_PROTOCOL_OLD = 26;          // frames without the suppressed-pa
 // The parse ring is built at its largest (MAX_PARSE_ENTITIES) and used up to
 // the size the patch record gives: 1024 entries, 2048 with the library.
 inline int CL_ParseRingMask() { return engine_patch_record.limits.parse_ring_size - 1; }
-constexpr int CL_ENTITY_TELEPORT_EVENT = 22;
-constexpr int CL_ENTITY_RESPAWN_EVENT = 23;
 
 // Precache positions of the sign-on's file check.
 constexpr int PRECACHE_MAP = CONFIG_MODELS;                     // 32

@@ -31,7 +31,9 @@ enum AIFLAG : int32_t {
     // goal_ent was given by a script, a locked door or a sight target; it
     // wins over the enemy.
     AIFLAG_SCRIPTED_GOAL = 0x200,
-    // Step moves use a step height of 1.
+    // Step moves use a step height of 1. Characters; and the props a player
+    // pushes (crates, critters), which move by the same step moves and so
+    // never climb onto what they are pushed against.
     AIFLAG_NO_STEP_UP = 0x400,
     // The shotgun wants pumping before the next shot.
     AIFLAG_PUMP = 0x800,

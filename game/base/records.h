@@ -75,9 +75,6 @@ constexpr int32_t SPAWNFLAG_FILTER_BITS = 0x1f00;
 
 // The lit flag of the entity state's second flag word, and the other light
 // flag bits spawning touches.
-constexpr int32_t LIGHTFLAG_LIT = 0x400;
-constexpr int32_t LIGHTFLAG_SHADOW = 0x2000;
-constexpr int32_t LIGHTFLAG_FIXED = 0x8000;
 
 // Bit of activate_flags given to everything fired by a door or by an entity
 // that carries it.

@@ -36,7 +36,7 @@ bool TE_Write(int kind, std::initializer_list<TentValue> values) {
         g_engine.debug_print("temporary entity %i: values do not fit its payload\n", kind);
         return false;
     }
-    g_engine.write_byte(SVC_TEMP_ENTITY);
+    g_engine.write_byte(svc_temp_entity);
     g_engine.write_byte(kind);
     for (size_t i = 0; i < values.size(); ++i) {
         const TentValue& v = values.begin()[i];

@@ -12,6 +12,7 @@
 #include "game/text/text_files.h"
 #include "game/base/temp_entity.h"
 #include "game/services/memory_services.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ void G_FireTargets(Edict* ent, Edict* activator) {
     if (ent->message && activator && !HasServerFlag(activator, SERVER_FLAG_CHARACTER)) {
         g_engine.center_print(activator, "%s", ent->message);
         if (ent->noise_sound) {
-            g_engine.entity_sound(activator, 0, ent->noise_sound, 1.0f, 1.0f, 0.0f);
+            g_engine.entity_sound(activator, CHAN_AUTO, ent->noise_sound, 1.0f, 1.0f, 0.0f);
         }
     }
 

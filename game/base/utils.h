@@ -85,6 +85,5 @@ int G_IsFemale(const Edict* ent);
 // are). Texts past 256 characters are cut.
 void G_DeveloperPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Surface-mark temporary entity and its message kind.
-constexpr int SVC_TEMP_ENTITY = 4;
+// Surface-mark temporary entity kinds.
 constexpr int SURFACE_MARK_BLOOD = 0;

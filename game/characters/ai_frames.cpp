@@ -17,6 +17,7 @@
 #include "game/services/world_services.h"
 #include "shared/entity_effects.h"
 #include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ constexpr float SPOT_RANGE = 8194.0f;
 constexpr float SPOT_JITTER = 1.5f;
 constexpr float SPOT_BOX = 8.0f;
 constexpr float SPOT_LIFE = 0.1f;
-constexpr int32_t RENDER_LIGHT_SPOT = 0x80;
 constexpr int SPEECH_BUMP = 3;
 
 bool Alive(const Edict* ent) {
@@ -101,7 +101,7 @@ bool SafelyAboard(Edict* ent, const Edict* mover) {
         const Vector3 top = {ent->s.origin[0] + c[0] * RIDE_PROBE_SIDE, ent->s.origin[1] + c[1] * RIDE_PROBE_SIDE,
                              ent->s.origin[2] - RIDE_PROBE_TOP};
         const Vector3 bottom = {top[0], top[1], ent->s.origin[2] - RIDE_PROBE_BOTTOM};
-        const TraceResult tr = g_engine.trace_box(top, nullptr, nullptr, bottom, ent, 3);
+        const TraceResult tr = g_engine.trace_box(top, nullptr, nullptr, bottom, ent, MASK_WORLD);
         if (tr.fraction == 1.0f || tr.entity != mover) {
             return false;
         }
@@ -569,7 +569,7 @@ void AI_FrameRunSpot(Edict* ent, float distance) {
     Edict* spot = ED_Alloc();
     spot->classname = "light_spot";
     spot->s.origin = tr.end;
-    spot->s.render_flags |= RENDER_LIGHT_SPOT;
+    spot->s.render_flags |= ERF_BEAM;
     spot->s.effects |= EF_LIGHT_SPOT;
     spot->think = AI_LightSpotFree;
     spot->next_think = level.time + SPOT_LIFE;
@@ -644,7 +644,7 @@ void AI_EndFollow(Edict* ent) {
 }
 
 void AI_EndMove(Edict* ent) {
-    ent->s.light_flags &= ~AI_LIGHT_FLAME;
+    ent->s.light_flags &= ~ELF_FLAME_STREAM;
     if (ent->enemy && !Alive(ent->enemy)) {
         ent->enemy = nullptr;
     }

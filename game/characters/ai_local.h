@@ -9,7 +9,6 @@
 #include "shared/trace_masks.h"
 
 constexpr float AI_CROUCHED_TOP = 24.0f;
-constexpr int32_t AI_LIGHT_FLAME = 0x800;
 
 // Crouched: the box top lies below the standing height.
 inline bool AI_Crouched(const Edict* ent) {

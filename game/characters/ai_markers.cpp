@@ -10,11 +10,12 @@
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/memory_services.h"
+#include "shared/trace_masks.h"
 
 namespace {
 constexpr uint32_t SIGHT_FLAG_TURNED_BACK = 0x80;
 
-constexpr float EVENT_TOUCH_INTERVAL = 0.5f;
+constexpr float MARKER_TOUCH_INTERVAL = 0.5f;
 constexpr float RETURN_CHECK_INTERVAL = 1.0f;
 constexpr float RETURN_AFTER_NO_COVER = 3.0f;
 constexpr float LOCKED_DOOR_SETUP_DELAY = 0.1f;
@@ -71,7 +72,7 @@ bool EventTouchDue(Edict* self) {
     if (self->touch_debounce_until > level.time) {
         return false;
     }
-    self->touch_debounce_until = level.time + EVENT_TOUCH_INTERVAL;
+    self->touch_debounce_until = level.time + MARKER_TOUCH_INTERVAL;
     return true;
 }
 

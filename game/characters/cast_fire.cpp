@@ -8,11 +8,10 @@
 
 namespace {
 
-constexpr int SVC_MUZZLEFLASH2 = 2;
 constexpr int ROCKET_RADIUS_EXTRA = 20;
 
 void MuzzleFlash(Edict* ent, const Vector3& start, int flash) {
-    g_engine.write_byte(SVC_MUZZLEFLASH2);
+    g_engine.write_byte(svc_muzzlflash2);
     g_engine.write_short(G_EntityNumber(ent));
     g_engine.write_byte(flash);
     g_engine.send_multicast(start, MC_VISIBLE);

@@ -25,6 +25,7 @@
 #include "game/services/world_services.h"
 #include "shared/sound_channels.h"
 #include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -470,7 +471,7 @@ void Guns_Fire(Edict* self, const GunCarrier& type) {
         break;
     case GUN_FLAMETHROWER: {
         Fire_Flame(self, start, direction, 1, 0, MOD_BURNING);
-        self->s.render_flags |= GUN_RENDER_FLAME;
+        self->s.render_flags |= ERF_SHELL_GREEN;
         Sound(self, CHAN_WEAPON, FLAME_SOUNDS[flame_sound_counter]);
         flame_sound_counter = (flame_sound_counter + 1) % 3;
         break;

@@ -32,7 +32,6 @@ constexpr int32_t GUN_CHOICE_BITS = 0xdc;
 GUN Gun_Carried(const Edict* self);
 
 // Render flag of a burning flamethrower muzzle.
-constexpr int32_t GUN_RENDER_FLAME = 0x800;
 
 // --- the moves every gun carrier has, in its move table's order ----------------
 enum GUN_MOVE : int {

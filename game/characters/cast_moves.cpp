@@ -11,6 +11,7 @@
 #include "game/combat/combat.h"
 #include "game/services/character_services.h"
 #include "shared/entity_effects.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ constexpr int FRIENDLY_GROUP = 1;
 constexpr int SEATED_DEATH_DAMAGE = 10;
 
 constexpr int32_t EFFECT_FRAME_BITS = EF_SHELL | EF_OVERLAY;
-constexpr int32_t RENDER_FRAME_BITS = 0x400 | 0x800 | 0x1000;
-constexpr int32_t LIGHTFLAG_FLAME = 0x800;
 
 struct FrameRange {
     int low;
@@ -92,7 +91,7 @@ Vector3 Cast_EyePoint(const Edict* ent) {
 
 void Cast_ClearFrameEffects(Edict* ent) {
     ent->s.effects &= ~EFFECT_FRAME_BITS;
-    ent->s.render_flags &= ~RENDER_FRAME_BITS;
+    ent->s.render_flags &= ~(ERF_SHELL_BLUE | ERF_SHELL_GREEN | ERF_SHELL_RED);
 }
 
 void M_MoveFrame(Edict* ent) {
@@ -152,7 +151,7 @@ void M_MoveFrame(Edict* ent) {
 }
 
 void Cast_Think(Edict* ent) {
-    ent->s.light_flags &= ~LIGHTFLAG_FLAME;
+    ent->s.light_flags &= ~ELF_FLAME_STREAM;
     if (level.camera_active != 0.0f && ent->cast_group == FRIENDLY_GROUP) {
         ent->next_think = level.time + FROZEN_THINK_TIME;
         return;

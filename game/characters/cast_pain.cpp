@@ -19,13 +19,13 @@
 #include "game/services/world_services.h"
 #include "shared/sound_channels.h"
 #include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 constexpr float PAIN_DEBOUNCE = 3.0f;
 constexpr int SKILL_NO_FLINCH = 3;
 constexpr int32_t SERVER_FLAG_SIDED = 0x4;
-constexpr int32_t RENDER_FLAME = 0x800;
 constexpr float FLOOR_PROBE = 64.0f;
 constexpr float BODY_FALL_LINGER = 2.0f;
 constexpr float ROCKET_THROW = 500.0f;
@@ -222,7 +222,7 @@ void BodyFallThink(Edict* ent) {
     char sound[64];
     std::snprintf(sound, sizeof(sound), "actors/player/bodyfalls/%s%s", Cast_BodyFallWord(ent->thudsurf),
                   ent->thudsnd == 1 ? "d1.wav" : "d2.wav");
-    g_engine.sound_at_origin(&ent->s.origin, ent, CHAN_BODY_FALL, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
+    g_engine.sound_at_origin(&ent->s.origin, ent, CHAN_VOICE_RELIABLE, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
     ent->thudsnd = 0;
     ent->next_think = level.time + BODY_FALL_LINGER;
 }
@@ -298,7 +298,7 @@ void Cast_PainCommon(Edict* self, Edict* other, float /*knockback*/, int /*damag
         return;
     }
     if (scheme.gun_carrier) {
-        self->s.render_flags &= ~RENDER_FLAME;
+        self->s.render_flags &= ~ERF_SHELL_GREEN;
     }
     if (!scheme.keeps_peace) {
         AI_RetaliateAgainst(self, other);
@@ -337,7 +337,7 @@ void Cast_PainCommon(Edict* self, Edict* other, float /*knockback*/, int /*damag
 void Cast_DieCommon(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& /*point*/, int part,
                     const CastPainScheme& scheme, const char* drop) {
     if (scheme.gun_carrier) {
-        self->s.render_flags &= ~RENDER_FLAME;
+        self->s.render_flags &= ~ERF_SHELL_GREEN;
         self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_HOLSTERED;
         self->s.parts[CAST_PART_SECOND_PISTOL].flags = CAST_WEAPON_HOLSTERED;
     }

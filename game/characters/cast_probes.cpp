@@ -9,6 +9,8 @@
 #include "game/base/utils.h"
 #include "game/characters/cast_local.h"
 #include "game/services/character_services.h"
+#include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -25,8 +27,6 @@ constexpr float SHOT_CLOSE_ENOUGH = 14.0f;
 constexpr int SHOT_MAX_PASSES = 32;
 constexpr float SHOT_WIDE_RANGE = 384.0f;
 constexpr float DEAD_EYE_HEIGHT = 32.0f;
-constexpr int32_t LIGHTFLAG_SEE_THROUGH = 0x200;
-constexpr int CONTENTS_PASSIVE_WINDOW = 0x10000000;
 
 constexpr float SIDESTEP_LIFT = 16.0f;
 constexpr float SIDESTEP_FLOOR = 64.0f;
@@ -65,7 +65,7 @@ const Edict* MoverUnder(const Edict* ent) {
 
 // Whether a shot line may go on through what it hit.
 bool PassesThrough(const Edict* self, const TraceResult& tr) {
-    if (tr.entity && tr.entity != &g_edicts[0] && (tr.entity->s.light_flags & LIGHTFLAG_SEE_THROUGH)) {
+    if (tr.entity && tr.entity != &g_edicts[0] && (tr.entity->s.light_flags & ELF_SEE_THROUGH)) {
         return true;
     }
     if (tr.contents & CONTENTS_SHOOT_THROUGH) {
@@ -75,7 +75,7 @@ bool PassesThrough(const Edict* self, const TraceResult& tr) {
         return true;
     }
     return (self->aiflags & AIFLAG_PASSIVE) && (tr.contents & CONTENTS_WINDOW) &&
-           (tr.contents & CONTENTS_PASSIVE_WINDOW);
+           (tr.contents & CONTENTS_TRANSLUCENT);
 }
 
 // One try of the clear-shot line from the current eye points.

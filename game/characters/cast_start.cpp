@@ -16,6 +16,8 @@
 #include "game/items/items.h"
 #include "game/services/cast_routines.h"
 #include "game/services/character_services.h"
+#include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -34,7 +36,6 @@ constexpr int MORAL_SPREAD = 7;
 
 constexpr int32_t SPAWNFLAG_HOSTILE_TO_TRIGGERER = 0x1;
 constexpr int32_t SPAWNFLAG_HIDDEN = 0x2;
-constexpr int32_t RENDER_CHARACTER = 0x40;
 
 bool Hidden(const Edict* ent) {
     return (ent->spawnflags & SPAWNFLAG_HIDDEN) != 0;
@@ -191,8 +192,8 @@ int Cast_StartCommon(Edict* ent) {
     EP_SetNameIndex(ent);
     EP_OnCharacterSpawn(ent);
 
-    ent->s.light_flags |= LIGHTFLAG_LIT;
-    ent->s.render_flags |= RENDER_CHARACTER;
+    ent->s.light_flags |= ELF_LIT;
+    ent->s.render_flags |= ERF_FRAMELERP;
     ent->server_flags |= SERVER_FLAG_CHARACTER;
     ent->server_flags &= ~SERVER_FLAG_DEAD_CHARACTER;
     ent->stand_height = ent->maxs[2];

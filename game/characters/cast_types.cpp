@@ -13,12 +13,12 @@
 #include "game/services/cast_routines.h"
 #include "game/characters/cast_local.h"
 #include "game/services/character_services.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 constexpr Vector3 BODY_MINS = {-16, -16, -24};
 constexpr Vector3 BODY_MAXS = {16, 16, 48};
-constexpr int32_t RENDER_CHARACTER_BITS = 0x1 | 0x20;
 constexpr int32_t SPAWNFLAG_HIDDEN = 0x2;
 constexpr const char* DEFAULT_ART_SKINS = "001 001 001";
 constexpr int MODEL_PATH_MAX = 96;
@@ -250,7 +250,7 @@ bool Cast_SpawnType(Edict* ent, const CastSpawn& spawn) {
     AddBody(ent, row, spawn, skins);
     // Drawn from its parts (model index 255 would draw a player model).
     ent->s.model_index = 0;
-    ent->s.render_flags |= RENDER_CHARACTER_BITS;
+    ent->s.render_flags |= (ERF_SPIN | ERF_TRANSLUCENT);
 
     if (ent->health == 0) {
         ent->health = row.health;
@@ -296,7 +296,7 @@ bool Cast_SpawnType(Edict* ent, const CastSpawn& spawn) {
     }
     ent->acc = Cast_AccShift(ent);
     if (row.marks_render && (ent->spawnflags & CAST_SPAWNFLAG_MARKED)) {
-        ent->s.render_flags |= CAST_RENDER_MARKED;
+        ent->s.render_flags |= ERF_NO_SHADOW;
     }
     return true;
 }

@@ -36,7 +36,6 @@ constexpr uint8_t CAST_WEAPON_HOLSTERED = 3;
 // Spawnflags every type reads.
 constexpr int32_t CAST_SPAWNFLAG_PIPE = 0x40;       // bitch, runt, thug, thug_sit: a pipe instead of pistols
 constexpr int32_t CAST_SPAWNFLAG_MARKED = 0x80;     // render flag 0x2000 (thug_sit: risen mark)
-constexpr int32_t CAST_RENDER_MARKED = 0x2000;
 
 constexpr int CAST_GIB_HEALTH = -200;
 constexpr int CAST_DEFAULT_ACC = 2;

@@ -12,6 +12,8 @@
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/text/captions.h"
+#include "shared/sound_channels.h"
+#include "shared/stat_slots.h"
 
 namespace {
 constexpr int GENDER_MALE = 1;
@@ -26,7 +28,6 @@ constexpr float CAPTION_RANGE = 256.0f;     // a talk between characters is capt
 constexpr float VOLUME_PLAYER = 1.0f;
 constexpr float VOLUME_BETWEEN_CHARACTERS = 0.2f;
 constexpr float HINT_TIME = 2.0f;
-constexpr int VOICE_CHANNEL = CHAN_VOICE | CHAN_RELIABLE;
 // Sound rows kept free for weapons, items and the world: past this a line
 // not yet registered plays silently.
 constexpr int SOUND_ROWS_KEPT_FREE = 16;
@@ -185,7 +186,7 @@ void PlayLine(Edict* speaker, Edict* listener, VoiceLine& line, Form form) {
     }
     if (RegisterSound(line)) {
         const bool player_involved = speaker->client || (listener && listener->client);
-        g_engine.entity_sound(speaker, VOICE_CHANNEL, line.sound_cache - 1,
+        g_engine.entity_sound(speaker, CHAN_VOICE_RELIABLE, line.sound_cache - 1,
                               player_involved ? VOLUME_PLAYER : VOLUME_BETWEEN_CHARACTERS, ATTN_NORM, 0.0f);
     }
     Voice_ShowCaption(speaker, 0, listener, &line);

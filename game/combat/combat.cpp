@@ -14,13 +14,14 @@
 #include "game/items/items.h"
 #include "game/base/utils.h"
 #include "game/services/player_services.h"
+#include "shared/dm_flags.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 int g_means_of_death;
 
 namespace {
-constexpr int LIGHTFLAG_DYING = 0x800;
-constexpr int DF_SKIN_TEAM_FLAG = 0x80;
-constexpr int DF_NO_FRIENDLY_DAMAGE = 0x100;
 
 // The armour of one body part: the normal item and the heavy one.
 struct ArmourSlot {
@@ -73,13 +74,13 @@ int TeamRule(Edict* target, Edict* attacker, int damage, int flags, int& cause) 
     if ((flags & DAMAGE_NO_PROTECTION) || target == attacker || !G_IsDeathmatch()) {
         return damage;
     }
-    if (!G_VarSet(gv.teamplay) && !(G_DmFlags() & DF_SKIN_TEAM_FLAG)) {
+    if (!G_VarSet(gv.teamplay) && !(G_DmFlags() & DF_SKIN_TEAMS)) {
         return damage;
     }
     if (!g_game_hooks.are_teammates(target, attacker) || (target->client && target->client->pers.at_safebag)) {
         return damage;
     }
-    if (G_DmFlags() & DF_NO_FRIENDLY_DAMAGE) {
+    if (G_DmFlags() & DF_NO_FRIENDLY_FIRE) {
         return 0;
     }
     cause |= DEATH_FRIENDLY_FIRE;
@@ -161,7 +162,7 @@ bool AfterHealthLoss(Edict* target, Edict* inflictor, Edict* attacker, const Vec
         if (G_IsCharacter(target)) {
             target->server_flags |= SERVER_FLAG_DEAD_CHARACTER;
             if ((cause & ~DEATH_FRIENDLY_FIRE) == MOD_ROCKET) {
-                target->s.light_flags &= ~LIGHTFLAG_LIT;
+                target->s.light_flags &= ~ELF_LIT;
             }
         }
         Combat_Killed(target, inflictor, attacker, take, point, part, object);
@@ -471,7 +472,7 @@ void Combat_Killed(Edict* target, Edict* inflictor, Edict* attacker, int damage,
     target->enemy = attacker;
 
     if (G_IsCharacterOrClient(target)) {
-        target->s.light_flags &= ~LIGHTFLAG_DYING;
+        target->s.light_flags &= ~ELF_FLAME_STREAM;
     }
     if (G_IsCharacter(target) && target->dead_state != DEAD_DEAD) {
         target->maxs[2] = 0.0f;
@@ -543,7 +544,7 @@ bool Combat_CanDamage(Edict* target, Edict* inflictor) {
         if (tr.fraction == 1.0f) {
             return true;
         }
-        const bool see_through_entity = tr.entity && (tr.entity->s.light_flags & LIGHTFLAG_SEE_THROUGH);
+        const bool see_through_entity = tr.entity && (tr.entity->s.light_flags & ELF_SEE_THROUGH);
         if (!see_through_entity && !(tr.contents & CONTENTS_SHOOT_THROUGH)) {
             continue;
         }
@@ -560,7 +561,6 @@ bool Combat_CanDamage(Edict* target, Edict* inflictor) {
 }
 
 bool G_TelefragBox(Edict* ent) {
-    constexpr int telefrag_mask = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTER;
     // Each pass either returns or leaves one more entity not solid, so the
     // number of entities bounds the loop. The arriving body is passed over:
     // it may still be linked, solid, where it stood before (a player who
@@ -568,7 +568,7 @@ bool G_TelefragBox(Edict* ent) {
     // spot), and it never clears its own way.
     for (int pass = 0; pass <= MAX_EDICTS; ++pass) {
         const TraceResult tr =
-            g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, ent->s.origin, ent, telefrag_mask);
+            g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, ent->s.origin, ent, MASK_SHOT);
         if (!tr.entity) {
             return true;
         }

@@ -10,6 +10,9 @@
 #include "game/base/utils.h"
 #include "game/services/world_services.h"
 #include "shared/trace_masks.h"
+#include "shared/sound_channels.h"
+#include "shared/entity_effects.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -52,8 +55,8 @@ bool FadeStep(Edict* ent, int fade_from, int step) {
         return false;
     }
     if (ent->count == fade_from) {
-        ent->s.light_flags |= LIGHTFLAG_FADING;
-        ent->s.effects = 1;
+        ent->s.light_flags |= ELF_ALPHA_CODE;
+        ent->s.effects = EF_ALPHA_OPAQUE;
     }
     if (ent->count <= fade_from) {
         ent->s.effects = std::min(ent->s.effects + step, 255);
@@ -198,7 +201,7 @@ void Combat_ThrowArmourChip(Edict* target, const char* model, int size, const Ve
                                                              s + Com_RandomSigned() * 16.0f},
                                                      s));
     chip->angular_velocity = {Com_RandomUnit() * 128.0f, Com_RandomUnit() * 128.0f, Com_RandomUnit() * 128.0f};
-    chip->s.light_flags |= LIGHTFLAG_SHADOW;
+    chip->s.light_flags |= ELF_SHADOW;
     chip->count = 20;
     chip->think = Combat_ChipThink;
     chip->next_think = level.time + 0.1f;

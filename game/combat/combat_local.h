@@ -40,12 +40,6 @@ inline bool G_SurfaceIsSky(const SurfaceInfo* surface) {
 }
 
 // Light-flag bits.
-constexpr int LIGHTFLAG_SEE_THROUGH = 0x200;
-constexpr int LIGHTFLAG_FADING = 0x1000;
-constexpr int LIGHTFLAG_FLAMING = 0x800;
-
-constexpr int SVC_MUZZLE_FLASH = 1;
-constexpr int SVC_MUZZLE_FLASH_OTHER = 3;
 
 constexpr float ATTN_NORMAL = 1.0f;
 

@@ -7,6 +7,8 @@
 #include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
 #include "game/base/utils.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 constexpr int ONFIRE_IGNITES_BELOW = -20;
@@ -65,7 +67,7 @@ void BurnRule(Edict* ent, Edict* inflictor, Edict* attacker, float points, float
         ent->catch_fire(ent, attacker);
     }
     if (!ent->client) {
-        ent->s.light_flags &= ~LIGHTFLAG_LIT;
+        ent->s.light_flags &= ~ELF_LIT;
     }
 }
 

@@ -14,6 +14,10 @@
 #include "game/combat/hit_boxes.h"
 #include "game/base/utils.h"
 #include "game/services/player_services.h"
+#include "shared/dm_flags.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -27,7 +31,6 @@ constexpr float RIPPLE_INTERVAL = 0.75f;
 constexpr int CLOSE_RANGE = 64;
 constexpr int MAX_PART_TESTS = 10;
 constexpr int MAX_SPLAT_STEPS = 2048;
-constexpr int DF_NO_BLOOD_SPLATS = 0x100;
 
 // Game-wide effect timers.
 float last_impact_time;
@@ -182,7 +185,7 @@ void ExitSplat(const Shot& shot, Edict* target, const Vector3& hit, bool doubled
         }
         const bool takes_damage = t.entity && t.entity->damage_mode;
         if (t.fraction < 1.0f && Vec_Distance(p, t.end) < 100.0f && !takes_damage &&
-            !(G_DmFlags() & DF_NO_BLOOD_SPLATS) && !G_SurfaceIsSky(t.surface) && Combat_GoreAllowed()) {
+            !(G_DmFlags() & DF_NO_FRIENDLY_FIRE) && !G_SurfaceIsSky(t.surface) && Combat_GoreAllowed()) {
             // A blow leaves a small mark; a bullet one of 16 to 64, 64 up close.
             const int size = shot.melee ? 16 : doubled ? 64 : 16 * (1 + Com_Random15() % 4);
             G_SpawnSurfaceMark(SURFACE_MARK_BLOOD, size, size, t.entity, t.end, t.plane.normal);
@@ -393,7 +396,7 @@ TraceResult FollowPath(Shot& shot, const Vector3& start, float range, float hspr
         tr = Trace(shot, start, shot.end);
         if (!shot.melee && tr.surface) {
             if (tr.surface->flags & SURF_RICOCHET) {
-                g_engine.write_byte(SVC_MUZZLE_FLASH_OTHER);
+                g_engine.write_byte(svc_muzzlflash3);
                 g_engine.write_short(G_EntityNumber(shot.shooter));
                 g_engine.write_byte(1);
                 g_engine.send_multicast(start, MC_VISIBLE);
@@ -404,10 +407,10 @@ TraceResult FollowPath(Shot& shot, const Vector3& start, float range, float hspr
                                          g_engine.register_sound(WOOD[Com_Random15() % 3]), 1.0f, ATTN_NORMAL, 0.0f);
             }
         }
-        const bool see_through = (tr.entity && (tr.entity->s.light_flags & LIGHTFLAG_SEE_THROUGH)) ||
+        const bool see_through = (tr.entity && (tr.entity->s.light_flags & ELF_SEE_THROUGH)) ||
                                  (tr.contents & CONTENTS_SHOOT_THROUGH);
         if (tr.fraction < 1.0f && see_through && Com_RandomSigned() < 0.93f) {
-            const bool entity = tr.entity && (tr.entity->s.light_flags & LIGHTFLAG_SEE_THROUGH);
+            const bool entity = tr.entity && (tr.entity->s.light_flags & ELF_SEE_THROUGH);
             shot.segment_start = V_MA(tr.end, entity ? 12.0f : 4.0f, forward);
             tr = Trace(shot, shot.segment_start, shot.end);
         }

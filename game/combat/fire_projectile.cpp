@@ -11,11 +11,12 @@
 #include "game/base/utils.h"
 #include "game/services/player_services.h"
 #include "shared/entity_effects.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
-constexpr int RENDER_SHADOW = 0x2000;
-constexpr int SURF_GRENADE_STOP = 0x1000;
 
 bool IsSky(const SurfaceInfo* surface) {
     return surface && (surface->flags & SURF_SKY);
@@ -84,8 +85,8 @@ void GrenadeLaunch(Edict* shooter, const Vector3& start, const Vector3& directio
     g->next_think = level.time + fuse_seconds;
     g->dmg = damage;
     g->radius = radius;
-    g->s.light_flags |= RENDER_SHADOW;
-    g->s.render_flags |= RENDER_SHADOW;
+    g->s.light_flags |= ELF_SHADOW;
+    g->s.render_flags |= ERF_NO_SHADOW;
     g_game_hooks.alert_to_shot(shooter);
     g_engine.link_entity(g);
 }
@@ -186,7 +187,7 @@ void Fire_GrenadeTouch(Edict* self, Edict* other, MapPlane* /*plane*/, SurfaceIn
             ED_Free(self);
             return;
         }
-        if (surface && (surface->flags & SURF_GRENADE_STOP) && Com_RandomSigned() >= 0.85f) {
+        if (surface && (surface->flags & SURF_SEE_THROUGH) && Com_RandomSigned() >= 0.85f) {
             self->velocity = {0, 0, 0};
             self->angular_velocity = {0, 0, 0};
             return;
@@ -232,7 +233,7 @@ void Fire_Rocket(Edict* shooter, const Vector3& start, const Vector3& direction,
                            "rocket");
     rocket->move_dir = dir;
     rocket->s.effects |= EF_SMOKE;
-    rocket->s.light_flags |= RENDER_SHADOW;
+    rocket->s.light_flags |= ELF_SHADOW;
     rocket->touch = Fire_RocketTouch;
     // Whole seconds of flight; a rocket slower than 1 unit a second lives as one of 1.
     rocket->next_think = level.time + static_cast<float>(8000 / std::max(speed, 1));

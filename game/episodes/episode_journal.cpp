@@ -11,6 +11,7 @@
 #include "game/base/game.h"
 #include "game/episodes/episode_flags.h"
 #include "game/text/text_files.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
@@ -250,7 +251,6 @@ const std::array<JournalEpisode, 6> JOURNALS = {{
 }};
 
 constexpr const char* PAGE_TURN_SOUND = "world/pageturn.wav";
-constexpr int CHANNEL_PAGE = 2;
 
 struct JournalState {
     // The built-in texts, kept once so journal.txt can be undone at each spawn.
@@ -423,7 +423,7 @@ void ReadSections(char* text, size_t length) {
 }
 
 void PlayPageTurn(Edict* player) {
-    g_engine.entity_sound(player, CHANNEL_PAGE, g_engine.register_sound(PAGE_TURN_SOUND), 1.0f, 0.0f, 0.0f);
+    g_engine.entity_sound(player, CHAN_VOICE, g_engine.register_sound(PAGE_TURN_SOUND), 1.0f, 0.0f, 0.0f);
 }
 
 // An entry the player may see: the opening one, or one whose bit is set.

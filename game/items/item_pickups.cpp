@@ -18,9 +18,11 @@
 #include "shared/entity_events.h"
 #include "shared/sound_channels.h"
 #include "shared/trace_masks.h"
+#include "shared/dm_flags.h"
+#include "shared/stat_slots.h"
+#include "shared/render_flags.h"
 
 namespace {
-constexpr int RENDER_ITEM = 0x200;
 constexpr float DROP_TO_FLOOR_DELAY = 0.2f;
 constexpr float TEAM_RESPAWN_DELAY = 0.1f;
 constexpr float FLOOR_TRACE = 128.0f;
@@ -32,9 +34,6 @@ constexpr int CASH_MATCH_BAG_MAX = 200;
 constexpr int LARGE_BAG_ABOVE = 100;
 constexpr float DROP_TOUCH_DELAY = 1.0f;
 constexpr float DROP_LIFETIME = 29.0f;   // after the touch delay: 30 s in all
-constexpr int DF_NO_HEALTH = 0x1;
-constexpr int DF_NO_ARMOUR = 0x800;
-constexpr int DF_NO_AMMO = 0x2000;
 constexpr float RESPAWN_ARMOUR = 45.0f;
 constexpr float RESPAWN_COMMON = 30.0f;
 constexpr int PISTOL_MOD_COUNT_COOLING = 4;
@@ -194,7 +193,7 @@ void Item_Spawn(Edict* ent, ItemDef* item) {
         const int dmflags = Player_DmFlags();
         if (((dmflags & DF_NO_ARMOUR) && item->on_pickup == Item_PickupArmour) ||
             ((dmflags & DF_NO_HEALTH) && IsHealthRule(item->on_pickup)) ||
-            ((dmflags & DF_NO_AMMO) && (item->flags == ITEM_AMMO || ClassIs(ent, "ammo_cylinder")))) {
+            ((dmflags & DF_INFINITE_AMMO) && (item->flags == ITEM_AMMO || ClassIs(ent, "ammo_cylinder")))) {
             ED_Free(ent);
             return;
         }
@@ -212,8 +211,8 @@ void Item_Spawn(Edict* ent, ItemDef* item) {
     ent->next_think = level.time + DROP_TO_FLOOR_DELAY;
     ent->think = Item_DropToFloor;
     ent->s.effects = item->world_effects;
-    ent->s.render_flags = RENDER_ITEM;
-    ent->s.light_flags = LIGHTFLAG_SHADOW;
+    ent->s.render_flags = ERF_ITEM;
+    ent->s.light_flags = ELF_SHADOW;
     if (ClassIs(ent, "item_lizzyhead")) {
         ModelPart& part = ent->s.parts[0];
         part.model_index = g_engine.register_model("models/pu_icon/head/head.mdx");
@@ -274,7 +273,7 @@ void Item_DropToFloor(Edict* ent) {
         ent->solid = SOLID_BBOX;
         ent->touch = nullptr;
         ent->s.effects &= ~EF_ROTATE;
-        ent->s.render_flags &= ~RENDER_ITEM;
+        ent->s.render_flags &= ~ERF_ITEM;
     }
     if (ent->spawnflags & ITEM_TRIGGER_SPAWNED) {
         ent->server_flags |= SERVER_FLAG_NOT_SENT;
@@ -369,8 +368,8 @@ Edict* Item_Drop(Edict* ent, ItemDef* item) {
     dropped->item = item;
     dropped->spawnflags = ITEM_DROPPED;
     dropped->s.effects = item->world_effects;
-    dropped->s.render_flags = RENDER_ITEM;
-    dropped->s.light_flags = LIGHTFLAG_SHADOW;
+    dropped->s.render_flags = ERF_ITEM;
+    dropped->s.light_flags = ELF_SHADOW;
     dropped->mins = ITEM_MINS;
     dropped->maxs = ITEM_MAXS;
     if (item->world_model) {

@@ -11,10 +11,10 @@
 #include "game/services/world_services.h"
 #include "shared/message_kinds.h"
 #include "shared/shared.h"
+#include "shared/dm_flags.h"
 
 namespace {
 
-constexpr int DF_SAME_LEVEL = 0x20;
 
 // A limit variable's value; at or below 0 the limit is off.
 float LimitValue(const ConsoleVariable* var) {

@@ -15,6 +15,7 @@
 #include "game/services/player_services.h"
 #include "game/services/world_services.h"
 #include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -173,20 +174,20 @@ void ChooseLights(Edict* ent) {
     // The origin at which the entity's lights were last chosen.
     Vector3& choice = ent->s.lights.origin[0];
     if (!IsSet(gv.r_directional_lighting) && !deathmatch) {
-        if (ent->s.light_flags & LIGHTFLAG_LIT) {
+        if (ent->s.light_flags & ELF_LIT) {
             choice = NO_LIGHT_ORIGIN;
         }
         return;
     }
-    if (!deathmatch && !(ent->s.light_flags & LIGHTFLAG_LIT) && !ent->client) {
+    if (!deathmatch && !(ent->s.light_flags & ELF_LIT) && !ent->client) {
         return;
     }
     if (level.light_source_count == 0) {
-        ent->s.light_flags &= ~LIGHTFLAG_LIT;
+        ent->s.light_flags &= ~ELF_LIT;
         return;
     }
     if (ent->client) {
-        ent->s.light_flags |= LIGHTFLAG_LIT;
+        ent->s.light_flags |= ELF_LIT;
     }
     const Edict* first_player = &g_edicts[1];
     if (ent->s.origin != choice) {

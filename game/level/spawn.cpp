@@ -20,6 +20,7 @@
 #include "game/services/player_services.h"
 #include "game/services/world_services.h"
 #include "shared/names.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -209,8 +210,8 @@ void ED_CallSpawn(Edict* ent) {
         return;   // the spawn function removed it
     }
 
-    if (ent->lightit >= 1 && ent->lightit <= 31 && (ent->s.light_flags & 31) == 0) {
-        ent->s.light_flags = (ent->s.light_flags & ~LIGHTFLAG_LIT) | ent->lightit | LIGHTFLAG_FIXED;
+    if (ent->lightit >= 1 && ent->lightit <= ELF_FIXED_LIGHT && (ent->s.light_flags & ELF_FIXED_LIGHT) == 0) {
+        ent->s.light_flags = (ent->s.light_flags & ~ELF_LIT) | ent->lightit | ELF_NOT_BURNING;
     }
     ent->solid_before_hide = ent->solid;
     if (ent->option) {
@@ -221,7 +222,7 @@ void ED_CallSpawn(Edict* ent) {
         }
     }
     if (ent->noshadow) {
-        ent->s.light_flags &= ~LIGHTFLAG_SHADOW;
+        ent->s.light_flags &= ~ELF_SHADOW;
     }
     // A trace of every spawned entity for the developer.
     if (gv.developer && gv.developer->value != 0.0f) {

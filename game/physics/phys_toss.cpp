@@ -8,6 +8,7 @@
 #include "game/services/character_services.h"
 #include "game/physics/physics_local.h"
 #include "game/base/utils.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void Land(Edict* ent) {
         sound = "world/crate2.wav";
     }
     if (sound) {
-        g_engine.entity_sound(ent, 0, g_engine.register_sound(sound), 1.0f, ATTENUATION_NORMAL, 0.0f);
+        g_engine.entity_sound(ent, CHAN_AUTO, g_engine.register_sound(sound), 1.0f, ATTENUATION_NORMAL, 0.0f);
     }
 }
 

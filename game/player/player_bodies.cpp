@@ -7,12 +7,13 @@
 #include "game/services/player_services.h"
 #include "game/items/items.h"
 #include "game/services/world_services.h"
+#include "shared/render_flags.h"
+#include "shared/entity_events.h"
 
 namespace {
 
 constexpr Vector3 BODY_MINS = {-64.0f, -64.0f, -24.0f};
 constexpr Vector3 BODY_MAXS = {64.0f, 64.0f, -4.0f};
-constexpr int LIGHTFLAG_GIBBED = 0x20;
 constexpr int DAMAGE_MODE_YES = 1;
 constexpr float SINK_DELAY = 5.0f;
 constexpr float SINK_STEP = 0.5f;
@@ -63,7 +64,7 @@ void Player_CopyToBodyQueue(Edict* ent) {
     body->s.render_flags = 0;
     body->s.angles[PITCH] = 0.0f;
     body->s.effects = 0;
-    body->s.light_flags = (ent->s.light_flags & LIGHTFLAG_GIBBED) | LIGHTFLAG_SHADOW;
+    body->s.light_flags = (ent->s.light_flags & ELF_PARENTAL_ONLY) | ELF_SHADOW;
     body->gender = ent->gender;
     body->dead_state = ent->dead_state;
 

@@ -11,6 +11,7 @@
 #include "game/services/weapon_services.h"
 #include "shared/player_state.h"
 #include "shared/shared.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ Edict* FirstPlayer() {
 void ClearViewFeedback(GameClient* client) {
     client->ps.weapon_model = 0;
     client->ps.blend[3] = 0.0f;
-    client->ps.render_flags &= ~1;
+    client->ps.render_flags &= ~VRF_UNDERWATER;
     client->damage_armour = 0;
     client->damage_blood = 0;
     client->damage_fire = 0;

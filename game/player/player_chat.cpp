@@ -10,12 +10,12 @@
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 #include "shared/shared.h"
+#include "shared/dm_flags.h"
 
 namespace {
 
 constexpr int FLOOD_RING = 10;
 constexpr int MAX_CHAT_TEXT = 150;
-constexpr int DF_SKIN_TEAMS_CHAT = 0x80;
 
 // What the chat remembers of one client slot.
 struct ChatState {
@@ -103,7 +103,7 @@ void Player_Say(Edict* ent, bool team, bool whole_line) {
         g_engine.client_print(ent, PRINT_HIGH, "You cannot talk.\n");
         return;
     }
-    if (!Player_IsTeamplay() && !(Player_DmFlags() & DF_SKIN_TEAMS_CHAT)) {
+    if (!Player_IsTeamplay() && !(Player_DmFlags() & DF_SKIN_TEAMS)) {
         team = false;
     }
 

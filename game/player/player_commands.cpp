@@ -29,6 +29,9 @@
 #include "game/services/weapon_services.h"
 #include "game/services/world_services.h"
 #include "shared/message_kinds.h"
+#include "shared/sound_channels.h"
+#include "shared/stat_slots.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -43,13 +46,11 @@ constexpr int GIFT_CASH = 100;
 constexpr int GIFT_ARMOUR = 100;
 constexpr int ITEM_SILENCED_FLAG = ITEM_SILENCED;
 constexpr int ITEM_NO_GIFT = ITEM_MARKED;
-constexpr int RENDER_WEAPON_SHOWN = 0x800;
 constexpr uint32_t FL_CHASE_CAM = FL_CHASE_TOGGLE;
 constexpr int TEAM_COUNT = 2;
 constexpr int TEAM_ARGUMENT_MAX = 63;
 constexpr int BURN_LEVEL = 100;
 constexpr float BURN_PAIN_DELAY = 5.0f;
-constexpr int RENDER_LIT = 0x400;
 
 void Print(Edict* ent, const char* text) {
     g_engine.client_print(ent, PRINT_HIGH, "%s", text);
@@ -305,7 +306,7 @@ void Cmd_Holster(Edict* ent) {
         client->pers.holsteredweapon = client->pers.weapon;
         client->newweapon = nullptr;
         client->weapon_state = WEAPON_DROPPING;
-        ent->s.render_flags &= ~RENDER_WEAPON_SHOWN;
+        ent->s.render_flags &= ~ERF_SHELL_GREEN;
     } else if (client->pers.holsteredweapon && client->ps.weapon_model == 0) {
         StartWeaponChange(ent, client->pers.holsteredweapon);
     }
@@ -662,7 +663,7 @@ void Cmd_ExtraCrispy(Edict* ent) {
         if (e->catch_fire) {
             e->catch_fire(e, ent);
         }
-        e->s.render_flags &= ~RENDER_LIT;
+        e->s.render_flags &= ~ERF_SHELL_BLUE;
     }
 }
 

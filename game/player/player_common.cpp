@@ -88,7 +88,7 @@ int Player_Slot(const Edict* ent) {
 }
 
 void Player_SendMuzzleFlash(Edict* ent, int kind) {
-    g_engine.write_byte(SVC_MUZZLEFLASH);
+    g_engine.write_byte(svc_muzzleflash);
     g_engine.write_short(G_EntityNumber(ent));
     g_engine.write_byte(kind);
     g_engine.send_multicast(ent->s.origin, MC_VISIBLE);

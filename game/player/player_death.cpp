@@ -19,11 +19,11 @@
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
-constexpr int LIGHTFLAG_DEATH_CLEARED = 0x100 | 0x800;
-constexpr int LIGHTFLAG_GIBBED = 0x20;
 constexpr int DAMAGE_MODE_YES = 1;
 constexpr float DEAD_BOX_TOP = -8.0f;
 constexpr float RESPAWN_DELAY = 1.0f;
@@ -255,7 +255,7 @@ void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, cons
     if (!client) {
         return;
     }
-    self->s.light_flags &= ~LIGHTFLAG_DEATH_CLEARED;
+    self->s.light_flags &= ~(ELF_MONEY_BAG | ELF_FLAME_STREAM);
     self->angular_velocity = {0.0f, 0.0f, 0.0f};
     self->s.angles[PITCH] = 0.0f;
     self->s.angles[ROLL] = 0.0f;
@@ -304,7 +304,7 @@ void Player_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, cons
 
     if (damage >= 50 && self->health < -30 && !(inflictor && inflictor->client)) {
         Misc_GibBurst(self, inflictor, damage);
-        self->s.light_flags |= LIGHTFLAG_GIBBED;
+        self->s.light_flags |= ELF_PARENTAL_ONLY;
     }
 
     if (was_alive) {

@@ -10,6 +10,7 @@
 #include "game/services/player_services.h"
 #include "shared/player_state.h"
 #include "shared/shared.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void Player_MoveToIntermission(Edict* ent) {
 
     client->ps.weapon_model = 0;
     client->ps.blend[3] = 0.0f;
-    client->ps.render_flags &= ~1;
+    client->ps.render_flags &= ~VRF_UNDERWATER;
     client->damage_armour = 0;
     client->damage_blood = 0;
     client->damage_fire = 0;

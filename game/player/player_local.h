@@ -11,6 +11,7 @@
 #include "shared/muzzle_flashes.h"
 #include "shared/sound_channels.h"
 #include "shared/trace_masks.h"
+#include "shared/dm_flags.h"
 
 // Causes of death the player code names (the damage routine stores them in
 // g_means_of_death).
@@ -23,16 +24,6 @@ constexpr int BUTTON_ATTACK = 1;
 constexpr int BUTTON_USE = 4;
 constexpr int BUTTON_ANY = 0x80;
 
-// dmflags bits read by the player code.
-constexpr int DF_AUTO_TEAM = 0x2;
-constexpr int DF_SKIN_TEAMS = 0x80;
-constexpr int DF_NO_FRIENDLY_FIRE = 0x100;
-constexpr int DF_SPAWN_FARTHEST = 0x200;
-constexpr int DF_FORCE_RESPAWN = 0x400;
-constexpr int DF_FIXED_FOV = 0x8000;
-
-// svc_muzzleflash.
-constexpr int SVC_MUZZLEFLASH = 1;
 
 // The player's box and what stops it.
 constexpr Vector3 PLAYER_MINS = {-16.0f, -16.0f, -24.0f};

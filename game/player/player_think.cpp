@@ -14,6 +14,9 @@
 #include "game/services/player_services.h"
 #include "game/player/vehicle.h"
 #include "game/services/weapon_services.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -30,7 +33,6 @@ constexpr float DEAD_VIEW_PITCH = -15.0f;
 constexpr float DEAD_VIEW_ROLL = 40.0f;
 constexpr int SIGHTING_BUDGET = 16;
 
-constexpr int RENDER_VEHICLE_VIEW = 0x2000;
 constexpr float THRUST_KICK_PITCH = -20.0f;
 constexpr float THRUST_HOLD = 4.0f;
 constexpr uint32_t FL_NO_ROUTE_DROPS = FL_TEST_RIDES | FL_TEST_THRUSTER | FL_VEHICLE;
@@ -92,18 +94,18 @@ bool ChooseMoveType(Edict* ent, GameClient* client) {
     } else if (ent->flags & FL_TEST_CAR) {
         ent->view_height = 0;
         state.move_type = PMT_TEST_CAR;
-        ent->s.render_flags |= RENDER_VEHICLE_VIEW;
+        ent->s.render_flags |= ERF_NO_SHADOW;
     } else if (ent->flags & FL_TEST_BIKE) {
         ent->view_height = 0;
         state.move_type = PMT_TEST_BIKE;
-        ent->s.render_flags |= RENDER_VEHICLE_VIEW;
+        ent->s.render_flags |= ERF_NO_SHADOW;
     } else if (ent->flags & FL_TEST_THRUSTER) {
         state.move_type = PMT_TEST_THRUSTER;
-        ent->s.render_flags |= RENDER_VEHICLE_VIEW;
+        ent->s.render_flags |= ERF_NO_SHADOW;
     } else if (ent->flags & FL_VEHICLE) {
         state.move_flags |= MOVE_NOT_PREDICTED;
         state.move_type = PMT_VEHICLE;
-        ent->s.render_flags |= RENDER_VEHICLE_VIEW;
+        ent->s.render_flags |= ERF_NO_SHADOW;
         return true;
     } else if (ent->s.model_index != SEGMENTED_MODEL_INDEX) {
         state.move_type = PMT_GIBBED;

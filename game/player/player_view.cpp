@@ -21,6 +21,12 @@
 #include "game/player/player_view_local.h"
 #include "shared/entity_effects.h"
 #include "shared/message_kinds.h"
+#include "shared/dm_flags.h"
+#include "shared/sound_channels.h"
+#include "shared/trace_masks.h"
+#include "shared/stat_slots.h"
+#include "shared/render_flags.h"
+#include "shared/entity_events.h"
 
 namespace {
 
@@ -32,23 +38,17 @@ constexpr float VIEW_OFFSET_SIDE = 14.0f;
 constexpr uint32_t FL_VEHICLE_TESTS = 0x2000 | 0x4000 | 0x8000;
 constexpr uint32_t FL_THRUSTER = 0x8000;
 constexpr uint32_t FL_IN_WATER = 0x8;
-constexpr int RENDER_UNDERWATER = 1;
-constexpr int MASK_SPLASH = CONTENTS_LIQUID;
 constexpr int SURFACE_MARK_RIPPLE = 2;
 constexpr float RIPPLE_INTERVAL = 0.75f;
 constexpr int DEATH_DROWNING = 17;
 constexpr int DEATH_SLIME = 18;
 constexpr int DEATH_LAVA = 19;
 constexpr int DEATH_FALLING = 22;
-constexpr int DF_NO_FALLING = 0x8;
 constexpr int ANIM_PRIORITY_DEATH = 6;
 constexpr int ANIM_PRIORITY_JUMP = 3;
 constexpr int ANIM_PRIORITY_LAND = 2;
 constexpr int ANIM_PRIORITY_MOVE = 1;
 constexpr int ANIM_PRIORITY_STAND_ATTACK = 0;
-constexpr int RENDER_POWER_SHIELD = 0x800;
-constexpr int RENDER_IMMORTAL = 0x1c00;
-constexpr int LIGHT_TEAM_CASH = 0x100;
 constexpr int HELP_FLASH_NEW = 255;
 constexpr int CLIMB_FIRST = 222;
 constexpr int CLIMB_LAST = 229;
@@ -367,9 +367,9 @@ void ScreenBlend(Edict* ent) {
                          ent->s.origin[2] + client->ps.view_offset[2]};
     const int contents = g_engine.contents_at_point(eye);
     if (contents & CONTENTS_LIQUID) {
-        client->ps.render_flags |= RENDER_UNDERWATER;
+        client->ps.render_flags |= VRF_UNDERWATER;
     } else {
-        client->ps.render_flags &= ~RENDER_UNDERWATER;
+        client->ps.render_flags &= ~VRF_UNDERWATER;
     }
     if (contents & (CONTENTS_SOLID | CONTENTS_LAVA)) {
         Player_AddBlend(1.0f, 0.3f, 0.0f, 0.6f, blend);
@@ -456,7 +456,7 @@ void Effects(Edict* ent) {
                 ent->s.effects |= EF_OVERLAY;
             } else if (kind == 2) {
                 ent->s.effects |= EF_SHELL;
-                ent->s.render_flags |= RENDER_POWER_SHIELD;
+                ent->s.render_flags |= ERF_SHELL_GREEN;
             }
         }
         if (PowerupShows(FramesLeft(client, POWERUP_QUAD)) || PowerupShows(FramesLeft(client, POWERUP_DOUBLE_FIRE))) {
@@ -467,13 +467,13 @@ void Effects(Edict* ent) {
         }
         if (ent->flags & FL_GODMODE) {
             ent->s.effects |= EF_SHELL;
-            ent->s.render_flags |= RENDER_IMMORTAL;
+            ent->s.render_flags |= (ERF_SHELL_BLUE | ERF_SHELL_GREEN | ERF_SHELL_RED);
         }
     }
     if (G_IsDeathmatch() && Player_IsTeamplay() && client->pers.bagcash > 0) {
-        ent->s.light_flags |= LIGHT_TEAM_CASH;
+        ent->s.light_flags |= ELF_MONEY_BAG;
     } else {
-        ent->s.light_flags &= ~LIGHT_TEAM_CASH;
+        ent->s.light_flags &= ~ELF_MONEY_BAG;
     }
 }
 

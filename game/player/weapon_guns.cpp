@@ -7,6 +7,8 @@
 #include "game/base/game.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -139,7 +141,7 @@ void Weapon_FlameThrowerFire(Edict* player) {
     if (!AttackHeld(client)) {
         frame = FLAME_FIRST_IDLE;
         Weapon_PlaySound(player, CHAN_VOICE, "weapons/flame_thrower/flameend.wav");
-        player->s.light_flags &= ~LIGHTFLAG_FLAME;
+        player->s.light_flags &= ~ELF_FLAME_STREAM;
         flame_sound_counter = 0;
         return;
     }
@@ -151,7 +153,7 @@ void Weapon_FlameThrowerFire(Edict* player) {
     if (gas < 1) {
         frame = 6;
         Weapon_NoAmmo(player);
-        player->s.light_flags &= ~LIGHTFLAG_FLAME;
+        player->s.light_flags &= ~ELF_FLAME_STREAM;
         return;
     }
     Vector3 angles;
@@ -163,7 +165,7 @@ void Weapon_FlameThrowerFire(Edict* player) {
     Vector3 start = player->s.origin;
     Fire_Flame(player, start, forward, damage, 0, CAUSE_FLAMETHROWER);
     Player_MakeNoise(player, start, NOISE_GUNSHOT);
-    player->s.light_flags |= LIGHTFLAG_FLAME;
+    player->s.light_flags |= ELF_FLAME_STREAM;
     static constexpr const char* FLAME_SOUNDS[] = {"weapons/flame_thrower/flame1.wav",
                                                    "weapons/flame_thrower/flame2.wav",
                                                    "weapons/flame_thrower/flame3.wav"};
@@ -401,9 +403,9 @@ void Weapon_ShotgunThink(Edict* player) {
         client->kick_angles[PITCH] = KICK[frame - 6];
     }
     if (frame == 7) {
-        client->ps.render_flags |= VIEW_RF_ZOOM;
+        client->ps.render_flags |= VRF_WEAPON_LIT;
     } else {
-        client->ps.render_flags &= ~VIEW_RF_ZOOM;
+        client->ps.render_flags &= ~VRF_WEAPON_LIT;
     }
     ShellReload(player);
     if (WeaponFrame(player) == 21) {
@@ -423,9 +425,9 @@ void Weapon_GrenadeLauncherThink(Edict* player) {
     const int frame = WeaponFrame(player);
     Weapon_PartFlags(player, 3, frame < 17 || frame > 32 ? 3 : 0);
     if (frame >= 9 && frame <= 16) {
-        player->client->ps.render_flags |= VIEW_RF_ZOOM;
+        player->client->ps.render_flags |= VRF_WEAPON_LIT;
     } else {
-        player->client->ps.render_flags &= ~VIEW_RF_ZOOM;
+        player->client->ps.render_flags &= ~VRF_WEAPON_LIT;
     }
 }
 

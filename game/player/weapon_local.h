@@ -6,19 +6,12 @@
 #include "game/services/weapon_services.h"
 #include "shared/muzzle_flashes.h"
 #include "shared/sound_channels.h"
+#include "shared/dm_flags.h"
 
 constexpr float ATTN_NORMAL = 1.0f;
 
-// dmflags bits of the weapon rules.
-constexpr int DF_WEAPONS_STAY = 0x4;
-constexpr int DF_INFINITE_AMMO = 0x2000;
-
 // The flamethrower's light flag while it burns.
-constexpr int LIGHTFLAG_FLAME = 0x800;
 // View render flags the weapons set.
-constexpr int VIEW_RF_ZOOM = 0x8;
-constexpr int VIEW_RF_MELEE_1 = 0x10;
-constexpr int VIEW_RF_MELEE_2 = 0x20;
 
 // Causes of death of the player weapons.
 enum WEAPON_CAUSE : int {

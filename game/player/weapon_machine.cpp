@@ -9,6 +9,9 @@
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
 #include "shared/trace_masks.h"
+#include "shared/sound_channels.h"
+#include "shared/entity_effects.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ bool Weapon_Holds(const GameClient* client, const char* pickup_name) {
 }
 
 void Weapon_MuzzleFlash(Edict* player, int kind) {
-    g_engine.write_byte(SVC_MUZZLEFLASH);
+    g_engine.write_byte(svc_muzzleflash);
     g_engine.write_short(G_EntityNumber(player));
     g_engine.write_byte(kind);
     g_engine.send_multicast(player->s.origin, MC_VISIBLE);
@@ -260,8 +263,8 @@ void Weapon_CasingThink(Edict* casing) {
         return;
     }
     if (casing->count == 20) {
-        casing->s.light_flags |= 0x1000;
-        casing->s.effects = 1;
+        casing->s.light_flags |= ELF_ALPHA_CODE;
+        casing->s.effects = EF_ALPHA_OPAQUE;
     }
     if (casing->count < 21) {
         casing->s.effects = std::min(casing->s.effects + 12, 255);
@@ -294,7 +297,7 @@ void Weapon_ThrowCasing(Edict* player, const char* model) {
     casing->velocity[2] = static_cast<float>((Com_Random15() & 31) + 150);
     casing->angular_velocity = {0.0f, static_cast<float>((Com_Random15() & 15) - 8),
                                 static_cast<float>((Com_Random15() & 7) - 4)};
-    casing->s.light_flags = LIGHTFLAG_SHADOW;
+    casing->s.light_flags = ELF_SHADOW;
     casing->count = 40;
     casing->think = Weapon_CasingThink;
     casing->next_think = level.time + 0.1f;
@@ -320,7 +323,7 @@ void Player_FlashlightThink(Edict* player) {
     Vector3 end;
     Vec_MultiplyAdd(player->s.origin, 8194.0f, forward, end);
     TraceResult tr = g_engine.trace_box(player->s.origin, &mins, &maxs, end, player, MASK_CORPSE);
-    if ((tr.entity && (tr.entity->s.light_flags & 0x200)) || (tr.contents & 0x80)) {
+    if ((tr.entity && (tr.entity->s.light_flags & ELF_SEE_THROUGH)) || (tr.contents & CONTENTS_SHOOT_THROUGH)) {
         Vector3 past;
         Vec_MultiplyAdd(tr.end, 8.0f, forward, past);
         tr = g_engine.trace_box(past, &mins, &maxs, end, player, MASK_CORPSE);
@@ -342,7 +345,7 @@ void Player_FlashlightThink(Edict* player) {
         spot->owner = player;
         spot->think = Player_FlashlightSpotThink;
         spot->s.render_flags = RF_BEAM;
-        spot->s.effects = 0x200000;
+        spot->s.effects = EF_LIGHT_SPOT;
     }
     spot->s.origin = tr.end;
     spot->next_think = level.time + 0.1f;

@@ -6,6 +6,8 @@
 #include "game/base/game.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -28,9 +30,9 @@ void CountMeleeHit(Edict* player) {
     PlayerState& ps = player->client->ps;
     ++ps.unsent2;
     if (ps.unsent2 > 20) {
-        ps.render_flags = (ps.render_flags & ~VIEW_RF_MELEE_1) | VIEW_RF_MELEE_2;
+        ps.render_flags = (ps.render_flags & ~VRF_MELEE_1) | VRF_MELEE_2;
     } else if (ps.unsent2 > 10) {
-        ps.render_flags |= VIEW_RF_MELEE_1;
+        ps.render_flags |= VRF_MELEE_1;
     }
 }
 
@@ -56,7 +58,7 @@ void Weapon_CrowbarFire(Edict* player) {
 
 void MeleeThink(Edict* player, WeaponFireFn fire) {
     if (WeaponFrame(player) < 5) {
-        player->client->ps.render_flags &= ~(VIEW_RF_MELEE_1 | VIEW_RF_MELEE_2);
+        player->client->ps.render_flags &= ~(VRF_MELEE_1 | VRF_MELEE_2);
     }
     Weapon_RunStateMachine(player, 5, 13, 31, 36, nullptr, MELEE_FIRE_FRAMES, fire);
     Weapon_PartFlags(player, 2, 0);

@@ -10,6 +10,7 @@
 #include "game/base/utils.h"
 #include "game/player/player_local.h"
 #include "game/player/weapon_local.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -307,7 +308,7 @@ void Weapon_Change(Edict* player) {
 
 void Weapon_ThinkCurrent(Edict* player) {
     GameClient* client = player->client;
-    player->s.light_flags &= ~LIGHTFLAG_FLAME;
+    player->s.light_flags &= ~ELF_FLAME_STREAM;
     if (player->health < 1) {
         client->newweapon = nullptr;
         Weapon_Change(player);

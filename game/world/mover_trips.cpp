@@ -7,11 +7,11 @@
 #include "game/base/utils.h"
 #include "game/world/mover.h"
 #include "game/world/world_doors.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
 // Mover sounds go on the voice channel without the hearing limit.
-constexpr int MOVER_SOUND_CHANNEL = CHAN_VOICE | CHAN_NO_HEARING_LIMIT;
 constexpr float MOVER_SOUND_ATTENUATION = 3.0f;
 constexpr float PLAT_WAIT_AT_TOP = 3.0f;
 
@@ -24,7 +24,7 @@ void StartSounds(Edict* ent, int start, int loop) {
         return;
     }
     if (start) {
-        g_engine.entity_sound(ent, MOVER_SOUND_CHANNEL, start, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
+        g_engine.entity_sound(ent, CHAN_VOICE_EVERYWHERE, start, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
     }
     ent->s.sound = loop;
 }
@@ -34,7 +34,7 @@ void EndSounds(Edict* ent, int end) {
         return;
     }
     if (end) {
-        g_engine.entity_sound(ent, MOVER_SOUND_CHANNEL, end, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
+        g_engine.entity_sound(ent, CHAN_VOICE_EVERYWHERE, end, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
     }
     ent->s.sound = 0;
 }

@@ -9,6 +9,8 @@
 #include "game/services/character_services.h"
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -142,7 +144,7 @@ void Prop_SpawnBreakable(Edict* ent) {
         break;
     case Kind::EXTINGUISHER:
         ent->die = Prop_ExtinguisherDie;
-        ent->s.render_flags |= PROP_RF_SHINY;
+        ent->s.render_flags |= ERF_NO_SHADOW;
         if (!ent->dmg) {
             ent->dmg = EXTINGUISHER_DMG;
         }
@@ -305,7 +307,7 @@ void Prop_TrashcanTip(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
     self->touch = nullptr;
     self->think = Prop_TrashcanFallThink;
     self->next_think = level.time + 0.1f;
-    g_engine.entity_sound(self, 0, g_engine.register_sound("world/trash2.wav"), 1.0f, 1.0f, 0.0f);
+    g_engine.entity_sound(self, CHAN_AUTO, g_engine.register_sound("world/trash2.wav"), 1.0f, 1.0f, 0.0f);
 }
 
 void Prop_TrashcanFallThink(Edict* self) {

@@ -7,6 +7,8 @@
 #include "game/base/utils.h"
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -123,13 +125,13 @@ void Prop_SpawnCollapsing(Edict* ent) {
         Prop_Begin(ent, SOLID_BBOX, MOVETYPE_NONE);
         Prop_SetBox(ent, row->box, true);
         Prop_SetPartList(ent, row->parts);
-        ent->s.light_flags |= PROP_XF_SEGMENTED;
+        ent->s.light_flags |= ELF_LIT;
         ent->hitsurface = row->surface;
         if (row->handle2[0]) {
-            ent->handle2 = Prop_AddCompanion(ent, row->handle2, SOLID_NOT, PROP_XF_SEGMENTED, 0, row->surface);
+            ent->handle2 = Prop_AddCompanion(ent, row->handle2, SOLID_NOT, ELF_LIT, 0, row->surface);
         }
         if (row->handle[0]) {
-            ent->handle = Prop_AddCompanion(ent, row->handle, SOLID_NOT, PROP_XF_SEGMENTED, 0, row->surface);
+            ent->handle = Prop_AddCompanion(ent, row->handle, SOLID_NOT, ELF_LIT, 0, row->surface);
         }
         ent->damage_mode = 1;
         ent->die = Prop_ShelfFallDie;
@@ -138,7 +140,7 @@ void Prop_SpawnCollapsing(Edict* ent) {
         ent->server_flags |= SERVER_FLAG_NOT_SENT;
         Prop_SetBox(ent, row->box, false);
         Prop_SetPartList(ent, row->parts);
-        ent->s.light_flags |= PROP_XF_BOTH;
+        ent->s.light_flags |= (ELF_LIT | ELF_SHADOW);
         ent->use = Prop_CollapseUse;
     }
     g_engine.link_entity(ent);
@@ -188,7 +190,7 @@ void Spawn_props_wall_fall(Edict* ent) {
     ent->server_flags |= SERVER_FLAG_NOT_SENT;
     Prop_SetBox(ent, {{-64, -26, -48}, {64, 26, 48}}, false);
     Prop_SetParts(ent, {"models/props/wall/wall.mdx"});
-    ent->s.light_flags |= PROP_XF_BOTH;
+    ent->s.light_flags |= (ELF_LIT | ELF_SHADOW);
     ent->misstime = WALL_FADE_COUNT;
     ent->use = Prop_WallFallUse;
     g_engine.link_entity(ent);
@@ -197,7 +199,7 @@ void Spawn_props_wall_fall(Edict* ent) {
 void Prop_WallFallUse(Edict* self, Edict*, Edict*) {
     self->think = Prop_WallFallThink;
     self->next_think = level.time + 0.1f;
-    g_engine.entity_sound(self, 0, g_engine.register_sound("world/brickfall.wav"), 1.0f, 1.0f, 0.0f);
+    g_engine.entity_sound(self, CHAN_AUTO, g_engine.register_sound("world/brickfall.wav"), 1.0f, 1.0f, 0.0f);
 }
 
 void Prop_WallFallThink(Edict* self) {
@@ -222,10 +224,10 @@ void Spawn_props2_truck_die(Edict* ent) {
     Prop_SetParts(ent, {"models/props/truck/box.mdx", "models/props/truck/c4.mdx", "models/props/truck/m26y.mdx",
                         "models/props/truck/mn3.mdx", "models/props/truck/mp1a.mdx", "models/props/truck/tires.mdx",
                         "models/props/truck/v1a.mdx"});
-    ent->s.light_flags |= PROP_XF_BOTH;
+    ent->s.light_flags |= (ELF_LIT | ELF_SHADOW);
     constexpr PropParts LOAD = {"models/props/truck/v1b.mdx", "models/props/truck/v1c.mdx",
                                 "models/props/truck/wood.mdx"};
-    Edict* load = Prop_AddCompanion(ent, LOAD, SOLID_NOT, PROP_XF_BOTH, 0, 0);
+    Edict* load = Prop_AddCompanion(ent, LOAD, SOLID_NOT, (ELF_LIT | ELF_SHADOW), 0, 0);
     load->server_flags |= SERVER_FLAG_NOT_SENT;
     g_engine.link_entity(load);
     ent->handle2 = load;

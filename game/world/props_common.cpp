@@ -14,12 +14,14 @@
 #include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
+#include "shared/entity_effects.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 constexpr int FADE_START = 20;
 constexpr int FADE_STEP = 12;
-constexpr int FADE_OPAQUE = 1;
 constexpr int FADE_GONE = 255;
 
 void SetPart(Edict* ent, int slot, const char* path) {
@@ -178,8 +180,8 @@ bool Prop_FadeStep(Edict* self) {
         return true;
     }
     if (self->misstime == FADE_START) {
-        self->s.light_flags |= PROP_XF_FADE;
-        self->s.effects = FADE_OPAQUE;
+        self->s.light_flags |= ELF_ALPHA_CODE;
+        self->s.effects = EF_ALPHA_OPAQUE;
     }
     if (self->misstime <= FADE_START) {
         self->s.effects = std::min(self->s.effects + FADE_STEP, FADE_GONE);

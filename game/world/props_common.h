@@ -18,12 +18,6 @@ constexpr int PROP_SURFACE_MARBLE = 0x4000000;
 constexpr int PROP_SURFACE_WOOD = 0x8000000;
 
 // Extra render flags (the entity state's second flag word).
-constexpr int PROP_XF_SEGMENTED = 0x400;
-constexpr int PROP_XF_PROP = 0x2000;
-constexpr int PROP_XF_FADE = 0x1000;
-constexpr int PROP_XF_BOTH = 0x2400;
-constexpr int PROP_XF_GLASS = 0x3400;
-constexpr int PROP_RF_SHINY = 0x2000;   // render flags of motorcycles and extinguishers
 
 constexpr float PROP_FRAME_TIME = 0.1f;
 

@@ -13,6 +13,8 @@
 #include "game/services/world_services.h"
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -25,7 +27,6 @@ constexpr int DEFAULT_MASS = 400;
 constexpr int DEFAULT_HEALTH = 10;
 constexpr int CRATE_FADE_COUNT = 21;
 constexpr int AMMO_FADE_COUNT = 26;
-constexpr int AI_PUSHABLE = 0x400;
 constexpr float STEP_SCALE = 20.0f * 0.1f;
 
 struct CrateSize {
@@ -188,9 +189,9 @@ void Spawn_props_crate(Edict* ent) {
         ent->damage_mode = 1;
     }
     if (!big) {
-        ent->aiflags = AI_PUSHABLE;
+        ent->aiflags = AIFLAG_NO_STEP_UP;
     }
-    ent->s.light_flags |= PROP_XF_SEGMENTED;
+    ent->s.light_flags |= ELF_LIT;
     ent->misstime = CRATE_FADE_COUNT;
     DropToFloorSoon(ent);
     Prop_TakeItem(ent);
@@ -229,7 +230,7 @@ void Spawn_props_trashcanA(Edict* ent) {
     Defaults(ent);
     ent->die = Prop_FurnitureDie;
     ent->damage_mode = 1;
-    ent->aiflags = AI_PUSHABLE;
+    ent->aiflags = AIFLAG_NO_STEP_UP;
     ent->touch = Prop_TrashcanPushTouch;
     DropToFloorSoon(ent);
     Prop_TakeItem(ent);
@@ -267,7 +268,7 @@ void Spawn_props_chair_push(Edict* ent) {
     ent->pushable = 1;
     ent->noknockback = 1;
     ent->touch = Prop_ChairTouch;
-    ent->aiflags = AI_PUSHABLE;
+    ent->aiflags = AIFLAG_NO_STEP_UP;
     ent->hitsurface = chair->surface;
     if (chair->breaks) {
         Prop_RegisterMetalPieces();
@@ -317,14 +318,14 @@ void Prop_CrateDie(Edict* self, Edict*, Edict*, int, const Vector3&, int, int) {
         self->damage_mode = 0;
         self->think = nullptr;
         self->next_think = 0.0f;
-        g_engine.entity_sound(self, 0, g_engine.register_sound("weapons/melee/pipehitcboard.wav"), 1.0f, 1.0f, 0.0f);
+        g_engine.entity_sound(self, CHAN_AUTO, g_engine.register_sound("weapons/melee/pipehitcboard.wav"), 1.0f, 1.0f, 0.0f);
     } else {
         part = (self->spawnflags & CRATE_SECOND_SKIN) ? size->burst_2 : size->burst_1;
         self->damage_mode = 0;
-        self->s.light_flags |= PROP_XF_PROP;
+        self->s.light_flags |= ELF_SHADOW;
         self->solid = SOLID_NOT;
         self->touch = nullptr;
-        g_engine.entity_sound(self, 0, g_engine.register_sound("world/crate2.wav"), 1.0f, 1.0f, 0.0f);
+        g_engine.entity_sound(self, CHAN_AUTO, g_engine.register_sound("world/crate2.wav"), 1.0f, 1.0f, 0.0f);
     }
     Prop_SetParts(self, {part});
     g_engine.link_entity(self);
@@ -397,10 +398,10 @@ void Prop_AmmoCrateDie(Edict* self, Edict*, Edict* attacker, int, const Vector3&
         Prop_SendExplosion(p, self->dmg, self->fxdensity);
     }
     self->damage_mode = 0;
-    self->s.light_flags |= PROP_XF_PROP;
+    self->s.light_flags |= ELF_SHADOW;
     self->solid = SOLID_NOT;
     self->touch = nullptr;
-    g_engine.entity_sound(self, 0, g_engine.register_sound("world/crate2.wav"), 1.0f, 1.0f, 0.0f);
+    g_engine.entity_sound(self, CHAN_AUTO, g_engine.register_sound("world/crate2.wav"), 1.0f, 1.0f, 0.0f);
     g_engine.link_entity(self);
 }
 

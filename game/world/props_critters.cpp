@@ -14,6 +14,7 @@
 #include "game/world/props_spawns.h"
 #include "game/services/character_services.h"
 #include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ constexpr float FISH_DRIFT = 0.5f;
 constexpr int DEFAULT_DMG = 2;
 constexpr int DEFAULT_HEALTH = 10;
 constexpr int DEFAULT_ALLOWANCE = 5;
-constexpr int AI_PUSHABLE = 0x400;
-constexpr int LIQUID = 0x38;
 constexpr float SPAWNER_RETRY = 5.0f;
 constexpr float FISH_SPAWNER_RETRY = 1.0f;
 
@@ -86,7 +85,7 @@ void SetUpCritter(Edict* ent, const Kind& kind) {
     Prop_Begin(ent, SOLID_BBOX, &kind == &FISH ? MOVETYPE_FLY : MOVETYPE_STEP);
     Prop_SetBox(ent, {{-8, -8, 0}, {8, 8, 10}}, false);
     Prop_SetParts(ent, {kind.model});
-    ent->s.light_flags |= PROP_XF_SEGMENTED;
+    ent->s.light_flags |= ELF_LIT;
     if (&kind == &FISH) {
         ent->flags |= FL_FLY;
         ent->water_level = 3;
@@ -101,7 +100,7 @@ void SetUpCritter(Edict* ent, const Kind& kind) {
     ent->die = &kind == &FISH ? Prop_FishDie : Prop_RatDie;
     ent->touch = Prop_CritterTouch;
     ent->damage_mode = 1;
-    ent->aiflags = AI_PUSHABLE;
+    ent->aiflags = AIFLAG_NO_STEP_UP;
     if (!ent->dmg) {
         ent->dmg = DEFAULT_DMG;
     }
@@ -297,10 +296,10 @@ void Prop_FishThink(Edict* self) {
             const Vector3 top = {self->s.origin[0], self->s.origin[1], self->s.origin[2] + self->maxs[2] - 2.0f};
             const Vector3 bottom = {self->s.origin[0], self->s.origin[1], self->s.origin[2] + self->mins[2] - 4.0f};
             if (self->deadticks > 3) {
-                if (g_engine.contents_at_point(bottom) & LIQUID) {
+                if (g_engine.contents_at_point(bottom) & CONTENTS_LIQUID) {
                     self->s.origin[2] -= FISH_DRIFT;
                 }
-            } else if (g_engine.contents_at_point(top) & LIQUID) {
+            } else if (g_engine.contents_at_point(top) & CONTENTS_LIQUID) {
                 self->s.origin[2] += FISH_DRIFT;
             }
         }

@@ -13,6 +13,8 @@
 #include "game/world/props_spawns.h"
 #include "shared/entity_effects.h"
 #include "shared/trace_masks.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -21,7 +23,6 @@ constexpr float AMB4_INTERVAL = 2.7f;
 constexpr float CAR_RISE_STEP = 16.0f;
 constexpr float CAR_RISE_LIMIT = 512.0f;
 constexpr float CAR_SPIN = 8.0f;
-constexpr int LIT = 0x400;
 constexpr int PUNK_IDLE_LAST = 211;
 constexpr int PUNK_DEATH_FIRST = 322;
 constexpr int PUNK_DEATH_LAST = 336;
@@ -82,7 +83,7 @@ void Prop_SpawnDisplayActor(Edict* ent) {
             part.base_skin = ent->skin & 0xff;
         }
     }
-    ent->s.light_flags |= LIT;
+    ent->s.light_flags |= ELF_LIT;
     if (actor->last >= 0) {
         ent->think = Prop_DisplayActorThink;
         ent->next_think = level.time + THINK;
@@ -118,7 +119,7 @@ void Prop_Amb4Think(Edict* self) {
 void Spawn_misc_smoke(Edict* ent) {
     ent->s.model_index = g_engine.register_model("sprites/s_smoke4.sp2");
     ent->s.effects |= EF_ANIM_FAST;
-    ent->s.render_flags |= 0x8020;
+    ent->s.render_flags |= ERF_SMOKE | ERF_TRANSLUCENT;
     ent->s.light_flags |= ent->spawnflags;
     ent->movetype = MOVETYPE_NONE;
     g_engine.link_entity(ent);
@@ -151,7 +152,7 @@ void Spawn_misc_car(Edict* ent) {
         risen += CAR_RISE_STEP;
         g_engine.link_entity(ent);
     }
-    ent->s.render_flags |= PROP_RF_SHINY;
+    ent->s.render_flags |= ERF_NO_SHADOW;
     ent->think = Prop_CarSpinThink;
     ent->next_think = level.time + THINK;
     g_engine.link_entity(ent);
@@ -164,7 +165,7 @@ void Prop_CarSpinThink(Edict* self) {
 
 void Spawn_refl(Edict* ent) {
     Prop_SetModel(ent, "models/vehicles/cars/viper/tris.md2");
-    ent->s.render_flags |= PROP_RF_SHINY;
+    ent->s.render_flags |= ERF_NO_SHADOW;
     ent->movetype = MOVETYPE_NONE;
     g_engine.link_entity(ent);
 }
@@ -277,11 +278,11 @@ void Prop_AlarmThink(Edict* self) {
 // --- the beacon ------------------------------------------------------------------------------
 
 void Spawn_sfx_beacon(Edict* ent) {
-    ent->s.render_flags |= 0x80;
-    ent->s.light_flags |= 0x4000;
+    ent->s.render_flags |= ERF_BEAM;
+    ent->s.light_flags |= ELF_BEACON;
     ent->movetype = MOVETYPE_NONE;
     ent->solid = SOLID_NOT;
-    ent->s.effects |= 1;
+    ent->s.effects |= EF_ROTATE;
     ent->s.model_index = 1;
     ent->s.frame = 64;
     ent->s.skin = static_cast<int32_t>(0xf2f2f0f0u);

@@ -10,6 +10,8 @@
 #include "game/world/props_spawns.h"
 #include "game/world/world_rides.h"
 #include "shared/entity_effects.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -76,7 +78,6 @@ constexpr float DEFAULT_BEAM_REACH = 40.0f;
 constexpr float DEFAULT_BLIMP_SPEED = 20.0f;
 constexpr int PINBALL_THIRD = 8;
 constexpr int PINBALL_SECOND = 4;
-constexpr int RF_LIGHT_CARRIER = 0x80;
 
 struct Bum {
     int idle_first;
@@ -118,7 +119,7 @@ void Prop_SpawnFigure(Edict* ent) {
     ent->server_flags |= SERVER_FLAG_NOT_SENT;
     Prop_SetBox(ent, row->box, false);
     Prop_SetPartList(ent, row->parts);
-    ent->s.light_flags |= PROP_XF_BOTH;
+    ent->s.light_flags |= (ELF_LIT | ELF_SHADOW);
     ent->use = Prop_CutSceneUse;
     g_engine.link_entity(ent);
 }
@@ -169,7 +170,7 @@ void Spawn_props3_cash_counter_animate(Edict* ent) {
     Prop_SetBox(ent, {{-14, -12, -8}, {18, 12, 7}}, false);
     Prop_SetParts(ent, {"models/props/bill_counter/cashstack.mdx", "models/props/bill_counter/machine.mdx",
                         "models/props/bill_counter/numbers.mdx"});
-    ent->s.light_flags |= PROP_XF_BOTH;
+    ent->s.light_flags |= (ELF_LIT | ELF_SHADOW);
     ent->use = Prop_CashCounterUse;
     g_engine.link_entity(ent);
 }
@@ -200,7 +201,7 @@ void Spawn_cast_bum(Edict* ent) {
     ent->health = 100;
     ent->gib_threshold = -40;
     ent->mass = 100;
-    ent->s.light_flags |= PROP_XF_SEGMENTED;
+    ent->s.light_flags |= ELF_LIT;
     ent->damage_mode = 0;
     const Bum& bum = BumOf(ent);
     ent->s.frame = bum.idle_first;
@@ -244,8 +245,8 @@ void Spawn_props_motorcycle_runaway(Edict* ent) {
     Prop_Begin(ent, SOLID_NOT, MOVETYPE_NONE);
     Prop_SetParts(ent, {"models/props/runaway/head.mdx", "models/props/runaway/moto.mdx",
                         "models/props/runaway/body.mdx", "models/props/runaway/legs.mdx"});
-    ent->s.light_flags |= PROP_XF_SEGMENTED;
-    ent->s.render_flags |= PROP_RF_SHINY;
+    ent->s.light_flags |= ELF_LIT;
+    ent->s.render_flags |= ERF_NO_SHADOW;
     ent->count = 0;
     ent->think = Prop_RunawayThink;
     ent->next_think = level.time + THINK;
@@ -271,8 +272,8 @@ bool Prop_MakeRideAwayBike(Edict* ent, const Vector3* place) {
     Prop_Begin(ent, SOLID_NOT, MOVETYPE_NONE);
     Prop_SetParts(ent, {"models/props/ride/head.mdx", "models/props/ride/moto.mdx", "models/props/ride/body.mdx",
                         "models/props/ride/legs.mdx", "models/props/ride/cigar.mdx"});
-    ent->s.light_flags |= PROP_XF_SEGMENTED;
-    ent->s.render_flags |= PROP_RF_SHINY;
+    ent->s.light_flags |= ELF_LIT;
+    ent->s.render_flags |= ERF_NO_SHADOW;
     ent->think = Prop_RideAwayThink;
     ent->next_think = level.time + 2.0f;
     g_engine.link_entity(ent);
@@ -303,9 +304,9 @@ void Spawn_props2_pinball_machine(Edict* ent) {
         table = "models/props/pin2/pinball_m.mdx";
     }
     Prop_SetParts(ent, {table, "models/props/pinball/ball.mdx"});
-    ent->handle = Prop_AddCompanion(ent, PropParts{"models/props/pinball/glass.mdx"}, SOLID_BBOX, PROP_XF_GLASS, 128,
+    ent->handle = Prop_AddCompanion(ent, PropParts{"models/props/pinball/glass.mdx"}, SOLID_BBOX, (ELF_ALPHA_CODE | ELF_LIT | ELF_SHADOW), 128,
                                     PROP_SURFACE_WOOD);
-    ent->s.light_flags |= PROP_XF_SEGMENTED;
+    ent->s.light_flags |= ELF_LIT;
     ent->hitsurface = PROP_SURFACE_WOOD;
     ent->use = Prop_PinballUse;
     g_engine.link_entity(ent);
@@ -331,9 +332,9 @@ void Spawn_props2_boat_animate(Edict* ent) {
     Prop_Begin(ent, SOLID_BBOX, MOVETYPE_NONE);
     Prop_SetBox(ent, {{-80, -160, -38}, {80, 160, 38}}, false);
     Prop_SetParts(ent, {"models/props/boata/boat.mdx"});
-    ent->handle = Prop_AddCompanion(ent, PropParts{"models/props/boata/window.mdx"}, SOLID_BBOX, PROP_XF_GLASS, 64,
+    ent->handle = Prop_AddCompanion(ent, PropParts{"models/props/boata/window.mdx"}, SOLID_BBOX, (ELF_ALPHA_CODE | ELF_LIT | ELF_SHADOW), 64,
                                     PROP_SURFACE_HEAVY_METAL);
-    ent->s.light_flags |= PROP_XF_BOTH;
+    ent->s.light_flags |= (ELF_LIT | ELF_SHADOW);
     ent->hitsurface = PROP_SURFACE_HEAVY_METAL;
     ent->think = Prop_BoatAnimateThink;
     ent->next_think = level.time + 0.2f;
@@ -356,8 +357,8 @@ void Spawn_props2_lighthouse_beam(Edict* ent) {
     }
     Prop_Begin(ent, SOLID_NOT, MOVETYPE_NONE);
     Prop_SetParts(ent, {"models/props/litecone/litecone.mdx"});
-    ent->s.light_flags |= PROP_XF_FADE | PROP_XF_PROP;
-    ent->s.effects = 160;
+    ent->s.light_flags |= ELF_ALPHA_CODE | ELF_SHADOW;
+    ent->s.effects = EF_ALPHA_LIGHT_CONE;
     ent->s.angles[YAW] = Prop_WrapAngle(ent->s.angles[YAW]);
     g_engine.link_entity(ent);
     if (ent->reactdelay == 0.0f) {
@@ -370,8 +371,8 @@ void Spawn_props2_lighthouse_beam(Edict* ent) {
     carrier->s.effects |= EF_GREY_LIGHT;
     carrier->s.model_index = g_engine.register_model("models/weapons/sshell_md2/tris.md2");
     g_engine.link_entity(carrier);
-    carrier->s.render_flags |= RF_LIGHT_CARRIER;
-    carrier->s.light_flags |= PROP_XF_PROP;
+    carrier->s.render_flags |= ERF_BEAM;
+    carrier->s.light_flags |= ELF_SHADOW;
     ent->think = Prop_LighthouseBeamThink;
     ent->next_think = level.time + 0.2f;
 }
@@ -400,7 +401,7 @@ void Spawn_props_blimp(Edict* ent) {
     Prop_Begin(ent, SOLID_NOT, MOVETYPE_FLY);
     ent->server_flags |= SERVER_FLAG_NOT_SENT;
     Prop_SetModel(ent, "models/props/blimp/tris.md2");
-    ent->s.light_flags |= PROP_XF_PROP;
+    ent->s.light_flags |= ELF_SHADOW;
     ent->hitsurface = PROP_SURFACE_RUG;
     ent->mover.speed = ent->speed;
     ent->mover.accel = ent->speed;

@@ -9,6 +9,7 @@
 #include "game/services/character_services.h"
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ constexpr StandingProp STANDING[] = {
     {"props_aircon", {"models/props/aircon/tris.md2"}, B(16, 16, 24), true, false, SOLID_BBOX, LIGHT, 0, 0, Loop::AIRCON},
     {"props_tablesetA", {"models/props/tablesets/set.mdx"}, B(26, 27, 6), true, false, SOLID_NOT, RUG, 0x2400, 0, Loop::NONE},
     {"props_chair", {"models/props/chair/chair.mdx"}, B(11, 13, 26), true, false, SOLID_NOT, WOOD, 0x400, 0, Loop::NONE},
-    {"props_motorcycle", {"models/props/moto/moto.mdx", "models/props/moto/chrome.mdx"}, NO_BOX, false, false, SOLID_NOT, HEAVY, 0x400, PROP_RF_SHINY, Loop::NONE},
+    {"props_motorcycle", {"models/props/moto/moto.mdx", "models/props/moto/chrome.mdx"}, NO_BOX, false, false, SOLID_NOT, HEAVY, 0x400, ERF_NO_SHADOW, Loop::NONE},
     {"props_shelf", {"models/props/shelf/flametank.mdx", "models/props/shelf/pistol.mdx", "models/props/shelf/shotgun.mdx", "models/props/shelf/sshell.mdx", "models/props/shelf/tomgun.mdx"}, NO_BOX, false, false, SOLID_NOT, 0, 0x400, 0, Loop::NONE},
     {"props_mattressA", {"models/props/mattress/matt.md2"}, B(36, 28, 38), true, false, SOLID_BBOX, RUG, 0x2400, 0, Loop::NONE},
     {"props_mattressB", {"models/props/mattress/matt2.md2"}, B(8, 34, 38), true, false, SOLID_BBOX, RUG, 0x2400, 0, Loop::NONE},
@@ -172,7 +173,7 @@ void Prop_SpawnStanding(Edict* ent) {
         if (c.classname == row->classname) {
             // The glass is its own entity; nothing moves it later, so the
             // prop keeps no reference to it.
-            Prop_AddCompanion(ent, PropParts{c.part}, row->solid, PROP_XF_GLASS, c.fade, row->surface);
+            Prop_AddCompanion(ent, PropParts{c.part}, row->solid, (ELF_ALPHA_CODE | ELF_LIT | ELF_SHADOW), c.fade, row->surface);
         }
     }
     ent->s.render_flags |= row->render;

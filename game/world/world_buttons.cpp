@@ -11,6 +11,7 @@
 #include "game/world/mover.h"
 #include "game/world/world_rides.h"
 #include "shared/entity_effects.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr int BUTTON_SILENT = 1;
 constexpr int32_t ACTIVATE_NEEDS_USE_KEY = 0x1;
 constexpr int32_t ACTIVATE_BY_USE_KEY = 0x2;
 
-constexpr int MOVER_SOUND_CHANNEL = CHAN_VOICE | CHAN_NO_HEARING_LIMIT;
 constexpr float MOVER_SOUND_ATTENUATION = 3.0f;
 // An activator box top this low is a crouched player.
 constexpr float CROUCHED_BOX_TOP = 4.0f;
@@ -105,7 +105,7 @@ void Mover_ButtonFire(Edict* button) {
     button->mark_time = level.time;
     m.state = MOVER_GOING_UP;
     if (m.sound_start && !(button->flags & FL_TEAMSLAVE)) {
-        g_engine.entity_sound(button, MOVER_SOUND_CHANNEL, m.sound_start, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
+        g_engine.entity_sound(button, CHAN_VOICE_EVERYWHERE, m.sound_start, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
     }
     if (const Edict* lift = Mover_ButtonLift(button)) {
         m.end_origin[2] = static_cast<float>(button->mover_offset) + lift->s.origin[2];

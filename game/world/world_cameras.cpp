@@ -13,11 +13,11 @@
 #include "game/services/episode_services.h"
 #include "game/services/player_services.h"
 #include "game/text/captions.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
 constexpr float CAMERA_TICK = 0.1f;
-constexpr int CHANNEL_ANY = 0;
 constexpr float ATTENUATION_NONE = 0.0f;
 constexpr float CAMERA_EYE_HEIGHT = 40.0f;
 constexpr float CAMERA_NUDGE = 8.0f;
@@ -69,7 +69,7 @@ void PlayShotSound(Edict* camera) {
     }
     const int sound = g_engine.register_sound(camera->name);
     if (!IsSet(camera->sight_target)) {
-        g_engine.sound_at_origin(&camera->s.origin, camera, CHANNEL_ANY, sound, 1.0f, ATTENUATION_NONE, 0.0f);
+        g_engine.sound_at_origin(&camera->s.origin, camera, CHAN_AUTO, sound, 1.0f, ATTENUATION_NONE, 0.0f);
         Caption_ShowForSound(camera->name, camera, nullptr);
         return;
     }

@@ -19,15 +19,13 @@
 #include "game/services/world_services.h"
 #include "shared/entity_effects.h"
 #include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 constexpr int CASH_RULES = 3;
 constexpr long long BANK_MAX = 1000000000;
 constexpr float ATTN_SAFE = 3.0f;
-constexpr int LIGHTFLAG_CASH = 0x2000;
-constexpr int LIGHTFLAG_BANNER = 0xC;
-constexpr int RENDER_BANNER = 0x1;
 constexpr int NOTE_CASH = 10;
 constexpr int BAG_CASH = 25;
 constexpr float CASH_LIFE = 60.0f;
@@ -224,7 +222,7 @@ void Cash_SpawnerThink(Edict* self) {
     cash->s.origin = self->s.origin;
     cash->movetype = MOVETYPE_BOUNCE;
     cash->solid = SOLID_TRIGGER;
-    cash->s.light_flags |= LIGHTFLAG_CASH;
+    cash->s.light_flags |= ELF_SHADOW;
     Vector3 forward;
     Ang_ToVectors(self->s.angles, &forward, nullptr, nullptr);
     const float speed = self->speed;
@@ -417,9 +415,9 @@ void Spawn_dm_props_banner(Edict* ent) {
     ent->movetype = MOVETYPE_NONE;
     ent->solid = SOLID_NOT;
     g_engine.set_model(ent, ent->style == 2 ? "models/props/flag/flag1.md2" : "models/props/flag/flag3.md2");
-    ent->s.light_flags |= LIGHTFLAG_CASH;
-    ent->s.light_flags |= LIGHTFLAG_BANNER;
-    ent->s.render_flags |= RENDER_BANNER;
+    ent->s.light_flags |= ELF_SHADOW;
+    ent->s.light_flags |= ELF_BANNER;
+    ent->s.render_flags |= ERF_SPIN;
     ent->s.effects |= EF_ANIM_FAST2;
     if (ent->scale == 0.0f) {
         ent->scale = 1.0f;

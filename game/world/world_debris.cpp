@@ -10,15 +10,14 @@
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
 #include "shared/entity_effects.h"
+#include "shared/render_flags.h"
 
 namespace {
 
-constexpr int LIGHTFLAG_FADE_LEVEL = 0x1000;   // effects word read as a fade level
 constexpr int DEBRIS_LIFE = 20;                // thinks before the last one
 constexpr int CRATE_DEBRIS_LIFE = 40;
 constexpr int FADE_START = 15;                 // counter value of the first faded think
 constexpr int FADE_STEP = 17;
-constexpr int FADE_OPAQUE = 1;
 constexpr int FADE_GONE = 255;
 constexpr int CRATE_DEBRIS_LIGHT = 30;
 constexpr float PLACED_GIB_LIFE = 30.0f;
@@ -52,7 +51,7 @@ Edict* ThrowPiece(Edict* source, const char* model, float speed, const Vector3& 
     piece->die = Debris_Die;
     piece->angular_velocity = {Com_RandomUnit() * 600.0f, static_cast<float>((Com_Random15() & 15) - 8),
                                Com_RandomUnit() * 600.0f};
-    piece->s.light_flags |= LIGHTFLAG_SHADOW;
+    piece->s.light_flags |= ELF_SHADOW;
     piece->misstime = spray.life;
     piece->think = Debris_FadeThink;
     piece->next_think = level.time + 0.1f;
@@ -110,8 +109,8 @@ void Debris_FadeThink(Edict* piece) {
         return;
     }
     if (counter == FADE_START + 1) {
-        piece->s.light_flags |= LIGHTFLAG_FADE_LEVEL;
-        piece->s.effects = FADE_OPAQUE;
+        piece->s.light_flags |= ELF_ALPHA_CODE;
+        piece->s.effects = EF_ALPHA_OPAQUE;
     }
     if (piece->misstime <= FADE_START) {
         piece->s.effects = std::min(piece->s.effects + FADE_STEP, FADE_GONE);

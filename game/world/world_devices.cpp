@@ -11,6 +11,7 @@
 #include "game/world/mover.h"
 #include "shared/entity_effects.h"
 #include "game/world/world_devices.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr int ALARM_SOUNDS = 0x2;
 constexpr int ALARM_DEFAULT_HEALTH = 10;
 constexpr float ALARM_REPEAT = 1.0f;
 constexpr float ALARM_ATTENUATION = 3.0f;
-constexpr int ALARM_CHANNEL = CHAN_VOICE | CHAN_NO_HEARING_LIMIT;
 constexpr int ALARM_DEATH_SPARKS = 30;
 
 constexpr int REPAIR_SPARKS = 10;
@@ -162,7 +162,7 @@ void World_AlarmLightThink(Edict* self) {
         return;
     }
     if (self->noise_sound) {
-        g_engine.entity_sound(self, ALARM_CHANNEL, self->noise_sound, 1.0f, ALARM_ATTENUATION, 0.0f);
+        g_engine.entity_sound(self, CHAN_VOICE_EVERYWHERE, self->noise_sound, 1.0f, ALARM_ATTENUATION, 0.0f);
     }
     self->next_think = level.time + ALARM_REPEAT;
 }

@@ -14,6 +14,8 @@
 #include "game/services/world_services.h"
 #include "game/world/mover.h"
 #include "shared/entity_effects.h"
+#include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -33,15 +35,12 @@ constexpr int32_t SWING_PITCH = 0x80;
 // func_water: render flag 0x20 with spawnflag 0x2.
 constexpr int32_t WATER_TRANSLUCENT = 0x2;
 
-constexpr int32_t LIGHTFLAG_DOOR_LIT = 0x200;
-constexpr int32_t RENDER_TRANSLUCENT = 0x20;
 
 constexpr float TRIGGER_MARGIN = 60.0f;
 constexpr float TRIGGER_REPEAT = 1.0f;
 constexpr float MESSAGE_REPEAT = 5.0f;
 constexpr int32_t TRIGGER_CAST_GROUP = 1;
 
-constexpr int MASK_SWING = CONTENTS_SOLID;
 constexpr int SWING_TEST_STEPS = 4;      // 0.02, 0.04, 0.06, 0.08 of the swing
 constexpr float SWING_TEST_STEP = 0.02f;
 
@@ -190,7 +189,7 @@ void Spawn_func_door(Edict* ent) {
         ent->s.effects |= EF_ANIM_FAST;
     }
     if (ent->spawnflags & DOOR_LIT) {
-        ent->s.light_flags |= LIGHTFLAG_DOOR_LIT;
+        ent->s.light_flags |= ELF_SEE_THROUGH;
     }
     if (!ent->team) {
         ent->teammaster = ent;
@@ -261,7 +260,7 @@ void Spawn_func_door_rotating(Edict* ent) {
     ent->think = ent->targetname && ent->key != -1 ? Mover_DoorSyncSpeeds : Mover_DoorSpawnTrigger;
     ent->activate_flags |= ACTIVATE_NEEDS_USE_KEY;
     if (ent->spawnflags & DOOR_CRUSHER) {
-        ent->s.light_flags |= LIGHTFLAG_DOOR_LIT;
+        ent->s.light_flags |= ELF_SEE_THROUGH;
     }
 }
 
@@ -297,7 +296,7 @@ void Spawn_func_water(Edict* ent) {
     // Moved and treated as a sliding door everywhere.
     ent->classname = "func_door";
     if (ent->spawnflags & WATER_TRANSLUCENT) {
-        ent->s.render_flags |= RENDER_TRANSLUCENT;
+        ent->s.render_flags |= ERF_TRANSLUCENT;
     }
     g_engine.link_entity(ent);
 }

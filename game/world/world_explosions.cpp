@@ -11,6 +11,8 @@
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
 #include "shared/entity_effects.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -18,7 +20,6 @@ constexpr int EXPLOSIVE_START_HIDDEN = 0x1;
 constexpr int EXPLOSIVE_ANIMATED = 0x2;
 constexpr int EXPLOSIVE_ANIMATED_FAST = 0x4;
 constexpr int EXPLOSIVE_SHOOT_THROUGH = 0x8;
-constexpr int LIGHTFLAG_SHOOT_THROUGH = 0x200;
 constexpr int DEFAULT_HEALTH = 100;
 constexpr float SOUND_CARRIER_LIFE = 5.0f;
 constexpr float BREAK_SPEED = 250.0f;
@@ -200,7 +201,7 @@ void Spawn_func_explosive(Edict* ent) {
     }
     ent->movetype = MOVETYPE_PUSH;
     if (ent->spawnflags & EXPLOSIVE_SHOOT_THROUGH) {
-        ent->s.light_flags |= LIGHTFLAG_SHOOT_THROUGH;
+        ent->s.light_flags |= ELF_SEE_THROUGH;
     }
     g_engine.register_model(MATERIALS[0].big);
     g_engine.register_model(MATERIALS[0].small);

@@ -19,14 +19,14 @@
 #include "game/services/world_services.h"
 #include "shared/temp_entity_kinds.h"
 #include "shared/trace_masks.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 constexpr int LASER_ON = 0x1;
 constexpr int LASER_WIDE = 0x40;
 constexpr int32_t LASER_SHOW_HIT = static_cast<int32_t>(0x80000000u);
-constexpr int RENDER_BEAM = 0xA0;
-constexpr int RENDER_FLAME_EMITTER = 0x80;
 constexpr uint32_t FL_LASER_PROOF = 0x4;
 constexpr float LASER_RANGE = 2048.0f;
 constexpr float FRAME = 0.1f;
@@ -38,7 +38,6 @@ constexpr float BALL_LIFE = 0.3f;
 constexpr float BALL_BURN_RADIUS = 128.0f;
 constexpr float SHOOT_THROUGH_STEP = 4.0f;
 constexpr int MAX_SHOOT_THROUGH_STEPS = 64;
-constexpr int LIGHTFLAG_BURNING = 3;
 constexpr const char* FLAME_SOUNDS[] = {"weapons/flame_thrower/flame1.wav", "weapons/flame_thrower/flame2.wav",
                                         "weapons/flame_thrower/flame3.wav"};
 
@@ -64,7 +63,7 @@ bool SameEntity(const Edict* ent, uint32_t spawn_count) {
 void BeamState(Edict* self) {
     self->movetype = MOVETYPE_NONE;
     self->solid = SOLID_NOT;
-    self->s.render_flags |= RENDER_BEAM;
+    self->s.render_flags |= (ERF_BEAM | ERF_TRANSLUCENT);
     self->s.model_index = 1;
     self->s.frame = (self->spawnflags & LASER_WIDE) ? 16 : 4;
     for (const ColourFlag& c : LASER_COLOURS) {
@@ -363,7 +362,7 @@ void Flame_EmitterThink(Edict* self) {
     const int cycle = std::clamp(self->count, 0, 2);
     g_engine.entity_sound(self, CHAN_AUTO, g_engine.register_sound(FLAME_SOUNDS[cycle]), 1.0f, ATTN_NORMAL, 0.0f);
     self->count = (cycle + 1) % 3;
-    self->s.light_flags = LIGHTFLAG_BURNING;
+    self->s.light_flags = (ELF_BURNING | ELF_BURN_AT_ORIGIN);
     self->next_think = level.time + FRAME;
 }
 
@@ -385,7 +384,7 @@ void Spawn_target_flamethrower(Edict* ent) {
     ent->movetype = MOVETYPE_NONE;
     ent->solid = SOLID_NOT;
     g_engine.set_model(ent, "models/weapons/sshell_md2/tris.md2");
-    ent->s.render_flags |= RENDER_FLAME_EMITTER;
+    ent->s.render_flags |= ERF_BEAM;
     if (!ent->dmg) {
         ent->dmg = 2;
     }

@@ -12,6 +12,7 @@
 #include "game/world/world_effects.h"
 #include "shared/config_strings.h"
 #include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ constexpr int LAST_SWITCHABLE_STYLE = 255;    // beyond it the row would not be 
 constexpr int DEFAULT_LIGHT = 300;
 constexpr int SOURCE_LIGHT_THRESHOLD = 100;   // weaker lights add no source
 constexpr int MIN_SOURCE_LIGHT = 128;
-constexpr int RENDER_FULL_BRIGHT = 0x8;
 constexpr uint32_t FLAG_FULL_BRIGHT = 0x8;
 constexpr int TEXT_SIZE = 64;                  // a configstring row's text, terminator included
 
@@ -93,9 +93,9 @@ void SpawnFixture(Edict* ent, const char* model, bool lit) {
     SetUpSwitchable(ent);
     FlareOrSource(ent);
     g_engine.set_model(ent, model);
-    ent->s.light_flags |= LIGHTFLAG_SHADOW;
+    ent->s.light_flags |= ELF_SHADOW;
     if (ent->light && lit) {
-        ent->s.render_flags |= RENDER_FULL_BRIGHT;
+        ent->s.render_flags |= ERF_FULL_BRIGHT;
         ent->flags |= FLAG_FULL_BRIGHT;
     }
     g_engine.link_entity(ent);

@@ -19,6 +19,9 @@
 #include "game/services/player_services.h"
 #include "game/services/weapon_services.h"
 #include "game/services/world_services.h"
+#include "shared/sound_channels.h"
+#include "shared/stat_slots.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -31,8 +34,6 @@ constexpr float GREET_DELAY = 2.0f;
 constexpr float HINT_TIME = 2.0f;
 constexpr float PURCHASE_PICKUP_TIME = 2.0f;
 constexpr float TRADE_PICKUP_DELAY = 5.0f;
-constexpr int PART_RENDER_FLAGS = 8;
-constexpr int PART_LIGHT_FLAGS = 0x2000;
 constexpr int SLOT_PART_FIRST = 9;
 constexpr int WHEEL_PART_FIRST = 6;
 constexpr int FRAMES_PER_ROW = 4;
@@ -565,8 +566,8 @@ void Spawn_pawn_o_matic(Edict* ent) {
         mp.base_skin = skin;
         g_engine.get_object_bounds(parts[i].model, &mp);
         part->s.part_count = 1;
-        part->s.render_flags |= PART_RENDER_FLAGS;
-        part->s.light_flags |= PART_LIGHT_FLAGS;
+        part->s.render_flags |= ERF_FULL_BRIGHT;
+        part->s.light_flags |= ELF_SHADOW;
         g_engine.link_entity(part);
         parts[i].ent = part;
     }

@@ -23,6 +23,8 @@
 #include "game/services/world_services.h"
 #include "game/text/captions.h"
 #include "shared/config_strings.h"
+#include "shared/dm_flags.h"
+#include "shared/sound_channels.h"
 
 int level_change_pending;
 FollowerCarry follower_carry[FOLLOWER_CARRY_MAX];
@@ -35,14 +37,12 @@ char previous_map_name[64];
 constexpr int SPEAKER_LOOP_ON = 0x1;
 constexpr int SPEAKER_LOOP_OFF = 0x2;
 constexpr int SPEAKER_RELIABLE = 0x4;
-constexpr int CHANNEL_RELIABLE_VOICE = 18;
 
 constexpr float EXPLOSION_SOUND_LIFE = 5.0f;
 constexpr int CROSSLEVEL_BITS = 0xff;
 constexpr float CROSSLEVEL_DEFAULT_DELAY = 1.0f;
 
 constexpr float FOLLOWER_REACH = 512.0f;
-constexpr int DF_ALLOW_EXIT = 0x1000;
 constexpr int EXIT_DAMAGE_SCALE = 10;
 constexpr int EXIT_KNOCKBACK = 1000;
 
@@ -209,7 +209,7 @@ void Target_SpeakerUse(Edict* self, Edict*, Edict*) {
         self->s.sound = self->s.sound ? 0 : self->noise_sound;
         return;
     }
-    const int channel = (self->spawnflags & SPEAKER_RELIABLE) ? CHANNEL_RELIABLE_VOICE : CHAN_VOICE;
+    const int channel = (self->spawnflags & SPEAKER_RELIABLE) ? CHAN_VOICE_RELIABLE : CHAN_VOICE;
     g_engine.sound_at_origin(&self->s.origin, self, channel, self->noise_sound, self->volume, self->attenuation,
                              0.0f);
     if (self->message) {
@@ -607,7 +607,7 @@ void Spawn_target_lightramp(Edict* ent) {
 
 void Target_EarthquakeThink(Edict* self) {
     if (self->sound_debounce_until < level.time) {
-        g_engine.sound_at_origin(&self->s.origin, self, 0, self->noise_sound, 1.0f, 0.0f, 0.0f);
+        g_engine.sound_at_origin(&self->s.origin, self, CHAN_AUTO, self->noise_sound, 1.0f, 0.0f, 0.0f);
         self->sound_debounce_until = level.time + SHAKE_SOUND_GAP;
     }
     for (int i = 0; i < game.maxclients; ++i) {

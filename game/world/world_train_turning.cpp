@@ -16,17 +16,17 @@
 #include "game/combat/combat.h"
 #include "game/world/mover.h"
 #include "game/world/world_rides.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 constexpr int32_t TRAIN_START_ON = 0x1;
 constexpr int32_t TRAIN_TOGGLE = 0x2;
 constexpr int32_t TRAIN_LIGHT = 0x8;
-constexpr int32_t TRAIN_LIGHT_FLAG = 0x200;
 constexpr int32_t CORNER_TELEPORT = 0x1;
 constexpr int KILLING_DMG = 666;
 constexpr int MAX_CORNERS_PER_STEP = 2;
-constexpr int MOVER_SOUND_CHANNEL = CHAN_VOICE | CHAN_NO_HEARING_LIMIT;
 constexpr float MOVER_SOUND_ATTENUATION = 3.0f;
 
 bool Has(const Edict* train, int32_t bit) {
@@ -197,7 +197,7 @@ void Mover_RotTrainNext(Edict* train) {
     m.wait = corner->wait;
     train->target_ent = corner;
     if (m.sound_start && !(train->flags & FL_TEAMSLAVE)) {
-        g_engine.entity_sound(train, MOVER_SOUND_CHANNEL, m.sound_start, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
+        g_engine.entity_sound(train, CHAN_VOICE_EVERYWHERE, m.sound_start, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
     }
     m.state = MOVER_AT_TOP;
     Set(train, TURN_FIRST_SEGMENT, false);
@@ -298,7 +298,7 @@ void Spawn_func_train_rotating(Edict* ent) {
     }
     ent->use = Mover_RotTrainUse;
     if (ent->spawnflags & TRAIN_LIGHT) {
-        ent->s.light_flags |= TRAIN_LIGHT_FLAG;
+        ent->s.light_flags |= ELF_SEE_THROUGH;
     }
     // Whatever way it turns, the train stays inside a cube about its origin
     // big enough for twice its modelled reach.

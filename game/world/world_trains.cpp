@@ -15,6 +15,9 @@
 #include "game/services/world_services.h"
 #include "game/world/mover.h"
 #include "game/world/world_rides.h"
+#include "shared/entity_events.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -22,15 +25,11 @@ constexpr int32_t TRAIN_START_ON = 0x1;
 constexpr int32_t TRAIN_TOGGLE = 0x2;
 constexpr int32_t TRAIN_BLOCK_STOPS = 0x4;
 constexpr int32_t TRAIN_LIGHT = 0x8;
-constexpr int32_t TRAIN_LIGHT_FLAG = 0x200;
 constexpr int TRAIN_DEFAULT_DMG = 100;
 constexpr float TRAIN_DEFAULT_SPEED = 100.0f;
 constexpr float NOISE_DEFAULT_DELAY = 1.0f;
 constexpr size_t NOISE_NAME_SIZE = 64;   // a sound file name (longer names are cut)
 constexpr int32_t CORNER_TELEPORT = 0x1;
-// The client does not interpolate an entity that carries this event.
-constexpr int32_t EVENT_TELEPORTED = 23;
-constexpr int MOVER_SOUND_CHANNEL = CHAN_VOICE | CHAN_NO_HEARING_LIMIT;
 constexpr float MOVER_SOUND_ATTENUATION = 3.0f;
 constexpr float NOISE_ATTENUATION = 1.0f;
 // Enough for any chain of corners in one call (each teleport corner is
@@ -110,7 +109,7 @@ void Next(Edict* ent, const RideKind& kind) {
         ent->s.origin = StandAt(ent, corner);
         ent->s.old_origin = ent->s.origin;
         if (kind.teleport_event) {
-            ent->s.event = EVENT_TELEPORTED;
+            ent->s.event = EVENT_TRAIN_TELEPORT;
         }
         g_engine.link_entity(ent);
     }
@@ -220,7 +219,7 @@ void Mover_RideStartSounds(Edict* ent) {
         return;
     }
     if (ent->mover.sound_start) {
-        g_engine.entity_sound(ent, MOVER_SOUND_CHANNEL, ent->mover.sound_start, 1.0f, MOVER_SOUND_ATTENUATION,
+        g_engine.entity_sound(ent, CHAN_VOICE_EVERYWHERE, ent->mover.sound_start, 1.0f, MOVER_SOUND_ATTENUATION,
                               0.0f);
     }
     ent->s.sound = ent->mover.sound_loop;
@@ -231,7 +230,7 @@ void Mover_RideEndSounds(Edict* ent) {
         return;
     }
     if (ent->mover.sound_end) {
-        g_engine.entity_sound(ent, MOVER_SOUND_CHANNEL, ent->mover.sound_end, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
+        g_engine.entity_sound(ent, CHAN_VOICE_EVERYWHERE, ent->mover.sound_end, 1.0f, MOVER_SOUND_ATTENUATION, 0.0f);
     }
     ent->s.sound = 0;
 }
@@ -299,7 +298,7 @@ void Mover_TrainNoiseThink(Edict* emitter) {
     }
     emitter->s.origin = NoiseSpot(train);
     g_engine.link_entity(emitter);
-    g_engine.sound_at_origin(&emitter->s.origin, emitter, 0, train->mover.sound_loop, 1.0f, NOISE_ATTENUATION,
+    g_engine.sound_at_origin(&emitter->s.origin, emitter, CHAN_AUTO, train->mover.sound_loop, 1.0f, NOISE_ATTENUATION,
                              0.0f);
     emitter->next_think = level.time + Mover_SafeRate(train->reactdelay, NOISE_DEFAULT_DELAY);
 }
@@ -358,7 +357,7 @@ void Spawn_func_train(Edict* ent) {
     ent->mover.decel = ent->speed;
     ent->use = Mover_TrainUse;
     if (ent->spawnflags & TRAIN_LIGHT) {
-        ent->s.light_flags |= TRAIN_LIGHT_FLAG;
+        ent->s.light_flags |= ELF_SEE_THROUGH;
     }
     g_engine.link_entity(ent);
     if (ent->target) {

@@ -16,6 +16,7 @@
 #include "game/items/items.h"
 #include "game/services/episode_services.h"
 #include "game/physics/physics.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
@@ -392,7 +393,7 @@ void Trigger_PushTouch(Edict* self, Edict* other, MapPlane*, SurfaceInfo*) {
             other->client->old_velocity = velocity;
             if (other->push_sound_until < level.time) {
                 other->push_sound_until = level.time + PUSH_SOUND_GAP;
-                g_engine.entity_sound(other, 0, self->noise_sound, 1.0f, 1.0f, 0.0f);
+                g_engine.entity_sound(other, CHAN_AUTO, self->noise_sound, 1.0f, 1.0f, 0.0f);
             }
         }
     }

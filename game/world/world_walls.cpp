@@ -11,6 +11,7 @@
 #include "game/world/mover.h"
 #include "shared/entity_effects.h"
 #include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -26,14 +27,12 @@ constexpr int OBJECT_ANIMATED_FAST = 0x4;
 constexpr int OBJECT_DEFAULT_DAMAGE = 100;
 constexpr float OBJECT_RELEASE_DELAY = 0.2f;
 
-constexpr int32_t LIGHTFLAG_WALL = 0x200;
 
 constexpr int CLEAR_DAMAGE = 100000;
 constexpr int CLEAR_LIST_SIZE = 256;
 
 constexpr Vector3 VIEWTHING_MINS = {-16.0f, -16.0f, -24.0f};
 constexpr Vector3 VIEWTHING_MAXS = {16.0f, 16.0f, 32.0f};
-constexpr int32_t VIEWTHING_RENDER_FLAGS = 64;
 constexpr int VIEWTHING_FRAMES = 7;
 constexpr float VIEWTHING_FIRST_THINK = 0.5f;
 
@@ -121,7 +120,7 @@ void Spawn_func_wall(Edict* ent) {
         ent->s.effects |= EF_ANIM_FAST;
     }
     if (ent->spawnflags & WALL_LIGHT_FLAG) {
-        ent->s.light_flags |= LIGHTFLAG_WALL;
+        ent->s.light_flags |= ELF_SEE_THROUGH;
     }
     if (!(ent->spawnflags & (WALL_TRIGGER_SPAWN | WALL_TOGGLE | WALL_START_ON))) {
         ent->solid = SOLID_BSP;
@@ -221,7 +220,7 @@ void Spawn_viewthing(Edict* ent) {
     g_engine.debug_print("viewthing spawned\n");
     ent->movetype = MOVETYPE_NONE;
     ent->solid = SOLID_BBOX;
-    ent->s.render_flags = VIEWTHING_RENDER_FLAGS;
+    ent->s.render_flags = ERF_FRAMELERP;
     ent->mins = VIEWTHING_MINS;
     ent->maxs = VIEWTHING_MAXS;
     ent->s.model_index = g_engine.register_model("models/objects/banner/tris.md2");

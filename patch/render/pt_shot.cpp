@@ -22,7 +22,6 @@ namespace {
 constexpr int kHeader = 18;
 constexpr int kMaxPacket = 128;
 constexpr int kWorldModel = CONFIG_MODELS + 1;
-constexpr int kLayoutStat = 13;   // bit 0: a server layout is shown
 
 float VarValue(PATCH_VAR which, float fallback) {
     const ConsoleVariable* var = Patch_Var(which);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shared/client_state.h"
+#include "shared/stat_slots.h"
 #include "patch/core/patch_entries.h"
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kStatHealth = 1;
 constexpr int kMenuCycleMs = 4000;
 constexpr const char* kCrosshairPrefix = "pics/ch";
 
@@ -214,7 +214,7 @@ void Patch_Hud_DrawCrosshair(int x, int y, const char* name) {
     const ConsoleVariable* alpha = Var(PATCH_VAR_CROSSHAIRALPHA);
     const ConsoleVariable* size = Var(PATCH_VAR_CROSSHAIRSIZE);
     const int tick = Patch_Engine()->services.Sys_ElapsedMs ? Patch_Engine()->services.Sys_ElapsedMs() : 0;
-    const int health = Pt_CrosshairLevel(in_menu, tick, level->frame.player_state.stats[kStatHealth]);
+    const int health = Pt_CrosshairLevel(in_menu, tick, level->frame.player_state.stats[STAT_HEALTH]);
     float rgba[4];
     const bool tinted = Pt_CrosshairColour(colour ? colour->text : "", health, alpha ? alpha->value : 1, rgba) &&
                         screen;

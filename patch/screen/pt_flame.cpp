@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "shared/client_state.h"
+#include "shared/collision_records.h"
+#include "shared/trace_masks.h"
 #include "patch/core/patch_entries.h"
 #include "patch/core/patch_setup.h"
 #include "patch/client/pt_demo_control.h"
 #include "patch/screen/pt_smooth.h"
 #include "patch/screen/pt_view.h"
+#include "shared/render_flags.h"
 
 namespace {
 
@@ -46,7 +49,7 @@ float Flame_EyeHeight(int solid) {
 
 bool Flame_Expired(int last, int now) { return last != 0 && now - last > FLAME_EXPIRY_MS; }
 
-float Flame_WaterFactor(int contents) { return (contents & SMOOTH_LIQUIDS) ? 0.05f : 0.5f; }
+float Flame_WaterFactor(int contents) { return (contents & CONTENTS_LIQUID) ? 0.05f : 0.5f; }
 
 bool Flame_MarkDue(int last, int now, bool firing) {
     const bool clock_back = last >= 0 && now < last;
@@ -146,7 +149,7 @@ void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, co
     }
     from = Along(from, FLAME_TRACE_STEP, aim);
     PtPlayerSwap skip(local ? lv.player_number : state->number - 1);
-    g_aim = Pt_TracePassEntities(from, to, mins, maxs, FLAME_TRACE_MASK);
+    g_aim = Pt_TracePassEntities(from, to, mins, maxs, MASK_WORLD_LIQUID);
 
     *tr = g_aim;
     if (!local) {
@@ -162,8 +165,8 @@ void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, co
     probe_from = Along(probe_from, step, toward);
     Vector3 probe_to = probe_from;
     probe_to[2] -= FLAME_TARGET_DROP;
-    const TraceResult probe = Pt_TracePassEntities(probe_from, probe_to, mins, maxs, FLAME_TRACE_MASK);
-    const int wet = (probe.contents | (sv.point_contents ? sv.point_contents(&from) : 0)) & SMOOTH_LIQUIDS;
+    const TraceResult probe = Pt_TracePassEntities(probe_from, probe_to, mins, maxs, MASK_WORLD_LIQUID);
+    const int wet = (probe.contents | (sv.point_contents ? sv.point_contents(&from) : 0)) & CONTENTS_LIQUID;
     tr->fraction = Flame_ReachFraction(g_aim.fraction, g_predicted, wet != 0);
     tr->contents |= wet;
 }

@@ -16,7 +16,6 @@ constexpr float FLAME_EYE_CROUCHING = 15.0f;
 constexpr float FLAME_MUZZLE_RISE = 5.5f;
 constexpr int FLAME_CROUCH_MASK = int(0xFFFFFC00u);
 constexpr int FLAME_CROUCH_TOP = 0x1C00;
-constexpr int FLAME_TRACE_MASK = 59;          // solid, window, liquids
 constexpr float FLAME_TRACE_STEP = 7.0f;      // the traces start this far along the aim
 constexpr float FLAME_FRACTION_BACK = 0.025f; // the reach is shortened by this part
 constexpr float FLAME_TARGET_REACH = 70.0f;   // the own view's probe goes this far toward the aim at most

@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "shared/client_state.h"
+#include "shared/stat_slots.h"
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
 #include "patch/client/pt_demo_control.h"
 #include "patch/render/pt_renderer.h"
 #include "patch/screen/pt_view.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ void Search(PatchRecord& r) {
 
     bool fresh = false;
     if (pick.mode == PT_NAME_AHEAD || pick.mode == PT_NAME_TARGET) {
-        const TraceResult tr = Pt_TracePassEntities(eye, pick.point, nullptr, nullptr, PT_NAME_TRACE_MASK);
+        const TraceResult tr = Pt_TracePassEntities(eye, pick.point, nullptr, nullptr, MASK_NAME_SIGHT);
         const int hit = sv.trace_entity(&tr);
         if (hit >= 1 && hit <= max_clients) {
             fresh = true;
@@ -110,8 +112,8 @@ void Search(PatchRecord& r) {
                 g_name.team_mate = mine && theirs && Pt_NameSameTeam(mine, CONFIGSTRING_SIZE, theirs, CONFIGSTRING_SIZE);
             }
             if (Pt_NameCashRewrite(program, kProgramSize) && g_name.team_mate && pick.mode == PT_NAME_TARGET &&
-                !demo.free_look && ps.stats[PT_NAME_CASH_STAT] > 0)
-                g_name.cash = ps.stats[PT_NAME_CASH_STAT];
+                !demo.free_look && ps.stats[STAT_TALK_ALPHA] > 0)
+                g_name.cash = ps.stats[STAT_TALK_ALPHA];
         }
     }
     if (g_name.player && !fresh && !pick.keep) g_name.until = std::min(g_name.until, now + PT_NAME_LEAVE_MS);
@@ -211,7 +213,7 @@ void Patch_Names_StatusBarDrawn() {
     if (demo.free_look || demo.speed == 0) Search(*r);
     const ClientLevelState& lv = *r->state.cl;
     if (!g_name.player || !NamesWanted(*r)) return;
-    if (lv.frame.player_state.stats[PT_NAME_HIDE_STAT] != 0) return;
+    if (lv.frame.player_state.stats[STAT_NOTICE] != 0) return;
     const int remaining = g_name.until - Now(*r);
     if (remaining <= 0) return;
 

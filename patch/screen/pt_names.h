@@ -7,12 +7,10 @@
 #include <cstddef>
 
 #include "shared/shared.h"
+#include "shared/trace_masks.h"
 
 constexpr int PT_NAME_HOLD_MS = 500;       // a confirmed player stays named this long
 constexpr int PT_NAME_LEAVE_MS = 100;      // ... and this long once off the crosshair
-constexpr int PT_NAME_TRACE_MASK = 0x2000019;
-constexpr int PT_NAME_CASH_STAT = 23;
-constexpr int PT_NAME_HIDE_STAT = 31;
 
 // The search distance for configstring 2's number: 2048 - 200000 x n, at
 // least 512 (a text that is no number counts as 0).

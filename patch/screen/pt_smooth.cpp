@@ -10,23 +10,21 @@
 #include <cstring>
 
 #include "shared/client_state.h"
+#include "shared/collision_records.h"
+#include "shared/entity_effects.h"
+#include "shared/stat_slots.h"
+#include "shared/trace_masks.h"
 #include "patch/core/patch_entries.h"
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
 #include "patch/client/pt_demo_control.h"
 #include "patch/render/pt_renderer.h"
 #include "patch/screen/pt_view.h"
+#include "shared/render_flags.h"
 
 namespace {
 
-constexpr int kStatReset = SMOOTH_RESET_STAT;
 constexpr int kViewWeaponRecord = 0;     // the view weapon blends in entity record 0
-constexpr int kRenderWeapon = 0x4;
-constexpr int kRenderTranslucent = 0x20;
-constexpr int kRenderFullBright = 0x8;
-constexpr int kRenderBrighter = 0x20000;
-constexpr int kRenderOriginFixed = 0x80;
-constexpr int kRenderOriginOld = 0x40;
 constexpr int kViewRecords = 7;
 constexpr int kCloseSquared = 1024;      // 32 units: players nearer than this are seen through
 constexpr int kMoveFlagSeeThrough = 0x80;
@@ -102,7 +100,7 @@ void CloseToView(RefEntity* ent) {
     const float dz = ent->origin[2] + maxs[2] - 12 - view->view_origin[2];
     const float total = across + dz * dz;
     if (!(total < kCloseSquared)) return;
-    ent->flags |= kRenderTranslucent;
+    ent->flags |= ERF_TRANSLUCENT;
     ent->alpha = std::max(total / kCloseSquared, 0.5f);
 }
 
@@ -218,7 +216,7 @@ void Pt_EntitySmooth(RefEntity* ent, const EntityState* s) {
 
     // Only a beam keeps its two given origins; render flag 0x40 alone is
     // interpolated like any other entity.
-    if ((s->render_flags & kRenderOriginOld) && !(s->render_flags & kRenderOriginFixed)) {
+    if ((s->render_flags & ERF_FRAMELERP) && !(s->render_flags & ERF_BEAM)) {
         const float lerp = sv.lerp_fraction ? Clamp01(*sv.lerp_fraction) : 1;
         for (int i = 0; i < 3; ++i)
             ent->origin[i] = ent->old_origin[i] =
@@ -231,7 +229,7 @@ void Pt_EntitySmooth(RefEntity* ent, const EntityState* s) {
     Smooth_AnimFrame(rec, ent->frame, ent->old_frame, lv.time, lv.frame.server_time, interval, &ent->frame,
                      &ent->old_frame, &ent->back_lerp);
     float z = 0;
-    if (!(s->render_flags & kRenderOriginFixed) && Smooth_StepHeight(rec, ce.current.origin[2], lv.time, &z))
+    if (!(s->render_flags & ERF_BEAM) && Smooth_StepHeight(rec, ce.current.origin[2], lv.time, &z))
         ent->origin[2] = ent->old_origin[2] = z;
 }
 
@@ -298,20 +296,20 @@ int Pt_SceneEntity(RefEntity* ent) {
         ent->flags &= ~SMOOTH_ICON_CLEARED;
         return 1;
     }
-    if (ent->flags & kRenderWeapon) {
+    if (ent->flags & ERF_WEAPON_MODEL) {
         if (Pt_Demo().free_look) return 0;
         const float alpha = VarValue(PATCH_VAR_CL_GUNALPHA, 1);
         if (alpha <= 0) return 0;
         if (alpha < 1) {
             ent->alpha = alpha;
-            ent->flags |= kRenderTranslucent;
+            ent->flags |= ERF_TRANSLUCENT;
         }
         return 1;
     }
     if (g_player) CloseToView(ent);
     if (g_player && g_teams) {
         const float bright = VarValue(PATCH_VAR_R_BRIGHTTEAM, 0);
-        if (bright != 0) ent->flags |= kRenderFullBright | (bright >= 2 ? kRenderBrighter : 0);
+        if (bright != 0) ent->flags |= ERF_FULL_BRIGHT | (bright >= 2 ? ERF_BRIGHT_SKIN : 0);
     }
     return 1;
 }
@@ -333,7 +331,7 @@ void Pt_Beam(const Vector3* start, const Vector3* end, const Vector3* direction)
     Vector3 back = *end;
     if (length > 0)
         for (int i = 0; i < 3; ++i) back[i] -= dir[i] / length;
-    const TraceResult tr = Pt_TracePassEntities(*end, back, nullptr, nullptr, 3);
+    const TraceResult tr = Pt_TracePassEntities(*end, back, nullptr, nullptr, MASK_WORLD);
     SmoothBeam& b = g_beams[g_next_beam];
     g_next_beam = (g_next_beam + 1) % SMOOTH_BEAMS;
     b.start_time = lv.time != 0 ? lv.time : 1;
@@ -375,7 +373,7 @@ void Pt_FlashLight(int entity, Vector3* origin, Vector3* colour) {
 
 void Pt_Puff(const Vector3* origin, float* n) {
     const PatchViewServices& sv = Record()->view.services;
-    if (!sv.point_contents || !(sv.point_contents(origin) & SMOOTH_LIQUIDS)) return;
+    if (!sv.point_contents || !(sv.point_contents(origin) & CONTENTS_LIQUID)) return;
     n[0] *= 0.05f;
     n[5] = n[4];
     n[7] = n[4];
@@ -416,14 +414,14 @@ void Pt_ViewWeapon(RefEntity* gun, const PlayerState* ps) {
 // interpolating the chase camera between server frames.
 void Pt_ChaseView(const PlayerState*) { g_chase = true; }
 
-bool Pt_ViewReset(const PlayerState& ps) { return ps.stats[kStatReset] != 0 || g_chase; }
+bool Pt_ViewReset(const PlayerState& ps) { return ps.stats[STAT_NOTICE] != 0 || g_chase; }
 
 // A smoke-trailing entity that moved into solid is raised a little so its
 // trail starts in the open; read into a frame (not a baseline) it also
 // counts as seen in the previous frame so its trail continues from where it
 // was.
 void Pt_EntityDelta(const EntityState* from, EntityState* to, int number) {
-    if (!(to->effects & SMOOTH_EFFECT_PUFFS)) return;
+    if (!(to->effects & EF_SMOKE_PUFF)) return;
     if (to->origin[0] == from->origin[0] && to->origin[1] == from->origin[1] && to->origin[2] == from->origin[2])
         return;
     const PatchRecord* r = Record();

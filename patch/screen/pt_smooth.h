@@ -9,18 +9,16 @@
 #include <vector>
 
 #include "shared/patch_record.h"
+#include "shared/render_flags.h"
 
 constexpr int SMOOTH_BLEND_MS = 100;
 constexpr int SMOOTH_UPDATE_GAP_MS = 96;   // a record takes a new value at most this often
 constexpr int SMOOTH_BEAMS = 32;
 constexpr int SMOOTH_BEAM_LIGHT_MS = 280;
 constexpr int SMOOTH_DEFAULT_CODE = 922;
-constexpr int SMOOTH_LIQUIDS = 0x38;       // water, slime, lava
-constexpr int SMOOTH_RESET_STAT = 31;      // status value that restarts the view records
 constexpr int SMOOTH_FLASH_DELAY_MS = 11;  // a muzzle flash's light outlives its frame by this
-constexpr int SMOOTH_EFFECT_PUFFS = 0x20;  // effect bit of an entity trailing smoke puffs
 constexpr float SMOOTH_PUFF_RAISE = 0.5f;  // such an entity found in solid is raised by this
-constexpr int SMOOTH_ICON_CLEARED = 0x20008;   // render flags (full bright, brighter) a money icon never has
+constexpr int SMOOTH_ICON_CLEARED = ERF_FULL_BRIGHT | ERF_BRIGHT_SKIN;   // render flags a money icon never has
 
 // A timed value: (time, old, new); time 0 = unused.
 struct TimedValue {

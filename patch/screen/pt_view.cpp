@@ -9,6 +9,9 @@
 #include <cstdlib>
 
 #include "shared/client_state.h"
+#include "shared/collision_records.h"
+#include "shared/render_flags.h"
+#include "shared/trace_masks.h"
 #include "patch/core/patch_entries.h"
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
@@ -144,12 +147,12 @@ void RecordSteps(ClientLevelState& lv, const ClientFrame& frame, const PatchView
         SolidBox(s.solid, mins, maxs);
         const Vector3 start = s.origin;
         const Vector3 end{start[0], start[1], start[2] - 1};
-        TraceResult tr = sv.trace_world(&start, &end, &mins, &maxs, VIEW_STEP_MASK);
+        TraceResult tr = sv.trace_world(&start, &end, &mins, &maxs, MASK_DEAD_SOLID);
         if (tr.fraction >= 1 && !tr.start_solid && sv.clip_to_entities && sv.trace_entity) {
             // A support that moves itself (a lift, a vehicle) carries the
             // entity: that rise is no stair.
             PtPlayerSwap self(s.number - 1);
-            PassGuard mask(Record()->view, VIEW_STEP_MASK);
+            PassGuard mask(Record()->view, MASK_DEAD_SOLID);
             sv.clip_to_entities(&start, &mins, &maxs, &end, &tr);
             const int hit = sv.trace_entity(&tr);
             if (hit > 0 && hit < MAX_EDICTS && sv.entities[hit].current.origin[2] != sv.entities[hit].previous.origin[2])
@@ -313,8 +316,8 @@ TraceResult Pt_TracePassEntities(const Vector3& start, const Vector3& end, const
         const int hit = sv.trace_entity(&result);
         if (hit <= 0) break;
         EntityState* s = FindFrameEntity(hit);
-        if (s && (s->render_flags & VIEW_PASS_RENDER_FLAG)) result.contents |= VIEW_PASS_CONTENTS;
-        if (!(result.contents & VIEW_PASS_CONTENTS) || (mask & VIEW_PASS_CONTENTS) || guard.count >= VIEW_PASS_LIMIT ||
+        if (s && (s->render_flags & ERF_ITEM)) result.contents |= CONTENTS_SHOOT_THROUGH;
+        if (!(result.contents & CONTENTS_SHOOT_THROUGH) || (mask & CONTENTS_SHOOT_THROUGH) || guard.count >= VIEW_PASS_LIMIT ||
             !s)
             break;
         guard.passed[guard.count] = s;

@@ -15,9 +15,6 @@ struct ClientFrame;
 
 constexpr float VIEW_FOV_CAP = 160.0f;
 constexpr int VIEW_PASS_LIMIT = 8;          // marked entities one trace passes at most
-constexpr int VIEW_PASS_RENDER_FLAG = 0x200; // render flag of an entity traces pass through
-constexpr int VIEW_PASS_CONTENTS = 0x80;     // the contents bit such a hit adds
-constexpr int VIEW_STEP_MASK = 0x10003;
 
 // Appends the view hooks and the scene-entity limit to the engine list.
 void Patch_AddViewEntries(std::vector<PatchEntry>* list);

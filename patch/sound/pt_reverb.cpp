@@ -6,6 +6,7 @@
 
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
+#include "shared/trace_masks.h"
 
 namespace {
 
@@ -106,9 +107,9 @@ float Trace(const PatchSoundServices& s, const float* start, int axis, float sig
     end[axis] += sign * 1200;
     int solid = 0;
     *flags = 0;
-    float f = s.trace(start, end, 59, flags, &solid);
-    if (*flags & 0x1000) f = s.trace(start, end, 1, flags, &solid);
-    if (*flags & 4) f = 1;   // open sky
+    float f = s.trace(start, end, MASK_WORLD_LIQUID, flags, &solid);
+    if (*flags & SURF_SEE_THROUGH) f = s.trace(start, end, CONTENTS_SOLID, flags, &solid);
+    if (*flags & SURF_SKY) f = 1;   // open sky
     return f;
 }
 
@@ -182,7 +183,7 @@ ReverbRoom Pt_ReverbRoom(const float f[6], int down_flags) {
     const float k = (sides + up + down) / 6;
     ReverbRoom room{};
     room.mix_db = -15 - 33 * k;
-    if (down < 1 && (down_flags & 0x600000)) room.mix_db -= 3;
+    if (down < 1 && (down_flags & (SURF_FABRIC | SURF_GRAVEL))) room.mix_db -= 3;
     room.time_ms = 200 + 2800 * (up < 1 ? k : sides / 4);
     return room;
 }
@@ -233,7 +234,7 @@ void Pt_ReverbUpdate() {
         g_est.force = false;
     }
     int flags = 0, solid = 0;
-    s.trace(origin, origin, 59, &flags, &solid);
+    s.trace(origin, origin, MASK_WORLD_LIQUID, &flags, &solid);
     if (solid) {
         Pt_ReverbSetParams({0, -96, 0.001f, 0.001f});
         ResetSmoothing();

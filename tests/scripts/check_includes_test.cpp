@@ -1,8 +1,8 @@
 // The include check (scripts/check-includes): the source tree passes it, and
 // in a scratch tree each kind of include that breaks the layering is named
 // and fails the check while the includes the layers allow pass; so do a
-// patch file outside the library's rooms and a number given to a flag
-// word's name outside the word's home.
+// patch file outside the library's rooms, a number given to a flag word's
+// name outside the word's home, and a number where such a word is used.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -206,6 +206,16 @@ TEST(CheckIncludes, AFlagWordsNamesGetNumbersOnlyInItsHome) {
         {"game/episodes/a.cpp", "constexpr int32_t RUN = AIFLAG_FAST_RUN | AIFLAG_SCRIPTED_GOAL;", true},
         {"game/episodes/a.cpp", "if ((ent->aiflags & AIFLAG_SILENT) == 4) {}", true},
         {"game/episodes/a.cpp", "ent->aiflags |= AIFLAG_SILENT;", true},
+        // Every word's prefix has its home.
+        {"shared/dm_flags.h", "enum DMFLAG : int { DF_NO_HEALTH = 0x1 };", true},
+        {"game/player/a.h", "constexpr int DF_NO_HEALTH = 0x1;", false},
+        {"engine/client/a.cpp", "constexpr int ERF_BEAM = 0x80;", false},
+        {"patch/screen/a.h", "constexpr int ELF_BURNING = 1;", false},
+        {"game/player/a.cpp", "constexpr int VRF_UNDERWATER = 1;", false},
+        {"game/combat/a.cpp", "constexpr int svc_temp_entity = 4;", false},
+        {"engine/client/a.h", "constexpr int EVENT_TELEPORT = 22;", false},
+        {"tools/mapc/a.h", "inline constexpr int CONTENTS_SOLID = 0x1;", false},
+        {"game/combat/a.cpp", "constexpr int SURF_GRENADE_STOP = 0x1000;", false},
     };
     for (const Case& c : cases) {
         ScratchTree tree;
@@ -217,6 +227,81 @@ TEST(CheckIncludes, AFlagWordsNamesGetNumbersOnlyInItsHome) {
         } else {
             EXPECT_EQ(r.status, 1) << context;
             EXPECT_NE(r.output.find(std::string(c.file) + ":1: gives "), std::string::npos) << context;
+        }
+    }
+}
+
+// Where a flag word, a status slot, a sound channel or a trace mask is used,
+// its value is one of its home's names: a number there fails the check, and
+// so does a name some file gives a number, in every program's folder.
+TEST(CheckIncludes, AWordIsUsedByItsHomesNames) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* what;   // what the check names, or nullptr when allowed
+    };
+    const Case cases[] = {
+        // Status slots.
+        {"engine/client/a.cpp", "int f() { return cl.frame.player_state.stats[30]; }", "a status slot the number 30"},
+        {"patch/screen/a.cpp", "constexpr int kStatNoLerp = 31;\nint f() { return ps.stats[kStatNoLerp]; }",
+         "a status slot kStatNoLerp"},
+        {"engine/client/a.cpp", "int f() { return ps.stats[STAT_CINEMATIC] + ps.stats[i]; }", nullptr},
+        {"shared/a.h", "struct P { int16_t stats[MAX_STATS]; };", nullptr},
+        // Effects, render, light and AI flags.
+        {"game/world/a.cpp", "void f() { ent->s.effects |= 1; }", "an effects flag the number 1"},
+        {"patch/screen/a.cpp", "constexpr int PUFFS = 0x20;\nbool f() { return to->effects & PUFFS; }",
+         "an effects flag PUFFS"},
+        {"game/world/a.cpp", "void f() { ent->s.effects = 0; ent->s.effects |= EF_ROTATE; }", nullptr},
+        {"engine/client/a.cpp", "void f() { ex->ent.light_flags = 0x2000; }", "a light flag the number 0x2000"},
+        {"game/world/a.cpp", "constexpr int32_t LIGHTFLAG_WALL = 0x200;\nvoid f() {\n  ent->s.light_flags |=\n"
+                             "      LIGHTFLAG_WALL;\n}",
+         "a light flag LIGHTFLAG_WALL"},
+        {"game/player/a.cpp", "void f() { client->ps.render_flags &= ~1; }", "a render flag the number 1"},
+        {"engine/client/a.cpp", "void f() { d.render_flags = cl.frame.player_state.render_flags | VRF_PAUSED; }",
+         nullptr},
+        {"game/world/a.cpp", "constexpr int AI_PUSHABLE = 0x400;\nvoid f() { ent->aiflags = AI_PUSHABLE; }",
+         "an AI flag AI_PUSHABLE"},
+        // dmflags.
+        {"game/items/a.cpp", "bool f() { return G_DmFlags() & 0x100; }", "a dmflags bit the number 0x100"},
+        {"game/player/a.cpp", "constexpr int kNoFalling = 0x8;\nbool f() { return dmflags & kNoFalling; }",
+         "a dmflags bit kNoFalling"},
+        {"game/player/a.cpp", "bool f() { return (dmflags & DF_NO_FALLING) && n > 3; }", nullptr},
+        // Sound channels.
+        {"game/world/a.cpp", "void f() { g_engine.entity_sound(self, 0, s, 1.0f, 1.0f, 0.0f); }",
+         "a sound channel the number 0"},
+        {"game/world/a.cpp", "void f() { g_engine.sound_at_origin(&o, self, 0, s, 1.0f, 0.0f, 0.0f); }",
+         "a sound channel the number 0"},
+        {"engine/client/a.cpp", "constexpr int kChannelWeapon = 1;\nvoid f() { S_QueueSound(nullptr, e, "
+                                "kChannelWeapon, sfx, 1, 1, 0); }",
+         "a sound channel kChannelWeapon"},
+        {"game/world/a.cpp", "void f() { g_engine.entity_sound(Pick(a, 2), CHAN_AUTO, s, 1.0f, 1.0f, 0.0f); }",
+         nullptr},
+        // Trace masks.
+        {"game/characters/a.cpp", "void f() { g_engine.trace_box(top, nullptr, nullptr, bottom, ent, 3); }",
+         "a trace mask the number 3"},
+        {"engine/client/a.cpp", "void f() {\n  constexpr int kPlayerSolid = 0x2010003;\n  CM_TraceBox(a, b, c, d, "
+                                "0, kPlayerSolid);\n}",
+         "a trace mask kPlayerSolid"},
+        {"game/world/a.cpp", "void f() { ent->clip_mask = 0x2020003; }", "a trace mask the number 0x2020003"},
+        {"tools/nav/a.cpp", "void f() { g_engine.trace_box(a, &m, &n, b, self, MASK_SHOT | CONTENTS_WATER); }",
+         nullptr},
+        // Text in quotes and comments is no code.
+        {"game/world/a.cpp", "// ent->s.effects |= 1;\nconst char* t = \"stats[13]\";", nullptr},
+        // Tests may pin the wire values.
+        {"tests/engine/a_test.cpp", "void f() { ps.stats[16] = 5; }", nullptr},
+    };
+    for (const Case& c : cases) {
+        ScratchTree tree;
+        tree.Write(c.file, std::string(c.text) + "\n");
+        const CheckResult r = RunCheck(tree.root);
+        const std::string context = std::string(c.file) + ": " + c.text + "\n" + r.output;
+        if (!c.what) {
+            EXPECT_EQ(r.status, 0) << context;
+            EXPECT_EQ(r.output, "") << context;
+        } else {
+            EXPECT_EQ(r.status, 1) << context;
+            EXPECT_NE(r.output.find(std::string(c.file) + ":"), std::string::npos) << context;
+            EXPECT_NE(r.output.find(std::string("gives ") + c.what), std::string::npos) << context;
         }
     }
 }

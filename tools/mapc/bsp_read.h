@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shared/bytes.h"
+#include "shared/surface_contents.h"
 
 namespace bsp_read {
 
@@ -208,7 +209,7 @@ inline int ClusterCount(const Map& m) { return m.vis.size() >= 4 ? Le_I32(m.vis.
 // (samples); false for faces without a lightmap (sky, warped).
 inline bool FaceLightExtent(const Map& m, const Face& f, std::array<int, 2>& mins, std::array<int, 2>& size) {
     const TexInfo& ti = m.texinfo[f.texinfo];
-    if (ti.flags & (0x4 | 0x8 | 0x80)) return false;
+    if (ti.flags & (SURF_SKY | SURF_WARP | SURF_NODRAW)) return false;
     for (int axis = 0; axis < 2; axis++) {
         double lo = 1e30, hi = -1e30;
         for (int i = 0; i < f.edgeCount; i++) {

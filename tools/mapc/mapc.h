@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "shared/surface_contents.h"
+
 namespace mapc {
 
 // ---------------------------------------------------------------- constants
@@ -40,14 +42,6 @@ inline constexpr int kMaxFaceStyles = 4;      // light styles per face; 255 mark
 inline constexpr int kLightGrid = 16;         // world units per lightmap sample
 inline constexpr int kMaxLightmapSamples = 18;// per side: faces are cut to 256 texels
 inline constexpr double kFaceSubdivide = 256;
-
-inline constexpr int SURF_LIGHT = 0x1, SURF_SKY = 0x4, SURF_WARP = 0x8, SURF_TRANS33 = 0x10, SURF_TRANS66 = 0x20;
-inline constexpr int SURF_NODRAW = 0x80;
-
-inline constexpr int CONTENTS_SOLID = 0x1;
-inline constexpr int CONTENTS_WINDOW = 0x2;
-inline constexpr int CONTENTS_AREAPORTAL = 0x8000;
-inline constexpr int CONTENTS_ORIGIN = 0x1000000;
 
 // ---------------------------------------------------------------- math
 

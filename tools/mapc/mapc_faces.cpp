@@ -13,7 +13,7 @@ namespace mapc {
 namespace {
 
 // Contents that have faces of their own.
-constexpr int kVisibleContents = 0x1 | 0x2 | 0x8 | 0x10 | 0x20 | 0x40;
+constexpr int kVisibleContents = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_LIQUID | CONTENTS_MIST;
 
 // Vertex positions as the file stores them: near-integers snap to the
 // integer, everything is rounded to float, so the compiler measures the

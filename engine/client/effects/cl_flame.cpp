@@ -14,14 +14,14 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
+#include "shared/collision_records.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 constexpr float kStreamReach = 720;
 constexpr float kBurnReach = 30;
 constexpr float kNodeSpeed = 900;
-constexpr int kLiquids = 0x38;
-constexpr int kSeeThrough = 0x80;
 constexpr float kProbeStep = 4;
 constexpr int kScorchInterval = 100;   // ms
 constexpr int kMaxRowEffects = 21;
@@ -67,7 +67,7 @@ float Step(FlameTiming& t) {
 
 // Pushes a node when the flag asks for one; returns it (or nullptr).
 FlameNode* Emit(FlameNode*& head, FlameTiming& t, bool flag, float reach, int contents) {
-    if (reach > 48 || !(contents & kLiquids)) {
+    if (reach > 48 || !(contents & CONTENTS_LIQUID)) {
         if (flag) {
             if (t.stop) {
                 FreeList(head);
@@ -121,7 +121,7 @@ bool LookThrough(const FlameNode& n, const TraceResult& tr, const Vector3& to, f
         Vector3 probe;
         Vec_MultiplyAdd(tr.end, probed, n.direction, probe);
         const TraceResult p = NodeTrace(probe, to);
-        if (p.start_solid && (p.contents & kSeeThrough)) continue;
+        if (p.start_solid && (p.contents & CONTENTS_SHOOT_THROUGH)) continue;
         if (p.fraction < 1 && d > probed) {
             hit = p;
             return true;
@@ -177,7 +177,7 @@ void Move(FlameNode& n, const UpdateContext& c) {
         Vec_MultiplyAdd(n.position, c.dt, n.velocity, to);
         n.age += c.dt;
         tr = NodeTrace(n.position, to);
-        if (tr.fraction < 1 && (tr.contents & kSeeThrough)) {
+        if (tr.fraction < 1 && (tr.contents & CONTENTS_SHOOT_THROUGH)) {
             TraceResult probe{};
             if (!LookThrough(n, tr, to, c.dt, probe)) {
                 n.position = to;

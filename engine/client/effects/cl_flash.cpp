@@ -8,11 +8,10 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/patch_record.h"
 #include "shared/muzzle_flashes.h"
+#include "shared/sound_channels.h"
 
 namespace {
 
-constexpr int kChannelWeapon = 1;
-constexpr int kChannelAuto = 0;
 
 // One row of the flash table: light colour (negative red = the default
 // colour), radius base (0 = keep), extra die time, and the sounds.
@@ -33,11 +32,11 @@ struct FlashRow {
 };
 
 constexpr FlashSound kNone{nullptr, 0, 0, 0, 0, 0, false};
-constexpr FlashSound Plain(const char* name) { return {name, 0, 0, kChannelWeapon, 1, 0, false}; }
+constexpr FlashSound Plain(const char* name) { return {name, 0, 0, CHAN_WEAPON, 1, 0, false}; }
 constexpr FlashSound MachineGun(float offset) {
-    return {"weapons/machinegun/machgf%ib.wav", 1, 5, kChannelWeapon, 1, offset, false};
+    return {"weapons/machinegun/machgf%ib.wav", 1, 5, CHAN_WEAPON, 1, offset, false};
 }
-constexpr FlashSound Teleport() { return {"misc/tele1.wav", 0, 0, kChannelWeapon, 1, 0, true}; }
+constexpr FlashSound Teleport() { return {"misc/tele1.wav", 0, 0, CHAN_WEAPON, 1, 0, true}; }
 constexpr float kDefault = -1;
 
 constexpr FlashRow kFlashes[] = {
@@ -45,7 +44,7 @@ constexpr FlashRow kFlashes[] = {
     /* MZ_TOMMYGUN */ {1, 0.6f, 0.23f, 0, 0, {MachineGun(0), kNone, kNone}},
     /* MZ_SHOTGUN */ {1, 0.6f, 0.23f, 0, 0,
              {Plain("weapons/shotgun/shotgf1b.wav"),
-              {"weapons/shotgun/shotgr1b.wav", 0, 0, kChannelAuto, 1, 0.1f, false}, kNone}},
+              {"weapons/shotgun/shotgr1b.wav", 0, 0, CHAN_AUTO, 1, 0.1f, false}, kNone}},
     /* MZ_MACHINEGUN_ONE */ {1, 0.25f, 0, 200, 0, {MachineGun(0), kNone, kNone}},
     /* MZ_MACHINEGUN_TWO */ {1, 0.5f, 0, 225, 100, {MachineGun(0), MachineGun(0.05f), kNone}},
     /* MZ_MACHINEGUN_THREE */ {1, 1, 0, 250, 100, {MachineGun(0), MachineGun(0.033f), MachineGun(0.066f)}},
@@ -62,11 +61,11 @@ constexpr FlashRow kFlashes[] = {
     /* MZ_UNUSED_SECOND */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
     /* MZ_HYPER_BLAST_BLUE */ {0, 0, 1, 0, 0, {Plain("weapons/hyprbf1a.wav"), kNone, kNone}},
     /* MZ_UNUSED_THIRD */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
-    /* MZ_PISTOL */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/pistola%i.wav", 1, 4, kChannelWeapon, 1, 0, false}, kNone, kNone}},
+    /* MZ_PISTOL */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/pistola%i.wav", 1, 4, CHAN_WEAPON, 1, 0, false}, kNone, kNone}},
     /* MZ_PIPE */ {kDefault, 0, 0, 1, 0, {Plain("weapons/melee/swing.wav"), kNone, kNone}},
     /* MZ_PIPE_QUIET */ {kDefault, 0, 0, 1, 0, {kNone, kNone, kNone}},
-    /* MZ_SPISTOL */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/silencer.wav", 0, 0, kChannelWeapon, 3, 0, false}, kNone, kNone}},
-    /* MZ_MAGNUM */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/pistolf%i.wav", 1, 4, kChannelWeapon, 1, 0, false}, kNone, kNone}},
+    /* MZ_SPISTOL */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/silencer.wav", 0, 0, CHAN_WEAPON, 3, 0, false}, kNone, kNone}},
+    /* MZ_MAGNUM */ {1, 0.6f, 0.23f, 0, 0, {{"weapons/pistol/pistolf%i.wav", 1, 4, CHAN_WEAPON, 1, 0, false}, kNone, kNone}},
     /* MZ_CROWBAR */ {kDefault, 0, 0, 1, 0, {Plain("weapons/melee/swing.wav"), kNone, kNone}},
     /* MZ_CROWBAR_QUIET */ {kDefault, 0, 0, 1, 0, {kNone, kNone, kNone}},
     /* MZ_HMG_FIRST */ {1, 0.6f, 0.23f, 0, 0, {Plain("weapons/hmg/hmg.wav"), kNone, kNone}},
@@ -154,10 +153,10 @@ void CL_ParseMuzzleFlash3(SizeBuffer* msg) {
     if (const auto note = engine_patch_record.view.hooks.muzzle_flash3) note(entity, type);
     if (type != 1) return;
     static constexpr FlashSound kHits[4] = {
-        {"weapons/bullethit_tin.wav", 0, 0, kChannelAuto, 1, 0.1f, false},
-        {"weapons/bullethit_tin2.wav", 0, 0, kChannelAuto, 1, 0.1f, false},
-        {"weapons/bullethit_tin3.wav", 0, 0, kChannelAuto, 1, 0.1f, false},
-        {"weapons/ric%d.wav", 1, 3, kChannelAuto, 1, 0.1f, false},
+        {"weapons/bullethit_tin.wav", 0, 0, CHAN_AUTO, 1, 0.1f, false},
+        {"weapons/bullethit_tin2.wav", 0, 0, CHAN_AUTO, 1, 0.1f, false},
+        {"weapons/bullethit_tin3.wav", 0, 0, CHAN_AUTO, 1, 0.1f, false},
+        {"weapons/ric%d.wav", 1, 3, CHAN_AUTO, 1, 0.1f, false},
     };
     PlayFlashSound(kHits[Com_Random15() % 4], entity, 1);
 }

@@ -6,12 +6,9 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/shutdown.h"
 #include "shared/entity_events.h"
+#include "shared/sound_channels.h"
 
 namespace {
-
-constexpr int kChannelAuto = 0;
-constexpr int kChannelWeapon = 1;
-constexpr int kChannelBody = 4;
 
 void EntitySound(int entity, int channel, Sfx* sfx, float attenuation) {
     S_QueueSound(nullptr, entity, channel, sfx, 1, attenuation, 0);
@@ -43,15 +40,15 @@ void CL_EntityEvent(const EntityState* state) {
     const int entity = state->number;
     if (event >= EVENT_FOOTSTEP && event <= EVENT_FOOTSTEP_LAST) {
         if (CL_FxVars().footsteps->value != 0)
-            EntitySound(entity, kChannelBody,
+            EntitySound(entity, CHAN_BODY,
                         cl_tent_sounds.footsteps[event - EVENT_FOOTSTEP][Com_Random15() & 3], 2);
     } else if (event >= EVENT_SHORT_FALL && event <= EVENT_SHORT_FALL_LAST) {
-        EntitySound(entity, kChannelBody, cl_tent_sounds.landing[event - EVENT_SHORT_FALL], 1);
+        EntitySound(entity, CHAN_BODY, cl_tent_sounds.landing[event - EVENT_SHORT_FALL], 1);
     } else if (event == EVENT_FALL) {
-        EntitySound(entity, kChannelAuto, S_RegisterSfx("*fall2.wav"), 1);
+        EntitySound(entity, CHAN_AUTO, S_RegisterSfx("*fall2.wav"), 1);
     } else if (event == EVENT_FAR_FALL) {
-        EntitySound(entity, kChannelAuto, S_RegisterSfx("*fall1.wav"), 1);
+        EntitySound(entity, CHAN_AUTO, S_RegisterSfx("*fall1.wav"), 1);
     } else if (event == EVENT_TELEPORT) {
-        EntitySound(entity, kChannelWeapon, S_RegisterSfx("misc/tele1.wav"), 2);
+        EntitySound(entity, CHAN_WEAPON, S_RegisterSfx("misc/tele1.wav"), 2);
     }
 }

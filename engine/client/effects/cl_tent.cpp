@@ -12,6 +12,8 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/cvar.h"
+#include "shared/sound_channels.h"
+#include "shared/render_flags.h"
 
 
 namespace {
@@ -289,8 +291,8 @@ void Gibs(const Payload& p) {
         if (length > 500) Vec_Scale(vel, 500 / length, vel);
         ex->velocity = vel;
         ex->avelocity = {600 * Unit(), 600 * Unit(), 600 * Unit()};
-        ex->ent.light_flags = 0x2000;
-        ex->ent.flags = 1;
+        ex->ent.light_flags = ELF_SHADOW;
+        ex->ent.flags = ERF_SPIN;
         ex->frames = 150 + RandomMod(50);
         ex->base_frame = -1;
         ex->start = ex->last_update = float(cl.time);
@@ -371,7 +373,7 @@ void Laser(const Payload& p, uint32_t colours) {
         l.ent = RefEntity{};
         l.ent.origin = p.pos[0];
         l.ent.old_origin = p.pos[1];
-        l.ent.flags = 0xa0;
+        l.ent.flags = ERF_BEAM | ERF_TRANSLUCENT;
         l.ent.frame = 4;
         l.ent.alpha = 0.3f;
         l.ent.skin_number = int((colours >> ((Com_Random15() % 4) * 8)) & 0xff);
@@ -401,7 +403,7 @@ void Act(TEMP_ENTITY_KIND kind, Payload& p) {
         case TE_BLOOD: CL_BloodEffect(at, kZero, PARTICLE_BLOOD, p.bytes[0]); break;
         case TE_BOLT_SPARKS: {
             CL_ImpactSparks(at, p.dir);
-            ExplosionSlot* ex = Slot(EXPLOSION_FADE, at, 4, 150, 1, 1, 0, 0x28);
+            ExplosionSlot* ex = Slot(EXPLOSION_FADE, at, 4, 150, 1, 1, 0, ERF_FULL_BRIGHT | ERF_TRANSLUCENT);
             ex->ent.angles = {std::acos(std::clamp(p.dir[2], -1.0f, 1.0f)) * float(180 / M_PI),
                               std::atan2(p.dir[1], p.dir[0]) * float(180 / M_PI), 0};
             ex->start = ServerStart();
@@ -418,7 +420,7 @@ void Act(TEMP_ENTITY_KIND kind, Payload& p) {
         case TE_FIREBALL:
         case TE_FIREBALL_ALT:
         case TE_FIREBALL_LOUD: {
-            ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 19, 350, 1, 0.5f, 0.5f, 8);
+            ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 19, 350, 1, 0.5f, 0.5f, ERF_FULL_BRIGHT);
             ex->base_frame = 30;
             ex->ent.angles[1] = float(RandomMod(360));
             CL_ExplosionParticles(at);
@@ -427,7 +429,7 @@ void Act(TEMP_ENTITY_KIND kind, Payload& p) {
         }
         case TE_FLASH_BURST:
         case TE_FLASH_BURST_LOUD: {
-            ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 4, 100, 1, 1, 0.6f, 8);
+            ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 4, 100, 1, 1, 0.6f, ERF_FULL_BRIGHT);
             ex->ent.angles[1] = float(RandomMod(360));
             ex->start = ServerStart();
             if (kind == TE_FLASH_BURST_LOUD) Sound(at, Snd().explosion1[1]);
@@ -447,7 +449,7 @@ void Act(TEMP_ENTITY_KIND kind, Payload& p) {
         case TE_BEAM:
         case TE_BEAM_ALT: Beam(p, false); break;
         case TE_GREEN_FLASH: {
-            ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 4, 350, 0, 1, 0, 0x28);
+            ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 4, 350, 0, 1, 0, ERF_FULL_BRIGHT | ERF_TRANSLUCENT);
             ex->ent.alpha = 0.3f;
             break;
         }
@@ -460,14 +462,14 @@ void Act(TEMP_ENTITY_KIND kind, Payload& p) {
         case TE_BEAM_OFFSET: Beam(p, true); break;
         case TE_SPRAY_FLASH: {
             CL_ParticleSpray(at, p.dir, p.bytes[1], p.bytes[0]);
-            ExplosionSlot* ex = Slot(EXPLOSION_FLASH, at, 2, float(100 + RandomMod(75)), 1, 1, 0.3f, 0x80);
+            ExplosionSlot* ex = Slot(EXPLOSION_FLASH, at, 2, float(100 + RandomMod(75)), 1, 1, 0.3f, ERF_BEAM);
             ex->start = float(cl.frame.server_time) - 0.1f;
             break;
         }
         case TE_SPARK_SPRAY: CL_ParticleSpray(at, p.dir, 0xdf, 30); break;
         case TE_IMPACT_SPARKS: CL_ImpactSparks(at, p.dir); break;
         case TE_FIREBALL_SHORT: {
-            ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 15, 350, 1, 0.5f, 0.5f, 8);
+            ExplosionSlot* ex = Slot(EXPLOSION_BLAST, at, 15, 350, 1, 0.5f, 0.5f, ERF_FULL_BRIGHT);
             if (Com_Random15() & 1) ex->base_frame = 15;
             ex->ent.angles[1] = float(RandomMod(360));
             CL_ExplosionParticles(at);
@@ -513,7 +515,7 @@ void Act(TEMP_ENTITY_KIND kind, Payload& p) {
 }  // namespace
 
 void CL_EffectSound(const Vector3& origin, Sfx* sfx, float volume, float attenuation, float offset) {
-    S_QueueSound(&origin, 0, 0, sfx, volume, attenuation, offset);
+    S_QueueSound(&origin, 0, CHAN_AUTO, sfx, volume, attenuation, offset);
 }
 
 void CL_ParseTEnt(SizeBuffer* msg) {

@@ -15,13 +15,14 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/client/entities/cl_predict.h"
+#include "shared/stat_slots.h"
+#include "shared/trace_masks.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 // More than this between two frames' origins (1/8 units) is a teleport.
 constexpr int kTeleportDistance = 2048;
-constexpr int kStatNoLerp = 31;
-constexpr int kRenderFlagGlow = 8;
 
 bool Driving(int move_type) { return move_type == PMT_TEST_BIKE || move_type == PMT_TEST_THRUSTER; }
 
@@ -37,7 +38,7 @@ const PlayerState& PreviousPlayerState(const PlayerState& ps) {
     const PlayerState& ops = old.player_state;
     for (int i = 0; i < 3; ++i)
         if (std::abs(int(ops.move.origin[i]) - int(ps.move.origin[i])) > kTeleportDistance) return ps;
-    if (ps.stats[kStatNoLerp] != 0) return ps;
+    if (ps.stats[STAT_NOTICE] != 0) return ps;
     return ops;
 }
 
@@ -77,8 +78,7 @@ void ChaseCamera(const PlayerState& ps) {
 
     const Vector3 box_min{-8, -8, -8}, box_max{8, 8, 8};
     // The world alone stops the camera, with the mask the client trace uses.
-    constexpr int kPlayerSolid = 0x2010003;
-    const TraceResult tr = CM_TraceBox(d.view_origin, end, box_min, box_max, 0, kPlayerSolid);
+    const TraceResult tr = CM_TraceBox(d.view_origin, end, box_min, box_max, 0, MASK_SHOT);
     Vector3 aim;
     for (int i = 0; i < 3; ++i) aim[i] = d.view_origin[i] + 64 * forward[i] - 12 * up[i];
     const Vector3 to_aim{aim[0] - tr.end[0], aim[1] - tr.end[1], aim[2] - tr.end[2]};
@@ -225,7 +225,7 @@ bool AddCockpit() {
         car.frame = car.old_frame = model == g_cockpit[2] ? int(share * float(kCockpitLastFrame) + 0.5f) : 0;
         car.light_refs = cl_ent_view.local_light_refs;
         car.flags = ERF_WEAPON_VIEW;
-        car.light_flags |= ELF_VIEW_WEAPON;
+        car.light_flags |= ELF_LIT;
         View_AddRenderEntity(car);
     }
     return true;
@@ -261,8 +261,8 @@ void CL_AddViewWeapon(const PlayerState& ps, const PlayerState& ops) {
         if (const auto smooth = engine_patch_record.view.hooks.view_weapon) smooth(&gun, &ps);
     }
     gun.flags = ERF_WEAPON_VIEW;
-    gun.light_flags |= ELF_VIEW_WEAPON;
-    if (ps.render_flags & kRenderFlagGlow) gun.light_flags |= kRenderFlagGlow;
+    gun.light_flags |= ELF_LIT;
+    if (ps.render_flags & VRF_WEAPON_LIT) gun.light_flags |= ELF_WEAPON_LIT;
     gun.old_origin = gun.origin;
 
     // The weapon is drawn from its parts; the main model itself is not added.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/client/client.h"
+#include "shared/entity_events.h"
 #include "engine/client/entities/cl_ents.h"
 #include "engine/foundation/net_patch.h"
 #include "engine/client/effects/cl_fx.h"
@@ -78,8 +79,8 @@ void StoreEntityDelta(SizeBuffer* msg, ClientFrame* frame, int number, const Ent
     const bool parts_changed =
         state->part_count > 0 && memcmp(state->parts, ent->current.parts, sizeof(state->parts)) != 0;
     if (state->model_index != ent->current.model_index || parts_changed ||
-        MoreThan512(state->origin, ent->current.origin) || state->event == CL_ENTITY_TELEPORT_EVENT ||
-        state->event == CL_ENTITY_RESPAWN_EVENT) {
+        MoreThan512(state->origin, ent->current.origin) || state->event == EVENT_TELEPORT ||
+        state->event == EVENT_TRAIN_TELEPORT) {
         ent->server_frame_seen = -99;
     }
 
@@ -87,7 +88,7 @@ void StoreEntityDelta(SizeBuffer* msg, ClientFrame* frame, int number, const Ent
         // Absent last frame: nothing to interpolate from.
         ent->trail_count = 1024;
         ent->previous = *state;
-        const Vector3 start = state->event == CL_ENTITY_RESPAWN_EVENT ? state->origin : state->old_origin;
+        const Vector3 start = state->event == EVENT_TRAIN_TELEPORT ? state->origin : state->old_origin;
         ent->previous.origin = start;
         ent->lerp_origin = start;
     } else {

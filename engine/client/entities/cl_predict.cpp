@@ -10,13 +10,13 @@
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/pmove.h"
 #include "engine/client/entities/cl_predict.h"
+#include "shared/trace_masks.h"
 
 int cl_trace_liquids = 0;
 int cl_trace_entities = 1;
 
 namespace {
 
-constexpr int kPlayerSolidMask = CONTENTS_SOLID | CONTENTS_WINDOW | CONTENTS_PLAYERCLIP | CONTENTS_MONSTER;
 constexpr int kTeleportMiss = 640;   // 80 units in 1/8 units
 constexpr int kBrushModelSolid = 31;
 
@@ -116,7 +116,7 @@ void CL_ClipToFrameEntities(const Vector3& start, const Vector3& mins, const Vec
     if (!CL_ClipWorldCurrent()) return;
     const SweptBounds swept = Sweep(start, mins, maxs, end);
     // The patch library's pass-through trace sets its own mask for a while.
-    const int mask = engine_patch_record.view.clip_mask ? engine_patch_record.view.clip_mask : kPlayerSolidMask;
+    const int mask = engine_patch_record.view.clip_mask ? engine_patch_record.view.clip_mask : int(MASK_SHOT);
     for (int i = 0; i < cl.frame.entity_count; ++i) {
         const EntityState* ent = FrameEntity(i);
         if (!ent->solid) continue;
@@ -168,8 +168,8 @@ TraceResult CL_PredictTrace(const Vector3& start, const Vector3& mins, const Vec
         clear.surface = &g_no_surface;
         return clear;
     }
-    int mask = kPlayerSolidMask;
-    if (cl_trace_liquids) mask |= CONTENTS_LAVA | CONTENTS_SLIME | CONTENTS_WATER;
+    int mask = MASK_SHOT;
+    if (cl_trace_liquids) mask |= CONTENTS_LIQUID;
     TraceResult tr = CM_TraceBox(start, end, mins, maxs, 0, mask);
     if (tr.fraction < 1.0f) tr.entity = CL_TraceMarker(0);
     if (cl_trace_entities) CL_ClipToFrameEntities(start, mins, maxs, end, &tr);

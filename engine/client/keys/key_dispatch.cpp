@@ -19,6 +19,7 @@
 #include "engine/foundation/patch_record.h"
 #include "platform/sdl_window.h"
 #include "shared/names.h"
+#include "shared/stat_slots.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ void Key_HandleEvent(int key, int down, uint32_t time) {
 
     if (key == K_ESCAPE) {
         if (!down) return;
-        if (cl.frame.player_state.stats[13] && cls.key_dest == KEYDEST_GAME) {
+        if (cl.frame.player_state.stats[STAT_LAYOUTS] && cls.key_dest == KEYDEST_GAME) {
             AddCommandText("cmd putaway\n");
             return;
         }

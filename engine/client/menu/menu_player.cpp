@@ -22,6 +22,7 @@
 #include "engine/foundation/patch_record.h"
 #include "platform/sys.h"
 #include "shared/shared.h"
+#include "shared/render_flags.h"
 
 const char* menu_multiplayer_status = nullptr;
 
@@ -587,8 +588,8 @@ void SetupDraw() {
         e.frame = s.anim.frame;
         e.old_frame = s.anim.old_frame;
         e.back_lerp = back_lerp;
-        e.flags = 0x10000;
-        e.light_flags = 0x2400;
+        e.flags = ERF_PREVIEW;
+        e.light_flags = ELF_LIT | ELF_SHADOW;
         LightPreview(e);
     }
     def.entities = ents.data();

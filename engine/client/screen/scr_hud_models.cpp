@@ -11,11 +11,12 @@
 #include "engine/client/view/view.h"
 #include "engine/foundation/patch_record.h"
 #include "shared/ref_api.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 constexpr float kIconFov = 40;
-constexpr int kIconEntityFlags = 0x10010;
+constexpr int kIconEntityFlags = ERF_PREVIEW | ERF_DEPTH_HACK;
 constexpr float kIconTurnPerSecond = 22.5f;
 constexpr Vector3 kIconOrigin{61, 10, 5};
 constexpr Vector3 kPortraitOrigin{120, 8, -10};

@@ -16,11 +16,11 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
 #include "platform/sys.h"
+#include "shared/stat_slots.h"
 
 namespace {
 
 constexpr const char* kBackTile = "/pics/backtile.tga";
-constexpr int kLayoutStat = 13;     // status value: bit 1 server layout, bit 2 inventory
 constexpr int kLagSequences = 63;   // unacknowledged commands that show the lag icon
 
 bool LocalServerRunning() { return Com_ReadServerState() != 0; }
@@ -43,7 +43,7 @@ void DrawGameFrame(float separation) {
     Scr_DrawStatusBarLayout();
     if (patch.status_bar_drawn) patch.status_bar_drawn();
     if (scaled && patch.scaled_end) patch.scaled_end();
-    const int layouts = cl.frame.player_state.stats[kLayoutStat];
+    const int layouts = cl.frame.player_state.stats[STAT_LAYOUTS];
     if (layouts & 1) Scr_DrawServerLayout();
     if (layouts & 2) {
         const bool inventory_scaled = patch.scaled_begin && patch.scaled_begin(PATCH_SCALED_INVENTORY, nullptr);
@@ -152,7 +152,7 @@ void Scr_DrawCaptureFrame(int hud, int messages) {
         const bool scaled = patch.scaled_begin && patch.scaled_begin(PATCH_SCALED_STATUS_BAR, nullptr);
         Scr_DrawStatusBarLayout();
         if (scaled && patch.scaled_end) patch.scaled_end();
-        if (cl.frame.player_state.stats[kLayoutStat] & 1) Scr_DrawServerLayout();
+        if (cl.frame.player_state.stats[STAT_LAYOUTS] & 1) Scr_DrawServerLayout();
     }
     if (messages) Scr_DrawConsoleLayer();
 }

@@ -13,6 +13,7 @@
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/zone.h"
 #include "platform/snd_device.h"
+#include "shared/sound_channels.h"
 
 SoundState snd;
 SoundVars snd_vars;
@@ -67,7 +68,7 @@ void PlayCommand() {
             continue;
         }
         Sfx* sfx = S_RegisterSfx(name);
-        if (sfx) S_QueueSound(nullptr, cl.player_number + 1, 0, sfx, 1.0f, 1.0f, 0.0f);
+        if (sfx) S_QueueSound(nullptr, cl.player_number + 1, CHAN_AUTO, sfx, 1.0f, 1.0f, 0.0f);
     }
 }
 
@@ -286,7 +287,7 @@ void S_StartLocalSound(const char* name) {
         Com_Print("S_StartLocalSound: can't cache %s\n", name ? name : "");
         return;
     }
-    S_QueueSound(nullptr, cl.player_number + 1, 0, sfx, 1.0f, 1.0f, 0.0f);
+    S_QueueSound(nullptr, cl.player_number + 1, CHAN_AUTO, sfx, 1.0f, 1.0f, 0.0f);
 }
 
 void S_StopAllSounds() { S_SilenceAll(); }

@@ -16,9 +16,7 @@ constexpr uint8_t kFlareHidden = 0x1;
 constexpr uint8_t kFlareFixedSize = 0x2;
 constexpr int kSunKind = 1;
 constexpr int kEffectFlags = 12;
-constexpr int kContentsShootThrough = 0x80;
-constexpr int kContentsSeeThrough = 0x10000 | 0x20000000;
-constexpr int kSurfaceSky = 0x4;
+constexpr int kContentsSeeThrough = CONTENTS_PLAYERCLIP | CONTENTS_LADDER;
 // Restarting a trace past see-through contents moves a few units each time;
 // this bounds the walk even through a map made of nothing else.
 constexpr int kMaxRestarts = 1024;
@@ -36,7 +34,7 @@ Vector3 Add(const Vector3& a, float s, const Vector3& b) {
 }
 
 bool StoppedOnSky(const TraceResult& tr) {
-    return tr.fraction < 1 && tr.surface && (tr.surface->flags & kSurfaceSky);
+    return tr.fraction < 1 && tr.surface && (tr.surface->flags & SURF_SKY);
 }
 
 void DrawVisible(int kind, const Vector3& position, float alpha, float size) {
@@ -58,7 +56,7 @@ void RunSun(const LightFlare& flare, const Vector3& position, const Vector3& dir
     const Vector3 box_min{-8, -8, -8}, box_max{8, 8, 8};
 
     TraceResult tr = h.trace(vo, box_min, box_max, position);
-    for (int n = 0; (tr.contents & kContentsShootThrough) && n < kMaxRestarts; ++n)
+    for (int n = 0; (tr.contents & CONTENTS_SHOOT_THROUGH) && n < kMaxRestarts; ++n)
         tr = h.trace(Add(tr.end, 12, v), box_min, box_max, position);
 
     int total = 0, sky = 0;
@@ -99,7 +97,7 @@ void RunLocal(LightFlare& flare, const Vector3& position, const Vector3& v, floa
     const Vector3& vo = cl_view.def.view_origin;
 
     TraceResult tr = h.trace(vo, kZero, kZero, position);
-    for (int n = 0; (tr.contents & (kContentsShootThrough | kContentsSeeThrough)) && n < kMaxRestarts; ++n) {
+    for (int n = 0; (tr.contents & (CONTENTS_SHOOT_THROUGH | kContentsSeeThrough)) && n < kMaxRestarts; ++n) {
         tr = h.trace(Add(tr.end, 6, v), kZero, kZero, position);
         if (tr.contents & CONTENTS_SOLID) break;
     }

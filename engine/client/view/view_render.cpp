@@ -11,11 +11,12 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
 #include "platform/sys.h"
+#include "shared/stat_slots.h"
+#include "shared/render_flags.h"
 
 namespace {
 
 constexpr float kTestBlend[4] = {1, 0.5f, 0.25f, 0.5f};
-constexpr int kRenderFlagPaused = 4;
 
 void RebuildScene(float stereo_separation) {
     ViewVars& v = View_Vars();
@@ -63,7 +64,7 @@ void RebuildScene(float stereo_separation) {
     d.marks = view_scene.marks;
     d.light_styles = view_scene.light_styles;
     d.render_flags = cl.frame.player_state.render_flags;
-    if (v.paused->value != 0) d.render_flags |= kRenderFlagPaused;
+    if (v.paused->value != 0) d.render_flags |= VRF_PAUSED;
 
     View_SortEntities();
 }
@@ -105,7 +106,7 @@ void View_RenderFrame(float stereo_separation) {
 
 void View_DrawCrosshair() {
     ConsoleVariable* crosshair = View_Vars().crosshair;
-    if (crosshair->value == 0 || cl.frame.player_state.stats[30] != 0) return;
+    if (crosshair->value == 0 || cl.frame.player_state.stats[STAT_CINEMATIC] != 0) return;
     if (crosshair->modified) {
         crosshair->modified = 0;
         view_upcalls.register_hud_pics();

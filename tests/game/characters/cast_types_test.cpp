@@ -221,13 +221,13 @@ TEST_F(CastTypesTest, PipeOrHolsteredPistolsAndTheBumsBorrowedCigarBounds) {
     EXPECT_EQ(piper->s.parts[CAST_PART_WEAPON].flags, CAST_WEAPON_DRAWN);
     EXPECT_EQ(piper->s.parts[CAST_PART_SECOND_PISTOL].model_index, 0);
     EXPECT_NE(piper->aiflags & AIFLAG_MELEE, 0);
-    EXPECT_NE(piper->s.render_flags & CAST_RENDER_MARKED, 0);
+    EXPECT_NE(piper->s.render_flags & ERF_NO_SHADOW, 0);
 
     // Spawnflag 0x80 marks only the types that read it.
     Edict* punk = Fresh();
     punk->spawnflags = CAST_SPAWNFLAG_MARKED;
     ASSERT_TRUE(Spawn(punk, CastType::Punk));
-    EXPECT_EQ(punk->s.render_flags & CAST_RENDER_MARKED, 0);
+    EXPECT_EQ(punk->s.render_flags & ERF_NO_SHADOW, 0);
 
     // A weapon named with a folder is taken as it is.
     Edict* special = Fresh();

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int VOICE_CHANNEL = CHAN_VOICE | CHAN_RELIABLE;
-
 VoiceLine Line(const char* text, const char* sound, VoiceLine* answers = nullptr,
                std::initializer_list<int> responses = {}) {
     VoiceLine line{answers, text, text, sound, 0, {}, 0.0f, 0, 1, 0, 0};
@@ -66,7 +64,7 @@ protected:
     std::vector<FakeSound> VoiceSounds() const {
         std::vector<FakeSound> out;
         for (const FakeSound& s : Fake().sounds) {
-            if (s.channel == VOICE_CHANNEL) {
+            if (s.channel == CHAN_VOICE_RELIABLE) {
                 out.push_back(s);
             }
         }

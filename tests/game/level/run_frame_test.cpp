@@ -257,12 +257,12 @@ TEST_F(RunFrameTest, GroundIsDroppedWhenItMoved) {
 
 TEST_F(RunFrameTest, LitEntitiesLoseTheFlagWithoutLightSources) {
     Edict* lamp = ED_Alloc();
-    lamp->s.light_flags = LIGHTFLAG_LIT;
+    lamp->s.light_flags = ELF_LIT;
     RunFrames(1);
-    EXPECT_EQ(lamp->s.light_flags & LIGHTFLAG_LIT, 0);
+    EXPECT_EQ(lamp->s.light_flags & ELF_LIT, 0);
 
     Fake_SetCvar("r_directional_lighting", "0");
-    lamp->s.light_flags = LIGHTFLAG_LIT;
+    lamp->s.light_flags = ELF_LIT;
     RunFrames(1);
     EXPECT_EQ(lamp->s.lights.origin[0], (Vector3{-9999, -9999, -9999}));
 }

@@ -289,9 +289,9 @@ TEST_F(SpawnTest, LightKeysAdjustTheLightFlags) {
     Spawn(WORLD_BLOCK + EntityBlock("info_notnull", {{"lightit", "5"}}) +
           EntityBlock("info_notnull", {{"lightit", "40"}}) + EntityBlock("info_notnull", {{"noshadow", "1"}}));
     const int first = FirstFreeSlot();
-    EXPECT_EQ(Ent(first)->s.light_flags, 5 | LIGHTFLAG_FIXED);
+    EXPECT_EQ(Ent(first)->s.light_flags, 5 | ELF_NOT_BURNING);
     EXPECT_EQ(Ent(first + 1)->s.light_flags, 0);
-    EXPECT_EQ(Ent(first + 2)->s.light_flags & LIGHTFLAG_SHADOW, 0);
+    EXPECT_EQ(Ent(first + 2)->s.light_flags & ELF_SHADOW, 0);
 }
 
 TEST_F(SpawnTest, OptionalEntitiesHideWhenPropsAreOff) {

@@ -163,7 +163,7 @@ TEST_F(PropTest, ExtinguisherExplodesAndSetsOffItsNeighbour) {
     Edict* far = FindClass("props_extinguisherB", near);
     ASSERT_TRUE(first && near && far);
     EXPECT_EQ(first->dmg, 25);
-    EXPECT_EQ(first->s.render_flags & PROP_RF_SHINY, PROP_RF_SHINY);
+    EXPECT_EQ(first->s.render_flags & ERF_NO_SHADOW, ERF_NO_SHADOW);
     Fake().multicasts.clear();
     Shoot(first, 1);
     const auto blasts = TempEntities(TE_EXPLOSION);
@@ -224,7 +224,7 @@ TEST_F(PropTest, WoodenCrateBurstsIntoTwentyTwoPiecesFadesAndIsFreed) {
         ASSERT_TRUE(crate->in_use) << think;
         RunFrames(1);
         if (think == 1) {
-            EXPECT_EQ(crate->s.light_flags & PROP_XF_FADE, PROP_XF_FADE);
+            EXPECT_EQ(crate->s.light_flags & ELF_ALPHA_CODE, ELF_ALPHA_CODE);
             EXPECT_EQ(crate->s.effects, 13);
         }
     }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int LIGHTFLAG_FADE_LEVEL = 0x1000;
 
 class DebrisTest : public GameTest {
 protected:
@@ -72,7 +71,7 @@ TEST_F(DebrisTest, PieceFadesOverItsLastSixteenThinksAndGoesAfterTwentyOne) {
     EXPECT_EQ(piece->movetype, MOVETYPE_BOUNCE);
     EXPECT_EQ(piece->solid, SOLID_NOT);
     EXPECT_TRUE(piece->damage_mode);
-    EXPECT_TRUE(piece->s.light_flags & LIGHTFLAG_SHADOW);
+    EXPECT_TRUE(piece->s.light_flags & ELF_SHADOW);
     EXPECT_GE(piece->angular_velocity[1], -8.0f);
     EXPECT_LE(piece->angular_velocity[1], 7.0f);
     EXPECT_EQ(piece->angular_velocity[1], static_cast<float>(static_cast<int>(piece->angular_velocity[1])));
@@ -91,7 +90,7 @@ TEST_F(DebrisTest, PieceFadesOverItsLastSixteenThinksAndGoesAfterTwentyOne) {
             ++think;
         }
         ASSERT_TRUE(piece->in_use) << "think " << s.think;
-        EXPECT_EQ((piece->s.light_flags & LIGHTFLAG_FADE_LEVEL) != 0, s.fading) << "think " << s.think;
+        EXPECT_EQ((piece->s.light_flags & ELF_ALPHA_CODE) != 0, s.fading) << "think " << s.think;
         if (s.fading) {
             EXPECT_EQ(piece->s.effects, s.level) << "think " << s.think;
         }

@@ -297,7 +297,7 @@ TEST_F(LightTest, LitCharactersGetTheirLightsInTheRunningLevel) {
           EntityBlock("light", {{"origin", "0 64 0"}, {"spawnflags", "8"}}));
     Edict* e = LitEntity();
     e->s.origin = {1, 1, 1};
-    e->s.light_flags |= LIGHTFLAG_LIT;
+    e->s.light_flags |= ELF_LIT;
     e->server_flags |= SERVER_FLAG_CHARACTER;
     e->s.lights.origin[0] = {4096, 4096, 4096};
     RunFrames(1);

@@ -270,14 +270,14 @@ TEST_F(PtNamesBound, NothingWithoutWeaponOrSettingOrWhenTheServerHidesIt) {
         Patch_Names_Reset();
         Cvar_SetString("crosshairnames", c.setting);
         cl.frame.player_state.weapon_model = c.weapon;
-        cl.frame.player_state.stats[PT_NAME_HIDE_STAT] = int16_t(c.hide);
+        cl.frame.player_state.stats[STAT_NOTICE] = int16_t(c.hide);
         EXPECT_EQ(FrameAndDraw(1000), "") << c.what;
     }
 }
 
 TEST_F(PtNamesBound, TeamMateGetsItsColourAndCash) {
     std::snprintf(cl.config_strings[CONFIG_STATUS_BAR], CONFIGSTRING_SIZE, "teams if 23 xr -60 string \"CA$H\" endif");
-    cl.frame.player_state.stats[PT_NAME_CASH_STAT] = 250;
+    cl.frame.player_state.stats[STAT_TALK_ALPHA] = 250;
     Place(2, 320, 0);
     const std::string drawn = FrameAndDraw(1000);
     EXPECT_TRUE(Patch_Names_State().team_mate);

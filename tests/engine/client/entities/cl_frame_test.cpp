@@ -351,7 +351,7 @@ TEST_F(ClFrame, InterpolationHistory) {
     // successive frames; the respawn event starts from the new origin.
     e.old_origin = e.origin;
     e.origin = {800, 0, 0};
-    e.event = CL_ENTITY_RESPAWN_EVENT;
+    e.event = EVENT_TRAIN_TELEPORT;
     f[5] = MakeFrame(ps, {e});
     clenv::Parse(WriteFrame(5, 4, &f[4], f[5]));
     EXPECT_EQ(cl_entities[4].previous.origin, (Vector3{800, 0, 0}));
