@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include "patch/core/patch_setup.h"
+#include "patch/core/core_testing.h"
 #include "patch/render/pt_jpeg.h"
 #include "patch/render/pt_renderer.h"
 

@@ -18,6 +18,7 @@
 
 #include "engine/foundation/msg.h"
 #include "patch/net/pt_net.h"
+#include "patch/net/net_testing.h"
 
 namespace {
 

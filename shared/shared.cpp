@@ -2,6 +2,7 @@
 // compiled into the game library, so it must not call into the rest of the
 // engine: it prints through the function set with Shared_SetPrint.
 #include "shared/shared.h"
+#include "shared/shared_testing.h"
 
 #include "shared/collision_records.h"   // MapPlane
 

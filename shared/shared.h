@@ -64,8 +64,6 @@ void Str_ToLower(char* s);
 // Bounded copy that always terminates (size > 0).
 void Str_Copy(char* dest, const char* src, size_t size);
 
-// Random: one seedable 15-bit source per module copy.
-void Com_SeedRandom(uint32_t seed);
 int Com_Random15();            // 0..32767
 float Com_RandomUnit();        // 0..1
 float Com_RandomSigned();      // -1..1

@@ -367,10 +367,6 @@ bool AI_IsCastCorner(const Edict* ent) {
     return ent && ent->touch == Misc_PathCornerCastTouch;
 }
 
-void AI_LightSpotFree(Edict* spot) {
-    ED_Free(spot);
-}
-
 // --- frame routines -------------------------------------------------------------
 
 void AI_FrameStand(Edict* ent, float distance) {
@@ -545,37 +541,6 @@ void AI_FrameGoal(Edict* ent, float distance) {
     }
 }
 
-void AI_FrameRunSpot(Edict* ent, float distance) {
-    AI_FrameRun(ent, distance);
-    if (!ent->in_use) {
-        return;
-    }
-    Vector3 angles = ent->s.angles;
-    for (int i = 0; i < 3; ++i) {
-        angles[i] += (Com_RandomUnit() * 2.0f - 1.0f) * SPOT_JITTER;
-    }
-    Vector3 forward;
-    Ang_ToVectors(angles, &forward, nullptr, nullptr);
-    const Vector3 start = Cast_EyePoint(ent);
-    Vector3 end;
-    Vec_MultiplyAdd(start, SPOT_RANGE, forward, end);
-    const Vector3 mins = {-SPOT_BOX, -SPOT_BOX, -SPOT_BOX};
-    const Vector3 maxs = {SPOT_BOX, SPOT_BOX, SPOT_BOX};
-    const TraceResult tr = g_engine.trace_box(start, &mins, &maxs, end, ent, MASK_CORPSE);
-    Edict* hit = tr.entity;
-    if (hit && (hit->client || (hit->server_flags & SERVER_FLAG_CHARACTER)) && !(hit->flags & FL_NOTARGET)) {
-        EP_OnCharacterSpeech(ent, hit, SPEECH_BUMP);
-    }
-    Edict* spot = ED_Alloc();
-    spot->classname = "light_spot";
-    spot->s.origin = tr.end;
-    spot->s.render_flags |= RENDER_LIGHT_SPOT;
-    spot->s.effects |= EF_LIGHT_SPOT;
-    spot->think = AI_LightSpotFree;
-    spot->next_think = level.time + SPOT_LIFE;
-    g_engine.link_entity(spot);
-}
-
 void AI_JumpThink(Edict* ent) {
     const CastMove* move = ent->currentmove;
     if (!move) {
@@ -603,14 +568,6 @@ void AI_JumpThink(Edict* ent) {
 }
 
 // --- end functions ------------------------------------------------------------------
-
-void AI_EndToCrouchWalk(Edict* ent) {
-    AI_SetMove(ent, ent->move_crwalk);
-}
-
-void AI_EndToRun(Edict* ent) {
-    AI_SetMove(ent, ent->move_run);
-}
 
 void AI_EndToStand(Edict* ent) {
     if (ent->groundentity) {

@@ -47,7 +47,7 @@ inline constexpr std::array<SpawnEntry, 22> CHARACTER_SPAWNS = {{
     {"ai_combat_spot", Spawn_ai_combat_spot},
 }};
 
-inline constexpr std::array<CallbackEntry, 10> CHARACTER_CALLBACKS = {{
+inline constexpr std::array<CallbackEntry, 9> CHARACTER_CALLBACKS = {{
     {"AI_GoalMarkerFree", AI_GoalMarkerFree},
     {"Cast_Think", Cast_Think},
     {"Cast_RouteStepThink", Cast_RouteStepThink},
@@ -58,7 +58,6 @@ inline constexpr std::array<CallbackEntry, 10> CHARACTER_CALLBACKS = {{
     {"Cast_Use", Cast_Use},
     {"AI_CorpseThink", AI_CorpseThink},
     {"AI_NavJumpMarkerThink", AI_NavJumpMarkerThink},
-    {"AI_LightSpotFree", AI_LightSpotFree},
 }};
 
 // The seated bum, the seated thug and the dog: their callbacks.

@@ -35,7 +35,6 @@ void AI_FrameWalk(Edict* ent, float distance);
 void AI_FrameCharge(Edict* ent, float distance);
 void AI_FrameStrafe(Edict* ent, float distance);
 void AI_FrameRun(Edict* ent, float distance);
-void AI_FrameRunSpot(Edict* ent, float distance);
 void AI_FrameGoal(Edict* ent, float distance);
 void AI_FrameFaceAndStep(Edict* ent, float distance);
 void AI_FrameNudge(Edict* ent, float distance);
@@ -45,8 +44,6 @@ void AI_FrameBurning(Edict* ent, float distance);
 void AI_JumpThink(Edict* ent);
 
 // --- end functions -----------------------------------------------------------
-void AI_EndToCrouchWalk(Edict* ent);
-void AI_EndToRun(Edict* ent);
 void AI_EndToStand(Edict* ent);
 void AI_EndClimb(Edict* ent);
 // move_run when standing (box top above 24), else move_crwalk.
@@ -67,8 +64,6 @@ void AI_NavJumpMarkerThink(Edict* marker);
 // Think of the marker a character heads for along its route: frees itself
 // once unused for 5 s.
 void Cast_RouteStepThink(Edict* marker);
-// Think of the short-lived light spot a searching character casts.
-void AI_LightSpotFree(Edict* spot);
 
 // --- the character types' moves ------------------------------------------------
 // Saved games number the moves of these arrays in this order.

@@ -197,7 +197,3 @@ void Prop_SpawnStanding(Edict* ent) {
 int Prop_StandingCount() {
     return static_cast<int>(std::size(STANDING));
 }
-
-const char* Prop_StandingClassname(int n) {
-    return n >= 0 && n < Prop_StandingCount() ? STANDING[n].classname.data() : nullptr;
-}

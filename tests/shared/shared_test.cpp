@@ -9,6 +9,7 @@
 
 #include "engine/foundation/cm.h"
 #include "shared/shared.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

@@ -308,42 +308,6 @@ TEST_F(AiFramesTest, StartFramesStayInsideBackwardAndOneFrameMoves) {
     }
 }
 
-struct RunSpotCase {
-    const char* name;
-    bool someone_in_front;
-    float spot_x;   // where the beam stops
-};
-
-class RunSpotTest : public AiFramesTest, public ::testing::WithParamInterface<RunSpotCase> {};
-
-// A character carrying a light runs and casts a spot where its beam stops:
-// on the wall ahead, or on someone standing in its way; the spot lives 0.1 s.
-TEST_P(RunSpotTest, TheBeamLeavesAShortLivedSpotWhereItStops) {
-    const RunSpotCase& c = GetParam();
-    // Along the wooden plate: nothing stands between it and the east wall.
-    Edict* e = Thug("-500 -400 24");
-    ASSERT_NE(e, nullptr);
-    if (c.someone_in_front) {
-        // Someone as tall as the runner's eyes.
-        Edict* other = SpawnBox({200, -400, 24}, {-16, -16, -24}, {16, 16, 48}, MOVETYPE_STEP);
-        other->server_flags |= SERVER_FLAG_CHARACTER;
-    }
-    AI_FrameRunSpot(e, 0.0f);
-    Edict* spot = FindClass("light_spot");
-    ASSERT_NE(spot, nullptr) << c.name;
-    EXPECT_NEAR(spot->s.origin[0], c.spot_x, 12.0f) << c.name;
-    EXPECT_NEAR(spot->s.origin[1], -400.0f, 40.0f) << c.name << ": the beam jitters by 1.5 degrees at most";
-    EXPECT_NE(spot->s.render_flags & 0x80, 0) << c.name;
-    EXPECT_NE(spot->s.effects & 0x200000, 0) << c.name;
-    RunFrames(2);
-    EXPECT_EQ(FindClass("light_spot"), nullptr) << c.name << ": gone after 0.1 s";
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, RunSpotTest,
-                         ::testing::Values(RunSpotCase{"on_the_wall", false, 1024.0f - 8.0f},
-                                           RunSpotCase{"on_someone_ahead", true, 200.0f - 16.0f - 8.0f}),
-                         [](const auto& row) { return std::string(row.param.name); });
-
 // A character parked at a goal it keeps (the keep-goal flag), already
 // facing it, still notices an enemy and goes for him; while it turns toward
 // the goal it does not.

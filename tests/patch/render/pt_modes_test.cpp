@@ -20,8 +20,10 @@
 #include "engine/foundation/patch_record.h"
 #include "engine/client/client.h"
 #include "patch/core/patch_setup.h"
+#include "patch/core/core_testing.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_modes.h"
+#include "patch/render/render_testing.h"
 #include "patch/render/pt_renderer.h"
 #include "support/command_layers.h"
 

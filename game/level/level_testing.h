@@ -1,0 +1,10 @@
+// The program never calls these: seams for the tests of game level (resets, clocks, observers).
+#pragma once
+
+#include "game/base/spawn_table.h"
+#include "game/level/translate.h"
+
+// Number of pairs held, for tests.
+int Trans_PairCount();
+
+std::span<const SpawnEntry> Spawn_Table();
