@@ -84,7 +84,6 @@ int Callback_NumberOfSlot(const void* slot);
 bool Callback_StoreInSlot(void* slot, int number, CALLBACK_KIND kind);
 
 const CallbackEntry* Callback_ByNumber(int number);
-int Callback_NumberByName(std::string_view name);
 
 // A hash of the registry's names and kinds in order: part of the build
 // identity that saved games carry.

@@ -1,4 +1,5 @@
 #include "game/base/callbacks.h"
+#include "game/level/level_testing.h"
 
 #include <cstring>
 

@@ -7,7 +7,6 @@
 // Standing props: one routine for every classname of the table.
 void Prop_SpawnStanding(Edict* ent);
 void Prop_AirconSpin(Edict* self);
-int Prop_StandingCount();
 
 // Breakable props.
 void Prop_SpawnBreakable(Edict* ent);

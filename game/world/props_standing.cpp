@@ -193,7 +193,3 @@ void Prop_SpawnStanding(Edict* ent) {
     }
     g_engine.link_entity(ent);
 }
-
-int Prop_StandingCount() {
-    return static_cast<int>(std::size(STANDING));
-}

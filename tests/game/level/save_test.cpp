@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/base/callbacks.h"
+#include "game/level/level_testing.h"
 #include "game/base/voice_tables.h"
 #include "game/items/items.h"
 #include "game/level/save.h"

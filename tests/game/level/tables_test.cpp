@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/base/callbacks.h"
+#include "game/level/level_testing.h"
 #include "game/base/fields.h"
 #include "game/base/records.h"
 #include "game/base/spawn_table.h"
