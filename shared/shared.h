@@ -39,8 +39,6 @@ float Vec_Length(const Vector3& v);
 float Vec_Distance(const Vector3& a, const Vector3& b);
 void Vec_Negate(Vector3& v);
 void Vec_Scale(const Vector3& v, float s, Vector3& out);
-int Vec_Compare(const Vector3& a, const Vector3& b);
-void Vec_AddToBounds(const Vector3& point, Vector3& mins, Vector3& maxs);
 void Vec_ProjectOnPlane(Vector3& out, const Vector3& point, const Vector3& normal);
 void Vec_PerpendicularAxis(Vector3& out, const Vector3& unit);
 void Mat_ConcatRotations(const Matrix3& a, const Matrix3& b, Matrix3& out);
