@@ -26,9 +26,11 @@
 
 #include "bench/support/client_start.h"
 #include "engine/client/video/vid.h"
+#include "engine/client/video/video_testing.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/system.h"
+#include "engine/foundation/foundation_testing.h"
 #include "shared/patch_record.h"
 #include "shared/ref_api.h"
 #include "shared/render_flags.h"

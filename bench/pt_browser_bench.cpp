@@ -22,6 +22,8 @@
 #include "shared/patch_layout.h"
 #include "patch/core/patch_setup.h"
 #include "patch/net/pt_browser.h"
+#include "patch/net/net_testing.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "bench/support/patch_engine.h"
 #include "engine/foundation/msg.h"
 #include "patch/net/pt_net.h"
+#include "patch/net/net_testing.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "engine/server/server.h"
 #include "engine/server/sv_query.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

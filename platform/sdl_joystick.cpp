@@ -1,4 +1,5 @@
 #include "platform/sdl_joystick.h"
+#include "platform/platform_testing.h"
 
 #include <SDL.h>
 

@@ -41,9 +41,3 @@ bool SdlJoy_Read(JoyState* out);
 // SDL hat bits to the position above.
 uint32_t SdlJoy_AxisValue(int sdl_value);
 uint32_t SdlJoy_HatPosition(int sdl_hat_bits);
-
-// A scripted joystick for tests and headless runs (nullptr removes it).
-void SdlJoy_SetScripted(const JoyInfo* info, const JoyState* state);
-// A scripted joystick that fails to open with this result (JOY_OPENED
-// removes the failure).
-void SdlJoy_SetScriptedFailure(JOY_OPEN result);

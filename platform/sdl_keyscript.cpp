@@ -32,6 +32,7 @@
 // "Backspace", "Keypad Enter"); names are case-blind. Unknown names and lines
 // are skipped with a note on standard error.
 #include "platform/sdl_keyscript.h"
+#include "platform/platform_testing.h"
 
 #include <SDL.h>
 #include <sys/stat.h>

@@ -6,5 +6,3 @@
 // Posts the script's events that are due; called by the event pump while
 // headless. Does nothing without the variable.
 void SdlWin_RunKeyScript();
-// Forgets the script and its place (tests): the next pump reads it again.
-void SdlWin_ResetKeyScript();

@@ -1,4 +1,5 @@
 #include "platform/sdl_window.h"
+#include "platform/platform_testing.h"
 
 #include <SDL.h>
 

@@ -67,7 +67,6 @@ void SdlWin_TakeMouseDelta(int* dx, int* dy);
 void SdlWin_PostMouseMotion(float dx, float dy);   // tests and headless runs
 // Captured: cursor hidden, confined to the window, relative motion.
 void SdlWin_SetMouseCapture(bool capture);
-bool SdlWin_MouseCaptured();
 // Raw motion (the device's deltas, no cursor warping) on or off: false when
 // it cannot be had (no video device, or the system refuses it).
 bool SdlWin_SetRawMouse(bool raw);
@@ -95,8 +94,6 @@ int SdlWin_TextToCharacters(const char* utf8, uint8_t* out, int size);
 void SdlWin_SetTitle(void* window, const char* title);
 // Smallest client size the user can give the window.
 void SdlWin_SetMinimumSize(void* window, int width, int height);
-// Size of the primary display's desktop; false (and 0 x 0) when unknown.
-bool SdlWin_DesktopSize(int* width, int* height);
 // The sizes the primary display offers, in the driver's order, up to
 // capacity, and its desktop size (0 x 0 when unknown). Starts the video
 // subsystem for the question when nothing else has; headless: none.

@@ -16,7 +16,6 @@ int Sys_CurrentTime();
 // Raw millisecond clock. Tests replace it to drive time; nullptr restores the
 // monotonic system clock. Replacing the clock also resets the base.
 using SysClockFn = uint32_t (*)();
-void Sys_SetClock(SysClockFn clock);
 uint32_t Sys_RawMilliseconds();
 void Sys_Sleep(int msec);
 // Sleeps until Sys_ElapsedMs reaches the given value, to the microsecond,
@@ -126,4 +125,3 @@ void Sys_ShowErrorBox(const char* title, const char* text);
 // shut-down; once a window was seen it stays noted.
 void Sys_NoteErrorWindow();
 using SysErrorBoxFn = void (*)(const char* title, const char* text);
-void Sys_SetErrorBox(SysErrorBoxFn fn);

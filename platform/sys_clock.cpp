@@ -1,4 +1,5 @@
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,4 +1,5 @@
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 #include "platform/sdl_window.h"
 
 #include <climits>

@@ -23,4 +23,3 @@ constexpr void Le_PutU32(uint8_t* p, uint32_t v) {
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
 }
-inline void Le_PutF32(uint8_t* p, float v) { Le_PutU32(p, std::bit_cast<uint32_t>(v)); }

@@ -163,6 +163,7 @@ struct PatchScreenSlots {
     int32_t graph_samples;        // the sample ring's size: 1024, or 4096 with the library
     int32_t crosshair_pictures;   // highest `crosshair` number: 3, or 30 with the library
     int32_t ping_book_entries;    // "adr%d" entries the ping command reads: 16, or 127
+    int32_t found_servers;        // entries of the join menu's server list: 8, or 50
     int32_t view_rect_exact;      // 1: the view rectangle is not snapped to 8 x 2 pixels
     int32_t skins_print_only;     // 1: `skins` only lists the clients' texts
 };
@@ -197,6 +198,7 @@ struct PatchScreenSlots {
     X(SCREEN_GRAPH_SAMPLES, LIMIT, screen.graph_samples, 1024, PATCH_GRAPH_CAPACITY) \
     X(SCREEN_CROSSHAIR_PICTURES, LIMIT, screen.crosshair_pictures, 3, PATCH_CROSSHAIR_CAPACITY) \
     X(SCREEN_PING_BOOK_ENTRIES, LIMIT, screen.ping_book_entries, 16, PATCH_PING_BOOK_CAPACITY) \
+    X(SCREEN_FOUND_SERVERS, LIMIT, screen.found_servers, 8, PATCH_BROWSER_LIST)     \
     X(SCREEN_VIEW_RECT_EXACT, LIMIT, screen.view_rect_exact, 0, 1)                  \
     X(SCREEN_SKINS_PRINT_ONLY, LIMIT, screen.skins_print_only, 0, 1)
 // clang-format on

@@ -2,6 +2,7 @@
 // compiled into the game library, so it must not call into the rest of the
 // engine: it prints through the function set with Shared_SetPrint.
 #include "shared/shared.h"
+#include "shared/shared_testing.h"
 
 #include "shared/collision_records.h"   // MapPlane
 
@@ -192,21 +193,6 @@ void Vec_Negate(Vector3& v) {
 
 void Vec_Scale(const Vector3& v, float s, Vector3& out) {
     out = {v[0] * s, v[1] * s, v[2] * s};
-}
-
-int Vec_Compare(const Vector3& a, const Vector3& b) {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] ? 1 : 0;
-}
-
-void Vec_AddToBounds(const Vector3& point, Vector3& mins, Vector3& maxs) {
-    for (int i = 0; i < 3; i++) {
-        if (point[i] < mins[i]) {
-            mins[i] = point[i];
-        }
-        if (point[i] > maxs[i]) {
-            maxs[i] = point[i];
-        }
-    }
 }
 
 void Vec_ProjectOnPlane(Vector3& out, const Vector3& point, const Vector3& normal) {

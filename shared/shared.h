@@ -39,8 +39,6 @@ float Vec_Length(const Vector3& v);
 float Vec_Distance(const Vector3& a, const Vector3& b);
 void Vec_Negate(Vector3& v);
 void Vec_Scale(const Vector3& v, float s, Vector3& out);
-int Vec_Compare(const Vector3& a, const Vector3& b);
-void Vec_AddToBounds(const Vector3& point, Vector3& mins, Vector3& maxs);
 void Vec_ProjectOnPlane(Vector3& out, const Vector3& point, const Vector3& normal);
 void Vec_PerpendicularAxis(Vector3& out, const Vector3& unit);
 void Mat_ConcatRotations(const Matrix3& a, const Matrix3& b, Matrix3& out);
@@ -64,8 +62,6 @@ void Str_ToLower(char* s);
 // Bounded copy that always terminates (size > 0).
 void Str_Copy(char* dest, const char* src, size_t size);
 
-// Random: one seedable 15-bit source per module copy.
-void Com_SeedRandom(uint32_t seed);
 int Com_Random15();            // 0..32767
 float Com_RandomUnit();        // 0..1
 float Com_RandomSigned();      // -1..1

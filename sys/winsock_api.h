@@ -88,11 +88,6 @@ inline void WS_FD_SET(SOCKET s, WS_fd_set* set) {
         if (set->fd_array[i] == s) return;
     if (set->fd_count < WS_FD_SETSIZE) set->fd_array[set->fd_count++] = s;
 }
-inline bool WS_FD_ISSET(SOCKET s, const WS_fd_set* set) {
-    for (uint32_t i = 0; i < set->fd_count; i++)
-        if (set->fd_array[i] == s) return true;
-    return false;
-}
 
 // ---- Constants ---------------------------------------------------------------
 constexpr int WS_AF_UNSPEC = 0;

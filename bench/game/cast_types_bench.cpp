@@ -19,6 +19,7 @@
 #include "game/services/character_services.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "game/base/game.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

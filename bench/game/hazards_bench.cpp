@@ -14,6 +14,7 @@
 #include "game/world/world_lasers.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "game/base/game.h"
 #include "game/episodes/episode_journal.h"
+#include "game/episodes/episodes_testing.h"
 #include "support/fake_engine.h"
 
 namespace {

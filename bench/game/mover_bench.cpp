@@ -20,6 +20,7 @@
 #include "game/world/mover.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "game/base/utils.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "game/world/props_spawns.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

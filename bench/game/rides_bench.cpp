@@ -22,6 +22,7 @@
 #include "game/world/mover.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

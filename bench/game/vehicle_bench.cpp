@@ -17,6 +17,7 @@
 #include "game/player/vehicle.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

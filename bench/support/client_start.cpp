@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/client/video/vid.h"
+#include "engine/client/video/video_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"

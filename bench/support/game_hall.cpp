@@ -8,6 +8,7 @@
 #include "game/base/game.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
+#include "shared/shared_testing.h"
 
 GameExports* BenchHall_Start(int players, void (*move)(PlayerMove*),
                              std::initializer_list<std::pair<const char*, const char*>> cvars) {

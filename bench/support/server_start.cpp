@@ -13,6 +13,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/net.h"
 #include "engine/foundation/zone.h"
+#include "engine/server/server_testing.h"
 
 namespace {
 

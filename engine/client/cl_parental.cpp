@@ -9,6 +9,7 @@
 // hash at once: the client keeps and stores only hashes. An empty password
 // (or none, without a lock) is matched by the empty text.
 #include "engine/client/cl_parental.h"
+#include "engine/client/client_testing.h"
 
 #include <crypt.h>
 #include <sys/stat.h>

@@ -17,4 +17,3 @@ void CL_CheckSystem();
 
 // The physical memory in bytes (tests put their own in).
 using MemoryProbe = uint64_t (*)();
-void CL_SetMemoryProbe(MemoryProbe probe);

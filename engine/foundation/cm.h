@@ -52,11 +52,7 @@ unsigned CM_WorldSerial();
 InlineModel* CM_InlineModel(const char* name);   // "*n"
 int CM_InlineModelCount();
 int CM_ClusterCount();
-int CM_LeafCount();
-int CM_AreaCount();
 const char* CM_EntityText();
-const char* CM_MapName();
-int CM_LeafContents(int leaf);
 int CM_LeafCluster(int leaf);
 int CM_LeafArea(int leaf);
 

@@ -14,6 +14,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/md4.h"
 #include "shared/bytes.h"
+#include "engine/foundation/foundation_testing.h"
 
 CmMap cm_map;
 CollisionSurface cm_null_surface;
@@ -529,7 +530,6 @@ InlineModel* CM_InlineModel(const char* name) {
 
 int CM_InlineModelCount() { return cm_map.model_count; }
 int CM_ClusterCount() { return cm_map.cluster_count; }
-int CM_LeafCount() { return cm_map.leaf_count; }
 int CM_AreaCount() { return cm_map.area_count; }
 const char* CM_EntityText() { return cm_map.entities.data(); }
 const char* CM_MapName() { return cm_map.name; }

@@ -1,6 +1,7 @@
 // The command buffer, the tokeniser and its argument store, the command
 // registry, aliases and the start-up "+" commands.
 #include "engine/foundation/cmd.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/patch_record.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/msg.h"
-#include "engine/foundation/shutdown.h"
 #include "shared/shared.h"
 #include "engine/foundation/zone.h"
 #include "shared/check.h"

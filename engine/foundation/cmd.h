@@ -42,8 +42,6 @@ void Cbuf_SaveDeferred();
 void Cbuf_RestoreDeferred();
 void Cbuf_AddStartupSets(int blank);
 int Cbuf_AddStartupCommands();
-// Bytes of text waiting in the buffer.
-int Cbuf_PendingLength();
 
 void Cmd_Tokenize(const char* text, int expand);
 const char* Cmd_ExpandVariables(const char* text);

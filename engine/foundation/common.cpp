@@ -11,7 +11,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
-#include "engine/foundation/shutdown.h"
+#include "engine/foundation/foundation_testing.h"
 #include "shared/shared.h"
 #include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"

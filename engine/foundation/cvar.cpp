@@ -10,7 +10,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/shutdown.h"
+#include "engine/foundation/foundation_testing.h"
 #include "shared/patch_record.h"
 #include "shared/shared.h"
 #include "engine/foundation/zone.h"

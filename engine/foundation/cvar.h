@@ -45,3 +45,7 @@ ConsoleVariable* Cvar_First();
 
 // Set when a user-info variable changes; the client reads and clears it.
 extern int cvar_userinfo_modified;
+
+// How many times the variables were freed. Code that looks its variables up
+// once and keeps the pointers looks them up again when this changed.
+int Cvar_Generation();

@@ -20,7 +20,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patchlist.h"
-#include "engine/foundation/shutdown.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
 #include "shared/names.h"
@@ -475,7 +475,6 @@ void FS_RunAutoexec() {
 }
 
 bool FS_LastFromPack() { return fs_from_pack; }
-const char* FS_LastOpenedName() { return fs_last_name; }
 const SearchPath* FS_SearchPaths() { return fs_searchpaths; }
 const SearchPath* FS_BaseMark() { return fs_base_searchpaths; }
 const FileLink* FS_Links() { return fs_links; }

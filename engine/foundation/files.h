@@ -118,8 +118,6 @@ void FS_RunAutoexec();
 // Set when the last successful FindFile found the file inside a pack; the
 // server refuses downloads of such files.
 bool FS_LastFromPack();
-// The name of the last file searched (at most 63 characters).
-const char* FS_LastOpenedName();
 // True when a game path stays inside its folder (see FindFile).
 bool FS_GamePathSafe(const char* path);
 // Where the first search-list entry holding a game path lies: 2 before the

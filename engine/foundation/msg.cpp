@@ -54,20 +54,6 @@ void SZ_Append(SizeBuffer* buf, const void* bytes, int length) {
     }
 }
 
-void SZ_AppendText(SizeBuffer* buf, const char* text) {
-    const size_t len = std::strlen(text) + 1;
-    if (len > static_cast<size_t>(INT_MAX)) {
-        Com_RaiseError(ERROR_FATAL, "SZ_AppendText: text too long");
-    }
-    // Join onto the previous text by writing over its terminator. Dropping the
-    // terminator before reserving means an allowed overflow (which empties the
-    // buffer) can never make us write in front of the storage.
-    if (buf->cur_size > 0 && buf->data[buf->cur_size - 1] == 0) {
-        buf->cur_size--;
-    }
-    SZ_Append(buf, text, static_cast<int>(len));
-}
-
 // ---------------------------------------------------------------------------
 // Writers
 
@@ -242,18 +228,6 @@ int Msg_ReadLong(SizeBuffer* buf) {
     return static_cast<int32_t>(v);
 }
 
-float Msg_ReadFloat(SizeBuffer* buf) {
-    const uint8_t* p = Msg_Take(buf, 4);
-    if (!p) {
-        return -1.0f;
-    }
-    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
-
 // Reads up to a zero byte, a byte that reads as -1 (0xFF or the end of the
 // message) or, when `stop_at_newline`, a newline; at most MSG_MAX_STRING - 1
 // characters. The stop byte is consumed; the result is always terminated.
@@ -320,11 +294,4 @@ void Msg_ReadDeltaUserCommand(SizeBuffer* buf, const UserCommand* from, UserComm
     if (bits & USERCMD_IMPULSE) cmd->impulse = static_cast<uint8_t>(Msg_ReadByte(buf));
     cmd->msec = static_cast<uint8_t>(Msg_ReadByte(buf));
     cmd->light_level = static_cast<uint8_t>(Msg_ReadByte(buf));
-}
-
-void Msg_ReadData(SizeBuffer* buf, void* data, int length) {
-    auto* out = static_cast<uint8_t*>(data);
-    for (int i = 0; i < length; i++) {
-        out[i] = static_cast<uint8_t>(Msg_ReadByte(buf));
-    }
 }

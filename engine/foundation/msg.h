@@ -24,7 +24,6 @@ void SZ_Setup(SizeBuffer* buf, uint8_t* storage, int max_size);
 void SZ_Reset(SizeBuffer* buf);
 void* SZ_GetSpace(SizeBuffer* buf, int length);
 void SZ_Append(SizeBuffer* buf, const void* bytes, int length);
-void SZ_AppendText(SizeBuffer* buf, const char* text);
 
 void Msg_WriteChar(SizeBuffer* buf, int c);
 void Msg_WriteByte(SizeBuffer* buf, int c);
@@ -44,7 +43,6 @@ int Msg_ReadChar(SizeBuffer* buf);
 int Msg_ReadByte(SizeBuffer* buf);
 int Msg_ReadShort(SizeBuffer* buf);
 int Msg_ReadLong(SizeBuffer* buf);
-float Msg_ReadFloat(SizeBuffer* buf);
 // Both return a static buffer that the next call of the same reader reuses.
 char* Msg_ReadString(SizeBuffer* buf);
 char* Msg_ReadStringLine(SizeBuffer* buf);
@@ -55,7 +53,6 @@ float Msg_ReadAngle16(SizeBuffer* buf);
 // An index outside the table (a read past the end included) is an abort-game error.
 void MSF_ReadDir(SizeBuffer* buf, Vector3& dir);
 void Msg_ReadDeltaUserCommand(SizeBuffer* buf, const UserCommand* from, UserCommand* cmd);
-void Msg_ReadData(SizeBuffer* buf, void* data, int length);
 // True once any read went past the end of the message.
 bool Msg_ReadPastEnd(const SizeBuffer* buf);
 

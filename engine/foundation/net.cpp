@@ -1,6 +1,7 @@
 // Sockets and loopback queues: start-up, opening and closing the client's
 // and server's sockets, and moving packets in and out.
 #include "engine/foundation/net.h"
+#include "engine/foundation/foundation_testing.h"
 
 #include <array>
 #include <cerrno>

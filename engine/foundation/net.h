@@ -24,8 +24,6 @@ constexpr int NET_ADDRESS_TEXT = 64;   // size of NET_AddressText's buffer
 // Starts the socket library (fatal "Winsock initialization failed." when it
 // refuses) and registers noudp, noipx and net_shownet.
 void NET_Startup();
-// Closes the sockets and stops the socket library (program exit, tests).
-void NET_Shutdown();
 // Opens (1) or closes (0) the sockets; nothing when already in that state.
 void NET_Enable(int multiplayer);
 

@@ -80,6 +80,7 @@ PatchRecord MakeDefaultRecord() {
     r.screen.graph_samples = 1024;
     r.screen.crosshair_pictures = 3;
     r.screen.ping_book_entries = 16;
+    r.screen.found_servers = 8;
     r.view.max_entities = PATCH_VIEW_ENGINE_ENTITIES;
     return r;
 }

@@ -202,25 +202,6 @@ bool ParseNumber(const char** cursor, long long* out) {
     return true;
 }
 
-// One snapshot line: "path" time size checksum. The numbers are read from
-// after the path's closing quote.
-bool ParseSnapshotLine(const char* line, SnapshotRecord* record) {
-    if (line[0] != '"') return false;
-    const char* close = std::strchr(line + 1, '"');
-    if (!close) return false;
-    record->path.assign(line + 1, size_t(close - line - 1));
-    const char* p = close + 1;
-    long long time, size, checksum;
-    if (!ParseNumber(&p, &time) || !ParseNumber(&p, &size) || !ParseNumber(&p, &checksum)) return false;
-    if (*p != '\0' && *p != '\n' && !(p[0] == '\r' && p[1] == '\n')) return false;
-    if (size < 0 || checksum < INT32_MIN || checksum > INT32_MAX || time < LONG_MIN || time > LONG_MAX) return false;
-    record->time = long(time);
-    record->size = size;
-    record->checksum = int32_t(checksum);
-    record->kept = true;
-    return RecordPathSafe(record->path);
-}
-
 // Reads every line of the snapshot into the table. False (with a message)
 // when the snapshot is beyond the table.
 bool ReadSnapshot(FILE* f, std::vector<SnapshotRecord>* records) {
@@ -238,7 +219,8 @@ bool ReadSnapshot(FILE* f, std::vector<SnapshotRecord>* records) {
             continue;
         }
         SnapshotRecord record;
-        if (!ParseSnapshotLine(line, &record)) {
+        record.kept = true;
+        if (!FS_ReadSnapshotLine(line, &record.path, &record.time, &record.size, &record.checksum)) {
             if (line[0] != '\n') Com_Print("\nSkipping bad snapshot line %i", number);
             continue;
         }
@@ -261,14 +243,21 @@ std::string FS_SnapshotLine(const std::string& path, long time, int64_t size, in
     return "\"" + path + "\"" + numbers;
 }
 
+// The numbers are read from after the path's closing quote.
 bool FS_ReadSnapshotLine(const char* line, std::string* path, long* time, int64_t* size, int32_t* checksum) {
-    SnapshotRecord record;
-    if (!ParseSnapshotLine(line, &record)) return false;
-    *path = record.path;
-    *time = record.time;
-    *size = record.size;
-    *checksum = record.checksum;
-    return true;
+    if (line[0] != '"') return false;
+    const char* close = std::strchr(line + 1, '"');
+    if (!close) return false;
+    path->assign(line + 1, size_t(close - line - 1));
+    const char* p = close + 1;
+    long long t, n, sum;
+    if (!ParseNumber(&p, &t) || !ParseNumber(&p, &n) || !ParseNumber(&p, &sum)) return false;
+    if (*p != '\0' && *p != '\n' && !(p[0] == '\r' && p[1] == '\n')) return false;
+    if (n < 0 || sum < INT32_MIN || sum > INT32_MAX || t < LONG_MIN || t > LONG_MAX) return false;
+    *time = long(t);
+    *size = n;
+    *checksum = int32_t(sum);
+    return RecordPathSafe(*path);
 }
 
 void FS_SetPatchScreenUpdate(PatchScreenUpdateFn fn) { patch_update_screen = fn; }

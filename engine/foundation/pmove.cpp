@@ -5,6 +5,7 @@
 // truncates toward zero, so the server and the client's prediction reach
 // bit-identical states from the same start and the same commands.
 #include "engine/foundation/pmove.h"
+#include "engine/foundation/foundation_testing.h"
 
 #include "engine/foundation/common.h"
 #include "engine/foundation/patch_record.h"

@@ -21,10 +21,6 @@ void Pm_PlayerMove(PlayerMove* pm);
 // overwritten by each of their ground moves; the client's prediction copies it.
 extern Vector3 pm_ground_tilt;
 
-// Forgets the steering target kept between moves (a fresh process starts with
-// none); for a server or client that starts over and for tests.
-void Pm_ResetSteering();
-
 // Clips a velocity against a plane, pushing out by `factor` (1 = exactly along
 // the plane); components under 0.1 in size become 0.
 void Pm_ClipToPlane(const Vector3& in, const Vector3& normal, Vector3& out, float factor);

@@ -11,7 +11,7 @@
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
-#include "engine/foundation/shutdown.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/system.h"
 #include "platform/sys.h"
 

@@ -1,5 +1,5 @@
 #include "engine/foundation/seams.h"
-#include "engine/foundation/shutdown.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace {
 

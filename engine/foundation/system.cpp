@@ -1,4 +1,5 @@
 #include "engine/foundation/system.h"
+#include "engine/foundation/foundation_testing.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -25,21 +26,6 @@ bool g_in_fatal = false;
 }  // namespace
 
 void Sys_SetExitThrows(bool throws) { g_exit_throws = throws; }
-
-int Sys_SplitCommandLine(char* text, char** argv, int max_args) {
-    static char exe[] = "exe";
-    int count = 1;
-    argv[0] = exe;
-    char* p = text;
-    while (*p && count < max_args) {
-        while (*p && (static_cast<signed char>(*p) <= 32 || static_cast<signed char>(*p) > 126)) ++p;
-        if (!*p) break;
-        argv[count++] = p;
-        while (*p && static_cast<signed char>(*p) > 32 && static_cast<signed char>(*p) <= 126) ++p;
-        if (*p) *p++ = 0;
-    }
-    return count;
-}
 
 bool Sys_ShouldRunIntro(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)

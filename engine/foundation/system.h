@@ -3,10 +3,6 @@
 
 #include "engine/foundation/limits.h"
 
-// Splits a command line in place into runs of printable ASCII (33..126);
-// entry 0 is "exe". Quoting is not recognised. Returns the count.
-int Sys_SplitCommandLine(char* text, char** argv, int max_args);
-
 // Runs the intro program once per installation (see engine/main.cpp).
 bool Sys_ShouldRunIntro(int argc, char** argv);
 
@@ -21,4 +17,3 @@ void Sys_Startup();
 struct SysExitRequest {
     int code;
 };
-void Sys_SetExitThrows(bool throws);

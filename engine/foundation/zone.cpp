@@ -1,6 +1,7 @@
 // Zone memory: zeroed, tagged blocks from the platform heap, linked into one
 // circular list so the engine can count them and free a whole tag at once.
 #include "engine/foundation/zone.h"
+#include "engine/foundation/foundation_testing.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -84,10 +85,6 @@ void* Z_Malloc(int size, int tag) {
     zone_count++;
     zone_bytes += block->size;
     return reinterpret_cast<uint8_t*>(block) + ZONE_HEADER_SIZE;
-}
-
-void* Z_MallocPlain(int size) {
-    return Z_Malloc(size, ZONE_TAG_ENGINE);
 }
 
 void Z_Free(void* ptr) {

@@ -27,12 +27,9 @@ void Z_Init();                              // empties the list (start of Com_In
 // Zeroed block of size bytes. Tags are kept as 16-bit values; Z_FreeTagged
 // compares them the same way.
 void* Z_Malloc(int size, int tag);
-void* Z_MallocPlain(int size);
 // Frees a block; a pointer whose header is not a live zone header is the
 // fatal error "Z_Free: bad magic". A null pointer is ignored.
 void Z_Free(void* ptr);
 void Z_FreeTagged(int tag);
 char* Z_CopyString(const char* text);
 void Z_StatsCommand();
-int Z_BlockCount();
-int Z_BytesInUse();

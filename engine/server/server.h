@@ -265,9 +265,8 @@ struct SV_GameCallScope {
 // the stack) once the game has been left.
 void SV_ShutdownWhenOutOfGame(const char* final_message, int reconnect);
 void SV_FillServices(EngineServices* services);
-// Test seam: a function that stands in for loading the library (null: load).
+// A function that stands in for loading the library (SV_SetGameApiSource).
 using GameApiSource = GameExports* (*)(EngineServices* services);
-void SV_SetGameApiSource(GameApiSource source);
 int PF_InPVS(const Vector3& p1, const Vector3& p2);
 int PF_InPHS(const Vector3& p1, const Vector3& p2);
 void PF_SetConfigString(int index, const char* text);

@@ -14,6 +14,7 @@
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 #include "engine/server/server.h"
+#include "engine/server/server_testing.h"
 #include "platform/sys.h"
 
 

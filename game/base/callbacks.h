@@ -75,21 +75,8 @@ constexpr int CALLBACK_NONE = -1;
 // A slot whose function is not in the registry (a fault of the build).
 constexpr int CALLBACK_UNREGISTERED = -2;
 
-std::span<const CallbackEntry> Callback_Table();
-
-// Number of the entry that holds fn (of the matching kind); CALLBACK_NONE for
-// null, CALLBACK_UNREGISTERED when it is not listed.
-int Callback_Number(SelfFn fn);
-int Callback_Number(PairFn fn);
-int Callback_Number(TouchFn fn);
-int Callback_Number(UseFn fn);
-int Callback_Number(PainFn fn);
-int Callback_Number(DieFn fn);
-int Callback_Number(DodgeFn fn);
-int Callback_Number(DecideFn fn);
-int Callback_Number(PairIntFn fn);
-
-// The same for the raw contents of a callback slot in a record.
+// Number of the entry that holds the function in a callback slot of a
+// record; CALLBACK_NONE for null, CALLBACK_UNREGISTERED when it is not listed.
 int Callback_NumberOfSlot(const void* slot);
 // Writes entry `number` (or null for CALLBACK_NONE) into a slot that holds
 // functions of `kind`. False, and the slot untouched, when the number is out
@@ -97,8 +84,6 @@ int Callback_NumberOfSlot(const void* slot);
 bool Callback_StoreInSlot(void* slot, int number, CALLBACK_KIND kind);
 
 const CallbackEntry* Callback_ByNumber(int number);
-const CallbackEntry* Callback_ByName(std::string_view name);
-int Callback_NumberByName(std::string_view name);
 
 // A hash of the registry's names and kinds in order: part of the build
 // identity that saved games carry.

@@ -33,7 +33,6 @@ struct GameHook<R(Args...), Name> {
         fn = f ? f : &Unset;
         return *this;
     }
-    bool Filled() const { return fn != &Unset; }
 
     static R Unset(Args...) { GameHooks_Unset(Name); }
 };

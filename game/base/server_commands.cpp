@@ -1,4 +1,5 @@
 #include "game/base/server_commands.h"
+#include "game/base/base_testing.h"
 
 #include <cctype>
 #include <cerrno>
@@ -191,4 +192,3 @@ void G_ServerCommand() {
 
 void G_ClearAddressFilters() { g_filter_count = 0; }
 int G_AddressFilterCount() { return g_filter_count; }
-const IpFilter* G_AddressFilters() { return g_filters; }

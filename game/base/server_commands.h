@@ -22,6 +22,3 @@ int G_AddressFiltered(const char* address);
 bool Svcmd_ParseFilter(const char* text, IpFilter* filter);
 // Empties the list (library start).
 void G_ClearAddressFilters();
-// The list, for inspection.
-int G_AddressFilterCount();
-const IpFilter* G_AddressFilters();

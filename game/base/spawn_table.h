@@ -19,7 +19,6 @@ constexpr int SPAWN_TABLE_SIZE = 285;
 
 // The spawn function of a classname (exact comparison), or null.
 SpawnFn Spawn_Find(const char* classname);
-std::span<const SpawnEntry> Spawn_Table();
 // True for a classname whose entity is made of the level's own brushes (its
 // map entry names a brush model): one spawned without it cannot be solid.
 bool Spawn_NeedsBrushModel(const char* classname);

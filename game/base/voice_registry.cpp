@@ -3,6 +3,7 @@
 // story characters' tables follow the common ones.
 #include "game/base/game_hooks.h"
 #include "game/base/voice_content.h"
+#include "game/base/base_testing.h"
 
 #include <array>
 #include <functional>

@@ -180,5 +180,3 @@ constexpr int VOICE_COMMON_TABLES = 169;
 constexpr int VOICE_TABLES_MAX = 256;
 // The registry number and line of `line`; -1 when no table holds it.
 int Voice_Locate(const VoiceLine* line, int* index);
-// Forgets when every line was said and its registered sound (a new game).
-void Voice_ResetTables();

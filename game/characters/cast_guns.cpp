@@ -270,10 +270,6 @@ void Guns_RegisterSounds() {
     }
 }
 
-int Guns_FlameSoundCounter() {
-    return flame_sound_counter;
-}
-
 // --- spawn -------------------------------------------------------------------
 
 void Guns_Spawn(Edict* ent, const GunCarrier& type) {
@@ -766,10 +762,6 @@ const CastPainScheme& SchemeOf(const GunCarrier& type) {
 }
 
 }  // namespace
-
-const CastPainScheme& Guns_PainScheme(const GunCarrier& type) {
-    return SchemeOf(type);
-}
 
 void Guns_Pain(Edict* self, const GunCarrier& type, Edict* other, float knockback, int damage, int part) {
     Cast_PainCommon(self, other, knockback, damage, part, SchemeOf(type));

@@ -191,8 +191,6 @@ void Guns_CatchFire(Edict* self, const GunCarrier& type, Edict* other);
 void Guns_Pain(Edict* self, const GunCarrier& type, Edict* other, float knockback, int damage, int part);
 void Guns_Die(Edict* self, const GunCarrier& type, Edict* inflictor, Edict* attacker, int damage,
               const Vector3& point, int part);
-// The type's pain and death as the shared scheme takes them.
-const CastPainScheme& Guns_PainScheme(const GunCarrier& type);
 
 // A uniform draw over n slots: 0 .. n - 1 (a draw of exactly 1.0 stays in
 // the last slot).
@@ -201,5 +199,3 @@ int Guns_UniformSlot(int n);
 // Registers the carriers' sounds for the running level (every spawn calls it:
 // a new map numbers its sounds afresh). The shots name their sounds each time.
 void Guns_RegisterSounds();
-// The flamethrower's sound cycle, shared by every carrier of the game.
-int Guns_FlameSoundCounter();

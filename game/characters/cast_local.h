@@ -25,8 +25,6 @@ inline bool Cast_Alive(const Edict* ent) {
 float Cast_AngleMod(float angle);
 // The entity's eye point (origin raised by view_height).
 Vector3 Cast_EyePoint(const Edict* ent);
-// The entity's yaw as its entity state carries it (the facing the probes read).
-inline float Cast_Yaw(const Edict* ent) { return ent->s.angles[1]; }
 // The frame routine of standing still: a character whose move starts with it
 // is idle (it walks home when far from its start).
 CastFrameAiFn Cast_StandRoutine();

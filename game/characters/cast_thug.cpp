@@ -775,10 +775,6 @@ void Cast_Thug_DrawWeapons(Edict* self) {
     Fighter_DrawWeapons(self, THUG_FIGHTER);
 }
 
-void Cast_Thug_CrouchDownEnd(Edict* self) {
-    Fighter_CrouchDownEnd(self, THUG_FIGHTER);
-}
-
 void Cast_Thug_CrouchAttackEnd(Edict* self) {
     Fighter_CrouchAttackEnd(self, THUG_FIGHTER);
 }

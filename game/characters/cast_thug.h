@@ -194,5 +194,4 @@ void Cast_Thug_StrafeFireRight(Edict* self);
 void Cast_Thug_MeleeHit(Edict* self);
 void Cast_Thug_MeleeRangeCheck(Edict* self);
 void Cast_Thug_DrawWeapons(Edict* self);
-void Cast_Thug_CrouchDownEnd(Edict* self);
 void Cast_Thug_CrouchAttackEnd(Edict* self);

@@ -45,15 +45,6 @@ void AI_ShovedByMover(Edict* character) {
     }
 }
 
-void Cast_SpawnStandIn(Edict* ent) {
-    // Characters and AI markers wait in the level, invisible and not solid,
-    // so that targets naming them still find them.
-    ent->solid = SOLID_NOT;
-    ent->movetype = MOVETYPE_NONE;
-    ent->server_flags |= SERVER_FLAG_NOT_SENT;
-    g_engine.link_entity(ent);
-}
-
 void Cast_DeathDrop(Edict* ent) {
     ent->flags &= ~static_cast<uint32_t>(FL_FLY | FL_SWIM);
     if (ent->item) {

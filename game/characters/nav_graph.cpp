@@ -10,6 +10,7 @@
 #include "game/base/utils.h"
 #include "game/characters/nav_local.h"
 #include "game/services/nav_services.h"
+#include "game/characters/characters_testing.h"
 
 namespace {
 

@@ -55,10 +55,6 @@ Edict* EP_AnyNamed(int name_index) {
     return nullptr;
 }
 
-Edict* EP_StillNamed(Edict* kept, int name_index) {
-    return EP_IsNamed(kept, name_index) ? kept : nullptr;
-}
-
 Edict* EP_FindTargetname(const char* name) {
     if (!name || !name[0]) {
         return nullptr;

@@ -29,9 +29,6 @@ Edict* EP_Living(int name_index);
 // A story character by name index whatever its health (the first in the
 // level's character table that is in use), or null.
 Edict* EP_AnyNamed(int name_index);
-// A kept entity when it is still in use and still that named character
-// (a freed slot may have been reused by another entity); else null.
-Edict* EP_StillNamed(Edict* kept, int name_index);
 
 // --- entities by name ---------------------------------------------------------
 // The first entity in use whose targetname is exactly `name` (door names

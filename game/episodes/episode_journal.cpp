@@ -1,6 +1,7 @@
 // The episodes' journals: the built-in entry texts, journal.txt over them,
 // the marks of the new entry and the page walk of the journal screen.
 #include "game/episodes/episode_journal.h"
+#include "game/episodes/episodes_testing.h"
 
 #include <algorithm>
 #include <array>

@@ -39,8 +39,6 @@ struct JournalEpisode {
     int32_t episode;            // the level.episode number
 };
 
-// The six journals, in the order journal.txt's names are searched.
-std::span<const JournalEpisode> EP_JournalEpisodes();
 // The journal of an episode number; null outside 1..6.
 const JournalEpisode* EP_JournalOf(int episode);
 
@@ -66,10 +64,3 @@ void EP_Radiocity_JournalPage(Edict* player, int step);
 // over JOURNAL_FILE_MAX is refused with a developer note. Returns false when
 // the text was refused.
 bool EP_ReadJournalText(const char* text, int length);
-// The current "new entry" caption.
-const char* EP_JournalCaption();
-// The journal's page position.
-int EP_JournalPagePosition();
-// Built-in texts, caption, page 0 and the opening entries' marks back
-// (a new game library, and tests).
-void EP_ResetJournal();

@@ -1,8 +1,5 @@
 // The episodes' classnames (story markers and scripted entities) and their
 // callbacks.
-//
-// Until the episode scripts are built, every classname spawns through
-// EP_SpawnStandIn, which keeps the entity in the level as a marker.
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 #include "game/base/callbacks.h"
+#include "game/level/level_testing.h"
 
 #include <cstring>
 
@@ -27,52 +28,7 @@ const void* EntryBits(const CallbackEntry& e) {
     return bits;
 }
 
-template <typename Fn, typename Get>
-int NumberOf(Fn fn, CALLBACK_KIND kind, Get get) {
-    if (!fn) {
-        return CALLBACK_NONE;
-    }
-    for (size_t i = 0; i < CALLBACK_TABLE.size(); ++i) {
-        if (CALLBACK_TABLE[i].kind == kind && get(CALLBACK_TABLE[i].fn) == fn) {
-            return static_cast<int>(i);
-        }
-    }
-    return CALLBACK_UNREGISTERED;
-}
-
 }  // namespace
-
-std::span<const CallbackEntry> Callback_Table() {
-    return CALLBACK_TABLE;
-}
-
-int Callback_Number(SelfFn fn) {
-    return NumberOf(fn, CALLBACK_SELF, [](const CallbackEntry::Function& f) { return f.self; });
-}
-int Callback_Number(PairFn fn) {
-    return NumberOf(fn, CALLBACK_PAIR, [](const CallbackEntry::Function& f) { return f.pair; });
-}
-int Callback_Number(TouchFn fn) {
-    return NumberOf(fn, CALLBACK_TOUCH, [](const CallbackEntry::Function& f) { return f.touch; });
-}
-int Callback_Number(UseFn fn) {
-    return NumberOf(fn, CALLBACK_USE, [](const CallbackEntry::Function& f) { return f.use; });
-}
-int Callback_Number(PainFn fn) {
-    return NumberOf(fn, CALLBACK_PAIN, [](const CallbackEntry::Function& f) { return f.pain; });
-}
-int Callback_Number(DieFn fn) {
-    return NumberOf(fn, CALLBACK_DIE, [](const CallbackEntry::Function& f) { return f.die; });
-}
-int Callback_Number(DodgeFn fn) {
-    return NumberOf(fn, CALLBACK_DODGE, [](const CallbackEntry::Function& f) { return f.dodge; });
-}
-int Callback_Number(DecideFn fn) {
-    return NumberOf(fn, CALLBACK_DECIDE, [](const CallbackEntry::Function& f) { return f.decide; });
-}
-int Callback_Number(PairIntFn fn) {
-    return NumberOf(fn, CALLBACK_PAIR_INT, [](const CallbackEntry::Function& f) { return f.pair_int; });
-}
 
 int Callback_NumberOfSlot(const void* slot) {
     const void* bits = nullptr;
@@ -116,10 +72,6 @@ int Callback_NumberByName(std::string_view name) {
         }
     }
     return CALLBACK_UNREGISTERED;
-}
-
-const CallbackEntry* Callback_ByName(std::string_view name) {
-    return Callback_ByNumber(Callback_NumberByName(name));
 }
 
 uint32_t Callback_RegistryHash() {

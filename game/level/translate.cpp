@@ -1,4 +1,5 @@
 #include "game/level/translate.h"
+#include "game/level/level_testing.h"
 
 #include <array>
 #include <cstdarg>

@@ -25,8 +25,6 @@ const char* Trans_Translate(const char* text, char* out, size_t out_size);
 // wildcards from `depth` on taking the shortest captures that let the rest
 // match. Captures land in `starts`/`lengths` (TRANS_MAX_CAPTURES entries).
 bool Trans_MatchPattern(std::string_view pattern, std::string_view text, const char** starts, int* lengths, int depth);
-// Number of pairs held, for tests.
-int Trans_PairCount();
 
 constexpr int TRANS_MAX_PAIRS = 2048;
 constexpr int TRANS_MAX_CAPTURES = 8;

@@ -20,5 +20,3 @@ bool Vote_IsMutedAddress(const Edict* ent);
 // Forgets the running vote and the vote times of every slot (a new level);
 // the last kicked address stays.
 void Vote_ResetLevel();
-// Forgets the running vote and the kicked address.
-void Vote_Reset();

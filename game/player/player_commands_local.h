@@ -35,4 +35,3 @@ void Player_AddLightPaint(const Vector3& origin);
 // The light-paint mode of the think (single player with burn_enabled): while
 // attack is held, paints where the view meets a wall.
 void Player_LightPaintThink(Edict* ent);
-int Player_LightPaintCount();

@@ -12,6 +12,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/player/player_commands_local.h"
+#include "game/player/player_testing.h"
 #include "game/player/player_local.h"
 #include "game/services/nav_services.h"
 #include "game/services/player_services.h"

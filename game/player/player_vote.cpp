@@ -9,6 +9,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/player/player_chat.h"
+#include "game/player/player_testing.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_local.h"
 #include "shared/shared.h"

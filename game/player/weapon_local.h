@@ -33,7 +33,6 @@ bool Weapon_InfiniteAmmo();
 // The ammunition count of the weapon in hand (0 without ammunition).
 int& Weapon_AmmoCount(GameClient* client);
 int& Weapon_Clip(GameClient* client);
-bool Weapon_Holds(const GameClient* client, const char* pickup_name);
 void Weapon_MuzzleFlash(Edict* player, int kind);
 // Plays the no-ammunition sound (at most once a second) and asks for the best
 // weapon left.

@@ -46,11 +46,6 @@ int& Weapon_Clip(GameClient* client) {
     return client->pers.clip[std::clamp(client->clip_slot, 0, CLIP_SLOT_COUNT - 1)];
 }
 
-bool Weapon_Holds(const GameClient* client, const char* pickup_name) {
-    const ItemDef* weapon = client->pers.weapon;
-    return weapon && weapon->pickup_name && std::strcmp(weapon->pickup_name, pickup_name) == 0;
-}
-
 void Weapon_MuzzleFlash(Edict* player, int kind) {
     g_engine.write_byte(svc_muzzleflash);
     g_engine.write_short(G_EntityNumber(player));

@@ -1,4 +1,5 @@
 #include "game/save/save_layout.h"
+#include "game/save/save_testing.h"
 
 #include <array>
 #include <cstddef>

@@ -66,10 +66,6 @@ constexpr uint32_t FILE_GAME_SIZE = 1564;
 constexpr uint32_t FILE_LEVEL_SIZE = 31916;
 constexpr uint32_t FILE_SIGHTING_SIZE = 60;
 
-// Where the member at memory offset `offset` lies in the file record; -1
-// when the file does not keep it.
-int Layout_FileOffset(const RecordPlan& plan, uint32_t offset);
-
 // A hash of the callback and move registries (their hash and size, which
 // the level's save code passes in) and of the record layouts with their
 // conversions: files of another build carry another identity.

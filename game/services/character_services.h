@@ -28,8 +28,6 @@ int M_CheckFooting(Edict* ent);
 // edge; 0 when it rests steadily.
 int M_AlignToSlope(Edict* ent);
 
-void Cast_SpawnStandIn(Edict* ent);
-
 // --- sighting memory ---
 // self's record of other, or null.
 SightingRecord* AI_GetSighting(const Edict* self, const Edict* other);

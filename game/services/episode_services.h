@@ -35,7 +35,6 @@ void EP_FreeJournal();
 // Starts the flashing help indicator afresh (on an episode's first map, and
 // when a progress bit unlocks a journal entry).
 void EP_ShowHelp();
-void EP_SpawnStandIn(Edict* ent);
 // When the text holds "new entry", it becomes a blank and the current
 // caption (cut to size bytes).
 void EP_MarkNewEntryText(char* text, int size);

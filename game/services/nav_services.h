@@ -133,8 +133,6 @@ void NAV_DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)
 NavNode* NAV_Node(int node);
 // The position of a node of the level's set; false when there is none.
 bool NAV_NodeOrigin(int node, Vector3& origin);
-// Forgets the optimiser's position and times (a fresh game).
-void NAV_ResetOptimizer();
 
 // --- the file ---
 // Writes <basedir>/<game or main>/navdata/<map>.nav; true once written and

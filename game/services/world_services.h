@@ -109,8 +109,6 @@ void Misc_Explode(Edict* ent);
 void Light_AddSource(Edict* ent);
 // Publishes a light flare for the entity.
 void Light_AddFlare(Edict* ent);
-// Lights published as flares so far this level.
-int Light_FlareCount();
 
 // The pawn shop: while it is open a player's shop keys ("invuse", the four
 // arrows, "key1", "key3") go to it; other words are not its own.

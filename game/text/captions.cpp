@@ -1,4 +1,5 @@
 #include "game/text/captions.h"
+#include "game/text/text_testing.h"
 
 #include <time.h>
 

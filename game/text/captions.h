@@ -45,9 +45,6 @@ void Caption_ParseSetting(char* line);
 // The caption clock: a monotonic millisecond counter that wraps at 2^32.
 // Tests put their own in place; null restores the system's.
 using CaptionClock = uint32_t (*)();
-void Caption_SetClock(CaptionClock clock);
-// Lines scheduled and waiting, for tests.
-int Caption_ScheduledCount();
 
 constexpr int CAPTION_KIND_DEFAULT = 0;
 constexpr int CAPTION_KIND_FEMALE = 1;

@@ -1,4 +1,5 @@
 #include "game/text/text_files.h"
+#include "game/text/text_testing.h"
 
 #include <sys/stat.h>
 

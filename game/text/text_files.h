@@ -43,6 +43,3 @@ void Text_ConvertCharset(char* text, const char* label);
 int Text_CompareFolded(const char* a, const char* b);
 // The comparison key of one character; `length` gets the bytes used.
 int Text_FoldChar(const char* bytes, int* length);
-
-// The loaded map, for tests.
-int Text_CharmapCount();

@@ -124,11 +124,6 @@ void Prop_SpawnFigure(Edict* ent) {
     g_engine.link_entity(ent);
 }
 
-int Prop_FigureLastFrame(const char* classname) {
-    const Figure* row = Find(classname);
-    return row ? row->last : -1;
-}
-
 void Prop_CutSceneUse(Edict* self, Edict*, Edict*) {
     self->think = Prop_CutSceneThink;
     self->next_think = level.time + THINK;

@@ -7,8 +7,6 @@
 // Standing props: one routine for every classname of the table.
 void Prop_SpawnStanding(Edict* ent);
 void Prop_AirconSpin(Edict* self);
-int Prop_StandingCount();
-const char* Prop_StandingClassname(int n);
 
 // Breakable props.
 void Prop_SpawnBreakable(Edict* ent);
@@ -70,7 +68,6 @@ void Prop_TruckFallThink(Edict* self);
 
 // Animated figures and moving scenery.
 void Prop_SpawnFigure(Edict* ent);
-int Prop_FigureLastFrame(const char* classname);
 void Prop_CutSceneUse(Edict* self, Edict* other, Edict* activator);
 void Prop_CutSceneThink(Edict* self);
 void Spawn_props3_cash_counter_animate(Edict* ent);

@@ -194,11 +194,3 @@ void Prop_SpawnStanding(Edict* ent) {
     }
     g_engine.link_entity(ent);
 }
-
-int Prop_StandingCount() {
-    return static_cast<int>(std::size(STANDING));
-}
-
-const char* Prop_StandingClassname(int n) {
-    return n >= 0 && n < Prop_StandingCount() ? STANDING[n].classname.data() : nullptr;
-}

@@ -6,6 +6,7 @@
 
 #include "game/base/game.h"
 #include "game/services/world_services.h"
+#include "game/world/world_testing.h"
 #include "shared/config_strings.h"
 
 namespace {

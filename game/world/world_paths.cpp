@@ -66,24 +66,6 @@ void Path_FirePathTarget(Edict* corner, Edict* activator) {
     }
 }
 
-void Path_TakeCornerRates(Edict* mover, const Edict* corner) {
-    if (corner->accel != 0.0f) {
-        mover->accel = 1.0f;
-        mover->decel = corner->accel;
-    } else if (corner->decel != 0.0f) {
-        mover->accel = corner->decel;
-        mover->decel = 1.0f;
-    } else {
-        mover->accel = mover->mover.speed;
-        mover->decel = mover->mover.speed;
-    }
-}
-
-Vector3 Path_SpotFor(const Edict* mover, const Edict* corner) {
-    return {corner->s.origin[0] - mover->mins[0], corner->s.origin[1] - mover->mins[1],
-            corner->s.origin[2] - mover->mins[2]};
-}
-
 void Path_CornerTouch(Edict* self, Edict* other, MapPlane* /*plane*/, SurfaceInfo* /*surface*/) {
     if (!other || other->movetarget != self || other->enemy) {
         return;

@@ -34,14 +34,3 @@ Edict* Path_PickCorner(const char* name);
 // free anything, the corner and the arriving mover included: callers that
 // go on hold what they need (Mover_Hold) and check it afterwards.
 void Path_FirePathTarget(Edict* corner, Edict* activator);
-
-// The rates of the leg that leaves `corner`, stored in the mover's own
-// `accel`/`decel` fields (copied into the mover record when the leg starts):
-// a corner `accel` gives accel 1 and decel `accel`; else a corner `decel`
-// gives accel `decel` and decel 1; else both are the mover record's speed
-// (constant-speed travel).
-void Path_TakeCornerRates(Edict* mover, const Edict* corner);
-
-// Where a mover that stands on corners by its minimum corner (origin + mins
-// at the corner) has its origin at `corner`.
-Vector3 Path_SpotFor(const Edict* mover, const Edict* corner);

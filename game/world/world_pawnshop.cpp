@@ -1,6 +1,7 @@
 // The pawn shop: the machine's parts and display, the menu keys, what is on
 // sale where, the checks and the sale, the vendor's greeting and the exit.
 #include "game/world/world_pawnshop.h"
+#include "game/world/world_testing.h"
 
 #include <algorithm>
 #include <cstring>

@@ -50,9 +50,6 @@ struct ShopState {
     uint32_t machine_spawn;
 };
 
-// The shop of this level (the state stays readable after it closed).
-const ShopState& Shop_State();
-ShopPart* Shop_Parts();
 // True while the level's shop is open: the client commands go to it.
 bool Shop_IsOpen();
 

@@ -48,7 +48,11 @@ void Mover_ElevatorUse(Edict* self, Edict* other, Edict* activator);
 void Mover_TrainSpawnNoise(Edict* train);
 // Blocked damage: none with spawnflag 0x4, else `dmg` (default 100).
 void Mover_TrainDamageRule(Edict* train);
-// The corner's accel and decel become the train's for the leg leaving it.
+// The rates of the leg that leaves `corner`, stored in the train's own
+// `accel`/`decel` fields (copied into the mover record when the leg starts):
+// a corner `accel` gives accel 1 and decel `accel`; else a corner `decel`
+// gives accel `decel` and decel 1; else both are the mover record's speed
+// (constant-speed travel).
 void Mover_CornerAccel(Edict* train, const Edict* corner);
 
 // --- the turning train ---

@@ -5,6 +5,7 @@
 // leaves the library a plain socket pass-through: nothing in the engine
 // changes.
 #include "patch/core/patch_setup.h"
+#include "patch/core/core_testing.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -41,6 +41,3 @@ void Patch_NoteConfigUnsaved();
 // The engine record the library works through: the one the set-up bound
 // (null unless bound). Every part of the library reads it here.
 PatchRecord* Patch_Engine();
-// Makes `record` the one Patch_Engine returns without a set-up (tests drive
-// a part of the library against a record of their own; null forgets it).
-void Patch_UseEngine(PatchRecord* record);

@@ -1,4 +1,5 @@
 #include "patch/core/pt_worker.h"
+#include "patch/core/core_testing.h"
 
 #include <chrono>
 #include <system_error>
@@ -17,10 +18,10 @@ void PtEvent::Wait() {
     signalled = false;
 }
 
-bool PtEvent::WaitFor(int ms) {
-    std::unique_lock<std::mutex> hold(lock);
-    if (!cv.wait_for(hold, std::chrono::milliseconds(ms), [this] { return signalled; })) return false;
-    signalled = false;
+bool PtEvent_WaitFor(PtEvent& event, int ms) {
+    std::unique_lock<std::mutex> hold(event.lock);
+    if (!event.cv.wait_for(hold, std::chrono::milliseconds(ms), [&event] { return event.signalled; })) return false;
+    event.signalled = false;
     return true;
 }
 

@@ -30,8 +30,6 @@ struct PtEvent {
 
     void Set();
     void Wait();
-    // As Wait, giving up after ms milliseconds (false: timed out).
-    bool WaitFor(int ms);
 };
 
 // A worker thread: runs body(arg) once per wake-up until stopped. Started by

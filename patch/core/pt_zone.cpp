@@ -1,4 +1,5 @@
 #include "patch/core/pt_zone.h"
+#include "patch/core/core_testing.h"
 
 #include <linux/membarrier.h>
 #include <pthread.h>

@@ -10,15 +10,12 @@
 #include "shared/patch_record.h"
 
 // Takes the lock and answers the word that gives it back: a store of 0 with
-// release order (the engine makes that store itself; Pt_ZoneUnlock is the
-// same for the library's own callers).
+// release order, which the engine makes itself.
 uint32_t* Pt_ZoneLock();
-inline void Pt_ZoneUnlock(uint32_t* word) { __atomic_store_n(word, 0u, __ATOMIC_RELEASE); }
 // The main thread is the calling one; with use_barrier (and the kernel's
 // process barrier available) its side of the lock takes no locked
 // instruction. Called by the set-up before any other thread allocates; a
 // later call from another thread leaves the first main thread in place.
 void Pt_ZoneSetMainThread(bool use_barrier);
-bool Pt_ZoneUsesBarrier();
 
 void Patch_AddZoneEntries(std::vector<PatchEntry>* list);

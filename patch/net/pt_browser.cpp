@@ -1,4 +1,5 @@
 #include "patch/net/pt_browser.h"
+#include "patch/net/net_testing.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -413,6 +414,7 @@ void Patch_AddBrowserEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_REFRESH>(Patch_Browser_QueryMaster));
     list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_DRAW>(Patch_Browser_RetryPings));
     list->push_back(Patch_Value<PATCH_SLOT_SCREEN_PING_BOOK_ENTRIES>(PATCH_PING_BOOK_CAPACITY));
+    list->push_back(Patch_Value<PATCH_SLOT_SCREEN_FOUND_SERVERS>(PATCH_BROWSER_LIST));
 }
 
 void Patch_Browser_Bind() {

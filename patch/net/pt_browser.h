@@ -70,8 +70,3 @@ void Patch_Browser_ResetPings();
 int Patch_Browser_SendPing(const NetAddress* to, const char* text);
 void Patch_Browser_RetryPings();
 int Patch_Browser_StatusReply(const NetAddress* from, const char* info);
-
-// What the browser holds (tests).
-const PtServerList& Patch_Browser_List();
-int Patch_Browser_PendingCount();
-int Patch_Browser_StoredCount();

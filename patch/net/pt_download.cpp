@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "patch/net/pt_net.h"
+#include "patch/net/net_testing.h"
 #include "patch/net/pt_net_local.h"
 
 namespace {

@@ -55,29 +55,6 @@ void Pt_NetReset() {
 
 void Pt_NetBind(const PatchNetServices& services) { g_engine = services; }
 
-void Pt_NetAttach(PatchNetSlots* slots) {
-    Pt_NetBind(slots->services);
-    Pt_NetReset();
-    PatchNetHooks& h = slots->hooks;
-    h.parse_extension = Pt_ParseExtension;
-    h.chunk_requests = Pt_ChunkRequests;
-    h.server_line = Pt_ServerLine;
-    h.connect_suffix = Pt_ConnectSuffix;
-    h.late_packet = Pt_LatePacket;
-    h.frame_interval = Pt_FrameInterval;
-    h.download_name_allowed = Pt_DownloadNameAllowed;
-    h.require_file = Pt_RequireFile;
-    h.resume_allowed = Pt_ResumeAllowed;
-    h.pack_names_safe = Pt_PackNamesSafe;
-    h.server_data = Pt_ServerData;
-    h.map_version_error = Pt_MapVersionError;
-    h.download_finished = Pt_DownloadFinished;
-    h.precache_step = Pt_PrecacheStep;
-    h.send_rate = Pt_SendRate;
-    h.precache_model = Pt_PrecacheModel;
-    h.precache_player = Pt_PrecachePlayer;
-}
-
 void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook<PATCH_SLOT_NET_PARSE_EXTENSION>(Pt_ParseExtension));
     list->push_back(Patch_Hook<PATCH_SLOT_NET_CHUNK_REQUESTS>(Pt_ChunkRequests));

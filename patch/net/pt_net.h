@@ -1,6 +1,6 @@
 // The library's network side: compressed blocks, windowed downloads, the
 // chunk requester, extension lines and the download file rules. Every routine
-// works through the engine services handed to Pt_NetAttach, so the tests run
+// works through the engine services handed to Pt_NetBind, so the tests run
 // it against a stand-in engine.
 #pragma once
 
@@ -26,8 +26,6 @@ constexpr int PT_ERR_NO_STATE = 254;
 
 // Hands the library the engine's services.
 void Pt_NetBind(const PatchNetServices& services);
-// The same, and fills the hook slots directly (a stand-in engine's).
-void Pt_NetAttach(PatchNetSlots* slots);
 // The entries that point the engine's network hook slots at the library.
 void Pt_AddNetEntries(std::vector<PatchEntry>* list);
 // Forgets every per-process value (rate estimate, transfer, extension state).
@@ -39,7 +37,6 @@ void Pt_ParseExtension(int kind, SizeBuffer* msg);
 bool Pt_TransferActive();
 // Ends the windowed transfer (chunk count 0, no round-trip estimate).
 void Pt_TransferReset();
-int Pt_TransferChunkCount();
 int Pt_RoundTrip();
 
 // ---- Chunk requester (pt_download.cpp) ----
@@ -51,7 +48,6 @@ struct PtRequester {
     int rerequests;
     int streak;
 };
-PtRequester& Pt_Requester();
 int Pt_ChunkRequests(uint8_t* out, int size);
 // The evaluation step alone, for a given count of requests and re-requests.
 void Pt_EvaluateRate(PtRequester& r, int requests, int rerequests);
@@ -94,7 +90,6 @@ struct PtSendRate {
     int pending;             // ms still allowed to merge; 0 none, 9999 no limit
     int incoming_seen;       // incoming sequence at the last send
 };
-PtSendRate& Pt_SendRateState();
 void Pt_SendRateReset();
 // Pending merge milliseconds, for the frame gate.
 int Pt_SendPending();
@@ -134,8 +129,6 @@ void Pt_ForgetMissing();
 // ---- Precache additions (pt_precache.cpp) ----
 constexpr int PT_FIXED_CONTENT_COUNT = 77;
 constexpr int PT_MARK_PACK_FETCHED = 0x8000;   // a pack was fetched during this precache
-// The fixed content list, in the order it is checked (null past it).
-const char* Pt_FixedContent(int index);
 // svc_serverdata: the steps start over.
 void Pt_PrecacheReset();
 int Pt_PrecacheStep(int stage);

@@ -46,8 +46,6 @@ void Merge(UserCommand* cmd, UserCommand* prev) {
 
 }  // namespace
 
-PtSendRate& Pt_SendRateState() { return g_rate; }
-
 void Pt_SendRateReset() { g_rate = PtSendRate{}; }
 
 int Pt_SendPending() { return g_rate.pending; }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "patch/net/pt_net.h"
+#include "patch/net/net_testing.h"
 #include "patch/net/pt_net_local.h"
 
 namespace {

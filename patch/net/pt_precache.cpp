@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "patch/net/pt_net.h"
+#include "patch/net/net_testing.h"
 #include "patch/net/pt_net_local.h"
 #include "shared/names.h"
 

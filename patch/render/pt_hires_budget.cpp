@@ -1,4 +1,5 @@
 #include "patch/render/pt_hires_budget.h"
+#include "patch/render/render_testing.h"
 
 #include <atomic>
 

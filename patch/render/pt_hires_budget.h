@@ -17,7 +17,6 @@ size_t Patch_HiresBudget_TakeDecoded();
 // Decoded pixels held until their upload / uploaded and let go.
 void Patch_HiresBudget_Hold(size_t bytes);
 void Patch_HiresBudget_Release(size_t bytes);
-size_t Patch_HiresBudget_Held();
 // True while another replacement may be decoded. When the budget is spent,
 // one line names the first picture that keeps its original (once until
 // room is made again).

@@ -1,4 +1,5 @@
 #include "patch/render/pt_imageload.h"
+#include "patch/render/render_testing.h"
 
 #include <chrono>
 #include <thread>

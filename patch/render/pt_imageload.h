@@ -11,8 +11,6 @@ constexpr int PT_IMAGE_RING = 16;   // 15 loads in flight at most
 // Starts the worker (once; later calls keep it). False when it cannot run:
 // nothing is queued then.
 bool Patch_ImageLoad_Start();
-// Waits for what is queued, then ends the worker.
-void Patch_ImageLoad_Stop();
 bool Patch_ImageLoad_Running();
 
 // The renderer record's slots. Queue: 0 without a worker or with 15 loads
@@ -22,7 +20,5 @@ int Patch_ImageLoad_Queue(void (*load)(void* arg), void (*finish)(void* arg), vo
 void Patch_ImageLoad_Finish();
 // Until every queued load is finished (main thread).
 void Patch_ImageLoad_WaitAll();
-// Loads queued and not finished.
-int Patch_ImageLoad_InFlight();
 
 void Patch_ImageLoad_Install(RefPatchRecord* renderer);

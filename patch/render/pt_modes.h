@@ -48,8 +48,6 @@ void Patch_Vid_BuildModes(const int* widths, const int* heights, int count, int 
 const VideoMode* Patch_Vid_Modes(int* count);
 // The captions for a menu: count entries, the spare's when used, then null.
 const char* const* Patch_Vid_ModeCaptions();
-// Index of 1024x768.
-int Patch_Vid_DefaultMode();
 
 // ---- Sizes as text -------------------------------------------------------------
 // "WxH": width is the number at the start, height the number after the

@@ -1,4 +1,5 @@
 #include "patch/render/pt_renderer.h"
+#include "patch/render/render_testing.h"
 
 #include <strings.h>
 

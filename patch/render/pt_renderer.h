@@ -29,9 +29,6 @@ int Patch_Vid_PatchRenderer(void* instance, WindowProc window_proc);
 // The renderer record filled at the current load (null before, after a failed
 // Init, or without a bound renderer).
 RefPatchRecord* Patch_Vid_Renderer();
-// The last gl_mode index that was valid at a renderer start or at a size
-// changed in place (-1: none yet).
-int Patch_Vid_LastValidMode();
 // A size changed in place without a new renderer: mode `index` is shown.
 void Patch_Vid_NoteValidMode(int index);
 // Whether crosshaircolor held a colour at the last renderer start.

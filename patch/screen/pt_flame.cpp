@@ -1,6 +1,7 @@
 // Flame streams on the engine, main thread only. Word 5 of an entity's
 // smoothing record holds the client time of its last stream update.
 #include "patch/screen/pt_flame.h"
+#include "patch/screen/screen_testing.h"
 
 #include <cmath>
 
@@ -65,7 +66,6 @@ float Flame_ReachFraction(float traced, bool own_predicted, bool muzzle_in_liqui
 }
 
 const TraceResult& Pt_FlameAim() { return g_aim; }
-bool Pt_FlamePredicted() { return g_predicted; }
 
 bool Pt_FlameStreamActive(int number) {
     const EntityLerpRecord* r = Pt_LerpRecord(number);

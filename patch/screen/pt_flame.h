@@ -53,9 +53,5 @@ void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, co
                    const Vector3* maxs, const EntityState* state, int local);
 int Pt_FlameFlareFlags(int local);
 int Pt_FlameMarkDue(int last, int now, const EntityState* state);
-// The first trace of the last reach (its end is where the stream aims) and
-// whether the own view was predicted at the last own-view stream.
-const TraceResult& Pt_FlameAim();
-bool Pt_FlamePredicted();
 
 void Patch_AddFlameEntries(std::vector<PatchEntry>* list);

@@ -1,4 +1,5 @@
 #include "patch/screen/pt_hud.h"
+#include "patch/screen/screen_testing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -59,4 +59,3 @@ float Patch_Scr_ActiveScale();
 int Patch_Hud_FeedNetGraph();
 int Patch_Hud_DrawGraph();
 void Patch_Hud_UpdateScreen();
-const PtLayoutState& Patch_Hud_Layout();

@@ -69,7 +69,6 @@ struct PtNameState {
     bool team_mate;
     int cash;          // 0: none
 };
-const PtNameState& Patch_Names_State();
 void Patch_Names_Reset();
 // The search after a parsed server frame.
 void Patch_Names_FrameParsed();

@@ -2,6 +2,7 @@
 // are pt_view's; this file reads them in the add pass, the view origin, the
 // scene-entity add, the muzzle flashes, the beams and the light pass.
 #include "patch/screen/pt_smooth.h"
+#include "patch/screen/screen_testing.h"
 
 #include <algorithm>
 #include <functional>
@@ -180,7 +181,6 @@ float Smooth_BeamRadius(int age) {
 
 int& Pt_PendingBeamCode() { return g_code; }
 const SmoothBeam* Pt_Beams() { return g_beams; }
-TimedValue* Pt_ViewRecords() { return g_view; }
 
 void Pt_SmoothReset() {
     for (SmoothBeam& b : g_beams) b = SmoothBeam{};

@@ -55,10 +55,7 @@ void Smooth_CodeColour(int code, float* rgb);
 // Radius of a beam's light at an age in ms.
 float Smooth_BeamRadius(int age);
 
-// ---- State ----
-int& Pt_PendingBeamCode();
 const SmoothBeam* Pt_Beams();
-TimedValue* Pt_ViewRecords();   // offset x, y, z; kick pitch, yaw, roll; fov
 void Pt_SmoothReset();
 // The start of a frame's preparation (bright-team test, the entity noted).
 void Pt_SmoothFrameStart();

@@ -3,6 +3,7 @@
 // traces; every value the code swaps in the engine's state (player number,
 // solids, clip mask) is put back by a guard, errors unwinding included.
 #include "patch/screen/pt_view.h"
+#include "patch/screen/screen_testing.h"
 
 #include <cmath>
 #include <cstdio>

@@ -42,8 +42,6 @@ struct PtViewState {
     int last_frame;        // server frame whose steps were recorded
 };
 PtViewState& Pt_ViewState();
-// The smoothing records, one per entity number.
-EntityLerpRecord* Pt_LerpRecords();
 // Clears every record (a level's precache, a demo rewind).
 void Pt_ResetLerpRecords();
 // The record of an entity number, or null outside 0..2047.

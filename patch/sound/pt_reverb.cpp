@@ -1,4 +1,5 @@
 #include "patch/sound/pt_reverb.h"
+#include "patch/sound/sound_testing.h"
 
 #include <array>
 #include <cmath>

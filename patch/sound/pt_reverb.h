@@ -19,7 +19,6 @@ struct ReverbParams {
 // Parameters made finite and clamped into their ranges (NaN takes the low end).
 ReverbParams Pt_ReverbClamp(ReverbParams p);
 void Pt_ReverbSetParams(const ReverbParams& p);
-ReverbParams Pt_ReverbParams();
 // Clears the delay lines and the output filter.
 void Pt_ReverbFlush();
 // Processes interleaved stereo floats in place (count values, even).
@@ -39,7 +38,3 @@ ReverbRoom Pt_ReverbRoom(const float fractions[6], int down_flags);
 void Pt_ReverbUpdate();
 // Before each transfer of the paint buffer: `pairs` stereo sums in place.
 void Pt_ReverbApply(int* sums, int pairs);
-// The next start of the effect fails (tests of the fallback).
-void Pt_ReverbFailNextStart();
-// Forgets the effect, the smoothing and the last update (tests).
-void Pt_ReverbReset();

@@ -1,4 +1,5 @@
 #include "patch/sound/pt_sound.h"
+#include "patch/sound/sound_testing.h"
 
 #include <cstdio>
 #include <cstdlib>

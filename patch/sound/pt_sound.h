@@ -18,8 +18,6 @@ constexpr uint32_t PT_ASYNC_RING = 32;        // queued sound starts (one slot s
 int Pt_ModelSound(const char* model, const char* sound, char* out, int size);
 // Empties the model-sound table (its storage stays).
 void Pt_ModelSoundsReset();
-int Pt_ModelSoundCount();
-int Pt_ModelSoundCapacity();
 
 // ---- Placement ---------------------------------------------------------------------
 // The point of the box [lo, hi] nearest to `to`.
@@ -32,7 +30,5 @@ int Pt_SoundQueueLoad(void* sfx, const float* origin, int entity, int channel, f
                       float time_offset);
 void Pt_SoundStartLoaded();
 void Pt_SoundWaitLoads(int drop);
-// Holds the worker before its next load until released (tests fill the ring).
-void Pt_SoundHoldLoader(bool hold);
 
 void Patch_AddSoundEntries(std::vector<PatchEntry>* list);

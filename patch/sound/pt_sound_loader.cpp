@@ -8,6 +8,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
 #include "patch/sound/pt_sound.h"
+#include "patch/sound/sound_testing.h"
 #include "patch/core/pt_worker.h"
 
 namespace {

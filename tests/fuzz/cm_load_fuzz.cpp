@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/foundation/cm.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/common.h"
 
 namespace {

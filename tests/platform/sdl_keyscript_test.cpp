@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/sdl_keyscript.h"
+#include "platform/platform_testing.h"
 #include "platform/sdl_window.h"
 
 namespace fs = std::filesystem;

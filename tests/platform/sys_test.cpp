@@ -12,6 +12,7 @@
 
 #include "engine/foundation/system.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 
 namespace {
 
@@ -72,25 +73,6 @@ TEST(SysConsole, EscapeSequencesAreNotText) {
             }
         }
         EXPECT_EQ(lines, c.lines);
-    }
-}
-
-TEST(SysCommandLine, SplitsOnNonPrintableAndIgnoresQuotes) {
-    struct Case {
-        const char* text;
-        std::vector<std::string> args;
-    } cases[] = {
-        {"", {"exe"}},
-        {"  +set dedicated 1 ", {"exe", "+set", "dedicated", "1"}},
-        {"\"a b\"\tc", {"exe", "\"a", "b\"", "c"}},
-        {"x\x80y", {"exe", "x", "y"}},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        char* argv[MAX_SYS_ARGS];
-        const int n = Sys_SplitCommandLine(text.data(), argv, MAX_SYS_ARGS);
-        std::vector<std::string> got(argv, argv + n);
-        EXPECT_EQ(got, c.args) << c.text;
     }
 }
 

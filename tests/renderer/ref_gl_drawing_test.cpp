@@ -20,6 +20,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
 #include "patch/core/patch_setup.h"
+#include "patch/core/core_testing.h"
 #include "patch/render/pt_modes.h"
 #include "patch/render/pt_renderer.h"
 #include "renderer/ref_gl_start.h"

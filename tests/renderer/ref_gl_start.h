@@ -3,8 +3,10 @@
 #pragma once
 
 #include "engine/client/video/vid.h"
+#include "engine/client/video/video_testing.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/system.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace reftest {
 

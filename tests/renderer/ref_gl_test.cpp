@@ -13,7 +13,7 @@
 #include "renderer/ref_gl_start.h"
 #include "renderer/ref_test_env.h"
 #include "shared/ref_api.h"
-#include "tools/mapc/bsp_read.h"
+#include "support/bsp_read.h"
 #include "support/environment.h"
 
 // The software OpenGL driver keeps allocations for the life of the process,

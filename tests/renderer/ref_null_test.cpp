@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/client/video/vid.h"
+#include "engine/client/video/video_testing.h"
 #include "engine/foundation/system.h"
+#include "engine/foundation/foundation_testing.h"
 #include "renderer/ref_counted_scene.h"
 #include "renderer/ref_test_env.h"
 

@@ -95,7 +95,7 @@ TEST(Bytes, LittleEndianFieldsRoundTrip) {
     Le_PutU16(b, 0xfffe);
     EXPECT_EQ(Le_U16(b), 0xfffe);
     EXPECT_EQ(Le_I16(b), -2);
-    Le_PutF32(b, -1.5f);
+    Le_PutU32(b, std::bit_cast<uint32_t>(-1.5f));
     EXPECT_EQ(Le_F32(b), -1.5f);
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/cm.h"
 #include "shared/shared.h"
+#include "shared/shared_testing.h"
 
 namespace {
 
@@ -119,14 +120,6 @@ TEST(SharedVectors, Arithmetic) {
     ExpectVec(n, {-1, 2, 0});
     Vec_Scale({1, 2, 3}, -2, out);
     ExpectVec(out, {-2, -4, -6});
-    EXPECT_EQ(Vec_Compare({1, 2, 3}, {1, 2, 3}), 1);
-    EXPECT_EQ(Vec_Compare({1, 2, 3}, {1, 2, 3.0001f}), 0);
-
-    Vector3 mins = {0, 0, 0}, maxs = {0, 0, 0};
-    Vec_AddToBounds({-1, 5, 2}, mins, maxs);
-    Vec_AddToBounds({3, -2, 1}, mins, maxs);
-    ExpectVec(mins, {-1, -2, 0});
-    ExpectVec(maxs, {3, 5, 2});
 }
 
 TEST(SharedVectors, ProjectionAndPerpendicular) {

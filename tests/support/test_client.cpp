@@ -447,7 +447,7 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                 } else {
                     d.percent = Msg_ReadByte(msg);
                     d.data.resize(static_cast<size_t>(d.length));
-                    Msg_ReadData(msg, d.data.data(), d.length);
+                    for (auto& byte : d.data) byte = static_cast<uint8_t>(Msg_ReadByte(msg));
                 }
                 downloads_.push_back(d);
                 break;
@@ -463,7 +463,7 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                     d.tag = Msg_ReadLong(msg);
                     d.chunk = Msg_ReadLong(msg);
                     d.data.resize(static_cast<size_t>(d.length));
-                    Msg_ReadData(msg, d.data.data(), d.length);
+                    for (auto& byte : d.data) byte = static_cast<uint8_t>(Msg_ReadByte(msg));
                 }
                 downloads_.push_back(d);
                 break;
@@ -494,7 +494,7 @@ bool TestClient::ParseFrame(SizeBuffer* msg) {
     frame.delta = delta;
     frame.suppressed = suppressed;
     frame.area_bits.resize(static_cast<size_t>(area_length));
-    Msg_ReadData(msg, frame.area_bits.data(), area_length);
+    for (auto& byte : frame.area_bits) byte = static_cast<uint8_t>(Msg_ReadByte(msg));
 
     static const PlayerState kZeroState{};
     static const std::vector<EntityState> kNoEntities;

@@ -184,7 +184,8 @@ TEST(SocketLibraries, CallsNeedStartupAndCleanupUndoesIt) {
     WS_FD_SET(s, &readable);
     wait = {5, 0};
     EXPECT_EQ(WS_select(0, &readable, nullptr, nullptr, &wait), 1);
-    EXPECT_TRUE(WS_FD_ISSET(s, &readable));
+    ASSERT_EQ(readable.fd_count, 1u);
+    EXPECT_EQ(readable.fd_array[0], s);
 
     char buf[8];
     int flags = 0;

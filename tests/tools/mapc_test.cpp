@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <tuple>
 
-#include "tools/mapc/bsp_read.h"
+#include "support/bsp_read.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/shutdown.h"
 
 namespace {
 

@@ -148,9 +148,6 @@ WeatherParticle* CL_NewWeatherParticle();
 // The first free emitter set up as described with its defaults; nullptr when
 // all are active.
 Emitter* CL_AllocEmitter(const Vector3& origin, const Vector3& velocity, float lifetime, float particle_life);
-int CL_ActiveParticleCount();
-int CL_ActiveWeatherCount();
-int CL_ActiveEmitterCount();
 
 // ---- Effect primitives (cl_fx_prims.cpp, cl_fx_trails.cpp) ------------------------------
 void CL_ParticleBurst(const Vector3& origin, const Vector3& dir, int colour, int count);
@@ -301,7 +298,6 @@ int CL_BurningActive(int number);
 void CL_FreeFlames();
 // Frees one entity's stream nodes (numbers outside 0..2047: nothing).
 void CL_FreeFlameStream(int number);
-int CL_FlameNodeCount(int number, bool burning);
 const FlameNode* CL_FlameList(int number, bool burning);
 
 // ---- Traces of the effects ---------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/shutdown.h"
 #include "shared/entity_events.h"
 #include "shared/sound_channels.h"
 

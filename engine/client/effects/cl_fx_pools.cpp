@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/client/effects/cl_fx.h"
+#include "engine/client/effects/effects_testing.h"
 #include "engine/client/client.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"

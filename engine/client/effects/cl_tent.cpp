@@ -42,13 +42,15 @@ bool ReadPayload(SizeBuffer* msg, const char* layout, Payload& p) {
     for (const char* c = layout; *c; ++c) {
         switch (*c) {
             case 'p': Msg_ReadPos(msg, p.pos[np++]); break;
-            case 'd': {
-                const int index = Msg_ReadByte(msg);
-                if (index < 0) return false;
-                if (index >= NUM_VERTEX_NORMALS) Com_RaiseError(ERROR_ABORT_GAME, "MSF_ReadDir: out of range");
-                p.dir = {msg_directions[index][0], msg_directions[index][1], msg_directions[index][2]};
+            case 'd':
+                // A payload cut off here is dropped whole (the read marks
+                // the message as read past its end).
+                if (msg->read_pos >= msg->cur_size) {
+                    Msg_ReadByte(msg);
+                    return false;
+                }
+                MSF_ReadDir(msg, p.dir);
                 break;
-            }
             case 'b': p.bytes[nb++] = Msg_ReadByte(msg); break;
             case 's': p.shorts[ns++] = Msg_ReadShort(msg); break;
             default: p.angles[na++] = Msg_ReadAngle(msg); break;

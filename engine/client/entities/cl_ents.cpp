@@ -6,6 +6,7 @@
 
 #include "engine/client/entities/cl_players.h"
 #include "engine/client/entities/cl_ents.h"
+#include "engine/client/entities/entities_testing.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/entities/cl_frame.h"

@@ -46,8 +46,6 @@ struct EntityViewState {
     float alpha[MAX_EDICTS];
 };
 extern EntityViewState cl_ent_view;
-// Back to the start values (level start, tests).
-void CL_ResetEntityView();
 
 // The add step: called by the view while the connection is active.
 void CL_AddEntities();

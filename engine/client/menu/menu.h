@@ -164,7 +164,6 @@ void Menu_DrawActive();
 void Menu_KeyEvent(int key);
 const char* Menu_StandardKey(MenuFramework* menu, int key);
 void Menu_RegisterCommands();
-int Menu_Depth();
 // Set while the main menu draws; the view draws no 3-D scene then.
 int Menu_MainShown();
 // Plays the named sound through the sound system (nothing for none).
@@ -188,8 +187,6 @@ void M_Menu_Credits();
 void M_Menu_Quit();
 void M_Menu_Options();
 void M_Menu_Keys();
-// The key bindings screen waits for the key to bind.
-bool Menu_KeysWaiting();
 void M_Menu_PlayerConfig();
 // Forgets the skin choices remembered per player model.
 void PlayerSetup_ClearChoices();
@@ -201,14 +198,10 @@ void M_VideoMenuInit();
 void M_Menu_Video();
 
 // Multiplayer screens.
-// The join list holds MAX_FOUND_SERVERS unless the patch library sets a
-// larger limit at run time, up to FOUND_SERVERS_ROOM.
+// The join list holds MAX_FOUND_SERVERS unless the patch library's record
+// sets a larger limit, up to FOUND_SERVERS_ROOM (read at each use).
 constexpr int MAX_FOUND_SERVERS = 8;
 constexpr int FOUND_SERVERS_ROOM = 50;
-// Clamped to 1..FOUND_SERVERS_ROOM; a smaller limit drops the servers past
-// it. Takes effect on the join screen when it next opens.
-void Menu_SetFoundServerLimit(int limit);
-int Menu_FoundServerLimit();
 void M_Menu_Multiplayer();
 void M_Menu_JoinServer();
 void M_Menu_AddressBook();
@@ -216,7 +209,6 @@ void M_Menu_StartServer();
 void M_Menu_DMOptions();
 // A server's "info" reply: listed once per name, up to the limit.
 void Menu_AddFoundServer(NetAddress address, const char* info);
-int Menu_FoundServerCount();
 // Replaces the found servers with count entries in this order (the patch
 // library's sorted list); the texts are shown as they are.
 void Menu_SetFoundServers(const NetAddress* addresses, const char (*texts)[80], int count);
@@ -228,7 +220,6 @@ int Menu_ParseMapList(const char* text, int length, std::vector<std::string>* ou
 constexpr int MAX_SAVEGAMES = 15;
 constexpr int SAVE_COMMENT_SIZE = 32;
 void SaveSlots_Scan();
-const char* SaveSlots_Name(int slot);
 bool SaveSlots_Valid(int slot);
 
 // What the menus ask of the main frame, set by its file: the configuration

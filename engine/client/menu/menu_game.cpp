@@ -6,6 +6,7 @@
 #include "engine/client/client.h"
 #include "engine/client/input/keys.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"

@@ -9,6 +9,7 @@
 #include "engine/client/client.h"
 #include "engine/client/input/keys.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/sound/snd.h"

@@ -1,6 +1,7 @@
 // The multiplayer screens: the multiplayer menu, joining a server found on
 // the network, the address book, starting a server from the map lists, and
 // the deathmatch flags.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "engine/client/input/keys.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
@@ -65,9 +67,15 @@ struct FoundServers {
     NetAddress addresses[FOUND_SERVERS_ROOM];
     char names[FOUND_SERVERS_ROOM][80];
     int count;
-    int limit = MAX_FOUND_SERVERS;
 };
 FoundServers g_found;
+static_assert(FOUND_SERVERS_ROOM == PATCH_BROWSER_LIST, "the join list has room for the library's list");
+
+// How many servers the join list keeps: the engine's own count, or the
+// library's larger list; read at each use.
+int FoundLimit() {
+    return std::clamp(int(engine_patch_record.screen.found_servers), MAX_FOUND_SERVERS, FOUND_SERVERS_ROOM);
+}
 constexpr const char* kNoServer = "<no server>";
 
 struct JoinMenu {
@@ -325,7 +333,7 @@ const char* FlagsKey(int key) { return Menu_StandardKey(&g_flags.menu, key); }
 }  // namespace
 
 void Menu_AddFoundServer(NetAddress address, const char* info) {
-    if (g_found.count >= g_found.limit || !info) return;
+    if (g_found.count >= FoundLimit() || !info) return;
     while (*info == ' ') ++info;
     char name[80];
     Str_Copy(name, info, sizeof name);
@@ -339,7 +347,7 @@ void Menu_AddFoundServer(NetAddress address, const char* info) {
 int Menu_FoundServerCount() { return g_found.count; }
 
 void Menu_SetFoundServers(const NetAddress* addresses, const char (*texts)[80], int count) {
-    count = count < 0 ? 0 : count > g_found.limit ? g_found.limit : count;
+    count = count < 0 ? 0 : count > FoundLimit() ? FoundLimit() : count;
     for (int i = 0; i < FOUND_SERVERS_ROOM; ++i) {
         if (i < count) {
             g_found.addresses[i] = addresses[i];
@@ -350,13 +358,6 @@ void Menu_SetFoundServers(const NetAddress* addresses, const char (*texts)[80], 
     }
     g_found.count = count;
 }
-
-void Menu_SetFoundServerLimit(int limit) {
-    g_found.limit = limit < 1 ? 1 : limit > FOUND_SERVERS_ROOM ? FOUND_SERVERS_ROOM : limit;
-    if (g_found.count > g_found.limit) g_found.count = g_found.limit;
-}
-
-int Menu_FoundServerLimit() { return g_found.limit; }
 
 void M_Menu_Multiplayer() {
     MultiplayerMenu& m = g_multi;
@@ -393,7 +394,7 @@ void M_Menu_JoinServer() {
     Menu_AppendItem(&j.menu, &j.address_book.generic);
     Menu_AppendItem(&j.menu, &j.title.generic);
     Menu_AppendItem(&j.menu, &j.refresh.generic);
-    for (int k = 0; k < g_found.limit; ++k) {
+    for (int k = 0; k < FoundLimit(); ++k) {
         LeftAction(&j.servers[k], g_found.names[k], 0, 40 + 10 * k, JoinServer);
         j.servers[k].generic.status_bar = "press ENTER to connect";
         j.servers[k].generic.local_data[0] = k;

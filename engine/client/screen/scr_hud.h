@@ -18,9 +18,6 @@ void Scr_RunLayoutProgram(const char* text, int hud_level);
 void Scr_DrawStatusBarLayout();
 // The layout text of the last layout message, while status value 13 is set.
 void Scr_DrawServerLayout();
-// Forgets the run-to-run state (the hide counter, the cached `maxclients`,
-// the portrait's animation); for a new client run and for tests.
-void Scr_ResetLayoutState();
 
 // ---- HUD numbers ------------------------------------------------------------------
 constexpr int HUD_NUMBER_MAX_WIDTH = 5;
@@ -65,7 +62,6 @@ struct HudHooks {
     const HudClientInfo* (*base_client_info)();
 };
 HudHooks& Scr_HudHooks();
-void Scr_ResetHudHooks();
 
 // A spinning model in a small view at (x, y, w, h).
 void Scr_DrawModelIcon(int x, int y, const char* model_name, int w, int h);

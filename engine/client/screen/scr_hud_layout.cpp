@@ -15,6 +15,7 @@
 #include "engine/client/console/console.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/screen/scr_hud.h"
+#include "engine/client/screen/screen_testing.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -97,12 +98,6 @@ const char* NextToken(LayoutRun& r) { return Com_NextToken(&r.cursor); }
 
 int NextInt(LayoutRun& r) {
     return std::clamp(Text_ToInt(NextToken(r)), -kArgumentLimit, kArgumentLimit);
-}
-
-// The next token copied out of the parser's buffer.
-template <size_t N>
-void NextText(LayoutRun& r, char (&out)[N]) {
-    snprintf(out, N, "%s", NextToken(r));
 }
 
 int VirtualX(const LayoutRun& r, float a) { return int(a * r.xs); }

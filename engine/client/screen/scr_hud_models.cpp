@@ -7,6 +7,7 @@
 
 #include "engine/client/client.h"
 #include "engine/client/screen/scr_hud.h"
+#include "engine/client/screen/screen_testing.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/patch_record.h"

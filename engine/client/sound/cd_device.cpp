@@ -1,5 +1,6 @@
 // The CD drive stand-in over the music files (see cd_device.h).
 #include "engine/client/sound/cd_device.h"
+#include "engine/client/sound/sound_testing.h"
 
 #include <algorithm>
 #include <climits>

@@ -63,9 +63,6 @@ int CdDev_SetDoor(int open);
 void CdDev_Update();
 // The oldest queued notice, CD_NOTICE_NONE when there is none.
 int CdDev_TakeNotice();
-// Where the playing or paused track is, in frames of its file (what the
-// mixer was given minus what it has not painted yet).
-int64_t CdDev_Position();
 
 // Reads a WAV header from the start of a file through `read` (offset, buffer,
 // length -> success); false when it is no PCM WAV the mixer can take.

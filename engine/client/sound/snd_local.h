@@ -156,10 +156,7 @@ SoundCache* S_PitchedCache(const SoundCache* source, float factor);
 void S_MixChannels(int end_time);
 void S_BuildVolumeTable();
 void S_OutputPaintBuffer(int end_time);
-void S_TransferPaintBuffer(int end_time);   // the same as S_OutputPaintBuffer
 void S_SilenceDmaBuffer();
-// Exposed for tests and benchmarks: the paint buffer of the last chunk.
-const RawSample* S_PaintBuffer();
 
 // ---- Output ---------------------------------------------------------------------------
 int Snd_InitOutput();
@@ -169,7 +166,5 @@ int Snd_OutputOpen();
 int Snd_GetOutputPosition();
 void Snd_BeginPainting();
 void Snd_Submit();
-// Forgets the worked-last-time and first-start flags (tests).
-void Snd_ResetOutputFlags();
 
 // ---- Patch record ------------------------------------------------------------------------

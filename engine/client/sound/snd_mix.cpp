@@ -131,8 +131,6 @@ int16_t Clamp16(int v) {
 
 }  // namespace
 
-const RawSample* S_PaintBuffer() { return g_paint; }
-
 void S_BuildVolumeTable() {
     const float volume = S_Volume();
     for (int r = 0; r < 32; ++r) {
@@ -190,8 +188,6 @@ void S_OutputPaintBuffer(int end_time) {
         index = (index + 1) & mask;
     }
 }
-
-void S_TransferPaintBuffer(int end_time) { S_OutputPaintBuffer(end_time); }
 
 void S_MixChannels(int end_time) {
     g_mix_volume = int(S_Volume() * 256);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/client/sound/snd_local.h"
+#include "engine/client/sound/sound_testing.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "platform/snd_device.h"

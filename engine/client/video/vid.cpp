@@ -4,6 +4,7 @@
 #include "engine/client/client.h"
 #include "engine/client/sound/snd.h"
 #include "engine/client/video/vid.h"
+#include "engine/client/video/video_testing.h"
 
 #include <unistd.h>
 

@@ -42,9 +42,6 @@ void Vid_UnloadRenderer();
 // The engine's own start of a loaded renderer: its Init.
 int Vid_InitRenderer(void* instance, WindowProc window_proc);
 
-// Where renderer libraries are looked for. nullptr restores the default (the
-// program's folder, then the working directory); a folder replaces both.
-void Vid_SetRendererDir(const char* dir);
 // A symbol of the loaded renderer (test hooks), or nullptr.
 void* Vid_RendererSymbol(const char* name);
 

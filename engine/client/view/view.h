@@ -143,8 +143,6 @@ struct ViewHooks {
     int (*in_pvs)(const Vector3& a, const Vector3& b);
 };
 ViewHooks& View_Hooks();
-// Puts every slot back to its default (tests).
-void View_ResetHooks();
 
 // What the view asks of the rooms above it, set by the main frame's file:
 // screen updates and dirty marks while a level registers and after each

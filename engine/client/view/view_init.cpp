@@ -6,10 +6,10 @@
 #include "engine/client/client.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
+#include "engine/client/view/view_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/shutdown.h"
 #include "shared/cvar_rows.h"
 #include "engine/client/entities/cl_predict.h"
 

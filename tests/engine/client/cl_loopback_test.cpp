@@ -8,6 +8,7 @@
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/server/fake_clients.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 #include "engine/client/entities/cl_predict.h"
 #include "engine/client/cl_main.h"
 

@@ -5,6 +5,7 @@
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/client/console/console.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 #include "engine/client/cl_main.h"
 #include "engine/client/net/cl_download.h"
 #include "engine/client/video/vid.h"

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/client/cl_parental.h"
+#include "engine/client/client_testing.h"
 #include "tests/engine/client/cl_test_env.h"
 
 namespace fs = std::filesystem;

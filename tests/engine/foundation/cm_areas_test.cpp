@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/foundation/cm.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "tests/engine/foundation/cm_test_map.h"

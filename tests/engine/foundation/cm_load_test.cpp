@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/foundation/cm.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"

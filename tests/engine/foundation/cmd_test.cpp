@@ -10,6 +10,7 @@
 
 #include "support/command_layers.h"
 #include "engine/foundation/cmd.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"

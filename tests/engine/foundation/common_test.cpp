@@ -17,6 +17,7 @@
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace fs = std::filesystem;
 

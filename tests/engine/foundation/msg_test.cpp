@@ -134,39 +134,6 @@ TEST(SizeBuffer, SetupZeroesEveryFieldAndResetKeepsReadPosition) {
     EXPECT_EQ(buf.read_pos, 3);
 }
 
-TEST(SizeBuffer, AppendTextJoinsTexts) {
-    uint8_t storage[32];
-    SizeBuffer buf;
-    SZ_Setup(&buf, storage, sizeof(storage));
-    SZ_AppendText(&buf, "bind x ");
-    SZ_AppendText(&buf, "quit\n");
-    EXPECT_EQ(buf.cur_size, 13);
-    EXPECT_STREQ(reinterpret_cast<char*>(storage), "bind x quit\n");
-
-    // After binary data that does not end in 0 the text is simply appended.
-    SZ_Reset(&buf);
-    Msg_WriteByte(&buf, 'a');
-    SZ_AppendText(&buf, "b");
-    EXPECT_EQ(Bytes(storage, storage + buf.cur_size), (Bytes{'a', 'b', 0}));
-}
-
-TEST(SizeBuffer, AppendTextOverflowNeverWritesBeforeTheStorage) {
-    uint8_t storage[1 + 8];
-    storage[0] = 0xEE;   // guard byte in front of the buffer's storage
-    SizeBuffer buf;
-    SZ_Setup(&buf, storage + 1, 8);
-    buf.allow_overflow = 1;
-    char capture[64];
-    Com_RedirectBegin(1, capture, sizeof(capture), KeepPrinted);
-    SZ_AppendText(&buf, "abcdef");
-    SZ_AppendText(&buf, "ghij");   // does not fit: the buffer empties first
-    Com_RedirectEnd();
-    EXPECT_EQ(storage[0], 0xEE);
-    EXPECT_EQ(buf.overflowed, 1);
-    EXPECT_EQ(buf.cur_size, 5);
-    EXPECT_STREQ(reinterpret_cast<char*>(storage + 1), "ghij");
-}
-
 // ---------------------------------------------------------------------------
 // Writers: value -> exact bytes
 
@@ -257,7 +224,6 @@ TEST(MsgRead, GoldenValues) {
         float value;
     };
     const FloatCase fcases[] = {
-        {"float", Msg_ReadFloat, {0x00, 0x00, 0x20, 0xC0}, -2.5f},
         {"coord 0x8000", Msg_ReadCoord, {0x00, 0x80}, -4096.0f},
         {"coord", Msg_ReadCoord, {0x0C, 0x00}, 1.5f},
         {"angle 0x80", Msg_ReadAngle, {0x80}, -180.0f},
@@ -285,7 +251,6 @@ TEST(MsgRead, PastTheEndGivesMinusOneAndMarksTheRead) {
         {"byte", [](SizeBuffer* b, float* v) { *v = static_cast<float>(Msg_ReadByte(b)); }, 1, -1},
         {"short", [](SizeBuffer* b, float* v) { *v = static_cast<float>(Msg_ReadShort(b)); }, 2, -1},
         {"long", [](SizeBuffer* b, float* v) { *v = static_cast<float>(Msg_ReadLong(b)); }, 4, -1},
-        {"float", [](SizeBuffer* b, float* v) { *v = Msg_ReadFloat(b); }, 4, -1.0f},
         {"coord", [](SizeBuffer* b, float* v) { *v = Msg_ReadCoord(b); }, 2, -0.125f},
         {"angle", [](SizeBuffer* b, float* v) { *v = Msg_ReadAngle(b); }, 1, -360.0f / 256},
     };
@@ -349,14 +314,6 @@ TEST(MsgRead, LongStringIsCutAndTerminated) {
     EXPECT_EQ(std::strlen(s), 2047u);
     EXPECT_EQ(m.buf.read_pos, 2047);   // stops reading at the limit
     EXPECT_STREQ(Msg_ReadString(&m.buf), std::string(953, 'q').c_str());
-}
-
-TEST(MsgRead, DataPastTheEndIsFilledWithFF) {
-    Message m({1, 2});
-    uint8_t out[4] = {};
-    Msg_ReadData(&m.buf, out, 4);
-    EXPECT_EQ(Bytes(out, out + 4), (Bytes{1, 2, 0xFF, 0xFF}));
-    EXPECT_TRUE(Msg_ReadPastEnd(&m.buf));
 }
 
 TEST(MsgRead, DirectionIndexOutOfRangeAbortsTheGame) {

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/net.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

@@ -20,8 +20,10 @@
 #include "engine/foundation/net.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/system.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 #include "support/environment.h"
 
 namespace {

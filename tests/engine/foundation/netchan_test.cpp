@@ -20,10 +20,12 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/net.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/netchan.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

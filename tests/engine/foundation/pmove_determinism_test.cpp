@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/foundation/pmove.h"
+#include "engine/foundation/foundation_testing.h"
 #include "support/pm_fixture.h"
 
 namespace {

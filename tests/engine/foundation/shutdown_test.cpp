@@ -12,8 +12,8 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
-#include "engine/foundation/shutdown.h"
 #include "engine/foundation/zone.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(ZoneTest, HeaderCarriesCheckTagAndWholeSize) {
 
 TEST_F(ZoneTest, ZeroSizeBlocksAreDistinctAndCountTheirHeader) {
     void* a = Z_Malloc(0, 0);
-    void* b = Z_MallocPlain(0);
+    void* b = Z_Malloc(0, 0);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);

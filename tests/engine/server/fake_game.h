@@ -22,6 +22,7 @@
 #include "engine/foundation/zone.h"
 #include "shared/game_api.h"
 #include "engine/server/server.h"
+#include "engine/server/server_testing.h"
 
 struct Edict {
     EdictHeader head;

@@ -13,6 +13,8 @@
 
 #include "fake_clients.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
+#include "shared/shared_testing.h"
 
 namespace {
 
@@ -189,7 +191,7 @@ TEST_F(SvConnectionless, ChallengesHoldTwoWindowsWhateverOtherHostsAsk) {
         SizeBuffer msg;
         SZ_Setup(&msg, storage, sizeof(storage));
         Msg_WriteLong(&msg, -1);
-        SZ_AppendText(&msg, "getchallenge");
+        Msg_WriteString(&msg, "getchallenge");
         SV_ConnectionlessPacket(from, &msg);
     }
 
@@ -222,7 +224,7 @@ TEST_F(SvConnectionless, JunkFromOneHostPrintsAFewShortCleanLines) {
         SizeBuffer msg;
         SZ_Setup(&msg, storage, sizeof(storage));
         Msg_WriteLong(&msg, -1);
-        SZ_AppendText(&msg, text.c_str());
+        Msg_WriteString(&msg, text.c_str());
         SV_ConnectionlessPacket(from, &msg);
     };
     // Escape sequences that would retitle and clear a terminal, and a long tail.

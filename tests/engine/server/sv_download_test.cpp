@@ -48,7 +48,7 @@ std::vector<Download> ParseDownloads(const std::vector<uint8_t>& body, std::vect
                 d.chunk = Msg_ReadLong(&msg);
             }
             d.data.resize(static_cast<size_t>(d.length));
-            Msg_ReadData(&msg, d.data.data(), d.length);
+            for (auto& byte : d.data) byte = static_cast<uint8_t>(Msg_ReadByte(&msg));
         }
         EXPECT_FALSE(Msg_ReadPastEnd(&msg));
         out.push_back(d);

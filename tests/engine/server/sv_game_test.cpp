@@ -7,8 +7,10 @@
 #include "engine/client/screen/scr.h"
 #include "engine/foundation/netchan.h"
 #include "engine/foundation/system.h"
+#include "engine/foundation/foundation_testing.h"
 #include "fake_game.h"
 #include "support/program.h"
+#include "engine/server/server_testing.h"
 
 namespace fs = std::filesystem;
 

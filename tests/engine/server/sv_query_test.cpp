@@ -11,6 +11,7 @@
 #include "engine/server/sv_query.h"
 #include "fake_clients.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

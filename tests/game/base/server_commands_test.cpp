@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/base/server_commands.h"
+#include "game/base/base_testing.h"
 #include "support/game_fixture.h"
 
 namespace fs = std::filesystem;

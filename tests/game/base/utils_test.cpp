@@ -11,6 +11,7 @@
 #include "game/base/utils.h"
 #include "game/combat/combat.h"
 #include "support/game_fixture.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

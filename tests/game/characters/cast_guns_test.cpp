@@ -24,6 +24,7 @@
 #include "game/save/save_layout.h"
 #include "game/services/character_services.h"
 #include "support/world_fixture.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "support/world_fixture.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

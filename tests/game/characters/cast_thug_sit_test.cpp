@@ -15,6 +15,7 @@
 #include "game/items/items.h"
 #include "game/services/character_services.h"
 #include "support/world_fixture.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

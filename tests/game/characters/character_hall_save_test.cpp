@@ -16,6 +16,7 @@
 #include "support/cm_world.h"
 #include "support/game_fixture.h"
 #include "support/text_fixture.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

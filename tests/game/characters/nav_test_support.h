@@ -7,6 +7,7 @@
 
 #include "game/base/game.h"
 #include "game/services/nav_services.h"
+#include "game/characters/characters_testing.h"
 #include "support/text_fixture.h"
 #include "support/world_fixture.h"
 

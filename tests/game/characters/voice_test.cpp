@@ -14,6 +14,7 @@
 #include "game/base/utils.h"
 #include "game/base/player_stats.h"
 #include "game/base/voice_tables.h"
+#include "game/base/base_testing.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/text/captions.h"

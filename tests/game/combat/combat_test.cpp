@@ -13,6 +13,7 @@
 #include "game/items/items.h"
 #include "game/base/utils.h"
 #include "support/game_fixture.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

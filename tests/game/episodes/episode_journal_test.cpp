@@ -10,6 +10,7 @@
 #include "game/base/utils.h"
 #include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_journal.h"
+#include "game/episodes/episodes_testing.h"
 #include "support/game_fixture.h"
 #include "support/text_fixture.h"
 

@@ -17,6 +17,7 @@
 #include "game/services/world_services.h"
 #include "shared/player_state.h"
 #include "shared/shared.h"
+#include "shared/shared_testing.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "game/base/callbacks.h"
+#include "game/level/level_testing.h"
 #include "game/base/voice_tables.h"
 #include "game/items/items.h"
 #include "game/level/save.h"
 #include "game/save/save_layout.h"
+#include "game/save/save_testing.h"
 #include "game/services/episode_services.h"
 #include "game/services/world_services.h"
 #include "support/game_fixture.h"
@@ -34,10 +36,9 @@ int FileOffset(const RecordPlan& plan, size_t offset) {
 }
 
 int FirstCallbackOtherThan(CALLBACK_KIND kind) {
-    const auto table = Callback_Table();
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i].kind != kind) {
-            return static_cast<int>(i);
+    for (int n = 0; const CallbackEntry* e = Callback_ByNumber(n); ++n) {
+        if (e->kind != kind) {
+            return n;
         }
     }
     return -1;

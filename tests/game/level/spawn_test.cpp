@@ -13,6 +13,7 @@
 #include "game/items/items.h"
 #include "game/base/spawn.h"
 #include "game/base/spawn_table.h"
+#include "game/level/level_testing.h"
 #include "game/base/utils.h"
 #include "support/game_fixture.h"
 

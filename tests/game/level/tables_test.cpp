@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/base/callbacks.h"
+#include "game/level/level_testing.h"
 #include "game/base/fields.h"
 #include "game/base/records.h"
 #include "game/base/spawn_table.h"
@@ -19,32 +20,30 @@ void NotRegistered(Edict*) {}
 TEST(CallbackRegistryTest, EveryNameAndFunctionIsUnique) {
     std::set<std::string> names;
     std::set<const void*> functions;
-    for (const CallbackEntry& e : Callback_Table()) {
-        EXPECT_TRUE(names.insert(std::string(e.name)).second) << e.name;
+    int count = 0;
+    for (const CallbackEntry* e; (e = Callback_ByNumber(count)) != nullptr; ++count) {
+        EXPECT_TRUE(names.insert(std::string(e->name)).second) << e->name;
         const void* bits = nullptr;
-        std::memcpy(&bits, &e.fn, sizeof(bits));
-        EXPECT_NE(bits, nullptr) << e.name;
-        EXPECT_TRUE(functions.insert(bits).second) << e.name << " shares its function";
+        std::memcpy(&bits, &e->fn, sizeof(bits));
+        EXPECT_NE(bits, nullptr) << e->name;
+        EXPECT_TRUE(functions.insert(bits).second) << e->name << " shares its function";
     }
-    EXPECT_FALSE(Callback_Table().empty());
+    EXPECT_GT(count, 0);
 }
 
 TEST(CallbackRegistryTest, LookupsGoBothWays) {
-    for (int n = 0; n < static_cast<int>(Callback_Table().size()); ++n) {
-        const CallbackEntry* e = Callback_ByNumber(n);
-        ASSERT_NE(e, nullptr);
+    int n = 0;
+    for (const CallbackEntry* e; (e = Callback_ByNumber(n)) != nullptr; ++n) {
         EXPECT_EQ(Callback_NumberByName(e->name), n);
-        EXPECT_EQ(Callback_ByName(e->name), e);
         EXPECT_EQ(Callback_NumberOfSlot(&e->fn), n);
     }
-    const int think_delay = Callback_Number(Think_Delay);
+    SelfFn slot = Think_Delay;
+    const int think_delay = Callback_NumberOfSlot(&slot);
     ASSERT_GE(think_delay, 0);
     EXPECT_EQ(Callback_ByNumber(think_delay)->name, "Think_Delay");
-    EXPECT_EQ(Callback_Number(static_cast<SelfFn>(nullptr)), CALLBACK_NONE);
-    EXPECT_EQ(Callback_Number(NotRegistered), CALLBACK_UNREGISTERED);
     EXPECT_EQ(Callback_NumberByName("NoSuchFunction"), CALLBACK_UNREGISTERED);
     EXPECT_EQ(Callback_ByNumber(-1), nullptr);
-    EXPECT_EQ(Callback_ByNumber(static_cast<int>(Callback_Table().size())), nullptr);
+    EXPECT_EQ(Callback_ByNumber(n), nullptr);
 }
 
 TEST(CallbackRegistryTest, SlotsRoundTripThroughNumbers) {
@@ -76,14 +75,10 @@ TEST(CallbackRegistryTest, HashIsStable) {
     EXPECT_NE(Callback_RegistryHash(), 0u);
 }
 
-TEST(SpawnTableTest, HasEveryClassnameWithAFunction) {
-    EXPECT_EQ(Spawn_Table().size(), static_cast<size_t>(SPAWN_TABLE_SIZE));
-    for (const SpawnEntry& e : Spawn_Table()) {
-        EXPECT_NE(e.spawn, nullptr) << e.name;
-        EXPECT_EQ(Spawn_Find(std::string(e.name).c_str()), e.spawn) << e.name;
+TEST(SpawnTableTest, FindsClassnamesExactly) {
+    for (const char* name : {"worldspawn", "props3_cut_pinball_guy_animate", "func_train", "misc_skidrow_radio"}) {
+        EXPECT_NE(Spawn_Find(name), nullptr) << name;
     }
-    EXPECT_NE(Spawn_Find("worldspawn"), nullptr);
-    EXPECT_NE(Spawn_Find("props3_cut_pinball_guy_animate"), nullptr);
     EXPECT_EQ(Spawn_Find("Worldspawn"), nullptr);
     EXPECT_EQ(Spawn_Find("worldspawn2"), nullptr);
     EXPECT_EQ(Spawn_Find(""), nullptr);

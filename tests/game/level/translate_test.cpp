@@ -6,6 +6,7 @@
 
 #include "game/items/items.h"
 #include "game/level/translate.h"
+#include "game/level/level_testing.h"
 #include "support/game_fixture.h"
 #include "support/text_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
 #include "game/base/spawn_table.h"
+#include "game/level/level_testing.h"
 #include "game/base/utils.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"

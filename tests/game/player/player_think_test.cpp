@@ -15,11 +15,14 @@
 
 #include "game/base/utils.h"
 #include "game/player/player_commands_local.h"
+#include "game/player/player_testing.h"
 #include "game/player/player_local.h"
 #include "game/services/nav_services.h"
+#include "game/characters/characters_testing.h"
 #include "game/services/player_services.h"
 #include "support/text_fixture.h"
 #include "support/world_fixture.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/player/player_chat.h"
+#include "game/player/player_testing.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "game/services/player_services.h"
 #include "game/player/vehicle.h"
 #include "support/world_fixture.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "support/game_fixture.h"
+#include "shared/shared_testing.h"
 
 #include <cstring>
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/text/captions.h"
+#include "game/text/text_testing.h"
 #include "game/services/episode_services.h"
 #include "game/services/player_services.h"
 #include "game/base/utils.h"

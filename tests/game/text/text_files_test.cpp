@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/text/text_files.h"
+#include "game/text/text_testing.h"
 #include "support/game_fixture.h"
 #include "support/text_fixture.h"
 

@@ -16,6 +16,7 @@
 #include "game/world/world_devices.h"
 #include "support/text_fixture.h"
 #include "support/world_fixture.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "game/services/world_services.h"
 #include "game/world/world_effects.h"
 #include "support/game_fixture.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

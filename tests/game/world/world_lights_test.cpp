@@ -8,6 +8,7 @@
 
 #include "game/base/utils.h"
 #include "game/services/world_services.h"
+#include "game/world/world_testing.h"
 #include "game/world/world_effects.h"
 #include "support/game_fixture.h"
 

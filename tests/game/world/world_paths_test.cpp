@@ -13,6 +13,7 @@
 #include "game/base/utils.h"
 #include "game/services/world_services.h"
 #include "game/world/world_paths.h"
+#include "game/world/world_rides.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -237,7 +238,7 @@ TEST_F(PathTest, RatesOfTheLegLeavingACorner) {
         corner.decel = c.decel;
         Edict mover{};
         mover.mover.speed = 80;
-        Path_TakeCornerRates(&mover, &corner);
+        Mover_CornerAccel(&mover, &corner);
         EXPECT_EQ(mover.accel, c.expect_accel);
         EXPECT_EQ(mover.decel, c.expect_decel);
     }

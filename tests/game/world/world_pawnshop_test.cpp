@@ -13,6 +13,7 @@
 #include "game/items/items.h"
 #include "game/services/world_services.h"
 #include "game/world/world_pawnshop.h"
+#include "game/world/world_testing.h"
 #include "support/fake_engine.h"
 #include "support/game_fixture.h"
 

@@ -9,6 +9,7 @@
 
 #include "patch/client/pt_input.h"
 #include "platform/sdl_window.h"
+#include "platform/platform_testing.h"
 #include "platform/sys.h"
 
 namespace {

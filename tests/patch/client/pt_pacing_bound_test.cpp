@@ -21,6 +21,7 @@
 #include "engine/client/net/cl_patch_net.h"
 #include "engine/client/sound/snd.h"
 #include "engine/client/sound/snd_local.h"
+#include "engine/client/sound/sound_testing.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "patch/render/pt_imageload.h"
+#include "patch/render/render_testing.h"
 #include "patch/core/pt_worker.h"
+#include "patch/core/core_testing.h"
 
 namespace {
 
@@ -17,13 +19,13 @@ using namespace std::chrono_literals;
 
 TEST(PtEvent, AutoResetKeepsOneSignal) {
     PtEvent event;
-    EXPECT_FALSE(event.WaitFor(1));
+    EXPECT_FALSE(PtEvent_WaitFor(event, 1));
     // A signal with nobody waiting is kept for the next wait, and only one:
     // two sets before a wait count once.
     event.Set();
     event.Set();
-    EXPECT_TRUE(event.WaitFor(0));
-    EXPECT_FALSE(event.WaitFor(1));
+    EXPECT_TRUE(PtEvent_WaitFor(event, 0));
+    EXPECT_FALSE(PtEvent_WaitFor(event, 1));
 }
 
 TEST(PtWorker, WakesStopsAndRestarts) {

@@ -9,7 +9,9 @@
 
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/zone.h"
+#include "engine/foundation/foundation_testing.h"
 #include "patch/core/pt_zone.h"
+#include "patch/core/core_testing.h"
 
 namespace {
 

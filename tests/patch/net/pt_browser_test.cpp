@@ -22,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/client/menu/menu_testing.h"
 #include "engine/server/sv_query.h"
 #include "patch/net/pt_browser.h"
+#include "patch/net/net_testing.h"
 #include "tests/patch/screen/pt_screen_fixture.h"
 
 namespace {
@@ -376,6 +378,24 @@ TEST_F(BrowserRefresh, AMasterThatTricklesOrIsSilentIsLeftAtTheDeadline) {
         }
         Patch_SetupRecord(nullptr, 0);
     }
+}
+
+// The join menu shows the browser's whole list, not just the engine's own
+// eight entries.
+TEST_F(BrowserRefresh, TheJoinMenuHoldsMoreServersThanTheEnginesOwnList) {
+    FakeMaster master;
+    master.list = ListOf(12);
+    BindBrowser(master.port);
+    cls.key_dest = KEYDEST_MENU;
+    ASSERT_TRUE(engine_patch_record.screen.join_refresh());
+    for (int i = 1; i <= 12; ++i) {
+        NetAddress from{};
+        ASSERT_TRUE(NET_ParseAddress(("10.0.0." + std::to_string(i) + ":27910").c_str(), &from));
+        const std::string reply = "       Host" + std::to_string(i) + "   sample  1/ 8\n";
+        EXPECT_TRUE(engine_patch_record.screen.status_reply(&from, reply.c_str()));
+    }
+    ASSERT_EQ(Patch_Browser_List().count, 12);
+    EXPECT_EQ(Menu_FoundServerCount(), 12);
 }
 
 TEST_F(BrowserRefresh, ASilentServerIsAskedThreeTimesAndAnAnswerIsListed) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,6 +76,21 @@ inline void FakeParse(SizeBuffer* msg) {
     }
 }
 
+// Binds the library to the stand-in and points its hook slots at the library
+// the way the set-up does: through the library's own entry list.
+inline void FakeAttach(FakeEngine& e) {
+    std::vector<PatchEntry> list;
+    Pt_AddNetEntries(&list);
+    auto record = std::make_unique<PatchRecord>();
+    record->net = e.slots;
+    const char* reason = nullptr;
+    if (Patch_ApplyList(record.get(), list.data(), int(list.size()), nullptr, &reason) < 0)
+        throw std::runtime_error(reason);
+    e.slots = record->net;
+    Pt_NetBind(e.slots.services);
+    Pt_NetReset();
+}
+
 inline void FakeInstall(FakeEngine& e) {
     g_fake = &e;
     PatchNetServices& s = e.slots.services;
@@ -98,7 +114,7 @@ inline void FakeInstall(FakeEngine& e) {
     s.game_dir = [] { return g_fake->game_dir.c_str(); };
     s.disconnected = [] { return g_fake->disconnected ? 1 : 0; };
     s.reconnect = [] { ++g_fake->reconnects; };
-    Pt_NetAttach(&e.slots);
+    FakeAttach(e);
 }
 
 // A message under construction, little-endian as on the wire.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/patch/net/pt_fake_engine.h"
+#include "patch/net/net_testing.h"
 
 namespace {
 

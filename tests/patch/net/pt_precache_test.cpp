@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "patch/net/pt_net.h"
+#include "patch/net/net_testing.h"
 #include "pt_fake_engine.h"
 
 namespace {
@@ -43,7 +44,7 @@ void Install(FakeEngine& e, Precache& p) {
         memcpy(out, it->second.data(), std::min(it->second.size(), size_t(size)));
         return int(it->second.size());
     };
-    Pt_NetAttach(&e.slots);
+    FakeAttach(e);
 }
 
 // A model file of the project's formats with the given skin names (64 bytes

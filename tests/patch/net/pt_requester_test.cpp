@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/patch/net/pt_fake_engine.h"
+#include "patch/net/net_testing.h"
 
 namespace {
 

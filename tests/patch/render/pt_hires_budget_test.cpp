@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "patch/core/patch_setup.h"
+#include "patch/core/core_testing.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_hires_budget.h"
+#include "patch/render/render_testing.h"
 #include "patch/render/pt_imageload.h"
 #include "patch/render/pt_png.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "patch/core/patch_setup.h"
+#include "patch/core/core_testing.h"
 #include "patch/render/pt_hires.h"
 
 namespace {

@@ -17,10 +17,12 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
 #include "patch/core/patch_setup.h"
+#include "patch/core/core_testing.h"
 #include "patch/render/pt_beam.h"
 #include "patch/render/pt_jpeg.h"
 #include "patch/render/pt_modes.h"
 #include "patch/render/pt_renderer.h"
+#include "patch/render/render_testing.h"
 #include "renderer/common/ref_patch.h"
 #include "support/command_layers.h"
 

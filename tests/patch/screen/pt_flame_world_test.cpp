@@ -9,6 +9,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/client/pt_demo_control.h"
 #include "patch/screen/pt_flame.h"
+#include "patch/screen/screen_testing.h"
 #include "patch/screen/pt_smooth.h"
 #include "support/pm_fixture.h"
 #include "engine/client/cl_main.h"

@@ -17,6 +17,7 @@
 #include "engine/foundation/seams.h"
 #include "patch/screen/pt_crosshair.h"
 #include "patch/screen/pt_hud.h"
+#include "patch/screen/screen_testing.h"
 #include "patch/screen/pt_hud_screen.h"
 #include "pt_screen_fixture.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/foundation/cmd.h"
 #include "platform/sdl_window.h"
 #include "shared/patch_layout.h"

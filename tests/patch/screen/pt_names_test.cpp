@@ -12,6 +12,7 @@
 
 #include "patch/client/pt_demo_control.h"
 #include "patch/screen/pt_names.h"
+#include "patch/screen/screen_testing.h"
 #include "patch/screen/pt_view.h"
 #include "pt_screen_fixture.h"
 #include "engine/client/entities/cl_predict.h"

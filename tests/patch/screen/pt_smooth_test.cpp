@@ -20,6 +20,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/client/pt_demo_control.h"
 #include "patch/screen/pt_flame.h"
+#include "patch/screen/screen_testing.h"
 #include "patch/net/pt_net.h"
 #include "patch/screen/pt_smooth.h"
 #include "patch/screen/pt_view.h"

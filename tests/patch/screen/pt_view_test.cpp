@@ -19,6 +19,7 @@
 #include "patch/client/pt_demo_control.h"
 #include "patch/net/pt_net.h"
 #include "patch/screen/pt_view.h"
+#include "patch/screen/screen_testing.h"
 #include "support/command_layers.h"
 #include "engine/client/entities/cl_predict.h"
 #include "engine/client/cl_main.h"

@@ -17,6 +17,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
 #include "patch/sound/pt_reverb.h"
+#include "patch/sound/sound_testing.h"
 #include "support/command_layers.h"
 
 namespace {

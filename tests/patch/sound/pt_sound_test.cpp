@@ -14,6 +14,7 @@
 #include "patch/core/patch_setup.h"
 #include "patch/core/patch_variables.h"
 #include "patch/sound/pt_sound.h"
+#include "patch/sound/sound_testing.h"
 #include "tests/engine/client/sound/snd_test_env.h"
 #include "engine/client/cl_main.h"
 

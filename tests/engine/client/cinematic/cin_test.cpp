@@ -15,9 +15,11 @@
 
 #include "engine/client/cinematic/cin.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/client/sound/snd.h"
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/client/cl_main.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace {
 

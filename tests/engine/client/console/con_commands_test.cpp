@@ -2,6 +2,7 @@
 // what it does instead, the chat modes, and the ways the rest of the client
 // reaches the console.
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"

@@ -4,6 +4,8 @@
 #include <regex>
 
 #include "tests/engine/client/effects/fx_test_env.h"
+#include "shared/shared_testing.h"
+#include "engine/client/effects/effects_testing.h"
 
 namespace {
 

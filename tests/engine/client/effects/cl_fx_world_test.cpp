@@ -6,6 +6,7 @@
 
 #include "tests/engine/client/effects/fx_test_env.h"
 #include "support/pm_fixture.h"
+#include "engine/client/effects/effects_testing.h"
 
 namespace {
 

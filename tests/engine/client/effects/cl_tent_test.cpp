@@ -14,6 +14,8 @@
 #include "support/test_client.h"
 #include "engine/client/entities/cl_predict.h"
 #include "engine/client/net/cl_parse.h"
+#include "shared/shared_testing.h"
+#include "engine/client/effects/effects_testing.h"
 
 namespace {
 

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "engine/client/entities/cl_ents.h"
+#include "engine/client/entities/entities_testing.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/client.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
+#include "engine/client/view/view_testing.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/msg.h"

@@ -11,16 +11,19 @@
 #include "support/command_layers.h"
 #include "support/ref_handles.h"
 #include "engine/client/entities/cl_ents.h"
+#include "engine/client/entities/entities_testing.h"
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/entities/cl_players.h"
 #include "engine/client/client.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
+#include "engine/client/view/view_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
+#include "shared/shared_testing.h"
 
 namespace {
 

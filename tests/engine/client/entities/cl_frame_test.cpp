@@ -8,6 +8,7 @@
 
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/client/effects/cl_fx.h"
+#include "engine/client/effects/effects_testing.h"
 #include "engine/foundation/delta.h"
 #include "tests/engine/client/sound/snd_watch.h"
 #include "engine/client/entities/cl_frame.h"

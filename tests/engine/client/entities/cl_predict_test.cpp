@@ -7,6 +7,7 @@
 
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/foundation/pmove.h"
+#include "engine/foundation/foundation_testing.h"
 #include "support/pm_fixture.h"
 #include "engine/client/entities/cl_predict.h"
 #include "engine/client/net/cl_parse.h"

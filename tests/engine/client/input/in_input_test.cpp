@@ -6,6 +6,7 @@
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/client/input/in_input.h"
 #include "platform/sdl_joystick.h"
+#include "platform/platform_testing.h"
 #include "platform/sdl_window.h"
 
 namespace {

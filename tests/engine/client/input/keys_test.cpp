@@ -8,8 +8,10 @@
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/client/console/console.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/client/keys/key_dispatch.h"
 #include "shared/patch_record.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace {
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
+#include "engine/foundation/patch_record.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 
 namespace {
@@ -30,7 +32,7 @@ protected:
     }
     void TearDown() override {
         M_CloseAllMenus();
-        Menu_SetFoundServerLimit(MAX_FOUND_SERVERS);   // the size the library may set, back to the program's
+        engine_patch_record.screen.found_servers = MAX_FOUND_SERVERS;   // the library's limit, back to the program's
         ClientScreen::TearDown();
     }
     void Write(const std::string& path, const std::string& text) {
@@ -69,16 +71,18 @@ TEST_F(MultiplayerTest, FoundServersAreListedOncePerNameUpToEight) {
     EXPECT_EQ(text.find(std::string(80, 'x')), std::string::npos);
 }
 
-TEST_F(MultiplayerTest, TheJoinListSizeIsARunTimeLimit) {
-    EXPECT_EQ(Menu_FoundServerLimit(), MAX_FOUND_SERVERS);
+// The join list keeps as many servers as the record's limit allows: the
+// program's 8, or the library's 50; a limit outside that range is held to it.
+TEST_F(MultiplayerTest, TheJoinListSizeIsTheRecordsLimit) {
     struct Case {
         int set, limit;
     };
-    const Case cases[] = {{20, 20}, {1000, FOUND_SERVERS_ROOM}, {0, 1}, {-5, 1}, {MAX_FOUND_SERVERS, MAX_FOUND_SERVERS}};
+    const Case cases[] = {{MAX_FOUND_SERVERS, MAX_FOUND_SERVERS}, {20, 20}, {FOUND_SERVERS_ROOM, FOUND_SERVERS_ROOM},
+                          {1000, FOUND_SERVERS_ROOM}, {0, MAX_FOUND_SERVERS}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
-        Menu_SetFoundServerLimit(c.set);
-        EXPECT_EQ(Menu_FoundServerLimit(), c.limit);
+        engine_patch_record.screen.found_servers = c.set;
+        Menu_SetFoundServers(nullptr, nullptr, 0);
         M_CloseAllMenus();
         M_Menu_JoinServer();
         for (int i = 100; i < 170; ++i) Menu_AddFoundServer(Address(i), ("server " + std::to_string(i)).c_str());
@@ -94,12 +98,6 @@ TEST_F(MultiplayerTest, TheJoinListSizeIsARunTimeLimit) {
         EXPECT_NE(text.find("server " + std::to_string(99 + c.limit)), std::string::npos);
         EXPECT_EQ(text.find("server " + std::to_string(100 + c.limit)), std::string::npos);
     }
-    // A smaller limit drops the servers past it.
-    Menu_SetFoundServerLimit(20);
-    M_Menu_JoinServer();
-    for (int i = 0; i < 20; ++i) Menu_AddFoundServer(Address(i), ("server " + std::to_string(i)).c_str());
-    Menu_SetFoundServerLimit(5);
-    EXPECT_EQ(Menu_FoundServerCount(), 5);
 }
 
 TEST_F(MultiplayerTest, MapListLinesAndTheirNames) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
 #include "tests/engine/client/screen/scr_test_env.h"

@@ -11,6 +11,7 @@
 
 #include "engine/client/keys/key_dispatch.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"

@@ -10,10 +10,12 @@
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/client/net/cl_download.h"
 #include "engine/client/menu/menu.h"
+#include "engine/client/menu/menu_testing.h"
 #include "engine/foundation/netchan.h"
 #include "platform/sys.h"
 #include "engine/client/net/cl_connect.h"
 #include "engine/client/cl_main.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/server/server.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 #include "tests/engine/client/sound/snd_watch.h"
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/client/screen/scr_hud.h"
+#include "engine/client/screen/screen_testing.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 
 namespace hudtest {

@@ -16,6 +16,7 @@
 #include "engine/client/input/keys.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
+#include "engine/client/video/video_testing.h"
 #include "engine/client/view/view.h"
 #include "renderer/ref_test_env.h"
 #include "tests/engine/client/client_records.h"

@@ -5,6 +5,8 @@
 #include "tests/engine/client/sound/snd_test_env.h"
 
 #include "engine/client/sound/cd_device.h"
+#include "engine/client/sound/sound_testing.h"
+#include "platform/platform_testing.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the fallback from the ring to the block queue, the worked-last-time flags,
 // the Retry/Cancel answer, and the block queue's limits.
 #include "tests/engine/client/sound/snd_test_env.h"
+#include "engine/client/sound/sound_testing.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "tests/engine/client/sound/snd_test_env.h"
+#include "platform/platform_testing.h"
+#include "engine/client/sound/sound_testing.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "engine/client/sound/snd_local.h"
 #include "platform/snd_device.h"
 #include "platform/sys.h"
+#include "platform/platform_testing.h"
 #include "tests/engine/client/cl_test_env.h"
 
 namespace sndenv {

@@ -12,7 +12,7 @@
 #include "engine/client/sound/snd_local.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/shutdown.h"
+#include "engine/foundation/foundation_testing.h"
 
 namespace sndwatch {
 

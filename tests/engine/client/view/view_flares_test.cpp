@@ -10,6 +10,7 @@
 #include "engine/client/client.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
+#include "engine/client/view/view_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/zone.h"

@@ -16,6 +16,7 @@
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
+#include "engine/client/view/view_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"

@@ -1,0 +1,20 @@
+// The program never calls these: seams for the tests of the library's sound (resets, clocks, observers).
+#pragma once
+
+#include "patch/sound/pt_reverb.h"
+#include "patch/sound/pt_sound.h"
+
+int Pt_ModelSoundCapacity();
+
+int Pt_ModelSoundCount();
+
+// Holds the worker before its next load until released (tests fill the ring).
+void Pt_SoundHoldLoader(bool hold);
+
+// The next start of the effect fails (tests of the fallback).
+void Pt_ReverbFailNextStart();
+
+ReverbParams Pt_ReverbParams();
+
+// Forgets the effect, the smoothing and the last update (tests).
+void Pt_ReverbReset();
