@@ -27,6 +27,9 @@ float Cast_AngleMod(float angle);
 Vector3 Cast_EyePoint(const Edict* ent);
 // The entity's yaw as its entity state carries it (the facing the probes read).
 inline float Cast_Yaw(const Edict* ent) { return ent->s.angles[1]; }
+// The avoid callback's rule: make way for the other entity, or face it (face
+// flag set); nothing while dead or off the ground; no other: back to the stand.
+void Cast_Avoid(Edict* self, Edict* other, int face);
 // The frame routine of standing still: a character whose move starts with it
 // is idle (it walks home when far from its start).
 CastFrameAiFn Cast_StandRoutine();
