@@ -5,6 +5,7 @@
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/shutdown.h"
+#include "shared/cvar_rows.h"
 #include "shared/entity_events.h"
 
 namespace {
@@ -30,10 +31,13 @@ FxVars& CL_FxVars() {
     static int generation = -1;
     if (generation != Cvar_Generation()) {
         generation = Cvar_Generation();
-        v.footsteps = Cvar_FindOrCreate("cl_footsteps", "1", 0);
-        v.fireworks = Cvar_FindOrCreate("cl_fireworks", "1", CVAR_ARCHIVE);
-        v.bloodtime = Cvar_FindOrCreate("cl_bloodtime", "1", CVAR_ARCHIVE);
-        v.hand = Cvar_FindOrCreate("hand", "0", CVAR_ARCHIVE | CVAR_USERINFO);
+        const CvarRow variables[] = {
+            {"cl_footsteps", "1", 0, &v.footsteps},
+            {"cl_fireworks", "1", CVAR_ARCHIVE, &v.fireworks},
+            {"cl_bloodtime", "1", CVAR_ARCHIVE, &v.bloodtime},
+            {"hand", "0", CVAR_ARCHIVE | CVAR_USERINFO, &v.hand},
+        };
+        Cvar_RegisterRows(variables, Cvar_FindOrCreate);
     }
     return v;
 }
