@@ -16,6 +16,8 @@
 #include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
+#include "shared/cvar_rows.h"
+#include "shared/shared.h"
 
 namespace {
 
@@ -50,17 +52,20 @@ void Com_RegisterHostVariables() {
     char version[64];
     snprintf(version, sizeof(version), "%4.2f %s %s %s", static_cast<double>(kVersionNumber), "x86", "Sep  5 1999",
              "Win32 RELEASE");
-    g_host.host_speeds = Cvar_FindOrCreate("host_speeds", "0", 0);
-    g_host.log_stats = Cvar_FindOrCreate("log_stats", "0", 0);
-    g_host.developer = Cvar_FindOrCreate("developer", "0", CVAR_ARCHIVE);
-    g_host.verbose = Cvar_FindOrCreate("verbose", "0", 0);
-    g_host.timescale = Cvar_FindOrCreate("timescale", "1", 0);
-    g_host.fixedtime = Cvar_FindOrCreate("fixedtime", "0", 0);
-    g_host.logfile = Cvar_FindOrCreate("logfile", "0", 0);
-    g_host.showtrace = Cvar_FindOrCreate("showtrace", "0", 0);
-    g_host.dedicated = Cvar_FindOrCreate("dedicated", "0", CVAR_WRITE_PROTECTED);
-    g_host.deathmatch = Cvar_FindOrCreate("deathmatch", "0", CVAR_LATCHED);
-    g_host.version = Cvar_FindOrCreate("version", version, CVAR_SERVERINFO | CVAR_WRITE_PROTECTED);
+    const CvarRow variables[] = {
+        {"host_speeds", "0", 0, &g_host.host_speeds},
+        {"log_stats", "0", 0, &g_host.log_stats},
+        {"developer", "0", CVAR_ARCHIVE, &g_host.developer},
+        {"verbose", "0", 0, &g_host.verbose},
+        {"timescale", "1", 0, &g_host.timescale},
+        {"fixedtime", "0", 0, &g_host.fixedtime},
+        {"logfile", "0", 0, &g_host.logfile},
+        {"showtrace", "0", 0, &g_host.showtrace},
+        {"dedicated", "0", CVAR_WRITE_PROTECTED, &g_host.dedicated},
+        {"deathmatch", "0", CVAR_LATCHED, &g_host.deathmatch},
+        {"version", version, CVAR_SERVERINFO | CVAR_WRITE_PROTECTED, &g_host.version},
+    };
+    Cvar_RegisterRows(variables, Cvar_FindOrCreate);
 }
 
 namespace {

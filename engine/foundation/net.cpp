@@ -15,6 +15,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/net_patch.h"
+#include "shared/cvar_rows.h"
 #include "shared/shared.h"
 
 namespace {
@@ -329,9 +330,12 @@ void NET_Startup() {
     WSADATA data;
     if (WSAStartup(WS_VERSION_1_1, &data) != 0) Com_RaiseError(ERROR_FATAL, "Winsock initialization failed.");
     Com_Print("Winsock Initialized\n");
-    net_noudp = Cvar_FindOrCreate("noudp", "0", CVAR_WRITE_PROTECTED);
-    net_noipx = Cvar_FindOrCreate("noipx", "0", CVAR_WRITE_PROTECTED);
-    Cvar_FindOrCreate("net_shownet", "0", 0);
+    const CvarRow variables[] = {
+        {"noudp", "0", CVAR_WRITE_PROTECTED, &net_noudp},
+        {"noipx", "0", CVAR_WRITE_PROTECTED, &net_noipx},
+        {"net_shownet", "0", 0},
+    };
+    Cvar_RegisterRows(variables, Cvar_FindOrCreate);
 }
 
 void NET_Shutdown() {

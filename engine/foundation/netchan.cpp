@@ -11,6 +11,7 @@
 #include "engine/foundation/cvar.h"
 #include "platform/sys.h"
 #include "shared/check.h"
+#include "shared/cvar_rows.h"
 
 namespace {
 
@@ -39,9 +40,12 @@ int HeaderSize(NETSRC side) {
 void Netchan_RegisterVariables() {
     char text[16];
     std::snprintf(text, sizeof text, "%i", Sys_ElapsedMs() & 0xffff);
-    chan_showpackets = Cvar_FindOrCreate("showpackets", "0", 0);
-    chan_showdrop = Cvar_FindOrCreate("showdrop", "0", 0);
-    chan_qport = Cvar_FindOrCreate("qport", text, CVAR_WRITE_PROTECTED);
+    const CvarRow variables[] = {
+        {"showpackets", "0", 0, &chan_showpackets},
+        {"showdrop", "0", 0, &chan_showdrop},
+        {"qport", text, CVAR_WRITE_PROTECTED, &chan_qport},
+    };
+    Cvar_RegisterRows(variables, Cvar_FindOrCreate);
 }
 
 void Netchan_Open(NETSRC side, NetChannel* chan, NetAddress address, int qport) {

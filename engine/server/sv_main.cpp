@@ -12,6 +12,7 @@
 #include "engine/server/server.h"
 #include "engine/server/sv_query.h"
 #include "platform/sys.h"
+#include "shared/cvar_rows.h"
 
 ServerGlobals svs;
 ServerLevel sv;
@@ -160,43 +161,48 @@ void SV_WaitForTick(int msec) {
 void SV_InitServerVars() {
     SV_RegisterOperatorCommands();
 
-    sv_vars.rcon_password = Cvar_FindOrCreate("rcon_password", "", 0);
-    sv_vars.skill = Cvar_FindOrCreate("skill", "1", 0);
-    sv_vars.deathmatch = Cvar_FindOrCreate("deathmatch", "0", CVAR_LATCHED);
-    sv_vars.coop = Cvar_FindOrCreate("coop", "0", CVAR_LATCHED);
-    sv_vars.dmflags = Cvar_FindOrCreate("dmflags", "784", CVAR_ARCHIVE | CVAR_SERVERINFO);
-    sv_vars.fraglimit = Cvar_FindOrCreate("fraglimit", "0", CVAR_SERVERINFO);
-    sv_vars.timelimit = Cvar_FindOrCreate("timelimit", "0", CVAR_SERVERINFO);
-    sv_vars.cashlimit = Cvar_FindOrCreate("cashlimit", "0", CVAR_SERVERINFO);
-    sv_vars.cheats = Cvar_FindOrCreate("cheats", "0", CVAR_SERVERINFO | CVAR_LATCHED);
-    sv_vars.protocol = Cvar_FindOrCreate("protocol", "32", CVAR_SERVERINFO | CVAR_WRITE_PROTECTED);
-    sv_vars.maxclients = Cvar_FindOrCreate("maxclients", "1", CVAR_SERVERINFO | CVAR_LATCHED);
-    sv_vars.hostname = Cvar_FindOrCreate("hostname", "noname", CVAR_ARCHIVE | CVAR_SERVERINFO);
-    sv_vars.timeout = Cvar_FindOrCreate("timeout", "125", 0);
-    sv_vars.zombietime = Cvar_FindOrCreate("zombietime", "2", 0);
-    sv_vars.showclamp = Cvar_FindOrCreate("showclamp", "0", 0);
-    sv_vars.paused = Cvar_FindOrCreate("paused", "0", 0);
-    sv_vars.timedemo = Cvar_FindOrCreate("timedemo", "0", 0);
-    sv_vars.enforcetime = Cvar_FindOrCreate("sv_enforcetime", "0", 0);
-    sv_vars.allow_download = Cvar_FindOrCreate("allow_download", "1", 0);
-    sv_vars.allow_download_players = Cvar_FindOrCreate("allow_download_players", "1", CVAR_ARCHIVE);
-    sv_vars.allow_download_models = Cvar_FindOrCreate("allow_download_models", "1", 0);
-    sv_vars.allow_download_sounds = Cvar_FindOrCreate("allow_download_sounds", "1", 0);
-    sv_vars.allow_download_maps = Cvar_FindOrCreate("allow_download_maps", "1", 0);
-    sv_vars.vehicle_test = Cvar_FindOrCreate("g_vehicle_test", "0", 0);
-    sv_vars.net_origin_offset = Cvar_FindOrCreate("net_origin_offset", "1", 0);
-    sv_vars.voice_test = Cvar_FindOrCreate("voice_test", "1.0", 0);
-    sv_vars.noreload = Cvar_FindOrCreate("sv_noreload", "0", 0);
-    sv_vars.public_server = Cvar_FindOrCreate("public", Com_IsDedicated() ? "1" : "0", 0);
-    sv_vars.reconnect_limit = Cvar_FindOrCreate("sv_reconnect_limit", "3", CVAR_ARCHIVE);
-    // Read by the frame and the level start; registered elsewhere first when present.
-    sv_vars.host_speeds = Cvar_FindOrCreate("host_speeds", "0", 0);
-    sv_vars.maxentities = Cvar_FindOrCreate("maxentities", "2048", CVAR_LATCHED);
-    sv_vars.clients_per_address = Cvar_FindOrCreate("sv_clients_per_address", "4", CVAR_ARCHIVE);
-    sv_vars.signon_grace = Cvar_FindOrCreate("sv_signon_grace", "5", CVAR_ARCHIVE);
-    sv_vars.connect_silence = Cvar_FindOrCreate("sv_connect_silence", CONNECT_SILENCE_DEFAULT, 0);
-    sv_vars.query_refill = Cvar_FindOrCreate("sv_query_refill_ms", std::to_string(QUERY_REPLIES_REFILL_MS).c_str(), 0);
-    sv_vars.rcon_refill = Cvar_FindOrCreate("sv_rcon_refill_ms", std::to_string(RCON_FAILURES_REFILL_MS).c_str(), 0);
+    const std::string query_refill = std::to_string(QUERY_REPLIES_REFILL_MS);
+    const std::string rcon_refill = std::to_string(RCON_FAILURES_REFILL_MS);
+    const CvarRow variables[] = {
+        {"rcon_password", "", 0, &sv_vars.rcon_password},
+        {"skill", "1", 0, &sv_vars.skill},
+        {"deathmatch", "0", CVAR_LATCHED, &sv_vars.deathmatch},
+        {"coop", "0", CVAR_LATCHED, &sv_vars.coop},
+        {"dmflags", "784", CVAR_ARCHIVE | CVAR_SERVERINFO, &sv_vars.dmflags},
+        {"fraglimit", "0", CVAR_SERVERINFO, &sv_vars.fraglimit},
+        {"timelimit", "0", CVAR_SERVERINFO, &sv_vars.timelimit},
+        {"cashlimit", "0", CVAR_SERVERINFO, &sv_vars.cashlimit},
+        {"cheats", "0", CVAR_SERVERINFO | CVAR_LATCHED, &sv_vars.cheats},
+        {"protocol", "32", CVAR_SERVERINFO | CVAR_WRITE_PROTECTED, &sv_vars.protocol},
+        {"maxclients", "1", CVAR_SERVERINFO | CVAR_LATCHED, &sv_vars.maxclients},
+        {"hostname", "noname", CVAR_ARCHIVE | CVAR_SERVERINFO, &sv_vars.hostname},
+        {"timeout", "125", 0, &sv_vars.timeout},
+        {"zombietime", "2", 0, &sv_vars.zombietime},
+        {"showclamp", "0", 0, &sv_vars.showclamp},
+        {"paused", "0", 0, &sv_vars.paused},
+        {"timedemo", "0", 0, &sv_vars.timedemo},
+        {"sv_enforcetime", "0", 0, &sv_vars.enforcetime},
+        {"allow_download", "1", 0, &sv_vars.allow_download},
+        {"allow_download_players", "1", CVAR_ARCHIVE, &sv_vars.allow_download_players},
+        {"allow_download_models", "1", 0, &sv_vars.allow_download_models},
+        {"allow_download_sounds", "1", 0, &sv_vars.allow_download_sounds},
+        {"allow_download_maps", "1", 0, &sv_vars.allow_download_maps},
+        {"g_vehicle_test", "0", 0, &sv_vars.vehicle_test},
+        {"net_origin_offset", "1", 0, &sv_vars.net_origin_offset},
+        {"voice_test", "1.0", 0, &sv_vars.voice_test},
+        {"sv_noreload", "0", 0, &sv_vars.noreload},
+        {"public", Com_IsDedicated() ? "1" : "0", 0, &sv_vars.public_server},
+        {"sv_reconnect_limit", "3", CVAR_ARCHIVE, &sv_vars.reconnect_limit},
+        // Read by the frame and the level start; registered elsewhere first when present.
+        {"host_speeds", "0", 0, &sv_vars.host_speeds},
+        {"maxentities", "2048", CVAR_LATCHED, &sv_vars.maxentities},
+        {"sv_clients_per_address", "4", CVAR_ARCHIVE, &sv_vars.clients_per_address},
+        {"sv_signon_grace", "5", CVAR_ARCHIVE, &sv_vars.signon_grace},
+        {"sv_connect_silence", CONNECT_SILENCE_DEFAULT, 0, &sv_vars.connect_silence},
+        {"sv_query_refill_ms", query_refill.c_str(), 0, &sv_vars.query_refill},
+        {"sv_rcon_refill_ms", rcon_refill.c_str(), 0, &sv_vars.rcon_refill},
+    };
+    Cvar_RegisterRows(variables, Cvar_FindOrCreate);
 
     SZ_Setup(&sv_incoming, g_incoming_buffer, MAX_MSGLEN);
 }

@@ -83,14 +83,14 @@ void ED_Free(Edict* ent) {
     ent->in_use = 0;
 }
 
-Edict* G_FindByField(Edict* from, const char* Edict::*field, const char* text) {
+Edict* G_FindByField(Edict* from, const char* Edict::*field, const char* text, bool exact_case) {
     Edict* e = from ? from + 1 : g_edicts;
     for (; e < g_edicts + g_exports.num_edicts; ++e) {
         if (!e->in_use) {
             continue;
         }
         const char* value = e->*field;
-        if (value && text && Str_ICompare(value, text) == 0) {
+        if (value && text && (exact_case ? std::strcmp(value, text) : Str_ICompare(value, text)) == 0) {
             return e;
         }
     }

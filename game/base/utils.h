@@ -49,8 +49,9 @@ bool ED_RowReusable(const Edict* e);
 uint32_t ED_SpawnCount(const Edict* ent);
 
 // The next in-use entity after `from` (from the world when null) whose text
-// field is set and equals `text` ignoring case; null at the end.
-Edict* G_FindByField(Edict* from, const char* Edict::*field, const char* text);
+// field is set and equals `text` ignoring case (letter case too with
+// `exact_case`: the names scripts and locks compare); null at the end.
+Edict* G_FindByField(Edict* from, const char* Edict::*field, const char* text, bool exact_case = false);
 // The next in-use solid entity after `from` whose box centre lies within
 // `radius` of `centre`.
 Edict* G_FindInRadius(Edict* from, const Vector3& centre, float radius);

@@ -7,6 +7,7 @@
 #include "game/base/game.h"
 #include "game/base/voice_tables.h"
 #include "game/characters/ai_local.h"
+#include "game/characters/cast_fighter_routines.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/memory_services.h"
@@ -146,68 +147,15 @@ void Cast_Bitch_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, 
     Cast_DieCommon(self, inflictor, attacker, damage, point, part, BITCH_PAIN, "weapon_pistol_e");
 }
 
-int Cast_Bitch_Attack(Edict* self) {
-    return Fighter_Attack(self, BITCH_FIGHTER);
-}
-
-int Cast_Bitch_LongAttack(Edict* self) {
-    return Fighter_LongAttack(self, BITCH_FIGHTER);
-}
-
-void Cast_Bitch_Talk(Edict* self) {
-    Fighter_Talk(self, BITCH_FIGHTER);
-}
-
-void Cast_Bitch_Avoid(Edict* self, Edict* other, int face) {
-    Fighter_Avoid(self, BITCH_FIGHTER, other, face);
-}
+FIGHTER_SHARED_ROUTINES(Bitch, BITCH_FIGHTER, 0)
+FIGHTER_STANDING_ROUTINES(Bitch, BITCH_FIGHTER)
 
 void Cast_Bitch_Backoff(Edict* self, Edict* other) {
     Voice_Random(self, other, VOICE_FEMALE_PUT_AWAY, 4);
 }
 
-void Cast_Bitch_CatchFire(Edict* self, Edict* other) {
-    Fighter_CatchFire(self, BITCH_FIGHTER, other);
-}
-
-void Cast_Bitch_StandEnd(Edict* self) {
-    Fighter_StandEnd(self, BITCH_FIGHTER);
-}
-
-void Cast_Bitch_TalkThink(Edict* self) {
-    AI_TalkThink(self, 0);
-}
-
-void Cast_Bitch_EvadeEnd(Edict* self) {
-    Fighter_EvadeEnd(self, BITCH_FIGHTER);
-}
-
-void Cast_Bitch_EvadeFaceCheck(Edict* self) {
-    Fighter_EvadeFaceCheck(self, BITCH_FIGHTER);
-}
-
-void Cast_Bitch_FaceEnemy(Edict* self) {
-    Fighter_FaceEnemy(self);
-}
-
 void Cast_Bitch_Fire(Edict* self) {
     Fighter_Fire(self, BITCH_FIGHTER, {4.0f, 0.0f, 0.0f});
-}
-
-void Cast_Bitch_StrafeFireLeft(Edict* self) {
-    Fighter_StrafeFire(self, BITCH_FIGHTER, 1);
-}
-
-void Cast_Bitch_StrafeFireRight(Edict* self) {
-    Fighter_StrafeFire(self, BITCH_FIGHTER, -1);
-}
-
-void Cast_Bitch_MeleeHit(Edict* self) {
-    Fighter_MeleeHit(self, BITCH_FIGHTER);
-}
-
-void Cast_Bitch_MeleeRangeCheck(Edict* self) {
-    Fighter_MeleeRangeCheck(self, BITCH_FIGHTER);
 }
 
 void Cast_Bitch_DrawWeapon(Edict* self) {

@@ -646,48 +646,6 @@ void Guns_StandEnd(Edict* self, const GunCarrier& type) {
     AI_FindTalkPartner(self);
 }
 
-void Guns_Avoid(Edict* self, const GunCarrier& type, Edict* other, int face) {
-    (void)type;
-    if (!other) {
-        Stand(self);
-        return;
-    }
-    if (self->health <= 0 || self->dead_state || !self->groundentity) {
-        return;
-    }
-    self->avoid_time = Now();
-    if (face) {
-        AI_FacePoint(self, other->s.origin);
-        self->avoid_ent = other;
-    } else {
-        // Its back to the other.
-        self->ideal_yaw = Cast_AngleMod(G_VectorToYaw(AI_Between(self->s.origin, other->s.origin)) + 180.0f);
-        self->avoid_ent = nullptr;
-    }
-    if (AI_Crouched(self)) {
-        AI_SetMove(self, self->move_avoid_crwalk, true);
-        return;
-    }
-    if (self->aiflags & AIFLAG_STAND_GROUND) {
-        // A side step on one side, probed square to its facing and square
-        // to the way it is about to face: both must agree.
-        const int side = (Com_Random15() & 1) ? 1 : -1;
-        const float turn = Ang_Delta(self->ideal_yaw, self->s.angles[1]);
-        const int first = AI_ProbeSidestep(self, 48.0f, 90.0f, side);
-        const int second = AI_ProbeSidestep(self, 48.0f, turn + 90.0f, side);
-        if (first != second) {
-            M_TurnToIdealYaw(self);
-        } else if (first < 0) {
-            AI_SetMove(self, self->move_lside_step, true);
-        } else if (first > 0) {
-            AI_SetMove(self, self->move_rside_step, true);
-        }
-        return;
-    }
-    const bool close = Vec_Distance(self->s.origin, other->s.origin) <= 72.0f;
-    AI_SetMove(self, (face && close) ? self->move_avoid_reverse_walk : self->move_avoid_walk, true);
-}
-
 void Guns_CatchFire(Edict* self, const GunCarrier& type, Edict* other) {
     (void)other;
     self->enemy = nullptr;

@@ -186,7 +186,6 @@ void Guns_DodgeThink(Edict* self, const GunCarrier& type);
 void Guns_StrafeFire(Edict* self, const GunCarrier& type, float turn);
 void Guns_Talk(Edict* self, const GunCarrier& type);
 void Guns_StandEnd(Edict* self, const GunCarrier& type);
-void Guns_Avoid(Edict* self, const GunCarrier& type, Edict* other, int face);
 void Guns_CatchFire(Edict* self, const GunCarrier& type, Edict* other);
 void Guns_Pain(Edict* self, const GunCarrier& type, Edict* other, float knockback, int damage, int part);
 void Guns_Die(Edict* self, const GunCarrier& type, Edict* inflictor, Edict* attacker, int damage,

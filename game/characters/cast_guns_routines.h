@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/characters/cast_guns.h"
+#include "game/characters/cast_local.h"
 
 #define GUN_CARRIER_DECLARE(T)                                                                                 \
     void Cast_##T##_Pain(Edict* self, Edict* other, float knockback, int damage, int part, int object);        \
@@ -38,7 +39,7 @@
     int Cast_##T##_Attack(Edict* self) { return Guns_Attack(self, RECORD); }                                   \
     int Cast_##T##_LongAttack(Edict* self) { return Guns_LongAttack(self, RECORD); }                           \
     void Cast_##T##_Talk(Edict* self) { Guns_Talk(self, RECORD); }                                             \
-    void Cast_##T##_Avoid(Edict* self, Edict* other, int face) { Guns_Avoid(self, RECORD, other, face); }      \
+    void Cast_##T##_Avoid(Edict* self, Edict* other, int face) { Cast_Avoid(self, other, face); }              \
     void Cast_##T##_CatchFire(Edict* self, Edict* other) { Guns_CatchFire(self, RECORD, other); }              \
     void Cast_##T##_TalkThink(Edict* self) { AI_TalkThink(self, GENDER); }                                     \
     void Cast_##T##_StandEnd(Edict* self) { Guns_StandEnd(self, RECORD); }                                     \

@@ -25,6 +25,9 @@ inline bool Cast_Alive(const Edict* ent) {
 float Cast_AngleMod(float angle);
 // The entity's eye point (origin raised by view_height).
 Vector3 Cast_EyePoint(const Edict* ent);
+// The avoid callback's rule: make way for the other entity, or face it (face
+// flag set); nothing while dead or off the ground; no other: back to the stand.
+void Cast_Avoid(Edict* self, Edict* other, int face);
 // The frame routine of standing still: a character whose move starts with it
 // is idle (it walks home when far from its start).
 CastFrameAiFn Cast_StandRoutine();

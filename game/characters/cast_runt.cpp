@@ -6,6 +6,7 @@
 #include "game/base/voice_tables.h"
 #include "game/characters/ai_local.h"
 #include "game/items/items.h"
+#include "game/characters/cast_fighter_routines.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/memory_services.h"
@@ -164,82 +165,12 @@ void Cast_Runt_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, c
     Cast_DieCommon(self, inflictor, attacker, damage, point, part, RuntPain(), "weapon_pistol_e");
 }
 
-int Cast_Runt_Attack(Edict* self) {
-    return Fighter_Attack(self, RUNT_FIGHTER);
-}
+FIGHTER_SHARED_ROUTINES(Runt, RUNT_FIGHTER, 1)
+FIGHTER_STANDING_ROUTINES(Runt, RUNT_FIGHTER)
+FIGHTER_PISTOL_ROUTINES(Runt, RUNT_FIGHTER)
 
-int Cast_Runt_LongAttack(Edict* self) {
-    return Fighter_LongAttack(self, RUNT_FIGHTER);
-}
-
-void Cast_Runt_Talk(Edict* self) {
-    Fighter_Talk(self, RUNT_FIGHTER);
-}
-
-void Cast_Runt_Avoid(Edict* self, Edict* other, int face) {
-    Fighter_Avoid(self, RUNT_FIGHTER, other, face);
-}
+void Cast_Runt_CrouchDownEnd(Edict* self) { Fighter_CrouchDownEnd(self, RUNT_FIGHTER); }
 
 void Cast_Runt_Backoff(Edict* self, Edict* other) {
     Voice_Random(self, other, VOICE_MALE_DROP_WEAPON, 3);
-}
-
-void Cast_Runt_CatchFire(Edict* self, Edict* other) {
-    Fighter_CatchFire(self, RUNT_FIGHTER, other);
-}
-
-void Cast_Runt_StandEnd(Edict* self) {
-    Fighter_StandEnd(self, RUNT_FIGHTER);
-}
-
-void Cast_Runt_TalkThink(Edict* self) {
-    AI_TalkThink(self, 1);
-}
-
-void Cast_Runt_EvadeEnd(Edict* self) {
-    Fighter_EvadeEnd(self, RUNT_FIGHTER);
-}
-
-void Cast_Runt_EvadeFaceCheck(Edict* self) {
-    Fighter_EvadeFaceCheck(self, RUNT_FIGHTER);
-}
-
-void Cast_Runt_FaceEnemy(Edict* self) {
-    Fighter_FaceEnemy(self);
-}
-
-void Cast_Runt_FireForward(Edict* self) {
-    Fighter_Fire(self, RUNT_FIGHTER, {4.0f, 0.0f, 0.0f});
-}
-
-void Cast_Runt_FireBack(Edict* self) {
-    Fighter_Fire(self, RUNT_FIGHTER, {-4.0f, 0.0f, 0.0f});
-}
-
-void Cast_Runt_StrafeFireLeft(Edict* self) {
-    Fighter_StrafeFire(self, RUNT_FIGHTER, 1);
-}
-
-void Cast_Runt_StrafeFireRight(Edict* self) {
-    Fighter_StrafeFire(self, RUNT_FIGHTER, -1);
-}
-
-void Cast_Runt_MeleeHit(Edict* self) {
-    Fighter_MeleeHit(self, RUNT_FIGHTER);
-}
-
-void Cast_Runt_MeleeRangeCheck(Edict* self) {
-    Fighter_MeleeRangeCheck(self, RUNT_FIGHTER);
-}
-
-void Cast_Runt_DrawWeapons(Edict* self) {
-    Fighter_DrawWeapons(self, RUNT_FIGHTER);
-}
-
-void Cast_Runt_CrouchDownEnd(Edict* self) {
-    Fighter_CrouchDownEnd(self, RUNT_FIGHTER);
-}
-
-void Cast_Runt_CrouchAttackEnd(Edict* self) {
-    Fighter_CrouchAttackEnd(self, RUNT_FIGHTER);
 }

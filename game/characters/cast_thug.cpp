@@ -11,6 +11,7 @@
 #include "game/base/utils.h"
 #include "game/base/voice_tables.h"
 #include "game/characters/ai_local.h"
+#include "game/characters/cast_fighter_routines.h"
 #include "game/characters/cast_local.h"
 #include "game/combat/fire.h"
 #include "game/items/items.h"
@@ -522,47 +523,6 @@ void Fighter_StandEnd(Edict* self, const PistolFighter& /*f*/) {
     AI_FindTalkPartner(self);
 }
 
-void Fighter_Avoid(Edict* self, const PistolFighter& /*f*/, Edict* other, int face) {
-    if (self->health <= 0 || self->dead_state == DEAD_DEAD || !self->groundentity) {
-        return;
-    }
-    if (!other) {
-        Stand(self);
-        return;
-    }
-    self->avoid_time = level.time;
-    if (face) {
-        self->ideal_yaw = YawTo(self, other->s.origin);
-        self->avoid_ent = other;
-    } else {
-        self->ideal_yaw = Cast_AngleMod(YawTo(self, other->s.origin) + 180.0f);
-        self->avoid_ent = nullptr;
-    }
-    if (self->maxs[2] <= CROUCHED_TOP) {
-        AI_SetMove(self, self->move_avoid_crwalk);
-        return;
-    }
-    if (self->aiflags & AIFLAG_STAND_GROUND) {
-        const int side = (Com_Random15() & 1) ? 1 : -1;
-        const float turn = Ang_Delta(self->ideal_yaw, self->s.angles[1]);
-        const int first = AI_ProbeSidestep(self, 48.0f, 90.0f, side);
-        const int second = AI_ProbeSidestep(self, 48.0f, turn + 90.0f, side);
-        if (first != second) {
-            M_TurnToIdealYaw(self);
-        } else if (first < 0) {
-            AI_SetMove(self, self->move_lside_step, true);
-        } else if (first > 0) {
-            AI_SetMove(self, self->move_rside_step, true);
-        }
-        return;
-    }
-    if (!face || Vec_Distance(self->s.origin, other->s.origin) > 72.0f) {
-        AI_SetMove(self, self->move_avoid_walk, true);
-    } else {
-        AI_SetMove(self, self->move_avoid_reverse_walk, true);
-    }
-}
-
 void Fighter_EvadeEnd(Edict* self, const PistolFighter& f) {
     Play(self, f.evade_facing);
 }
@@ -703,78 +663,10 @@ void Cast_Thug_Die(Edict* self, Edict* inflictor, Edict* attacker, int damage, c
     Cast_DieCommon(self, inflictor, attacker, damage, point, part, THUG_PAIN, "weapon_pistol_e");
 }
 
-int Cast_Thug_Attack(Edict* self) {
-    return Fighter_Attack(self, THUG_FIGHTER);
-}
-
-int Cast_Thug_LongAttack(Edict* self) {
-    return Fighter_LongAttack(self, THUG_FIGHTER);
-}
-
-void Cast_Thug_Talk(Edict* self) {
-    Fighter_Talk(self, THUG_FIGHTER);
-}
-
-void Cast_Thug_Avoid(Edict* self, Edict* other, int face) {
-    Fighter_Avoid(self, THUG_FIGHTER, other, face);
-}
+FIGHTER_SHARED_ROUTINES(Thug, THUG_FIGHTER, 1)
+FIGHTER_STANDING_ROUTINES(Thug, THUG_FIGHTER)
+FIGHTER_PISTOL_ROUTINES(Thug, THUG_FIGHTER)
 
 void Cast_Thug_Backoff(Edict* self, Edict* other) {
     Voice_Random(self, other, VOICE_MALE_DROP_WEAPON, 3);
-}
-
-void Cast_Thug_CatchFire(Edict* self, Edict* other) {
-    Fighter_CatchFire(self, THUG_FIGHTER, other);
-}
-
-void Cast_Thug_StandEnd(Edict* self) {
-    Fighter_StandEnd(self, THUG_FIGHTER);
-}
-
-void Cast_Thug_TalkThink(Edict* self) {
-    AI_TalkThink(self, 1);
-}
-
-void Cast_Thug_EvadeEnd(Edict* self) {
-    Fighter_EvadeEnd(self, THUG_FIGHTER);
-}
-
-void Cast_Thug_EvadeFaceCheck(Edict* self) {
-    Fighter_EvadeFaceCheck(self, THUG_FIGHTER);
-}
-
-void Cast_Thug_FaceEnemy(Edict* self) {
-    Fighter_FaceEnemy(self);
-}
-
-void Cast_Thug_FireForward(Edict* self) {
-    Fighter_Fire(self, THUG_FIGHTER, {4.0f, 0.0f, 0.0f});
-}
-
-void Cast_Thug_FireBack(Edict* self) {
-    Fighter_Fire(self, THUG_FIGHTER, {-4.0f, 0.0f, 0.0f});
-}
-
-void Cast_Thug_StrafeFireLeft(Edict* self) {
-    Fighter_StrafeFire(self, THUG_FIGHTER, 1);
-}
-
-void Cast_Thug_StrafeFireRight(Edict* self) {
-    Fighter_StrafeFire(self, THUG_FIGHTER, -1);
-}
-
-void Cast_Thug_MeleeHit(Edict* self) {
-    Fighter_MeleeHit(self, THUG_FIGHTER);
-}
-
-void Cast_Thug_MeleeRangeCheck(Edict* self) {
-    Fighter_MeleeRangeCheck(self, THUG_FIGHTER);
-}
-
-void Cast_Thug_DrawWeapons(Edict* self) {
-    Fighter_DrawWeapons(self, THUG_FIGHTER);
-}
-
-void Cast_Thug_CrouchAttackEnd(Edict* self) {
-    Fighter_CrouchAttackEnd(self, THUG_FIGHTER);
 }

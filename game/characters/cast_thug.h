@@ -157,7 +157,6 @@ void Fighter_CrouchDownEnd(Edict* self, const PistolFighter& f);
 void Fighter_CrouchAttackEnd(Edict* self, const PistolFighter& f);
 void Fighter_Talk(Edict* self, const PistolFighter& f);
 void Fighter_StandEnd(Edict* self, const PistolFighter& f);
-void Fighter_Avoid(Edict* self, const PistolFighter& f, Edict* other, int face);
 void Fighter_EvadeEnd(Edict* self, const PistolFighter& f);
 void Fighter_EvadeFaceCheck(Edict* self, const PistolFighter& f);
 void Fighter_FaceEnemy(Edict* self);

@@ -10,6 +10,7 @@
 #include "game/base/game.h"
 #include "game/base/utils.h"
 #include "game/characters/ai_local.h"
+#include "game/characters/cast_fighter_routines.h"
 #include "game/characters/cast_frames.h"
 #include "game/characters/cast_local.h"
 #include "game/characters/cast_pain.h"
@@ -382,31 +383,12 @@ void Cast_ThugSit_Talk(Edict* self) {
     }
 }
 
-void Cast_ThugSit_TalkThink(Edict* self) {
-    AI_TalkThink(self, GENDER_MALE);
-}
+// Evading, avoiding, burning, shooting and swinging as every pistol and pipe
+// fighter does, on his own moves.
+FIGHTER_SHARED_ROUTINES(ThugSit, THUG_SIT_FIGHTER, GENDER_MALE)
+FIGHTER_PISTOL_ROUTINES(ThugSit, THUG_SIT_FIGHTER)
 
-// Evading, avoiding and burning as every pistol and pipe fighter does, on his
-// own moves.
-void Cast_ThugSit_EvadeEnd(Edict* self) {
-    Fighter_EvadeEnd(self, THUG_SIT_FIGHTER);
-}
-
-void Cast_ThugSit_EvadeFaceCheck(Edict* self) {
-    Fighter_EvadeFaceCheck(self, THUG_SIT_FIGHTER);
-}
-
-void Cast_ThugSit_FaceEnemy(Edict* self) {
-    Fighter_FaceEnemy(self);
-}
-
-void Cast_ThugSit_Avoid(Edict* self, Edict* other, int face) {
-    Fighter_Avoid(self, THUG_SIT_FIGHTER, other, face);
-}
-
-void Cast_ThugSit_CatchFire(Edict* self, Edict* other) {
-    Fighter_CatchFire(self, THUG_SIT_FIGHTER, other);
-}
+void Cast_ThugSit_CrouchDownEnd(Edict* self) { Fighter_CrouchDownEnd(self, THUG_SIT_FIGHTER); }
 
 // --- fighting: the thug's routines on the seated thug's moves ----------------------
 
@@ -424,14 +406,6 @@ int Cast_ThugSit_LongAttack(Edict* self) {
     }
     Play(self, Holstered(self) ? TS_DRAW : TS_RUN_FIRE);
     return 1;
-}
-
-void Cast_ThugSit_CrouchAttackEnd(Edict* self) {
-    Fighter_CrouchAttackEnd(self, THUG_SIT_FIGHTER);
-}
-
-void Cast_ThugSit_CrouchDownEnd(Edict* self) {
-    Fighter_CrouchDownEnd(self, THUG_SIT_FIGHTER);
 }
 
 // --- pain and death ---------------------------------------------------------------
@@ -485,23 +459,3 @@ const PistolFighter THUG_SIT_FIGHTER = {
     .pistols = 2,
     .dodge_strafe = Move(TS_STAND_FIRE),
 };
-
-void Cast_ThugSit_FireForward(Edict* self) {
-    Fighter_Fire(self, THUG_SIT_FIGHTER, {4.0f, 0.0f, 0.0f});
-}
-
-void Cast_ThugSit_FireBack(Edict* self) {
-    Fighter_Fire(self, THUG_SIT_FIGHTER, {-4.0f, 0.0f, 0.0f});
-}
-
-void Cast_ThugSit_MeleeHit(Edict* self) {
-    Fighter_MeleeHit(self, THUG_SIT_FIGHTER);
-}
-
-void Cast_ThugSit_MeleeRangeCheck(Edict* self) {
-    Fighter_MeleeRangeCheck(self, THUG_SIT_FIGHTER);
-}
-
-void Cast_ThugSit_DrawWeapons(Edict* self) {
-    Fighter_DrawWeapons(self, THUG_SIT_FIGHTER);
-}

@@ -1,7 +1,5 @@
 #include "game/episodes/episode_common.h"
 
-#include <cstring>
-
 #include "game/base/game.h"
 #include "game/base/player_stats.h"
 #include "game/base/utils.h"
@@ -59,26 +57,11 @@ Edict* EP_FindTargetname(const char* name) {
     if (!name || !name[0]) {
         return nullptr;
     }
-    for (int i = 1; i < g_exports.num_edicts; ++i) {
-        Edict* e = &g_edicts[i];
-        if (e->in_use && e->targetname && std::strcmp(e->targetname, name) == 0) {
-            return e;
-        }
-    }
-    return nullptr;
+    return G_FindByField(nullptr, &Edict::targetname, name, true);
 }
 
 Edict* EP_FindClassname(Edict* from, const char* classname) {
-    if (!classname) {
-        return nullptr;
-    }
-    for (int i = from ? static_cast<int>(from - g_edicts) + 1 : 1; i < g_exports.num_edicts; ++i) {
-        Edict* e = &g_edicts[i];
-        if (e->in_use && e->classname && std::strcmp(e->classname, classname) == 0) {
-            return e;
-        }
-    }
-    return nullptr;
+    return G_FindByField(from, &Edict::classname, classname, true);
 }
 
 int EP_UnlockSafeDoor(const char* name) {

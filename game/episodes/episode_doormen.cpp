@@ -4,9 +4,9 @@
 #include "game/episodes/episode_doormen.h"
 
 #include <array>
-#include <cstring>
 
 #include "game/base/game.h"
+#include "game/base/utils.h"
 #include "game/base/voice_tables.h"
 #include "game/episodes/episode_common.h"
 #include "game/episodes/episode_flags.h"
@@ -73,9 +73,8 @@ int Price(const SightingRecord& record) {
 // Every locked entity named as the copy's door (exact name) is unlocked for
 // the player's use.
 void UnlockDoors(const DoorManCopy& copy) {
-    for (int i = 1; i < g_exports.num_edicts; ++i) {
-        Edict* e = &g_edicts[i];
-        if (e->in_use && e->targetname && std::strcmp(e->targetname, copy.door) == 0 && e->key == -1) {
+    for (Edict* e = nullptr; (e = G_FindByField(e, &Edict::targetname, copy.door, true));) {
+        if (e->key == -1) {
             e->key = 0;
             e->targetname = nullptr;
         }

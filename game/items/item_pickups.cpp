@@ -87,10 +87,6 @@ void RespawnInDeathmatch(Edict* ent, float delay) {
     }
 }
 
-bool ClassIs(const Edict* e, const char* classname) {
-    return e->classname && std::strcmp(e->classname, classname) == 0;
-}
-
 bool IsHealthRule(ItemPickupFn rule) {
     return rule == Item_PickupSmallHealth || rule == Item_PickupLargeHealth || rule == Item_PickupAdrenaline;
 }
@@ -184,7 +180,7 @@ void Item_Spawn(Edict* ent, ItemDef* item) {
         return;
     }
     PrecacheItem(item);
-    if (ent->spawnflags && !ClassIs(ent, "key_fuse")) {
+    if (ent->spawnflags && !G_IsClass(ent, "key_fuse")) {
         ent->spawnflags = 0;
         g_engine.debug_print("%s at %s has invalid spawnflags set\n", ent->classname ? ent->classname : "",
                              G_VectorToString(ent->s.origin));
@@ -193,7 +189,7 @@ void Item_Spawn(Edict* ent, ItemDef* item) {
         const int dmflags = Player_DmFlags();
         if (((dmflags & DF_NO_ARMOUR) && item->on_pickup == Item_PickupArmour) ||
             ((dmflags & DF_NO_HEALTH) && IsHealthRule(item->on_pickup)) ||
-            ((dmflags & DF_INFINITE_AMMO) && (item->flags == ITEM_AMMO || ClassIs(ent, "ammo_cylinder")))) {
+            ((dmflags & DF_INFINITE_AMMO) && (item->flags == ITEM_AMMO || G_IsClass(ent, "ammo_cylinder")))) {
             ED_Free(ent);
             return;
         }
@@ -213,7 +209,7 @@ void Item_Spawn(Edict* ent, ItemDef* item) {
     ent->s.effects = item->world_effects;
     ent->s.render_flags = ERF_ITEM;
     ent->s.light_flags = ELF_SHADOW;
-    if (ClassIs(ent, "item_lizzyhead")) {
+    if (G_IsClass(ent, "item_lizzyhead")) {
         ModelPart& part = ent->s.parts[0];
         part.model_index = g_engine.register_model("models/pu_icon/head/head.mdx");
         g_engine.get_object_bounds("models/pu_icon/head/head.mdx", &part);
@@ -233,7 +229,7 @@ void Item_DropToFloor(Edict* ent) {
     ent->mins = ITEM_MINS;
     ent->maxs = ITEM_MAXS;
     const char* model = ent->model && ent->model[0] ? ent->model : (item ? item->world_model : nullptr);
-    if (model && !ClassIs(ent, "item_lizzyhead")) {
+    if (model && !G_IsClass(ent, "item_lizzyhead")) {
         g_engine.set_model(ent, model);
     }
     ent->solid = SOLID_TRIGGER;
@@ -244,7 +240,7 @@ void Item_DropToFloor(Edict* ent) {
     below[2] -= FLOOR_TRACE;
     const TraceResult tr = g_engine.trace_box(ent->s.origin, &ent->mins, &ent->maxs, below, ent, MASK_WORLD);
     if (tr.start_solid) {
-        if (!ClassIs(ent, "key_fuse")) {
+        if (!G_IsClass(ent, "key_fuse")) {
             g_engine.debug_print("droptofloor: %s startsolid at %s\n", ent->classname ? ent->classname : "",
                                  G_VectorToString(ent->s.origin));
             ED_Free(ent);
@@ -534,7 +530,7 @@ int Item_PickupKey(Edict* ent, Edict* player) {
         return 1;
     }
     GameClient* client = player->client;
-    if (ClassIs(ent, "key_fuse")) {
+    if (G_IsClass(ent, "key_fuse")) {
         const int identity = (ent->spawnflags & ITEM_FUSE_BITS) >> 8;
         if (client->pers.key_flags & identity) {
             return 0;

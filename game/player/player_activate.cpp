@@ -36,10 +36,6 @@ constexpr const char* KEY_ITEMS[] = {
     "Warehouse_Key", "Shop_Key",     "Ticket",          "Office_Key",     "key10",
 };
 
-bool ClassIs(const Edict* e, const char* classname) {
-    return e && e->classname && std::strcmp(e->classname, classname) == 0;
-}
-
 bool IsCandidate(const Edict* e) {
     return (e->activate_flags & ACTIVATE_CAN) && (!e->targetname || e->key == -1);
 }
@@ -50,7 +46,7 @@ void LockedSound(Edict* player) {
 }
 
 Edict* DoorMaster(Edict* e) {
-    const bool door = ClassIs(e, "func_door") || ClassIs(e, "func_door_rotating");
+    const bool door = G_IsClass(e, "func_door") || G_IsClass(e, "func_door_rotating");
     return door && e->team && e->teammaster ? e->teammaster : e;
 }
 
@@ -182,7 +178,7 @@ void Player_Activate(Edict* ent) {
     Vector3 end;
     Vec_MultiplyAdd(eye, range, forward, end);
     const TraceResult view = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_WORLD);
-    const bool view_on_lift = ClassIs(view.entity, "func_lift");
+    const bool view_on_lift = G_IsClass(view.entity, "func_lift");
 
     Edict* choice = nullptr;
     for (Edict* e = G_FindInRadius(nullptr, ent->s.origin, range); e; e = G_FindInRadius(e, ent->s.origin, range)) {
@@ -190,7 +186,7 @@ void Player_Activate(Edict* ent) {
             continue;
         }
         if (view_on_lift) {
-            if (ClassIs(e, "func_button") && Player_KeyAllows(ent, e)) {
+            if (G_IsClass(e, "func_button") && Player_KeyAllows(ent, e)) {
                 choice = e;
                 break;
             }
@@ -210,7 +206,7 @@ void Player_Activate(Edict* ent) {
         if (Vec_Dot(forward, to_centre) <= ACTIVATE_CONE) {
             continue;
         }
-        const bool needs_sight = !deathmatch || (ClassIs(e, "func_button") && e->target &&
+        const bool needs_sight = !deathmatch || (G_IsClass(e, "func_button") && e->target &&
                                                  std::strcmp(e->target, "safe2") == 0);
         if (needs_sight) {
             const TraceResult sight = g_engine.trace_box(eye, nullptr, nullptr, centre, ent, MASK_WORLD);

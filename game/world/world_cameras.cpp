@@ -30,19 +30,10 @@ constexpr Vector3 CAMERA_MAXS{16.0f, 16.0f, 16.0f};
 
 bool IsSet(const char* text) { return text && text[0]; }
 
-// The first in-use entity from number 1 up whose targetname is exactly `name`
-// (letter case matters, unlike the common search).
+// The first in-use entity whose targetname is exactly `name` (letter case
+// matters, unlike the common search).
 Edict* FindExact(const char* name) {
-    if (!IsSet(name)) {
-        return nullptr;
-    }
-    for (int i = 1; i < g_exports.num_edicts; ++i) {
-        Edict* ent = &g_edicts[i];
-        if (ent->in_use && ent->targetname && std::strcmp(ent->targetname, name) == 0) {
-            return ent;
-        }
-    }
-    return nullptr;
+    return IsSet(name) ? G_FindByField(nullptr, &Edict::targetname, name, true) : nullptr;
 }
 
 // Scripts of the cameras run for the first player, and only when that slot

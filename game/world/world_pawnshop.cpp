@@ -234,14 +234,11 @@ void AddAmmo(Edict* player, const char* name, int amount) {
 
 void CloseShop(Edict* player) {
     shop.open = 0;
-    for (int i = 1; i < g_exports.num_edicts; ++i) {
-        Edict* ent = &g_edicts[i];
-        if (ent->in_use && ent->classname && std::strcmp(ent->classname, "trigger_multiple") == 0) {
-            if (ent->touch && player) {
-                ent->touch(ent, player, nullptr, nullptr);
-            }
-            return;
+    if (Edict* ent = G_FindByField(nullptr, &Edict::classname, "trigger_multiple", true)) {
+        if (ent->touch && player) {
+            ent->touch(ent, player, nullptr, nullptr);
         }
+        return;
     }
     g_engine.debug_print("error\n");
 }
@@ -532,13 +529,7 @@ int Shop_GiveArmor(Edict* player, int item, bool check) {
 
 void Shop_Say(Edict* player, VoiceLine* table, int index) {
     VoiceLine& line = table[index];
-    Edict* vendor = nullptr;
-    for (int i = 1; i < g_exports.num_edicts && !vendor; ++i) {
-        Edict* ent = &g_edicts[i];
-        if (ent->in_use && ent->classname && std::strcmp(ent->classname, "cast_runt") == 0) {
-            vendor = ent;
-        }
-    }
+    Edict* vendor = G_FindByField(nullptr, &Edict::classname, "cast_runt", true);
     if (!vendor) {
         g_engine.debug_print("this pawnomatic does not have a correct vendor\n");
     } else {

@@ -175,18 +175,9 @@ bool HurtNow(Edict* self) {
     return true;
 }
 
-// The first entity (from slot 1, in entity order) whose targetname is `name`.
+// The first entity (in entity order) whose targetname is exactly `name`.
 Edict* FindDoor(const char* name) {
-    if (!name) {
-        return nullptr;
-    }
-    for (int i = 1; i < g_exports.num_edicts; ++i) {
-        Edict* e = &g_edicts[i];
-        if (e->in_use && e->targetname && std::strcmp(e->targetname, name) == 0) {
-            return e;
-        }
-    }
-    return nullptr;
+    return G_FindByField(nullptr, &Edict::targetname, name, true);
 }
 
 // Unlocks a door locked until unlocked (key -1); the click sounds at `where`.

@@ -4,6 +4,7 @@
 #include "engine/client/effects/cl_fx.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/cvar.h"
+#include "shared/cvar_rows.h"
 #include "shared/entity_events.h"
 #include "shared/sound_channels.h"
 
@@ -26,10 +27,13 @@ FxVars& CL_FxVars() {
     static int generation = -1;
     if (generation != Cvar_Generation()) {
         generation = Cvar_Generation();
-        v.footsteps = Cvar_FindOrCreate("cl_footsteps", "1", 0);
-        v.fireworks = Cvar_FindOrCreate("cl_fireworks", "1", CVAR_ARCHIVE);
-        v.bloodtime = Cvar_FindOrCreate("cl_bloodtime", "1", CVAR_ARCHIVE);
-        v.hand = Cvar_FindOrCreate("hand", "0", CVAR_ARCHIVE | CVAR_USERINFO);
+        const CvarRow variables[] = {
+            {"cl_footsteps", "1", 0, &v.footsteps},
+            {"cl_fireworks", "1", CVAR_ARCHIVE, &v.fireworks},
+            {"cl_bloodtime", "1", CVAR_ARCHIVE, &v.bloodtime},
+            {"hand", "0", CVAR_ARCHIVE | CVAR_USERINFO, &v.hand},
+        };
+        Cvar_RegisterRows(variables, Cvar_FindOrCreate);
     }
     return v;
 }

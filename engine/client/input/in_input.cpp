@@ -18,6 +18,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
 #include "platform/sdl_window.h"
+#include "shared/cvar_rows.h"
 
 MouseState in_mouse;
 JoystickState in_joy;
@@ -126,26 +127,33 @@ bool Beyond(float v, const ConsoleVariable* threshold) { return std::fabs(v) > V
 }  // namespace
 
 void In_Startup() {
-    g_vars.initmouse = Cvar_FindOrCreate("in_initmouse", "1", CVAR_WRITE_PROTECTED);
-    g_vars.interpolate = Cvar_FindOrCreate("m_interpolate", "1", 0);
-    g_vars.mouse = Cvar_FindOrCreate("in_mouse", "1", CVAR_ARCHIVE);
-    g_vars.initjoy = Cvar_FindOrCreate("in_initjoy", "1", CVAR_WRITE_PROTECTED);
-    g_vars.joystick = Cvar_FindOrCreate("in_joystick", "0", CVAR_ARCHIVE);
-    g_vars.joy_name = Cvar_FindOrCreate("joy_name", "joystick", 0);
-    g_vars.joy_advanced = Cvar_FindOrCreate("joy_advanced", "0", 0);
+    // The mouse and the joystick, then its axes, then its tuning.
+    const CvarRow devices[] = {
+        {"in_initmouse", "1", CVAR_WRITE_PROTECTED, &g_vars.initmouse},
+        {"m_interpolate", "1", 0, &g_vars.interpolate},
+        {"in_mouse", "1", CVAR_ARCHIVE, &g_vars.mouse},
+        {"in_initjoy", "1", CVAR_WRITE_PROTECTED, &g_vars.initjoy},
+        {"in_joystick", "0", CVAR_ARCHIVE, &g_vars.joystick},
+        {"joy_name", "joystick", 0, &g_vars.joy_name},
+        {"joy_advanced", "0", 0, &g_vars.joy_advanced},
+    };
+    Cvar_RegisterRows(devices, Cvar_FindOrCreate);
     for (int i = 0; i < JOY_AXIS_COUNT; ++i) g_vars.advaxis[i] = Cvar_FindOrCreate(kAxisVariables[i], "0", 0);
-    g_vars.forward_threshold = Cvar_FindOrCreate("joy_forwardthreshold", "0.15", 0);
-    g_vars.side_threshold = Cvar_FindOrCreate("joy_sidethreshold", "0.15", 0);
-    g_vars.up_threshold = Cvar_FindOrCreate("joy_upthreshold", "0.15", 0);
-    g_vars.pitch_threshold = Cvar_FindOrCreate("joy_pitchthreshold", "0.15", 0);
-    g_vars.yaw_threshold = Cvar_FindOrCreate("joy_yawthreshold", "0.15", 0);
-    g_vars.forward_sensitivity = Cvar_FindOrCreate("joy_forwardsensitivity", "-1", 0);
-    g_vars.side_sensitivity = Cvar_FindOrCreate("joy_sidesensitivity", "-1", 0);
-    g_vars.up_sensitivity = Cvar_FindOrCreate("joy_upsensitivity", "-1", 0);
-    g_vars.pitch_sensitivity = Cvar_FindOrCreate("joy_pitchsensitivity", "1", 0);
-    g_vars.yaw_sensitivity = Cvar_FindOrCreate("joy_yawsensitivity", "-1", 0);
-    Cvar_FindOrCreate("v_centermove", "0.15", 0);
-    Cvar_FindOrCreate("v_centerspeed", "500", 0);
+    const CvarRow tuning[] = {
+        {"joy_forwardthreshold", "0.15", 0, &g_vars.forward_threshold},
+        {"joy_sidethreshold", "0.15", 0, &g_vars.side_threshold},
+        {"joy_upthreshold", "0.15", 0, &g_vars.up_threshold},
+        {"joy_pitchthreshold", "0.15", 0, &g_vars.pitch_threshold},
+        {"joy_yawthreshold", "0.15", 0, &g_vars.yaw_threshold},
+        {"joy_forwardsensitivity", "-1", 0, &g_vars.forward_sensitivity},
+        {"joy_sidesensitivity", "-1", 0, &g_vars.side_sensitivity},
+        {"joy_upsensitivity", "-1", 0, &g_vars.up_sensitivity},
+        {"joy_pitchsensitivity", "1", 0, &g_vars.pitch_sensitivity},
+        {"joy_yawsensitivity", "-1", 0, &g_vars.yaw_sensitivity},
+        {"v_centermove", "0.15", 0},
+        {"v_centerspeed", "500", 0},
+    };
+    Cvar_RegisterRows(tuning, Cvar_FindOrCreate);
 
     Cmd_AddCommand("+mlook", MouseLookDown);
     Cmd_AddCommand("-mlook", MouseLookUp);

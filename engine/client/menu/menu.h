@@ -121,6 +121,15 @@ bool Menu_FieldKey(MenuField* field, int key);
 void Menu_ClampItem(MenuItemCommon* item);
 // Entries up to the null, at most `limit`.
 int Menu_CountEntries(const char* const* entries, int limit = 1 << 20);
+// The menus' no/yes choices, in that order (index 1: yes).
+inline constexpr const char* kMenuYesNo[] = {"no", "s~", nullptr};
+// Keeps a spin control's choice inside its list (0 for an empty list).
+void Menu_ClampSpin(MenuSpinControl* spin);
+// Sets up a spin control named `name` at `y` over the null-ended `entries`
+// with `current` chosen, kept inside the list; a list still to be filled
+// (null) leaves the choice as given.
+void Menu_Spin(MenuSpinControl* spin, const char* name, int y, const char* const* entries, int current,
+               MenuItemFn callback);
 
 // The patch library's layout of a settings screen (PATCH_MENU_SCREEN) below
 // its fixed items: the items the library adds and the engine's own items it

@@ -223,6 +223,24 @@ int Menu_CountEntries(const char* const* entries, int limit) {
     return n;
 }
 
+void Menu_ClampSpin(MenuSpinControl* spin) {
+    const int count = Menu_CountEntries(spin->entries);
+    if (spin->current >= count) spin->current = count > 0 ? count - 1 : 0;
+    if (spin->current < 0) spin->current = 0;
+}
+
+void Menu_Spin(MenuSpinControl* spin, const char* name, int y, const char* const* entries, int current,
+               MenuItemFn callback) {
+    *spin = {};
+    spin->generic.kind = MENUITEM_SPINCONTROL;
+    spin->generic.name = name;
+    spin->generic.y = y;
+    spin->generic.callback = callback;
+    spin->entries = const_cast<const char**>(entries);
+    spin->current = current;
+    if (entries) Menu_ClampSpin(spin);
+}
+
 int Menu_CountSlots(MenuFramework* menu) {
     int total = 0;
     for (int i = 0; i < menu->item_count; ++i) {

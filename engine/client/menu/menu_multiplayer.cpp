@@ -140,7 +140,6 @@ const char* BookKey(int key) {
 
 // ---- Start server ---------------------------------------------------------------------
 constexpr const char* kRules[] = {"deathmatch", "bagman / teamplay", nullptr};
-constexpr const char* kYesNo[] = {"no", "s~", nullptr};
 constexpr const char* kNoMaps[] = {nullptr};
 
 struct MapList {
@@ -279,16 +278,6 @@ void Field(MenuField* f, const char* name, int y, int length, const char* text, 
     f->shown_chars = length;
     Str_Copy(f->buffer, text, sizeof f->buffer);
     f->cursor = int(strlen(f->buffer));
-}
-
-void Spin(MenuSpinControl* s, const char* name, int y, const char* const* entries, int current, MenuItemFn callback) {
-    *s = {};
-    s->generic.kind = MENUITEM_SPINCONTROL;
-    s->generic.name = name;
-    s->generic.y = y;
-    s->generic.callback = callback;
-    s->entries = const_cast<const char**>(entries);
-    s->current = current;
 }
 
 // ---- Deathmatch flags ------------------------------------------------------------------
@@ -432,16 +421,16 @@ void M_Menu_StartServer() {
     StartMenu& s = g_start;
     s.menu = {};
     s.menu.x = int(float(Menu_Width()) * 0.5f);
-    Spin(&s.map, "initial map", 0, kNoMaps, 0, nullptr);
+    Menu_Spin(&s.map, "initial map", 0, kNoMaps, 0, nullptr);
     LoadMapList(Cvar_Value("teamplay") != 0 ? 1 : 0);
-    Spin(&s.rules, "rules", 20, kRules, Cvar_Value("teamplay") != 0 ? 1 : 0, RulesChanged);
+    Menu_Spin(&s.rules, "rules", 20, kRules, Cvar_Value("teamplay") != 0 ? 1 : 0, RulesChanged);
     Field(&s.timelimit, "time limit", 36, 3, Cvar_String("timelimit"), true, "0 = no limit");
     Field(&s.fraglimit, "frag limit", 54, 3, Cvar_String("fraglimit"), true, "0 = no limit");
     Field(&s.cashlimit, "cash limit", 72, 5, Cvar_String("cashlimit"), true, "0 = no limit");
     Field(&s.maxplayers, "max players", 90, 3, Cvar_Value("maxclients") == 1 ? "8" : Cvar_String("maxclients"), true,
           nullptr);
     Field(&s.hostname, "hostname", 108, 12, Cvar_String("hostname"), false, nullptr);
-    Spin(&s.realmode, "real-mode", 126, kYesNo, int(Cvar_Value("dm_realmode")), nullptr);
+    Menu_Spin(&s.realmode, "real-mode", 126, kMenuYesNo, int(Cvar_Value("dm_realmode")), nullptr);
     LeftAction(&s.flags, " deathmatch flags", 24, 153, [](MenuItemCommon*) { M_Menu_DMOptions(); });
     LeftAction(&s.begin, " begin", 24, 183, Begin);
     for (MenuItemCommon* item : {&s.map.generic, &s.rules.generic, &s.timelimit.generic, &s.fraglimit.generic,
@@ -460,7 +449,8 @@ void M_Menu_DMOptions() {
     const int flags = int(Cvar_Value("dmflags"));
     for (int k = 0; k < FLAG_ROWS; ++k) {
         const bool set = (flags & kFlagRows[k].bit) != 0;
-        Spin(&f.rows[k], kFlagRows[k].label, 10 * k, kYesNo, set == kFlagRows[k].yes_when_set ? 1 : 0, FlagChanged);
+        Menu_Spin(&f.rows[k], kFlagRows[k].label, 10 * k, kMenuYesNo, set == kFlagRows[k].yes_when_set ? 1 : 0,
+                  FlagChanged);
         f.rows[k].generic.local_data[0] = k;
         Menu_AppendItem(&f.menu, &f.rows[k].generic);
     }

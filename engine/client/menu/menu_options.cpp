@@ -177,14 +177,10 @@ const char* KeysKey(int key) {
 }
 
 // ---- Options ------------------------------------------------------------------------
-constexpr const char* kYesNo[] = {"no", "s~", nullptr};
 constexpr const char* kCdMusic[] = {"desactivado", "enabled", nullptr};
 constexpr const char* kQuality[] = {"low", "alto", nullptr};
 constexpr const char* kCompatibility[] = {"m{xima compatib.", "max performance", nullptr};
 constexpr const char* kCrosshairs[] = {"ninguno", "cruz", "dot", "{ngulo", nullptr};
-
-// The framework keeps lists as non-const pointers; these tables are never written.
-const char** List(const char* const* entries) { return const_cast<const char**>(entries); }
 
 // The yes/no switches that write their index to a variable, in screen order
 // after "invertir rat^n" (whose own rule differs), with their rows.
@@ -300,12 +296,7 @@ void InitSlider(MenuSlider* s, const char* label, int y, float lo, float hi, Men
 
 void InitSpin(MenuSpinControl* s, const char* label, int y, const char* const* list, MenuItemFn callback,
               int variable = -1) {
-    *s = {};
-    s->generic.kind = MENUITEM_SPINCONTROL;
-    s->generic.name = label;
-    s->generic.y = y;
-    s->entries = List(list);
-    s->generic.callback = callback;
+    Menu_Spin(s, label, y, list, 0, callback);
     s->generic.local_data[0] = variable;
 }
 
@@ -391,28 +382,28 @@ void M_Menu_Options() {
     InitSpin(&o.compatibility, "sound compatibility", b + 10, kCompatibility, SoundChange);
     InitSlider(&o.mouse_speed, "mouse speed", b + 30, 2, 22,
                [](MenuItemCommon*) { Cvar_SetNumber("sensitivity", g_options.mouse_speed.current_value * 0.5f); });
-    InitSpin(&o.always_run, "always run", b + 40, kYesNo, IndexToVariable, 0);
-    InitSpin(&o.invert_mouse, "invertir rat^n", b + 50, kYesNo,
+    InitSpin(&o.always_run, "always run", b + 40, kMenuYesNo, IndexToVariable, 0);
+    InitSpin(&o.invert_mouse, "invertir rat^n", b + 50, kMenuYesNo,
              [](MenuItemCommon*) { Cvar_SetNumber("m_pitch", -Cvar_Value("m_pitch")); });
-    InitSpin(&o.lookspring, "lookspring", b + 60, kYesNo, FlipVariable);
-    InitSpin(&o.lookstrafe, "lookstrafe", b + 70, kYesNo, FlipVariable);
-    InitSpin(&o.freelook, "vista libre", b + 80, kYesNo, IndexToVariable, 1);
-    InitSpin(&o.joystick, "usar joystick", b + 90, kYesNo, IndexToVariable, 2);
+    InitSpin(&o.lookspring, "lookspring", b + 60, kMenuYesNo, FlipVariable);
+    InitSpin(&o.lookstrafe, "lookstrafe", b + 70, kMenuYesNo, FlipVariable);
+    InitSpin(&o.freelook, "vista libre", b + 80, kMenuYesNo, IndexToVariable, 1);
+    InitSpin(&o.joystick, "usar joystick", b + 90, kMenuYesNo, IndexToVariable, 2);
     InitSpin(&o.crosshair, "crosshair", b + 110, kCrosshairs, IndexToVariable, 3);
-    InitSpin(&o.talk_icons, "talk icons", b + 120, kYesNo, IndexToVariable, 4);
-    InitSpin(&o.hire_icons, "hire icons", b + 130, kYesNo, IndexToVariable, 5);
-    InitSpin(&o.captions, "subt~tulos", b + 140, kYesNo, IndexToVariable, 6);
+    InitSpin(&o.talk_icons, "talk icons", b + 120, kMenuYesNo, IndexToVariable, 4);
+    InitSpin(&o.hire_icons, "hire icons", b + 130, kMenuYesNo, IndexToVariable, 5);
+    InitSpin(&o.captions, "subt~tulos", b + 140, kMenuYesNo, IndexToVariable, 6);
     InitSlider(&o.explosions, "explosiones", b + 160, 0, 3,
                [](MenuItemCommon*) { Cvar_SetNumber("cl_fireworks", g_options.explosions.current_value); });
-    InitSpin(&o.directional, "iluminaci^n direccional", b + 170, kYesNo, IndexToVariable, 7);
-    InitSpin(&o.old_chat, "chat antiguo", b + 180, kYesNo, IndexToVariable, 8);
+    InitSpin(&o.directional, "iluminaci^n direccional", b + 170, kMenuYesNo, IndexToVariable, 7);
+    InitSpin(&o.old_chat, "chat antiguo", b + 180, kMenuYesNo, IndexToVariable, 8);
     InitSlider(&o.blood_time, "blood time", b + 190, 0, 10,
                [](MenuItemCommon*) { Cvar_SetNumber("cl_bloodtime", g_options.blood_time.current_value); });
-    InitSpin(&o.props, "props", b + 200, kYesNo, [](MenuItemCommon*) {
+    InitSpin(&o.props, "props", b + 200, kMenuYesNo, [](MenuItemCommon*) {
         Cvar_SetNumber("props", float(g_options.props.current));
         Cbuf_AddText(g_options.props.current == 1 ? "cmd hideprops\n" : "cmd showprops\n");
     });
-    InitSpin(&o.alt_tab, engine_patch_record.menu.item_info ? "allow alt-tab/enter" : "allow alt-tab", b + 220, kYesNo, IndexToVariable, 9);
+    InitSpin(&o.alt_tab, engine_patch_record.menu.item_info ? "allow alt-tab/enter" : "allow alt-tab", b + 220, kMenuYesNo, IndexToVariable, 9);
     InitAction(&o.keys, "redefinir teclas", b + 240, [](MenuItemCommon*) { M_Menu_Keys(); });
     InitAction(&o.defaults, "reset defaults", b + 250, [](MenuItemCommon*) {
         Cbuf_AddText("exec default.cfg\n");

@@ -86,7 +86,6 @@ PlayerSetup g_setup;
 constexpr const char* kSpeeds[] = {"28.8 Modem", "33.6 Modem",      "56 Modem",     "64k ISDN",
                                    "128k ISDN/Cable", "T1/LAN",    "User defined", nullptr};
 constexpr int kRates[] = {2500, 3200, 4000, 5000, 10000, 25000};
-constexpr const char* kYesNo[] = {"no", "s~", nullptr};
 
 bool FileExists(const std::string& pattern) {
     int count = 0;
@@ -306,13 +305,6 @@ bool Prepare() {
 
 const PlayerModelInfo& CurrentModel() { return g_setup.models[size_t(g_setup.current_model)]; }
 
-// Keeps a spin's index inside its list.
-void ClampSpin(MenuSpinControl* spin) {
-    const int count = Menu_CountEntries(spin->entries);
-    if (spin->current >= count) spin->current = count > 0 ? count - 1 : 0;
-    if (spin->current < 0) spin->current = 0;
-}
-
 void RefreshExtras() {
     PlayerSetup& s = g_setup;
     const PlayerModelInfo& m = CurrentModel();
@@ -338,7 +330,7 @@ void SetSkinSpins() {
 
 void ModelChanged(MenuItemCommon*) {
     PlayerSetup& s = g_setup;
-    ClampSpin(&s.model);
+    Menu_ClampSpin(&s.model);
     s.current_model = s.model.current;
     SetSkinSpins();
     const int* kept = s.remembered[s.current_model];
@@ -346,7 +338,7 @@ void ModelChanged(MenuItemCommon*) {
     s.head.current = kept[1];
     s.body.current = kept[2];
     // Remembered indexes may lie beyond lists that shrank since.
-    for (MenuSpinControl* spin : {&s.head, &s.body, &s.legs}) ClampSpin(spin);
+    for (MenuSpinControl* spin : {&s.head, &s.body, &s.legs}) Menu_ClampSpin(spin);
     RefreshExtras();
 }
 
@@ -365,15 +357,11 @@ void Title(MenuSeparator* sep, const char* name, int y) {
     sep->generic.y = y;
 }
 
+// The set-up's spins stand unnamed beside their pictures.
 void Spin(MenuSpinControl* spin, int y, const char* const* entries, int current, MenuItemFn callback) {
-    *spin = {};
-    spin->generic.kind = MENUITEM_SPINCONTROL;
+    Menu_Spin(spin, nullptr, y, entries, current, callback);
     spin->generic.x = -86;
-    spin->generic.y = y;
     spin->generic.cursor_x = -8;
-    spin->generic.callback = callback;
-    spin->entries = const_cast<const char**>(entries);
-    spin->current = current;
 }
 
 void Build() {
@@ -412,7 +400,6 @@ void Build() {
     for (const SkinRow& r : rows) {
         Title(r.title, r.label, r.y);
         Spin(r.spin, r.y + 10, m.skins[r.part].entries.data(), r.start, nullptr);
-        ClampSpin(r.spin);
         if (m.skins[r.part].Count() == 0) continue;
         Menu_AppendItem(&s.menu, &r.title->generic);
         Menu_AppendItem(&s.menu, &r.spin->generic);
@@ -430,8 +417,7 @@ void Build() {
     Title(&s.speed_title, "connect speed", 275);
     Spin(&s.speed, 285, kSpeeds, speed, SpeedChanged);
     Title(&s.download_title, "download skins", 300);
-    Spin(&s.download, 310, kYesNo, int(Cvar_Value("allow_download_players")), DownloadChanged);
-    ClampSpin(&s.download);
+    Spin(&s.download, 310, kMenuYesNo, int(Cvar_Value("allow_download_players")), DownloadChanged);
     for (void* item : {static_cast<void*>(&s.speed_title.generic), static_cast<void*>(&s.speed.generic),
                        static_cast<void*>(&s.download_title.generic), static_cast<void*>(&s.download.generic)})
         Menu_AppendItem(&s.menu, item);

@@ -20,7 +20,6 @@ namespace {
 enum VIDEO_MENU : int { SOFTWARE_MENU = 0, OPENGL_MENU = 1 };
 
 constexpr const char* kDrivers[] = {"[software      ]", "[default OpenGL]", "[3Dfx OpenGL   ]", nullptr};
-constexpr const char* kYesNo[] = {"no", "s~", nullptr};
 constexpr const char* kShadows[] = {"no", "s~", "auto", nullptr};
 
 char g_mode_names[VID_MODE_COUNT][24];
@@ -134,17 +133,6 @@ void Apply(MenuItemCommon*) {
         M_CloseAllMenus();
 }
 
-void Spin(MenuSpinControl* s, const char* name, int y, const char* const* entries, int current, MenuItemFn callback) {
-    *s = {};
-    s->generic.kind = MENUITEM_SPINCONTROL;
-    s->generic.name = name;
-    s->generic.y = y;
-    s->generic.callback = callback;
-    s->entries = const_cast<const char**>(entries);
-    const int count = Menu_CountEntries(entries);
-    s->current = current < 0 ? 0 : current >= count ? count - 1 : current;
-}
-
 void Slider(MenuSlider* s, const char* name, int y, float lo, float hi, float value, MenuItemFn callback) {
     *s = {};
     s->generic.kind = MENUITEM_SLIDER;
@@ -212,23 +200,23 @@ void Build() {
         m.menu.x = Menu_Width() / 2;
         int driver = 0;
         if (!soft) driver = which == OPENGL_MENU && !Str_ICompareFull(Cvar_String("gl_driver"), "3dfxgl") ? 2 : 1;
-        Spin(&m.driver, "driver", 0, kDrivers, driver, DriverChanged);
+        Menu_Spin(&m.driver, "driver", 0, kDrivers, driver, DriverChanged);
         const bool listed = which == OPENGL_MENU && ModeCaptions() != g_modes;
-        Spin(&m.mode, listed ? "resoluci^n ventana" : "resoluci^n", 10, listed ? ModeCaptions() : g_modes,
-             int(Cvar_Value(which == SOFTWARE_MENU ? "sw_mode" : "gl_mode")), nullptr);
+        Menu_Spin(&m.mode, listed ? "resoluci^n ventana" : "resoluci^n", 10, listed ? ModeCaptions() : g_modes,
+                  int(Cvar_Value(which == SOFTWARE_MENU ? "sw_mode" : "gl_mode")), nullptr);
         Slider(&m.size, "tama\x85o pantalla", 20, 3, 12, Cvar_Value("viewsize") / 10, SizeChanged);
         Slider(&m.brightness, "brillo", 30, 5, 13, brightness, BrightnessChanged);
-        Spin(&m.fullscreen, "pantalla completa", 40, kYesNo, int(Cvar_Value("vid_fullscreen")), nullptr);
+        Menu_Spin(&m.fullscreen, "pantalla completa", 40, kMenuYesNo, int(Cvar_Value("vid_fullscreen")), nullptr);
         Action(&m.reset, library ? "revertir a actual" : "reiniciar valores", 240, [](MenuItemCommon*) { Build(); });
         Action(&m.apply, "aplicar cambios", 250, Apply);
     }
     int quality = 1;
     for (int size = 256; quality > 0 && Cvar_Value("gl_maxtexsize") < float(size); size >>= 1) --quality;
     Slider(&g_gl.texture_quality, "calidad texturas", 120, 0, 1, float(quality), nullptr);
-    Spin(&g_gl.palette, "texturas 8-bit", 140, kYesNo, int(Cvar_Value("gl_ext_palettedtexture")), nullptr);
-    Spin(&g_gl.finish, "sincronizar", 150, kYesNo, int(Cvar_Value("gl_finish")), nullptr);
-    Spin(&g_gl.shadows, "sombras", 200, kShadows, int(Cvar_Value("gl_shadows")), nullptr);
-    Spin(&g_gl.fog, "niebla", 210, kYesNo, int(Cvar_Value("gl_fog")), nullptr);
+    Menu_Spin(&g_gl.palette, "texturas 8-bit", 140, kMenuYesNo, int(Cvar_Value("gl_ext_palettedtexture")), nullptr);
+    Menu_Spin(&g_gl.finish, "sincronizar", 150, kMenuYesNo, int(Cvar_Value("gl_finish")), nullptr);
+    Menu_Spin(&g_gl.shadows, "sombras", 200, kShadows, int(Cvar_Value("gl_shadows")), nullptr);
+    Menu_Spin(&g_gl.fog, "niebla", 210, kMenuYesNo, int(Cvar_Value("gl_fog")), nullptr);
     Slider(&g_gl.pain_skins, "heridas", 220, 0, 2, Cvar_Value("r_painskins"), nullptr);
 
     VideoMenu& s = g_menus[SOFTWARE_MENU];

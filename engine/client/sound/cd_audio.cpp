@@ -8,6 +8,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "shared/cvar_rows.h"
 #include "shared/names.h"
 
 CdAudioState cdaudio;
@@ -120,9 +121,12 @@ int CDAudio_GetDiskInfo() {
 }
 
 int CDAudio_Init() {
-    cdaudio.nocd = Cvar_FindOrCreate("cd_nocd", "0", CVAR_ARCHIVE);
-    cdaudio.loopcount = Cvar_FindOrCreate("cd_loopcount", "4", 0);
-    cdaudio.looptrack = Cvar_FindOrCreate("cd_looptrack", "6", 0);
+    const CvarRow variables[] = {
+        {"cd_nocd", "0", CVAR_ARCHIVE, &cdaudio.nocd},
+        {"cd_loopcount", "4", 0, &cdaudio.loopcount},
+        {"cd_looptrack", "6", 0, &cdaudio.looptrack},
+    };
+    Cvar_RegisterRows(variables, Cvar_FindOrCreate);
     if (MusicOff()) return -1;
     int device = 0;
     if (const int e = CdDev_Open(&device)) {

@@ -14,6 +14,7 @@
 #include "engine/foundation/zone.h"
 #include "platform/snd_device.h"
 #include "shared/sound_channels.h"
+#include "shared/cvar_rows.h"
 
 SoundState snd;
 SoundVars snd_vars;
@@ -39,21 +40,24 @@ void RegisterVariables() {
     // amount of memory counts as plenty.
     const ConsoleVariable* memory = Cvar_Find("cl_physical_memory");
     const bool plenty = !memory || memory->value >= 128;
-    snd_vars.volume = Cvar_FindOrCreate("s_volume", "0.7", CVAR_ARCHIVE);
-    snd_vars.loadas8bit = Cvar_FindOrCreate("s_loadas8bit", plenty ? "0" : "1", CVAR_ARCHIVE);
-    snd_vars.khz = Cvar_FindOrCreate("s_khz", plenty ? "22" : "11", CVAR_ARCHIVE);
+    const CvarRow variables[] = {
+        {"s_volume", "0.7", CVAR_ARCHIVE, &snd_vars.volume},
+        {"s_loadas8bit", plenty ? "0" : "1", CVAR_ARCHIVE, &snd_vars.loadas8bit},
+        {"s_khz", plenty ? "22" : "11", CVAR_ARCHIVE, &snd_vars.khz},
+        {"s_mixahead", "0.2", CVAR_ARCHIVE, &snd_vars.mixahead},
+        {"s_show", "0", 0, &snd_vars.show},
+        {"s_testsound", "0", 0, &snd_vars.testsound},
+        {"s_primary", "0", CVAR_ARCHIVE, &snd_vars.primary},
+        {"s_reverb_delay", "1500", 0, &snd_vars.reverb_delay},
+        {"s_reverb_count", "4", 0, &snd_vars.reverb_count},
+        {"s_reverb_volscale", "0.4", 0, &snd_vars.reverb_volscale},
+        {"s_reverb_test", "0", 0, &snd_vars.reverb_test},
+    };
+    Cvar_RegisterRows(variables, Cvar_FindOrCreate);
     if (!plenty) {
         Cvar_SetForced("s_loadas8bit", "1");
         Cvar_SetForced("s_khz", "11");
     }
-    snd_vars.mixahead = Cvar_FindOrCreate("s_mixahead", "0.2", CVAR_ARCHIVE);
-    snd_vars.show = Cvar_FindOrCreate("s_show", "0", 0);
-    snd_vars.testsound = Cvar_FindOrCreate("s_testsound", "0", 0);
-    snd_vars.primary = Cvar_FindOrCreate("s_primary", "0", CVAR_ARCHIVE);
-    snd_vars.reverb_delay = Cvar_FindOrCreate("s_reverb_delay", "1500", 0);
-    snd_vars.reverb_count = Cvar_FindOrCreate("s_reverb_count", "4", 0);
-    snd_vars.reverb_volscale = Cvar_FindOrCreate("s_reverb_volscale", "0.4", 0);
-    snd_vars.reverb_test = Cvar_FindOrCreate("s_reverb_test", "0", 0);
 }
 
 // ---- Commands ----------------------------------------------------------------------

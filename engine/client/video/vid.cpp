@@ -25,6 +25,7 @@
 #include "engine/foundation/zone.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
+#include "shared/cvar_rows.h"
 #include "shared/names.h"
 
 VideoRecord video;
@@ -300,17 +301,21 @@ void Vid_WindowResized(int width, int height) {
 }
 
 void Vid_VideoMenuInit() {
-    Cvar_FindOrCreate("gl_driver", "opengl32", 0);
-    Cvar_FindOrCreate("gl_maxtexsize", "128", 0);
-    Cvar_FindOrCreate("gl_mode", "0", 3);
-    const ConsoleVariable* shadows = Cvar_FindOrCreate("gl_shadows", "2", CVAR_ARCHIVE);
+    ConsoleVariable* shadows = nullptr;
+    const CvarRow variables[] = {
+        {"gl_driver", "opengl32", 0},
+        {"gl_maxtexsize", "128", 0},
+        {"gl_mode", "0", 3},
+        {"gl_shadows", "2", CVAR_ARCHIVE, &shadows},
+        {"gl_fog", "1", CVAR_ARCHIVE},
+        {"r_painskins", "1", CVAR_ARCHIVE},
+        {"sw_mode", "0", 0},
+        {"gl_ext_palettedtexture", "0", CVAR_ARCHIVE},
+        {"gl_finish", "0", CVAR_ARCHIVE},
+        {"viewsize", "110", CVAR_ARCHIVE},
+    };
+    Cvar_RegisterRows(variables, Cvar_FindOrCreate);
     if (shadows->value > 2) Cvar_SetString("gl_shadows", "2");
-    Cvar_FindOrCreate("gl_fog", "1", CVAR_ARCHIVE);
-    Cvar_FindOrCreate("r_painskins", "1", CVAR_ARCHIVE);
-    Cvar_FindOrCreate("sw_mode", "0", 0);
-    Cvar_FindOrCreate("gl_ext_palettedtexture", "0", CVAR_ARCHIVE);
-    Cvar_FindOrCreate("gl_finish", "0", CVAR_ARCHIVE);
-    Cvar_FindOrCreate("viewsize", "110", CVAR_ARCHIVE);
     vid_upcalls.video_menu_init();
 }
 
@@ -438,12 +443,15 @@ void Vid_UnloadRenderer() {
 // ---- Start-up and the frame ----------------------------------------------------------
 
 void Vid_Startup() {
-    g_vars.ref = Cvar_FindOrCreate("vid_ref", "gl", CVAR_ARCHIVE);
-    g_vars.xpos = Cvar_FindOrCreate("vid_xpos", "3", CVAR_ARCHIVE);
-    g_vars.ypos = Cvar_FindOrCreate("vid_ypos", "22", CVAR_ARCHIVE);
-    g_vars.fullscreen = Cvar_FindOrCreate("vid_fullscreen", "0", CVAR_ARCHIVE);
-    g_vars.gamma = Cvar_FindOrCreate("vid_gamma", "-1", CVAR_ARCHIVE);
-    g_vars.allow_alt_tab = Cvar_FindOrCreate("win_allowalttab", "0", CVAR_ARCHIVE);
+    const CvarRow variables[] = {
+        {"vid_ref", "gl", CVAR_ARCHIVE, &g_vars.ref},
+        {"vid_xpos", "3", CVAR_ARCHIVE, &g_vars.xpos},
+        {"vid_ypos", "22", CVAR_ARCHIVE, &g_vars.ypos},
+        {"vid_fullscreen", "0", CVAR_ARCHIVE, &g_vars.fullscreen},
+        {"vid_gamma", "-1", CVAR_ARCHIVE, &g_vars.gamma},
+        {"win_allowalttab", "0", CVAR_ARCHIVE, &g_vars.allow_alt_tab},
+    };
+    Cvar_RegisterRows(variables, Cvar_FindOrCreate);
     Cmd_AddCommand("vid_restart", RestartCommand);
     Cmd_AddCommand("vid_front", FrontCommand);
     setenv("FX_GLIDE_NO_SPLASH", "0", 1);

@@ -527,6 +527,28 @@ TEST_F(CastGunsTest, AvoidingTheyTurnTheirBackAndProbeTheStepAlongTheTurn) {
     }
 }
 
+// A corpse told to make way (the other gone, or someone landing on it) keeps
+// its death move: it neither stands up nor walks off.
+TEST_F(CastGunsTest, TheDeadDoNotAvoid) {
+    for (const TypeTable& t : TYPES) {
+        SCOPED_TRACE(t.name);
+        Edict* e = Carrier(t.spawn, 0, {-600, -100, 24});
+        e->groundentity = g_edicts;
+        Edict* other = Carrier(t.spawn, 0, {-580, -100, 24});
+        e->health = 0;
+        e->dead_state = DEAD_DEAD;
+        const CastMove* dying = &t.moves[t.count - 1];   // any move but its stand
+        ASSERT_NE(dying, e->move_stand);
+        for (Edict* who : {static_cast<Edict*>(nullptr), other}) {
+            e->currentmove = dying;
+            e->avoid(e, who, 0);
+            EXPECT_EQ(e->currentmove, dying) << (who ? "someone" : "no one");
+        }
+        ED_Free(e);
+        ED_Free(other);
+    }
+}
+
 TEST_F(CastGunsTest, AUniformDrawStaysInsideItsSlots) {
     // A seed whose first number is the generator's top, 32767: a draw of 1.0.
     uint32_t top_seed = 0;

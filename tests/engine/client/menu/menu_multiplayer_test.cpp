@@ -148,6 +148,19 @@ TEST_F(MultiplayerTest, BeginStartsTheChosenMapAsADeathmatch) {
     EXPECT_EQ(Menu_Depth(), 0);
 }
 
+// A real-mode value the no/yes spin has no choice for (set by hand or by an
+// older configuration) starts the spin on its last choice, and the server
+// begins with that choice rather than the stray number.
+TEST_F(MultiplayerTest, ARealModeBeyondItsChoicesStartsOnTheLastChoice) {
+    Write("maps.lst", "sample x\n");
+    Cvar_SetString("dm_realmode", "5");
+    M_Menu_StartServer();
+    Menu_DrawActive();
+    for (int i = 0; i < 9; ++i) Menu_KeyEvent(K_DOWNARROW);   // to " begin"
+    Menu_KeyEvent(K_ENTER);
+    EXPECT_STREQ(Cvar_String("dm_realmode"), "1");
+}
+
 TEST_F(MultiplayerTest, MaxPlayersOfZeroIsKept) {
     Write("maps.lst", "sample x\n");
     M_Menu_StartServer();
