@@ -8,12 +8,9 @@
 #include "game/base/game_hooks.h"
 #include "game/base/ai_flags.h"
 #include "game/base/temp_entity.h"
-#include "game/services/character_services.h"
-#include "game/services/episode_services.h"
 #include "game/combat/combat_local.h"
 #include "game/items/items.h"
 #include "game/base/utils.h"
-#include "game/services/player_services.h"
 
 int g_means_of_death;
 

@@ -1,4 +1,4 @@
-#include "game/base/callbacks.h"
+#include "game/level/callbacks.h"
 
 #include <cstring>
 

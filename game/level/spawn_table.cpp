@@ -1,4 +1,4 @@
-#include "game/base/spawn_table.h"
+#include "game/level/spawn.h"
 
 #include <algorithm>
 #include <array>

@@ -135,6 +135,15 @@ TEST(CheckIncludes, EachLayerIncludesOnlyItselfAndTheLayersBelow) {
         {"game/episodes/a.cpp", "#include \"game/world/w.h\"", false},
         {"game/level/a.cpp", "#include \"game/episodes/e.h\"", true},
         {"game/services/a.h", "#include \"game/level/l.h\"", false},
+        // The contracts of the floor of folders alone sit on that floor: the
+        // floors below cannot name what they declare.
+        {"game/base/a.h", "#include \"game/services/s.h\"", false},
+        {"game/physics/a.cpp", "#include \"game/services/s.h\"", false},
+        {"game/combat/a.cpp", "#include \"game/services/s.h\"", false},
+        {"game/player/a.cpp", "#include \"game/services/s.h\"", true},
+        {"game/episodes/a.h", "#include \"game/services/s.h\"", true},
+        {"game/services/a.h", "#include \"game/items/i.h\"", true},
+        {"game/services/a.h", "#include \"game/world/w.h\"", false},
     };
     for (const Case& c : cases) {
         ScratchTree tree;

@@ -11,7 +11,7 @@
 #include "game/base/voice_tables.h"
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
-#include "game/base/spawn_table.h"
+#include "game/level/spawn.h"
 #include "game/base/utils.h"
 #include "game/player/player_commands_local.h"
 #include "game/player/player_hud.h"
