@@ -20,7 +20,8 @@
 #include "engine/foundation/cvar.h"
 #include "shared/patch_layout.h"
 #include "engine/server/sv_query.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "patch/net/pt_browser.h"
 #include "engine/client/cl_main.h"
 

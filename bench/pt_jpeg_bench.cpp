@@ -13,7 +13,7 @@
 
 #include <jpeglib.h>
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_jpeg.h"
 #include "patch/render/pt_renderer.h"
 

@@ -21,7 +21,7 @@
 #include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"
 #include "engine/foundation/patch_record.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_imageload.h"
 #include "patch/core/pt_zone.h"

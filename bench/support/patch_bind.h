@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "shared/patch_layout.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 
 // `before_start` runs between the binding and the renderer's start (the
 // variables that start reads). False, with the benchmark's error set, when

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "shared/client_state.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 #include "patch/client/pt_demo_control.h"
 #include "patch/screen/pt_flame.h"

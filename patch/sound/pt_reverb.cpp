@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 
 namespace {

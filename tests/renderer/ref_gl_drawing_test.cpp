@@ -19,7 +19,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/system.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_modes.h"
 #include "patch/render/pt_renderer.h"
 #include "renderer/ref_gl_start.h"

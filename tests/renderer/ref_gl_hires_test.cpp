@@ -30,7 +30,7 @@
 #include "engine/foundation/files.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/foundation/system.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_imageload.h"
 #include "patch/render/pt_png.h"

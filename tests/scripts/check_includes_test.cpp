@@ -117,9 +117,17 @@ TEST(CheckIncludes, EachLayerIncludesOnlyItselfAndTheLayersBelow) {
         {"patch/core/a.cpp", "#include \"patch/sound/s.h\"", false},       // a floor up
         {"patch/core/a.h", "#include \"patch/net/n.h\"", false},
         {"patch/sound/a.cpp", "#include \"patch/screen/s.h\"", false},
-        {"patch/core/patch_setup.cpp", "#include \"patch/screen/s.h\"", true},   // starts every room
-        {"patch/core/patch_entries.cpp", "#include \"patch/net/n.h\"", true},    // gathers their entries
-        {"patch/core/patch_setup.cpp", "#include \"engine/client/client.h\"", false},
+        // The wiring starts every room and gathers their entries; nothing
+        // below it, the ground floor's set-up included, reaches it or a room
+        // above its own.
+        {"patch/wiring/patch_setup.cpp", "#include \"patch/screen/s.h\"", true},
+        {"patch/wiring/patch_entries.cpp", "#include \"patch/net/n.h\"", true},
+        {"patch/wiring/patch_setup.h", "#include \"patch/core/c.h\"", true},
+        {"patch/wiring/patch_setup.cpp", "#include \"engine/client/client.h\"", false},
+        {"patch/core/patch_setup.cpp", "#include \"patch/screen/s.h\"", false},
+        {"patch/core/patch_entries.cpp", "#include \"patch/net/n.h\"", false},
+        {"patch/core/a.cpp", "#include \"patch/wiring/w.h\"", false},
+        {"patch/render/a.cpp", "#include \"patch/wiring/w.h\"", false},
         {"tools/pak/a.cpp", "#include \"engine/foundation/files.h\"", true},
         {"tools/pak/a.cpp", "#include \"game/base/game.h\"", false},
         {"tools/nav/a.cpp", "#include \"game/base/game.h\"", true},
@@ -188,6 +196,7 @@ TEST(CheckIncludes, EveryPatchFileSitsInARoom) {
         {"patch/newroom/a.h", false},
         {"patch/sound/a.cpp", true},
         {"patch/render/sub/a.h", true},
+        {"patch/wiring/a.cpp", true},
     };
     for (const Case& c : cases) {
         ScratchTree tree;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_hires_budget.h"
 #include "patch/render/pt_imageload.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
 #include "engine/client/client.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_modes.h"
 #include "patch/render/pt_renderer.h"

@@ -16,7 +16,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/patch_record.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_beam.h"
 #include "patch/render/pt_jpeg.h"
 #include "patch/render/pt_modes.h"
