@@ -15,8 +15,8 @@
 
 #include "bench/support/client_start.h"
 #include "bench/support/patch_engine.h"
-#include "patch/core/patch_setup.h"
 #include "patch/core/core_testing.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_jpeg.h"
 #include "patch/render/pt_renderer.h"
 

@@ -15,7 +15,10 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
-#include "patch/core/patch_setup.h"
+#include "shared/patch_layout.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
+#include "engine/client/cl_main.h"
 
 namespace {
 

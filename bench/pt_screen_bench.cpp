@@ -15,7 +15,9 @@
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
-#include "patch/core/patch_setup.h"
+#include "shared/patch_layout.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "engine/client/net/cl_parse.h"
 
 namespace {

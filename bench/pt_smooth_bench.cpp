@@ -12,7 +12,8 @@
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/view/view.h"
 #include "shared/patch_layout.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "patch/net/pt_net.h"
 #include "patch/screen/pt_view.h"
 

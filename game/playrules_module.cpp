@@ -4,5 +4,6 @@
 #include <type_traits>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 
 static_assert(std::is_same_v<decltype(&GetGameAPI), GetGameApiFn>);

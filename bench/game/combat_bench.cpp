@@ -12,6 +12,7 @@
 #include "game/combat/combat.h"
 #include "game/combat/fire.h"
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/base/utils.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"
 #include "shared/shared_testing.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/base/utils.h"
 #include "game/world/world_lasers.h"
 #include "support/cm_world.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/episodes/episode_journal.h"
 #include "game/episodes/episodes_testing.h"
 #include "support/fake_engine.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/base/utils.h"
 #include "game/services/character_services.h"
 #include "game/services/memory_services.h"

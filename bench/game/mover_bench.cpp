@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/base/utils.h"
 #include "game/physics/physics.h"
 #include "game/services/world_services.h"

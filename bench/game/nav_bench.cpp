@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/services/nav_services.h"
 #include "support/cm_world.h"
 #include "support/fake_engine.h"

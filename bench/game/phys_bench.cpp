@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/physics/physics.h"
 #include "game/base/utils.h"
 #include "support/cm_world.h"

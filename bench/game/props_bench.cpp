@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/base/utils.h"
 #include "game/world/props_spawns.h"
 #include "support/cm_world.h"

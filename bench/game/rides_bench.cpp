@@ -17,6 +17,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/base/utils.h"
 #include "game/physics/physics.h"
 #include "game/world/mover.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/level/save.h"
 #include "support/fake_engine.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/base/utils.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/player/player_chase.h"
 #include "game/player/player_local.h"
 #include "support/cm_world.h"

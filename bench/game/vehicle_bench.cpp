@@ -13,6 +13,7 @@
 #include "engine/foundation/pmove.cpp"
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/services/player_services.h"
 #include "game/player/vehicle.h"
 #include "support/cm_world.h"

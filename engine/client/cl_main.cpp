@@ -1,4 +1,4 @@
-// The client's spine: its records, start-up and shut-down, the per-frame
+// The client's spine: start-up and shut-down, the per-frame
 // driver, the level clearing, the variables and the general console
 // commands, cheat-variable enforcement and config.cfg.
 #include <climits>
@@ -39,11 +39,6 @@
 #include "engine/client/net/cl_connect.h"
 #include "engine/client/cl_main.h"
 #include "engine/client/net/cl_send_move.h"
-
-ClientSession cls;
-ClientLevelState cl;
-ClientEntity cl_entities[MAX_EDICTS];
-ClientVars cl_vars;
 
 namespace {
 

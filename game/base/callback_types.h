@@ -1,6 +1,6 @@
 // Signatures of the functions the game stores in entity and record slots.
 // Every function stored in such a slot is also listed by name in the
-// callback registry (callbacks.h), so saved games can name it by number.
+// callback registry (callback_table.h), so saved games can name it by number.
 #pragma once
 
 #include "shared/collision_records.h"

@@ -25,6 +25,9 @@ extern SightingRecord* g_sighting_pool;   // SIGHTING_POOL_SIZE records
 extern uint8_t* level_spare_block;  // 128 bytes, kept in level files only
 constexpr int LEVEL_SPARE_BLOCK_SIZE = 128;
 
+// Set once a player has begun in this level; cleared at every world spawn.
+extern int g_game_begun;
+
 // Object-bounds storage: filled by the engine, cleared by the game.
 extern int32_t g_object_bounds_count;
 extern ObjectBoundsSet* g_object_bounds_table[MAX_OBJECT_BOUNDS];
@@ -90,18 +93,6 @@ extern GameVariables gv;
 // Limits of the entity array. The engine keeps one baseline per entity
 // number, so the array never grows past MAX_EDICTS; it always has room for
 // the world, the players, the corpse queue and the model-part boxes.
-
-// The library's one export.
-extern "C" __attribute__((visibility("default"))) GameExports* GetGameAPI(EngineServices* services);
-
-// Entry points (GameExports).
-void InitGame();
-void ShutdownGame();
-void G_RunFrame();
-void G_EndClientFrames();
-int32_t* G_GetSharedRecord();
-ObjectBoundsSet** G_GetObjectBoundsTable();
-int G_GetLightSourceCount();
 
 // The engine's game_error: an abort-game error that unwinds through the game.
 [[noreturn]] void G_Error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -6,8 +6,7 @@
 
 #include "shared/shared.h"
 #include "game/base/game.h"
-#include "game/services/player_services.h"
-#include "game/services/world_services.h"
+#include "game/base/team_cash.h"
 
 EngineServices g_engine;
 EngineServices g_engine_raw;

@@ -1,6 +1,6 @@
-// The classname table: classname -> spawn function, assembled from the
-// subsystems' registration lists (*_lists.h). ED_CallSpawn searches it
-// after the item table, comparing names exactly.
+// The rows of the classname table (classname -> spawn function) that the
+// subsystems' registration lists (*_lists.h) hold; the level code assembles
+// them into the table ED_CallSpawn searches (game/level/spawn.h).
 #pragma once
 
 #include <span>
@@ -16,9 +16,3 @@ struct SpawnEntry {
 };
 
 constexpr int SPAWN_TABLE_SIZE = 285;
-
-// The spawn function of a classname (exact comparison), or null.
-SpawnFn Spawn_Find(const char* classname);
-// True for a classname whose entity is made of the level's own brushes (its
-// map entry names a brush model): one spawned without it cannot be solid.
-bool Spawn_NeedsBrushModel(const char* classname);

@@ -8,10 +8,8 @@
 
 #include "game/base/game.h"
 #include "game/base/game_hooks.h"
-#include "game/base/spawn.h"
 #include "game/text/text_files.h"
 #include "game/base/temp_entity.h"
-#include "game/services/memory_services.h"
 #include "shared/sound_channels.h"
 
 namespace {

@@ -47,6 +47,8 @@ bool ED_RowReusable(const Edict* e);
 // Raised each time the slot is handed out: code that calls out (targets,
 // damage) and may lose its own entity keeps it and compares afterwards.
 uint32_t ED_SpawnCount(const Edict* ent);
+// A level-memory copy with the \n escape and the font's code page applied.
+char* ED_NewString(const char* text);
 
 // The next in-use entity after `from` (from the world when null) whose text
 // field is set and equals `text` ignoring case (letter case too with

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 #include "game/base/spawn_table.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"

@@ -100,6 +100,12 @@ void Combat_GibPart(Edict* ent, int part, int object, const Vector3& direction);
 void Combat_ThrowGib(Edict* ent, int part, int object, const Vector3& direction);
 void Combat_KnockOffHeadwear(Edict* ent, int part, const Vector3& direction);
 void Combat_ThrowArmourChip(Edict* target, const char* model, int size, const Vector3& point);
+// A blood burst around a body torn apart by a heavy hit (the burst, marks on
+// the faces nearby; a non-client body then becomes a flying head).
+void Misc_GibBurst(Edict* body, Edict* inflictor, int damage);
+// Turns the entity into a flying head gib thrown by the damage.
+void Misc_TossHead(Edict* ent, int damage);
+
 // The damage skin of one object of a part, by the entity's health.
 void Combat_SetDamageSkin(Edict* ent, int part, int object);
 // True while blood and gore are allowed (the parental lock is off or overridden).

@@ -8,7 +8,6 @@
 #include "game/combat/fire_lists.h"
 #include "game/combat/hit_boxes.h"
 #include "game/base/utils.h"
-#include "game/services/world_services.h"
 #include "shared/trace_masks.h"
 #include "shared/sound_channels.h"
 #include "shared/entity_effects.h"

@@ -4,7 +4,6 @@
 
 #include "game/base/game_hooks.h"
 #include "game/base/ai_flags.h"
-#include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
 #include "game/base/utils.h"
 #include "shared/sound_channels.h"

@@ -7,13 +7,12 @@
 #include <string_view>
 
 #include "game/base/game_hooks.h"
+#include "game/base/noise_kinds.h"
 #include "game/base/temp_entity.h"
-#include "game/services/character_services.h"
 #include "game/combat/combat_local.h"
 #include "game/combat/fire.h"
 #include "game/combat/hit_boxes.h"
 #include "game/base/utils.h"
-#include "game/services/player_services.h"
 #include "shared/dm_flags.h"
 #include "shared/sound_channels.h"
 #include "shared/trace_masks.h"

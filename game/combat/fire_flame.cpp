@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "game/base/game_hooks.h"
+#include "game/base/noise_kinds.h"
 #include "game/base/temp_entity.h"
 #include "game/combat/combat_local.h"
 #include "game/combat/fire.h"
 #include "game/combat/fire_lists.h"
 #include "game/base/utils.h"
-#include "game/services/player_services.h"
 
 namespace {
 

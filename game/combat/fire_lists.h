@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 
 void Combat_GibThink(Edict* piece);
 void Combat_GibLand(Edict* piece);

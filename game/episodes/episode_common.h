@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "game/base/ai_flags.h"
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 #include "game/base/records.h"
 #include "game/base/sighting_record.h"
 #include "game/base/voice_line.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 #include "game/base/voice_line.h"
 #include "game/base/sighting_record.h"
 #include "game/episodes/episode_bodies.h"

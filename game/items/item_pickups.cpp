@@ -4,16 +4,12 @@
 #include <cstring>
 
 #include "game/base/game_hooks.h"
-#include "game/services/episode_services.h"
 #include "game/base/game.h"
 #include "game/items/items.h"
-#include "game/base/spawn.h"
 #include "game/base/utils.h"
 #include "game/base/player_stats.h"
 #include "game/base/match_rules.h"
-#include "game/services/player_services.h"
-#include "game/services/weapon_services.h"
-#include "game/services/world_services.h"
+#include "game/base/team_cash.h"
 #include "shared/entity_effects.h"
 #include "shared/entity_events.h"
 #include "shared/sound_channels.h"

@@ -19,6 +19,14 @@ constexpr uint32_t FL_ITEM_KEPT = 0x80000000u;
 // Route flag of entities the route finder treats as goals.
 constexpr int32_t NAV_FLAG_GOAL = 1;
 
+// The pistol modifications a player carries (the client's pistol_mods bits).
+enum PISTOL_MOD : int32_t {
+    PISTOL_MOD_RATE = 1,
+    PISTOL_MOD_RELOAD = 2,
+    PISTOL_MOD_MAGNUM = 4,
+    PISTOL_MOD_COOLING = 8,     // the heavy machine gun's
+};
+
 // The largest cash and ammunition counts kept.
 constexpr int ITEM_COUNT_MAX = 32767;
 

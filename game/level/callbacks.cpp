@@ -1,5 +1,5 @@
-#include "game/base/callbacks.h"
 #include "game/level/level_testing.h"
+#include "game/level/callbacks.h"
 
 #include <cstring>
 

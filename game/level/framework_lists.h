@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
-#include "game/base/spawn.h"
+#include "game/level/spawn.h"
 #include "game/base/spawn_table.h"
 #include "game/base/utils.h"
 

@@ -1,7 +1,7 @@
 #include "game/level/install_hooks.h"
 
 #include "game/base/game_hooks.h"
-#include "game/base/spawn.h"
+#include "game/level/spawn.h"
 #include "game/base/spawn_table.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"

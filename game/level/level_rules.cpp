@@ -5,6 +5,7 @@
 
 #include "game/services/character_services.h"
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/base/utils.h"
 #include "game/player/player_intermission.h"
 #include "game/services/player_services.h"

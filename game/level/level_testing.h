@@ -1,7 +1,10 @@
 // The program never calls these: seams for the tests of game level (resets, clocks, observers).
 #pragma once
 
-#include "game/base/callbacks.h"
+#include <span>
+#include <string_view>
+
+#include "game/level/callbacks.h"
 #include "game/base/spawn_table.h"
 #include "game/level/translate.h"
 

@@ -8,6 +8,7 @@
 #include "game/text/captions.h"
 #include "game/combat/combat.h"
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/combat/hit_boxes.h"
 #include "game/level/level_rules.h"
 #include "game/physics/physics.h"

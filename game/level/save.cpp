@@ -1,4 +1,5 @@
 #include "game/base/registry_room.h"
+#include "game/level/callbacks.h"
 #include "game/level/save.h"
 
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 #include "game/base/registry_room.h"
-#include "game/base/spawn.h"
+#include "game/level/spawn.h"
 
 #include <cerrno>
 #include <climits>

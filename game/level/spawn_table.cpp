@@ -1,5 +1,5 @@
-#include "game/base/spawn_table.h"
 #include "game/level/level_testing.h"
+#include "game/level/spawn.h"
 
 #include <algorithm>
 #include <array>

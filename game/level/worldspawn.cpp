@@ -9,7 +9,7 @@
 #include "game/text/captions.h"
 #include "game/base/game.h"
 #include "game/items/items.h"
-#include "game/base/spawn.h"
+#include "game/level/spawn.h"
 #include "game/text/text_files.h"
 #include "game/level/translate.h"
 #include "game/player/player_chat.h"

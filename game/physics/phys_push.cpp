@@ -8,10 +8,8 @@
 
 #include "game/base/game_hooks.h"
 #include "game/base/ai_flags.h"
-#include "game/services/character_services.h"
 #include "game/physics/physics_local.h"
 #include "game/base/utils.h"
-#include "game/services/world_services.h"
 
 namespace {
 

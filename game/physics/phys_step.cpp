@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "game/base/game_hooks.h"
-#include "game/services/character_services.h"
 #include "game/physics/physics_local.h"
 #include "game/base/utils.h"
 

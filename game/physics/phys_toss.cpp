@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "game/base/game_hooks.h"
-#include "game/services/character_services.h"
 #include "game/physics/physics_local.h"
 #include "game/base/utils.h"
 #include "shared/sound_channels.h"

@@ -3,6 +3,7 @@
 #include "game/base/game.h"
 #include "game/base/temp_entity.h"
 #include "game/base/utils.h"
+#include "game/combat/combat.h"
 #include "game/player/player_local.h"
 #include "game/services/player_services.h"
 #include "game/items/items.h"

@@ -15,7 +15,6 @@
 #include "game/base/game.h"
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
-#include "game/base/spawn.h"
 #include "game/base/spawn_table.h"
 #include "game/base/utils.h"
 #include "game/player/player_chat.h"

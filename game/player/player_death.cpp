@@ -11,7 +11,6 @@
 #include "game/items/item_pickups.h"
 #include "game/items/items.h"
 #include "game/base/game.h"
-#include "game/base/spawn.h"
 #include "game/base/utils.h"
 #include "game/base/voice_tables.h"
 #include "game/services/character_services.h"

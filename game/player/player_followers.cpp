@@ -6,7 +6,6 @@
 #include "game/base/game_hooks.h"
 #include "game/services/character_services.h"
 #include "game/base/game.h"
-#include "game/base/spawn.h"
 #include "game/base/utils.h"
 #include "game/player/player_local.h"
 #include "game/services/world_services.h"

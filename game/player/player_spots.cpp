@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "game/base/game.h"
-#include "game/base/spawn.h"
 #include "game/base/utils.h"
 #include "game/services/episode_services.h"
 #include "game/player/player_local.h"

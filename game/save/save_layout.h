@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 #include "game/base/fields.h"
 
 struct CastMove;

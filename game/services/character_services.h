@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/base/records.h"
+#include "game/base/sighting_record.h"
 #include "game/base/utils.h"
 #include "game/base/voice_tables.h"
 #include "game/services/cast_routines.h"
@@ -46,15 +47,6 @@ void AI_AlertToShot(Edict* source);
 int AI_FollowCombatTarget(Edict* ent);
 void AI_UnlinkMemory(Edict* self, SightingRecord* record);
 void AI_LinkMemory(Edict* self, SightingRecord* record, int relation);
-
-constexpr uint32_t SIGHT_FLAG_NOT_SHARED = 0x1;
-constexpr uint32_t SIGHT_FLAG_HOSTILE = 0x4;
-constexpr uint32_t SIGHT_FLAG_TALKED = 0x8;
-constexpr uint32_t SIGHT_FLAG_STORY = 0x20;   // the episodes' mark on a story character's record
-constexpr uint32_t SIGHT_FLAG_HIRE_ASKED = 0x200;
-constexpr uint32_t SIGHT_FLAG_HIRE_OFFERED = 0x400;
-constexpr uint32_t SIGHT_FLAG_HIRED = 0x800;
-constexpr uint32_t SIGHT_FLAG_ATTACKED = 0x2000;
 
 // --- voices ---
 // The speaker says a line of the first `count` lines of the table to the

@@ -18,10 +18,6 @@
 constexpr int AI_ORDER_MOVE_OUT = 1;
 constexpr int AI_ORDER_FOLLOW = 3;
 
-constexpr uint32_t SIGHT_FLAG_BOUNDARY = 0x80;
-constexpr uint32_t SIGHT_FLAG_WARNED = 0x100;
-constexpr uint32_t SIGHT_FLAG_NO_TALK = 0x1000;
-
 // The seconds a drawn-weapon or turf warning gives before an attack, and the
 // time after it during which the character attacks.
 constexpr float AI_WARNING_SECONDS = 4.0f;

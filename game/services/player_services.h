@@ -5,6 +5,7 @@
 
 #include "shared/user_command.h"
 #include "game/base/records.h"
+#include "game/base/noise_kinds.h"
 
 // Client entries (GameExports).
 int Player_Connect(Edict* ent, char* userinfo);
@@ -48,16 +49,7 @@ void Player_ClearLightPaint();
 // none of the old drivers or wheels.
 void Vehicle_ClearPool();
 
-// Set once a player has begun in this level; cleared at every world spawn.
-extern int g_game_begun;
-
-// Records a noise the characters hear (kind 0: a jump, 1: a gunshot) at the player.
-constexpr int NOISE_JUMP = 0;
-constexpr int NOISE_GUNSHOT = 1;
-constexpr int NOISE_IMPACT = 2;
-// A player's noise is heard until this long after it was made: its record
-// keeps that end time.
-constexpr float NOISE_HOLD = 2.0f;
+// Records a noise the characters hear at the player (NOISE_JUMP, NOISE_GUNSHOT, NOISE_IMPACT).
 void Player_MakeNoise(Edict* player, const Vector3& point, int kind);
 // True when a and b play on the same team (teamplay, or skin teams).
 bool Player_AreTeammates(const Edict* a, const Edict* b);

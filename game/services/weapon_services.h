@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/base/records.h"
+#include "game/items/item_pickups.h"
 #include "game/services/player_services.h"
 
 struct ItemDef;
@@ -31,13 +32,6 @@ enum CLIP_SLOT : int32_t {
 };
 constexpr int CLIP_SLOT_COUNT = 8;
 inline constexpr int CLIP_SIZES[CLIP_SLOT_COUNT] = {0, 10, 8, 50, 30, 3, 5, 0};
-
-enum PISTOL_MOD : int32_t {
-    PISTOL_MOD_RATE = 1,
-    PISTOL_MOD_RELOAD = 2,
-    PISTOL_MOD_MAGNUM = 4,
-    PISTOL_MOD_COOLING = 8,     // the heavy machine gun's
-};
 
 // Gives the weapons' records of the item table their pickup, use, drop and
 // weapon think (at game start).

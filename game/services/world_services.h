@@ -8,17 +8,7 @@
 #include <cstdint>
 
 #include "game/base/records.h"
-
-// The team cash-match state (teams 1 and 2; slot 0 unused). The safes keep
-// a copy of their team's bank and clocks, so a saved level brings it back.
-struct TeamCash {
-    int32_t bank[3];
-    int32_t loose_cash;         // cash thrown out by spawners, still lying about
-    float last_deposit_time[3];
-    float last_theft_time[3];
-    int32_t mode;               // 3 once a cash spawner has started: the carrying caps apply
-};
-extern TeamCash team_cash;
+#include "game/base/team_cash.h"
 
 // Picks the nearest light sources for a lit entity into its light block.
 void Light_PickNearestForEntity(Edict* ent);
@@ -31,12 +21,6 @@ void Team_ResetScores();
 // After a saved level is read: the banks and clocks from its safes, the
 // loose cash counted, the carrying caps on when a spawner runs.
 void Team_RestoreFromSafes();
-
-// A blood burst around a body torn apart by a heavy hit (the burst, marks on
-// the faces nearby; a non-client body then becomes a flying head).
-void Misc_GibBurst(Edict* body, Edict* inflictor, int damage);
-// Turns the entity into a flying head gib thrown by the damage.
-void Misc_TossHead(Edict* ent, int damage);
 
 // Set by the level-change target outside deathmatch (the carry-pending
 // flag); the player's next begin saves the game automatically and clears it.

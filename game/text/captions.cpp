@@ -11,8 +11,6 @@
 #include "game/base/game_hooks.h"
 #include "game/base/game.h"
 #include "game/text/text_files.h"
-#include "game/services/episode_services.h"
-#include "game/services/player_services.h"
 #include "shared/shared.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 #include "game/world/props_common.h"
 #include "game/world/props_spawns.h"
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 #include "game/base/spawn_table.h"
 #include "game/services/world_services.h"
 #include "game/world/mover.h"

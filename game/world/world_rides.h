@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 #include "game/base/records.h"
 
 // --- plats ---

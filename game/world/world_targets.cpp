@@ -12,7 +12,6 @@
 
 #include "game/base/game.h"
 #include "game/base/match_rules.h"
-#include "game/base/spawn.h"
 #include "game/base/spawn_table.h"
 #include "game/base/temp_entity.h"
 #include "game/base/utils.h"

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "game/base/callbacks.h"
+#include "game/base/callback_table.h"
 #include "game/base/records.h"
 
 void Spawn_target_temp_entity(Edict* ent);

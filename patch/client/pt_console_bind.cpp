@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "shared/console_record.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/client/pt_console.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "shared/console_record.h"
 #include "shared/key_numbers.h"
 #include "shared/key_state.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/client/pt_console.h"
 
 namespace {

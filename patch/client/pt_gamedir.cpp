@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "shared/client_state.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"
 #include "patch/net/pt_net.h"
 #include "patch/net/pt_net_local.h"
@@ -81,7 +81,7 @@ int GameDirChanged() {
     const int reloaded = Patch_Hires_GameDirChanged();
     const PatchRecord* r = RunningClient();
     if (!r) return reloaded;
-    Patch_NoteConfigUnsaved();
+    Patch_SetConfigUnsaved(true);
     ReloadBinds(r);
     if (r->client.S_ReleaseSoundData) r->client.S_ReleaseSoundData();
     return reloaded;

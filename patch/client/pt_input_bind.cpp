@@ -4,8 +4,8 @@
 // the mouse less than a count a frame still turns the view.
 #include "patch/client/pt_input_bind.h"
 
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/client/pt_input.h"
 
 namespace {

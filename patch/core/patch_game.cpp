@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "shared/client_state.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "shared/game_api.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The library's variables: registered once at set-up, read by the features.
 #include "patch/core/patch_variables.h"
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 
 const PatchVariableRow PATCH_VARIABLE_ROWS[PATCH_VAR_COUNT] = {
 #define PATCH_VAR_ROW(id, name, text, flags) {name, text, flags},

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "patch/core/patch_entries.h"
+#include "patch/core/patch_entry.h"
 
 namespace {
 

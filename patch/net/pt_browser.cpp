@@ -19,8 +19,8 @@
 #include <string>
 
 #include "shared/client_state.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_renderer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "patch/core/patch_entries.h"
+#include "patch/core/patch_entry.h"
 #include "patch/net/pt_net.h"
 #include "patch/net/pt_net_local.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "patch/net/pt_net.h"
-#include "patch/core/patch_entries.h"
+#include "patch/core/patch_entry.h"
 #include "patch/net/pt_net_local.h"
 
 namespace {

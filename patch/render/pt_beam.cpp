@@ -1,7 +1,7 @@
 #include "patch/render/pt_beam.h"
 
 #include "shared/client_state.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 
 int Pt_BeamCollect(const SmoothBeam* table, int count, int now, RefBeam* out, int max) {
     if (!table || !out || max <= 0) return 0;

@@ -8,7 +8,7 @@
 
 #include "shared/client_state.h"
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 #include "patch/render/pt_hires_budget.h"
 #include "patch/render/pt_imageload.h"

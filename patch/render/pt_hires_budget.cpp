@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "patch/client/pt_client.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_renderer.h"
 #include "patch/screen/pt_crosshair.h"

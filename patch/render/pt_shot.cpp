@@ -12,7 +12,7 @@
 #include <string>
 
 #include "shared/client_state.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 #include "patch/render/pt_jpeg.h"
 #include "shared/config_strings.h"

@@ -7,8 +7,8 @@
 
 #include "shared/client_state.h"
 #include "shared/stat_slots.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 #include "patch/render/pt_renderer.h"
 

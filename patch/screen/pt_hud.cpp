@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "shared/client_state.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 #include "patch/screen/pt_crosshair.h"
 #include "patch/client/pt_demo_control.h"

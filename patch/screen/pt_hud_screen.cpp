@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "shared/render_flags.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/screen/pt_hud.h"
 #include "patch/render/pt_renderer.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/screen/pt_hud.h"
 #include "patch/screen/pt_menu.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "shared/key_state.h"
-#include "patch/core/patch_setup.h"
 #include "patch/render/pt_renderer.h"
+#include "patch/core/patch_engine.h"
 #include "patch/screen/pt_menu.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "shared/client_state.h"
 #include "shared/stat_slots.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 #include "patch/client/pt_demo_control.h"
 #include "patch/render/pt_renderer.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 #include "shared/trace_masks.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 #include "patch/sound/pt_reverb.h"
 #include "patch/core/pt_zone.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/patch_variables.h"
 #include "patch/sound/pt_sound.h"
 #include "patch/sound/sound_testing.h"

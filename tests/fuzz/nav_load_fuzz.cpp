@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/services/nav_services.h"
 #include "support/fake_engine.h"
 

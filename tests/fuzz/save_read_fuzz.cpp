@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "game/level/save.h"
 #include "support/fake_engine.h"
 

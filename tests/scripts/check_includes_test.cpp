@@ -117,9 +117,17 @@ TEST(CheckIncludes, EachLayerIncludesOnlyItselfAndTheLayersBelow) {
         {"patch/core/a.cpp", "#include \"patch/sound/s.h\"", false},       // a floor up
         {"patch/core/a.h", "#include \"patch/net/n.h\"", false},
         {"patch/sound/a.cpp", "#include \"patch/screen/s.h\"", false},
-        {"patch/core/patch_setup.cpp", "#include \"patch/screen/s.h\"", true},   // starts every room
-        {"patch/core/patch_entries.cpp", "#include \"patch/net/n.h\"", true},    // gathers their entries
-        {"patch/core/patch_setup.cpp", "#include \"engine/client/client.h\"", false},
+        // The wiring starts every room and gathers their entries; nothing
+        // below it, the ground floor's set-up included, reaches it or a room
+        // above its own.
+        {"patch/wiring/patch_setup.cpp", "#include \"patch/screen/s.h\"", true},
+        {"patch/wiring/patch_entries.cpp", "#include \"patch/net/n.h\"", true},
+        {"patch/wiring/patch_setup.h", "#include \"patch/core/c.h\"", true},
+        {"patch/wiring/patch_setup.cpp", "#include \"engine/client/client.h\"", false},
+        {"patch/core/patch_setup.cpp", "#include \"patch/screen/s.h\"", false},
+        {"patch/core/patch_entries.cpp", "#include \"patch/net/n.h\"", false},
+        {"patch/core/a.cpp", "#include \"patch/wiring/w.h\"", false},
+        {"patch/render/a.cpp", "#include \"patch/wiring/w.h\"", false},
         {"tools/pak/a.cpp", "#include \"engine/foundation/files.h\"", true},
         {"tools/pak/a.cpp", "#include \"game/base/game.h\"", false},
         {"tools/nav/a.cpp", "#include \"game/base/game.h\"", true},
@@ -135,6 +143,15 @@ TEST(CheckIncludes, EachLayerIncludesOnlyItselfAndTheLayersBelow) {
         {"game/episodes/a.cpp", "#include \"game/world/w.h\"", false},
         {"game/level/a.cpp", "#include \"game/episodes/e.h\"", true},
         {"game/services/a.h", "#include \"game/level/l.h\"", false},
+        // The contracts of the floor of folders alone sit on that floor: the
+        // floors below cannot name what they declare.
+        {"game/base/a.h", "#include \"game/services/s.h\"", false},
+        {"game/physics/a.cpp", "#include \"game/services/s.h\"", false},
+        {"game/combat/a.cpp", "#include \"game/services/s.h\"", false},
+        {"game/player/a.cpp", "#include \"game/services/s.h\"", true},
+        {"game/episodes/a.h", "#include \"game/services/s.h\"", true},
+        {"game/services/a.h", "#include \"game/items/i.h\"", true},
+        {"game/services/a.h", "#include \"game/world/w.h\"", false},
     };
     for (const Case& c : cases) {
         ScratchTree tree;
@@ -179,6 +196,7 @@ TEST(CheckIncludes, EveryPatchFileSitsInARoom) {
         {"patch/newroom/a.h", false},
         {"patch/sound/a.cpp", true},
         {"patch/render/sub/a.h", true},
+        {"patch/wiring/a.cpp", true},
     };
     for (const Case& c : cases) {
         ScratchTree tree;

@@ -5,6 +5,7 @@
 
 #include "game/physics/physics.h"
 #include "game/base/utils.h"
+#include "game/level/main.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "game/base/callbacks.h"
 #include "game/level/level_testing.h"
+#include "game/level/callbacks.h"
 #include "game/base/voice_tables.h"
 #include "game/items/items.h"
 #include "game/level/save.h"

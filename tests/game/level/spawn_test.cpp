@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "game/base/callbacks.h"
+#include "game/level/callbacks.h"
 #include "game/base/fields.h"
 #include "game/combat/hit_boxes.h"
 #include "game/items/items.h"
-#include "game/base/spawn.h"
+#include "game/level/spawn.h"
 #include "game/base/spawn_table.h"
 #include "game/level/level_testing.h"
 #include "game/base/utils.h"

@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
-#include "game/base/callbacks.h"
 #include "game/level/level_testing.h"
+#include "game/level/callbacks.h"
 #include "game/base/fields.h"
 #include "game/base/records.h"
-#include "game/base/spawn_table.h"
+#include "game/level/spawn.h"
 #include "game/base/utils.h"
 
 namespace {

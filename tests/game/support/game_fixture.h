@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/base/game.h"
+#include "game/level/main.h"
 #include "support/fake_engine.h"
 
 using CvarList = std::vector<std::pair<const char*, const char*>>;

@@ -8,6 +8,7 @@
 #include "game/services/episode_services.h"
 #include "game/services/player_services.h"
 #include "game/base/utils.h"
+#include "game/level/main.h"
 #include "support/game_fixture.h"
 #include "support/text_fixture.h"
 

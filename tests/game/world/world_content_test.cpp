@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/base/utils.h"
+#include "game/combat/combat.h"
 #include "game/services/world_services.h"
 #include "support/game_fixture.h"
 #include "tests/support/pack_names.h"

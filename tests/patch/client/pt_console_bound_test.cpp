@@ -21,7 +21,8 @@
 #include "shared/patch_layout.h"
 #include "patch/client/pt_console.h"
 #include "patch/client/pt_console_bind.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 
 namespace {

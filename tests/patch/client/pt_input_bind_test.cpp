@@ -10,7 +10,8 @@
 
 #include "engine/client/input/in_input.h"
 #include "shared/patch_layout.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "platform/sdl_window.h"
 #include "tests/engine/client/cl_test_env.h"
 #include "engine/client/cl_main.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "patch/core/patch_setup.h"
 #include "patch/core/core_testing.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"
 #include "patch/render/pt_hires_budget.h"
 #include "patch/render/render_testing.h"

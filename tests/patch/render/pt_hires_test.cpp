@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "patch/core/patch_setup.h"
 #include "patch/core/core_testing.h"
+#include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"
 
 namespace {

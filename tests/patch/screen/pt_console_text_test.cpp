@@ -9,7 +9,8 @@
 
 #include "engine/client/screen/scr_hud.h"
 #include "engine/foundation/cvar.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "shared/patch_layout.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 #include "engine/client/cl_main.h"

@@ -6,7 +6,8 @@
 #include "tests/engine/client/effects/fx_test_env.h"
 
 #include "shared/patch_layout.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "patch/client/pt_demo_control.h"
 #include "patch/screen/pt_flame.h"
 #include "patch/screen/screen_testing.h"

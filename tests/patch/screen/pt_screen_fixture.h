@@ -16,7 +16,8 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
 #include "shared/patch_layout.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "support/command_layers.h"
 #include "engine/client/cl_main.h"
 

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "shared/patch_layout.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "patch/core/patch_variables.h"
 #include "patch/sound/pt_reverb.h"
 #include "patch/sound/sound_testing.h"

@@ -11,7 +11,8 @@
 
 #include "engine/client/entities/cl_ents.h"
 #include "shared/patch_layout.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "patch/core/patch_variables.h"
 #include "patch/sound/pt_sound.h"
 #include "patch/sound/sound_testing.h"

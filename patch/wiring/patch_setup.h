@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "shared/patch_record.h"
+#include "patch/core/patch_engine.h"
 
 // What recognition found.
 enum PATCH_BINDING : int {
@@ -32,12 +33,3 @@ int Patch_LoadConsoleHistory(PatchRecord* record, const char* path);
 void Patch_Setup(uint64_t fingerprint);
 // The same against a given record (tests use a record of their own).
 PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint);
-
-// The running game folder had no config.cfg of its own at set-up.
-bool Patch_UnsavedConfig();
-// From now on the configuration is left as it is (a change of game folder).
-void Patch_NoteConfigUnsaved();
-
-// The engine record the library works through: the one the set-up bound
-// (null unless bound). Every part of the library reads it here.
-PatchRecord* Patch_Engine();

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "shared/patch_layout.h"
-#include "patch/core/patch_setup.h"
+#include "patch/wiring/patch_setup.h"
 #include "sys/winsock_api.h"
 #include "sys/wsock32_startup.h"
 

@@ -4,8 +4,8 @@
 // and then registers what the library adds. Anything short of a full match
 // leaves the library a plain socket pass-through: nothing in the engine
 // changes.
-#include "patch/core/patch_setup.h"
 #include "patch/core/core_testing.h"
+#include "patch/wiring/patch_setup.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -14,8 +14,9 @@
 #include <cstring>
 
 #include "shared/key_state.h"
-#include "patch/core/patch_commands.h"
-#include "patch/core/patch_entries.h"
+#include "patch/wiring/patch_commands.h"
+#include "patch/core/patch_entry.h"
+#include "patch/wiring/patch_entries.h"
 #include "patch/core/patch_variables.h"
 #include "patch/net/pt_browser.h"
 #include "patch/client/pt_client.h"
@@ -30,8 +31,6 @@
 #include "patch/render/pt_renderer.h"
 
 namespace {
-
-PatchRecord* bound = nullptr;
 
 constexpr int kLineSize = 1024;
 constexpr char kOptOut[] = "set nopatch ";
@@ -64,17 +63,15 @@ void FirstRunDefaults(const PatchServices& s) {
     s.Cvar_SetString("s_volume", "0.7");
 }
 
-bool unsaved_config = false;
-
 // A game folder that has never had a configuration of its own.
 void NoteUnsavedConfig(const PatchServices& s) {
-    unsaved_config = false;
+    Patch_SetConfigUnsaved(false);
     const ConsoleVariable* game = s.Cvar_Find("game");
     if (!game || !game->text || !game->text[0] || !s.FS_GameDir) return;
     char path[512];
     if (std::snprintf(path, sizeof path, "%s/config.cfg", s.FS_GameDir()) >= static_cast<int>(sizeof path)) return;
     struct stat info{};
-    unsaved_config = stat(path, &info) != 0;
+    Patch_SetConfigUnsaved(stat(path, &info) != 0);
 }
 
 bool EndsWithDemo(const char* arg) {
@@ -133,7 +130,7 @@ bool Patch_OptedOut(const PatchRecord& record) {
 }
 
 PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
-    bound = nullptr;
+    Patch_UseEngine(nullptr);
     Patch_Vid_Bind();
     Patch_Vid_ModesBind();
     Patch_Crosshair_Bind();
@@ -153,7 +150,7 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
         s.Com_Print("Patch library: entry %d refused (%s); the engine is left unchanged.\n", bad, reason);
         return PATCH_BINDING_MISMATCH;
     }
-    bound = record;
+    Patch_UseEngine(record);
     record->attached = 1;
     Pt_NetBind(record->net.services);
     Patch_Vid_Bind();
@@ -185,20 +182,4 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
 void Patch_Setup(uint64_t fingerprint) {
     auto* record = static_cast<PatchRecord*>(dlsym(RTLD_DEFAULT, PATCH_RECORD_SYMBOL));
     Patch_SetupRecord(record, fingerprint);
-}
-
-PatchRecord* Patch_Engine() {
-    return bound;
-}
-
-void Patch_UseEngine(PatchRecord* record) {
-    bound = record;
-}
-
-bool Patch_UnsavedConfig() {
-    return unsaved_config;
-}
-
-void Patch_NoteConfigUnsaved() {
-    unsaved_config = true;
 }

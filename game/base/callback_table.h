@@ -1,11 +1,10 @@
-// The callback registry: every function that the game stores in an entity
-// slot (think, touch, use, pain, die, blocked, prethink, mover end functions,
-// the character slots) or in a sighting record is listed here by name. Saved
-// games store the number of the entry instead of an address.
-//
-// The registry is one compile-time table assembled from the subsystems'
-// lists (each subsystem's *_lists.h); names are checked unique at compile
-// time, function addresses by a test.
+// The rows of the callback registry and the builders that assemble its
+// table: every function that the game stores in an entity slot (think,
+// touch, use, pain, die, blocked, prethink, mover end functions, the
+// character slots) or in a sighting record is listed by name in a row of its
+// subsystem's list (each subsystem's *_lists.h). The level code joins the
+// lists into one compile-time table (game/level/callbacks.h); names are
+// checked unique at compile time, function addresses by a test.
 #pragma once
 
 #include <array>
@@ -74,20 +73,6 @@ static_assert(sizeof(SelfFn) == sizeof(void*) && sizeof(TouchFn) == sizeof(void*
 constexpr int CALLBACK_NONE = -1;
 // A slot whose function is not in the registry (a fault of the build).
 constexpr int CALLBACK_UNREGISTERED = -2;
-
-// Number of the entry that holds the function in a callback slot of a
-// record; CALLBACK_NONE for null, CALLBACK_UNREGISTERED when it is not listed.
-int Callback_NumberOfSlot(const void* slot);
-// Writes entry `number` (or null for CALLBACK_NONE) into a slot that holds
-// functions of `kind`. False, and the slot untouched, when the number is out
-// of range or names a function of another kind.
-bool Callback_StoreInSlot(void* slot, int number, CALLBACK_KIND kind);
-
-const CallbackEntry* Callback_ByNumber(int number);
-
-// A hash of the registry's names and kinds in order: part of the build
-// identity that saved games carry.
-uint32_t Callback_RegistryHash();
 
 // Builds one table from the subsystems' lists.
 template <typename T, size_t... N>

@@ -15,8 +15,10 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "shared/patch_layout.h"
-#include "patch/core/patch_entries.h"
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_entry.h"
+#include "patch/wiring/patch_entries.h"
+#include "patch/core/patch_engine.h"
+#include "patch/wiring/patch_setup.h"
 #include "patch/core/patch_variables.h"
 #include "support/command_layers.h"
 

@@ -1,4 +1,5 @@
-// The library's entry list for the engine record.
+// The typed entries of the library's list for the engine record: each
+// room builds its own entries with these.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,3 @@ template <PATCH_SLOT S>
 PatchEntry Patch_Text(const char* text) {
     return PatchEntry{S, PATCH_KIND_TEXT, reinterpret_cast<uintptr_t>(text)};
 }
-
-// The list the set-up applies (built once; stays valid for the process).
-const PatchEntry* Patch_EngineEntries(int* count);

@@ -1,6 +1,6 @@
 // The entry list for the engine record: every slot the library fills, with
 // the value it writes. The set-up applies it whole or not at all.
-#include "patch/core/patch_entries.h"
+#include "patch/wiring/patch_entries.h"
 
 #include <utility>
 #include <vector>

@@ -1,9 +1,9 @@
 // The library's console commands: `minimize` puts the game window in the
 // task bar; `redownload` removes an outdated map or pack this client fetched so that
 // it is fetched again (pt_redownload.cpp).
-#include "patch/core/patch_commands.h"
+#include "patch/wiring/patch_commands.h"
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/net/pt_net.h"
 
 namespace {
