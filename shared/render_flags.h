@@ -58,7 +58,8 @@ enum ENTITY_LIGHT_FLAG : int {
     ELF_SEE_THROUGH = 0x200,
     // Lit by the light sources the level chose for it: characters and
     // players (the game sets and clears it), the view weapon, the menu's
-    // player model.
+    // player model; the renderer's directional lighting reads it, and the
+    // patch library clears it where those lights are not known.
     ELF_LIT = 0x400,
     ELF_FLAME_STREAM = 0x800,
     // The effects word holds an alpha code, not effect bits (pieces that

@@ -30,7 +30,6 @@ constexpr int kViewRecords = 7;
 constexpr int kCloseSquared = 1024;      // 32 units: players nearer than this are seen through
 constexpr int kMoveFlagSeeThrough = 0x80;
 constexpr int kMoveTypeDriven = 7;
-constexpr int kLightDirectional = 0x400;   // light flags: the renderer shades the model by its lights
 
 SmoothBeam g_beams[SMOOTH_BEAMS];
 int g_next_beam = 0;
@@ -267,7 +266,7 @@ namespace {
 // holder is).
 void DirectionalFlag(RefEntity* ent) {
     const float setting = VarValue(PATCH_VAR_R_DIRECTIONAL_LIGHTING, 0);
-    if (setting == 0 || !(ent->light_flags & kLightDirectional)) return;
+    if (setting == 0 || !(ent->light_flags & ELF_LIT)) return;
     bool clear = false;
     if (setting >= 2) {
         const EntityLightBlock& l = ent->light_refs;
@@ -282,9 +281,9 @@ void DirectionalFlag(RefEntity* ent) {
         const ClientLevelState& lv = *r->state.cl;
         const int own = lv.player_number + 1;
         clear = clear || !OwnEntityInFrame(lv) ||
-                !(r->view.services.entities[own].current.light_flags & kLightDirectional);
+                !(r->view.services.entities[own].current.light_flags & ELF_LIT);
     }
-    if (clear) ent->light_flags &= ~kLightDirectional;
+    if (clear) ent->light_flags &= ~ELF_LIT;
 }
 
 }  // namespace
