@@ -20,7 +20,7 @@
 #include "engine/foundation/system.h"
 #include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/zone.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "patch/core/core_testing.h"
 #include "patch/core/patch_engine.h"
 #include "patch/render/pt_hires.h"

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/zone.h"
 #include "patch/core/pt_zone.h"
 

@@ -16,7 +16,7 @@
 #include "engine/client/net/cl_download.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/netchan.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
 #include "engine/client/input/in_input.h"

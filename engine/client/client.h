@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"

@@ -2,7 +2,7 @@
 // registry, aliases and the start-up "+" commands.
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/foundation_testing.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 
 #include <algorithm>
 #include <cstdint>

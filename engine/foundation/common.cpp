@@ -1,5 +1,5 @@
 // Start-up, the common frame, the argument store and quitting.
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/common.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
 // Virtual file system: the search list, path links, finding and reading
 // files, and the game-folder switch.
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/files.h"
 
 #include <strings.h>

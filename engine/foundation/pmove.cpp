@@ -8,7 +8,7 @@
 #include "engine/foundation/foundation_testing.h"
 
 #include "engine/foundation/common.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 
 namespace {
 

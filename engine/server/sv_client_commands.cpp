@@ -10,7 +10,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/seams.h"
 #include "engine/server/server.h"
 #include "shared/names.h"

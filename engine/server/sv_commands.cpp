@@ -7,7 +7,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/server/server.h"
 
 NetAddress sv_masters[MAX_MASTERS];

@@ -20,7 +20,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/server/server.h"
 #include "shared/bytes.h"
 

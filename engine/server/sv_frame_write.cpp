@@ -7,7 +7,7 @@
 
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/server/server.h"
 
 namespace {

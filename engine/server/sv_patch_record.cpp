@@ -1,5 +1,5 @@
 // The server's part of the engine's patch record.
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/server/server.h"
 #include "engine/server/sv_query.h"
 

@@ -28,7 +28,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/system.h"
 #include "patch/core/core_testing.h"
 #include "patch/core/patch_engine.h"

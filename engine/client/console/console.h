@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "shared/console_record.h"
 
 // The ring is built at its largest and used up to the size the patch record

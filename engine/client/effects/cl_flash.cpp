@@ -6,7 +6,7 @@
 #include "engine/client/client.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/common.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "shared/muzzle_flashes.h"
 #include "shared/sound_channels.h"
 

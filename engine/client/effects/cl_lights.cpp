@@ -6,7 +6,7 @@
 #include "engine/client/client.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 
 LightTables cl_lights;
 

@@ -10,7 +10,7 @@
 #include "engine/client/view/view.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/common.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/cvar.h"
 #include "shared/sound_channels.h"
 #include "shared/render_flags.h"

@@ -12,7 +12,7 @@
 #include "engine/client/view/view.h"
 #include "engine/client/sound/snd.h"
 #include "engine/foundation/common.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 
 TempEntityTables cl_tents;
 TempEntitySounds cl_tent_sounds;

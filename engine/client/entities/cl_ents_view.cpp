@@ -13,7 +13,7 @@
 #include "engine/client/view/view.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/client/entities/cl_predict.h"
 #include "shared/stat_slots.h"
 #include "shared/trace_masks.h"

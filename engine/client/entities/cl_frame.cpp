@@ -13,7 +13,7 @@
 #include "engine/client/effects/cl_fx.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/delta.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "shared/entity_effects.h"
 #include "engine/client/entities/cl_predict.h"
 #include "engine/client/entities/cl_frame.h"

@@ -7,7 +7,7 @@
 
 #include "engine/client/client.h"
 #include "engine/foundation/common.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/pmove.h"
 #include "engine/client/entities/cl_predict.h"
 #include "shared/trace_masks.h"

@@ -13,7 +13,7 @@
 #include "engine/client/input/keys.h"
 #include "engine/client/video/vid.h"
 #include "engine/foundation/net_patch.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "shared/names.h"

@@ -9,7 +9,7 @@
 #include "engine/client/input/keys.h"
 #include "engine/client/menu/menu.h"
 #include "engine/client/video/vid.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"
 

@@ -16,7 +16,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "platform/sys.h"
 
 const char* const menu_in_sound = "misc/menu1.wav";

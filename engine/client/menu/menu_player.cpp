@@ -19,7 +19,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "platform/sys.h"
 #include "shared/shared.h"
 #include "shared/render_flags.h"

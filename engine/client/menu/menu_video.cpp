@@ -12,7 +12,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "shared/shared.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/seams.h"
 #include "platform/sdl_window.h"
 #include "platform/sys.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/msg.h"
 #include "shared/patch_slots_net.h"
 

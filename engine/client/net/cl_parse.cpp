@@ -18,7 +18,7 @@
 #include "engine/client/view/view.h"
 #include "engine/client/net/cl_demo.h"
 #include "engine/client/net/cl_patch_net.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/cm_local.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"

@@ -11,7 +11,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/client/entities/cl_predict.h"
 
 const char* const scr_hud_digit_pics[HUD_DIGIT_ROWS][HUD_DIGIT_COLUMNS] = {

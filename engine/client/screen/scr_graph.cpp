@@ -7,7 +7,7 @@
 #include "engine/client/client.h"
 #include "engine/client/screen/scr.h"
 #include "engine/client/video/vid.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/client/screen/screen_testing.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/view/view.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "shared/ref_api.h"
 #include "shared/render_flags.h"
 

@@ -14,7 +14,7 @@
 #include "engine/client/view/view.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "platform/sys.h"
 #include "shared/stat_slots.h"
 

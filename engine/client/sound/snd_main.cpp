@@ -10,7 +10,7 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/zone.h"
 #include "platform/snd_device.h"
 #include "shared/sound_channels.h"

@@ -6,7 +6,7 @@
 
 #include "engine/client/sound/snd_local.h"
 #include "engine/foundation/common.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/client/sound/snd_local.h"
 #include "engine/foundation/cm.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 
 namespace {
 

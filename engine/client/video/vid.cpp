@@ -20,7 +20,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 #include "platform/sdl_window.h"

@@ -4,7 +4,7 @@
 
 #include "engine/client/view/view.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/client/entities/cl_predict.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/client/entities/cl_ents.h"
 #include "engine/client/view/view.h"
 #include "engine/foundation/cm.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 
 namespace {
 

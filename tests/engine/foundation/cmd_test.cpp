@@ -13,7 +13,7 @@
 #include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/files.h"
 #include "engine/foundation/seams.h"
 #include "shared/shared.h"

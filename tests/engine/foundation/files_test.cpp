@@ -19,7 +19,7 @@
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/seams.h"
 #include "engine/foundation/zone.h"
 #include "engine/foundation/foundation_testing.h"

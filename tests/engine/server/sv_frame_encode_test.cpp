@@ -8,7 +8,7 @@
 #include <map>
 
 #include "engine/foundation/delta.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "fake_clients.h"
 #include "support/test_client.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/foundation/zone.h"
 #include "engine/foundation/foundation_testing.h"
 #include "patch/core/pt_zone.h"

@@ -17,7 +17,7 @@
 
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "engine/client/client.h"
 #include "patch/core/patch_variables.h"
 #include "patch/core/core_testing.h"

@@ -15,7 +15,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "patch/core/core_testing.h"
 #include "patch/core/patch_engine.h"
 #include "patch/render/pt_beam.h"

@@ -13,7 +13,7 @@
 #include "engine/client/menu/menu_testing.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 
 namespace {

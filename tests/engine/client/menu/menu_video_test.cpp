@@ -7,7 +7,7 @@
 #include "engine/client/video/vid.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 #include "tests/engine/client/screen/scr_test_env.h"
 
 namespace {

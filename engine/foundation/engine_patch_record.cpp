@@ -3,7 +3,7 @@
 // state at start-up (SV_InstallPatchRecord, CL_InstallPatchRecord); the program sets
 // the fingerprint (shared/patch_layout.h). The library writes the record's
 // slots through its checked entry list (patch/core/patch_apply.cpp).
-#include "engine/foundation/patch_record.h"
+#include "engine/foundation/engine_patch_record.h"
 
 #include <cstdarg>
 #include <cstdio>
