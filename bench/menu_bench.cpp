@@ -95,10 +95,10 @@ void DrawScreen(benchmark::State& state, void (*open)()) {
     M_CloseAllMenus();
 }
 
-void BM_DrawOptionsScreen(benchmark::State& state) { DrawScreen(state, M_Menu_Options); }
+void BM_DrawOptionsScreen(benchmark::State& state) { DrawScreen(state, Menu_Options); }
 BENCHMARK(BM_DrawOptionsScreen)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawKeyScreen(benchmark::State& state) { DrawScreen(state, M_Menu_Keys); }
+void BM_DrawKeyScreen(benchmark::State& state) { DrawScreen(state, Menu_Keys); }
 BENCHMARK(BM_DrawKeyScreen)->Unit(benchmark::kMicrosecond);
 
 // Every open scans the folders again.
@@ -107,14 +107,14 @@ void BM_OpenPlayerSetup128Folders(benchmark::State& state) {
         state.SkipWithError("the sample game or ref_null.so is missing");
         return;
     }
-    M_Menu_PlayerConfig();
+    Menu_PlayerConfig();
     M_CloseAllMenus();
     if (menu_multiplayer_status) {
         state.SkipWithError(menu_multiplayer_status);
         return;
     }
     for (auto _ : state) {
-        M_Menu_PlayerConfig();
+        Menu_PlayerConfig();
         M_CloseAllMenus();
     }
 }

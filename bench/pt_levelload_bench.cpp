@@ -98,9 +98,9 @@ bool Start() {
     if (!g_record) return false;
     // The engine's allocator under the library's lock, as the library's
     // set-up puts it: the image worker reads files through it.
-    Pt_ZoneSetMainThread(false);
-    g_engine.sound.hooks.zone_lock = Pt_ZoneLock;
-    engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
+    Patch_ZoneSetMainThread(false);
+    g_engine.sound.hooks.zone_lock = Patch_ZoneLock;
+    engine_patch_record.sound.hooks.zone_lock = Patch_ZoneLock;
     Patch_UseEngine(&g_engine);
     Patch_Hires_Bind();
     Patch_Hires_Install(g_record);

@@ -54,7 +54,7 @@ void Run(benchmark::State& state, bool with_library) {
     BenchPatch_Engine();
     if (with_library && !BenchPatch_Bind(state)) return;
     M_CloseAllMenus();
-    M_Menu_Options();
+    Menu_Options();
     for (auto _ : state) Menu_DrawActive();
     state.counters["width"] = video.width;
     M_CloseAllMenus();

@@ -107,8 +107,8 @@ bool Attach(float download_rate_cvar = 0) {
     s.download_open = [] { return g_sink.open ? 1 : 0; };
     s.cvar_value = [](const char* name) { return strcmp(name, "download_rate") == 0 ? cvar : 0.0f; };
     s.abort_game = [](const char*) { abort(); };
-    Pt_NetBind(s);
-    Pt_NetReset();
+    Patch_NetBind(s);
+    Patch_NetReset();
     return true;
 }
 
@@ -133,7 +133,7 @@ void BM_InflateAndParse8K(benchmark::State& state) {
         SizeBuffer msg{};
         msg.data = message.data();
         msg.cur_size = msg.max_size = int(message.size());
-        Pt_ParseExtension(PT_SVC_CPACKET, &msg);
+        Patch_ParseExtension(PT_SVC_CPACKET, &msg);
         benchmark::DoNotOptimize(g_sink.walked);
     }
     state.counters["inner_bytes"] = double(inner.size());
@@ -190,7 +190,7 @@ void BM_WindowedDownload8MiB(benchmark::State& state) {
             break;
         }
         g_sink = Sink{};
-        Pt_ServerLine("\x7Fp dlr 4000 1");
+        Patch_ServerLine("\x7Fp dlr 4000 1");
         sockaddr_in client_address{}, server_address{};
         const int client = BoundSocket(&client_address);
         const int server = BoundSocket(&server_address);
@@ -217,10 +217,10 @@ void BM_WindowedDownload8MiB(benchmark::State& state) {
                 SizeBuffer msg{};
                 msg.data = buffer;
                 msg.cur_size = msg.max_size = int(n);
-                Pt_ParseExtension(PT_SVC_XDOWNLOAD, &msg);
+                Patch_ParseExtension(PT_SVC_XDOWNLOAD, &msg);
             }
             uint8_t out[256];
-            const int length = Pt_ChunkRequests(out, sizeof(out));
+            const int length = Patch_ChunkRequests(out, sizeof(out));
             if (length > 0) sendto(client, out, size_t(length), 0, reinterpret_cast<sockaddr*>(&server_address),
                                    sizeof(server_address));
             // The server answers every chunk named.
@@ -242,7 +242,7 @@ void BM_WindowedDownload8MiB(benchmark::State& state) {
         state.counters["seconds"] = seconds;
         state.counters["rerequests"] = rerequests;
         state.counters["chunks_sent"] = sent;
-        state.counters["final_R"] = Pt_Requester().rate;
+        state.counters["final_R"] = Patch_Requester().rate;
         state.counters["complete"] = g_sink.written == file.size() && g_sink.file == file ? 1 : 0;
         close(client);
         close(server);

@@ -46,7 +46,7 @@ void FillFrame() {
         ce.previous.origin[2] -= (i % 4 == 0) ? 16 : 0;
         ce.server_frame_seen = cl.frame.server_frame;
         if (i % 4 == 0) {
-            EntityLerpRecord* r = Pt_LerpRecord(s.number);
+            EntityLerpRecord* r = Patch_LerpRecord(s.number);
             r->step_time = cl.frame.server_time - 50;
             r->step_offset = 16;
         }
@@ -60,7 +60,7 @@ bool Start(bool with_library) {
     BenchPatch_Engine();
     if (with_library) {
         if (Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()) != PATCH_BINDING_BOUND) return false;
-        Pt_ServerLine("\x7Fp upd 20 1");
+        Patch_ServerLine("\x7Fp upd 20 1");
     }
     cls.state = CONN_ACTIVE;
     FillFrame();

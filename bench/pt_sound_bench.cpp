@@ -10,7 +10,7 @@ namespace {
 // One mixing chunk: 2048 stereo pairs through the reverb (22050 pairs are a
 // second of sound; the figure x 22050 / 2048 is the share of a core).
 void BM_ReverbChunk(benchmark::State& state) {
-    Pt_ReverbSetParams({0, -20, 1500, 0.001f});
+    Patch_ReverbSetParams({0, -20, 1500, 0.001f});
     std::vector<float> chunk(4096);
     uint32_t seed = 1;
     for (float& v : chunk) {
@@ -20,7 +20,7 @@ void BM_ReverbChunk(benchmark::State& state) {
     std::vector<float> work(chunk.size());
     for (auto _ : state) {
         work = chunk;
-        Pt_ReverbProcess(work.data(), int(work.size()));
+        Patch_ReverbProcess(work.data(), int(work.size()));
         benchmark::DoNotOptimize(work.data());
     }
     state.SetItemsProcessed(state.iterations() * 2048);

@@ -22,8 +22,8 @@ namespace {
 // with the process barrier (the main thread's side without a locked
 // instruction: what the library installs where the kernel has it).
 void Locked(int form) {
-    engine_patch_record.sound.hooks.zone_lock = form ? Pt_ZoneLock : nullptr;
-    Pt_ZoneSetMainThread(form == 2);
+    engine_patch_record.sound.hooks.zone_lock = form ? Patch_ZoneLock : nullptr;
+    Patch_ZoneSetMainThread(form == 2);
 }
 
 // range(0): the lock's form as above; range(1): 1 with a loader thread that
@@ -96,7 +96,7 @@ void BM_ZoneLockSideBySide(benchmark::State& state) {
     for (auto _ : state) {
         engine_patch_record.sound.hooks.zone_lock = nullptr;
         plain += block();
-        engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
+        engine_patch_record.sound.hooks.zone_lock = Patch_ZoneLock;
         locked += block();
     }
     Locked(0);

@@ -47,10 +47,10 @@ KeyUpcalls key_upcalls{Key_HandleEvent};
 
 SoundUpcalls snd_upcalls{CL_GetEntitySoundOrigin};
 
-VideoUpcalls vid_upcalls{Con_Toggle, VideoResized, Scr_MarkAllDirty, M_VideoMenuInit};
+VideoUpcalls vid_upcalls{Con_Toggle, VideoResized, Scr_MarkAllDirty, Menu_VideoMenuInit};
 
-CinematicUpcalls cin_upcalls{CL_WriteStringCommand, Scr_ShowLoadingPlaque, Scr_HideLoadingPlaque, M_Menu_Main,
-                             M_Menu_Credits};
+CinematicUpcalls cin_upcalls{CL_WriteStringCommand, Scr_ShowLoadingPlaque, Scr_HideLoadingPlaque, Menu_Main,
+                             Menu_Credits};
 
 EntityUpcalls ent_upcalls{Scr_HideLoadingPlaque};
 

@@ -111,7 +111,7 @@ void ApplyMouseMode(const PatchServices& s) {
 void GameTimescale(const PatchServices& s) {
     ConsoleVariable* ts = s.Cvar_Find ? s.Cvar_Find("timescale") : nullptr;
     if (!ts || !ts->text) return;
-    const char* max_clients = Pt_Engine().config_string ? Pt_Engine().config_string(CONFIG_MAX_CLIENTS) : "";
+    const char* max_clients = Patch_NetEngine().config_string ? Patch_NetEngine().config_string(CONFIG_MAX_CLIENTS) : "";
     const bool multiplayer = max_clients && std::atoi(max_clients) >= 2;
     ts->value = multiplayer ? 1.0f : float(std::atof(ts->text));
 }
@@ -166,11 +166,11 @@ int FrameGate(int* acc) {
     in.cl_maxfps = cl_maxfps;
     in.r_maxfps = r_maxfps;
     in.timescale = Pacing_BoundTimescale(EngineValue(EV_TIMESCALE, 1));
-    in.frame_interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
-    in.server_demo = Pt_ServerDemo();
-    in.demo_speed = Pt_DemoSpeed();
+    in.frame_interval = Patch_FrameInterval() > 0 ? Patch_FrameInterval() : 100;
+    in.server_demo = Patch_ServerDemo();
+    in.demo_speed = Patch_DemoSpeed();
     in.cpusleep = VarValue(PATCH_VAR_CPUSLEEP, 0) != 0;
-    in.send_pending = Pt_SendPending();
+    in.send_pending = Patch_SendPending();
     // A shot goes out at once, not with the next render.
     in.attack_just_pressed = r->state.attack_state && (*r->state.attack_state & 2) != 0;
 
@@ -186,14 +186,14 @@ int FrameGate(int* acc) {
         const auto lost = r->sound.services.output_lost;
         if (s.CL_SoundRestartCommand && lost && Pacing_SoundRestartDue(&g_pacing, now, g_window_active, lost() != 0))
             s.CL_SoundRestartCommand();
-        Pt_DemoFrame();
+        Patch_DemoFrame();
         if (!in.server_demo) GameTimescale(s);
         DemoSwapInterval(s, in.server_demo ? in.demo_speed : 1.0f);
         // A new update rate goes to a server that offers more than the default.
         ConsoleVariable* rate = Patch_Var(PATCH_VAR_CL_UPDATERATE);
-        if (rate && rate->modified && cls.state == CONN_ACTIVE && Pt_Connection().server_max_rate > 10) {
+        if (rate && rate->modified && cls.state == CONN_ACTIVE && Patch_Connection().server_max_rate > 10) {
             rate->modified = 0;
-            Pt_UpdateRateChanged(int(rate->value));
+            Patch_UpdateRateChanged(int(rate->value));
         }
     }
     for (int i = 0; i < d.network_count; ++i) s.CL_NetworkFrame(d.network_ms[i]);
@@ -263,17 +263,17 @@ int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
             if (s.Vid_SetMinimumSize) s.Vid_SetMinimumSize(640, 480);
             return 0;
         case WIN_MSG_MOUSEWHEEL:
-            if (Pt_DemoWheel(High16(intptr_t(wparam)))) return 1;
+            if (Patch_DemoWheel(High16(intptr_t(wparam)))) return 1;
             // Over the console (and a game not yet running) the wheel pages.
             if (ConsoleHasKeys(r)) {
-                Pt_ConsoleScroll(High16(intptr_t(wparam)) > 0 ? -3 : 3);
+                Patch_ConsoleScroll(High16(intptr_t(wparam)) > 0 ? -3 : 3);
                 return 1;
             }
             return 0;
         case WIN_MSG_CHAR:
             // Typed characters reach the console and chat lines from here
             // only; their keys no longer type.
-            Pt_TypeCharacter(int(wparam & 0xFF));
+            Patch_TypeCharacter(int(wparam & 0xFF));
             return 1;
         case WIN_MSG_MOVE:
             // The first move of the window by the player stops the sound
@@ -284,10 +284,10 @@ int WindowMessage(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
             }
             return 0;
         case WIN_MSG_WHEEL_ROLL:
-            return Pt_DemoWheel(int(intptr_t(wparam)));
+            return Patch_DemoWheel(int(intptr_t(wparam)));
         case WIN_MSG_LBUTTONDOWN:
         case WIN_MSG_LBUTTONUP:
-            return Pt_DemoMouseButton(message == WIN_MSG_LBUTTONDOWN);
+            return Patch_DemoMouseButton(message == WIN_MSG_LBUTTONDOWN);
         case WIN_MSG_MOUSEHWHEEL:
             if (const int key = Input_TiltKey(High16(intptr_t(wparam)))) {
                 PressKey(key, 1, nullptr);
@@ -343,7 +343,7 @@ ConHistory History(PatchRecord* r) { return ConHistory{r->state.keys->lines, &r-
 
 void CommandEntered() {
     PatchRecord* r = Record();
-    if (r && r->state.keys) Con_HistoryDropDuplicate(History(r));
+    if (r && r->state.keys) Patch_Con_HistoryDropDuplicate(History(r));
 }
 
 // Before the configuration is written: the history file first; then the
@@ -352,7 +352,7 @@ int ConfigWrite() {
     PatchRecord* r = Record();
     if (!r || !r->state.keys) return 0;
     if (VarValue(PATCH_VAR_CON_HISTORY, 0) != 0) {
-        if (!Con_HistorySave(History(r), PT_HISTORY_FILE)) r->services.Com_Print("Couldn't write %s.\n", PT_HISTORY_FILE);
+        if (!Patch_Con_HistorySave(History(r), PT_HISTORY_FILE)) r->services.Com_Print("Couldn't write %s.\n", PT_HISTORY_FILE);
     } else {
         std::remove(PT_HISTORY_FILE);
     }

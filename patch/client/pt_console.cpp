@@ -15,12 +15,12 @@ char* Slot(ConHistory h, int n) { return h.lines[n & (CON_HISTORY_SLOTS - 1)]; }
 
 }  // namespace
 
-void Con_KindColour(int kind, float out[3]) {
+void Patch_Con_KindColour(int kind, float out[3]) {
     const int k = kind >= 0 && kind < CON_KIND_COUNT ? kind : 0;
     for (int i = 0; i < 3; ++i) out[i] = kKindColours[k][i];
 }
 
-void Con_SplitPrintLevel(int level, int* kind, int* engine_level) {
+void Patch_Con_SplitPrintLevel(int level, int* kind, int* engine_level) {
     if (level >= 4 && level <= 31) {
         *kind = level / 4 + 3;
         *engine_level = level & 3;
@@ -30,7 +30,7 @@ void Con_SplitPrintLevel(int level, int* kind, int* engine_level) {
     }
 }
 
-int Con_ClassifyText(const char* text, bool chat_colour) {
+int Patch_Con_ClassifyText(const char* text, bool chat_colour) {
     if (!text) return CON_KIND_PLAIN;
     const auto first = static_cast<unsigned char>(text[0]);
     if (chat_colour) {
@@ -41,7 +41,7 @@ int Con_ClassifyText(const char* text, bool chat_colour) {
     return first == 1 || first == 2 ? CON_KIND_CHAT : CON_KIND_PLAIN;
 }
 
-ConLayout Con_Layout(int screen_width, int screen_height, float* con_scale, float* con_maxwidth) {
+ConLayout Patch_Con_Layout(int screen_width, int screen_height, float* con_scale, float* con_maxwidth) {
     if (!(*con_maxwidth >= float(CON_MIN_LINE_WIDTH))) *con_maxwidth = float(CON_MIN_LINE_WIDTH);
     if (*con_scale != 0.0f && !(*con_scale >= 1.0f)) *con_scale = 1.0f;
     if (screen_height <= 0) screen_height = 480;
@@ -61,12 +61,12 @@ ConLayout Con_Layout(int screen_width, int screen_height, float* con_scale, floa
     return l;
 }
 
-bool Con_NotifyVisible(float line_time, float now, float notify_seconds) {
+bool Patch_Con_NotifyVisible(float line_time, float now, float notify_seconds) {
     if (line_time == 0.0f || !(notify_seconds > 0.0f)) return false;
     return now - line_time <= notify_seconds * 1000.0f;
 }
 
-float Con_ChatAlpha(float line_time, float now, float notify_seconds) {
+float Patch_Con_ChatAlpha(float line_time, float now, float notify_seconds) {
     if (line_time == 0.0f || !(notify_seconds > 0.0f)) return 0.0f;
     const float age = now - line_time;
     const float span = notify_seconds * 1000.0f;
@@ -76,13 +76,13 @@ float Con_ChatAlpha(float line_time, float now, float notify_seconds) {
     return 0.75f * fade;
 }
 
-int Con_ClampLines(float value) {
+int Patch_Con_ClampLines(float value) {
     if (!(value >= 4.0f)) return 4;
     if (value > 32.0f) return 32;
     return int(value);
 }
 
-int Con_PasteText(const char* clipboard, char* out, int size) {
+int Patch_Con_PasteText(const char* clipboard, char* out, int size) {
     if (size <= 0) return 0;
     int n = 0;
     for (const char* p = clipboard ? clipboard : ""; *p && n < size - 1; ++p) {
@@ -94,14 +94,14 @@ int Con_PasteText(const char* clipboard, char* out, int size) {
     return n;
 }
 
-int Con_TypedCharacter(int c, bool chat) {
+int Patch_Con_TypedCharacter(int c, bool chat) {
     const bool accepted = (c >= ' ' && c <= '_') || (c >= 'a' && c <= '}');
     if (!accepted) return 0;
     if (chat && c == '"') return '~';
     return c;
 }
 
-void Con_HistoryDropDuplicate(ConHistory h) {
+void Patch_Con_HistoryDropDuplicate(ConHistory h) {
     const int entered = *h.edit - 1;
     const char* text = Slot(h, entered) + 1;
     for (int back = 1; back <= 30; ++back) {
@@ -115,7 +115,7 @@ void Con_HistoryDropDuplicate(ConHistory h) {
     }
 }
 
-bool Con_HistorySave(ConHistory h, const char* path) {
+bool Patch_Con_HistorySave(ConHistory h, const char* path) {
     char temporary[1024];
     if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return false;
     FILE* f = fopen(temporary, "w");
@@ -134,7 +134,7 @@ bool Con_HistorySave(ConHistory h, const char* path) {
     return true;
 }
 
-int Con_HistoryLoad(ConHistory h, const char* path) {
+int Patch_Con_HistoryLoad(ConHistory h, const char* path) {
     FILE* f = fopen(path, "r");
     if (!f) return -1;
     // Newest first: the file's first line goes to the slot just before the

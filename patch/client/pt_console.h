@@ -22,16 +22,16 @@ enum CON_LINE_KIND : uint8_t {
 constexpr int CON_KIND_COUNT = 11;
 
 // Text colour of a line kind (kinds past the table: plain).
-void Con_KindColour(int kind, float out[3]);
+void Patch_Con_KindColour(int kind, float out[3]);
 
 // Splits a server print level: levels 4..31 give a pending kind
 // (level / 4 + 3) and the engine level (level & 3); others no kind (-1) and
 // the level unchanged.
-void Con_SplitPrintLevel(int level, int* kind, int* engine_level);
+void Patch_Con_SplitPrintLevel(int level, int* kind, int* engine_level);
 
 // Kind of a printed text with no pending kind; chat_colour: the text is
 // printed in the chat colour.
-int Con_ClassifyText(const char* text, bool chat_colour);
+int Patch_Con_ClassifyText(const char* text, bool chat_colour);
 
 struct ConLayout {
     int char_size;     // pixels
@@ -39,22 +39,22 @@ struct ConLayout {
 };
 // con_maxwidth below 78 becomes 78, a non-zero con_scale below 1 becomes 1
 // (both written back). A zero or negative screen height is read as 480.
-ConLayout Con_Layout(int screen_width, int screen_height, float* con_scale, float* con_maxwidth);
+ConLayout Patch_Con_Layout(int screen_width, int screen_height, float* con_scale, float* con_maxwidth);
 
 // Notify and chat timing; con_notifytime of 0 or below never divides.
-bool Con_NotifyVisible(float line_time, float now, float notify_seconds);
-float Con_ChatAlpha(float line_time, float now, float notify_seconds);
+bool Patch_Con_NotifyVisible(float line_time, float now, float notify_seconds);
+float Patch_Con_ChatAlpha(float line_time, float now, float notify_seconds);
 // con_notifylines and cl_chatlines kept within 4..32.
-int Con_ClampLines(float value);
+int Patch_Con_ClampLines(float value);
 
 // Pasting: the clipboard's first line (to the first newline, carriage return
 // or backspace) with characters outside 32..126 dropped. Returns the count
 // written to out (at most size - 1, terminated).
-int Con_PasteText(const char* clipboard, char* out, int size);
+int Patch_Con_PasteText(const char* clipboard, char* out, int size);
 
 // Characters the console and chat lines accept from typing: ' '..'_' and
 // 'a'..'}'. In chat a double quote becomes '~'. 0 when refused.
-int Con_TypedCharacter(int c, bool chat);
+int Patch_Con_TypedCharacter(int c, bool chat);
 
 // ---- History ------------------------------------------------------------------
 constexpr int CON_HISTORY_SLOTS = 32;
@@ -72,13 +72,13 @@ struct ConHistory {
 // After a command was entered into slot edit - 1: an older slot holding the
 // same text is dropped by moving every older entry one slot newer (up to 30
 // compared).
-void Con_HistoryDropDuplicate(ConHistory h);
+void Patch_Con_HistoryDropDuplicate(ConHistory h);
 // Writes the non-empty history lines, newest first, over 31 slots, one per
 // line, through a temporary file renamed over path. False (old file kept)
 // on any write error.
-bool Con_HistorySave(ConHistory h, const char* path);
+bool Patch_Con_HistorySave(ConHistory h, const char* path);
 // Fills the ring backwards from the slot before the edit line, at most 31
 // lines of at most 253 characters (longer lines run on into the next slot,
 // a line of exactly 253 takes one slot). Returns the lines read, or -1 when
 // the file cannot be opened.
-int Con_HistoryLoad(ConHistory h, const char* path);
+int Patch_Con_HistoryLoad(ConHistory h, const char* path);

@@ -30,27 +30,27 @@ bool g_renderer_text_time_set = false;
 
 }  // namespace
 
-int Pt_PrintLevel(int level) {
+int Patch_PrintLevel(int level) {
     int kind = -1, engine_level = level;
-    Con_SplitPrintLevel(level, &kind, &engine_level);
+    Patch_Con_SplitPrintLevel(level, &kind, &engine_level);
     g_pending_kind = kind;
     return engine_level;
 }
 
-void Pt_ConsoleText(const char* text) {
+void Patch_ConsoleText(const char* text) {
     PatchRecord* r = Patch_Engine();
     Console* con = r ? r->state.console : nullptr;
     const int pending = g_pending_kind;
     g_pending_kind = -1;
     if (!con || !text) return;
     // The engine marks chat by the colour mask, or by a leading byte 1 or 2
-    // (which Con_ClassifyText reads as chat itself).
-    con->print_kind = pending >= 0 ? pending : Con_ClassifyText(text, con->colour_mask != 0);
+    // (which Patch_Con_ClassifyText reads as chat itself).
+    con->print_kind = pending >= 0 ? pending : Patch_Con_ClassifyText(text, con->colour_mask != 0);
 }
 
-void Pt_NextPrintKind(int kind) { g_pending_kind = kind; }
+void Patch_NextPrintKind(int kind) { g_pending_kind = kind; }
 
-int Pt_RendererPrint(const char* text) {
+int Patch_RendererPrint(const char* text) {
     PatchRecord* r = Patch_Engine();
     if (!text || !r || !r->services.Sys_ElapsedMs) return 0;
     const int now = r->services.Sys_ElapsedMs();
@@ -67,15 +67,15 @@ int Pt_RendererPrint(const char* text) {
     return 0;
 }
 
-int Pt_LineColour(int kind, float* rgb) {
+int Patch_LineColour(int kind, float* rgb) {
     if (kind <= CON_KIND_PLAIN || kind >= CON_KIND_COUNT) return 0;
-    Con_KindColour(kind, rgb);
+    Patch_Con_KindColour(kind, rgb);
     return 1;
 }
 
 void Patch_AddConsoleEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_PRINT_LEVEL>(&Pt_PrintLevel));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_CONSOLE_TEXT>(&Pt_ConsoleText));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_LINE_COLOUR>(&Pt_LineColour));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_RENDERER_PRINT>(&Pt_RendererPrint));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_PRINT_LEVEL>(&Patch_PrintLevel));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_CONSOLE_TEXT>(&Patch_ConsoleText));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_LINE_COLOUR>(&Patch_LineColour));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_RENDERER_PRINT>(&Patch_RendererPrint));
 }

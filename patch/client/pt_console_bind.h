@@ -10,10 +10,10 @@
 void Patch_AddConsoleEntries(std::vector<PatchEntry>* list);
 
 // The hooks (the tests call them directly).
-int Pt_PrintLevel(int level);
-void Pt_ConsoleText(const char* text);
-int Pt_LineColour(int kind, float* rgb);
+int Patch_PrintLevel(int level);
+void Patch_ConsoleText(const char* text);
+int Patch_LineColour(int kind, float* rgb);
 // The next text printed takes this kind (the library's own alerts).
-void Pt_NextPrintKind(int kind);
+void Patch_NextPrintKind(int kind);
 // A renderer's message: 1 when dropped as a repeat within 100 ms.
-int Pt_RendererPrint(const char* text);
+int Patch_RendererPrint(const char* text);

@@ -84,7 +84,7 @@ void Paste(const Line& l) {
     char clip[4096];
     if (!r->client.Sys_ReadClipboard(clip, int(sizeof clip))) return;
     char text[sizeof clip];
-    const int n = Con_PasteText(clip, text, int(sizeof text));
+    const int n = Patch_Con_PasteText(clip, text, int(sizeof text));
     for (int i = 0; i < n && Insert(l, text[i]); ++i) {
     }
 }
@@ -202,7 +202,7 @@ int EditKey(int key, int, unsigned) {
 
 }  // namespace
 
-bool Pt_TypeCharacter(int c) {
+bool Patch_TypeCharacter(int c) {
     PatchRecord* r = Patch_Engine();
     if (!r || !r->state.keys || !r->state.cls) return false;
     const ClientSession& session = *r->state.cls;
@@ -210,7 +210,7 @@ bool Pt_TypeCharacter(int c) {
     const bool console = session.key_dest == KEYDEST_CONSOLE ||
                          (session.key_dest == KEYDEST_GAME && session.state != CONN_ACTIVE);
     if (!chat && !console) return false;
-    const int typed = Con_TypedCharacter(c, chat);
+    const int typed = Patch_Con_TypedCharacter(c, chat);
     if (!typed) return false;
     g_last_edit_ms = session.real_time;
     KeyState* k = r->state.keys;
@@ -218,15 +218,15 @@ bool Pt_TypeCharacter(int c) {
     return true;
 }
 
-int Pt_ChatCursor() {
+int Patch_ChatCursor() {
     PatchRecord* r = Patch_Engine();
     if (r && r->state.keys) ClampCursor(ChatLine(r->state.keys));
     return g_chat_cursor;
 }
 
-int Pt_LastEditMs() { return g_last_edit_ms; }
+int Patch_LastEditMs() { return g_last_edit_ms; }
 
-void Pt_ConsoleScroll(int rows) {
+void Patch_ConsoleScroll(int rows) {
     PatchRecord* r = Patch_Engine();
     if (r && r->state.console) Scroll(r->state.console, rows);
 }

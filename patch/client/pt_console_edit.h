@@ -10,10 +10,10 @@ void Patch_AddConsoleEditEntries(std::vector<PatchEntry>* list);
 
 // A character from the window's character message: typed into the console
 // or chat line when one has the keys. False when no line took it.
-bool Pt_TypeCharacter(int c);
+bool Patch_TypeCharacter(int c);
 // The chat line's cursor, and the real time of the last edit (the cursor
 // shows for 50 ms after it).
-int Pt_ChatCursor();
-int Pt_LastEditMs();
+int Patch_ChatCursor();
+int Patch_LastEditMs();
 // Moves the console's scroll-back (negative: back), within the ring.
-void Pt_ConsoleScroll(int rows);
+void Patch_ConsoleScroll(int rows);

@@ -118,7 +118,7 @@ void Restart() {
 // The engine builds its volume tables only when the volume changed: a new
 // factor marks it so.
 void NoteVolumeScale() {
-    const float scale = Pt_VolumeScale();
+    const float scale = Patch_VolumeScale();
     if (scale == g_volume_scale) return;
     g_volume_scale = scale;
     PatchRecord* r = Record();
@@ -128,9 +128,9 @@ void NoteVolumeScale() {
 
 }  // namespace
 
-DemoPlayback& Pt_Demo() { return g_demo; }
+DemoPlayback& Patch_Demo() { return g_demo; }
 
-void Pt_DemoReset() {
+void Patch_DemoReset() {
     // The path a map command remembered outlives the connection it starts.
     char path[DEMO_PATH_SIZE];
     std::memcpy(path, g_demo.path, sizeof path);
@@ -140,16 +140,16 @@ void Pt_DemoReset() {
     if (g_timescale_changed && Record()) SetTimescale(1.0f);
 }
 
-bool Pt_ServerDemo() {
+bool Patch_ServerDemo() {
     PatchRecord* r = Record();
     return r && r->services.SV_DemoTell && r->services.SV_DemoTell(nullptr) >= 0;
 }
 
-float Pt_DemoSpeed() { return Pt_ServerDemo() ? g_demo.speed : 1.0f; }
+float Patch_DemoSpeed() { return Patch_ServerDemo() ? g_demo.speed : 1.0f; }
 
-int Pt_DemoWheel(int delta) {
+int Patch_DemoWheel(int delta) {
     PatchRecord* r = Record();
-    if (!r || delta == 0 || !Pt_ServerDemo() || !r->state.cls || r->state.cls->key_dest != KEYDEST_GAME) return 0;
+    if (!r || delta == 0 || !Patch_ServerDemo() || !r->state.cls || r->state.cls->key_dest != KEYDEST_GAME) return 0;
     const KeyState* held = r->state.keys;
     int word = 1;
     if (held && held->down[K_SHIFT]) word |= DEMO_CMD_SHIFT;
@@ -158,16 +158,16 @@ int Pt_DemoWheel(int delta) {
     return 1;
 }
 
-void Pt_DemoFrame() {
+void Patch_DemoFrame() {
     PatchRecord* r = Record();
     if (!r) return;
-    if (!Pt_ServerDemo()) {
+    if (!Patch_ServerDemo()) {
         // A demo that ended at another speed leaves the volume as it was.
         NoteVolumeScale();
         return;
     }
     const PatchServices& s = r->services;
-    const int interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
+    const int interval = Patch_FrameInterval() > 0 ? Patch_FrameInterval() : 100;
     const float before = g_demo.speed;
     const DemoCommandResult c = Demo_ApplyPending(&g_demo, s.Sys_ElapsedMs(), 1000 / interval);
     // A command moves the demo on or back: it stands at its end again only
@@ -187,7 +187,7 @@ void Pt_DemoFrame() {
     NoteVolumeScale();
 }
 
-int Pt_DemoReadGate() {
+int Patch_DemoReadGate() {
     if (g_demo.silent) return 1;
     // Until the client is in the demo's level its sign-on is read whatever
     // the pause: a menu or the console opened over the level before pauses
@@ -198,7 +198,7 @@ int Pt_DemoReadGate() {
     return -1;
 }
 
-void Pt_DemoBlockRead(long start, int) {
+void Patch_DemoBlockRead(long start, int) {
     if (ClientActive()) {
         ++g_demo.frame_counter;
         // One block of a step, then the demo pauses.
@@ -215,7 +215,7 @@ void Pt_DemoBlockRead(long start, int) {
     g_demo.precache_position = start;
 }
 
-int Pt_DemoEnd() {
+int Patch_DemoEnd() {
     const bool wait = Patch_Var(PATCH_VAR_CL_DEMOWAIT) ? Patch_Var(PATCH_VAR_CL_DEMOWAIT)->value != 0 : true;
     if (g_demo.silent) return 1;   // a replay stops where the file does
     if (!wait || !ClientActive() || EngineValue("timedemo", 0) != 0) return 0;
@@ -229,9 +229,9 @@ int Pt_DemoEnd() {
     return 1;
 }
 
-int Pt_DemoHeld() { return Pt_ServerDemo() && g_demo.held_at_end ? 1 : 0; }
+int Patch_DemoHeld() { return Patch_ServerDemo() && g_demo.held_at_end ? 1 : 0; }
 
-int Pt_StatusLine(char* out, int size) {
+int Patch_StatusLine(char* out, int size) {
     PatchRecord* r = Record();
     if (!r || size <= 0) return 0;
     long length = 0;
@@ -245,22 +245,22 @@ int Pt_StatusLine(char* out, int size) {
     const bool showfps = Patch_Var(PATCH_VAR_SHOWFPS) && Patch_Var(PATCH_VAR_SHOWFPS)->value != 0;
     int fps = 0, worst = 0;
     Patch_PacingFigures(&fps, &worst);
-    const int interval = Pt_FrameInterval() > 0 ? Pt_FrameInterval() : 100;
+    const int interval = Patch_FrameInterval() > 0 ? Patch_FrameInterval() : 100;
     return Demo_SpeedLine(out, size_t(size), showfps, server_demo, shown, interval, position, length, fps, worst) ? 1
                                                                                                                  : 0;
 }
 
-int Pt_Quiet() { return g_demo.silent ? 1 : 0; }
+int Patch_Quiet() { return g_demo.silent ? 1 : 0; }
 
-float Pt_VolumeScale() { return Pt_ServerDemo() ? Demo_VolumeScale(g_demo) : 1.0f; }
+float Patch_VolumeScale() { return Patch_ServerDemo() ? Demo_VolumeScale(g_demo) : 1.0f; }
 
-int Pt_DemoMouseButton(int down) {
+int Patch_DemoMouseButton(int down) {
     PatchRecord* r = Record();
     if (!down) {
         g_demo.free_look = false;
         return 0;
     }
-    if (!r || !r->state.cl || !r->state.cls || r->state.cls->key_dest != KEYDEST_GAME || !Pt_ServerDemo()) return 0;
+    if (!r || !r->state.cl || !r->state.cls || r->state.cls->key_dest != KEYDEST_GAME || !Patch_ServerDemo()) return 0;
     g_demo.free_look = true;
     for (int i = 0; i < 2; ++i) {
         g_look_start[i] = g_shown[i];
@@ -271,9 +271,9 @@ int Pt_DemoMouseButton(int down) {
     return 0;
 }
 
-void Pt_DemoView(float* angles) {
+void Patch_DemoView(float* angles) {
     PatchRecord* r = Record();
-    if (g_demo.free_look && r && r->state.cl && Pt_ServerDemo()) {
+    if (g_demo.free_look && r && r->state.cl && Patch_ServerDemo()) {
         g_demo.free_pitch = g_look_start[0] + (r->state.cl->view_angles[0] - g_look_base[0]);
         g_demo.free_yaw = g_look_start[1] + (r->state.cl->view_angles[1] - g_look_base[1]);
         // The player's pitch is held within its own limits, so the free view
@@ -291,11 +291,11 @@ void Pt_DemoView(float* angles) {
     g_shown[1] = angles[1];
 }
 
-int Pt_AbsoluteDemo(const char* level, char* file_name, int size) {
+int Patch_AbsoluteDemo(const char* level, char* file_name, int size) {
     // Every map or demo start forgets the path of the one before, and a
     // demo started on a connection that played one before plays from its
     // start at normal speed (not paused at the last one's end).
-    Pt_DemoReset();
+    Patch_DemoReset();
     g_demo.path[0] = 0;
     if (!level || size <= 0 || !Demo_IsAbsolutePath(level)) return 0;
     // The path is remembered whether or not the file is there: the demo's
@@ -309,7 +309,7 @@ int Pt_AbsoluteDemo(const char* level, char* file_name, int size) {
     return 1;
 }
 
-const char* Pt_DemoOpenPath(const char* level_name) {
+const char* Patch_DemoOpenPath(const char* level_name) {
     if (!g_demo.path[0] || !level_name) return nullptr;
     const char* name = g_demo.path;
     for (const char* p = g_demo.path; *p; ++p)
@@ -318,15 +318,15 @@ const char* Pt_DemoOpenPath(const char* level_name) {
 }
 
 void Patch_AddDemoEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook<PATCH_SLOT_GAME_ABSOLUTE_DEMO>(&Pt_AbsoluteDemo));
-    list->push_back(Patch_Hook<PATCH_SLOT_GAME_DEMO_OPEN_PATH>(&Pt_DemoOpenPath));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_READ_GATE>(&Pt_DemoReadGate));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_BLOCK_READ>(&Pt_DemoBlockRead));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_END>(&Pt_DemoEnd));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_HELD>(&Pt_DemoHeld));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_STATUS_LINE>(&Pt_StatusLine));
+    list->push_back(Patch_Hook<PATCH_SLOT_GAME_ABSOLUTE_DEMO>(&Patch_AbsoluteDemo));
+    list->push_back(Patch_Hook<PATCH_SLOT_GAME_DEMO_OPEN_PATH>(&Patch_DemoOpenPath));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_READ_GATE>(&Patch_DemoReadGate));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_BLOCK_READ>(&Patch_DemoBlockRead));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_END>(&Patch_DemoEnd));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_HELD>(&Patch_DemoHeld));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_STATUS_LINE>(&Patch_StatusLine));
     list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_STATUS_COLOUR>(&Pacing_LineColour));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_QUIET>(&Pt_Quiet));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_VIEW>(&Pt_DemoView));
-    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_VOLUME_SCALE>(&Pt_VolumeScale));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_QUIET>(&Patch_Quiet));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DEMO_VIEW>(&Patch_DemoView));
+    list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_VOLUME_SCALE>(&Patch_VolumeScale));
 }

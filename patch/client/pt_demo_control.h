@@ -14,41 +14,41 @@
 void Patch_AddDemoEntries(std::vector<PatchEntry>* list);
 
 // Start of a connection (a connect request): the playback state starts over.
-void Pt_DemoReset();
+void Patch_DemoReset();
 // The playback state (tests and the renderer guard read it).
-DemoPlayback& Pt_Demo();
+DemoPlayback& Patch_Demo();
 
 // A vertical wheel turn in the game: while the local server plays a demo it
 // becomes the pending command (shift and control from the key state), 1.
 // Otherwise 0 and the engine handles the wheel.
-int Pt_DemoWheel(int delta);
+int Patch_DemoWheel(int delta);
 
 // Gate pass of a rendered frame: applies the pending command (speed, time
 // scale, rewind, restart) and steps the effects freeze.
-void Pt_DemoFrame();
+void Patch_DemoFrame();
 
 // The speed the frame pacing sees: 1 when no demo plays.
-float Pt_DemoSpeed();
+float Patch_DemoSpeed();
 // Whether the local server plays a demo.
-bool Pt_ServerDemo();
+bool Patch_ServerDemo();
 
 // The engine hooks (also called by the tests).
-int Pt_DemoReadGate();
-void Pt_DemoBlockRead(long start, int length);
-int Pt_DemoEnd();
-int Pt_DemoHeld();
-int Pt_StatusLine(char* out, int size);
-int Pt_Quiet();
+int Patch_DemoReadGate();
+void Patch_DemoBlockRead(long start, int length);
+int Patch_DemoEnd();
+int Patch_DemoHeld();
+int Patch_StatusLine(char* out, int size);
+int Patch_Quiet();
 // Sound volume factor: 1 unless the local server plays a demo.
-float Pt_VolumeScale();
+float Patch_VolumeScale();
 // The left mouse button: down while a demo plays in the game starts free
 // look from the view shown, up ends it. Always 0 (the engine goes on).
-int Pt_DemoMouseButton(int down);
+int Patch_DemoMouseButton(int down);
 // The view angles of the frame about to be drawn (free look replaces them).
-void Pt_DemoView(float* angles);
+void Patch_DemoView(float* angles);
 // A map or demo start's level string: 1 when it is the absolute path of a
 // demo file that exists and is a regular file; the path is remembered and
 // its file name written out. Any other start forgets the remembered path.
-int Pt_AbsoluteDemo(const char* level, char* file_name, int size);
+int Patch_AbsoluteDemo(const char* level, char* file_name, int size);
 // The remembered path when the level being opened is its file, else null.
-const char* Pt_DemoOpenPath(const char* level_name);
+const char* Patch_DemoOpenPath(const char* level_name);

@@ -35,7 +35,7 @@ void GameDirLeaving() {
 // when there is any.
 void ReloadBinds(const PatchRecord* r) {
     const ConsoleVariable* basedir = r->services.Cvar_Find ? r->services.Cvar_Find("basedir") : nullptr;
-    const auto queue = Pt_Engine().add_command_text;
+    const auto queue = Patch_NetEngine().add_command_text;
     if (!queue) return;
     char path[kPathSize];
     const int n = std::snprintf(path, sizeof path, "%s/main/config.cfg", basedir && basedir->text ? basedir->text : ".");
@@ -60,7 +60,7 @@ void ReloadBinds(const PatchRecord* r) {
         queue("\n");
     }
     std::fclose(f);
-    if (any && Pt_DownloadMarks() == 0) Pt_Printf("Reloaded binds\n");
+    if (any && Patch_DownloadMarks() == 0) Patch_Printf("Reloaded binds\n");
 }
 
 // The packs fetched for a game folder are that folder's: a change to
@@ -68,11 +68,11 @@ void ReloadBinds(const PatchRecord* r) {
 char g_game_dir[kPathSize];
 
 void NoteGameDirName() {
-    const auto game_dir = Pt_Engine().game_dir;
+    const auto game_dir = Patch_NetEngine().game_dir;
     const char* dir = game_dir ? game_dir() : nullptr;
     if (!dir) dir = "";
     if (std::strcmp(dir, g_game_dir) == 0) return;
-    Pt_FetchedPacks() = 0;
+    Patch_FetchedPacks() = 0;
     std::snprintf(g_game_dir, sizeof g_game_dir, "%s", dir);
 }
 
@@ -89,7 +89,7 @@ int GameDirChanged() {
 
 }  // namespace
 
-void Pt_AddGameDirEntries(std::vector<PatchEntry>* list) {
+void Patch_AddGameDirEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_GAME_DIR_LEAVING>(&GameDirLeaving));
     list->push_back(Patch_Hook<PATCH_SLOT_VIDEO_GAME_DIR_CHANGED>(&GameDirChanged));
     list->push_back(Patch_Value<PATCH_SLOT_CLIENT_GAME_DIR_QUIET>(1));

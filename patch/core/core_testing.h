@@ -9,10 +9,10 @@
 // a part of the library against a record of their own; null forgets it).
 void Patch_UseEngine(PatchRecord* record);
 
-bool Pt_ZoneUsesBarrier();
+bool Patch_ZoneUsesBarrier();
 
 // As the event's Wait, giving up after ms milliseconds (false: timed out).
 bool PtEvent_WaitFor(PtEvent& event, int ms);
 
 // Gives the zone lock back as the engine does: a store of 0 with release order.
-inline void Pt_ZoneUnlock(uint32_t* word) { __atomic_store_n(word, 0u, __ATOMIC_RELEASE); }
+inline void Patch_ZoneUnlock(uint32_t* word) { __atomic_store_n(word, 0u, __ATOMIC_RELEASE); }

@@ -46,7 +46,7 @@ struct Runner {
 
 }  // namespace
 
-bool Pt_WorkerStart(PtWorker* worker, void (*body)(void* arg), void* arg) {
+bool Patch_WorkerStart(PtWorker* worker, void (*body)(void* arg), void* arg) {
     if (!worker || !body || worker->thread.joinable()) return false;
     worker->body = body;
     worker->arg = arg;
@@ -59,13 +59,13 @@ bool Pt_WorkerStart(PtWorker* worker, void (*body)(void* arg), void* arg) {
     return true;
 }
 
-void Pt_WorkerWake(PtWorker* worker) {
+void Patch_WorkerWake(PtWorker* worker) {
     if (worker) worker->wake.Set();
 }
 
-bool Pt_WorkerRunning(const PtWorker* worker) { return worker && worker->thread.joinable(); }
+bool Patch_WorkerRunning(const PtWorker* worker) { return worker && worker->thread.joinable(); }
 
-void Pt_WorkerStop(PtWorker* worker) {
+void Patch_WorkerStop(PtWorker* worker) {
     if (!worker || !worker->thread.joinable()) return;
     worker->quit.store(true, std::memory_order_release);
     worker->wake.Set();

@@ -44,12 +44,12 @@ struct PtWorker {
 };
 
 // Starts the thread (false when it is already running or cannot start).
-bool Pt_WorkerStart(PtWorker* worker, void (*body)(void* arg), void* arg);
+bool Patch_WorkerStart(PtWorker* worker, void (*body)(void* arg), void* arg);
 // Wakes it: the body runs once more (at least once after this call).
-void Pt_WorkerWake(PtWorker* worker);
-bool Pt_WorkerRunning(const PtWorker* worker);
+void Patch_WorkerWake(PtWorker* worker);
+bool Patch_WorkerRunning(const PtWorker* worker);
 // Asks the body to stop at its next wake-up and waits for the thread to end.
-void Pt_WorkerStop(PtWorker* worker);
+void Patch_WorkerStop(PtWorker* worker);
 
 template <typename Entry, uint32_t N>
 struct PtRing {

@@ -75,7 +75,7 @@ __attribute__((noinline)) uint32_t* OtherTakes() {
 
 }  // namespace
 
-void Pt_ZoneSetMainThread(bool use_barrier) {
+void Patch_ZoneSetMainThread(bool use_barrier) {
     // Set while no other thread allocates (the set-up, before the loader
     // starts). Another thread than the first one would leave two threads
     // on the fast side: the first stays the main thread.
@@ -87,9 +87,9 @@ void Pt_ZoneSetMainThread(bool use_barrier) {
     t_main_fast = g_lock.barrier;
 }
 
-bool Pt_ZoneUsesBarrier() { return g_lock.barrier; }
+bool Patch_ZoneUsesBarrier() { return g_lock.barrier; }
 
-uint32_t* Pt_ZoneLock() {
+uint32_t* Patch_ZoneLock() {
     if (__builtin_expect(t_main_fast, 1)) {
         __atomic_store_n(&g_lock.main_in, 1u, __ATOMIC_RELAXED);
         // Only the compiler is kept from reordering here: another thread's
@@ -103,6 +103,6 @@ uint32_t* Pt_ZoneLock() {
 
 void Patch_AddZoneEntries(std::vector<PatchEntry>* list) {
     // The set-up runs on the engine's main thread.
-    Pt_ZoneSetMainThread(true);
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_ZONE_LOCK>(&Pt_ZoneLock));
+    Patch_ZoneSetMainThread(true);
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_ZONE_LOCK>(&Patch_ZoneLock));
 }

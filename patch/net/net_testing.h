@@ -12,8 +12,8 @@ int Patch_Browser_PendingCount();
 int Patch_Browser_StoredCount();
 
 // The fixed content list, in the order it is checked (null past it).
-const char* Pt_FixedContent(int index);
+const char* Patch_FixedContent(int index);
 
-PtRequester& Pt_Requester();
+PtRequester& Patch_Requester();
 
-int Pt_TransferChunkCount();
+int Patch_TransferChunkCount();

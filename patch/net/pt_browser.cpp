@@ -75,7 +75,7 @@ void PushList() {
 bool StoreAddress(const char* entry, size_t length) {
     if (g.stored >= PT_BROWSER_STORED_MAX) return false;
     char game[32];
-    if (!Pt_BrowserGameAddress(entry, length, game, sizeof game)) return false;
+    if (!Patch_BrowserGameAddress(entry, length, game, sizeof game)) return false;
     char name[16];
     std::snprintf(name, sizeof name, "adr%d", PT_BROWSER_BOOK_FIRST + g.stored);
     Patch_Engine()->services.Cvar_SetString(name, game);
@@ -165,11 +165,11 @@ int FetchList(const sockaddr_in& master, const char* key, char* buffer, int size
         got = n;
     }
     char challenge[PT_BROWSER_CHALLENGE_MAX + 2];
-    if (!Pt_BrowserChallenge(greeting, size_t(got), challenge, sizeof challenge)) return 0;
+    if (!Patch_BrowserChallenge(greeting, size_t(got), challenge, sizeof challenge)) return 0;
     ClearStored();
 
     char answer[128];
-    Pt_BrowserValidate(Patch_Engine()->services, challenge, std::strlen(challenge), key, answer, sizeof answer);
+    Patch_BrowserValidate(Patch_Engine()->services, challenge, std::strlen(challenge), key, answer, sizeof answer);
     char validate[256];
     const int vlen = std::snprintf(validate, sizeof validate, "\\gamename\\gspylite\\validate\\%s\\final\\", answer);
     if (vlen <= 0 || vlen >= int(sizeof validate)) return 0;
@@ -214,7 +214,7 @@ void SaveList(const std::vector<std::string_view>& entries) {
     for (std::string_view e : entries) {
         if (written >= PT_BROWSER_STORED_MAX) break;
         char game[32];
-        if (!Pt_BrowserGameAddress(e.data(), e.size(), game, sizeof game)) continue;
+        if (!Patch_BrowserGameAddress(e.data(), e.size(), game, sizeof game)) continue;
         ok = ok && std::fprintf(f, "%.*s\n", int(e.size()), e.data()) > 0;
         ++written;
     }
@@ -266,7 +266,7 @@ void RunPings() {
 
 }  // namespace
 
-int Pt_BrowserValidate(const PatchServices& services, const char* challenge, size_t length, const char* key,
+int Patch_BrowserValidate(const PatchServices& services, const char* challenge, size_t length, const char* key,
                        char* out, int size) {
     if (size <= 0) return 0;
     out[0] = 0;
@@ -285,7 +285,7 @@ int Pt_BrowserValidate(const PatchServices& services, const char* challenge, siz
     return n;
 }
 
-bool Pt_BrowserChallenge(const char* message, size_t length, char* out, size_t size) {
+bool Patch_BrowserChallenge(const char* message, size_t length, char* out, size_t size) {
     const size_t head = std::strlen(PT_BROWSER_GREETING);
     if (size == 0) return false;
     out[0] = 0;
@@ -299,7 +299,7 @@ bool Pt_BrowserChallenge(const char* message, size_t length, char* out, size_t s
     return true;
 }
 
-bool Pt_BrowserGameAddress(const char* entry, size_t length, char* out, size_t size) {
+bool Patch_BrowserGameAddress(const char* entry, size_t length, char* out, size_t size) {
     if (!entry || size == 0) return false;
     const char* colon = static_cast<const char*>(std::memchr(entry, ':', length));
     if (!colon) return false;
@@ -333,7 +333,7 @@ bool Pt_BrowserGameAddress(const char* entry, size_t length, char* out, size_t s
     return n > 0 && size_t(n) < size;
 }
 
-std::vector<std::string_view> Pt_BrowserListEntries(std::string_view reply) {
+std::vector<std::string_view> Patch_BrowserListEntries(std::string_view reply) {
     std::vector<std::string_view> entries;
     const std::string_view tag(kEntryTag);
     if (reply.substr(0, tag.size()) != tag) return entries;
@@ -348,7 +348,7 @@ std::vector<std::string_view> Pt_BrowserListEntries(std::string_view reply) {
     return entries;
 }
 
-bool Pt_BrowserEntryText(const char* info, char* out, size_t size) {
+bool Patch_BrowserEntryText(const char* info, char* out, size_t size) {
     if (!info || size == 0) return false;
     while (*info == ' ') ++info;
     std::string_view text(info, strnlen(info, 1024));
@@ -388,7 +388,7 @@ bool Before(const char* a, const char* b) {
 
 }  // namespace
 
-bool Pt_BrowserInsert(PtServerList* list, const NetAddress& address, const char* text) {
+bool Patch_BrowserInsert(PtServerList* list, const NetAddress& address, const char* text) {
     int at = 0;
     while (at < list->count && !Before(text, list->texts[at])) ++at;
     if (list->count >= PATCH_BROWSER_LIST) {
@@ -445,7 +445,7 @@ int Patch_Browser_QueryMaster() {
     if (ResolveMaster(&master)) {
         static char reply[PT_BROWSER_BUFFER];
         const int length = FetchList(master, VarText(kKeyVar, kDefaultKey), reply, int(sizeof reply));
-        const std::vector<std::string_view> entries = Pt_BrowserListEntries(std::string_view(reply, size_t(length)));
+        const std::vector<std::string_view> entries = Patch_BrowserListEntries(std::string_view(reply, size_t(length)));
         if (!entries.empty()) SaveList(entries);
         for (std::string_view e : entries)
             if (StoreAddress(e.data(), e.size())) ++stored_now;
@@ -501,8 +501,8 @@ int Patch_Browser_StatusReply(const NetAddress* from, const char* info) {
     for (int i = 0; i < g.list.count; ++i)
         if (SameAddress(g.list.addresses[i], *from)) return 1;
     char text[PATCH_BROWSER_TEXT];
-    if (!Pt_BrowserEntryText(info, text, sizeof text)) return 1;
-    if (Pt_BrowserInsert(&g.list, *from, text)) PushList();
+    if (!Patch_BrowserEntryText(info, text, sizeof text)) return 1;
+    if (Patch_BrowserInsert(&g.list, *from, text)) PushList();
     return 1;
 }
 

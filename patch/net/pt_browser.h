@@ -31,24 +31,24 @@ constexpr const char* PT_BROWSER_GREETING = "\\basic\\\\secure\\";   // 15 chara
 // The validate answer to a challenge: the keyed stream over the challenge,
 // in Base64 without padding. A challenge of 0 or more than 65 characters
 // gives the empty answer. Returns the length written.
-int Pt_BrowserValidate(const PatchServices& services, const char* challenge, size_t length, const char* key,
+int Patch_BrowserValidate(const PatchServices& services, const char* challenge, size_t length, const char* key,
                        char* out, int size);
 
 // The challenge of the master's first message (only within its length
 // bytes): false when the message is not a greeting.
-bool Pt_BrowserChallenge(const char* message, size_t length, char* out, size_t size);
+bool Patch_BrowserChallenge(const char* message, size_t length, char* out, size_t size);
 
 // A master entry "a.b.c.d:port" as the game address "a.b.c.d:port+10":
 // digits and exactly three dots before the colon, octets 0..255, the game
 // port at most 65535. False for anything else.
-bool Pt_BrowserGameAddress(const char* entry, size_t length, char* out, size_t size);
+bool Patch_BrowserGameAddress(const char* entry, size_t length, char* out, size_t size);
 
 // The addresses of a master list ("\ip\" entries up to "\final\"), in order.
-std::vector<std::string_view> Pt_BrowserListEntries(std::string_view reply);
+std::vector<std::string_view> Patch_BrowserListEntries(std::string_view reply);
 
 // A server's info answer as a list text ("players/max host"); false when it
 // has no host name or its last "/" lacks two characters on either side.
-bool Pt_BrowserEntryText(const char* info, char* out, size_t size);
+bool Patch_BrowserEntryText(const char* info, char* out, size_t size);
 
 // The sorted list of answering servers.
 struct PtServerList {
@@ -58,7 +58,7 @@ struct PtServerList {
 };
 // Puts an entry at its place (players descending, then host names without
 // case); false when it was dropped (a full list and no room for it).
-bool Pt_BrowserInsert(PtServerList* list, const NetAddress& address, const char* text);
+bool Patch_BrowserInsert(PtServerList* list, const NetAddress& address, const char* text);
 
 // ---- Bound to the engine ----------------------------------------------------
 void Patch_AddBrowserEntries(std::vector<PatchEntry>* list);

@@ -37,11 +37,11 @@ void Append(Writer& w, const char* text) {
 
 }  // namespace
 
-PtRequester& Pt_Requester() { return g_req; }
+PtRequester& Patch_Requester() { return g_req; }
 
-void Pt_RequesterReset() { g_req = PtRequester{kStartRate, 0.0f, 0, 0, 0, -1}; }
+void Patch_RequesterReset() { g_req = PtRequester{kStartRate, 0.0f, 0, 0, 0, -1}; }
 
-void Pt_EvaluateRate(PtRequester& r, int requests, int rerequests) {
+void Patch_EvaluateRate(PtRequester& r, int requests, int rerequests) {
     if (requests <= 0) return;
     const float loss = float(rerequests) / float(requests);
     if (loss >= 0.1f) {
@@ -64,15 +64,15 @@ void Pt_EvaluateRate(PtRequester& r, int requests, int rerequests) {
     if (!grown) r.rate = r.rate < 400.0f ? r.rate + 10.0f : r.rate * 1.025f;
 }
 
-int Pt_ChunkRequests(uint8_t* out, int size) {
+int Patch_ChunkRequests(uint8_t* out, int size) {
     PtRequester& r = g_req;
-    const PtConnection& conn = Pt_Connection();
-    const float limit = Pt_Cvar("download_rate");
+    const PtConnection& conn = Patch_Connection();
+    const float limit = Patch_Cvar("download_rate");
     if (limit > 0 && r.rate > limit) r.rate = limit;
     if (r.rate > float(conn.download_rate)) r.rate = float(conn.download_rate);
     if (r.rate < 1.0f) r.rate = 1.0f;   // a rate of 0 would stop every request for good
 
-    const int now = Pt_Now();
+    const int now = Patch_Now();
     r.credit += float(now - r.last_call);
     r.last_call = now;
     const float step = 4000.0f / r.rate;
@@ -80,17 +80,17 @@ int Pt_ChunkRequests(uint8_t* out, int size) {
     r.credit -= step;
     if (r.credit >= step) r.credit = 0;
 
-    const bool windowed = Pt_TransferActive();
+    const bool windowed = Patch_TransferActive();
     int count = 0;
     const uint8_t* received = nullptr;
     int32_t* times = nullptr;
     if (windowed) {
-        const PtChunkView view = Pt_TransferView();
+        const PtChunkView view = Patch_TransferView();
         count = view.count;
         received = view.received;
         times = view.request_times;
-    } else if (Pt_Engine().chunk_tables) {
-        const PatchChunkTables tables = Pt_Engine().chunk_tables();
+    } else if (Patch_NetEngine().chunk_tables) {
+        const PatchChunkTables tables = Patch_NetEngine().chunk_tables();
         count = tables.count;
         received = tables.received;
         times = tables.request_times;
@@ -98,7 +98,7 @@ int Pt_ChunkRequests(uint8_t* out, int size) {
     if (count <= 0 || !received || !times) return 0;
 
     const int scan = windowed ? int(r.rate * 0.75f) : int(r.rate);
-    const int timeout = Pt_RoundTrip() > 0 ? Pt_RoundTrip() : kNoRoundTripMs;
+    const int timeout = Patch_RoundTrip() > 0 ? Patch_RoundTrip() : kNoRoundTripMs;
     const int most = windowed ? 3 : 4;
     Writer w{out, size, 0, false};
     int made = 0;
@@ -136,7 +136,7 @@ int Pt_ChunkRequests(uint8_t* out, int size) {
     }
 
     if (r.requests > scan || (r.rerequests >= 20 && r.rerequests > r.requests / 10)) {
-        Pt_EvaluateRate(r, r.requests, r.rerequests);
+        Patch_EvaluateRate(r, r.requests, r.rerequests);
         r.requests = 0;
         r.rerequests = 0;
     }

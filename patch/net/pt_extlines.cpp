@@ -38,10 +38,10 @@ int Argument(const char* text, int fallback) {
 }
 
 void Reply(const char* word, int value) {
-    if (!Pt_Engine().add_command_text) return;
+    if (!Patch_NetEngine().add_command_text) return;
     char text[64];
     snprintf(text, sizeof(text), "cmd \x7Fp %s %d\n", word, value);
-    Pt_Engine().add_command_text(text);
+    Patch_NetEngine().add_command_text(text);
 }
 
 constexpr int kMarkServerError = 0x10000;
@@ -76,54 +76,54 @@ bool ServerError(const char* line) {
     // glyphs or move the cursor.
     for (char* p = shown; *p; ++p)
         if ((uint8_t(*p) < ' ' && *p != '\t') || uint8_t(*p) == 0x7F) *p = ' ';
-    Pt_NextPrintKind(CON_KIND_ALERT);
-    Pt_Printf("\n%s\n", shown);
-    int& marks = Pt_DownloadMarks();
-    if ((marks & ~Pt_FetchedPacks()) != 0) {
+    Patch_NextPrintKind(CON_KIND_ALERT);
+    Patch_Printf("\n%s\n", shown);
+    int& marks = Patch_DownloadMarks();
+    if ((marks & ~Patch_FetchedPacks()) != 0) {
         marks |= kMarkServerError;
         if (ContainsNoCase(shown, "client") || ContainsNoCase(shown, "version") || ContainsNoCase(shown, "download")) {
-            if (Pt_Cvar("cl_redownload") != 0 && Pt_Engine().add_command_text) {
-                Pt_Engine().add_command_text("redownload\n");
+            if (Patch_Cvar("cl_redownload") != 0 && Patch_NetEngine().add_command_text) {
+                Patch_NetEngine().add_command_text("redownload\n");
             } else {
-                Pt_NextPrintKind(CON_KIND_ALERT);
-                Pt_Printf("Escribe \"redownload\" para reconectar y volver a descargar los archivos del cliente.\n");
+                Patch_NextPrintKind(CON_KIND_ALERT);
+                Patch_Printf("Escribe \"redownload\" para reconectar y volver a descargar los archivos del cliente.\n");
             }
         }
     }
-    if (Pt_Engine().drop_connection) Pt_Engine().drop_connection();
+    if (Patch_NetEngine().drop_connection) Patch_NetEngine().drop_connection();
     return true;
 }
 
 }  // namespace
 
-PtConnection& Pt_Connection() { return g_conn; }
+PtConnection& Patch_Connection() { return g_conn; }
 
-void Pt_ExtLinesReset() { g_conn = kFresh; }
+void Patch_ExtLinesReset() { g_conn = kFresh; }
 
-void Pt_ConnectReset() {
+void Patch_ConnectReset() {
     g_conn = kFresh;
-    Pt_SendRateReset();
-    g_conn.snap = Pt_Engine().local_server && Pt_Engine().local_server() ? 1 : 0;
+    Patch_SendRateReset();
+    g_conn.snap = Patch_NetEngine().local_server && Patch_NetEngine().local_server() ? 1 : 0;
 }
 
-void Pt_ConnectSuffix(char* out, size_t size) {
-    Pt_ConnectReset();
-    Pt_DemoReset();
+void Patch_ConnectSuffix(char* out, size_t size) {
+    Patch_ConnectReset();
+    Patch_DemoReset();
     if (!out || size == 0) return;
     out[0] = 0;
-    if (Pt_Cvar("net_compress") != 0) snprintf(out, size, " cmp=1");
+    if (Patch_Cvar("net_compress") != 0) snprintf(out, size, " cmp=1");
 }
 
-int Pt_FrameInterval() { return g_conn.frame_interval; }
+int Patch_FrameInterval() { return g_conn.frame_interval; }
 
-int Pt_ServerLine(const char* line) {
+int Patch_ServerLine(const char* line) {
     if (!line) return 0;
     // A rewind's silent replay runs no server text at all.
-    if (Pt_Quiet()) return 1;
+    if (Patch_Quiet()) return 1;
     const bool extension = line[0] == '\x7F' && line[1] == 'p' && line[2] == ' ';
     // A demo the local server plays carries the recorded server's text:
     // only its sounds, its update rate and the sign-on's last step run.
-    if (Pt_ServerDemo() && !extension && strncmp(line, "play ", 5) != 0 && strncmp(line, "precache", 8) != 0)
+    if (Patch_ServerDemo() && !extension && strncmp(line, "play ", 5) != 0 && strncmp(line, "precache", 8) != 0)
         return 1;
     if (!extension) return ServerError(line) ? 1 : 0;
     // Sub-command and up to two numbers; the rest of the line is ignored.
@@ -149,7 +149,7 @@ int Pt_ServerLine(const char* line) {
         g_conn.download_rate = a < kMinDownloadRate ? kMinDownloadRate : a;
         g_conn.download_flags = b & 1;
     } else if (strcmp(word, "cmp") == 0) {
-        const int value = int(Pt_Cvar("net_compress"));
+        const int value = int(Patch_Cvar("net_compress"));
         if (value != 0) Reply("cmp", value);
     } else if (strcmp(word, "snp") == 0) {
         g_conn.snap = 1;
@@ -158,7 +158,7 @@ int Pt_ServerLine(const char* line) {
         g_conn.server_max_rate = a > kMaxUpdateRate ? kMaxUpdateRate : a;
         // The reply carries the value; a later change is sent by the frame gate.
         if (ConsoleVariable* rate = Patch_Var(PATCH_VAR_CL_UPDATERATE)) rate->modified = 0;
-        Reply("upd", Pt_Cvar("rate") >= 15000 ? int(Pt_Cvar("cl_updaterate")) : 10);
+        Reply("upd", Patch_Cvar("rate") >= 15000 ? int(Patch_Cvar("cl_updaterate")) : 10);
     } else if (strcmp(word, "upd") == 0) {
         if (a < 1 || a > kMaxUpdateRate) return 1;
         g_conn.frame_interval = 1000 / a;
@@ -169,27 +169,27 @@ int Pt_ServerLine(const char* line) {
         else
             snprintf(text, sizeof(text), "Receiving %d updates/sec\n", a);
         if (quiet)
-            Pt_DevPrintf("%s", text);
+            Patch_DevPrintf("%s", text);
         else
-            Pt_Printf("%s", text);
+            Patch_Printf("%s", text);
     }
     return 1;
 }
 
-void Pt_UpdateRateChanged(int value) {
+void Patch_UpdateRateChanged(int value) {
     if (value >= 1) Reply("upd", value);
 }
 
-int Pt_LatePacket(const SizeBuffer* engine_msg, int reliable, int same_sequence) {
+int Patch_LatePacket(const SizeBuffer* engine_msg, int reliable, int same_sequence) {
     const PatchMessage* msg = reinterpret_cast<const PatchMessage*>(engine_msg);
     // A packet that came twice shows in the net graph: its ping sample
     // turns from the ping colour to the repeat colour.
-    if (same_sequence && Pt_Engine().graph_recolour) Pt_Engine().graph_recolour(kGraphPing, kGraphRepeat);
+    if (same_sequence && Patch_NetEngine().graph_recolour) Patch_NetEngine().graph_recolour(kGraphPing, kGraphRepeat);
     if (same_sequence || reliable || !msg) return 0;
     constexpr int kHeader = 8;
     if (msg->read_pos != kHeader || msg->cur_size <= kHeader) return 0;
     const int kind = msg->data[kHeader];
     if (kind != PT_SVC_PUSHDOWNLOAD && kind != PT_SVC_XDOWNLOAD) return 0;
-    if (Pt_Cvar("showdrop") != 0) Pt_Printf("Recovered out of order download packet\n");
+    if (Patch_Cvar("showdrop") != 0) Patch_Printf("Recovered out of order download packet\n");
     return 1;
 }

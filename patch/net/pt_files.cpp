@@ -61,13 +61,13 @@ bool Remembered(const char* name) {
 
 }  // namespace
 
-void Pt_FilesReset() { g_missing.count = 0; }
+void Patch_FilesReset() { g_missing.count = 0; }
 
-bool Pt_PathSafe(const char* name) { return SafePath(name); }
+bool Patch_PathSafe(const char* name) { return SafePath(name); }
 
-void Pt_ForgetMissing() { g_missing.count = 0; }
+void Patch_ForgetMissing() { g_missing.count = 0; }
 
-int Pt_PackNumber(const char* name) {
+int Patch_PackNumber(const char* name) {
     if (!name) return -1;
     const char* base = strrchr(name, '/');
     base = base ? base + 1 : name;
@@ -75,22 +75,22 @@ int Pt_PackNumber(const char* name) {
     return isdigit(static_cast<unsigned char>(base[3])) ? base[3] - '0' : -1;
 }
 
-int Pt_DownloadNameAllowed(const char* name) {
+int Patch_DownloadNameAllowed(const char* name) {
     if (!SafePath(name) || ForbiddenKind(name)) return 0;
     // The record of what this client fetched decides what `redownload` may
     // delete: a server never writes it.
     if (strcasecmp(name, PT_FETCHED_RECORD) == 0) return 0;
     // Packs only as "pak<d>.pak" at the top of the game folder; 2 tells the
     // engine that the name is one of ours beside its own list.
-    if (EndsWithNoCase(name, ".pak")) return Pt_PackNumber(name) >= 0 && !strchr(name, '/') ? 2 : 0;
+    if (EndsWithNoCase(name, ".pak")) return Patch_PackNumber(name) >= 0 && !strchr(name, '/') ? 2 : 0;
     return 1;
 }
 
-int Pt_RequireFile(const char* name) {
+int Patch_RequireFile(const char* name) {
     if (!name) return 1;
     if (EndsWithNoCase(name, ".dll") || EndsWithNoCase(name, ".exe")) return 1;
-    Pt_TransferReset();
-    if (StartsWith(name, "hires/") && Pt_Cvar("r_hires") == 0) return 1;
+    Patch_TransferReset();
+    if (StartsWith(name, "hires/") && Patch_Cvar("r_hires") == 0) return 1;
     // A name missing on the server is asked for once, not at every level.
     if (Remembered(name)) return 1;
     if (g_missing.count < kMissingLimit && strlen(name) < kMissingNameSize) {
@@ -100,19 +100,19 @@ int Pt_RequireFile(const char* name) {
     return 0;
 }
 
-int Pt_ResumeAllowed(long length) {
+int Patch_ResumeAllowed(long length) {
     if (length < 0) return 0;
-    return !Pt_Connection().library_server || length % PT_PIECE == 0;
+    return !Patch_Connection().library_server || length % PT_PIECE == 0;
 }
 
-int Pt_PackNamesSafe(const char* const* names, int count, const char* pack_name) {
-    if (Pt_PackNumber(pack_name) < 0 || count < 0) return 0;
+int Patch_PackNamesSafe(const char* const* names, int count, const char* pack_name) {
+    if (Patch_PackNumber(pack_name) < 0 || count < 0) return 0;
     for (int i = 0; i < count; ++i)
         if (!SafePath(names[i]) || ForbiddenKind(names[i])) return 0;
     return 1;
 }
 
-int Pt_DownloadToBase(const char* name, bool download_main) {
+int Patch_DownloadToBase(const char* name, bool download_main) {
     if (!name) return 0;
     if (StartsWith(name, "hires/")) name += 6;
     if (StartsWith(name, "players/") || StartsWith(name, "models/actors/")) return 1;
@@ -125,11 +125,11 @@ int Pt_DownloadToBase(const char* name, bool download_main) {
 
 namespace {
 
-int DownloadToBase(const char* name) { return Pt_DownloadToBase(name, Pt_Cvar("download_main") != 0); }
+int DownloadToBase(const char* name) { return Patch_DownloadToBase(name, Patch_Cvar("download_main") != 0); }
 
 }  // namespace
 
-void Pt_AddFilesEntries(std::vector<PatchEntry>* list) {
+void Patch_AddFilesEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook<PATCH_SLOT_CLIENT_DOWNLOAD_TO_BASE>(&DownloadToBase));
     list->push_back(Patch_Value<PATCH_SLOT_CLIENT_PRECACHE_PLAYER_SOUNDS>(1));
     list->push_back(Patch_Value<PATCH_SLOT_CLIENT_IMAGES_ROOTED_ONLY>(1));

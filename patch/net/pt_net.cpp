@@ -20,59 +20,59 @@ void Emit(void (*sink)(const char*), const char* format, va_list args) {
 
 }  // namespace
 
-const PatchNetServices& Pt_Engine() { return g_engine; }
+const PatchNetServices& Patch_NetEngine() { return g_engine; }
 
-int Pt_Now() {
+int Patch_Now() {
     const int now = g_engine.now_ms ? g_engine.now_ms() : 1;
     return now ? now : 1;
 }
 
-float Pt_Cvar(const char* name) { return g_engine.cvar_value ? g_engine.cvar_value(name) : 0.0f; }
+float Patch_Cvar(const char* name) { return g_engine.cvar_value ? g_engine.cvar_value(name) : 0.0f; }
 
-void Pt_Printf(const char* format, ...) {
+void Patch_Printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
     Emit(g_engine.print, format, args);
     va_end(args);
 }
 
-void Pt_DevPrintf(const char* format, ...) {
+void Patch_DevPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
     Emit(g_engine.dev_print, format, args);
     va_end(args);
 }
 
-void Pt_NetReset() {
-    Pt_PacketsReset();
-    Pt_RequesterReset();
-    Pt_ExtLinesReset();
-    Pt_FilesReset();
-    Pt_RedownloadReset();
-    Pt_PrecacheReset();
-    Pt_SendRateReset();
+void Patch_NetReset() {
+    Patch_PacketsReset();
+    Patch_RequesterReset();
+    Patch_ExtLinesReset();
+    Patch_FilesReset();
+    Patch_RedownloadReset();
+    Patch_PrecacheReset();
+    Patch_SendRateReset();
 }
 
-void Pt_NetBind(const PatchNetServices& services) { g_engine = services; }
+void Patch_NetBind(const PatchNetServices& services) { g_engine = services; }
 
-void Pt_AddNetEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_PARSE_EXTENSION>(Pt_ParseExtension));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_CHUNK_REQUESTS>(Pt_ChunkRequests));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_SERVER_LINE>(Pt_ServerLine));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_CONNECT_SUFFIX>(Pt_ConnectSuffix));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_LATE_PACKET>(Pt_LatePacket));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_FRAME_INTERVAL>(Pt_FrameInterval));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_DOWNLOAD_NAME_ALLOWED>(Pt_DownloadNameAllowed));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_REQUIRE_FILE>(Pt_RequireFile));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_RESUME_ALLOWED>(Pt_ResumeAllowed));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_PACK_NAMES_SAFE>(Pt_PackNamesSafe));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_SERVER_DATA>(Pt_ServerData));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_MAP_VERSION_ERROR>(Pt_MapVersionError));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_DOWNLOAD_FINISHED>(Pt_DownloadFinished));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_STEP>(Pt_PrecacheStep));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_SEND_RATE>(Pt_SendRate));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_MODEL>(Pt_PrecacheModel));
-    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_PLAYER>(Pt_PrecachePlayer));
+void Patch_AddNetEntries(std::vector<PatchEntry>* list) {
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PARSE_EXTENSION>(Patch_ParseExtension));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_CHUNK_REQUESTS>(Patch_ChunkRequests));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_SERVER_LINE>(Patch_ServerLine));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_CONNECT_SUFFIX>(Patch_ConnectSuffix));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_LATE_PACKET>(Patch_LatePacket));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_FRAME_INTERVAL>(Patch_FrameInterval));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_DOWNLOAD_NAME_ALLOWED>(Patch_DownloadNameAllowed));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_REQUIRE_FILE>(Patch_RequireFile));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_RESUME_ALLOWED>(Patch_ResumeAllowed));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PACK_NAMES_SAFE>(Patch_PackNamesSafe));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_SERVER_DATA>(Patch_ServerData));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_MAP_VERSION_ERROR>(Patch_MapVersionError));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_DOWNLOAD_FINISHED>(Patch_DownloadFinished));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_STEP>(Patch_PrecacheStep));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_SEND_RATE>(Patch_SendRate));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_MODEL>(Patch_PrecacheModel));
+    list->push_back(Patch_Hook<PATCH_SLOT_NET_PRECACHE_PLAYER>(Patch_PrecachePlayer));
     list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_CHANGING_SENDS_NOW>(1));
     list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_RECEIVE_BUFFER_64K>(1));
     list->push_back(Patch_Value<PATCH_SLOT_NET_FLAG_SEND_ERROR_GOES_ON>(1));

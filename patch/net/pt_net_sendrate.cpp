@@ -46,11 +46,11 @@ void Merge(UserCommand* cmd, UserCommand* prev) {
 
 }  // namespace
 
-void Pt_SendRateReset() { g_rate = PtSendRate{}; }
+void Patch_SendRateReset() { g_rate = PtSendRate{}; }
 
-int Pt_SendPending() { return g_rate.pending; }
+int Patch_SendPending() { return g_rate.pending; }
 
-int Pt_SendRateRule(PtSendRate* st, const PtSendRateView& v, UserCommand* cmd, UserCommand* prev,
+int Patch_SendRateRule(PtSendRate* st, const PtSendRateView& v, UserCommand* cmd, UserCommand* prev,
                     int* outgoing_sequence) {
     // cl_maxfps keeps the frame gate's floor of 10 (and NaN reads as 10).
     const float fps = v.cl_maxfps >= 10.0f ? v.cl_maxfps : 10.0f;
@@ -108,16 +108,16 @@ int Pt_SendRateRule(PtSendRate* st, const PtSendRateView& v, UserCommand* cmd, U
     return 0;
 }
 
-int Pt_SendRate(PatchSendMove* move) {
+int Patch_SendRate(PatchSendMove* move) {
     if (!move || !move->cmd || !move->prev || !move->outgoing_sequence) return 1;
     PtSendRateView v{};
-    v.cl_maxfps = Pt_Cvar("cl_maxfps");
-    v.server_max_rate = Pt_Connection().server_max_rate;
-    v.frame_interval = Pt_FrameInterval();
-    v.noidle = Pt_Cvar("net_noidle") != 0;
+    v.cl_maxfps = Patch_Cvar("cl_maxfps");
+    v.server_max_rate = Patch_Connection().server_max_rate;
+    v.frame_interval = Patch_FrameInterval();
+    v.noidle = Patch_Cvar("net_noidle") != 0;
     v.incoming_sequence = move->incoming_sequence;
     v.player_still = move->player_still != 0;
     v.own_in_frame = move->own_in_frame != 0;
     v.own_unmoved = move->own_unmoved != 0;
-    return Pt_SendRateRule(&g_rate, v, move->cmd, move->prev, move->outgoing_sequence);
+    return Patch_SendRateRule(&g_rate, v, move->cmd, move->prev, move->outgoing_sequence);
 }

@@ -57,7 +57,7 @@ int ChunkSize(int chunk) {
 
 int Remaining(const PatchMessage* msg) { return msg->cur_size - msg->read_pos; }
 
-void BadMessage() { Pt_Engine().abort_game("CL_ParseServerMessage: Bad server message"); }
+void BadMessage() { Patch_NetEngine().abort_game("CL_ParseServerMessage: Bad server message"); }
 
 int ReadShort(PatchMessage* msg) {
     if (Remaining(msg) < 2) BadMessage();
@@ -96,7 +96,7 @@ void ParseNested(uint8_t* data, int length) {
     nested.cur_size = length;
     nested.read_pos = 0;
     NestedParse guard;
-    Pt_Engine().parse_nested(reinterpret_cast<SizeBuffer*>(&nested));
+    Patch_NetEngine().parse_nested(reinterpret_cast<SizeBuffer*>(&nested));
 }
 
 // ---- Compressed blocks ----
@@ -109,7 +109,7 @@ void ParseCompressedBlock(PatchMessage* msg) {
 
     if (!g_block_z_ready) {
         if (inflateInit2(&g_block_z, -MAX_WBITS) != Z_OK) {
-            Pt_Printf("Packet decompression error (%d)\n", Z_MEM_ERROR);
+            Patch_Printf("Packet decompression error (%d)\n", Z_MEM_ERROR);
             return;
         }
         g_block_z_ready = true;
@@ -122,7 +122,7 @@ void ParseCompressedBlock(PatchMessage* msg) {
     g_block_z.avail_out = sizeof(output);
     const int result = inflate(&g_block_z, Z_FINISH);
     if (result != Z_STREAM_END) {
-        Pt_Printf("Packet decompression error (%d)\n", result);
+        Patch_Printf("Packet decompression error (%d)\n", result);
         return;
     }
     // The inner messages are parsed from a copy, so a block inside them
@@ -146,7 +146,7 @@ void EndTransfer() {
 // Ends the engine's download without "File not found.": its old-style
 // handler closes the file for any size of -2.
 void FailDownload(int code) {
-    Pt_Printf("Download decompression error (%d)\n", code);
+    Patch_Printf("Download decompression error (%d)\n", code);
     uint8_t message[4] = {uint8_t(PT_SVC_DOWNLOAD), 0, 0, 0};
     PutShort(message + 1, -2);
     EndTransfer();
@@ -154,7 +154,7 @@ void FailDownload(int code) {
 }
 
 void RefuseTransfer(const char* why) {
-    Pt_Printf("Download refused: %s\n", why);
+    Patch_Printf("Download refused: %s\n", why);
     uint8_t message[4] = {uint8_t(PT_SVC_DOWNLOAD), 0, 0, 0};
     PutShort(message + 1, -2);
     EndTransfer();
@@ -178,7 +178,7 @@ bool FeedPiece() {
     PutLong(p + 11, g_xfer.piece_number);
     ParseNested(p, length + kPieceHeader);
     g_xfer.piece_number++;
-    if (!Pt_Engine().download_open()) {
+    if (!Patch_NetEngine().download_open()) {
         EndTransfer();
         return false;
     }
@@ -300,9 +300,9 @@ void ParseWindowedDownload(PatchMessage* msg) {
     const uint8_t* bytes = msg->data + msg->read_pos;
     msg->read_pos += length;
 
-    if (id != Pt_Engine().download_tag()) return;
+    if (id != Patch_NetEngine().download_tag()) return;
     if (length > PT_XCHUNK) {
-        Pt_DevPrintf("Windowed chunk of %d bytes refused\n", length);
+        Patch_DevPrintf("Windowed chunk of %d bytes refused\n", length);
         return;
     }
     int chunk = chunk_field;
@@ -314,24 +314,24 @@ void ParseWindowedDownload(PatchMessage* msg) {
     // A chunk shorter or longer than its place in the stream would shift
     // every byte after it.
     if (length != ChunkSize(chunk)) {
-        Pt_DevPrintf("Windowed chunk %d has %d bytes, not %d\n", chunk, length, ChunkSize(chunk));
+        Patch_DevPrintf("Windowed chunk %d has %d bytes, not %d\n", chunk, length, ChunkSize(chunk));
         return;
     }
     Flags()[chunk] = 1;
     const int asked = Times()[chunk];
-    if (asked) g_xfer.rtt = Pt_Now() - asked + 50;
+    if (asked) g_xfer.rtt = Patch_Now() - asked + 50;
     memcpy(Data() + size_t(chunk) * PT_XCHUNK, bytes, size_t(length));
     ConsumeInOrder();
 }
 
 }  // namespace
 
-void Pt_ParseExtension(int kind, SizeBuffer* engine_msg) {
+void Patch_ParseExtension(int kind, SizeBuffer* engine_msg) {
     PatchMessage* msg = reinterpret_cast<PatchMessage*>(engine_msg);
     // Our own messages never nest: a block or transfer inside a block is a
     // server building loops.
     if (g_nested > 0 && (kind == PT_SVC_CPACKET || kind == PT_SVC_XDOWNLOAD)) BadMessage();
-    Pt_Connection().library_server = 1;
+    Patch_Connection().library_server = 1;
     if (kind == PT_SVC_CPACKET)
         ParseCompressedBlock(msg);
     else if (kind == PT_SVC_XDOWNLOAD)
@@ -340,22 +340,22 @@ void Pt_ParseExtension(int kind, SizeBuffer* engine_msg) {
         BadMessage();
 }
 
-bool Pt_TransferActive() { return g_xfer.count > 0; }
+bool Patch_TransferActive() { return g_xfer.count > 0; }
 
-void Pt_TransferReset() {
+void Patch_TransferReset() {
     EndTransfer();
     g_xfer.rtt = 0;
 }
 
-int Pt_TransferChunkCount() { return g_xfer.count; }
-int Pt_RoundTrip() { return g_xfer.rtt; }
+int Patch_TransferChunkCount() { return g_xfer.count; }
+int Patch_RoundTrip() { return g_xfer.rtt; }
 
-PtChunkView Pt_TransferView() {
+PtChunkView Patch_TransferView() {
     if (g_xfer.count <= 0) return {0, nullptr, nullptr};
     return {g_xfer.count, Flags(), Times()};
 }
 
-void Pt_PacketsReset() {
-    Pt_TransferReset();
+void Patch_PacketsReset() {
+    Patch_TransferReset();
     g_nested = 0;
 }

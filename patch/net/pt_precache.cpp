@@ -108,18 +108,18 @@ int PackStep(const PatchNetServices& e) {
     while (g_progress.pack_index < kImageCount) {
         const char* name = e.config_string(kImageStrings + g_progress.pack_index++);
         if (!name || !EndsWithPak(name)) continue;
-        const int number = Pt_PackNumber(name);
+        const int number = Patch_PackNumber(name);
         // Only a top-level "pak<d>.pak" is a pack of the server's; any other
         // name ending so is left alone.
         if (number < 0 || strchr(name, '/')) continue;
-        Pt_DownloadMarks() |= 1 << number;
+        Patch_DownloadMarks() |= 1 << number;
         if (e.require_file(name)) continue;
-        Pt_FetchedPacks() |= 1 << number;
-        Pt_DownloadMarks() |= PT_MARK_PACK_FETCHED;
+        Patch_FetchedPacks() |= 1 << number;
+        Patch_DownloadMarks() |= PT_MARK_PACK_FETCHED;
         return 0;
     }
-    if (Pt_DownloadMarks() & PT_MARK_PACK_FETCHED) {
-        Pt_DownloadMarks() &= ~PT_MARK_PACK_FETCHED;
+    if (Patch_DownloadMarks() & PT_MARK_PACK_FETCHED) {
+        Patch_DownloadMarks() &= ~PT_MARK_PACK_FETCHED;
         if (e.reload_game_dir) e.reload_game_dir();
     }
     return 1;
@@ -176,7 +176,7 @@ void ReadSkins(const PatchNetServices& e, ModelSkins* m) {
             if (n == kSkinNameSize) continue;   // not terminated
             const bool wanted = strncmp(raw, "models/", 7) == 0 || strncmp(raw, "players/", 8) == 0 ||
                                 strncmp(raw, "textures/", 9) == 0;
-            if (!wanted || !Pt_PathSafe(raw)) continue;
+            if (!wanted || !Patch_PathSafe(raw)) continue;
             memcpy(m->names[m->count++], raw, n + 1);
         }
         return;
@@ -223,24 +223,24 @@ bool NextWord(PlayerExtras* x, char* out, size_t size) {
 
 }  // namespace
 
-const char* Pt_FixedContent(int index) {
+const char* Patch_FixedContent(int index) {
     return index >= 0 && index < PT_FIXED_CONTENT_COUNT ? kFixedContent[index] : nullptr;
 }
 
-void Pt_PrecacheReset() {
+void Patch_PrecacheReset() {
     g_progress = PrecacheProgress{};
     g_skins = ModelSkins{};
     g_extras = PlayerExtras{};
 }
 
-int Pt_PrecacheModel(const char* model) {
-    const PatchNetServices& e = Pt_Engine();
+int Patch_PrecacheModel(const char* model) {
+    const PatchNetServices& e = Patch_NetEngine();
     if (!model || !e.require_file) return 1;
     return CheckSkins(e, model);
 }
 
-int Pt_PrecachePlayer(const char* folder, const char* extras) {
-    const PatchNetServices& e = Pt_Engine();
+int Patch_PrecachePlayer(const char* folder, const char* extras) {
+    const PatchNetServices& e = Patch_NetEngine();
     if (!folder || !extras || !e.require_file || !AnyExtras(extras)) return 1;
     // "<model>/": one plain word and its slash, nothing else.
     const size_t n = strlen(folder);
@@ -284,8 +284,8 @@ int Pt_PrecachePlayer(const char* folder, const char* extras) {
     }
 }
 
-int Pt_PrecacheStep(int stage) {
-    const PatchNetServices& e = Pt_Engine();
+int Patch_PrecacheStep(int stage) {
+    const PatchNetServices& e = Patch_NetEngine();
     if (!e.require_file || !e.config_string) return 1;
     if (stage == PATCH_PRECACHE_PACKS) return PackStep(e);
     if (stage == PATCH_PRECACHE_FIXED) return FixedStep(e);

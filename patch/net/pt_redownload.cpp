@@ -66,7 +66,7 @@ bool ReadRecord(const char* folder, FetchedRecord* r) {
             break;
         }
         line[n - 1] = 0;
-        if (n - 1 >= kFetchedNameSize || strlen(line) != n - 1 || Pt_DownloadNameAllowed(line) == 0) {
+        if (n - 1 >= kFetchedNameSize || strlen(line) != n - 1 || Patch_DownloadNameAllowed(line) == 0) {
             sound = false;
             break;
         }
@@ -109,7 +109,7 @@ bool Fetched(const char* folder, const char* name) {
 // Adds a name to a folder's record; a damaged record starts afresh (it lets
 // nothing be deleted either way). Full, the oldest name gives way.
 void Remember(const char* folder, const char* name) {
-    if (!name || strlen(name) >= kFetchedNameSize || Pt_DownloadNameAllowed(name) == 0) return;
+    if (!name || strlen(name) >= kFetchedNameSize || Patch_DownloadNameAllowed(name) == 0) return;
     FetchedRecord r;
     ReadRecord(folder, &r);
     if (IndexOf(r, name) >= 0) return;
@@ -136,7 +136,7 @@ void Forget(const char* folder, const char* name) {
 bool MapFileName(const char* name) {
     const size_t n = strlen(name);
     return n > 9 && strncmp(name, "maps/", 5) == 0 && strcmp(name + n - 4, ".bsp") == 0 &&
-           Pt_DownloadNameAllowed(name) == 1;
+           Patch_DownloadNameAllowed(name) == 1;
 }
 
 bool RemoveFile(const char* folder, const char* name) {
@@ -154,42 +154,42 @@ bool BaseFolder(const char* game_dir, char* out, size_t size) {
 }
 
 void PrintAlert(const char* text) {
-    Pt_NextPrintKind(CON_KIND_ALERT);
-    Pt_Printf("%s", text);
+    Patch_NextPrintKind(CON_KIND_ALERT);
+    Patch_Printf("%s", text);
 }
 
 std::string GameDir() {
-    const PatchNetServices& e = Pt_Engine();
+    const PatchNetServices& e = Patch_NetEngine();
     const char* dir = e.game_dir ? e.game_dir() : nullptr;
     return dir ? dir : "main";
 }
 
 }  // namespace
 
-void Pt_RedownloadReset() { g_re = RedownloadState{}; }
+void Patch_RedownloadReset() { g_re = RedownloadState{}; }
 
-void Pt_ServerData() {
+void Patch_ServerData() {
     g_re.marks = 0;
-    Pt_ForgetMissing();
-    Pt_PrecacheReset();
+    Patch_ForgetMissing();
+    Patch_PrecacheReset();
 }
 
-int& Pt_DownloadMarks() { return g_re.marks; }
-int& Pt_FetchedPacks() { return g_re.fetched_packs; }
+int& Patch_DownloadMarks() { return g_re.marks; }
+int& Patch_FetchedPacks() { return g_re.fetched_packs; }
 
-void Pt_DownloadFinished(const char* name) {
+void Patch_DownloadFinished(const char* name) {
     if (!name) return;
     // Recorded in the folder the download went to.
     const std::string game_dir = GameDir();
     char base[kPathSize];
-    const bool to_base = Pt_DownloadToBase(name, Pt_Cvar("download_main") != 0) != 0;
+    const bool to_base = Patch_DownloadToBase(name, Patch_Cvar("download_main") != 0) != 0;
     if (to_base && !BaseFolder(game_dir.c_str(), base, sizeof base)) return;
     Remember(to_base ? base : game_dir.c_str(), name);
 }
 
-int Pt_MapVersionError(const char* map_name, int local_checksum, const char* server_checksum) {
+int Patch_MapVersionError(const char* map_name, int local_checksum, const char* server_checksum) {
     const char* map = map_name ? map_name : "";
-    Pt_Printf("\nERROR: Local version of map (%s) differs from server: %d != %s\n\n", map, local_checksum,
+    Patch_Printf("\nERROR: Local version of map (%s) differs from server: %d != %s\n\n", map, local_checksum,
               server_checksum ? server_checksum : "");
     g_re.marks = kMarkMapVersion;
     const bool first = strcmp(g_re.map, map) != 0;
@@ -198,8 +198,8 @@ int Pt_MapVersionError(const char* map_name, int local_checksum, const char* ser
         memcpy(g_re.map, map, strlen(map) + 1);
     else
         g_re.map[0] = 0;
-    if (first && Pt_Cvar("cl_redownload") != 0 && Pt_Engine().add_command_text)
-        Pt_Engine().add_command_text("redownload\n");
+    if (first && Patch_Cvar("cl_redownload") != 0 && Patch_NetEngine().add_command_text)
+        Patch_NetEngine().add_command_text("redownload\n");
     else
         PrintAlert("Escribe \"redownload\" para reconectar y volver a descargar el mapa del servidor.\n");
     return 1;
@@ -226,8 +226,8 @@ bool DeleteMap(const std::string (&folders)[2], int count, const char* name) {
         deleted = RemoveFile(folders[i].c_str(), name);
         if (deleted) Forget(folders[i].c_str(), name);
     }
-    Pt_NextPrintKind(CON_KIND_ALERT);
-    Pt_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", name);
+    Patch_NextPrintKind(CON_KIND_ALERT);
+    Patch_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", name);
     return deleted;
 }
 
@@ -244,14 +244,14 @@ bool DeletePacks(const char* game_dir, int packs) {
             continue;
         }
         if (!Fetched(game_dir, name)) {
-            Pt_Printf("redownload: %s was not fetched by this client; it is left alone.\n", path);
+            Patch_Printf("redownload: %s was not fetched by this client; it is left alone.\n", path);
             all = false;
             continue;
         }
         const bool deleted = remove(path) == 0;
         if (deleted) Forget(game_dir, name);
-        Pt_NextPrintKind(CON_KIND_ALERT);
-        Pt_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", path);
+        Patch_NextPrintKind(CON_KIND_ALERT);
+        Patch_Printf(deleted ? "Borrando %s\n" : "Borrando %s - ERROR\n", path);
         all = all && deleted;
     }
     return all;
@@ -259,14 +259,14 @@ bool DeletePacks(const char* game_dir, int packs) {
 
 }  // namespace
 
-void Pt_Redownload() {
-    const PatchNetServices& e = Pt_Engine();
+void Patch_Redownload() {
+    const PatchNetServices& e = Patch_NetEngine();
     if (!e.disconnected || !e.disconnected()) {
-        Pt_Printf("redownload: disconnect first.\n");
+        Patch_Printf("redownload: disconnect first.\n");
         return;
     }
     if (g_re.marks <= kMarkServerError) {
-        Pt_Printf("redownload: the last server reported no outdated file.\n");
+        Patch_Printf("redownload: the last server reported no outdated file.\n");
         return;
     }
     const int outdated = g_re.marks & ~g_re.fetched_packs;
@@ -276,7 +276,7 @@ void Pt_Redownload() {
     std::string folders[2];
     const int map_folders = map && MapFileName(g_re.map) ? MapFolders(game_dir.c_str(), g_re.map, folders) : 0;
     if (map && map_folders == 0) {
-        Pt_Printf("redownload: %s was not fetched by this client; it is left alone.\n",
+        Patch_Printf("redownload: %s was not fetched by this client; it is left alone.\n",
                   g_re.map[0] ? g_re.map : "the map");
         return;
     }

@@ -3,7 +3,7 @@
 #include "shared/client_state.h"
 #include "patch/core/patch_engine.h"
 
-int Pt_BeamCollect(const SmoothBeam* table, int count, int now, RefBeam* out, int max) {
+int Patch_BeamCollect(const SmoothBeam* table, int count, int now, RefBeam* out, int max) {
     if (!table || !out || max <= 0) return 0;
     int n = 0;
     for (int i = 0; i < count && n < max; ++i) {
@@ -25,7 +25,7 @@ int Pt_BeamCollect(const SmoothBeam* table, int count, int now, RefBeam* out, in
 int Patch_Fx_BeamList(RefBeam* out, int max) {
     const PatchRecord* engine = Patch_Engine();
     if (!engine || !engine->state.cl) return 0;
-    return Pt_BeamCollect(Pt_Beams(), SMOOTH_BEAMS, engine->state.cl->time, out, max);
+    return Patch_BeamCollect(Patch_Beams(), SMOOTH_BEAMS, engine->state.cl->time, out, max);
 }
 
 void Patch_Beam_Install(RefPatchRecord* renderer) {

@@ -10,7 +10,7 @@
 // entry fired within the last REF_BEAM_LIFE_MS, in table order, at most max
 // written to out. A start time ahead of now (a demo rewound, a new level's
 // clock) is not alive. Returns the number written.
-int Pt_BeamCollect(const SmoothBeam* table, int count, int now, RefBeam* out, int max);
+int Patch_BeamCollect(const SmoothBeam* table, int count, int now, RefBeam* out, int max);
 
 // The renderer's beam_list slot: the library's table at the client's time
 // (none without a bound engine or client).

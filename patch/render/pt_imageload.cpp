@@ -22,7 +22,7 @@ PtRing<LoadJob, PT_IMAGE_RING> g_ring;
 // library's code goes away.
 struct ImageWorker {
     PtWorker worker;
-    ~ImageWorker() { Pt_WorkerStop(&worker); }
+    ~ImageWorker() { Patch_WorkerStop(&worker); }
 } g_worker;
 
 // Worker: every queued load, in order, each published as soon as it is done.
@@ -41,17 +41,17 @@ void LoadQueued(void*) {
 }  // namespace
 
 bool Patch_ImageLoad_Start() {
-    if (Pt_WorkerRunning(&g_worker.worker)) return true;
-    return Pt_WorkerStart(&g_worker.worker, LoadQueued, nullptr);
+    if (Patch_WorkerRunning(&g_worker.worker)) return true;
+    return Patch_WorkerStart(&g_worker.worker, LoadQueued, nullptr);
 }
 
 void Patch_ImageLoad_Stop() {
-    if (!Pt_WorkerRunning(&g_worker.worker)) return;
+    if (!Patch_WorkerRunning(&g_worker.worker)) return;
     Patch_ImageLoad_WaitAll();
-    Pt_WorkerStop(&g_worker.worker);
+    Patch_WorkerStop(&g_worker.worker);
 }
 
-bool Patch_ImageLoad_Running() { return Pt_WorkerRunning(&g_worker.worker); }
+bool Patch_ImageLoad_Running() { return Patch_WorkerRunning(&g_worker.worker); }
 
 int Patch_ImageLoad_Queue(void (*load)(void* arg), void (*finish)(void* arg), void* arg) {
     if (!load || !finish || !Patch_ImageLoad_Running()) return 0;
@@ -63,7 +63,7 @@ int Patch_ImageLoad_Queue(void (*load)(void* arg), void (*finish)(void* arg), vo
     }
     *job = LoadJob{load, finish, arg, 0};
     g_ring.Publish();
-    Pt_WorkerWake(&g_worker.worker);
+    Patch_WorkerWake(&g_worker.worker);
     return 1;
 }
 

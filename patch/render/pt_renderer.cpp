@@ -209,7 +209,7 @@ void Patch_Model_LimitReached(int registering) {
     if (registering && record->services.Com_AbortFrame) record->services.Com_AbortFrame();
 }
 
-int Patch_Draw_DemoPaused() { return Pt_ServerDemo() && Pt_DemoSpeed() == 0 ? 1 : 0; }
+int Patch_Draw_DemoPaused() { return Patch_ServerDemo() && Patch_DemoSpeed() == 0 ? 1 : 0; }
 
 void Patch_Draw_ResetEffects() {
     if (g_renderer && g_renderer->services.effect_reset) g_renderer->services.effect_reset();

@@ -81,7 +81,7 @@ int ConsoleLayout(int width, int height, int* row_width, int* char_size) {
     float scale = scale_var ? scale_var->value : 0.0f;
     float max_width = width_var ? width_var->value : 126.0f;
     const float scale_in = scale, width_in = max_width;
-    const ConLayout l = Con_Layout(width, height, &scale, &max_width);
+    const ConLayout l = Patch_Con_Layout(width, height, &scale, &max_width);
     // Values below the limits (or not numbers) are set to them for good.
     if (scale_var && !(scale == scale_in)) WriteBack("con_scale", scale);
     if (width_var && !(max_width == width_in)) WriteBack("con_maxwidth", max_width);
@@ -95,7 +95,7 @@ int LineHeight() { return g_char_size * 19 / 11; }
 
 void DrawRow(const uint8_t* row, int width, int x, int y, int kind) {
     float rgb[3];
-    Con_KindColour(kind & 0x7F, rgb);
+    Patch_Con_KindColour(kind & 0x7F, rgb);
     const float aspect = float(g_char_size) / 22.0f;
     char text[PATCH_CON_TEXT_CAPACITY / CON_MIN_LINE_WIDTH];
     int n = width < int(sizeof text) ? width : int(sizeof text) - 1;
@@ -105,7 +105,7 @@ void DrawRow(const uint8_t* row, int width, int x, int y, int kind) {
 }
 
 bool CursorShown(const ClientSession& session) {
-    return session.real_time - Pt_LastEditMs() < 50 || (session.real_time & 256) != 0;
+    return session.real_time - Patch_LastEditMs() < 50 || (session.real_time & 256) != 0;
 }
 
 // The edited line from `from`: what shows of it in `cells` characters,
@@ -266,7 +266,7 @@ void DrawChat(PatchRecord* r, int width, int height, float now, float notify_sec
     if (float(width) * scale / 27.5f < 30.0f) scale = 825.0f / float(width);
     const float virtual_width = float(width) * scale;
     const int cells = int((virtual_width - 22.0f) / kChatAdvance);
-    const int max_lines = Con_ClampLines(Value(PATCH_VAR_CL_CHATLINES, 8));
+    const int max_lines = Patch_Con_ClampLines(Value(PATCH_VAR_CL_CHATLINES, 8));
     const int oldest = con.write_line - con.row_count + 1;
     float y = float(height) * scale * 0.775f;
     int shown = 0;
@@ -276,14 +276,14 @@ void DrawChat(PatchRecord* r, int width, int height, float now, float notify_sec
         const uint8_t kind = con.row_kinds[size_t(row)];
         const uint8_t* text = con.text.data() + size_t(row) * size_t(con.row_width);
         if ((kind & CON_KIND_CONTINUED) || !ChatRow(text)) continue;
-        const float alpha = Con_ChatAlpha(con.row_times[size_t(row)], now, notify_seconds);
+        const float alpha = Patch_Con_ChatAlpha(con.row_times[size_t(row)], now, notify_seconds);
         if (alpha <= 0.0f) continue;
         ChatEntry e{};
         JoinEntry(con, line, &e);
         int starts[32], lengths[32];
         const int n = WrapEntry(e.text, cells > 8 ? cells : 8, starts, lengths, 32);
         float rgb[3];
-        Con_KindColour(kind & 0x7F, rgb);
+        Patch_Con_KindColour(kind & 0x7F, rgb);
         y -= kChatStep * float(n);
         for (int i = 0; i < n; ++i) {
             const float x = i == 0 ? 11.0f : 22.0f;
@@ -307,7 +307,7 @@ void DrawChatInput(PatchRecord* r, int y) {
     const int width = *r->screen.video_width;
     const int cells = (width - 7) / size - skip - 1;
     const int length = k->chat_length < 0 || k->chat_length >= CHAT_SIZE ? 0 : k->chat_length;
-    DrawEditedLine(7 + skip * size, y, k->chat, length, Pt_ChatCursor(), cells > 1 ? cells : 1, white, size,
+    DrawEditedLine(7 + skip * size, y, k->chat, length, Patch_ChatCursor(), cells > 1 ? cells : 1, white, size,
                    CursorShown(session));
 }
 
@@ -321,7 +321,7 @@ int Notify() {
     const float now = float(session.real_time);
     const ConsoleVariable* notify_var = r->services.Cvar_Find ? r->services.Cvar_Find("con_notifytime") : nullptr;
     const float notify_seconds = notify_var && std::isfinite(notify_var->value) ? notify_var->value : 8.0f;
-    const int wanted = session.key_dest == KEYDEST_CONSOLE ? 0 : Con_ClampLines(Value(PATCH_VAR_CON_NOTIFYLINES, 4));
+    const int wanted = session.key_dest == KEYDEST_CONSOLE ? 0 : Patch_Con_ClampLines(Value(PATCH_VAR_CON_NOTIFYLINES, 4));
 
     // The newest timed rows that are not chat, oldest at the top.
     int lines[32];
@@ -330,7 +330,7 @@ int Notify() {
     for (int line = con.write_line; line >= oldest && line >= 0 && count < wanted; --line) {
         int row = line % con.row_count;
         if (row < 0) row += con.row_count;
-        if (!Con_NotifyVisible(con.row_times[size_t(row)], now, notify_seconds)) continue;
+        if (!Patch_Con_NotifyVisible(con.row_times[size_t(row)], now, notify_seconds)) continue;
         // A chat entry goes to the chat area with its continued rows.
         int first = line;
         while (first > oldest && (con.row_kinds[size_t((first % con.row_count + con.row_count) % con.row_count)] &

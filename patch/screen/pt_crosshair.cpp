@@ -42,7 +42,7 @@ ConsoleVariable* Var(PATCH_VAR which) { return Patch_Var(which); }
 
 }  // namespace
 
-PtScreenScale Pt_ComputeScale(int screen_width, int screen_height, float hudsize) {
+PtScreenScale Patch_ComputeScale(int screen_width, int screen_height, float hudsize) {
     PtScreenScale s{0, 0, screen_width, screen_height};
     hudsize = std::clamp(Finite(hudsize, 0), 0.0f, 10.0f);
     if (screen_height > 600 && hudsize > 0 && screen_width > 0) {
@@ -56,7 +56,7 @@ PtScreenScale Pt_ComputeScale(int screen_width, int screen_height, float hudsize
     return s;
 }
 
-PtHudPlaces Pt_HudPlaces(int width, int height) {
+PtHudPlaces Patch_HudPlaces(int width, int height) {
     PtHudPlaces p{};
     // A screen of less than 1 x 1 has no places: the engine's stay.
     if (width < 1 || height < 1) return p;
@@ -79,7 +79,7 @@ PtHudPlaces Pt_HudPlaces(int width, int height) {
     return p;
 }
 
-float Pt_ColumnOffset(int value, int column, int screen_width, float right_column) {
+float Patch_ColumnOffset(int value, int column, int screen_width, float right_column) {
     int digits = 1;
     for (long v = std::labs(long(value)); v >= 10; v /= 10) ++digits;
     if (value < 0) ++digits;   // the minus sign takes a place too
@@ -88,7 +88,7 @@ float Pt_ColumnOffset(int value, int column, int screen_width, float right_colum
     return float(n * 16 - column) * 640.0f / float(screen_width) + right_column;
 }
 
-bool Pt_CrosshairColour(const char* text, int level, float alpha, float rgba[4]) {
+bool Patch_CrosshairColour(const char* text, int level, float alpha, float rgba[4]) {
     alpha = std::clamp(Finite(alpha, 1), 0.0f, 1.0f);
     const size_t length = text ? strnlen(text, 8) : 0;
     int first[3], second[3];
@@ -114,7 +114,7 @@ bool Pt_CrosshairColour(const char* text, int level, float alpha, float rgba[4])
     return false;
 }
 
-int Pt_CrosshairLevel(bool in_menu, int tick_ms, int health) {
+int Patch_CrosshairLevel(bool in_menu, int tick_ms, int health) {
     if (in_menu) {
         const int phase = ((tick_ms % kMenuCycleMs) + kMenuCycleMs) % kMenuCycleMs;
         return 100 - phase / 40;
@@ -156,8 +156,8 @@ void Patch_Hud_ComputeScale() {
         }
         hudsize = std::clamp(Finite(var->value, 0), 0.0f, 10.0f);
     }
-    g_scale = Pt_ComputeScale(width, height, hudsize);
-    g_places = Pt_HudPlaces(g_scale.width, g_scale.height);
+    g_scale = Patch_ComputeScale(width, height, hudsize);
+    g_places = Patch_HudPlaces(g_scale.width, g_scale.height);
     g_scaled_for_width = width;
     g_scaled_for_height = height;
 
@@ -214,9 +214,9 @@ void Patch_Hud_DrawCrosshair(int x, int y, const char* name) {
     const ConsoleVariable* alpha = Var(PATCH_VAR_CROSSHAIRALPHA);
     const ConsoleVariable* size = Var(PATCH_VAR_CROSSHAIRSIZE);
     const int tick = Patch_Engine()->services.Sys_ElapsedMs ? Patch_Engine()->services.Sys_ElapsedMs() : 0;
-    const int health = Pt_CrosshairLevel(in_menu, tick, level->frame.player_state.stats[STAT_HEALTH]);
+    const int health = Patch_CrosshairLevel(in_menu, tick, level->frame.player_state.stats[STAT_HEALTH]);
     float rgba[4];
-    const bool tinted = Pt_CrosshairColour(colour ? colour->text : "", health, alpha ? alpha->value : 1, rgba) &&
+    const bool tinted = Patch_CrosshairColour(colour ? colour->text : "", health, alpha ? alpha->value : 1, rgba) &&
                         screen;
 
     int w = 0, h = 0;

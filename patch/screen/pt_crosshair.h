@@ -15,24 +15,24 @@ struct PtScreenScale {
     float scale_2d;      // 0: none (screens up to 1280 wide)
     int width, height;   // the virtual screen (the real one without a scale)
 };
-PtScreenScale Pt_ComputeScale(int screen_width, int screen_height, float hudsize);
+PtScreenScale Patch_ComputeScale(int screen_width, int screen_height, float hudsize);
 
 // The status display's places (PATCH_HUD_PLACE order) for a virtual screen.
 struct PtHudPlaces {
     float at[PATCH_HUD_PLACE_COUNT];
 };
-PtHudPlaces Pt_HudPlaces(int width, int height);
+PtHudPlaces Patch_HudPlaces(int width, int height);
 
 // x of a right-aligned counter's picture: the value's digit count picks the
 // column, measured on a screen screen_width wide from the right number column.
-float Pt_ColumnOffset(int value, int column, int screen_width, float right_column);
+float Patch_ColumnOffset(int value, int column, int screen_width, float right_column);
 
 // The crosshair's colour for a `crosshaircolor` text at health level 0..100
 // with `crosshairalpha`: false when the picture keeps its own colours.
-bool Pt_CrosshairColour(const char* text, int level, float alpha, float rgba[4]);
+bool Patch_CrosshairColour(const char* text, int level, float alpha, float rgba[4]);
 // The health level the blend uses: a 4-second cycle in a menu preview, else
 // the health status value clamped to 0..100.
-int Pt_CrosshairLevel(bool in_menu, int tick_ms, int health);
+int Patch_CrosshairLevel(bool in_menu, int tick_ms, int health);
 
 // ---- Bound to the engine ----------------------------------------------------
 void Patch_AddCrosshairEntries(std::vector<PatchEntry>* list);

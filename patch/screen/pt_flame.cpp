@@ -65,27 +65,27 @@ float Flame_ReachFraction(float traced, bool own_predicted, bool muzzle_in_liqui
     return f > 0 ? f : 0;
 }
 
-const TraceResult& Pt_FlameAim() { return g_aim; }
+const TraceResult& Patch_FlameAim() { return g_aim; }
 
-bool Pt_FlameStreamActive(int number) {
-    const EntityLerpRecord* r = Pt_LerpRecord(number);
+bool Patch_FlameStreamActive(int number) {
+    const EntityLerpRecord* r = Patch_LerpRecord(number);
     const PatchRecord* rec = Record();
     return r && rec && r->flame_time != 0 && !Flame_Expired(r->flame_time, rec->state.cl->time);
 }
 
-void Pt_FlameStream(RefEntity* ent, const EntityState* state, int local) {
+void Patch_FlameStream(RefEntity* ent, const EntityState* state, int local) {
     // Frozen effects neither move nor age.
-    if (Pt_Demo().effects_freeze == 1) return;
+    if (Patch_Demo().effects_freeze == 1) return;
     PatchRecord* r = Record();
     const PatchViewServices& sv = r->view.services;
-    EntityLerpRecord* rec = Pt_LerpRecord(state->number);
+    EntityLerpRecord* rec = Patch_LerpRecord(state->number);
     if (!rec || state->number < 1) return;
     const int now = r->state.cl->time;
     if (Flame_Expired(rec->flame_time, now) && sv.free_flame_stream) sv.free_flame_stream(state->number);
     rec->flame_time = now != 0 ? now : 1;
 
     EntityState shooter = *state;
-    const bool free_look = local && Pt_Demo().free_look;
+    const bool free_look = local && Patch_Demo().free_look;
     if (local) g_predicted = OwnViewPredicted(*r->state.cl);
     g_shooter = local ? nullptr : ent;
     if (free_look) shooter.light_flags &= ~ELF_FLAME_STREAM;
@@ -98,19 +98,19 @@ void Pt_FlameStream(RefEntity* ent, const EntityState* state, int local) {
     if (free_look && sv.free_flame_stream) sv.free_flame_stream(state->number);
 }
 
-void Pt_BurningFlames(RefEntity* ent, const EntityState* state, const Vector3* position) {
+void Patch_BurningFlames(RefEntity* ent, const EntityState* state, const Vector3* position) {
     PatchRecord* r = Record();
     const PatchViewServices& sv = r->view.services;
     // Burning keeps the entity's flames in use: its stream's nodes are not
     // dropped as idle while it burns.
-    if (EntityLerpRecord* rec = Pt_LerpRecord(state->number); rec && state->number >= 1) {
+    if (EntityLerpRecord* rec = Patch_LerpRecord(state->number); rec && state->number >= 1) {
         const int now = r->state.cl->time;
         rec->flame_time = now != 0 ? now : 1;
     }
     if (sv.add_burning_flames) sv.add_burning_flames(ent, state, position);
 }
 
-float Pt_FlameHeight(const EntityState* state) {
+float Patch_FlameHeight(const EntityState* state) {
     const PatchViewServices& sv = Record()->view.services;
     float eye = Flame_EyeHeight(state->solid);
     if (sv.entities && state->number >= 1 && state->number < MAX_EDICTS && sv.lerp_fraction) {
@@ -122,7 +122,7 @@ float Pt_FlameHeight(const EntityState* state) {
     return eye + FLAME_MUZZLE_RISE;
 }
 
-float Pt_FlameWaterScale(const Vector3* point) {
+float Patch_FlameWaterScale(const Vector3* point) {
     const PatchViewServices& sv = Record()->view.services;
     return Flame_WaterFactor(sv.point_contents ? sv.point_contents(point) : 0);
 }
@@ -131,7 +131,7 @@ float Pt_FlameWaterScale(const Vector3* point) {
 // view's from its eye), through marked entities and never into the shooter,
 // whose end is the aimed point; then a short probe beyond the muzzle whose
 // contents tell whether the stream starts in liquid.
-void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,
+void Patch_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,
                    const Vector3* maxs, const EntityState* state, int local) {
     PatchRecord* r = Record();
     const PatchViewServices& sv = r->view.services;
@@ -149,7 +149,7 @@ void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, co
     }
     from = Along(from, FLAME_TRACE_STEP, aim);
     PtPlayerSwap skip(local ? lv.player_number : state->number - 1);
-    g_aim = Pt_TracePassEntities(from, to, mins, maxs, MASK_WORLD_LIQUID);
+    g_aim = Patch_TracePassEntities(from, to, mins, maxs, MASK_WORLD_LIQUID);
 
     *tr = g_aim;
     if (!local) {
@@ -165,24 +165,24 @@ void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, co
     probe_from = Along(probe_from, step, toward);
     Vector3 probe_to = probe_from;
     probe_to[2] -= FLAME_TARGET_DROP;
-    const TraceResult probe = Pt_TracePassEntities(probe_from, probe_to, mins, maxs, MASK_WORLD_LIQUID);
+    const TraceResult probe = Patch_TracePassEntities(probe_from, probe_to, mins, maxs, MASK_WORLD_LIQUID);
     const int wet = (probe.contents | (sv.point_contents ? sv.point_contents(&from) : 0)) & CONTENTS_LIQUID;
     tr->fraction = Flame_ReachFraction(g_aim.fraction, g_predicted, wet != 0);
     tr->contents |= wet;
 }
 
-int Pt_FlameFlareFlags(int local) { return local && g_predicted ? FLAME_OWN_FLARE_FLAG : 0; }
+int Patch_FlameFlareFlags(int local) { return local && g_predicted ? FLAME_OWN_FLARE_FLAG : 0; }
 
-int Pt_FlameMarkDue(int last, int now, const EntityState* state) {
+int Patch_FlameMarkDue(int last, int now, const EntityState* state) {
     return Flame_MarkDue(last, now, (state->light_flags & ELF_FLAME_STREAM) != 0) ? 1 : 0;
 }
 
 void Patch_AddFlameEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_STREAM>(&Pt_FlameStream));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_HEIGHT>(&Pt_FlameHeight));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_BURNING_FLAMES>(&Pt_BurningFlames));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_WATER_SCALE>(&Pt_FlameWaterScale));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_REACH>(&Pt_FlameReach));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_FLARE_FLAGS>(&Pt_FlameFlareFlags));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_MARK_DUE>(&Pt_FlameMarkDue));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_STREAM>(&Patch_FlameStream));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_HEIGHT>(&Patch_FlameHeight));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_BURNING_FLAMES>(&Patch_BurningFlames));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_WATER_SCALE>(&Patch_FlameWaterScale));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_REACH>(&Patch_FlameReach));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_FLARE_FLAGS>(&Patch_FlameFlareFlags));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLAME_MARK_DUE>(&Patch_FlameMarkDue));
 }

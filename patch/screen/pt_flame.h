@@ -40,18 +40,18 @@ bool Flame_MarkDue(int last, int now, bool firing);
 float Flame_ReachFraction(float traced, bool own_predicted, bool muzzle_in_liquid);
 
 // Whether an entity's stream was updated within the expiry time.
-bool Pt_FlameStreamActive(int number);
+bool Patch_FlameStreamActive(int number);
 
 // ---- Engine hooks (also called by the tests) ----
-void Pt_FlameStream(RefEntity* ent, const EntityState* state, int local);
+void Patch_FlameStream(RefEntity* ent, const EntityState* state, int local);
 // A burning entity's flames: stamps its last flame update (no expiry, no
 // freeze test) and runs the engine's burning flames.
-void Pt_BurningFlames(RefEntity* ent, const EntityState* state, const Vector3* position);
-float Pt_FlameHeight(const EntityState* state);
-float Pt_FlameWaterScale(const Vector3* point);
-void Pt_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,
+void Patch_BurningFlames(RefEntity* ent, const EntityState* state, const Vector3* position);
+float Patch_FlameHeight(const EntityState* state);
+float Patch_FlameWaterScale(const Vector3* point);
+void Patch_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,
                    const Vector3* maxs, const EntityState* state, int local);
-int Pt_FlameFlareFlags(int local);
-int Pt_FlameMarkDue(int last, int now, const EntityState* state);
+int Patch_FlameFlareFlags(int local);
+int Patch_FlameMarkDue(int last, int now, const EntityState* state);
 
 void Patch_AddFlameEntries(std::vector<PatchEntry>* list);

@@ -95,14 +95,14 @@ void TokenDt(const char** text, int x, int* y) {
     const int player = NextInt(text);
     NextToken(text, text_token, sizeof text_token);
     float rgb[3] = {1, 1, 1};
-    Pt_HudDigitColour(colour_token, rgb);
+    Patch_HudDigitColour(colour_token, rgb);
     const ClientLevelState* level = Patch_Engine()->state.cl;
     char name[PT_HUD_NAME + 1];
     const bool known = player >= 0 && player < MAX_PLAYERSKINS;
-    Pt_HudPlayerName(known ? level->config_strings[CONFIG_PLAYERSKINS + player] : "", CONFIGSTRING_SIZE, player, name,
+    Patch_HudPlayerName(known ? level->config_strings[CONFIG_PLAYERSKINS + player] : "", CONFIGSTRING_SIZE, player, name,
                      sizeof name);
     char line[PT_HUD_NAME + PT_HUD_TEXT + 1];
-    Pt_HudEntryLine(name, text_token, line, sizeof line);
+    Patch_HudEntryLine(name, text_token, line, sizeof line);
     DrawEntry(x, *y, line, rgb);
     *y += g_layout.step;
 }
@@ -163,7 +163,7 @@ int PickupPicture(int, int y, const char* name, float alpha, int cash, int digit
 
 }  // namespace
 
-void Pt_HudPlayerName(const char* row, size_t row_size, int player, char* out, size_t out_size) {
+void Patch_HudPlayerName(const char* row, size_t row_size, int player, char* out, size_t out_size) {
     if (out_size == 0) return;
     const size_t length = row ? strnlen(row, row_size) : 0;
     const char* slash = row ? static_cast<const char*>(std::memchr(row, '\\', length)) : nullptr;
@@ -176,11 +176,11 @@ void Pt_HudPlayerName(const char* row, size_t row_size, int player, char* out, s
     out[n] = 0;
 }
 
-void Pt_HudEntryLine(const char* name, const char* text, char* out, size_t out_size) {
+void Patch_HudEntryLine(const char* name, const char* text, char* out, size_t out_size) {
     std::snprintf(out, out_size, "%-13.13s%.*s", name ? name : "", PT_HUD_TEXT - 1, text ? text : "");
 }
 
-bool Pt_HudDigitColour(const char* token, float rgb[3]) {
+bool Patch_HudDigitColour(const char* token, float rgb[3]) {
     if (!token || strnlen(token, 4) != 3) return false;
     for (int k = 0; k < 3; ++k)
         if (token[k] < '0' || token[k] > '9') return false;
@@ -188,16 +188,16 @@ bool Pt_HudDigitColour(const char* token, float rgb[3]) {
     return true;
 }
 
-PtLayoutState Pt_LayoutStart() { return PtLayoutState{0, 1}; }
+PtLayoutState Patch_LayoutStart() { return PtLayoutState{0, 1}; }
 
-int Pt_GraphBarHeight(float value, float scale, float shift, int height) {
+int Patch_GraphBarHeight(float value, float scale, float shift, int height) {
     if (height <= 0) return 0;
     const float v = value * scale + shift;
     if (!std::isfinite(v)) return 0;
     return int(std::clamp(v, 0.0f, float(height)));
 }
 
-int Pt_GraphIndex(int column, int newest, int width, int size) {
+int Patch_GraphIndex(int column, int newest, int width, int size) {
     if (size <= 0) return 0;
     const long long i = (static_cast<long long>(column) + newest - width) % size;
     return int(i < 0 ? i + size : i);
@@ -225,14 +225,14 @@ void Patch_AddHudEntries(std::vector<PatchEntry>* list) {
 }
 
 void Patch_Hud_Bind() {
-    g_layout = Pt_LayoutStart();
+    g_layout = Patch_LayoutStart();
     g_active_scale = 0;
     Patch_Names_Reset();
 }
 
 const PtLayoutState& Patch_Hud_Layout() { return g_layout; }
 
-void Patch_Hud_LayoutBegin() { g_layout = Pt_LayoutStart(); }
+void Patch_Hud_LayoutBegin() { g_layout = Patch_LayoutStart(); }
 
 int Patch_Hud_LayoutToken(const char* token, const char** text, int* x, int* y) {
     if (!Patch_Engine() || !token || !text || !x || !y) return 0;
@@ -267,7 +267,7 @@ float Patch_Hud_Column(int value, int column) {
     // The drawing runs inside the scaled screen: its width is the virtual one.
     const PatchRecord* r = Patch_Engine();
     const int width = r && r->screen.video_width ? *r->screen.video_width : s.width;
-    return Pt_ColumnOffset(value, column, width, Patch_Hud_Places().at[PATCH_HUD_RIGHT_NUMBER_X]);
+    return Patch_ColumnOffset(value, column, width, Patch_Hud_Places().at[PATCH_HUD_RIGHT_NUMBER_X]);
 }
 
 void Patch_Scr_BeginScaled(float scale) {
@@ -291,7 +291,7 @@ int Patch_Scr_BeginScaledFor(int kind, const char* text) {
     else if (kind == PATCH_SCALED_CENTER) scale = s.scale_2d;
     else if (const PatchRecord* r = Patch_Engine();
              kind == PATCH_SCALED_INVENTORY && r && r->screen.video_width && r->screen.video_height)
-        scale = Pt_InventoryScale(*r->screen.video_width, *r->screen.video_height);
+        scale = Patch_InventoryScale(*r->screen.video_width, *r->screen.video_height);
     if (!(scale > 0)) return 0;
     Patch_Scr_BeginScaled(scale);
     return g_active_scale > 0 ? 1 : 0;
@@ -330,7 +330,7 @@ int Patch_Hud_FeedNetGraph() {
     const auto local = Patch_Engine()->net.services.local_server;
     float ping = 0;
     // A demo played by the local server has no latency to show.
-    if (!Pt_ServerDemo() && ((local && local()) || VarValue(PATCH_VAR_NET_NOIDLE, 0) != 0 || moving)) {
+    if (!Patch_ServerDemo() && ((local && local()) || VarValue(PATCH_VAR_NET_NOIDLE, 0) != 0 || moving)) {
         const int sent = level->cmd_time[session->channel.incoming_acknowledged & CMD_MASK];
         ping = float(std::max(session->real_time - sent, 0) / kPingDivisor);
     }
@@ -358,8 +358,8 @@ int Patch_Hud_DrawGraph() {
     const int size = std::clamp(int(Patch_Engine()->screen.graph_samples), 1, PATCH_GRAPH_CAPACITY);
     const int newest = int(counter % uint32_t(size));
     for (int x = 0; x < width; ++x) {
-        const PatchGraphSample& s = ring[Pt_GraphIndex(x, newest, width, size)];
-        const int h = Pt_GraphBarHeight(s.value, scale, shift, height);
+        const PatchGraphSample& s = ring[Patch_GraphIndex(x, newest, width, size)];
+        const int h = Patch_GraphBarHeight(s.value, scale, shift, height);
         if (h > 0) ref->FillRect(x, bottom - h, 1, h, s.colour);
     }
     return 1;

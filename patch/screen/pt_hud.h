@@ -18,28 +18,28 @@ constexpr float PT_GRAPH_DROPPED = 1000;   // a dropped or suppressed packet fil
 // A player's name from his client-info row: up to the first backslash, at
 // most 13 characters; "(unknown)" for a number outside 0..255 or a row without
 // a backslash. The row is read only within its size.
-void Pt_HudPlayerName(const char* row, size_t row_size, int player, char* out, size_t out_size);
+void Patch_HudPlayerName(const char* row, size_t row_size, int player, char* out, size_t out_size);
 
 // A "dt" entry's line: the name padded to 13 characters, then the text.
-void Pt_HudEntryLine(const char* name, const char* text, char* out, size_t out_size);
+void Patch_HudEntryLine(const char* name, const char* text, char* out, size_t out_size);
 
 // Three colour digits ("909" -> 0.9, 0, 0.9): false when the token is not
 // exactly three digits.
-bool Pt_HudDigitColour(const char* token, float rgb[3]);
+bool Patch_HudDigitColour(const char* token, float rgb[3]);
 
 // What one layout program has set so far.
 struct PtLayoutState {
     int step;      // "yi": the vertical step after each "dt" entry
     float alpha;   // "pica": picture alpha, 0..1
 };
-PtLayoutState Pt_LayoutStart();
+PtLayoutState Patch_LayoutStart();
 
 // A net-graph column's height for a sample: value x scale + shift, held to
 // 0..height (a value that is no number draws nothing).
-int Pt_GraphBarHeight(float value, float scale, float shift, int height);
+int Patch_GraphBarHeight(float value, float scale, float shift, int height);
 // The ring index a screen column shows: (column + newest - width) mod size,
 // never negative.
-int Pt_GraphIndex(int column, int newest, int width, int size);
+int Patch_GraphIndex(int column, int newest, int width, int size);
 
 // ---- Bound to the engine ----------------------------------------------------
 void Patch_AddHudEntries(std::vector<PatchEntry>* list);

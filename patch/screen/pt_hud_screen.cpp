@@ -39,7 +39,7 @@ float FovX(float fov_y, int width, int height) {
 
 }  // namespace
 
-int Pt_CenterLines(const char* text, size_t size, int width, int height, PtCenterLine* out, int max) {
+int Patch_CenterLines(const char* text, size_t size, int width, int height, PtCenterLine* out, int max) {
     if (!text || !out || max <= 0) return 0;
     const int length = int(strnlen(text, size));
     int count = 0;
@@ -60,14 +60,14 @@ int Pt_CenterLines(const char* text, size_t size, int width, int height, PtCente
     return count;
 }
 
-float Pt_InventoryScale(int width, int height) {
+float Patch_InventoryScale(int width, int height) {
     const int side = std::min(width, height);
     return side > PT_INVENTORY_SIDE ? float(PT_INVENTORY_SIDE) / float(side) : 0.0f;
 }
 
-int Pt_InventoryRow(int y) { return int(float(y) * 1.5f) - 40; }
+int Patch_InventoryRow(int y) { return int(float(y) * 1.5f) - 40; }
 
-PtViewRect Pt_PortraitRect(int x, int y, int screen_width, int screen_height) {
+PtViewRect Patch_PortraitRect(int x, int y, int screen_width, int screen_height) {
     PtViewRect r{x, y, 0, 0, 0, kPortraitFovY};
     if (screen_width < 1 || screen_height < 1) return r;
     r.width = int(float(screen_width) * 0.5f + 40 + float(screen_height) * 0.16f);
@@ -76,7 +76,7 @@ PtViewRect Pt_PortraitRect(int x, int y, int screen_width, int screen_height) {
     return r;
 }
 
-PtViewRect Pt_RealRect(const PtViewRect& r, float scale) {
+PtViewRect Patch_RealRect(const PtViewRect& r, float scale) {
     if (!(scale > 0)) return r;
     PtViewRect real = r;
     real.x = int(std::lround(float(r.x) / scale));
@@ -86,19 +86,19 @@ PtViewRect Pt_RealRect(const PtViewRect& r, float scale) {
     return real;
 }
 
-void Pt_HostSpeedsLine(int all, int sv, int gm, int client, int rf, char* out, size_t size) {
+void Patch_HostSpeedsLine(int all, int sv, int gm, int client, int rf, char* out, size_t size) {
     if (size == 0) return;
     out[0] = 0;
     if (all > 0) std::snprintf(out, size, "all:%3i sv:%3i gm:%3i cl:%3i rf:%3i\n", all, sv, gm, client, rf);
 }
 
-void Pt_RenderSpeedsLine(const PtRenderCounts& c, char* out, size_t size) {
+void Patch_RenderSpeedsLine(const PtRenderCounts& c, char* out, size_t size) {
     if (size == 0) return;
     std::snprintf(out, size, "ent:%i  lt:%i  part:%i  sprt:%i  fent:%i\n", c.entities, c.lights, c.particles,
                   c.effects, c.frame_entities);
 }
 
-PtRenderCounts Pt_RenderCounts(const RefDefinition& view, const RefPatchRecord* renderer, int frame_entities) {
+PtRenderCounts Patch_RenderCounts(const RefDefinition& view, const RefPatchRecord* renderer, int frame_entities) {
     PtRenderCounts c{};
     c.frame_entities = std::max(frame_entities, 0);
     if (renderer && renderer->counters.scenes > 0) {
@@ -135,7 +135,7 @@ int Patch_Hud_CenterDraw(const char* text) {
     int w = 0, h = 0;
     if (!text || !ref || !ref->DrawCharScaled || !ScreenSize(r, &w, &h)) return 0;
     PtCenterLine lines[PT_CENTER_LINES];
-    const int count = Pt_CenterLines(text, kCenterTextSize, w, h, lines, PT_CENTER_LINES);
+    const int count = Patch_CenterLines(text, kCenterTextSize, w, h, lines, PT_CENTER_LINES);
     for (int i = 0; i < count; ++i) {
         int x = lines[i].x;
         for (int k = 0; k < lines[i].length; ++k, x += PT_CENTER_ADVANCE)
@@ -147,7 +147,7 @@ int Patch_Hud_CenterDraw(const char* text) {
 int Patch_Hud_InventoryLine(int x, int y, const char* text) {
     const RefExports* ref = Ref(Patch_Engine());
     if (!text || !ref || !ref->DrawCharScaled) return 0;
-    const int row = Pt_InventoryRow(y);
+    const int row = Patch_InventoryRow(y);
     for (const char* c = text; *c; ++c, x += kNarrowAdvance) {
         const uint8_t code = uint8_t(*c);
         const bool selected = code & 0x80;
@@ -164,9 +164,9 @@ int Patch_Hud_ModelView(RefDefinition* view, int kind) {
     int w = 0, h = 0;
     if (!view || !ref || !ref->RenderScene || !ScreenSize(r, &w, &h)) return 0;
     PtViewRect rect{view->x, view->y, view->width, view->height, view->fov_x, view->fov_y};
-    if (kind == PATCH_MODEL_VIEW_PORTRAIT) rect = Pt_PortraitRect(view->x, view->y, w, h);
+    if (kind == PATCH_MODEL_VIEW_PORTRAIT) rect = Patch_PortraitRect(view->x, view->y, w, h);
     const float scale = Patch_Scr_ActiveScale();
-    const PtViewRect real = Pt_RealRect(rect, scale);
+    const PtViewRect real = Patch_RealRect(rect, scale);
 
     RefDefinition def = *view;
     def.x = real.x;
@@ -208,7 +208,7 @@ int Patch_Hud_HostSpeeds(int all, int sv, int gm, int client, int rf) {
     const PatchRecord* r = Patch_Engine();
     if (!r || !r->services.Com_Print) return 0;
     char line[128];
-    Pt_HostSpeedsLine(all, sv, gm, client, rf, line, sizeof line);
+    Patch_HostSpeedsLine(all, sv, gm, client, rf, line, sizeof line);
     if (line[0]) r->services.Com_Print("%s", line);
     return 1;
 }
@@ -217,7 +217,7 @@ int Patch_Hud_RenderSpeeds(const RefDefinition* view, int frame_entities) {
     const PatchRecord* r = Patch_Engine();
     if (!view || !r || !r->services.Com_Print) return 0;
     char line[160];
-    Pt_RenderSpeedsLine(Pt_RenderCounts(*view, Patch_Vid_Renderer(), frame_entities), line, sizeof line);
+    Patch_RenderSpeedsLine(Patch_RenderCounts(*view, Patch_Vid_Renderer(), frame_entities), line, sizeof line);
     r->services.Com_Print("%s", line);
     return 1;
 }

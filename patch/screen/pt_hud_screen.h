@@ -30,13 +30,13 @@ struct PtCenterLine {
 // places each centred on a screen of width x height, the first at a third of
 // the height less 18 per line (not above the top), 18 apart. Returns the
 // number of lines placed (at most max).
-int Pt_CenterLines(const char* text, size_t size, int width, int height, PtCenterLine* out, int max);
+int Patch_CenterLines(const char* text, size_t size, int width, int height, PtCenterLine* out, int max);
 
 // The inventory's scale for a screen: 600 / the smaller side when that side
 // is at least 601 pixels, else 0 (none).
-float Pt_InventoryScale(int width, int height);
+float Patch_InventoryScale(int width, int height);
 // The row an inventory line is drawn at: y x 1.5 - 40.
-int Pt_InventoryRow(int y);
+int Patch_InventoryRow(int y);
 
 // The portrait view's rectangle on a screen of width x height: the engine's
 // corner, width x 0.5 + 40 + height x 0.16 across, the full height, and the
@@ -45,13 +45,13 @@ struct PtViewRect {
     int x, y, width, height;
     float fov_x, fov_y;
 };
-PtViewRect Pt_PortraitRect(int x, int y, int screen_width, int screen_height);
+PtViewRect Patch_PortraitRect(int x, int y, int screen_width, int screen_height);
 // A view rectangle of the scaled screen in real pixels (divided by scale,
 // to the nearest pixel; scale 0: unchanged).
-PtViewRect Pt_RealRect(const PtViewRect& r, float scale);
+PtViewRect Patch_RealRect(const PtViewRect& r, float scale);
 
 // The host-speeds line, or "" when its total is not above 0.
-void Pt_HostSpeedsLine(int all, int sv, int gm, int client, int rf, char* out, size_t size);
+void Patch_HostSpeedsLine(int all, int sv, int gm, int client, int rf, char* out, size_t size);
 
 // What the renderer-speeds line shows: the scene's entities, lights and
 // particles (both lists), the renderer's live effects, the latest frame's
@@ -59,10 +59,10 @@ void Pt_HostSpeedsLine(int all, int sv, int gm, int client, int rf, char* out, s
 struct PtRenderCounts {
     int entities, lights, particles, effects, frame_entities;
 };
-void Pt_RenderSpeedsLine(const PtRenderCounts& c, char* out, size_t size);
+void Patch_RenderSpeedsLine(const PtRenderCounts& c, char* out, size_t size);
 // The counts of a view: those the renderer wrote for its last scene when a
 // bound renderer drew it, else the view's own (no effects).
-PtRenderCounts Pt_RenderCounts(const RefDefinition& view, const RefPatchRecord* renderer, int frame_entities);
+PtRenderCounts Patch_RenderCounts(const RefDefinition& view, const RefPatchRecord* renderer, int frame_entities);
 
 // ---- Bound to the engine ----------------------------------------------------
 void Patch_AddHudScreenEntries(std::vector<PatchEntry>* list);

@@ -53,12 +53,12 @@ void Put(char* out, int size, double value) { snprintf(out, size_t(size), "%g", 
 
 }  // namespace
 
-float Pt_MenuScale(int width, int height) {
+float Patch_MenuScale(int width, int height) {
     const int side = width < height ? width : height;
     return side <= 600 ? 1.0f : 600.0f / float(side);
 }
 
-int Pt_MenuGlyph(int ch, bool in_field) {
+int Patch_MenuGlyph(int ch, bool in_field) {
     const int high = ch & 0x80;
     const int c = ch & 0x7f;
     // The font holds the accented vowels at the marks' own cells ('{' a,
@@ -75,20 +75,20 @@ int Pt_MenuGlyph(int ch, bool in_field) {
     return c | high;
 }
 
-bool Pt_MenuIsCapitalGlyph(int glyph) {
+bool Patch_MenuIsCapitalGlyph(int glyph) {
     for (const PtMenuCapital& k : PT_MENU_CAPITALS)
         if ((glyph & 0x7f) == k.glyph) return true;
     return false;
 }
 
-int Pt_MenuCursorGlyph(bool waiting, int ms) {
+int Patch_MenuCursorGlyph(bool waiting, int ms) {
     if (waiting) return 189;
     return (ms / 250) % 2 ? 13 : 12;
 }
 
-const PtMenuOption& Pt_MenuOption(PT_MENU_OPTION which) { return OPTIONS[Clamp(which, 0, PT_OPT_COUNT - 1)]; }
+const PtMenuOption& Patch_MenuOption(PT_MENU_OPTION which) { return OPTIONS[Clamp(which, 0, PT_OPT_COUNT - 1)]; }
 
-int Pt_MenuShown(PT_MENU_OPTION which, const char* text) {
+int Patch_MenuShown(PT_MENU_OPTION which, const char* text) {
     const float v = Number(text);
     switch (which) {
         case PT_OPT_REVERB: return v >= 2 ? 2 : v >= 1 ? 1 : 0;
@@ -114,7 +114,7 @@ int Pt_MenuShown(PT_MENU_OPTION which, const char* text) {
     return 0;
 }
 
-void Pt_MenuValue(PT_MENU_OPTION which, int choice, const char* current, char* out, int size) {
+void Patch_MenuValue(PT_MENU_OPTION which, int choice, const char* current, char* out, int size) {
     if (!out || size <= 0) return;
     switch (which) {
         case PT_OPT_REVERB: Put(out, size, Clamp(choice, 0, 2)); return;
@@ -150,26 +150,26 @@ void Pt_MenuValue(PT_MENU_OPTION which, int choice, const char* current, char* o
     out[0] = 0;
 }
 
-int Pt_MenuF12Shown(const char* binding) {
+int Patch_MenuF12Shown(const char* binding) {
     if (!binding) return 0;
     if (strcmp(binding, "quit") == 0) return 1;
     if (strcmp(binding, "menu_quit") == 0) return 2;
     return 0;
 }
 
-const char* Pt_MenuF12Binding(int choice) {
+const char* Patch_MenuF12Binding(int choice) {
     if (choice == 1) return "quit";
     if (choice == 2) return "menu_quit";
     return nullptr;
 }
 
-int Pt_MenuCrosshairCount(bool (*exists)(int number)) {
+int Patch_MenuCrosshairCount(bool (*exists)(int number)) {
     int count = 0;
     while (count < PT_MENU_CROSSHAIRS && exists && exists(count + 1)) ++count;
     return count;
 }
 
-PtMenuLetter Pt_MenuLetter(int ch, bool in_field) {
+PtMenuLetter Patch_MenuLetter(int ch, bool in_field) {
     const int c = ch & 0x7f;
     const float grey = (ch & 0x80) ? PT_MENU_GREY_HIGHLIGHT : PT_MENU_GREY;
     // Codes 0x80-0x85 in a text are glyphs 128-133 themselves (the n with a
@@ -178,12 +178,12 @@ PtMenuLetter Pt_MenuLetter(int ch, bool in_field) {
     if (code >= 0x80 && code <= 0x85) return {PT_LETTER_GLYPH, code, 2, PT_MENU_LETTER_SCALE, PT_MENU_GREY};
     if (c == 11 || c == 12) return {PT_LETTER_BOX, c, 0, 1, grey};
     if (c < 33) return {PT_LETTER_NONE, c, 0, 1, grey};
-    const int glyph = Pt_MenuGlyph(c, in_field);
-    if (glyph >= 'A' || Pt_MenuIsCapitalGlyph(glyph)) return {PT_LETTER_GLYPH, glyph, 2, PT_MENU_LETTER_SCALE, grey};
+    const int glyph = Patch_MenuGlyph(c, in_field);
+    if (glyph >= 'A' || Patch_MenuIsCapitalGlyph(glyph)) return {PT_LETTER_GLYPH, glyph, 2, PT_MENU_LETTER_SCALE, grey};
     return {PT_LETTER_GLYPH, glyph, 1, PT_MENU_MARK_SCALE, grey};
 }
 
-void Pt_MenuClampItem(int kind, int count, int shown, int* cursor, int* first_shown) {
+void Patch_MenuClampItem(int kind, int count, int shown, int* cursor, int* first_shown) {
     if (!cursor) return;
     if (count < 0) count = 0;
     if (kind == PATCH_MENU_ITEM_FIELD) {
@@ -194,9 +194,9 @@ void Pt_MenuClampItem(int kind, int count, int shown, int* cursor, int* first_sh
     *cursor = count < 1 ? 0 : Clamp(*cursor, 0, count - 1);
 }
 
-int Pt_MenuClampList(int current, int count) { return current >= 0 && current < count ? current : 0; }
+int Patch_MenuClampList(int current, int count) { return current >= 0 && current < count ? current : 0; }
 
-int Pt_MenuPlayerView(int menu_x, int menu_y, int menu_width, int menu_height, PatchMenuView* out) {
+int Patch_MenuPlayerView(int menu_x, int menu_y, int menu_width, int menu_height, PatchMenuView* out) {
     if (!out || menu_width < 1 || menu_height < 1) return 0;
     // Right of the items: 0.2 of the screen's width right of the menu's
     // column (0.7 of it from a column at the middle) and 20 below its top.

@@ -23,17 +23,17 @@ struct PtMenuCapital {
 constexpr PtMenuCapital PT_MENU_CAPITALS[] = {
     {'{', 14}, {'}', 15}, {'~', 16}, {'^', 17}, {'`', 21}, {'&', 22},
 };
-bool Pt_MenuIsCapitalGlyph(int glyph);
+bool Patch_MenuIsCapitalGlyph(int glyph);
 
 // s: 1 when the smaller screen side is 600 pixels or less, else 600 / side.
-float Pt_MenuScale(int width, int height);
+float Patch_MenuScale(int width, int height);
 // The font glyph a menu text character draws with: the accent marks keep
 // their cells (the font's accented vowels), '&' is the n with a tilde
 // (133); a..z and the accented letters are upper-cased outside text fields
 // (the accented ones to PT_MENU_CAPITALS); bit 7 stays.
-int Pt_MenuGlyph(int ch, bool in_field);
+int Patch_MenuGlyph(int ch, bool in_field);
 // The key-binding cursor: 189 while waiting for a key, else 12 and 13 by turns every 250 ms.
-int Pt_MenuCursorGlyph(bool waiting, int ms);
+int Patch_MenuCursorGlyph(bool waiting, int ms);
 
 // The library's menu letters: a..z upper-cased (outside text fields), in
 // grey 0.65, or 0.95 for a highlighted character (bit 7). Letters (65 and
@@ -55,22 +55,22 @@ struct PtMenuLetter {
     float scale;    // of the font's 8 x 8 cell
     float grey;
 };
-PtMenuLetter Pt_MenuLetter(int ch, bool in_field);
+PtMenuLetter Patch_MenuLetter(int ch, bool in_field);
 // Draws one menu character through the renderer's scaled character drawer.
-void Pt_MenuDrawChar(int x, int y, int ch, int as_written);
+void Patch_MenuDrawChar(int x, int y, int ch, int as_written);
 
 // After a key: a list's choice within 0 .. count - 1 (0 for an empty list);
 // a text field's cursor at the end of its text (count characters) and its
 // first shown character at count - shown, not below 0.
-void Pt_MenuClampItem(int kind, int count, int shown, int* cursor, int* first_shown);
+void Patch_MenuClampItem(int kind, int count, int shown, int* cursor, int* first_shown);
 // The player set-up screen's lists: a choice past the list's end shows the first.
-int Pt_MenuClampList(int current, int count);
+int Patch_MenuClampList(int current, int count);
 // The player set-up screen's 3-D view (menu units): right of the menu's
 // items, 250 x 400, kept on the screen, 65 degrees high.
 constexpr int PT_MENU_VIEW_WIDTH = 250;
 constexpr int PT_MENU_VIEW_HEIGHT = 400;
 constexpr float PT_MENU_VIEW_FOV_Y = 65;
-int Pt_MenuPlayerView(int menu_x, int menu_y, int menu_width, int menu_height, PatchMenuView* out);
+int Patch_MenuPlayerView(int menu_x, int menu_y, int menu_width, int menu_height, PatchMenuView* out);
 
 // One list item of the options or video menus and the variable it sets.
 enum PT_MENU_OPTION : int {
@@ -93,39 +93,39 @@ struct PtMenuOption {
     const char* variable;
     const char* const* choices;   // null-ended
 };
-const PtMenuOption& Pt_MenuOption(PT_MENU_OPTION which);
+const PtMenuOption& Patch_MenuOption(PT_MENU_OPTION which);
 
 // The choice shown for a variable's current text.
-int Pt_MenuShown(PT_MENU_OPTION which, const char* text);
+int Patch_MenuShown(PT_MENU_OPTION which, const char* text);
 // The text a choice writes; `current` is the variable's text now (a choice
 // that keeps the value returns it). Written into out.
-void Pt_MenuValue(PT_MENU_OPTION which, int choice, const char* current, char* out, int size);
+void Patch_MenuValue(PT_MENU_OPTION which, int choice, const char* current, char* out, int size);
 
 // F12's choice from its binding ("quit" 1, "menu_quit" 2, else 0) and the
 // binding a choice makes (null: unbound).
-int Pt_MenuF12Shown(const char* binding);
-const char* Pt_MenuF12Binding(int choice);
+int Patch_MenuF12Shown(const char* binding);
+const char* Patch_MenuF12Binding(int choice);
 
 // The crosshair list: "ninguno" then 1, 2, ... while pictures exist, at most 30.
 // Returns the number of pictures offered.
-int Pt_MenuCrosshairCount(bool (*exists)(int number));
+int Patch_MenuCrosshairCount(bool (*exists)(int number));
 
 // After the current menu drew: the version text in the bottom-left corner
 // and, while the configuration cannot be saved and a settings screen shows,
 // the three-line warning above it.
-void Pt_MenuOverlay(int width, int height);
+void Patch_MenuOverlay(int width, int height);
 // The engine's menu draw: the current menu drawn at the menu scale (a screen
 // whose smaller side is 600 units), then the overlay.
-void Pt_MenuDrawMain(void (*draw_menu)());
+void Patch_MenuDrawMain(void (*draw_menu)());
 // A slider: a dark bar and a grey knob at the fraction (0..1) along it.
-void Pt_MenuDrawSlider(int x, int y, float fraction);
-int Pt_MenuCursorHook(int waiting, int ms);
+void Patch_MenuDrawSlider(int x, int y, float fraction);
+int Patch_MenuCursorHook(int waiting, int ms);
 // The options screen's crosshair item: its picture right of the value.
-void Pt_MenuCrosshairPreview(int screen, int index, int x, int y);
+void Patch_MenuCrosshairPreview(int screen, int index, int x, int y);
 // The items added to the settings screens (the engine's menu slots).
-int Pt_MenuItemInfo(int screen, int index, PatchMenuItem* out);
-int Pt_MenuItemRead(int screen, int index, char* text, int size);
-void Pt_MenuItemWrite(int screen, int index, int value, const char* text);
-int Pt_MenuKeyAction(int index, const char** label, const char** command);
+int Patch_MenuItemInfo(int screen, int index, PatchMenuItem* out);
+int Patch_MenuItemRead(int screen, int index, char* text, int size);
+void Patch_MenuItemWrite(int screen, int index, int value, const char* text);
+int Patch_MenuKeyAction(int index, const char** label, const char** command);
 
 void Patch_AddMenuEntries(std::vector<PatchEntry>* list);

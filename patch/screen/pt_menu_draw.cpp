@@ -23,15 +23,15 @@ const RefExports* Ref() {
 
 // Menu texts are upper-cased; the version keeps its own letters.
 void Text(int x, int y, const char* text, bool as_written) {
-    for (; *text; ++text, x += 8) Pt_MenuDrawChar(x, y, uint8_t(*text), as_written);
+    for (; *text; ++text, x += 8) Patch_MenuDrawChar(x, y, uint8_t(*text), as_written);
 }
 
 }  // namespace
 
-void Pt_MenuDrawChar(int x, int y, int ch, int as_written) {
+void Patch_MenuDrawChar(int x, int y, int ch, int as_written) {
     const RefExports* ref = Ref();
     if (!ref) return;
-    const PtMenuLetter l = Pt_MenuLetter(ch, as_written != 0);
+    const PtMenuLetter l = Patch_MenuLetter(ch, as_written != 0);
     if (l.kind == PT_LETTER_BOX && ref->FillRectColor) {
         ref->FillRectColor(x, y, 6, 8, l.grey, l.grey, l.grey, 1);
     } else if (l.kind == PT_LETTER_GLYPH && ref->DrawCharScaled) {
@@ -40,7 +40,7 @@ void Pt_MenuDrawChar(int x, int y, int ch, int as_written) {
     }
 }
 
-void Pt_MenuOverlay(int width, int height) {
+void Patch_MenuOverlay(int width, int height) {
     const PatchRecord* r = Patch_Engine();
     if (!r || !Ref() || width <= 0 || height <= 0) return;
     const int version_y = height - 13;
@@ -49,7 +49,7 @@ void Pt_MenuOverlay(int width, int height) {
         for (int i = 0; i < 3; ++i) Text(1, version_y - 40 + i * 11, NOTE[i], false);
 }
 
-void Pt_MenuDrawSlider(int x, int y, float fraction) {
+void Patch_MenuDrawSlider(int x, int y, float fraction) {
     const RefExports* ref = Ref();
     if (!ref || !ref->FillRectColor) return;
     const float f = fraction >= 0 && fraction <= 1 ? fraction : fraction > 1 ? 1.0f : 0.0f;   // NaN: 0
@@ -57,9 +57,9 @@ void Pt_MenuDrawSlider(int x, int y, float fraction) {
     ref->FillRectColor(x + int(float(PT_MENU_SLIDER_TRAVEL) * f), y, 6, 8, 0.65f, 0.65f, 0.65f, 1);
 }
 
-int Pt_MenuCursorHook(int waiting, int ms) { return Pt_MenuCursorGlyph(waiting != 0, ms); }
+int Patch_MenuCursorHook(int waiting, int ms) { return Patch_MenuCursorGlyph(waiting != 0, ms); }
 
-void Pt_MenuCrosshairPreview(int screen, int index, int x, int y) {
+void Patch_MenuCrosshairPreview(int screen, int index, int x, int y) {
     (void)index;
     const PatchRecord* r = Patch_Engine();
     const RefExports* ref = Ref();
@@ -86,7 +86,7 @@ void Pt_MenuCrosshairPreview(int screen, int index, int x, int y) {
     if (name[0]) ref->DrawPic(x, y - 4, name);
 }
 
-void Pt_MenuDrawMain(void (*draw_menu)()) {
+void Patch_MenuDrawMain(void (*draw_menu)()) {
     const PatchRecord* r = Patch_Engine();
     const int* w = r ? r->screen.video_width : nullptr;
     const int* h = r ? r->screen.video_height : nullptr;
@@ -96,29 +96,29 @@ void Pt_MenuDrawMain(void (*draw_menu)()) {
     }
     // The menu draws on a screen whose smaller side is 600 units, stretched
     // over the whole window; the screen size reads as the scaled one inside.
-    const float s = Pt_MenuScale(*w, *h);
+    const float s = Patch_MenuScale(*w, *h);
     if (s < 1) Patch_Scr_BeginScaled(s);
     if (draw_menu) draw_menu();
-    Pt_MenuOverlay(*w, *h);
+    Patch_MenuOverlay(*w, *h);
     if (s < 1) Patch_Scr_EndScaled();
 }
 
 void Patch_AddMenuEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_SCALE>(&Pt_MenuScale));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_MAIN>(&Pt_MenuDrawMain));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_SCALE>(&Patch_MenuScale));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_MAIN>(&Patch_MenuDrawMain));
     list->push_back(Patch_Value<PATCH_SLOT_MENU_CLOSE_AS_QUIT>(1));
     list->push_back(Patch_Value<PATCH_SLOT_MENU_ARROW_GATE>(1));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_INFO>(&Pt_MenuItemInfo));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_READ>(&Pt_MenuItemRead));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_WRITE>(&Pt_MenuItemWrite));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_KEY_ACTION>(&Pt_MenuKeyAction));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_PREVIEW>(&Pt_MenuCrosshairPreview));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_SLIDER>(&Pt_MenuDrawSlider));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_CURSOR_GLYPH>(&Pt_MenuCursorHook));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_OVERLAY>(&Pt_MenuOverlay));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_INFO>(&Patch_MenuItemInfo));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_READ>(&Patch_MenuItemRead));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_WRITE>(&Patch_MenuItemWrite));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_KEY_ACTION>(&Patch_MenuKeyAction));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_ITEM_PREVIEW>(&Patch_MenuCrosshairPreview));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_SLIDER>(&Patch_MenuDrawSlider));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_CURSOR_GLYPH>(&Patch_MenuCursorHook));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_OVERLAY>(&Patch_MenuOverlay));
     list->push_back(Patch_Value<PATCH_SLOT_MENU_FORCED_CLOSE_ESC>(1));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_MENU_CHAR>(&Pt_MenuDrawChar));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_CLAMP_ITEM>(&Pt_MenuClampItem));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_CLAMP_LIST>(&Pt_MenuClampList));
-    list->push_back(Patch_Hook<PATCH_SLOT_MENU_PLAYER_VIEW>(&Pt_MenuPlayerView));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_DRAW_MENU_CHAR>(&Patch_MenuDrawChar));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_CLAMP_ITEM>(&Patch_MenuClampItem));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_CLAMP_LIST>(&Patch_MenuClampList));
+    list->push_back(Patch_Hook<PATCH_SLOT_MENU_PLAYER_VIEW>(&Patch_MenuPlayerView));
 }

@@ -16,7 +16,7 @@ namespace {
 // How a row's value maps to its variable.
 enum PT_MAP : uint8_t {
     MAP_INDEX,       // the choice or step itself
-    MAP_OPTION,      // a list of the shared choice tables (Pt_MenuShown / Pt_MenuValue)
+    MAP_OPTION,      // a list of the shared choice tables (Patch_MenuShown / Patch_MenuValue)
     MAP_SCALED,      // slider step x 0.1
     MAP_FIELD,       // the field's digits
     MAP_F12,         // the F12 key's binding
@@ -192,7 +192,7 @@ bool CrosshairExists(int number) {
 }
 
 const char* const* CrosshairList() {
-    const int count = Pt_MenuCrosshairCount(CrosshairExists);
+    const int count = Patch_MenuCrosshairCount(CrosshairExists);
     g_crosshair_list[0] = "ninguno";
     for (int i = 0; i < count; ++i) {
         snprintf(g_crosshair_names[i], sizeof g_crosshair_names[i], "%d", i + 1);
@@ -238,7 +238,7 @@ const char* F12Binding() {
 
 }  // namespace
 
-int Pt_MenuItemInfo(int screen, int index, PatchMenuItem* out) {
+int Patch_MenuItemInfo(int screen, int index, PatchMenuItem* out) {
     const PtMenuRow* row = Row(screen, index);
     if (!row || !out) return 0;
     *out = {};
@@ -252,7 +252,7 @@ int Pt_MenuItemInfo(int screen, int index, PatchMenuItem* out) {
     out->gap = row->gap;
     if (row->engine != PATCH_MENU_OWN_ITEM) return 1;
     if (row->map == MAP_OPTION) {
-        const PtMenuOption& o = Pt_MenuOption(PT_MENU_OPTION(row->option));
+        const PtMenuOption& o = Patch_MenuOption(PT_MENU_OPTION(row->option));
         out->choices = o.choices;
         // The adaptive swap is offered only where the running renderer's driver has it.
         const RefPatchRecord* renderer = Patch_Vid_Renderer();
@@ -268,19 +268,19 @@ int Pt_MenuItemInfo(int screen, int index, PatchMenuItem* out) {
     return 1;
 }
 
-int Pt_MenuItemRead(int screen, int index, char* text, int size) {
+int Patch_MenuItemRead(int screen, int index, char* text, int size) {
     if (text && size > 0) text[0] = 0;
     const PtMenuRow* row = Row(screen, index);
     if (!row || row->engine != PATCH_MENU_OWN_ITEM) return 0;
     const char* value = VariableText(row->variable);
     switch (row->map) {
         case MAP_INDEX: return int(Number(value));
-        case MAP_OPTION: return Pt_MenuShown(PT_MENU_OPTION(row->option), value);
+        case MAP_OPTION: return Patch_MenuShown(PT_MENU_OPTION(row->option), value);
         case MAP_SCALED: return int(std::lround(Number(value) * 10));
         case MAP_FIELD:
             if (text && size > 0) snprintf(text, size_t(size), "%s", value);
             return 0;
-        case MAP_F12: return Pt_MenuF12Shown(F12Binding());
+        case MAP_F12: return Patch_MenuF12Shown(F12Binding());
         case MAP_CROSSHAIR: {
             // A number past the pictures offered stays what it is.
             const int n = int(Number(value));
@@ -290,7 +290,7 @@ int Pt_MenuItemRead(int screen, int index, char* text, int size) {
     return 0;
 }
 
-void Pt_MenuItemWrite(int screen, int index, int value, const char* text) {
+void Patch_MenuItemWrite(int screen, int index, int value, const char* text) {
     const PtMenuRow* row = Row(screen, index);
     if (!row || row->engine != PATCH_MENU_OWN_ITEM) return;
     char out[64];
@@ -303,7 +303,7 @@ void Pt_MenuItemWrite(int screen, int index, int value, const char* text) {
         case MAP_OPTION: {
             char current[64];
             snprintf(current, sizeof current, "%s", VariableText(row->variable));
-            Pt_MenuValue(PT_MENU_OPTION(row->option), value, current, out, int(sizeof out));
+            Patch_MenuValue(PT_MENU_OPTION(row->option), value, current, out, int(sizeof out));
             SetVariable(row->variable, out);
             return;
         }
@@ -323,7 +323,7 @@ void Pt_MenuItemWrite(int screen, int index, int value, const char* text) {
         case MAP_F12: {
             const PatchRecord* r = Patch_Engine();
             if (!r || !r->services.Cmd_ExecuteLine) return;
-            const char* binding = Pt_MenuF12Binding(value);
+            const char* binding = Patch_MenuF12Binding(value);
             char line[64];
             if (binding)
                 snprintf(line, sizeof line, "bind F12 %s", binding);
@@ -335,7 +335,7 @@ void Pt_MenuItemWrite(int screen, int index, int value, const char* text) {
     }
 }
 
-int Pt_MenuKeyAction(int index, const char** label, const char** command) {
+int Patch_MenuKeyAction(int index, const char** label, const char** command) {
     if (index < 0 || index >= int(sizeof KEY_ACTIONS / sizeof KEY_ACTIONS[0])) return 0;
     if (label) *label = KEY_ACTIONS[index].label;
     if (command) *command = KEY_ACTIONS[index].command;

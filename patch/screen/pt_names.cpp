@@ -54,9 +54,9 @@ int Now(const PatchRecord& r) { return r.state.cls ? r.state.cls->real_time : 0;
 
 bool NamesWanted(const PatchRecord& r) {
     const ConsoleVariable* setting = Patch_Var(PATCH_VAR_CROSSHAIRNAMES);
-    if (!setting || !(setting->value != 0) || Pt_Demo().silent) return false;
+    if (!setting || !(setting->value != 0) || Patch_Demo().silent) return false;
     const PlayerState& ps = r.state.cl->frame.player_state;
-    return Pt_Demo().free_look || ps.weapon_model != 0 || ps.move.move_type == kDrivenMoveType;
+    return Patch_Demo().free_look || ps.weapon_model != 0 || ps.move.move_type == kDrivenMoveType;
 }
 
 void Search(PatchRecord& r) {
@@ -72,16 +72,16 @@ void Search(PatchRecord& r) {
 
     const Vector3 eye = sv.view->view_origin;
     const Vector3 forward = Forward(sv.view->view_angles);
-    const float distance = Pt_NameSearchDistance(Row(lv, CONFIG_SKY_MOTION));
-    const DemoPlayback& demo = Pt_Demo();
-    const int max_clients = Pt_MaxClients();
+    const float distance = Patch_NameSearchDistance(Row(lv, CONFIG_SKY_MOTION));
+    const DemoPlayback& demo = Patch_Demo();
+    const int max_clients = Patch_MaxClients();
 
     PtNamePick pick{PT_NAME_NONE, 0, {}, false};
     if (demo.free_look && demo.speed == 0) {
         pick.mode = PT_NAME_AHEAD;
         for (int k = 0; k < 3; ++k) pick.point[k] = eye[k] + forward[k] * distance;
     } else {
-        const int viewed = Pt_ViewState().carrier > 0 ? Pt_ViewState().carrier : lv.player_number + 1;
+        const int viewed = Patch_ViewState().carrier > 0 ? Patch_ViewState().carrier : lv.player_number + 1;
         PtNameCandidate list[MAX_PLAYERSKINS];
         int count = 0;
         const int size = r.limits.parse_ring_size;
@@ -90,14 +90,14 @@ void Search(PatchRecord& r) {
         for (int i = 0; i < entities && count < MAX_PLAYERSKINS; ++i) {
             const EntityState& s = lv.parse_ring[(lv.frame.first_entity + i) & mask];
             if (s.number < 1 || s.number > max_clients || s.number == viewed || s.solid == 0) continue;
-            list[count++] = PtNameCandidate{s.number, {s.origin[0], s.origin[1], s.origin[2] + Pt_NameBoxMiddle(s.solid)}};
+            list[count++] = PtNameCandidate{s.number, {s.origin[0], s.origin[1], s.origin[2] + Patch_NameBoxMiddle(s.solid)}};
         }
-        pick = Pt_NamePick(eye, forward, distance, list, count, g_name.player);
+        pick = Patch_NamePick(eye, forward, distance, list, count, g_name.player);
     }
 
     bool fresh = false;
     if (pick.mode == PT_NAME_AHEAD || pick.mode == PT_NAME_TARGET) {
-        const TraceResult tr = Pt_TracePassEntities(eye, pick.point, nullptr, nullptr, MASK_NAME_SIGHT);
+        const TraceResult tr = Patch_TracePassEntities(eye, pick.point, nullptr, nullptr, MASK_NAME_SIGHT);
         const int hit = sv.trace_entity(&tr);
         if (hit >= 1 && hit <= max_clients) {
             fresh = true;
@@ -110,9 +110,9 @@ void Search(PatchRecord& r) {
             if (Find(program, kProgramSize, "teams ") && ps.move.move_type != kDrivenMoveType) {
                 const char* mine = PlayerRow(lv, lv.player_number + 1);
                 const char* theirs = PlayerRow(lv, hit);
-                g_name.team_mate = mine && theirs && Pt_NameSameTeam(mine, CONFIGSTRING_SIZE, theirs, CONFIGSTRING_SIZE);
+                g_name.team_mate = mine && theirs && Patch_NameSameTeam(mine, CONFIGSTRING_SIZE, theirs, CONFIGSTRING_SIZE);
             }
-            if (Pt_NameCashRewrite(program, kProgramSize) && g_name.team_mate && pick.mode == PT_NAME_TARGET &&
+            if (Patch_NameCashRewrite(program, kProgramSize) && g_name.team_mate && pick.mode == PT_NAME_TARGET &&
                 !demo.free_look && ps.stats[STAT_TALK_ALPHA] > 0)
                 g_name.cash = ps.stats[STAT_TALK_ALPHA];
         }
@@ -122,7 +122,7 @@ void Search(PatchRecord& r) {
 
 }  // namespace
 
-float Pt_NameSearchDistance(const char* text) {
+float Patch_NameSearchDistance(const char* text) {
     double n = 0;
     if (text) {
         char buffer[CONFIGSTRING_SIZE + 1];
@@ -133,14 +133,14 @@ float Pt_NameSearchDistance(const char* text) {
     return float(std::max(2048.0 - 200000.0 * n, 512.0));
 }
 
-float Pt_NameBoxMiddle(int solid) {
+float Patch_NameBoxMiddle(int solid) {
     if (solid == 0) return 0;
     const float down = float((solid >> 5) & 31) * 8;
     const float up = float((solid >> 10) & 63) * 8 - 32;
     return (up - down) * 0.5f;
 }
 
-PtNamePick Pt_NamePick(const Vector3& eye, const Vector3& forward, float distance, const PtNameCandidate* list,
+PtNamePick Patch_NamePick(const Vector3& eye, const Vector3& forward, float distance, const PtNameCandidate* list,
                        int count, int remembered) {
     PtNamePick pick{PT_NAME_NONE, 0, {}, false};
     float best = distance;
@@ -163,7 +163,7 @@ PtNamePick Pt_NamePick(const Vector3& eye, const Vector3& forward, float distanc
     return pick;
 }
 
-bool Pt_NameSameTeam(const char* a, size_t a_size, const char* b, size_t b_size) {
+bool Patch_NameSameTeam(const char* a, size_t a_size, const char* b, size_t b_size) {
     auto letter = [](const char* row, size_t size) -> char {
         const size_t length = strnlen(row, size);
         const char* slash = static_cast<const char*>(std::memchr(row, '/', length));
@@ -175,7 +175,7 @@ bool Pt_NameSameTeam(const char* a, size_t a_size, const char* b, size_t b_size)
     return la && la == lb;
 }
 
-bool Pt_NameCashRewrite(char* program, size_t size) {
+bool Patch_NameCashRewrite(char* program, size_t size) {
     const size_t length = strnlen(program, size);
     const char* start = Find(program, length, "if 23");
     if (!start || !Find(program, length, "\"CA$H\"")) return false;
@@ -186,7 +186,7 @@ bool Pt_NameCashRewrite(char* program, size_t size) {
     return true;
 }
 
-PtNameLook Pt_NameLook(int setting, int height, int remaining_ms, bool team_mate) {
+PtNameLook Patch_NameLook(int setting, int height, int remaining_ms, bool team_mate) {
     PtNameLook look{};
     const float h = float(height);
     look.y = setting == 1 ? h * 0.88f : setting == 2 ? h * 0.56f : h * 0.44f - 19;
@@ -210,7 +210,7 @@ void Patch_Names_FrameParsed() {
 void Patch_Names_StatusBarDrawn() {
     PatchRecord* r = Patch_Engine();
     if (!r || !r->state.cl || !r->state.cls) return;
-    const DemoPlayback& demo = Pt_Demo();
+    const DemoPlayback& demo = Patch_Demo();
     if (demo.free_look || demo.speed == 0) Search(*r);
     const ClientLevelState& lv = *r->state.cl;
     if (!g_name.player || !NamesWanted(*r)) return;
@@ -225,7 +225,7 @@ void Patch_Names_StatusBarDrawn() {
     const int length = std::min(int(slash - row), kNameCharacters);
 
     const ConsoleVariable* setting = Patch_Var(PATCH_VAR_CROSSHAIRNAMES);
-    const PtNameLook look = Pt_NameLook(setting ? int(setting->value) : 2, *r->screen.video_height, remaining,
+    const PtNameLook look = Patch_NameLook(setting ? int(setting->value) : 2, *r->screen.video_height, remaining,
                                         g_name.team_mate);
     const RefPatchRecord* renderer = Patch_Vid_Renderer();
     const float rgba[4] = {look.rgb[0], look.rgb[1], look.rgb[2], look.alpha};

@@ -14,7 +14,7 @@ constexpr int PT_NAME_LEAVE_MS = 100;      // ... and this long once off the cro
 
 // The search distance for configstring 2's number: 2048 - 200000 x n, at
 // least 512 (a text that is no number counts as 0).
-float Pt_NameSearchDistance(const char* text);
+float Patch_NameSearchDistance(const char* text);
 
 // One player entity of the frame as the search sees it.
 struct PtNameCandidate {
@@ -37,20 +37,20 @@ struct PtNamePick {
 };
 // The nearest candidate within the cone (c > 1 - 4 / d, d the distance less
 // 20) and whether the remembered entity is in the wider cone (1 - 40 / d).
-PtNamePick Pt_NamePick(const Vector3& eye, const Vector3& forward, float distance, const PtNameCandidate* list,
+PtNamePick Patch_NamePick(const Vector3& eye, const Vector3& forward, float distance, const PtNameCandidate* list,
                        int count, int remembered);
 
 // The middle height of a packed entity box (solid 0: none).
-float Pt_NameBoxMiddle(int solid);
+float Patch_NameBoxMiddle(int solid);
 
 // Team-mates: both client-info rows name a skin whose character 10 places
 // after the "/" is the same (read only inside each row's text).
-bool Pt_NameSameTeam(const char* a, size_t a_size, const char* b, size_t b_size);
+bool Patch_NameSameTeam(const char* a, size_t a_size, const char* b, size_t b_size);
 
 // The status-bar program of a game whose money counter is drawn by "if 23"
 // and a quoted CA$H: every "-" between "if 23" and the next "endif" becomes
 // "+" (in place, within size). Returns whether the program is such a one.
-bool Pt_NameCashRewrite(char* program, size_t size);
+bool Patch_NameCashRewrite(char* program, size_t size);
 
 // Where and how strongly the name is drawn.
 struct PtNameLook {
@@ -59,7 +59,7 @@ struct PtNameLook {
     float alpha;      // remaining ms / 100, at most 1
     float rgb[3];
 };
-PtNameLook Pt_NameLook(int setting, int height, int remaining_ms, bool team_mate);
+PtNameLook Patch_NameLook(int setting, int height, int remaining_ms, bool team_mate);
 
 // ---- Bound to the engine ----------------------------------------------------
 // State of the name shown (for the tests).

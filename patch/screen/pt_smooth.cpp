@@ -178,10 +178,10 @@ float Smooth_BeamRadius(int age) {
 
 // ---- State ----
 
-int& Pt_PendingBeamCode() { return g_code; }
-const SmoothBeam* Pt_Beams() { return g_beams; }
+int& Patch_PendingBeamCode() { return g_code; }
+const SmoothBeam* Patch_Beams() { return g_beams; }
 
-void Pt_SmoothReset() {
+void Patch_SmoothReset() {
     for (SmoothBeam& b : g_beams) b = SmoothBeam{};
     for (TimedValue& v : g_view) v = TimedValue{};
     g_next_beam = 0;
@@ -192,7 +192,7 @@ void Pt_SmoothReset() {
     g_money_icon = false;
 }
 
-void Pt_SmoothFrameStart() {
+void Patch_SmoothFrameStart() {
     g_player = false;
     g_money_icon = false;
     g_chase = false;
@@ -204,11 +204,11 @@ void Pt_SmoothFrameStart() {
 
 // ---- Hooks ----
 
-void Pt_EntitySmooth(RefEntity* ent, const EntityState* s) {
+void Patch_EntitySmooth(RefEntity* ent, const EntityState* s) {
     const PatchRecord* r = Record();
     const ClientLevelState& lv = *r->state.cl;
     const PatchViewServices& sv = r->view.services;
-    g_player = s->model_index == SEGMENTED_MODEL_INDEX || (s->number >= 1 && s->number <= Pt_MaxClients());
+    g_player = s->model_index == SEGMENTED_MODEL_INDEX || (s->number >= 1 && s->number <= Patch_MaxClients());
     g_money_icon = false;
     if (s->number < 1 || s->number >= MAX_EDICTS || !sv.entities) return;
     const ClientEntity& ce = sv.entities[s->number];
@@ -222,9 +222,9 @@ void Pt_EntitySmooth(RefEntity* ent, const EntityState* s) {
                 ce.previous.origin[i] + lerp * (ce.current.origin[i] - ce.previous.origin[i]);
     }
 
-    const int interval = Pt_ViewFrameInterval();
+    const int interval = Patch_ViewFrameInterval();
     if (interval >= SMOOTH_BLEND_MS) return;
-    EntityLerpRecord* rec = Pt_LerpRecord(s->number);
+    EntityLerpRecord* rec = Patch_LerpRecord(s->number);
     Smooth_AnimFrame(rec, ent->frame, ent->old_frame, lv.time, lv.frame.server_time, interval, &ent->frame,
                      &ent->old_frame, &ent->back_lerp);
     float z = 0;
@@ -232,11 +232,11 @@ void Pt_EntitySmooth(RefEntity* ent, const EntityState* s) {
         ent->origin[2] = ent->old_origin[2] = z;
 }
 
-void Pt_ViewValues(Vector3* view_offset, Vector3* kick, float* fov) {
+void Patch_ViewValues(Vector3* view_offset, Vector3* kick, float* fov) {
     const ClientLevelState& lv = *Record()->state.cl;
     const PlayerState& ps = lv.frame.player_state;
-    const bool reset = Pt_ViewReset(ps);
-    const int interval = Pt_ViewFrameInterval();
+    const bool reset = Patch_ViewReset(ps);
+    const int interval = Patch_ViewFrameInterval();
     const int server_time = lv.frame.server_time;
     const bool own = OwnEntityInFrame(lv);
     for (int i = 0; i < 3; ++i) {
@@ -288,7 +288,7 @@ void DirectionalFlag(RefEntity* ent) {
 
 }  // namespace
 
-int Pt_SceneEntity(RefEntity* ent) {
+int Patch_SceneEntity(RefEntity* ent) {
     DirectionalFlag(ent);
     // The money icon is never bright, whatever its carrier is.
     if (g_money_icon) {
@@ -296,7 +296,7 @@ int Pt_SceneEntity(RefEntity* ent) {
         return 1;
     }
     if (ent->flags & ERF_WEAPON_MODEL) {
-        if (Pt_Demo().free_look) return 0;
+        if (Patch_Demo().free_look) return 0;
         const float alpha = VarValue(PATCH_VAR_CL_GUNALPHA, 1);
         if (alpha <= 0) return 0;
         if (alpha < 1) {
@@ -313,12 +313,12 @@ int Pt_SceneEntity(RefEntity* ent) {
     return 1;
 }
 
-void Pt_MuzzleFlash3(int entity, int kind) {
+void Patch_MuzzleFlash3(int entity, int kind) {
     // Entity numbers reach 2046; only 0..999 make a colour code.
     if (kind == 2 && entity - 1 >= 0 && entity - 1 <= 999) g_code = entity - 1;
 }
 
-void Pt_Beam(const Vector3* start, const Vector3* end, const Vector3* direction) {
+void Patch_Beam(const Vector3* start, const Vector3* end, const Vector3* direction) {
     const ClientLevelState& lv = *Record()->state.cl;
     // A beam kind without a direction of its own points from start to end.
     Vector3 dir = *direction;
@@ -330,7 +330,7 @@ void Pt_Beam(const Vector3* start, const Vector3* end, const Vector3* direction)
     Vector3 back = *end;
     if (length > 0)
         for (int i = 0; i < 3; ++i) back[i] -= dir[i] / length;
-    const TraceResult tr = Pt_TracePassEntities(*end, back, nullptr, nullptr, MASK_WORLD);
+    const TraceResult tr = Patch_TracePassEntities(*end, back, nullptr, nullptr, MASK_WORLD);
     SmoothBeam& b = g_beams[g_next_beam];
     g_next_beam = (g_next_beam + 1) % SMOOTH_BEAMS;
     b.start_time = lv.time != 0 ? lv.time : 1;
@@ -340,7 +340,7 @@ void Pt_Beam(const Vector3* start, const Vector3* end, const Vector3* direction)
     b.normal = tr.plane.normal;
 }
 
-void Pt_LightsDone() {
+void Patch_LightsDone() {
     const PatchRecord* r = Record();
     const int now = r->state.cl->time;
     for (const SmoothBeam& b : g_beams) {
@@ -354,7 +354,7 @@ void Pt_LightsDone() {
     g_code = SMOOTH_DEFAULT_CODE;
 }
 
-void Pt_FlashLight(int entity, Vector3* origin, Vector3* colour) {
+void Patch_FlashLight(int entity, Vector3* origin, Vector3* colour) {
     const PatchViewServices& sv = Record()->view.services;
     Smooth_CodeColour(g_code, &(*colour)[0]);
     if (entity < 1 || entity >= MAX_EDICTS || !sv.entities || !sv.trace_world) return;
@@ -370,7 +370,7 @@ void Pt_FlashLight(int entity, Vector3* origin, Vector3* colour) {
     *origin = tr.end;
 }
 
-void Pt_Puff(const Vector3* origin, float* n) {
+void Patch_Puff(const Vector3* origin, float* n) {
     const PatchViewServices& sv = Record()->view.services;
     if (!sv.point_contents || !(sv.point_contents(origin) & CONTENTS_LIQUID)) return;
     n[0] *= 0.05f;
@@ -380,26 +380,26 @@ void Pt_Puff(const Vector3* origin, float* n) {
 
 // The engine clears its temporary entities at a level's start and after a
 // demo rewind: the smoothing records start over with them.
-void Pt_ResetTempEntities() {
-    Pt_SmoothReset();
-    Pt_ResetLerpRecords();
+void Patch_ResetTempEntities() {
+    Patch_SmoothReset();
+    Patch_ResetLerpRecords();
 }
 
 // The view weapon's frames blend over 100 ms like any entity's. A new weapon
 // model starts from its current frame; frame 0 (the weapon going away) and
 // a reset leave the engine's frames and clear the record's time.
-void Pt_ViewWeapon(RefEntity* gun, const PlayerState* ps) {
-    const int interval = Pt_ViewFrameInterval();
+void Patch_ViewWeapon(RefEntity* gun, const PlayerState* ps) {
+    const int interval = Patch_ViewFrameInterval();
     if (interval >= SMOOTH_BLEND_MS) return;
     const ClientLevelState& lv = *Record()->state.cl;
-    EntityLerpRecord* rec = Pt_LerpRecord(kViewWeaponRecord);
+    EntityLerpRecord* rec = Patch_LerpRecord(kViewWeaponRecord);
     const int server_time = lv.frame.server_time;
     if (ps->weapon_model != g_weapon_model) {
         g_weapon_model = ps->weapon_model;
         rec->frame = rec->old_frame = ps->weapon_frame;
         rec->change_time = server_time - interval != 0 ? server_time - interval : -1;
     }
-    if (ps->weapon_frame == 0 || Pt_ViewReset(*ps)) {
+    if (ps->weapon_frame == 0 || Patch_ViewReset(*ps)) {
         rec->change_time = 0;
         return;
     }
@@ -411,15 +411,15 @@ void Pt_ViewWeapon(RefEntity* gun, const PlayerState* ps) {
 // over rather than blend from the first-person ones. The mark stays here:
 // written into the frame's player state it would also stop the engine
 // interpolating the chase camera between server frames.
-void Pt_ChaseView(const PlayerState*) { g_chase = true; }
+void Patch_ChaseView(const PlayerState*) { g_chase = true; }
 
-bool Pt_ViewReset(const PlayerState& ps) { return ps.stats[STAT_NOTICE] != 0 || g_chase; }
+bool Patch_ViewReset(const PlayerState& ps) { return ps.stats[STAT_NOTICE] != 0 || g_chase; }
 
 // A smoke-trailing entity that moved into solid is raised a little so its
 // trail starts in the open; read into a frame (not a baseline) it also
 // counts as seen in the previous frame so its trail continues from where it
 // was.
-void Pt_EntityDelta(const EntityState* from, EntityState* to, int number) {
+void Patch_EntityDelta(const EntityState* from, EntityState* to, int number) {
     if (!(to->effects & EF_SMOKE_PUFF)) return;
     if (to->origin[0] == from->origin[0] && to->origin[1] == from->origin[1] && to->origin[2] == from->origin[2])
         return;
@@ -434,7 +434,7 @@ void Pt_EntityDelta(const EntityState* from, EntityState* to, int number) {
     sv.entities[number].server_frame_seen = lv.frame.server_frame - 1;
 }
 
-void Pt_MoneyIcon(RefEntity* ent, int stage) {
+void Patch_MoneyIcon(RefEntity* ent, int stage) {
     if (!ent) return;
     if (stage == 0) {
         g_money = MoneyWords{ent->model, ent->angles, ent->origin, ent->frame, ent->old_origin, ent->old_frame};
@@ -453,22 +453,22 @@ void Pt_MoneyIcon(RefEntity* ent, int stage) {
 
 // A flash light is drawn at full size only for a game of one's own: a
 // server of several clients counts as remote even when it runs here.
-int Pt_FlashLocal(int server_running) { return server_running && Pt_MaxClients() <= 1 ? 1 : 0; }
+int Patch_FlashLocal(int server_running) { return server_running && Patch_MaxClients() <= 1 ? 1 : 0; }
 
 void Patch_AddSmoothEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ENTITY_SMOOTH>(&Pt_EntitySmooth));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_VIEW_VALUES>(&Pt_ViewValues));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_SCENE_ENTITY>(&Pt_SceneEntity));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_MUZZLE_FLASH3>(&Pt_MuzzleFlash3));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_BEAM>(&Pt_Beam));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLASH_LIGHT>(&Pt_FlashLight));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_PUFF>(&Pt_Puff));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_LIGHTS_DONE>(&Pt_LightsDone));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_RESET_TEMP_ENTITIES>(&Pt_ResetTempEntities));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_WEAPON>(&Pt_ViewWeapon));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_CHASE_VIEW>(&Pt_ChaseView));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ENTITY_DELTA>(&Pt_EntityDelta));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLASH_LOCAL>(&Pt_FlashLocal));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_MONEY_ICON>(&Pt_MoneyIcon));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ENTITY_SMOOTH>(&Patch_EntitySmooth));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_VIEW_VALUES>(&Patch_ViewValues));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_SCENE_ENTITY>(&Patch_SceneEntity));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_MUZZLE_FLASH3>(&Patch_MuzzleFlash3));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_BEAM>(&Patch_Beam));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLASH_LIGHT>(&Patch_FlashLight));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_PUFF>(&Patch_Puff));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_LIGHTS_DONE>(&Patch_LightsDone));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_RESET_TEMP_ENTITIES>(&Patch_ResetTempEntities));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_WEAPON>(&Patch_ViewWeapon));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_CHASE_VIEW>(&Patch_ChaseView));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ENTITY_DELTA>(&Patch_EntityDelta));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_FLASH_LOCAL>(&Patch_FlashLocal));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_MONEY_ICON>(&Patch_MoneyIcon));
     list->push_back(Patch_Value<PATCH_SLOT_VIEW_FLASH_DELAY_MS>(SMOOTH_FLASH_DELAY_MS));
 }

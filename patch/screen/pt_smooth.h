@@ -55,31 +55,31 @@ void Smooth_CodeColour(int code, float* rgb);
 // Radius of a beam's light at an age in ms.
 float Smooth_BeamRadius(int age);
 
-const SmoothBeam* Pt_Beams();
-void Pt_SmoothReset();
+const SmoothBeam* Patch_Beams();
+void Patch_SmoothReset();
 // The start of a frame's preparation (bright-team test, the entity noted).
-void Pt_SmoothFrameStart();
+void Patch_SmoothFrameStart();
 
 // ---- Engine hooks (also called by the tests) ----
-void Pt_EntitySmooth(RefEntity* ent, const EntityState* state);
-void Pt_ViewValues(Vector3* view_offset, Vector3* kick, float* fov);
-int Pt_SceneEntity(RefEntity* ent);
-void Pt_MuzzleFlash3(int entity, int kind);
-void Pt_Beam(const Vector3* start, const Vector3* end, const Vector3* direction);
-void Pt_FlashLight(int entity, Vector3* origin, Vector3* colour);
-void Pt_Puff(const Vector3* origin, float* numbers);
-void Pt_LightsDone();
-void Pt_ResetTempEntities();
-void Pt_ViewWeapon(RefEntity* gun, const PlayerState* ps);
-void Pt_ChaseView(const PlayerState* ps);
+void Patch_EntitySmooth(RefEntity* ent, const EntityState* state);
+void Patch_ViewValues(Vector3* view_offset, Vector3* kick, float* fov);
+int Patch_SceneEntity(RefEntity* ent);
+void Patch_MuzzleFlash3(int entity, int kind);
+void Patch_Beam(const Vector3* start, const Vector3* end, const Vector3* direction);
+void Patch_FlashLight(int entity, Vector3* origin, Vector3* colour);
+void Patch_Puff(const Vector3* origin, float* numbers);
+void Patch_LightsDone();
+void Patch_ResetTempEntities();
+void Patch_ViewWeapon(RefEntity* gun, const PlayerState* ps);
+void Patch_ChaseView(const PlayerState* ps);
 // Whether this frame's view values start over: status value 31 set, or the
 // view took the chase camera's path.
-bool Pt_ViewReset(const PlayerState& ps);
-void Pt_EntityDelta(const EntityState* from, EntityState* to, int number);
-int Pt_FlashLocal(int server_running);
+bool Patch_ViewReset(const PlayerState& ps);
+void Patch_EntityDelta(const EntityState* from, EntityState* to, int number);
+int Patch_FlashLocal(int server_running);
 // A carried money icon: stage 0 keeps the leading fields of the entity being
 // added and makes the next scene entity (the icon) lose the bright flags;
 // stage 1 puts the kept fields back.
-void Pt_MoneyIcon(RefEntity* ent, int stage);
+void Patch_MoneyIcon(RefEntity* ent, int stage);
 
 void Patch_AddSmoothEntries(std::vector<PatchEntry>* list);

@@ -88,7 +88,7 @@ int FindCarrier(ClientLevelState& lv, const ClientFrame& frame, const ClientEnti
     if (own >= 1 && own < MAX_EDICTS && entities && entities[own].server_frame_seen == frame.server_frame &&
         FindFrameEntity(own))
         return own;
-    const int max_clients = Pt_MaxClients();
+    const int max_clients = Patch_MaxClients();
     const PlayerMoveState& move = frame.player_state.move;
     for (int i = 0; i < FrameCount(frame); ++i) {
         const EntityState& s = FrameEntity(lv, frame, i);
@@ -107,7 +107,7 @@ void NoteCarrierFlame(const PatchViewServices& sv, int carrier) {
         *sv.flame_note = false;
         return;
     }
-    *sv.flame_note = (s->light_flags & ELF_FLAME_STREAM) || Pt_FlameStreamActive(carrier);
+    *sv.flame_note = (s->light_flags & ELF_FLAME_STREAM) || Patch_FlameStreamActive(carrier);
     if (sv.flame_state) *sv.flame_state = *s;
 }
 
@@ -132,7 +132,7 @@ void RecordSteps(ClientLevelState& lv, const ClientFrame& frame, const PatchView
     g_view.riding = riding;
     if (!sv.entities || !sv.trace_world) return;
 
-    const int t = frame.server_time - Pt_ViewFrameInterval();
+    const int t = frame.server_time - Patch_ViewFrameInterval();
     for (int i = 0; i < FrameCount(frame); ++i) {
         const EntityState& s = FrameEntity(lv, frame, i);
         if (s.solid == kBrushSolid || s.number < 1 || s.number >= MAX_EDICTS) continue;
@@ -213,19 +213,19 @@ void View_RecordStep(EntityLerpRecord* record, int t, float rise) {
 
 // ---- State ----
 
-PtViewState& Pt_ViewState() { return g_view; }
-EntityLerpRecord* Pt_LerpRecords() { return g_records; }
+PtViewState& Patch_ViewState() { return g_view; }
+EntityLerpRecord* Patch_LerpRecords() { return g_records; }
 
-void Pt_ResetLerpRecords() {
+void Patch_ResetLerpRecords() {
     for (EntityLerpRecord& r : g_records) r = EntityLerpRecord{};
     g_view = PtViewState{-1, 0, -1};
 }
 
-EntityLerpRecord* Pt_LerpRecord(int number) {
+EntityLerpRecord* Patch_LerpRecord(int number) {
     return number >= 0 && number < PATCH_LERP_RECORDS ? &g_records[number] : nullptr;
 }
 
-int Pt_MaxClients() {
+int Patch_MaxClients() {
     const ClientLevelState* lv = Level();
     if (!lv) return 1;
     // Server text: only a plain number within 1..256 counts.
@@ -236,14 +236,14 @@ int Pt_MaxClients() {
     return n > 256 ? 256 : int(n);
 }
 
-int Pt_ViewFrameInterval() {
-    const int interval = Pt_FrameInterval();
+int Patch_ViewFrameInterval() {
+    const int interval = Patch_FrameInterval();
     return interval >= 1 ? interval : 100;
 }
 
 // ---- Hooks ----
 
-float Pt_AdjustFov(float* fov_x, float width, float height) {
+float Patch_AdjustFov(float* fov_x, float width, float height) {
     const ConsoleVariable* adjust = Patch_Var(PATCH_VAR_CL_ADJUSTFOV);
     const float fov_y = View_AdjustedFov(fov_x, width, height, adjust && adjust->value != 0);
     if (std::isnan(fov_y)) {
@@ -254,18 +254,18 @@ float Pt_AdjustFov(float* fov_x, float width, float height) {
     return fov_y;
 }
 
-void Pt_ClampPitch(float* view_pitch, float delta_pitch) {
-    if (Pt_Demo().free_look) return;
+void Patch_ClampPitch(float* view_pitch, float delta_pitch) {
+    if (Patch_Demo().free_look) return;
     *view_pitch = View_ClampedPitch(*view_pitch, delta_pitch);
 }
 
-void Pt_SnapPosition(const float* origin, int* stored, int* direction) {
-    const bool round_nearest = Pt_Connection().snap != 0;
+void Patch_SnapPosition(const float* origin, int* stored, int* direction) {
+    const bool round_nearest = Patch_Connection().snap != 0;
     for (int i = 0; i < 3; ++i) View_SnapAxis(origin[i], round_nearest, &stored[i], &direction[i]);
 }
 
-void Pt_EntityEntered(int number) {
-    if (EntityLerpRecord* r = Pt_LerpRecord(number)) {
+void Patch_EntityEntered(int number) {
+    if (EntityLerpRecord* r = Patch_LerpRecord(number)) {
         r->change_time = 0;
         r->step_time = 0;
     }
@@ -283,10 +283,10 @@ PtPlayerSwap::~PtPlayerSwap() {
     if (active) Level()->player_number = saved;
 }
 
-void Pt_PrepareEntities(const ClientFrame* frame) {
+void Patch_PrepareEntities(const ClientFrame* frame) {
     ClientLevelState* lv = Level();
     const PatchViewServices& sv = Record()->view.services;
-    Pt_SmoothFrameStart();
+    Patch_SmoothFrameStart();
     g_view.carrier = -1;
     PtPlayerSwap keep(lv->player_number);
     if (frame->player_state.weapon_model) {
@@ -296,7 +296,7 @@ void Pt_PrepareEntities(const ClientFrame* frame) {
     } else if (sv.flame_note) {
         *sv.flame_note = false;
     }
-    if (Pt_ViewFrameInterval() < 100 && frame->server_frame != g_view.last_frame) {
+    if (Patch_ViewFrameInterval() < 100 && frame->server_frame != g_view.last_frame) {
         g_view.last_frame = frame->server_frame;
         RecordSteps(*lv, *frame, sv);
     }
@@ -304,7 +304,7 @@ void Pt_PrepareEntities(const ClientFrame* frame) {
     sv.add_frame_entities(frame);
 }
 
-TraceResult Pt_TracePassEntities(const Vector3& start, const Vector3& end, const Vector3* mins,
+TraceResult Patch_TracePassEntities(const Vector3& start, const Vector3& end, const Vector3* mins,
                                  const Vector3* maxs, int mask) {
     PatchRecord* r = Record();
     const PatchViewServices& sv = r->view.services;
@@ -330,11 +330,11 @@ TraceResult Pt_TracePassEntities(const Vector3& start, const Vector3& end, const
 }
 
 void Patch_AddViewEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ADJUST_FOV>(&Pt_AdjustFov));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_CLAMP_PITCH>(&Pt_ClampPitch));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_SNAP_POSITION>(&Pt_SnapPosition));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_PREPARE_ENTITIES>(&Pt_PrepareEntities));
-    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ENTITY_ENTERED>(&Pt_EntityEntered));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ADJUST_FOV>(&Patch_AdjustFov));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_CLAMP_PITCH>(&Patch_ClampPitch));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_SNAP_POSITION>(&Patch_SnapPosition));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_PREPARE_ENTITIES>(&Patch_PrepareEntities));
+    list->push_back(Patch_Hook<PATCH_SLOT_VIEW_ENTITY_ENTERED>(&Patch_EntityEntered));
     list->push_back(Patch_Value<PATCH_SLOT_VIEW_MAX_ENTITIES>(PATCH_VIEW_ENTITY_CAPACITY));
     Patch_AddSmoothEntries(list);
     Patch_AddFlameEntries(list);

@@ -41,28 +41,28 @@ struct PtViewState {
     int riding;            // entity the view rides (stair steps)
     int last_frame;        // server frame whose steps were recorded
 };
-PtViewState& Pt_ViewState();
+PtViewState& Patch_ViewState();
 // Clears every record (a level's precache, a demo rewind).
-void Pt_ResetLerpRecords();
+void Patch_ResetLerpRecords();
 // The record of an entity number, or null outside 0..2047.
-EntityLerpRecord* Pt_LerpRecord(int number);
+EntityLerpRecord* Patch_LerpRecord(int number);
 // The client count of configstring 30, within 1..256 (1 when absent or bad).
-int Pt_MaxClients();
+int Patch_MaxClients();
 // Milliseconds between the server's frames (at least 1).
-int Pt_ViewFrameInterval();
+int Patch_ViewFrameInterval();
 
 // ---- Engine hooks (also called by the tests) ----
-float Pt_AdjustFov(float* fov_x, float width, float height);
-void Pt_ClampPitch(float* view_pitch, float delta_pitch);
-void Pt_SnapPosition(const float* origin, int* stored, int* direction);
-void Pt_PrepareEntities(const ClientFrame* frame);
-void Pt_EntityEntered(int number);
+float Patch_AdjustFov(float* fov_x, float width, float height);
+void Patch_ClampPitch(float* view_pitch, float delta_pitch);
+void Patch_SnapPosition(const float* origin, int* stored, int* direction);
+void Patch_PrepareEntities(const ClientFrame* frame);
+void Patch_EntityEntered(int number);
 
 // The client trace through the world and the frame's solid entities that
 // passes through entities with render flag 0x200 (up to 8) unless the mask
 // carries 0x80. Null mins or maxs trace a point. Every entity's solid and
 // the clip mask are back as they were when it returns or throws.
-TraceResult Pt_TracePassEntities(const Vector3& start, const Vector3& end, const Vector3* mins,
+TraceResult Patch_TracePassEntities(const Vector3& start, const Vector3& end, const Vector3* mins,
                                  const Vector3* maxs, int mask);
 // The player number swapped for the time of a scope (the engine's clip then
 // skips that entity); restored on every exit.

@@ -13,10 +13,10 @@ const PtNameState& Patch_Names_State();
 
 // The first trace of the last reach (its end is where the stream aims) and
 // whether the own view was predicted at the last own-view stream.
-const TraceResult& Pt_FlameAim();
+const TraceResult& Patch_FlameAim();
 
 // The smoothing records, one per entity number.
-EntityLerpRecord* Pt_LerpRecords();
+EntityLerpRecord* Patch_LerpRecords();
 
 // ---- State ----
-int& Pt_PendingBeamCode();
+int& Patch_PendingBeamCode();

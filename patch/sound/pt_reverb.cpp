@@ -116,7 +116,7 @@ float Trace(const PatchSoundServices& s, const float* start, int axis, float sig
 
 }  // namespace
 
-ReverbParams Pt_ReverbClamp(ReverbParams p) {
+ReverbParams Patch_ReverbClamp(ReverbParams p) {
     p.gain_db = Finite(p.gain_db, -96, 0);
     p.mix_db = Finite(p.mix_db, -96, 0);
     p.time_ms = Finite(p.time_ms, 0.001f, 3000);
@@ -124,8 +124,8 @@ ReverbParams Pt_ReverbClamp(ReverbParams p) {
     return p;
 }
 
-void Pt_ReverbSetParams(const ReverbParams& given) {
-    const ReverbParams p = Pt_ReverbClamp(given);
+void Patch_ReverbSetParams(const ReverbParams& given) {
+    const ReverbParams p = Patch_ReverbClamp(given);
     g_fx.params = p;
     g_fx.in_gain = DbToGain(p.gain_db);
     g_fx.mix = DbToGain(p.mix_db) / COMBS;
@@ -139,9 +139,9 @@ void Pt_ReverbSetParams(const ReverbParams& given) {
         }
 }
 
-ReverbParams Pt_ReverbParams() { return g_fx.params; }
+ReverbParams Patch_ReverbParams() { return g_fx.params; }
 
-void Pt_ReverbFlush() {
+void Patch_ReverbFlush() {
     for (Side& side : g_fx.sides) {
         for (Comb& c : side.combs) {
             c.line.fill(0);
@@ -156,7 +156,7 @@ void Pt_ReverbFlush() {
     g_est.filter[0] = g_est.filter[1] = 0;
 }
 
-void Pt_ReverbProcess(float* values, int count) {
+void Patch_ReverbProcess(float* values, int count) {
     for (int i = 0; i + 1 < count; i += 2) {
         for (int s = 0; s < 2; ++s) {
             Side& side = g_fx.sides[s];
@@ -169,7 +169,7 @@ void Pt_ReverbProcess(float* values, int count) {
     }
 }
 
-int32_t Pt_ReverbToInt(float y) {
+int32_t Patch_ReverbToInt(float y) {
     if (!(y == y)) return 0;
     const double v = double(y) * 8388608.0;
     if (v >= 2147483647.0) return INT32_MAX;
@@ -177,7 +177,7 @@ int32_t Pt_ReverbToInt(float y) {
     return int32_t(v);
 }
 
-ReverbRoom Pt_ReverbRoom(const float f[6], int down_flags) {
+ReverbRoom Patch_ReverbRoom(const float f[6], int down_flags) {
     float up = f[4], down = f[5];
     if (up >= 1 || down >= 1) up = down = 1;
     const float sides = f[0] + f[1] + f[2] + f[3];
@@ -189,7 +189,7 @@ ReverbRoom Pt_ReverbRoom(const float f[6], int down_flags) {
     return room;
 }
 
-void Pt_ReverbUpdate() {
+void Patch_ReverbUpdate() {
     PatchRecord* r = Patch_Engine();
     if (!r) return;
     const PatchSoundServices& s = r->sound.services;
@@ -215,7 +215,7 @@ void Pt_ReverbUpdate() {
             return;
         }
         g_est.made = true;
-        Pt_ReverbFlush();
+        Patch_ReverbFlush();
     }
     float origin[3];
     s.view_origin(origin);
@@ -230,14 +230,14 @@ void Pt_ReverbUpdate() {
     g_est.underwater = water;
     g_est.frame = frame;
     if (g_est.force) {
-        Pt_ReverbFlush();
+        Patch_ReverbFlush();
         ResetSmoothing();
         g_est.force = false;
     }
     int flags = 0, solid = 0;
     s.trace(origin, origin, MASK_WORLD_LIQUID, &flags, &solid);
     if (solid) {
-        Pt_ReverbSetParams({0, -96, 0.001f, 0.001f});
+        Patch_ReverbSetParams({0, -96, 0.001f, 0.001f});
         ResetSmoothing();
         return;
     }
@@ -249,13 +249,13 @@ void Pt_ReverbUpdate() {
         f[i] = Trace(s, origin, i / 2, (i & 1) ? -1.0f : 1.0f, &hit);
         if (i == 5) down_flags = hit;
     }
-    const ReverbRoom room = Pt_ReverbRoom(f, down_flags);
+    const ReverbRoom room = Patch_ReverbRoom(f, down_flags);
     g_est.mix = g_est.mix != 0 ? (2 * g_est.mix + room.mix_db) / 3 : room.mix_db;
     g_est.time = g_est.time != 0 ? (2 * g_est.time + room.time_ms) / 3 : room.time_ms;
-    Pt_ReverbSetParams({0, g_est.mix, g_est.time, 0.001f});
+    Patch_ReverbSetParams({0, g_est.mix, g_est.time, 0.001f});
 }
 
-void Pt_ReverbApply(int* sums, int pairs) {
+void Patch_ReverbApply(int* sums, int pairs) {
     const PatchRecord* r = Patch_Engine();
     const ConsoleVariable* choice = Patch_Var(PATCH_VAR_S_REVERB);
     if (!r || !g_est.made || g_est.force || !sums || pairs <= 0) return;
@@ -266,20 +266,20 @@ void Pt_ReverbApply(int* sums, int pairs) {
         int n = pairs * 2 - done;
         if (n > PT_REVERB_MAX_VALUES) n = PT_REVERB_MAX_VALUES;
         for (int i = 0; i < n; ++i) values[i] = float(sums[done + i]) * (1.0f / 8388608.0f) + (1.0f / 16777216.0f);
-        Pt_ReverbProcess(values, n);
+        Patch_ReverbProcess(values, n);
         for (int i = 0; i < n; ++i) {
             float& y = g_est.filter[i & 1];
             y = y * (1 - a) + values[i] * a;
-            sums[done + i] = Pt_ReverbToInt(y);
+            sums[done + i] = Patch_ReverbToInt(y);
         }
         done += n;
     }
 }
 
-void Pt_ReverbFailNextStart() { g_est.fail_next = true; }
+void Patch_ReverbFailNextStart() { g_est.fail_next = true; }
 
-void Pt_ReverbReset() {
+void Patch_ReverbReset() {
     g_est = Estimate{};
-    Pt_ReverbFlush();
-    Pt_ReverbSetParams({0, -96, 1000, 0.5f});
+    Patch_ReverbFlush();
+    Patch_ReverbSetParams({0, -96, 1000, 0.5f});
 }

@@ -17,14 +17,14 @@ struct ReverbParams {
 };
 
 // Parameters made finite and clamped into their ranges (NaN takes the low end).
-ReverbParams Pt_ReverbClamp(ReverbParams p);
-void Pt_ReverbSetParams(const ReverbParams& p);
+ReverbParams Patch_ReverbClamp(ReverbParams p);
+void Patch_ReverbSetParams(const ReverbParams& p);
 // Clears the delay lines and the output filter.
-void Pt_ReverbFlush();
+void Patch_ReverbFlush();
 // Processes interleaved stereo floats in place (count values, even).
-void Pt_ReverbProcess(float* values, int count);
+void Patch_ReverbProcess(float* values, int count);
 // A float sum back to the mixer's integer: saturating, NaN gives 0.
-int32_t Pt_ReverbToInt(float y);
+int32_t Patch_ReverbToInt(float y);
 
 // The room estimate from six trace fractions (+x, -x, +y, -y, +z, -z) and the
 // flags of the surface the downward trace hit; not smoothed.
@@ -32,9 +32,9 @@ struct ReverbRoom {
     float mix_db;
     float time_ms;
 };
-ReverbRoom Pt_ReverbRoom(const float fractions[6], int down_flags);
+ReverbRoom Patch_ReverbRoom(const float fractions[6], int down_flags);
 
 // Once per client frame (the engine's reverb estimate's place).
-void Pt_ReverbUpdate();
+void Patch_ReverbUpdate();
 // Before each transfer of the paint buffer: `pairs` stereo sums in place.
-void Pt_ReverbApply(int* sums, int pairs);
+void Patch_ReverbApply(int* sums, int pairs);

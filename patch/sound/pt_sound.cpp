@@ -56,7 +56,7 @@ bool Copy(char* out, int size, const char* text) {
 
 }  // namespace
 
-int Pt_ModelSound(const char* model, const char* sound, char* out, int size) {
+int Patch_ModelSound(const char* model, const char* sound, char* out, int size) {
     const ConsoleVariable* models = Patch_Var(PATCH_VAR_S_MODELS);
     if (!model || !sound || !out || size <= 0 || (models && models->value == 0)) return 0;
     if (sound[0] == '*') ++sound;
@@ -97,11 +97,11 @@ int Pt_ModelSound(const char* model, const char* sound, char* out, int size) {
     return Copy(out, size, resolved) ? 1 : 0;
 }
 
-void Pt_ModelSoundsReset() { g_count = 0; }
-int Pt_ModelSoundCount() { return g_count; }
-int Pt_ModelSoundCapacity() { return g_capacity; }
+void Patch_ModelSoundsReset() { g_count = 0; }
+int Patch_ModelSoundCount() { return g_count; }
+int Patch_ModelSoundCapacity() { return g_capacity; }
 
-void Pt_NearestBoxPoint(const float* lo, const float* hi, const float* to, float* out) {
+void Patch_NearestBoxPoint(const float* lo, const float* hi, const float* to, float* out) {
     for (int i = 0; i < 3; ++i) {
         float v = to[i];
         if (v < lo[i]) v = lo[i];
@@ -110,7 +110,7 @@ void Pt_NearestBoxPoint(const float* lo, const float* hi, const float* to, float
     }
 }
 
-void Pt_SoundEntityOrigin(int entity, float* origin) {
+void Patch_SoundEntityOrigin(int entity, float* origin) {
     const PatchRecord* r = Patch_Engine();
     if (!r || !r->sound.services.entity_place) return;
     const PatchSoundServices& s = r->sound.services;
@@ -121,28 +121,28 @@ void Pt_SoundEntityOrigin(int entity, float* origin) {
     } else if (kind == 2 && s.listener_origin) {
         const float lo[3] = {at[0] + mins[0], at[1] + mins[1], at[2] + mins[2]};
         const float hi[3] = {at[0] + maxs[0], at[1] + maxs[1], at[2] + maxs[2]};
-        Pt_NearestBoxPoint(lo, hi, s.listener_origin, origin);
+        Patch_NearestBoxPoint(lo, hi, s.listener_origin, origin);
     } else if (kind != 0) {
         for (int i = 0; i < 3; ++i) origin[i] = at[i];
     }
 }
 
-int Pt_SoundFollowEntity(int entity) {
+int Patch_SoundFollowEntity(int entity) {
     const PatchRecord* r = Patch_Engine();
     if (entity < 1 || entity > 2047 || !r || !r->sound.services.entity_is_brush) return 0;
     return r->sound.services.entity_is_brush(entity) ? 1 : 0;
 }
 
 void Patch_AddSoundEntries(std::vector<PatchEntry>* list) {
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_PLAYER_SOUND>(&Pt_ModelSound));
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_REGISTRATION_START>(&Pt_ModelSoundsReset));
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_QUEUE_LOAD>(&Pt_SoundQueueLoad));
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_START_LOADED>(&Pt_SoundStartLoaded));
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_WAIT_LOADS>(&Pt_SoundWaitLoads));
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_ENTITY_ORIGIN>(&Pt_SoundEntityOrigin));
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_FOLLOW_ENTITY>(&Pt_SoundFollowEntity));
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_REVERB_UPDATE>(&Pt_ReverbUpdate));
-    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_APPLY_REVERB>(&Pt_ReverbApply));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_PLAYER_SOUND>(&Patch_ModelSound));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_REGISTRATION_START>(&Patch_ModelSoundsReset));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_QUEUE_LOAD>(&Patch_SoundQueueLoad));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_START_LOADED>(&Patch_SoundStartLoaded));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_WAIT_LOADS>(&Patch_SoundWaitLoads));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_ENTITY_ORIGIN>(&Patch_SoundEntityOrigin));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_FOLLOW_ENTITY>(&Patch_SoundFollowEntity));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_REVERB_UPDATE>(&Patch_ReverbUpdate));
+    list->push_back(Patch_Hook<PATCH_SLOT_SOUND_APPLY_REVERB>(&Patch_ReverbApply));
     list->push_back(Patch_Value<PATCH_SLOT_SOUND_PAINT8_EXACT>(1));
     Patch_AddZoneEntries(list);
 }

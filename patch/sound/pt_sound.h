@@ -15,20 +15,20 @@ constexpr uint32_t PT_ASYNC_RING = 32;        // queued sound starts (one slot s
 // ---- Per-model sounds ----------------------------------------------------------
 // The name under which a "*" sound of a player with model folder `model` is
 // registered: 1 and the name in out, or 0 for the engine's male/female rule.
-int Pt_ModelSound(const char* model, const char* sound, char* out, int size);
+int Patch_ModelSound(const char* model, const char* sound, char* out, int size);
 // Empties the model-sound table (its storage stays).
-void Pt_ModelSoundsReset();
+void Patch_ModelSoundsReset();
 
 // ---- Placement ---------------------------------------------------------------------
 // The point of the box [lo, hi] nearest to `to`.
-void Pt_NearestBoxPoint(const float* lo, const float* hi, const float* to, float* out);
-void Pt_SoundEntityOrigin(int entity, float* origin);
-int Pt_SoundFollowEntity(int entity);
+void Patch_NearestBoxPoint(const float* lo, const float* hi, const float* to, float* out);
+void Patch_SoundEntityOrigin(int entity, float* origin);
+int Patch_SoundFollowEntity(int entity);
 
 // ---- Asynchronous loading ------------------------------------------------------
-int Pt_SoundQueueLoad(void* sfx, const float* origin, int entity, int channel, float volume, float attenuation,
+int Patch_SoundQueueLoad(void* sfx, const float* origin, int entity, int channel, float volume, float attenuation,
                       float time_offset);
-void Pt_SoundStartLoaded();
-void Pt_SoundWaitLoads(int drop);
+void Patch_SoundStartLoaded();
+void Patch_SoundWaitLoads(int drop);
 
 void Patch_AddSoundEntries(std::vector<PatchEntry>* list);

@@ -40,7 +40,7 @@ std::atomic<bool> g_hold{false};
 // library's code goes away. Defined after the ring so it goes first.
 struct SoundWorker {
     PtWorker worker;
-    ~SoundWorker() { Pt_WorkerStop(&worker); }
+    ~SoundWorker() { Patch_WorkerStop(&worker); }
 } g_worker;
 
 const PatchSoundServices* Services() {
@@ -70,7 +70,7 @@ void LoaderPass(void*) {
 
 }  // namespace
 
-int Pt_SoundQueueLoad(void* sfx, const float* origin, int entity, int channel, float volume, float attenuation,
+int Patch_SoundQueueLoad(void* sfx, const float* origin, int entity, int channel, float volume, float attenuation,
                       float time_offset) {
     const PatchRecord* r = Patch_Engine();
     if (!r || !sfx) return 0;
@@ -79,7 +79,7 @@ int Pt_SoundQueueLoad(void* sfx, const float* origin, int entity, int channel, f
     if (name[0] == '*' || s.sfx_loaded(sfx)) return 0;
     const ConsoleVariable* async = Patch_Var(PATCH_VAR_S_ASYNC);
     if (!s.client_active() || (async && async->value == 0)) return 0;
-    if (!Pt_WorkerRunning(&g_worker.worker) && !Pt_WorkerStart(&g_worker.worker, LoaderPass, nullptr))
+    if (!Patch_WorkerRunning(&g_worker.worker) && !Patch_WorkerStart(&g_worker.worker, LoaderPass, nullptr))
         return 0;   // no thread: the caller loads it now
     AsyncSoundRequest* e = g_ring.Reserve();
     if (!e) {
@@ -101,11 +101,11 @@ int Pt_SoundQueueLoad(void* sfx, const float* origin, int entity, int channel, f
         e->start.offset = time_offset;
     }
     g_ring.Publish();
-    Pt_WorkerWake(&g_worker.worker);
+    Patch_WorkerWake(&g_worker.worker);
     return 1;
 }
 
-void Pt_SoundStartLoaded() {
+void Patch_SoundStartLoaded() {
     const PatchRecord* r = Patch_Engine();
     if (!r) return;
     const PatchSoundServices& s = r->sound.services;
@@ -122,9 +122,9 @@ void Pt_SoundStartLoaded() {
     }
 }
 
-void Pt_SoundWaitLoads(int drop) {
+void Patch_SoundWaitLoads(int drop) {
     if (drop) g_accepting.store(false, std::memory_order_release);
-    if (!g_ring.WorkerIdle()) Pt_WorkerWake(&g_worker.worker);
+    if (!g_ring.WorkerIdle()) Patch_WorkerWake(&g_worker.worker);
     while (!g_ring.WorkerIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (drop) {
         while (g_ring.Ready()) g_ring.Release();
@@ -132,4 +132,4 @@ void Pt_SoundWaitLoads(int drop) {
     }
 }
 
-void Pt_SoundHoldLoader(bool hold) { g_hold.store(hold, std::memory_order_release); }
+void Patch_SoundHoldLoader(bool hold) { g_hold.store(hold, std::memory_order_release); }

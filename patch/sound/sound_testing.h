@@ -4,17 +4,17 @@
 #include "patch/sound/pt_reverb.h"
 #include "patch/sound/pt_sound.h"
 
-int Pt_ModelSoundCapacity();
+int Patch_ModelSoundCapacity();
 
-int Pt_ModelSoundCount();
+int Patch_ModelSoundCount();
 
 // Holds the worker before its next load until released (tests fill the ring).
-void Pt_SoundHoldLoader(bool hold);
+void Patch_SoundHoldLoader(bool hold);
 
 // The next start of the effect fails (tests of the fallback).
-void Pt_ReverbFailNextStart();
+void Patch_ReverbFailNextStart();
 
-ReverbParams Pt_ReverbParams();
+ReverbParams Patch_ReverbParams();
 
 // Forgets the effect, the smoothing and the last update (tests).
-void Pt_ReverbReset();
+void Patch_ReverbReset();

@@ -13,7 +13,7 @@ void MinimizeCommand() {
     if (record && record->services.Vid_MinimizeWindow) record->services.Vid_MinimizeWindow();
 }
 
-void RedownloadCommand() { Pt_Redownload(); }
+void RedownloadCommand() { Patch_Redownload(); }
 
 }  // namespace
 

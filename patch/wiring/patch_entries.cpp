@@ -59,15 +59,15 @@ std::vector<PatchEntry> Build() {
     Patch_AddConsoleEntries(&list);
     Patch_AddConsoleScreenEntries(&list);
     Patch_AddConsoleEditEntries(&list);
-    Pt_AddFilesEntries(&list);
-    Pt_AddNetEntries(&list);
+    Patch_AddFilesEntries(&list);
+    Patch_AddNetEntries(&list);
     Patch_AddRendererEntries(&list);
     Patch_AddCrosshairEntries(&list);
     Patch_AddHudEntries(&list);
     Patch_AddBrowserEntries(&list);
     Patch_AddViewEntries(&list);
     Patch_AddVideoEntries(&list);
-    Pt_AddGameDirEntries(&list);
+    Patch_AddGameDirEntries(&list);
     Patch_AddSoundEntries(&list);
     Patch_AddMenuEntries(&list);
     return list;

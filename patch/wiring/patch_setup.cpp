@@ -96,7 +96,7 @@ void DemoOnCommandLine(const PatchServices& s) {
 int Patch_LoadConsoleHistory(PatchRecord* record, const char* path) {
     KeyState* ring = record ? record->state.keys : nullptr;
     if (!ring) return 0;
-    const int filled = Con_HistoryLoad(ConHistory{ring->lines, &ring->edit_line}, path);
+    const int filled = Patch_Con_HistoryLoad(ConHistory{ring->lines, &ring->edit_line}, path);
     if (filled < 0) return 0;
     if (record->services.Cvar_SetString) record->services.Cvar_SetString("con_history", "1");
     return filled;
@@ -152,12 +152,12 @@ PATCH_BINDING Patch_SetupRecord(PatchRecord* record, uint64_t fingerprint) {
     }
     Patch_UseEngine(record);
     record->attached = 1;
-    Pt_NetBind(record->net.services);
+    Patch_NetBind(record->net.services);
     Patch_Vid_Bind();
     Patch_Vid_ModesBind();
     // The renderer's effect calls stop while a demo rewind holds the effects.
-    Patch_Draw_SetFreezeSource(&Pt_Demo().effects_freeze);
-    Pt_NetReset();
+    Patch_Draw_SetFreezeSource(&Patch_Demo().effects_freeze);
+    Patch_NetReset();
     // Wall textures and skins decode on this thread while levels register.
     Patch_ImageLoad_Start();
 

@@ -26,7 +26,7 @@ void Parse(SizeBuffer* msg) {
     while (msg->read_pos < msg->cur_size) {
         const int kind = msg->data[msg->read_pos++];
         if (kind == PT_SVC_CPACKET || kind == PT_SVC_XDOWNLOAD) {
-            Pt_ParseExtension(kind, msg);
+            Patch_ParseExtension(kind, msg);
         } else if (kind == PT_SVC_PUSHDOWNLOAD) {
             // A piece: its header and data must lie inside the message built.
             if (msg->cur_size - msg->read_pos < 14) __builtin_trap();
@@ -49,8 +49,8 @@ void Setup() {
     s.download_open = [] { return g_open ? 1 : 0; };
     s.cvar_value = [](const char*) { return 0.0f; };
     s.abort_game = [](const char* text) { throw Refused(text); };
-    Pt_NetBind(s);
-    Pt_NetReset();
+    Patch_NetBind(s);
+    Patch_NetReset();
 }
 
 }  // namespace
@@ -71,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg.data = copy;
     msg.cur_size = msg.max_size = int(n);
     try {
-        Pt_ParseExtension(kind, &msg);
+        Patch_ParseExtension(kind, &msg);
         if (msg.read_pos > msg.cur_size) __builtin_trap();
         // Requests are written for whatever transfer the input left behind.
         uint8_t out[256];
-        const int written = Pt_ChunkRequests(out, sizeof(out));
+        const int written = Patch_ChunkRequests(out, sizeof(out));
         if (written < 0 || written > int(sizeof(out))) __builtin_trap();
     } catch (const Refused&) {
     }

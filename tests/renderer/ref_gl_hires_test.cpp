@@ -114,9 +114,9 @@ protected:
         engine.services.FS_FileSearchRank = FS_FileSearchRank;
         // The engine's allocator under the library's lock, as the library's
         // set-up puts it: the image worker reads files through it.
-        Pt_ZoneSetMainThread(false);
-        engine.sound.hooks.zone_lock = Pt_ZoneLock;
-        engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
+        Patch_ZoneSetMainThread(false);
+        engine.sound.hooks.zone_lock = Patch_ZoneLock;
+        engine_patch_record.sound.hooks.zone_lock = Patch_ZoneLock;
         Patch_UseEngine(&engine);
         Patch_Hires_Bind();
     }
@@ -472,7 +472,7 @@ TEST_F(RefGlHiresTest, WithoutTheAllocatorsLockNothingIsQueued) {
     ASSERT_TRUE(Patch_ImageLoad_Start());
     for (const bool locked : {false, true}) {
         SCOPED_TRACE(locked ? "locked" : "unlocked");
-        engine.sound.hooks.zone_lock = locked ? Pt_ZoneLock : nullptr;
+        engine.sound.hooks.zone_lock = locked ? Patch_ZoneLock : nullptr;
         EXPECT_EQ(record->slots.image_queue(DecodeNothing, FinishNothing, nullptr), locked ? 1 : 0);
         Patch_ImageLoad_WaitAll();
     }

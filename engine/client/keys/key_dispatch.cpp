@@ -188,7 +188,7 @@ void Key_HandleEvent(int key, int down, uint32_t time) {
         }
         switch (cls.key_dest) {
             case KEYDEST_GAME:
-            case KEYDEST_CONSOLE: M_Menu_Main(); return;
+            case KEYDEST_CONSOLE: Menu_Main(); return;
             case KEYDEST_MESSAGE: Key_MessageInput(key); return;
             case KEYDEST_MENU: Menu_KeyEvent(key); return;
             default: BadDestination();

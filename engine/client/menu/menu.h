@@ -188,34 +188,34 @@ void M_DrawMainMenu();              // the animated backdrop every framework men
 void Menu_DrawBackdrop(bool logo);
 // The top of the backdrop's logo in the units the menus are laid out in.
 int Menu_LogoTop();
-void M_Menu_Main();
-void M_Menu_Game();
-void M_Menu_LoadGame();
-void M_Menu_SaveGame();
-void M_Menu_Credits();
-void M_Menu_Quit();
-void M_Menu_Options();
-void M_Menu_Keys();
-void M_Menu_PlayerConfig();
+void Menu_Main();
+void Menu_Game();
+void Menu_LoadGame();
+void Menu_SaveGame();
+void Menu_Credits();
+void Menu_Quit();
+void Menu_Options();
+void Menu_Keys();
+void Menu_PlayerConfig();
 // Forgets the skin choices remembered per player model.
 void PlayerSetup_ClearChoices();
 // The multiplayer screen's status text ("No valid player models found"), or none.
 extern const char* menu_multiplayer_status;
 
 // The video settings screen; the set-up runs when a renderer asks for it.
-void M_VideoMenuInit();
-void M_Menu_Video();
+void Menu_VideoMenuInit();
+void Menu_Video();
 
 // Multiplayer screens.
 // The join list holds MAX_FOUND_SERVERS unless the patch library's record
 // sets a larger limit, up to FOUND_SERVERS_ROOM (read at each use).
 constexpr int MAX_FOUND_SERVERS = 8;
 constexpr int FOUND_SERVERS_ROOM = 50;
-void M_Menu_Multiplayer();
-void M_Menu_JoinServer();
-void M_Menu_AddressBook();
-void M_Menu_StartServer();
-void M_Menu_DMOptions();
+void Menu_Multiplayer();
+void Menu_JoinServer();
+void Menu_AddressBook();
+void Menu_StartServer();
+void Menu_DMOptions();
 // A server's "info" reply: listed once per name, up to the limit.
 void Menu_AddFoundServer(NetAddress address, const char* info);
 // Replaces the found servers with count entries in this order (the patch

@@ -236,7 +236,7 @@ void SaveSlots_Scan() {
 const char* SaveSlots_Name(int slot) { return slot >= 0 && slot < MAX_SAVEGAMES ? g_slots.names[slot] : ""; }
 bool SaveSlots_Valid(int slot) { return slot >= 0 && slot < MAX_SAVEGAMES && g_slots.valid[slot]; }
 
-void M_Menu_Game() {
+void Menu_Game() {
     GameMenu& g = g_game;
     g.menu = {};
     g.menu.x = Menu_Width() / 2;
@@ -248,9 +248,9 @@ void M_Menu_Game() {
     }
     g.blank = {};
     g.blank.generic.kind = MENUITEM_SEPARATOR;
-    SetAction(&g.load, "load game", 70, [](MenuItemCommon*) { M_Menu_LoadGame(); });
-    SetAction(&g.save, "save game", 80, [](MenuItemCommon*) { M_Menu_SaveGame(); });
-    SetAction(&g.credits, "credits", 95, [](MenuItemCommon*) { M_Menu_Credits(); });
+    SetAction(&g.load, "load game", 70, [](MenuItemCommon*) { Menu_LoadGame(); });
+    SetAction(&g.save, "save game", 80, [](MenuItemCommon*) { Menu_SaveGame(); });
+    SetAction(&g.credits, "credits", 95, [](MenuItemCommon*) { Menu_Credits(); });
     Menu_AppendItem(&g.menu, &g.blank.generic);
     Menu_AppendItem(&g.menu, &g.load.generic);
     Menu_AppendItem(&g.menu, &g.save.generic);
@@ -261,7 +261,7 @@ void M_Menu_Game() {
     M_PushMenu(GameDraw, GameKey);
 }
 
-void M_Menu_LoadGame() {
+void Menu_LoadGame() {
     SetSlotMenu(&g_load, 90, "Load Game", 80);
     SaveSlots_Scan();
     for (int i = 0; i < MAX_SAVEGAMES; ++i) {
@@ -274,7 +274,7 @@ void M_Menu_LoadGame() {
     M_PushMenu(LoadDraw, LoadKey);
 }
 
-void M_Menu_SaveGame() {
+void Menu_SaveGame() {
     if (!CL_LocalServerRunning()) return;
     SetSlotMenu(&g_save, 80, "Save Game", 88);
     for (int i = 1; i < MAX_SAVEGAMES; ++i) {
@@ -288,9 +288,9 @@ void M_Menu_SaveGame() {
     SaveSlots_Scan();
 }
 
-void M_Menu_Credits() {
+void Menu_Credits() {
     g_credits_start = cls.real_time;
     M_PushMenu(CreditsDraw, CreditsKey);
 }
 
-void M_Menu_Quit() { M_PushMenu(QuitDraw, QuitKey); }
+void Menu_Quit() { M_PushMenu(QuitDraw, QuitKey); }

@@ -127,11 +127,11 @@ const char* MainMenuKey(int key) {
         case K_KP_ENTER:
             g_stack.enter_sound = true;
             switch (g_main.cursor) {
-                case 0: M_Menu_Game(); break;
-                case 1: M_Menu_Multiplayer(); break;
-                case 2: M_Menu_Options(); break;
-                case 3: M_Menu_Video(); break;
-                default: M_Menu_Quit(); break;
+                case 0: Menu_Game(); break;
+                case 1: Menu_Multiplayer(); break;
+                case 2: Menu_Options(); break;
+                case 3: Menu_Video(); break;
+                default: Menu_Quit(); break;
             }
             return nullptr;
         case K_ESCAPE: M_PopMenu(); return nullptr;
@@ -360,7 +360,7 @@ void Menu_DrawBackdrop(bool logo) {
     DrawMainItem(selected, xs, ys, flicker ? 2 : 0);
 }
 
-void M_Menu_Main() { M_PushMenu(MainMenuDraw, MainMenuKey); }
+void Menu_Main() { M_PushMenu(MainMenuDraw, MainMenuKey); }
 
 void Menu_PutCentredChar(int x, int y, int ch) {
     const int at_x = ((video.width - 320) >> 1) + x;
@@ -374,19 +374,19 @@ void Menu_PutCentredText(int x, int y, const char* text) {
 }
 
 void Menu_RegisterCommands() {
-    Cmd_AddCommand("menu_main", M_Menu_Main);
-    Cmd_AddCommand("menu_game", M_Menu_Game);
-    Cmd_AddCommand("menu_loadgame", M_Menu_LoadGame);
-    Cmd_AddCommand("menu_savegame", M_Menu_SaveGame);
-    Cmd_AddCommand("menu_credits", M_Menu_Credits);
-    Cmd_AddCommand("menu_quit", M_Menu_Quit);
-    Cmd_AddCommand("menu_options", M_Menu_Options);
-    Cmd_AddCommand("menu_keys", M_Menu_Keys);
-    Cmd_AddCommand("menu_playerconfig", M_Menu_PlayerConfig);
-    Cmd_AddCommand("menu_multiplayer", M_Menu_Multiplayer);
-    Cmd_AddCommand("menu_joinserver", M_Menu_JoinServer);
-    Cmd_AddCommand("menu_addressbook", M_Menu_AddressBook);
-    Cmd_AddCommand("menu_startserver", M_Menu_StartServer);
-    Cmd_AddCommand("menu_dmoptions", M_Menu_DMOptions);
-    Cmd_AddCommand("menu_video", M_Menu_Video);
+    Cmd_AddCommand("menu_main", Menu_Main);
+    Cmd_AddCommand("menu_game", Menu_Game);
+    Cmd_AddCommand("menu_loadgame", Menu_LoadGame);
+    Cmd_AddCommand("menu_savegame", Menu_SaveGame);
+    Cmd_AddCommand("menu_credits", Menu_Credits);
+    Cmd_AddCommand("menu_quit", Menu_Quit);
+    Cmd_AddCommand("menu_options", Menu_Options);
+    Cmd_AddCommand("menu_keys", Menu_Keys);
+    Cmd_AddCommand("menu_playerconfig", Menu_PlayerConfig);
+    Cmd_AddCommand("menu_multiplayer", Menu_Multiplayer);
+    Cmd_AddCommand("menu_joinserver", Menu_JoinServer);
+    Cmd_AddCommand("menu_addressbook", Menu_AddressBook);
+    Cmd_AddCommand("menu_startserver", Menu_StartServer);
+    Cmd_AddCommand("menu_dmoptions", Menu_DMOptions);
+    Cmd_AddCommand("menu_video", Menu_Video);
 }

@@ -348,14 +348,14 @@ void Menu_SetFoundServers(const NetAddress* addresses, const char (*texts)[80], 
     g_found.count = count;
 }
 
-void M_Menu_Multiplayer() {
+void Menu_Multiplayer() {
     MultiplayerMenu& m = g_multi;
     m.menu = {};
     m.menu.x = int(float(Menu_Width()) * 0.5f - 64);
     m.menu.y_offset = 15;
-    LeftAction(&m.join, "unirse a servidor", 0, 0, [](MenuItemCommon*) { M_Menu_JoinServer(); });
-    LeftAction(&m.start, "crear servidor", 0, 10, [](MenuItemCommon*) { M_Menu_StartServer(); });
-    LeftAction(&m.setup, " player setup", 0, 20, [](MenuItemCommon*) { M_Menu_PlayerConfig(); });
+    LeftAction(&m.join, "unirse a servidor", 0, 0, [](MenuItemCommon*) { Menu_JoinServer(); });
+    LeftAction(&m.start, "crear servidor", 0, 10, [](MenuItemCommon*) { Menu_StartServer(); });
+    LeftAction(&m.setup, " player setup", 0, 20, [](MenuItemCommon*) { Menu_PlayerConfig(); });
     LeftAction(&m.online, kOnlineLabel, 0, 40, StartOnlineService);
     Menu_AppendItem(&m.menu, &m.join.generic);
     Menu_AppendItem(&m.menu, &m.start.generic);
@@ -365,14 +365,14 @@ void M_Menu_Multiplayer() {
     M_PushMenu(MultiplayerDraw, MultiplayerKey);
 }
 
-void M_Menu_JoinServer() {
+void Menu_JoinServer() {
     JoinMenu& j = g_join;
     const int cursor = j.menu.cursor;
     j.menu = {};
     j.menu.cursor = cursor;
     j.menu.x = int(float(Menu_Width()) * 0.5f - 120);
     j.menu.x_offset = 70;
-    LeftAction(&j.address_book, "address book", 0, 0, [](MenuItemCommon*) { M_Menu_AddressBook(); });
+    LeftAction(&j.address_book, "address book", 0, 0, [](MenuItemCommon*) { Menu_AddressBook(); });
     j.title = {};
     j.title.generic.kind = MENUITEM_SEPARATOR;
     j.title.generic.name = "connect to...";
@@ -394,7 +394,7 @@ void M_Menu_JoinServer() {
     Refresh();
 }
 
-void M_Menu_AddressBook() {
+void Menu_AddressBook() {
     AddressBook& b = g_book;
     const int cursor = b.menu.cursor;
     b.menu = {};
@@ -417,7 +417,7 @@ void M_Menu_AddressBook() {
     M_PushMenu(BookDraw, BookKey);
 }
 
-void M_Menu_StartServer() {
+void Menu_StartServer() {
     StartMenu& s = g_start;
     s.menu = {};
     s.menu.x = int(float(Menu_Width()) * 0.5f);
@@ -431,7 +431,7 @@ void M_Menu_StartServer() {
           nullptr);
     Field(&s.hostname, "hostname", 108, 12, Cvar_String("hostname"), false, nullptr);
     Menu_Spin(&s.realmode, "real-mode", 126, kMenuYesNo, int(Cvar_Value("dm_realmode")), nullptr);
-    LeftAction(&s.flags, " deathmatch flags", 24, 153, [](MenuItemCommon*) { M_Menu_DMOptions(); });
+    LeftAction(&s.flags, " deathmatch flags", 24, 153, [](MenuItemCommon*) { Menu_DMOptions(); });
     LeftAction(&s.begin, " begin", 24, 183, Begin);
     for (MenuItemCommon* item : {&s.map.generic, &s.rules.generic, &s.timelimit.generic, &s.fraglimit.generic,
                                  &s.cashlimit.generic, &s.maxplayers.generic, &s.hostname.generic,
@@ -442,7 +442,7 @@ void M_Menu_StartServer() {
     M_PushMenu(StartDraw, StartKey);
 }
 
-void M_Menu_DMOptions() {
+void Menu_DMOptions() {
     FlagsMenu& f = g_flags;
     f.menu = {};
     f.menu.x = int(float(Menu_Width()) * 0.5f);

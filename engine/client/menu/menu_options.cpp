@@ -323,7 +323,7 @@ const char* OptionsKey(int key) {
 
 }  // namespace
 
-void M_Menu_Keys() {
+void Menu_Keys() {
     KeysMenu& k = g_keys;
     k.menu = {};
     k.waiting = 0;
@@ -359,7 +359,7 @@ void M_Menu_Keys() {
 
 bool Menu_KeysWaiting() { return g_keys.waiting != 0; }
 
-void M_Menu_Options() {
+void Menu_Options() {
     Cvar_FindOrCreate("win_allowalttab", "0", CVAR_ARCHIVE);
     OptionsMenu& o = g_options;
     o.menu = {};
@@ -404,7 +404,7 @@ void M_Menu_Options() {
         Cbuf_AddText(g_options.props.current == 1 ? "cmd hideprops\n" : "cmd showprops\n");
     });
     InitSpin(&o.alt_tab, engine_patch_record.menu.item_info ? "allow alt-tab/enter" : "allow alt-tab", b + 220, kMenuYesNo, IndexToVariable, 9);
-    InitAction(&o.keys, "redefinir teclas", b + 240, [](MenuItemCommon*) { M_Menu_Keys(); });
+    InitAction(&o.keys, "redefinir teclas", b + 240, [](MenuItemCommon*) { Menu_Keys(); });
     InitAction(&o.defaults, "reset defaults", b + 250, [](MenuItemCommon*) {
         Cbuf_AddText("exec default.cfg\n");
         Cbuf_ExecuteAll();

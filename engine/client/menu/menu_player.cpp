@@ -616,7 +616,7 @@ void PlayerSetup_ClearChoices() {
     for (auto& kept : g_setup.remembered) kept[0] = kept[1] = kept[2] = 0;
 }
 
-void M_Menu_PlayerConfig() {
+void Menu_PlayerConfig() {
     if (!Prepare()) {
         menu_multiplayer_status = "No valid player models found";
         Com_Print("No valid player models found\n");

@@ -252,9 +252,9 @@ void Build() {
 
 }  // namespace
 
-void M_VideoMenuInit() { Build(); }
+void Menu_VideoMenuInit() { Build(); }
 
-void M_Menu_Video() {
+void Menu_Video() {
     Vid_VideoMenuInit();
     Menu_MarkSettingsScreen(VideoDraw);
     M_PushMenu(VideoDraw, VideoKey);

@@ -264,15 +264,15 @@ TEST_F(PtClientTest, AChangedUpdateRateIsSentOnceToAServerThatOffersMore) {
         s.Sys_SetPriorityClass = [](int, int*) { return true; };
         PatchNetServices net = engine_patch_record.net.services;
         net.add_command_text = RecordCommand;
-        Pt_NetBind(net);
+        Patch_NetBind(net);
         g_commands.clear();
         cls.state = CONN_ACTIVE;
         cls.key_dest = KEYDEST_GAME;
         char suffix[16];
-        Pt_ConnectSuffix(suffix, sizeof suffix);
+        Patch_ConnectSuffix(suffix, sizeof suffix);
         Cvar_SetForced("rate", "25000");
         if (c.server_line) {
-            EXPECT_EQ(Pt_ServerLine(c.server_line), 1) << c.name;
+            EXPECT_EQ(Patch_ServerLine(c.server_line), 1) << c.name;
         }
         EXPECT_EQ(g_commands, c.answer) << c.name;
         g_commands.clear();

@@ -584,7 +584,7 @@ TEST_F(PtConsoleBound, TheCursorMidLineLeavesTheLetterUnderIt) {
 // that asked: a line another thread prints meanwhile keeps its own kind.
 TEST_F(PtConsoleBound, APrintKindGoesWithTheAskingThreadsPrint) {
     Start(true);
-    Pt_NextPrintKind(CON_KIND_ALERT);
+    Patch_NextPrintKind(CON_KIND_ALERT);
     std::thread other([] { Com_Print("from another thread\n"); });
     other.join();
     Com_Print("the alert\n");

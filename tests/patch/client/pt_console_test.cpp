@@ -32,7 +32,7 @@ TEST(ConsoleKinds, TextKindsByColourAndStart) {
         {"", false, CON_KIND_PLAIN},
         {"", true, CON_KIND_OTHER_CHAT},
     };
-    for (const Case& c : cases) EXPECT_EQ(Con_ClassifyText(c.text, c.chat_colour), c.kind) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(Patch_Con_ClassifyText(c.text, c.chat_colour), c.kind) << c.text;
 }
 
 TEST(ConsoleKinds, ServerPrintLevelsSplitIntoKindAndLevel) {
@@ -43,16 +43,16 @@ TEST(ConsoleKinds, ServerPrintLevelsSplitIntoKindAndLevel) {
     const Case cases[] = {{9, 5, 1}, {4, 4, 0}, {31, 10, 3}, {3, -1, 3}, {0, -1, 0}, {32, -1, 32}, {-1, -1, -1}};
     for (const Case& c : cases) {
         int kind = 0, level = 0;
-        Con_SplitPrintLevel(c.level, &kind, &level);
+        Patch_Con_SplitPrintLevel(c.level, &kind, &level);
         EXPECT_EQ(kind, c.kind) << c.level;
         EXPECT_EQ(level, c.engine_level) << c.level;
     }
     float rgb[3];
-    Con_KindColour(5, rgb);   // level 9 is green
+    Patch_Con_KindColour(5, rgb);   // level 9 is green
     EXPECT_FLOAT_EQ(rgb[0], 0.5f);
     EXPECT_FLOAT_EQ(rgb[1], 1.0f);
     EXPECT_FLOAT_EQ(rgb[2], 0.5f);
-    Con_KindColour(200, rgb);   // past the table: plain
+    Patch_Con_KindColour(200, rgb);   // past the table: plain
     EXPECT_FLOAT_EQ(rgb[0], 0.775f);
 }
 
@@ -75,7 +75,7 @@ TEST(ConsoleLayout, SizeAndWidthFollowTheScreenAndVariables) {
     };
     for (const Case& c : cases) {
         float scale = c.scale, maxwidth = c.maxwidth;
-        const ConLayout l = Con_Layout(c.w, c.h, &scale, &maxwidth);
+        const ConLayout l = Patch_Con_Layout(c.w, c.h, &scale, &maxwidth);
         EXPECT_EQ(l.char_size, c.size) << c.w << "x" << c.h << " scale " << c.scale;
         EXPECT_EQ(l.line_width, c.width) << c.w << "x" << c.h << " scale " << c.scale;
         EXPECT_EQ(scale, c.scale_after);
@@ -102,12 +102,12 @@ TEST(ConsoleNotify, TimesAndAlphaWithZeroDivisors) {
         {1000, 1000, -2, false, 0.0f},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Con_NotifyVisible(c.line_time, c.now, c.notify), c.visible) << c.now << " " << c.notify;
-        EXPECT_FLOAT_EQ(Con_ChatAlpha(c.line_time, c.now, c.notify), c.alpha) << c.now << " " << c.notify;
+        EXPECT_EQ(Patch_Con_NotifyVisible(c.line_time, c.now, c.notify), c.visible) << c.now << " " << c.notify;
+        EXPECT_FLOAT_EQ(Patch_Con_ChatAlpha(c.line_time, c.now, c.notify), c.alpha) << c.now << " " << c.notify;
     }
-    EXPECT_EQ(Con_ClampLines(0), 4);
-    EXPECT_EQ(Con_ClampLines(8), 8);
-    EXPECT_EQ(Con_ClampLines(100), 32);
+    EXPECT_EQ(Patch_Con_ClampLines(0), 4);
+    EXPECT_EQ(Patch_Con_ClampLines(8), 8);
+    EXPECT_EQ(Patch_Con_ClampLines(100), 32);
 }
 
 TEST(ConsoleEditing, PasteTakesTheFirstPrintableLine) {
@@ -127,16 +127,16 @@ TEST(ConsoleEditing, PasteTakesTheFirstPrintableLine) {
     };
     for (const Case& c : cases) {
         char out[64];
-        Con_PasteText(c.clip, out, c.size);
+        Patch_Con_PasteText(c.clip, out, c.size);
         EXPECT_STREQ(out, c.want) << c.clip;
     }
-    EXPECT_EQ(Con_TypedCharacter('a', false), 'a');
-    EXPECT_EQ(Con_TypedCharacter('}', false), '}');
-    EXPECT_EQ(Con_TypedCharacter('~', false), 0);
-    EXPECT_EQ(Con_TypedCharacter('`', false), 0);
-    EXPECT_EQ(Con_TypedCharacter(0x7f, false), 0);
-    EXPECT_EQ(Con_TypedCharacter('"', false), '"');
-    EXPECT_EQ(Con_TypedCharacter('"', true), '~');
+    EXPECT_EQ(Patch_Con_TypedCharacter('a', false), 'a');
+    EXPECT_EQ(Patch_Con_TypedCharacter('}', false), '}');
+    EXPECT_EQ(Patch_Con_TypedCharacter('~', false), 0);
+    EXPECT_EQ(Patch_Con_TypedCharacter('`', false), 0);
+    EXPECT_EQ(Patch_Con_TypedCharacter(0x7f, false), 0);
+    EXPECT_EQ(Patch_Con_TypedCharacter('"', false), '"');
+    EXPECT_EQ(Patch_Con_TypedCharacter('"', true), '~');
 }
 
 // A console history ring as the engine keeps it.
@@ -151,7 +151,7 @@ struct Ring {
         snprintf(lines[edit & 31] + 1, CON_HISTORY_LINE - 1, "%s", text);
         ++edit;
         lines[edit & 31][1] = 0;
-        Con_HistoryDropDuplicate(View());
+        Patch_Con_HistoryDropDuplicate(View());
     }
     std::string Back(int n) { return lines[(edit - n) & 31] + 1; }
 };
@@ -187,7 +187,7 @@ TEST_F(ConsoleHistory, DuplicatesKeepOneEntryAndTheFileHoldsNewestFirst) {
     EXPECT_EQ(r.Back(1), "a");
     EXPECT_EQ(r.Back(2), "b");
     EXPECT_EQ(r.Back(3), "");
-    ASSERT_TRUE(Con_HistorySave(r.View(), path_.c_str()));
+    ASSERT_TRUE(Patch_Con_HistorySave(r.View(), path_.c_str()));
     EXPECT_EQ(ReadAll(path_), "a\nb\n");
     EXPECT_NE(access((path_ + ".tmp").c_str(), F_OK), 0);
 }
@@ -195,10 +195,10 @@ TEST_F(ConsoleHistory, DuplicatesKeepOneEntryAndTheFileHoldsNewestFirst) {
 TEST_F(ConsoleHistory, FullRingRoundTripsThirtyOneLines) {
     Ring r;
     for (int i = 0; i < 40; ++i) r.Enter(("cmd" + std::to_string(i)).c_str());
-    ASSERT_TRUE(Con_HistorySave(r.View(), path_.c_str()));
+    ASSERT_TRUE(Patch_Con_HistorySave(r.View(), path_.c_str()));
     Ring back;
     back.edit = 7;   // any edit slot: lines go in before it
-    ASSERT_EQ(Con_HistoryLoad(back.View(), path_.c_str()), 31);
+    ASSERT_EQ(Patch_Con_HistoryLoad(back.View(), path_.c_str()), 31);
     for (int n = 1; n <= 31; ++n) EXPECT_EQ(back.Back(n), "cmd" + std::to_string(40 - n)) << n;
     EXPECT_EQ(back.Back(32), "");   // the edit line itself is untouched
     // Re-entering an old command moves it to the front without losing the rest.
@@ -209,13 +209,13 @@ TEST_F(ConsoleHistory, FullRingRoundTripsThirtyOneLines) {
 
 TEST_F(ConsoleHistory, LongLinesRunOnAndAMissingFileLoadsNothing) {
     Ring r;
-    EXPECT_EQ(Con_HistoryLoad(r.View(), path_.c_str()), -1);
+    EXPECT_EQ(Patch_Con_HistoryLoad(r.View(), path_.c_str()), -1);
     FILE* f = fopen(path_.c_str(), "w");
     ASSERT_NE(f, nullptr);
     const std::string longline(300, 'x');
     fprintf(f, "%s\nshort\r\n", longline.c_str());
     fclose(f);
-    ASSERT_EQ(Con_HistoryLoad(r.View(), path_.c_str()), 3);
+    ASSERT_EQ(Patch_Con_HistoryLoad(r.View(), path_.c_str()), 3);
     EXPECT_EQ(r.Back(1), std::string(253, 'x'));
     EXPECT_EQ(r.Back(2), std::string(47, 'x'));
     EXPECT_EQ(r.Back(3), "short");
@@ -230,7 +230,7 @@ TEST_F(ConsoleHistory, AFailedWriteKeepsTheOldFile) {
     ASSERT_EQ(mkdir((path_ + ".tmp").c_str(), 0700), 0);
     Ring r;
     r.Enter("new");
-    EXPECT_FALSE(Con_HistorySave(r.View(), path_.c_str()));
+    EXPECT_FALSE(Patch_Con_HistorySave(r.View(), path_.c_str()));
     EXPECT_EQ(ReadAll(path_), "old\n");
     rmdir((path_ + ".tmp").c_str());
 }

@@ -96,7 +96,7 @@ protected:
         keys = KeyState{};
         cls.state = CONN_CONNECTED;
         cls.key_dest = KEYDEST_GAME;
-        Pt_DemoReset();
+        Patch_DemoReset();
         g_now = 10000;
     }
     void TearDown() override { engine_patch_record = saved_; }
@@ -110,10 +110,10 @@ protected:
     void Turn(int delta, bool shift = false, bool control = false) {
         keys.down[K_SHIFT] = shift;
         keys.down[K_CTRL] = control;
-        ASSERT_EQ(Pt_DemoWheel(delta), 1);
+        ASSERT_EQ(Patch_DemoWheel(delta), 1);
         g_now += 300;
         Cvar_SetForced("timescale", "1");
-        Pt_DemoFrame();
+        Patch_DemoFrame();
     }
     PatchRecord saved_{};
 };
@@ -123,68 +123,68 @@ TEST_F(PtDemoControlTest, WheelTurnsChangeSpeedAndTimeScale) {
     // Forward: 2, 4, 8; the time scale follows.
     for (const float want : {2.0f, 4.0f, 8.0f}) {
         Turn(1);
-        EXPECT_EQ(Pt_Demo().speed, want);
+        EXPECT_EQ(Patch_Demo().speed, want);
         EXPECT_EQ(Cvar_Value("timescale"), want);
     }
     // Back to 1 and below: halves, then steps of a half down to a pause.
     for (const float want : {4.0f, 2.0f, 1.0f, 0.5f, 0.0f}) {
         Turn(-1);
-        EXPECT_EQ(Pt_Demo().speed, want);
+        EXPECT_EQ(Patch_Demo().speed, want);
     }
     // Paused: the server reads nothing.
     const int before = g_demo.sent;
     for (int i = 0; i < 5; ++i) SendBlock();
     EXPECT_EQ(g_demo.sent, before);
-    EXPECT_EQ(Pt_DemoReadGate(), 0);
+    EXPECT_EQ(Patch_DemoReadGate(), 0);
 }
 
 TEST_F(PtDemoControlTest, AStepPlaysOneBlockThenPauses) {
     PlayTo(10);
     Turn(-1);
     Turn(-1);   // 0.5, then 0
-    ASSERT_EQ(Pt_Demo().speed, 0.0f);
+    ASSERT_EQ(Patch_Demo().speed, 0.0f);
     Turn(1, false, true);
     EXPECT_EQ(Cvar_Value("timescale"), 16.0f);
     SendBlock();
     SendBlock();
     EXPECT_EQ(g_demo.sent, 11);
-    EXPECT_EQ(Pt_Demo().speed, 0.0f);
+    EXPECT_EQ(Patch_Demo().speed, 0.0f);
 }
 
 TEST_F(PtDemoControlTest, ARewindReplaysSilentlyToItsTargetWithTheEffectsFrozen) {
     PlayTo(30);   // 28 blocks counted while active
-    ASSERT_EQ(Pt_Demo().frame_counter, 28);
+    ASSERT_EQ(Patch_Demo().frame_counter, 28);
     // The earliest point: just before the block that brought the level.
-    EXPECT_EQ(Pt_Demo().precache_position, kBlockSize);
+    EXPECT_EQ(Patch_Demo().precache_position, kBlockSize);
     Turn(-1);
     Turn(-1);
     // Below zero: one second (10 blocks at 100 ms) back.
     Turn(-1);
-    EXPECT_EQ(Pt_Demo().frame_counter, 18);
+    EXPECT_EQ(Patch_Demo().frame_counter, 18);
     EXPECT_EQ(g_demo.position, 19 * kBlockSize);
-    EXPECT_EQ(Pt_Demo().speed, 0.0f);
+    EXPECT_EQ(Patch_Demo().speed, 0.0f);
     EXPECT_EQ(g_demo.rewound, 1);
     EXPECT_GE(g_demo.sounds_stopped, 1);
     // Every replayed block was read quietly; quiet ends with the replay.
     ASSERT_GE(g_demo.quiet_while_sent.size(), 18u);
     for (size_t i = 30; i < g_demo.quiet_while_sent.size(); ++i) EXPECT_EQ(g_demo.quiet_while_sent[i], 1) << i;
-    EXPECT_EQ(Pt_Quiet(), 0);
-    EXPECT_EQ(Pt_Demo().effects_freeze, 1);
+    EXPECT_EQ(Patch_Quiet(), 0);
+    EXPECT_EQ(Patch_Demo().effects_freeze, 1);
 
     // Control and backward: one block back; a second one within 200 ms only
     // pauses.
     Turn(-1, false, true);
-    EXPECT_EQ(Pt_Demo().frame_counter, 17);
+    EXPECT_EQ(Patch_Demo().frame_counter, 17);
     EXPECT_EQ(g_demo.rewound, 2);
-    ASSERT_EQ(Pt_DemoWheel(-1), 1);
+    ASSERT_EQ(Patch_DemoWheel(-1), 1);
     g_now += 100;
-    Pt_DemoFrame();
-    EXPECT_EQ(Pt_Demo().frame_counter, 17);
+    Patch_DemoFrame();
+    EXPECT_EQ(Patch_Demo().frame_counter, 17);
     EXPECT_EQ(g_demo.rewound, 2);
 
     // Playing again lifts the freeze.
     Turn(1);
-    EXPECT_EQ(Pt_Demo().effects_freeze, 0);
+    EXPECT_EQ(Patch_Demo().effects_freeze, 0);
 }
 
 TEST_F(PtDemoControlTest, ShiftRewindRestartsAndTheEndHolds) {
@@ -194,15 +194,15 @@ TEST_F(PtDemoControlTest, ShiftRewindRestartsAndTheEndHolds) {
     Turn(-1, true);
     EXPECT_EQ(g_demo.restarted, 1);
     EXPECT_EQ(g_demo.position, 0);
-    EXPECT_EQ(Pt_Demo().frame_counter, 0);
-    EXPECT_EQ(Pt_Demo().speed, 1.0f);
+    EXPECT_EQ(Patch_Demo().frame_counter, 0);
+    EXPECT_EQ(Patch_Demo().speed, 1.0f);
     EXPECT_EQ(cls.state, CONN_CONNECTED);
 
     // To the end: cl_demowait holds the last frame, paused.
     PlayTo(1000);
     EXPECT_FALSE(g_demo.ended);
-    EXPECT_EQ(Pt_Demo().speed, 0.0f);
-    EXPECT_EQ(Pt_DemoReadGate(), 0);
+    EXPECT_EQ(Patch_Demo().speed, 0.0f);
+    EXPECT_EQ(Patch_DemoReadGate(), 0);
 
     // Without cl_demowait the end ends the demo.
     Cvar_SetForced("cl_demowait", "0");
@@ -215,19 +215,19 @@ TEST_F(PtDemoControlTest, TheSpeedLineTellsSpeedTimeAndPlace) {
     char line[96];
     PlayTo(20);
     // At speed 1 and showfps 0 nothing is drawn.
-    EXPECT_EQ(Pt_StatusLine(line, sizeof line), 0);
+    EXPECT_EQ(Patch_StatusLine(line, sizeof line), 0);
     Turn(1);
-    ASSERT_EQ(Pt_StatusLine(line, sizeof line), 1);
+    ASSERT_EQ(Patch_StatusLine(line, sizeof line), 1);
     // 18 blocks of 100 ms; 20 of 40 blocks read.
     EXPECT_STREQ(line, "SPEED: 2x | 0:01 | 50%");
     // No demo: the frame-rate line with showfps.
     g_demo.playing = false;
-    EXPECT_EQ(Pt_StatusLine(line, sizeof line), 0);
+    EXPECT_EQ(Patch_StatusLine(line, sizeof line), 0);
     Cvar_SetForced("showfps", "1");
-    ASSERT_EQ(Pt_StatusLine(line, sizeof line), 1);
+    ASSERT_EQ(Patch_StatusLine(line, sizeof line), 1);
     EXPECT_EQ(std::string(line).rfind("FPS: ", 0), 0u) << line;
     // And the wheel is the engine's again.
-    EXPECT_EQ(Pt_DemoWheel(1), 0);
+    EXPECT_EQ(Patch_DemoWheel(1), 0);
 }
 
 TEST_F(PtDemoControlTest, TheVolumeFollowsTheSpeed) {
@@ -236,7 +236,7 @@ TEST_F(PtDemoControlTest, TheVolumeFollowsTheSpeed) {
     const auto scale = engine_patch_record.client.volume_scale;
     PlayTo(10);
     EXPECT_FLOAT_EQ(scale(), 1.0f);
-    Pt_DemoFrame();
+    Patch_DemoFrame();
     struct Case {
         int turn;
         bool control;
@@ -256,7 +256,7 @@ TEST_F(PtDemoControlTest, TheVolumeFollowsTheSpeed) {
         volume->modified = 0;
         const float before = scale();
         Turn(c.turn, false, c.control);
-        EXPECT_EQ(Pt_Demo().speed, c.speed);
+        EXPECT_EQ(Patch_Demo().speed, c.speed);
         EXPECT_FLOAT_EQ(scale(), c.scale);
         // A new factor has the engine build its volume tables again.
         EXPECT_EQ(volume->modified != 0, before != c.scale);
@@ -266,7 +266,7 @@ TEST_F(PtDemoControlTest, TheVolumeFollowsTheSpeed) {
     g_demo.playing = false;
     EXPECT_FLOAT_EQ(scale(), 1.0f);
     volume->modified = 0;
-    Pt_DemoFrame();
+    Patch_DemoFrame();
     EXPECT_NE(volume->modified, 0);
 }
 
@@ -291,7 +291,7 @@ TEST_F(PtDemoControlTest, FreeLookTurnsTheViewFromWhereItWas) {
         float angles[3] = {c.shown[0], c.shown[1], c.shown[2]};
         view(angles);
         EXPECT_EQ(engine_patch_record.client.window_message(nullptr, WIN_MSG_LBUTTONDOWN, 1, 0), 0);
-        EXPECT_TRUE(Pt_Demo().free_look);
+        EXPECT_TRUE(Patch_Demo().free_look);
         cl.view_angles = {3 + c.turn[0], 40 + c.turn[1], 0};
         // The recorded view moves on; the free view does not follow it.
         float next[3] = {c.shown[0] + 7, c.shown[1] + 7, c.shown[2]};
@@ -308,12 +308,12 @@ TEST_F(PtDemoControlTest, FreeLookTurnsTheViewFromWhereItWas) {
     }
     // Only in the game, and only while a demo plays.
     cls.key_dest = KEYDEST_CONSOLE;
-    Pt_DemoMouseButton(1);
-    EXPECT_FALSE(Pt_Demo().free_look);
+    Patch_DemoMouseButton(1);
+    EXPECT_FALSE(Patch_Demo().free_look);
     cls.key_dest = KEYDEST_GAME;
     g_demo.playing = false;
-    Pt_DemoMouseButton(1);
-    EXPECT_FALSE(Pt_Demo().free_look);
+    Patch_DemoMouseButton(1);
+    EXPECT_FALSE(Patch_Demo().free_look);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(PacingBoundTest, RewindsInARowSayItOnce) {
     con_state.row_width = -1;
     Con_FitToScreen();
     con_state.initialized = 1;
-    Pt_DemoReset();
+    Patch_DemoReset();
     g_demo_position = 0;
 
     // The level's first block, then 40 blocks of play (4 s at 100 ms).
@@ -153,24 +153,24 @@ TEST_F(PacingBoundTest, RewindsInARowSayItOnce) {
     ReadOneBlock();
     cls.state = CONN_ACTIVE;
     for (int i = 0; i < 40; ++i) ReadOneBlock();
-    ASSERT_EQ(Pt_Demo().frame_counter, 40);
+    ASSERT_EQ(Patch_Demo().frame_counter, 40);
 
     // Back from speed 1: half speed, paused, then one second back.
     WheelBackAt(1000);
     WheelBackAt(1300);
-    EXPECT_EQ(Pt_Demo().speed, 0.0f);
+    EXPECT_EQ(Patch_Demo().speed, 0.0f);
     WheelBackAt(1600);
-    EXPECT_EQ(Pt_Demo().frame_counter, 30);
+    EXPECT_EQ(Patch_Demo().frame_counter, 30);
     WheelBackAt(1900);
-    EXPECT_EQ(Pt_Demo().frame_counter, 20);
+    EXPECT_EQ(Patch_Demo().frame_counter, 20);
     EXPECT_EQ(Count(g_console, "--- rewind ---"), 1) << g_console;
 
     Com_Print("between the rewinds\n");
     WheelBackAt(2200);
-    EXPECT_EQ(Pt_Demo().frame_counter, 10);
+    EXPECT_EQ(Patch_Demo().frame_counter, 10);
     EXPECT_EQ(Count(g_console, "--- rewind ---"), 2) << g_console;
     EXPECT_EQ(g_console.substr(g_console.size() - 15), "--- rewind ---\n") << g_console;
-    Pt_DemoReset();
+    Patch_DemoReset();
 }
 
 // ---- Focus: sound ------------------------------------------------------------------

@@ -757,12 +757,12 @@ TEST_F(BoundEngineTest, TheGateStopsIdleSoundAndHoldsTheTimeScaleAndSync) {
     Cvar_SetForced("gl_swapinterval", "1");
     ConsoleVariable* sync = Cvar_Find("gl_swapinterval");
     s.SV_DemoTell = DemoPlaying;
-    Pt_Demo().speed = 4.0f;
+    Patch_Demo().speed = 4.0f;
     sync->modified = 0;
     RenderAt(g_now + 100);
     EXPECT_EQ(sync->value, 0.0f);
     EXPECT_EQ(sync->modified, 1);
-    Pt_Demo().speed = 1.0f;
+    Patch_Demo().speed = 1.0f;
     sync->modified = 0;
     RenderAt(g_now + 100);
     EXPECT_EQ(sync->value, 1.0f);
@@ -1002,8 +1002,8 @@ TEST_F(BoundEngineTest, RedownloadDeletesOnlyThePacksThisClientFetched) {
         Str_Copy(cls.server_name, "localhost", sizeof cls.server_name);
         // pak3 came from a server in an earlier connection, pak5 in this one.
         engine_patch_record.net.hooks.download_finished("pak3.pak");
-        Pt_FetchedPacks() = 1 << 5;
-        Pt_DownloadMarks() = 0x10000 | c.packs;
+        Patch_FetchedPacks() = 1 << 5;
+        Patch_DownloadMarks() = 0x10000 | c.packs;
         g_console.clear();
         Com_Seams().con_add_text = RecordConsole;
 
@@ -1032,7 +1032,7 @@ TEST_F(BoundEngineTest, ARewindsSilentReplayPrintsNothing) {
         Bind(bound);
         Com_Seams().con_add_text = RecordConsole;
         for (bool silent : {true, false}) {
-            Pt_Demo().silent = silent;
+            Patch_Demo().silent = silent;
             g_console.clear();
             Com_Print("%s\n", "frame text");
             EXPECT_EQ(g_console.empty(), bound && silent) << g_console;
@@ -1064,8 +1064,8 @@ TEST_F(BoundEngineTest, AnUnansweredChunkIsAskedForAgain) {
         SCOPED_TRACE(c.name);
         Bind(c.bound);
         if (!c.library_requester) engine_patch_record.net.hooks.chunk_requests = nullptr;
-        Pt_RequesterReset();
-        Pt_ConnectReset();
+        Patch_RequesterReset();
+        Patch_ConnectReset();
         Str_Copy(cl.config_strings[CONFIG_VERSION], "120", CONFIGSTRING_SIZE);   // a chunked server
         NetAddress loopback{};
         loopback.kind = NETADR_LOOPBACK;

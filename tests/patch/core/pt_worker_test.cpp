@@ -32,20 +32,20 @@ TEST(PtWorker, WakesStopsAndRestarts) {
     PtWorker worker;
     std::atomic<int> runs{0};
     auto body = [](void* arg) { static_cast<std::atomic<int>*>(arg)->fetch_add(1); };
-    ASSERT_TRUE(Pt_WorkerStart(&worker, body, &runs));
-    EXPECT_FALSE(Pt_WorkerStart(&worker, body, &runs));   // already running
-    Pt_WorkerWake(&worker);
+    ASSERT_TRUE(Patch_WorkerStart(&worker, body, &runs));
+    EXPECT_FALSE(Patch_WorkerStart(&worker, body, &runs));   // already running
+    Patch_WorkerWake(&worker);
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (runs.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     EXPECT_GE(runs.load(), 1);
-    Pt_WorkerStop(&worker);
-    EXPECT_FALSE(Pt_WorkerRunning(&worker));
+    Patch_WorkerStop(&worker);
+    EXPECT_FALSE(Patch_WorkerRunning(&worker));
     const int before = runs.load();
-    Pt_WorkerWake(&worker);   // no thread: nothing runs
+    Patch_WorkerWake(&worker);   // no thread: nothing runs
     std::this_thread::sleep_for(5ms);
     EXPECT_EQ(runs.load(), before);
-    ASSERT_TRUE(Pt_WorkerStart(&worker, body, &runs));
-    Pt_WorkerStop(&worker);
+    ASSERT_TRUE(Patch_WorkerStart(&worker, body, &runs));
+    Patch_WorkerStop(&worker);
 }
 
 // The ring between a real worker and this thread: every value comes back
@@ -68,7 +68,7 @@ TEST(PtRing, WorkerRoundTripInOrder) {
             test->ring.Complete();
         }
     };
-    ASSERT_TRUE(Pt_WorkerStart(&t.worker, body, &t));
+    ASSERT_TRUE(Patch_WorkerStart(&t.worker, body, &t));
     constexpr int kJobs = 2000;
     int queued = 0, received = 0, refused = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -77,7 +77,7 @@ TEST(PtRing, WorkerRoundTripInOrder) {
             if (Job* job = t.ring.Reserve()) {
                 *job = Job{queued++, -1};
                 t.ring.Publish();
-                Pt_WorkerWake(&t.worker);
+                Patch_WorkerWake(&t.worker);
             } else {
                 ++refused;
                 EXPECT_EQ(t.ring.InFlight(), 15u);
@@ -94,7 +94,7 @@ TEST(PtRing, WorkerRoundTripInOrder) {
     EXPECT_EQ(received, kJobs);
     EXPECT_EQ(t.ring.InFlight(), 0u);
     EXPECT_TRUE(t.ring.WorkerIdle());
-    Pt_WorkerStop(&t.worker);
+    Patch_WorkerStop(&t.worker);
 }
 
 // Image loads: a slow load (a slow disk) fills the ring; the loader finishes

@@ -24,10 +24,10 @@ protected:
     void SetUp() override {
         Z_Init();
         saved_ = engine_patch_record.sound.hooks;
-        engine_patch_record.sound.hooks.zone_lock = Pt_ZoneLock;
-        Pt_ZoneSetMainThread(GetParam() == LockForm::Barrier);
+        engine_patch_record.sound.hooks.zone_lock = Patch_ZoneLock;
+        Patch_ZoneSetMainThread(GetParam() == LockForm::Barrier);
         if (GetParam() == LockForm::Barrier) {
-            ASSERT_TRUE(Pt_ZoneUsesBarrier()) << "no process barrier here";
+            ASSERT_TRUE(Patch_ZoneUsesBarrier()) << "no process barrier here";
         }
     }
     void TearDown() override { engine_patch_record.sound.hooks = saved_; }
@@ -100,12 +100,12 @@ TEST_P(PtZoneTest, EachSideWaitsForTheOther) {
         std::atomic<int> stage{0};
         std::atomic<bool> freed{false};
         std::thread other([&] {
-            if (c.other_claims_main) Pt_ZoneSetMainThread(GetParam() == LockForm::Barrier);
+            if (c.other_claims_main) Patch_ZoneSetMainThread(GetParam() == LockForm::Barrier);
             if (!c.main_holds) {
-                uint32_t* word = Pt_ZoneLock();
+                uint32_t* word = Patch_ZoneLock();
                 stage = 1;
                 while (stage.load() != 2) std::this_thread::yield();
-                Pt_ZoneUnlock(word);
+                Patch_ZoneUnlock(word);
                 return;
             }
             while (stage.load() != 1) std::this_thread::yield();
@@ -113,11 +113,11 @@ TEST_P(PtZoneTest, EachSideWaitsForTheOther) {
             freed = true;
         });
         if (c.main_holds) {
-            uint32_t* word = Pt_ZoneLock();
+            uint32_t* word = Patch_ZoneLock();
             stage = 1;
             for (int i = 0; i < 200 && !freed.load(); ++i) std::this_thread::yield();
             EXPECT_FALSE(freed.load());
-            Pt_ZoneUnlock(word);
+            Patch_ZoneUnlock(word);
             other.join();
             EXPECT_TRUE(freed.load());
         } else {

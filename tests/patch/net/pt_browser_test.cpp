@@ -45,7 +45,7 @@ TEST(BrowserValidate, KeyedStreamAndBase64) {
     // "Secret" the published stream begins 04 D4 6B 05 3C A8 7B 59 ...
     const char zeros[14] = {};
     char out[128];
-    EXPECT_EQ(Pt_BrowserValidate(s, zeros, sizeof zeros, "Secret", out, sizeof out), 20);
+    EXPECT_EQ(Patch_BrowserValidate(s, zeros, sizeof zeros, "Secret", out, sizeof out), 20);
     EXPECT_STREQ(out, "BNRrBTyoe1lBcjAq7JsA");
     // Base64 pads with zero bytes and writes no "=".
     char b64[8];
@@ -53,24 +53,24 @@ TEST(BrowserValidate, KeyedStreamAndBase64) {
     EXPECT_STREQ(b64, "ZgAA");
     // Challenges of 1..65 characters are answered; others get nothing.
     const std::string longest(65, 'c'), too_long(66, 'c');
-    EXPECT_GT(Pt_BrowserValidate(s, longest.data(), longest.size(), "Secret", out, sizeof out), 0);
-    EXPECT_EQ(Pt_BrowserValidate(s, too_long.data(), too_long.size(), "Secret", out, sizeof out), 0);
+    EXPECT_GT(Patch_BrowserValidate(s, longest.data(), longest.size(), "Secret", out, sizeof out), 0);
+    EXPECT_EQ(Patch_BrowserValidate(s, too_long.data(), too_long.size(), "Secret", out, sizeof out), 0);
     EXPECT_STREQ(out, "");
-    EXPECT_EQ(Pt_BrowserValidate(s, "", 0, "Secret", out, sizeof out), 0);
-    EXPECT_EQ(Pt_BrowserValidate(s, "abc", 3, "short", out, sizeof out), 0);   // not a six-letter key
-    EXPECT_EQ(Pt_BrowserValidate(s, longest.data(), longest.size(), "Secret", out, 8), 0);   // no room
+    EXPECT_EQ(Patch_BrowserValidate(s, "", 0, "Secret", out, sizeof out), 0);
+    EXPECT_EQ(Patch_BrowserValidate(s, "abc", 3, "short", out, sizeof out), 0);   // not a six-letter key
+    EXPECT_EQ(Patch_BrowserValidate(s, longest.data(), longest.size(), "Secret", out, 8), 0);   // no room
 }
 
 TEST(BrowserMaster, GreetingListAndAddresses) {
     char challenge[80];
     const std::string greeting = "\\basic\\\\secure\\ABCDEF\\";
-    EXPECT_TRUE(Pt_BrowserChallenge(greeting.data(), greeting.size(), challenge, sizeof challenge));
+    EXPECT_TRUE(Patch_BrowserChallenge(greeting.data(), greeting.size(), challenge, sizeof challenge));
     EXPECT_STREQ(challenge, "ABCDEF");
     // The challenge is read only inside the received bytes.
-    EXPECT_TRUE(Pt_BrowserChallenge(greeting.data(), 18, challenge, sizeof challenge));
+    EXPECT_TRUE(Patch_BrowserChallenge(greeting.data(), 18, challenge, sizeof challenge));
     EXPECT_STREQ(challenge, "ABC");
-    EXPECT_FALSE(Pt_BrowserChallenge(greeting.data(), 15, challenge, sizeof challenge));   // not longer than 15
-    EXPECT_FALSE(Pt_BrowserChallenge("\\basic\\\\insecure\\x", 18, challenge, sizeof challenge));
+    EXPECT_FALSE(Patch_BrowserChallenge(greeting.data(), 15, challenge, sizeof challenge));   // not longer than 15
+    EXPECT_FALSE(Patch_BrowserChallenge("\\basic\\\\insecure\\x", 18, challenge, sizeof challenge));
 
     struct Case {
         const char* entry;
@@ -93,18 +93,18 @@ TEST(BrowserMaster, GreetingListAndAddresses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         char game[32];
-        const bool ok = Pt_BrowserGameAddress(c.entry, std::strlen(c.entry), game, sizeof game);
+        const bool ok = Patch_BrowserGameAddress(c.entry, std::strlen(c.entry), game, sizeof game);
         ASSERT_EQ(ok, c.game != nullptr);
         if (ok) {
             EXPECT_STREQ(game, c.game);
         }
     }
 
-    const auto entries = Pt_BrowserListEntries("\\ip\\1.2.3.4:100\\ip\\5.6.7.8:200\\final\\");
+    const auto entries = Patch_BrowserListEntries("\\ip\\1.2.3.4:100\\ip\\5.6.7.8:200\\final\\");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1], "5.6.7.8:200");
-    EXPECT_TRUE(Pt_BrowserListEntries("\\basic\\ip\\1.2.3.4:100\\final\\").empty());   // not a list
-    EXPECT_EQ(Pt_BrowserListEntries("\\ip\\1.2.3.4:100\\ip\\5.6.7").size(), 1u);   // cut off at the end
+    EXPECT_TRUE(Patch_BrowserListEntries("\\basic\\ip\\1.2.3.4:100\\final\\").empty());   // not a list
+    EXPECT_EQ(Patch_BrowserListEntries("\\ip\\1.2.3.4:100\\ip\\5.6.7").size(), 1u);   // cut off at the end
 }
 
 TEST(BrowserList, AnswerTextsAndTheirOrder) {
@@ -124,7 +124,7 @@ TEST(BrowserList, AnswerTextsAndTheirOrder) {
     for (const Text& t : texts) {
         SCOPED_TRACE(t.info);
         char entry[PATCH_BROWSER_TEXT];
-        const bool ok = Pt_BrowserEntryText(t.info, entry, sizeof entry);
+        const bool ok = Patch_BrowserEntryText(t.info, entry, sizeof entry);
         ASSERT_EQ(ok, t.entry != nullptr);
         if (ok) {
             EXPECT_STREQ(entry, t.entry);
@@ -132,7 +132,7 @@ TEST(BrowserList, AnswerTextsAndTheirOrder) {
     }
     const std::string long_host(200, 'h');
     char entry[PATCH_BROWSER_TEXT];
-    ASSERT_TRUE(Pt_BrowserEntryText((long_host + " map  1/16").c_str(), entry, sizeof entry));
+    ASSERT_TRUE(Patch_BrowserEntryText((long_host + " map  1/16").c_str(), entry, sizeof entry));
     EXPECT_EQ(std::strlen(entry), 79u);
 
     PtServerList list{};
@@ -140,19 +140,19 @@ TEST(BrowserList, AnswerTextsAndTheirOrder) {
     // More players first; as many players: host names without case.
     for (const char* text : {" 3/16 zulu", " 3/16 Alpha", "10/16 busy", " 0/16 empty", " 3/16 mike"}) {
         ++a.port;
-        EXPECT_TRUE(Pt_BrowserInsert(&list, a, text));
+        EXPECT_TRUE(Patch_BrowserInsert(&list, a, text));
     }
     const char* order[] = {"10/16 busy", " 3/16 Alpha", " 3/16 mike", " 3/16 zulu", " 0/16 empty"};
     ASSERT_EQ(list.count, 5);
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(list.texts[i], order[i]);
     // A full list drops answers without players or that sort after all, and
     // otherwise its last entry.
-    while (list.count < PATCH_BROWSER_LIST) Pt_BrowserInsert(&list, a, " 1/16 filler");
-    EXPECT_FALSE(Pt_BrowserInsert(&list, a, " 0/16 nobody"));
-    EXPECT_TRUE(Pt_BrowserInsert(&list, a, " 1/16 zzz"));   // before the empty server, which goes
+    while (list.count < PATCH_BROWSER_LIST) Patch_BrowserInsert(&list, a, " 1/16 filler");
+    EXPECT_FALSE(Patch_BrowserInsert(&list, a, " 0/16 nobody"));
+    EXPECT_TRUE(Patch_BrowserInsert(&list, a, " 1/16 zzz"));   // before the empty server, which goes
     EXPECT_STREQ(list.texts[PATCH_BROWSER_LIST - 1], " 1/16 zzz");
-    EXPECT_FALSE(Pt_BrowserInsert(&list, a, " 1/16 zzzz"));   // after every entry
-    EXPECT_TRUE(Pt_BrowserInsert(&list, a, " 5/16 new"));
+    EXPECT_FALSE(Patch_BrowserInsert(&list, a, " 1/16 zzzz"));   // after every entry
+    EXPECT_TRUE(Patch_BrowserInsert(&list, a, " 5/16 new"));
     EXPECT_EQ(list.count, PATCH_BROWSER_LIST);
     EXPECT_STREQ(list.texts[1], " 5/16 new");
     EXPECT_STREQ(list.texts[PATCH_BROWSER_LIST - 1], " 1/16 filler");

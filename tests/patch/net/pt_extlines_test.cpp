@@ -47,11 +47,11 @@ TEST(ExtensionLines, LinesSetTheConnectionAndAnswer) {
         e.cvars = c.cvars;
         FakeInstall(e);
         char suffix[16];
-        Pt_ConnectSuffix(suffix, sizeof(suffix));
-        for (const std::string& line : c.lines) EXPECT_EQ(Pt_ServerLine(line.c_str()), 1) << c.name;
-        const PtConnection& conn = Pt_Connection();
+        Patch_ConnectSuffix(suffix, sizeof(suffix));
+        for (const std::string& line : c.lines) EXPECT_EQ(Patch_ServerLine(line.c_str()), 1) << c.name;
+        const PtConnection& conn = Patch_Connection();
         EXPECT_EQ(conn.frame_interval, c.frame_interval) << c.name;
-        EXPECT_EQ(Pt_FrameInterval(), c.frame_interval) << c.name;
+        EXPECT_EQ(Patch_FrameInterval(), c.frame_interval) << c.name;
         EXPECT_EQ(conn.server_max_rate, c.max_rate) << c.name;
         EXPECT_EQ(conn.download_rate, c.download_rate) << c.name;
         EXPECT_EQ(conn.download_flags, c.download_flags) << c.name;
@@ -65,27 +65,27 @@ TEST(ExtensionLines, OrdinaryTextIsLeftToTheEngine) {
     FakeEngine e;
     FakeInstall(e);
     for (const char* line : {"precache 3", "cmd \x7Fp cmp 1", "\x7F", "\x7Fp", "\x7Fq upd 20", "p upd 20", ""})
-        EXPECT_EQ(Pt_ServerLine(line), 0) << line;
-    EXPECT_EQ(Pt_ServerLine(nullptr), 0);
-    EXPECT_EQ(Pt_FrameInterval(), 100);
+        EXPECT_EQ(Patch_ServerLine(line), 0) << line;
+    EXPECT_EQ(Patch_ServerLine(nullptr), 0);
+    EXPECT_EQ(Patch_FrameInterval(), 100);
 }
 
 TEST(ExtensionLines, ConnectStartsTheConnectionOver) {
     FakeEngine e;
     FakeInstall(e);
-    ASSERT_EQ(Pt_ServerLine("\x7Fp upd 20 0"), 1);
-    ASSERT_EQ(Pt_ServerLine("\x7Fp dlr 900 1"), 1);
-    ASSERT_EQ(Pt_ServerLine("\x7Fp snp"), 1);
+    ASSERT_EQ(Patch_ServerLine("\x7Fp upd 20 0"), 1);
+    ASSERT_EQ(Patch_ServerLine("\x7Fp dlr 900 1"), 1);
+    ASSERT_EQ(Patch_ServerLine("\x7Fp snp"), 1);
     char suffix[16] = "x";
     e.cvars["net_compress"] = 0;
-    Pt_ConnectSuffix(suffix, sizeof(suffix));
+    Patch_ConnectSuffix(suffix, sizeof(suffix));
     EXPECT_STREQ(suffix, "");
-    EXPECT_EQ(Pt_FrameInterval(), 100);
-    EXPECT_EQ(Pt_Connection().download_rate, 250);
-    EXPECT_EQ(Pt_Connection().download_flags, 0);
-    EXPECT_EQ(Pt_Connection().snap, 0);
+    EXPECT_EQ(Patch_FrameInterval(), 100);
+    EXPECT_EQ(Patch_Connection().download_rate, 250);
+    EXPECT_EQ(Patch_Connection().download_flags, 0);
+    EXPECT_EQ(Patch_Connection().snap, 0);
     e.cvars["net_compress"] = 1;
-    Pt_ConnectSuffix(suffix, sizeof(suffix));
+    Patch_ConnectSuffix(suffix, sizeof(suffix));
     EXPECT_STREQ(suffix, " cmp=1");
 }
 
@@ -123,7 +123,7 @@ TEST(LatePackets, OnlyUnreliableDownloadPacketsAreTaken) {
         msg.data = bytes.data();
         msg.cur_size = msg.max_size = int(bytes.size());
         msg.read_pos = c.read_pos;
-        EXPECT_EQ(Pt_LatePacket(&msg, c.reliable, c.same), c.accepted) << c.name;
+        EXPECT_EQ(Patch_LatePacket(&msg, c.reliable, c.same), c.accepted) << c.name;
         EXPECT_EQ(e.printed, c.accepted ? "Recovered out of order download packet\n" : "") << c.name;
     }
 }

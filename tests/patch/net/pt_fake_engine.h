@@ -61,7 +61,7 @@ inline void FakeParse(SizeBuffer* msg) {
         const int kind = msg->data[msg->read_pos++];
         const uint8_t* p = msg->data + msg->read_pos;
         if (kind == PT_SVC_CPACKET || kind == PT_SVC_XDOWNLOAD) {
-            Pt_ParseExtension(kind, msg);
+            Patch_ParseExtension(kind, msg);
         } else if (kind == PT_SVC_PUSHDOWNLOAD) {
             FakePiece piece{int16_t(p[0] | p[1] << 8), FakeLong(p + 2), FakeLong(p + 6), FakeLong(p + 10), {}};
             piece.data.assign(p + 14, p + 14 + piece.length);
@@ -80,15 +80,15 @@ inline void FakeParse(SizeBuffer* msg) {
 // the way the set-up does: through the library's own entry list.
 inline void FakeAttach(FakeEngine& e) {
     std::vector<PatchEntry> list;
-    Pt_AddNetEntries(&list);
+    Patch_AddNetEntries(&list);
     auto record = std::make_unique<PatchRecord>();
     record->net = e.slots;
     const char* reason = nullptr;
     if (Patch_ApplyList(record.get(), list.data(), int(list.size()), nullptr, &reason) < 0)
         throw std::runtime_error(reason);
     e.slots = record->net;
-    Pt_NetBind(e.slots.services);
-    Pt_NetReset();
+    Patch_NetBind(e.slots.services);
+    Patch_NetReset();
 }
 
 inline void FakeInstall(FakeEngine& e) {
@@ -150,7 +150,7 @@ inline int RunExtension(int kind, std::vector<uint8_t>& bytes) {
     msg.data = bytes.data();
     msg.max_size = int(bytes.size());
     msg.cur_size = int(bytes.size());
-    Pt_ParseExtension(kind, &msg);
+    Patch_ParseExtension(kind, &msg);
     return msg.read_pos;
 }
 

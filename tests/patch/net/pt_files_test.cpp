@@ -41,8 +41,8 @@ TEST(DownloadFiles, NamesADownloadMayWrite) {
         {"fetched.lst", 0},   // the record of what this client fetched
         {"FETCHED.LST", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(Pt_DownloadNameAllowed(c.name), c.allowed) << c.name;
-    EXPECT_EQ(Pt_DownloadNameAllowed(std::string(200, 'a').c_str()), 0);
+    for (const Case& c : cases) EXPECT_EQ(Patch_DownloadNameAllowed(c.name), c.allowed) << c.name;
+    EXPECT_EQ(Patch_DownloadNameAllowed(std::string(200, 'a').c_str()), 0);
 }
 
 TEST(DownloadFiles, PacksAreCheckedBeforeLoading) {
@@ -51,16 +51,16 @@ TEST(DownloadFiles, PacksAreCheckedBeforeLoading) {
     const char* config[] = {"autoexec.cfg"};
     const char* escape[] = {"../../x.tga"};
     const char* absolute[] = {"/tmp/x"};
-    EXPECT_EQ(Pt_PackNamesSafe(good, 3, "pak3.pak"), 1);
-    EXPECT_EQ(Pt_PackNamesSafe(good, 0, "main/pak9.pak"), 1);
-    EXPECT_EQ(Pt_PackNamesSafe(good, 3, "extra.pak"), 0);
-    EXPECT_EQ(Pt_PackNamesSafe(library, 2, "pak3.pak"), 0);
-    EXPECT_EQ(Pt_PackNamesSafe(config, 1, "pak3.pak"), 0);
-    EXPECT_EQ(Pt_PackNamesSafe(escape, 1, "pak3.pak"), 0);
-    EXPECT_EQ(Pt_PackNamesSafe(absolute, 1, "pak3.pak"), 0);
-    EXPECT_EQ(Pt_PackNumber("pak7.pak"), 7);
-    EXPECT_EQ(Pt_PackNumber("main/pak2.pak"), 2);
-    EXPECT_EQ(Pt_PackNumber("pak.pak"), -1);
+    EXPECT_EQ(Patch_PackNamesSafe(good, 3, "pak3.pak"), 1);
+    EXPECT_EQ(Patch_PackNamesSafe(good, 0, "main/pak9.pak"), 1);
+    EXPECT_EQ(Patch_PackNamesSafe(good, 3, "extra.pak"), 0);
+    EXPECT_EQ(Patch_PackNamesSafe(library, 2, "pak3.pak"), 0);
+    EXPECT_EQ(Patch_PackNamesSafe(config, 1, "pak3.pak"), 0);
+    EXPECT_EQ(Patch_PackNamesSafe(escape, 1, "pak3.pak"), 0);
+    EXPECT_EQ(Patch_PackNamesSafe(absolute, 1, "pak3.pak"), 0);
+    EXPECT_EQ(Patch_PackNumber("pak7.pak"), 7);
+    EXPECT_EQ(Patch_PackNumber("main/pak2.pak"), 2);
+    EXPECT_EQ(Patch_PackNumber("pak.pak"), -1);
 }
 
 TEST(DownloadFiles, StoragePlace) {
@@ -76,7 +76,7 @@ TEST(DownloadFiles, StoragePlace) {
         {"env/skyrt.tga", true, 1},               {"sound/a.wav", true, 1},
         {"pics/a.tga", true, 0},                  {"models/weapons/a.md2", true, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(Pt_DownloadToBase(c.name, c.download_main), c.base) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Patch_DownloadToBase(c.name, c.download_main), c.base) << c.name;
 }
 
 TEST(DownloadFiles, ResumeOnlyWholeKilobytes) {
@@ -84,38 +84,38 @@ TEST(DownloadFiles, ResumeOnlyWholeKilobytes) {
     FakeInstall(e);
     // A server that has spoken the library's lines: its transfers resume
     // only on a whole kilobyte.
-    EXPECT_EQ(Pt_ServerLine("\x7Fp snp"), 1);
-    EXPECT_EQ(Pt_ResumeAllowed(5000), 0);
-    EXPECT_EQ(Pt_ResumeAllowed(5120), 1);
-    EXPECT_EQ(Pt_ResumeAllowed(0), 1);
-    EXPECT_EQ(Pt_ResumeAllowed(-1), 0);
+    EXPECT_EQ(Patch_ServerLine("\x7Fp snp"), 1);
+    EXPECT_EQ(Patch_ResumeAllowed(5000), 0);
+    EXPECT_EQ(Patch_ResumeAllowed(5120), 1);
+    EXPECT_EQ(Patch_ResumeAllowed(0), 1);
+    EXPECT_EQ(Patch_ResumeAllowed(-1), 0);
     // A new connection to a server that never has: the engine's own chunked
     // resume keeps the whole kilobytes of any partial file.
     char suffix[16];
-    Pt_ConnectSuffix(suffix, sizeof suffix);
-    EXPECT_EQ(Pt_ResumeAllowed(5000), 1);
-    EXPECT_EQ(Pt_ResumeAllowed(-1), 0);
+    Patch_ConnectSuffix(suffix, sizeof suffix);
+    EXPECT_EQ(Patch_ResumeAllowed(5000), 1);
+    EXPECT_EQ(Patch_ResumeAllowed(-1), 0);
     g_fake = nullptr;
 }
 
 TEST(DownloadFiles, MissingNamesAreFetchedOnce) {
     FakeEngine e;
     FakeInstall(e);
-    EXPECT_EQ(Pt_RequireFile("textures/a.tga"), 0);
-    EXPECT_EQ(Pt_RequireFile("textures/a.tga"), 1);
-    EXPECT_EQ(Pt_RequireFile("bin/game.dll"), 1);
-    EXPECT_EQ(Pt_RequireFile("intro.EXE"), 1);
-    EXPECT_EQ(Pt_RequireFile("hires/textures/a.tga"), 1);   // r_hires 0
+    EXPECT_EQ(Patch_RequireFile("textures/a.tga"), 0);
+    EXPECT_EQ(Patch_RequireFile("textures/a.tga"), 1);
+    EXPECT_EQ(Patch_RequireFile("bin/game.dll"), 1);
+    EXPECT_EQ(Patch_RequireFile("intro.EXE"), 1);
+    EXPECT_EQ(Patch_RequireFile("hires/textures/a.tga"), 1);   // r_hires 0
     e.cvars["r_hires"] = 1;
-    EXPECT_EQ(Pt_RequireFile("hires/textures/a.tga"), 0);
+    EXPECT_EQ(Patch_RequireFile("hires/textures/a.tga"), 0);
     // The memory holds 100 names; past it names are fetched every time.
-    for (int i = 0; i < 98; ++i) EXPECT_EQ(Pt_RequireFile(("x/" + std::to_string(i)).c_str()), 0);
-    EXPECT_EQ(Pt_RequireFile("x/0"), 1);
-    EXPECT_EQ(Pt_RequireFile("y/full"), 0);
-    EXPECT_EQ(Pt_RequireFile("y/full"), 0);
+    for (int i = 0; i < 98; ++i) EXPECT_EQ(Patch_RequireFile(("x/" + std::to_string(i)).c_str()), 0);
+    EXPECT_EQ(Patch_RequireFile("x/0"), 1);
+    EXPECT_EQ(Patch_RequireFile("y/full"), 0);
+    EXPECT_EQ(Patch_RequireFile("y/full"), 0);
     // A new level starts the memory over.
-    Pt_ForgetMissing();
-    EXPECT_EQ(Pt_RequireFile("textures/a.tga"), 0);
+    Patch_ForgetMissing();
+    EXPECT_EQ(Patch_RequireFile("textures/a.tga"), 0);
 }
 
 TEST(DownloadFiles, ExistenceTestDropsTheWindowedTransfer) {
@@ -125,10 +125,10 @@ TEST(DownloadFiles, ExistenceTestDropsTheWindowedTransfer) {
     std::vector<uint8_t> first = Bytes().i16(PT_XCHUNK).i32(77).i32(0).i32(3000).i32(0).b;
     first.insert(first.end(), file.begin(), file.begin() + PT_XCHUNK);
     RunExtension(PT_SVC_XDOWNLOAD, first);
-    ASSERT_TRUE(Pt_TransferActive());
-    Pt_RequireFile("maps/next.bsp");
-    EXPECT_FALSE(Pt_TransferActive());
-    EXPECT_EQ(Pt_RoundTrip(), 0);
+    ASSERT_TRUE(Patch_TransferActive());
+    Patch_RequireFile("maps/next.bsp");
+    EXPECT_FALSE(Patch_TransferActive());
+    EXPECT_EQ(Patch_RoundTrip(), 0);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(SendRate, RuleTable) {
         PtSendRate st{c.pending_before, c.incoming_seen};
         UserCommand cmd = c.cmd, prev = c.prev;
         int sequence = 100;
-        EXPECT_EQ(Pt_SendRateRule(&st, c.view, &cmd, &prev, &sequence), c.sends) << c.name;
+        EXPECT_EQ(Patch_SendRateRule(&st, c.view, &cmd, &prev, &sequence), c.sends) << c.name;
         EXPECT_EQ(st.pending, c.pending_after) << c.name;
         EXPECT_EQ(sequence - 100, c.sequence_step) << c.name;
         EXPECT_EQ(prev.msec, c.prev_msec_after) << c.name;
@@ -124,7 +124,7 @@ TEST(SendRate, MergingKeepsButtonsViewAndWeightedMoves) {
         PtSendRateView v = Standing(View());
         v.own_in_frame = false;
         v.player_still = false;
-        Pt_SendRateRule(&st, v, &cmd, &prev, &sequence);
+        Patch_SendRateRule(&st, v, &cmd, &prev, &sequence);
         EXPECT_EQ(prev.msec, c.msec) << c.name;
         EXPECT_EQ(prev.forward_move, c.forward) << c.name;
         EXPECT_EQ(prev.buttons, c.buttons) << c.name;
@@ -146,7 +146,7 @@ std::vector<int> RunFrames(PtSendRateView v, int frames, int attack_at) {
     for (int f = 1; f <= frames; ++f) {
         UserCommand& cmd = ring[sequence & 63];
         cmd = Cmd(8, f >= attack_at ? 1 : 0);
-        if (Pt_SendRateRule(&st, v, &cmd, &ring[(sequence - 1) & 63], &sequence)) {
+        if (Patch_SendRateRule(&st, v, &cmd, &ring[(sequence - 1) & 63], &sequence)) {
             sent.push_back(f * 8);
             ++sequence;   // the channel's send
         }
@@ -173,20 +173,20 @@ TEST(SendRate, TheHookReadsTheConnectionAndVariables) {
     e.cvars = {{"cl_maxfps", 10}};
     FakeInstall(e);
     char suffix[16];
-    Pt_ConnectSuffix(suffix, sizeof suffix);
-    EXPECT_EQ(Pt_ServerLine("\x7Fp fps 20"), 1);
+    Patch_ConnectSuffix(suffix, sizeof suffix);
+    EXPECT_EQ(Patch_ServerLine("\x7Fp fps 20"), 1);
     UserCommand prev = Cmd(8), cmd = Cmd(40, 0, 100);
     int sequence = 10;
     PatchSendMove move{&cmd, &prev, &sequence, 3, 0, 1, 0};
     // 1000/10 = 100 ms against the server's 50 ms: 40 ms is held, 10 left.
-    EXPECT_EQ(Pt_SendRate(&move), 0);
-    EXPECT_EQ(Pt_SendPending(), 10);
+    EXPECT_EQ(Patch_SendRate(&move), 0);
+    EXPECT_EQ(Patch_SendPending(), 10);
     EXPECT_EQ(sequence, 11);
     // A new connection forgets the held command.
-    Pt_ConnectSuffix(suffix, sizeof suffix);
-    EXPECT_EQ(Pt_SendPending(), 0);
+    Patch_ConnectSuffix(suffix, sizeof suffix);
+    EXPECT_EQ(Patch_SendPending(), 0);
     // No record at all: the engine sends as it always did.
-    EXPECT_EQ(Pt_SendRate(nullptr), 1);
+    EXPECT_EQ(Patch_SendRate(nullptr), 1);
 }
 
 }  // namespace

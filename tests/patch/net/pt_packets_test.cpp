@@ -96,7 +96,7 @@ TEST(WindowedDownload, ResumedPlainTransferFeedsNumberedPieces) {
     const std::vector<uint8_t> stream = Slice(file, 3072, 10000);
     ASSERT_EQ(stream.size(), 6928u);
     SendStream(stream, -3, 10000, 0, {0});
-    EXPECT_EQ(Pt_TransferChunkCount(), 6);
+    EXPECT_EQ(Patch_TransferChunkCount(), 6);
     SendStream(stream, -3, 10000, 0, {1, 2, 3, 4, 5});
     ASSERT_EQ(e.pieces.size(), 7u);
     for (size_t i = 0; i < e.pieces.size(); ++i) {
@@ -106,7 +106,7 @@ TEST(WindowedDownload, ResumedPlainTransferFeedsNumberedPieces) {
     }
     EXPECT_EQ(e.pieces.back().length, 784);
     EXPECT_EQ(Joined(e.pieces), stream);
-    EXPECT_FALSE(Pt_TransferActive());
+    EXPECT_FALSE(Patch_TransferActive());
 }
 
 TEST(WindowedDownload, OutOfOrderChunksWaitForTheGap) {
@@ -139,7 +139,7 @@ TEST(WindowedDownload, CompressedTransferInflatesIntoPieces) {
     for (size_t i = 0; i + 1 < e.pieces.size(); ++i) EXPECT_EQ(e.pieces[i].length, 1024);
     EXPECT_EQ(e.pieces[0].file_size, 40000);
     EXPECT_TRUE(e.download_sizes.empty());
-    EXPECT_FALSE(Pt_TransferActive());
+    EXPECT_FALSE(Patch_TransferActive());
 }
 
 TEST(WindowedDownload, RefusedAndBrokenTransfersEndTheDownloadQuietly) {
@@ -173,7 +173,7 @@ TEST(WindowedDownload, RefusedAndBrokenTransfersEndTheDownloadQuietly) {
         EXPECT_EQ(RunExtension(PT_SVC_XDOWNLOAD, m), int(m.size())) << c.name;
         EXPECT_EQ(e.printed, c.printed) << c.name;
         EXPECT_EQ(e.download_sizes, std::vector<int>{-2}) << c.name;
-        EXPECT_FALSE(Pt_TransferActive()) << c.name;
+        EXPECT_FALSE(Patch_TransferActive()) << c.name;
     }
 }
 
@@ -198,7 +198,7 @@ TEST(WindowedDownload, ChunksThatDoNotFitAreIgnored) {
         std::vector<uint8_t> m = c.message;
         EXPECT_EQ(RunExtension(PT_SVC_XDOWNLOAD, m), int(m.size())) << c.name;
         EXPECT_EQ(e.pieces.size(), 1u) << c.name;
-        EXPECT_TRUE(Pt_TransferActive()) << c.name;
+        EXPECT_TRUE(Patch_TransferActive()) << c.name;
     }
     SendStream(file, 0, 3000, 0, {1, 2});
     EXPECT_EQ(Joined(e.pieces), file);
@@ -221,7 +221,7 @@ TEST(WindowedDownload, ClosedEngineFileEndsTheTransfer) {
     e.file_open = false;
     SendStream(file, 0, 5000, 0, {0});
     EXPECT_EQ(e.pieces.size(), 1u);
-    EXPECT_FALSE(Pt_TransferActive());
+    EXPECT_FALSE(Patch_TransferActive());
     SendStream(file, 0, 5000, 0, {1});
     EXPECT_EQ(e.pieces.size(), 1u);
 }

@@ -82,18 +82,18 @@ TEST(Precache, ServerPacksAreFetchedAndTheGameFolderSetAgain) {
     // pak3 is missing: its fetch starts and the step waits.
     EXPECT_EQ(e.slots.hooks.precache_step(PATCH_PRECACHE_PACKS), 0);
     EXPECT_EQ(p.asked, std::vector<std::string>{"pak3.pak"});
-    EXPECT_EQ(Pt_DownloadMarks(), (1 << 3) | PT_MARK_PACK_FETCHED);
+    EXPECT_EQ(Patch_DownloadMarks(), (1 << 3) | PT_MARK_PACK_FETCHED);
     EXPECT_EQ(p.reloads, 0);
     // The fetch is done; the step resumes after it and loads the new pack.
     p.present.insert("pak3.pak");
     EXPECT_EQ(e.slots.hooks.precache_step(PATCH_PRECACHE_PACKS), 1);
     EXPECT_EQ(p.asked, (std::vector<std::string>{"pak3.pak", "pak5.pak"}));
     EXPECT_EQ(p.reloads, 1);
-    EXPECT_EQ(Pt_DownloadMarks(), (1 << 3) | (1 << 5));
-    EXPECT_EQ(Pt_FetchedPacks(), 1 << 3);
+    EXPECT_EQ(Patch_DownloadMarks(), (1 << 3) | (1 << 5));
+    EXPECT_EQ(Patch_FetchedPacks(), 1 << 3);
 
     // Nothing to fetch: no reload.
-    Pt_ServerData();
+    Patch_ServerData();
     p.asked.clear();
     EXPECT_EQ(e.slots.hooks.precache_step(PATCH_PRECACHE_PACKS), 1);
     EXPECT_EQ(p.reloads, 1);
@@ -103,10 +103,10 @@ TEST(Precache, TheFixedContentIsCheckedInOrderAndResumes) {
     FakeEngine e;
     Precache p;
     Install(e, p);
-    for (int i = 0; i < PT_FIXED_CONTENT_COUNT; ++i) p.present.insert(Pt_FixedContent(i));
-    EXPECT_STREQ(Pt_FixedContent(0), "pics/armor.tga");
-    EXPECT_STREQ(Pt_FixedContent(PT_FIXED_CONTENT_COUNT - 1), "models/weapons/v_tomgun/rhand.mdx");
-    EXPECT_EQ(Pt_FixedContent(PT_FIXED_CONTENT_COUNT), nullptr);
+    for (int i = 0; i < PT_FIXED_CONTENT_COUNT; ++i) p.present.insert(Patch_FixedContent(i));
+    EXPECT_STREQ(Patch_FixedContent(0), "pics/armor.tga");
+    EXPECT_STREQ(Patch_FixedContent(PT_FIXED_CONTENT_COUNT - 1), "models/weapons/v_tomgun/rhand.mdx");
+    EXPECT_EQ(Patch_FixedContent(PT_FIXED_CONTENT_COUNT), nullptr);
 
     // The talk sound is missing: everything before it is asked, then the wait.
     p.present.erase("sound/misc/talk.wav");
@@ -117,12 +117,12 @@ TEST(Precache, TheFixedContentIsCheckedInOrderAndResumes) {
     p.present.insert("sound/misc/talk.wav");   // fetched
     EXPECT_EQ(e.slots.hooks.precache_step(PATCH_PRECACHE_FIXED), 1);
     EXPECT_EQ(p.asked.size(), size_t(PT_FIXED_CONTENT_COUNT));
-    EXPECT_EQ(p.asked[first_pass], Pt_FixedContent(int(first_pass)));
+    EXPECT_EQ(p.asked[first_pass], Patch_FixedContent(int(first_pass)));
     // Once through, the level's next precache asks nothing more until the
     // next server data.
     EXPECT_EQ(e.slots.hooks.precache_step(PATCH_PRECACHE_FIXED), 1);
     EXPECT_EQ(p.asked.size(), size_t(PT_FIXED_CONTENT_COUNT));
-    Pt_ServerData();
+    Patch_ServerData();
     EXPECT_EQ(e.slots.hooks.precache_step(PATCH_PRECACHE_FIXED), 1);
     EXPECT_EQ(p.asked.size(), size_t(2 * PT_FIXED_CONTENT_COUNT));
 }

@@ -36,20 +36,20 @@ protected:
 };
 
 TEST_F(Redownload, TheFirstErrorForAMapRedownloadsByItselfTheSecondOnlyExplains) {
-    EXPECT_EQ(Pt_MapVersionError("maps/town.bsp", -12, "345"), 1);
+    EXPECT_EQ(Patch_MapVersionError("maps/town.bsp", -12, "345"), 1);
     EXPECT_TRUE(Has(e_.printed, "\nERROR: Local version of map (maps/town.bsp) differs from server: -12 != 345\n\n"))
         << e_.printed;
     EXPECT_EQ(e_.commands, "redownload\n");
 
     e_.printed.clear();
-    EXPECT_EQ(Pt_MapVersionError("maps/town.bsp", -12, "345"), 1);
+    EXPECT_EQ(Patch_MapVersionError("maps/town.bsp", -12, "345"), 1);
     EXPECT_EQ(e_.commands, "redownload\n") << "no second automatic redownload";
     EXPECT_TRUE(Has(e_.printed, "Escribe \"redownload\" para reconectar y volver a descargar el mapa del servidor.\n")) << e_.printed;
 
     // Another map is a first error again; with cl_redownload 0 only the hint.
     e_.cvars["cl_redownload"] = 0;
     e_.printed.clear();
-    Pt_MapVersionError("maps/other.bsp", 1, "2");
+    Patch_MapVersionError("maps/other.bsp", 1, "2");
     EXPECT_EQ(e_.commands, "redownload\n");
     EXPECT_TRUE(Has(e_.printed, "Escribe \"redownload\" para reconectar y volver a descargar el mapa del servidor.\n")) << e_.printed;
 }
@@ -73,9 +73,9 @@ TEST_F(Redownload, DeletesTheFetchedMapAndReconnects) {
         e_.printed.clear();
         e_.reconnects = 0;
         Put(std::string(c.where) + "/maps/town.bsp");
-        if (c.fetched) Pt_DownloadFinished("maps/town.bsp");
-        Pt_MapVersionError("maps/town.bsp", 1, "2");
-        Pt_Redownload();
+        if (c.fetched) Patch_DownloadFinished("maps/town.bsp");
+        Patch_MapVersionError("maps/town.bsp", 1, "2");
+        Patch_Redownload();
         const bool gone = !fs::exists(root_ / c.where / "maps/town.bsp");
         EXPECT_EQ(gone, c.deleted) << c.where << " " << e_.printed;
         EXPECT_EQ(e_.reconnects, c.deleted ? 1 : 0) << c.where;
@@ -90,10 +90,10 @@ TEST_F(Redownload, DeletesTheFetchedMapAndReconnects) {
 // still this client's: the record of fetched files is kept on disk.
 TEST_F(Redownload, AMapFetchedInAnEarlierRunIsReplaced) {
     Put("mygame/maps/town.bsp");
-    Pt_DownloadFinished("maps/town.bsp");
+    Patch_DownloadFinished("maps/town.bsp");
     FakeInstall(e_);   // a new run
-    Pt_MapVersionError("maps/town.bsp", 1, "2");
-    Pt_Redownload();
+    Patch_MapVersionError("maps/town.bsp", 1, "2");
+    Patch_Redownload();
     EXPECT_FALSE(fs::exists(root_ / "mygame/maps/town.bsp")) << e_.printed;
     EXPECT_TRUE(Has(e_.printed, "Borrando maps/town.bsp\n")) << e_.printed;
     EXPECT_EQ(e_.reconnects, 1);
@@ -101,9 +101,9 @@ TEST_F(Redownload, AMapFetchedInAnEarlierRunIsReplaced) {
     // is his own.
     Put("mygame/maps/town.bsp");
     FakeInstall(e_);
-    Pt_MapVersionError("maps/other.bsp", 1, "2");
-    Pt_MapVersionError("maps/town.bsp", 1, "2");
-    Pt_Redownload();
+    Patch_MapVersionError("maps/other.bsp", 1, "2");
+    Patch_MapVersionError("maps/town.bsp", 1, "2");
+    Patch_Redownload();
     EXPECT_TRUE(fs::exists(root_ / "mygame/maps/town.bsp"));
 }
 
@@ -131,8 +131,8 @@ TEST_F(Redownload, ADamagedRecordDeletesNothing) {
         e_.printed.clear();
         Put("mygame/maps/town.bsp");
         std::ofstream(root_ / "mygame/fetched.lst", std::ios::binary) << c.record;
-        Pt_MapVersionError("maps/town.bsp", 1, "2");
-        Pt_Redownload();
+        Patch_MapVersionError("maps/town.bsp", 1, "2");
+        Patch_Redownload();
         EXPECT_TRUE(fs::exists(root_ / "mygame/maps/town.bsp")) << e_.printed;
         EXPECT_TRUE(Has(e_.printed, "was not fetched by this client")) << e_.printed;
         EXPECT_EQ(e_.reconnects, 0);
@@ -141,16 +141,16 @@ TEST_F(Redownload, ADamagedRecordDeletesNothing) {
 
 TEST_F(Redownload, RefusedWhileConnectedWithoutAnErrorOrForANameOutsideMaps) {
     Put("mygame/maps/town.bsp");
-    Pt_DownloadFinished("maps/town.bsp");
+    Patch_DownloadFinished("maps/town.bsp");
     // No version error since the last sign-on: nothing to do.
-    Pt_Redownload();
-    Pt_MapVersionError("maps/town.bsp", 1, "2");
-    Pt_ServerData();
-    Pt_Redownload();
+    Patch_Redownload();
+    Patch_MapVersionError("maps/town.bsp", 1, "2");
+    Patch_ServerData();
+    Patch_Redownload();
     // Connected: nothing either.
-    Pt_MapVersionError("maps/town.bsp", 1, "2");
+    Patch_MapVersionError("maps/town.bsp", 1, "2");
     e_.disconnected = false;
-    Pt_Redownload();
+    Patch_Redownload();
     EXPECT_TRUE(fs::exists(root_ / "mygame/maps/town.bsp"));
     EXPECT_EQ(e_.reconnects, 0);
 
@@ -158,9 +158,9 @@ TEST_F(Redownload, RefusedWhileConnectedWithoutAnErrorOrForANameOutsideMaps) {
     e_.disconnected = true;
     std::ofstream(root_ / "mygame/autoexec.cfg") << "bind x quit";
     for (const char* name : {"autoexec.cfg", "maps/../autoexec.cfg", "maps/town.bsp.cfg"}) {
-        Pt_DownloadFinished(name);
-        Pt_MapVersionError(name, 1, "2");
-        Pt_Redownload();
+        Patch_DownloadFinished(name);
+        Patch_MapVersionError(name, 1, "2");
+        Patch_Redownload();
     }
     EXPECT_TRUE(fs::exists(root_ / "mygame/autoexec.cfg"));
     EXPECT_EQ(e_.reconnects, 0);

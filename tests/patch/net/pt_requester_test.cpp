@@ -22,7 +22,7 @@ std::vector<std::string> Commands(const uint8_t* out, int length) {
 
 std::vector<std::string> Request(FakeEngine& e) {
     uint8_t out[256];
-    const int n = Pt_ChunkRequests(out, sizeof(out));
+    const int n = Patch_ChunkRequests(out, sizeof(out));
     (void)e;
     return Commands(out, n);
 }
@@ -46,7 +46,7 @@ TEST(ChunkRequester, EngineTablesGetOneCommandPerChunkAndHoldTheLastBack) {
     e.now += 100;
     EXPECT_EQ(Request(e), (V{"nextdl2 1", "nextdl2 2", "nextdl2 3", "nextdl2 4"}));
     // The server's flag lets the last chunk go early.
-    Pt_Connection().download_flags = 1;
+    Patch_Connection().download_flags = 1;
     e.engine_received = {1, 1, 1, 1, 1, 0, 0};
     e.now += 3000;
     EXPECT_EQ(Request(e), (V{"nextdl2 5", "nextdl2 6"}));
@@ -59,7 +59,7 @@ TEST(ChunkRequester, WindowedTransferAsksForSeveralChunksInOneCommand) {
     std::vector<uint8_t> first = Bytes().i16(PT_XCHUNK).i32(77).i32(0).i32(10000).i32(0).b;
     first.insert(first.end(), file.begin(), file.begin() + PT_XCHUNK);
     RunExtension(PT_SVC_XDOWNLOAD, first);
-    ASSERT_TRUE(Pt_TransferActive());
+    ASSERT_TRUE(Patch_TransferActive());
     using V = std::vector<std::string>;
     e.now = 9000;
     EXPECT_EQ(Request(e), (V{"nextdl2 1 2 3"}));
@@ -68,7 +68,7 @@ TEST(ChunkRequester, WindowedTransferAsksForSeveralChunksInOneCommand) {
     std::vector<uint8_t> one = Bytes().i16(PT_XCHUNK).i32(77).i32(1).b;
     one.insert(one.end(), file.begin() + PT_XCHUNK, file.begin() + 2 * PT_XCHUNK);
     RunExtension(PT_SVC_XDOWNLOAD, one);
-    EXPECT_EQ(Pt_RoundTrip(), 150);
+    EXPECT_EQ(Patch_RoundTrip(), 150);
     e.now = 9200;
     EXPECT_EQ(Request(e), (V{"nextdl2 2 3 4"}));   // 2 and 3 timed out after 150 ms
 }
@@ -94,7 +94,7 @@ TEST(ChunkRequester, RateFollowsLoss) {
     };
     for (const Case& c : cases) {
         PtRequester r{c.rate, 0, 0, 0, 0, c.streak};
-        Pt_EvaluateRate(r, c.requests, c.rerequests);
+        Patch_EvaluateRate(r, c.requests, c.rerequests);
         EXPECT_FLOAT_EQ(r.rate, c.rate_after) << c.rate << " " << c.streak << " " << c.rerequests;
         EXPECT_EQ(r.streak, c.streak_after) << c.rate << " " << c.streak << " " << c.rerequests;
     }
@@ -105,12 +105,12 @@ TEST(ChunkRequester, RateCappedByTheServerAndTheVariable) {
     FakeInstall(e);
     e.engine_received = {0, 0};
     e.engine_times = {0, 0};
-    Pt_Requester().rate = 1000;
+    Patch_Requester().rate = 1000;
     Request(e);
-    EXPECT_FLOAT_EQ(Pt_Requester().rate, 250);   // the server's rate after a connect
+    EXPECT_FLOAT_EQ(Patch_Requester().rate, 250);   // the server's rate after a connect
     e.cvars["download_rate"] = 80;
     Request(e);
-    EXPECT_FLOAT_EQ(Pt_Requester().rate, 80);
+    EXPECT_FLOAT_EQ(Patch_Requester().rate, 80);
 }
 
 TEST(ChunkRequester, SmallBufferKeepsWholeCommands) {
@@ -120,7 +120,7 @@ TEST(ChunkRequester, SmallBufferKeepsWholeCommands) {
     e.engine_times.assign(8, 0);
     e.now = 7000;
     uint8_t out[24];   // room for two "nextdl2 N" commands
-    const int n = Pt_ChunkRequests(out, sizeof(out));
+    const int n = Patch_ChunkRequests(out, sizeof(out));
     EXPECT_EQ(Commands(out, n), (std::vector<std::string>{"nextdl2 0", "nextdl2 1"}));
     EXPECT_EQ(e.engine_times[2], 0);   // not written, so not marked as asked
 }

@@ -39,7 +39,7 @@ TEST(PtBeam, OnlyBeamsOfTheLast800MsAreHandedOn) {
         SCOPED_TRACE(std::to_string(c.start_time) + " at " + std::to_string(c.now));
         const SmoothBeam table[1] = {Fired(c.start_time, 0.5f)};
         RefBeam out[REF_MAX_BEAMS]{};
-        const int n = Pt_BeamCollect(table, 1, c.now, out, REF_MAX_BEAMS);
+        const int n = Patch_BeamCollect(table, 1, c.now, out, REF_MAX_BEAMS);
         if (c.age < 0) {
             EXPECT_EQ(n, 0);
             continue;
@@ -61,12 +61,12 @@ TEST(PtBeam, NeverWritesPastTheRoomGiven) {
     table[3].start_time = 0;
     std::vector<RefBeam> out(6);
     out[5].age = -7;   // a guard past the room of 5
-    EXPECT_EQ(Pt_BeamCollect(table.data(), SMOOTH_BEAMS, 2100, out.data(), 5), 5);
+    EXPECT_EQ(Patch_BeamCollect(table.data(), SMOOTH_BEAMS, 2100, out.data(), 5), 5);
     EXPECT_EQ(out[5].age, -7);
     const int expected_age[5] = {100, 99, 98, 96, 95};   // entry 3 is free
     for (int i = 0; i < 5; ++i) EXPECT_EQ(out[size_t(i)].age, expected_age[i]) << i;
-    EXPECT_EQ(Pt_BeamCollect(table.data(), SMOOTH_BEAMS, 2100, out.data(), 0), 0);
-    EXPECT_EQ(Pt_BeamCollect(nullptr, SMOOTH_BEAMS, 2100, out.data(), 5), 0);
+    EXPECT_EQ(Patch_BeamCollect(table.data(), SMOOTH_BEAMS, 2100, out.data(), 0), 0);
+    EXPECT_EQ(Patch_BeamCollect(nullptr, SMOOTH_BEAMS, 2100, out.data(), 5), 0);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(CrosshairScale, ScreenSizesAndHudsizeGiveTheVirtualScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " hudsize " << c.hudsize);
-        const PtScreenScale s = Pt_ComputeScale(c.w, c.h, c.hudsize);
+        const PtScreenScale s = Patch_ComputeScale(c.w, c.h, c.hudsize);
         EXPECT_EQ(s.width, c.vw);
         EXPECT_EQ(s.height, c.vh);
         EXPECT_NEAR(s.hud_scale, c.hud, 1e-4);
@@ -47,7 +47,7 @@ TEST(CrosshairScale, ScreenSizesAndHudsizeGiveTheVirtualScreen) {
 // 1024 x 768 screen the top-right counter stands at 940, where the engine's
 // own 570 of 640 puts it at 912.
 TEST(CrosshairScale, PlacesKeepTheirDistanceFromTheEdges) {
-    const PtHudPlaces p = Pt_HudPlaces(1024, 768);
+    const PtHudPlaces p = Patch_HudPlaces(1024, 768);
     const float across = 1024.0f / 640.0f, down = 768.0f / 480.0f;
     EXPECT_FLOAT_EQ(p.at[PATCH_HUD_RIGHT_NUMBER_X] * across, 940);
     EXPECT_FLOAT_EQ(570 * across, 912);
@@ -58,7 +58,7 @@ TEST(CrosshairScale, PlacesKeepTheirDistanceFromTheEdges) {
     EXPECT_FLOAT_EQ(p.at[PATCH_HUD_TOP_Y1] * down, 14);
     // A screen of less than 1 x 1 has no places.
     for (const auto& size : {std::pair{0, 768}, std::pair{1024, 0}, std::pair{-5, -5}}) {
-        const PtHudPlaces none = Pt_HudPlaces(size.first, size.second);
+        const PtHudPlaces none = Patch_HudPlaces(size.first, size.second);
         for (float v : none.at) EXPECT_EQ(v, 0);
     }
 }
@@ -77,9 +77,9 @@ TEST(CrosshairScale, RightAlignedCountersMoveByTheirDigitCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_FLOAT_EQ(Pt_ColumnOffset(c.value, c.column, 640, 556), c.x);
+        EXPECT_FLOAT_EQ(Patch_ColumnOffset(c.value, c.column, 640, 556), c.x);
     }
-    EXPECT_FLOAT_EQ(Pt_ColumnOffset(7, 48, 0, 556), 556);   // no screen: the column itself
+    EXPECT_FLOAT_EQ(Patch_ColumnOffset(7, 48, 0, 556), 556);   // no screen: the column itself
 }
 
 TEST(CrosshairColour, FixedAndHealthBlendedColours) {
@@ -107,7 +107,7 @@ TEST(CrosshairColour, FixedAndHealthBlendedColours) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " at " << c.level);
         float rgba[4] = {};
-        ASSERT_EQ(Pt_CrosshairColour(c.text, c.level, c.alpha, rgba), c.tinted);
+        ASSERT_EQ(Patch_CrosshairColour(c.text, c.level, c.alpha, rgba), c.tinted);
         if (!c.tinted) continue;
         EXPECT_NEAR(rgba[0], c.r, 1e-5);
         EXPECT_NEAR(rgba[1], c.g, 1e-5);
@@ -115,12 +115,12 @@ TEST(CrosshairColour, FixedAndHealthBlendedColours) {
         EXPECT_NEAR(rgba[3], c.a, 1e-5);
     }
     // In a menu the level runs down over 4 seconds; in play it is the health.
-    EXPECT_EQ(Pt_CrosshairLevel(true, 0, 10), 100);
-    EXPECT_EQ(Pt_CrosshairLevel(true, 2000, 10), 50);
-    EXPECT_EQ(Pt_CrosshairLevel(true, 6000, 10), 50);
-    EXPECT_EQ(Pt_CrosshairLevel(true, -1000, 10), 25);
-    EXPECT_EQ(Pt_CrosshairLevel(false, 0, 130), 100);
-    EXPECT_EQ(Pt_CrosshairLevel(false, 0, -20), 0);
+    EXPECT_EQ(Patch_CrosshairLevel(true, 0, 10), 100);
+    EXPECT_EQ(Patch_CrosshairLevel(true, 2000, 10), 50);
+    EXPECT_EQ(Patch_CrosshairLevel(true, 6000, 10), 50);
+    EXPECT_EQ(Patch_CrosshairLevel(true, -1000, 10), 25);
+    EXPECT_EQ(Patch_CrosshairLevel(false, 0, 130), 100);
+    EXPECT_EQ(Patch_CrosshairLevel(false, 0, -20), 0);
 }
 
 class CrosshairDraw : public ScreenTest {};

@@ -32,9 +32,9 @@ protected:
         CL_InstallPatchRecord();
         engine_patch_record.fingerprint = Patch_EngineFingerprint();
         ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
-        Pt_ResetTempEntities();
-        Pt_Demo().effects_freeze = 0;
-        Pt_Demo().free_look = false;
+        Patch_ResetTempEntities();
+        Patch_Demo().effects_freeze = 0;
+        Patch_Demo().free_look = false;
         // The viewer (entity 1) near the west side of the room, looking east
         // at the wall at x 128; one more entity between them.
         cl.player_number = kOwn - 1;
@@ -89,7 +89,7 @@ TEST_F(PtFlameWorld, TheOwnReachPassesMarkedEntitiesAndStopsAtTheWall) {
         CL_FreeFlames();
         Place(1, 2, 0, c.render_flags);
         RunOwnStream(1);
-        EXPECT_NEAR(Pt_FlameAim().end[0], c.end_x, 0.2f) << c.what;
+        EXPECT_NEAR(Patch_FlameAim().end[0], c.end_x, 0.2f) << c.what;
         EXPECT_EQ(cl.parse_ring[1].solid, kStanding) << c.what << ": the entity's solid is back";
         EXPECT_EQ(cl.player_number, kOwn - 1) << c.what;
     }

@@ -42,40 +42,40 @@ TEST(HudText, PlayerNamesAndEntryLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         char name[PT_HUD_NAME + 1];
-        Pt_HudPlayerName(c.row, 64, c.player, name, sizeof name);
+        Patch_HudPlayerName(c.row, 64, c.player, name, sizeof name);
         EXPECT_STREQ(name, c.name);
     }
     // A row with no terminator is read only within its size.
     const char unterminated[8] = {'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     char name[PT_HUD_NAME + 1];
-    Pt_HudPlayerName(unterminated, sizeof unterminated, 1, name, sizeof name);
+    Patch_HudPlayerName(unterminated, sizeof unterminated, 1, name, sizeof name);
     EXPECT_STREQ(name, "(unknown)");
 
     char line[PT_HUD_NAME + PT_HUD_TEXT + 1];
-    Pt_HudEntryLine("Bob", "ready", line, sizeof line);
+    Patch_HudEntryLine("Bob", "ready", line, sizeof line);
     EXPECT_STREQ(line, "Bob          ready");
     const std::string long_text(1000, 'x');
-    Pt_HudEntryLine("Bob", long_text.c_str(), line, sizeof line);
+    Patch_HudEntryLine("Bob", long_text.c_str(), line, sizeof line);
     EXPECT_EQ(std::string(line).size(), size_t(PT_HUD_NAME + PT_HUD_TEXT - 1));
 
     float rgb[3] = {};
-    EXPECT_TRUE(Pt_HudDigitColour("909", rgb));
+    EXPECT_TRUE(Patch_HudDigitColour("909", rgb));
     EXPECT_FLOAT_EQ(rgb[0], 0.9f);
     EXPECT_FLOAT_EQ(rgb[1], 0);
     EXPECT_FLOAT_EQ(rgb[2], 0.9f);
-    for (const char* bad : {"90", "9090", "9a9", ""}) EXPECT_FALSE(Pt_HudDigitColour(bad, rgb)) << bad;
+    for (const char* bad : {"90", "9090", "9a9", ""}) EXPECT_FALSE(Patch_HudDigitColour(bad, rgb)) << bad;
 }
 
 TEST(HudGraph, IndexAndBarHeight) {
-    EXPECT_EQ(Pt_GraphIndex(0, 10, 1920, 4096), (10 - 1920 + 4096) % 4096);
-    EXPECT_EQ(Pt_GraphIndex(1919, 10, 1920, 4096), 9);
-    EXPECT_EQ(Pt_GraphIndex(0, 0, 9000, 4096), (9000 / 4096 + 1) * 4096 - 9000);   // never negative
-    EXPECT_EQ(Pt_GraphIndex(5, 5, 5, 0), 0);
-    EXPECT_EQ(Pt_GraphBarHeight(1000, 1, 0, 32), 32);   // a dropped packet fills the graph
-    EXPECT_EQ(Pt_GraphBarHeight(10, 0.5f, 2, 32), 7);
-    EXPECT_EQ(Pt_GraphBarHeight(-50, 1, 0, 32), 0);
-    EXPECT_EQ(Pt_GraphBarHeight(std::numeric_limits<float>::quiet_NaN(), 1, 0, 32), 0);
-    EXPECT_EQ(Pt_GraphBarHeight(5, 1, 0, 0), 0);
+    EXPECT_EQ(Patch_GraphIndex(0, 10, 1920, 4096), (10 - 1920 + 4096) % 4096);
+    EXPECT_EQ(Patch_GraphIndex(1919, 10, 1920, 4096), 9);
+    EXPECT_EQ(Patch_GraphIndex(0, 0, 9000, 4096), (9000 / 4096 + 1) * 4096 - 9000);   // never negative
+    EXPECT_EQ(Patch_GraphIndex(5, 5, 5, 0), 0);
+    EXPECT_EQ(Patch_GraphBarHeight(1000, 1, 0, 32), 32);   // a dropped packet fills the graph
+    EXPECT_EQ(Patch_GraphBarHeight(10, 0.5f, 2, 32), 7);
+    EXPECT_EQ(Patch_GraphBarHeight(-50, 1, 0, 32), 0);
+    EXPECT_EQ(Patch_GraphBarHeight(std::numeric_limits<float>::quiet_NaN(), 1, 0, 32), 0);
+    EXPECT_EQ(Patch_GraphBarHeight(5, 1, 0, 0), 0);
 }
 
 TEST(HudScreenText, CentrePrintLinesAreCentredFromAThirdOfTheHeight) {
@@ -96,7 +96,7 @@ TEST(HudScreenText, CentrePrintLinesAreCentredFromAThirdOfTheHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PtCenterLine out[PT_CENTER_LINES];
-        const int n = Pt_CenterLines(c.text.c_str(), c.text.size() + 1, c.width, c.height, out, PT_CENTER_LINES);
+        const int n = Patch_CenterLines(c.text.c_str(), c.text.size() + 1, c.width, c.height, out, PT_CENTER_LINES);
         ASSERT_GE(n, int(c.lines.size()));
         for (size_t i = 0; i < c.lines.size(); ++i) {
             EXPECT_EQ(out[i].start, c.lines[i].start) << i;
@@ -109,10 +109,10 @@ TEST(HudScreenText, CentrePrintLinesAreCentredFromAThirdOfTheHeight) {
     // the table are dropped.
     const char unterminated[6] = {'a', 'b', '\n', 'c', 'd', 'e'};
     PtCenterLine out[PT_CENTER_LINES];
-    ASSERT_EQ(Pt_CenterLines(unterminated, sizeof unterminated, 640, 480, out, PT_CENTER_LINES), 2);
+    ASSERT_EQ(Patch_CenterLines(unterminated, sizeof unterminated, 640, 480, out, PT_CENTER_LINES), 2);
     EXPECT_EQ(out[1].length, 3);
     const std::string flood(1000, '\n');
-    EXPECT_EQ(Pt_CenterLines(flood.c_str(), flood.size() + 1, 640, 480, out, PT_CENTER_LINES), PT_CENTER_LINES);
+    EXPECT_EQ(Patch_CenterLines(flood.c_str(), flood.size() + 1, 640, 480, out, PT_CENTER_LINES), PT_CENTER_LINES);
 }
 
 TEST(HudScreenText, InventoryScaleViewRectsAndTheSpeedsLine) {
@@ -122,26 +122,26 @@ TEST(HudScreenText, InventoryScaleViewRectsAndTheSpeedsLine) {
     };
     for (const Scale& c : {Scale{1024, 768, 600.0f / 768}, Scale{800, 600, 0}, Scale{640, 480, 0},
                            Scale{1920, 601, 600.0f / 601}, Scale{601, 2000, 600.0f / 601}, Scale{0, 0, 0}})
-        EXPECT_FLOAT_EQ(Pt_InventoryScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
-    EXPECT_EQ(Pt_InventoryRow(76), 74);
-    EXPECT_EQ(Pt_InventoryRow(0), -40);
+        EXPECT_FLOAT_EQ(Patch_InventoryScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+    EXPECT_EQ(Patch_InventoryRow(76), 74);
+    EXPECT_EQ(Patch_InventoryRow(0), -40);
 
     // The portrait: half the width, 40 and 0.16 of the height across, the
     // full height, 45 degrees high.
-    const PtViewRect p = Pt_PortraitRect(3, 4, 1024, 768);
+    const PtViewRect p = Patch_PortraitRect(3, 4, 1024, 768);
     EXPECT_EQ(p.x, 3);
     EXPECT_EQ(p.y, 4);
     EXPECT_EQ(p.width, 674);
     EXPECT_EQ(p.height, 768);
     EXPECT_FLOAT_EQ(p.fov_y, 45);
     EXPECT_NEAR(p.fov_x, 39.954f, 0.001f);
-    EXPECT_EQ(Pt_PortraitRect(0, 0, 0, 768).width, 0);   // no screen, no view
+    EXPECT_EQ(Patch_PortraitRect(0, 0, 0, 768).width, 0);   // no screen, no view
     // Back to real pixels: 1400 of a 0.7778 screen is 1800, to the nearest.
-    const PtViewRect real = Pt_RealRect(PtViewRect{1400, 28, 32, 32, 40, 40}, 840.0f / 1080);
+    const PtViewRect real = Patch_RealRect(PtViewRect{1400, 28, 32, 32, 40, 40}, 840.0f / 1080);
     EXPECT_EQ(real.x, 1800);
     EXPECT_EQ(real.y, 36);
     EXPECT_EQ(real.width, 41);
-    EXPECT_EQ(Pt_RealRect(PtViewRect{5, 6, 7, 8, 1, 2}, 0).x, 5);
+    EXPECT_EQ(Patch_RealRect(PtViewRect{5, 6, 7, 8, 1, 2}, 0).x, 5);
 
     char line[128];
     struct Speeds {
@@ -149,7 +149,7 @@ TEST(HudScreenText, InventoryScaleViewRectsAndTheSpeedsLine) {
         const char* text;
     };
     for (const Speeds& c : {Speeds{10, "all: 10 sv:  2 gm:  3 cl:  4 rf:  1\n"}, Speeds{0, ""}, Speeds{-1, ""}}) {
-        Pt_HostSpeedsLine(c.all, 2, 3, 4, 1, line, sizeof line);
+        Patch_HostSpeedsLine(c.all, 2, 3, 4, 1, line, sizeof line);
         EXPECT_STREQ(line, c.text) << c.all;
     }
 }
@@ -179,11 +179,11 @@ TEST(HudScreenText, TheRendererSpeedsLine) {
     };
     for (const Case& c : cases) {
         char line[128];
-        Pt_RenderSpeedsLine(Pt_RenderCounts(view, c.renderer, c.frame_entities), line, sizeof line);
+        Patch_RenderSpeedsLine(Patch_RenderCounts(view, c.renderer, c.frame_entities), line, sizeof line);
         EXPECT_STREQ(line, c.line);
     }
     char tiny[8];
-    Pt_RenderSpeedsLine(PtRenderCounts{1, 2, 3, 4, 5}, tiny, sizeof tiny);
+    Patch_RenderSpeedsLine(PtRenderCounts{1, 2, 3, 4, 5}, tiny, sizeof tiny);
     EXPECT_STREQ(tiny, "ent:1  ");
 }
 

@@ -184,9 +184,9 @@ TEST_F(PtMenuBound, VersionTextAndTheUnsavedWarning) {
         const char* screen;
         void (*open)();
         bool warning;
-    } cases[] = {{"main", M_Menu_Main, false},          {"options", M_Menu_Options, true},
-                 {"video", M_Menu_Video, true},         {"keys", M_Menu_Keys, true},
-                 {"player set-up", M_Menu_PlayerConfig, true}, {"multiplayer", M_Menu_Multiplayer, false}};
+    } cases[] = {{"main", Menu_Main, false},          {"options", Menu_Options, true},
+                 {"video", Menu_Video, true},         {"keys", Menu_Keys, true},
+                 {"player set-up", Menu_PlayerConfig, true}, {"multiplayer", Menu_Multiplayer, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
         c.open();
@@ -217,7 +217,7 @@ TEST_F(PtMenuBound, VersionTextAndTheUnsavedWarning) {
 // Without the library the engine's menu font draws it as before.
 TEST_F(PtMenuBound, MenuTextTakesTheLibrarysLetters) {
     Cvar_SetString("crosshairsize", "2");
-    M_Menu_Options();
+    Menu_Options();
     TakeLog();
     Menu_DrawActive();
     scrtest::Lines log = TakeLog();
@@ -249,7 +249,7 @@ TEST_F(PtMenuBound, MenuTextTakesTheLibrarysLetters) {
     // A field keeps its case; its frame pieces and the dark cursor draw nothing.
     Cvar_FindOrCreate("adr0", "", 0);
     Cvar_SetString("adr0", "lan.Host");
-    M_Menu_AddressBook();
+    Menu_AddressBook();
     Menu_DrawActive();
     log = TakeLog();
     bool found = false;
@@ -260,7 +260,7 @@ TEST_F(PtMenuBound, MenuTextTakesTheLibrarysLetters) {
 
     // Without the library: the engine's menu font, as written.
     engine_patch_record = saved_;
-    M_Menu_Options();
+    Menu_Options();
     Menu_DrawActive();
     log = TakeLog();
     EXPECT_EQ(Count(log, "DrawCharScaled "), 0);
@@ -277,10 +277,10 @@ TEST_F(PtMenuBound, AccentedLettersAreUpperCasedWithTheirWords) {
         void (*open)();
         const char* word;   // as the library draws it: capitals' cells in octal
     } cases[] = {
-        {M_Menu_Game, "F\016CIL"},                  // f{cil
-        {M_Menu_Game, "DIF\020CIL"},                // dif~cil
-        {M_Menu_Options, "M\025SICA CD"},           // m`sica cd
-        {M_Menu_Options, "SUBT\020TULOS"},         // subt~tulos
+        {Menu_Game, "F\016CIL"},                  // f{cil
+        {Menu_Game, "DIF\020CIL"},                // dif~cil
+        {Menu_Options, "M\025SICA CD"},           // m`sica cd
+        {Menu_Options, "SUBT\020TULOS"},         // subt~tulos
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -309,9 +309,9 @@ TEST_F(PtMenuBound, SettingsTextClearsTheBackdropPanel) {
         void (*open)();
         bool library;
     } cases[] = {
-        {"player set-up", M_Menu_PlayerConfig, true},
-        {"options", M_Menu_Options, true},
-        {"player set-up", M_Menu_PlayerConfig, false},
+        {"player set-up", Menu_PlayerConfig, true},
+        {"options", Menu_Options, true},
+        {"player set-up", Menu_PlayerConfig, false},
     };
     video.width = 1280;
     video.height = 720;
@@ -365,7 +365,7 @@ TEST_F(PtMenuBound, PlayerSetUpViewPlaceAndField) {
         if (!c.library) engine_patch_record = saved_;
         video.width = c.width;
         video.height = c.height;
-        M_Menu_PlayerConfig();
+        Menu_PlayerConfig();
         ASSERT_EQ(Menu_Depth(), 1);
         TakeLog();
         Menu_DrawActive();
@@ -433,9 +433,9 @@ TEST_F(PtMenuBound, SettingsRowsStandAtTheirPlaces) {
     for (const bool video_screen : {false, true}) {
         SCOPED_TRACE(video_screen ? "video" : "options");
         if (video_screen)
-            M_Menu_Video();
+            Menu_Video();
         else
-            M_Menu_Options();
+            Menu_Options();
         const auto& places = video_screen ? std::vector<Place>(std::begin(video), std::end(video))
                                           : std::vector<Place>(std::begin(options), std::end(options));
         // Each label's row: the row whose text is the label and its value.
@@ -514,7 +514,7 @@ TEST_F(PtMenuBound, FrameRateLimitAndFlares) {
         Cvar_SetString("cl_async", c.async);
         Cvar_SetString("r_maxfps", "120");
         Cvar_SetString("r_lightflares", "1");
-        M_Menu_Video();
+        Menu_Video();
         // The limit is listed only with cl_async, after the vertical sync.
         const std::string limit = Row("l~mite fps");
         if (c.async[0] == '1') {
@@ -537,7 +537,7 @@ TEST_F(PtMenuBound, FrameRateLimitAndFlares) {
 // those settings, and are written by the apply like the other video items.
 TEST_F(PtMenuBound, ExplosionAndBloodSlidersFollowTheClientsSettings) {
     if (!Cvar_Find("cl_fireworks")) {
-        M_Menu_Video();
+        Menu_Video();
         EXPECT_EQ(Row("explosiones"), "");
         EXPECT_EQ(Row("duraci^n de la sangre"), "");
         M_CloseAllMenus();
@@ -560,7 +560,7 @@ TEST_F(PtMenuBound, ExplosionAndBloodSlidersFollowTheClientsSettings) {
         SCOPED_TRACE(c.label);
         Cvar_SetString("cl_fireworks", "1");
         Cvar_SetString("cl_bloodtime", "1");
-        M_Menu_Video();
+        Menu_Video();
         ASSERT_NE(GoTo(c.label), "");
         for (const int key : c.keys) Press(key);
         EXPECT_STREQ(Cvar_String("cl_fireworks"), c.fireworks);
@@ -610,7 +610,7 @@ TEST_F(PtMenuBound, MenusAreDrawnAtTheScaleOfTheSmallerSide) {
     for (const bool scaled : {true, false}) {
         SCOPED_TRACE(scaled);
         if (!scaled) engine_patch_record.menu.scale = nullptr, engine_patch_record.menu.draw_main = nullptr;
-        M_Menu_Options();
+        Menu_Options();
         int max_x = 0, max_y = 0, count = 0;
         long sum_x = 0;
         TakeLog();
@@ -678,7 +678,7 @@ TEST_F(PtMenuBound, OptionsChoicesWriteAndShowTheirVariables) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " " + c.before);
         Cvar_SetString(c.variable, c.before);
-        M_Menu_Options();
+        Menu_Options();
         const std::string row = GoTo(c.label);
         ASSERT_NE(row, "") << "the item is on the screen";
         EXPECT_NE(row.find(c.shown_before), std::string::npos) << row;
@@ -699,7 +699,7 @@ TEST_F(PtMenuBound, F12ChoicesBindTheKey) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         Key_SetBinding(K_F12, "");
-        M_Menu_Options();
+        Menu_Options();
         ASSERT_NE(GoTo("allow f12 to quit"), "");
         for (const int key : c.keys) Press(key);
         const char* bound = keys.bindings[K_F12];
@@ -711,7 +711,7 @@ TEST_F(PtMenuBound, F12ChoicesBindTheKey) {
         }
         // Shown from the binding when the screen opens again.
         M_CloseAllMenus();
-        M_Menu_Options();
+        Menu_Options();
         const std::string row = Row("allow f12 to quit");
         EXPECT_EQ(row.substr(row.size() - std::string(c.shown).size()), c.shown) << row;
         M_CloseAllMenus();
@@ -723,7 +723,7 @@ TEST_F(PtMenuBound, F12ChoicesBindTheKey) {
 TEST_F(PtMenuBound, VideoChoicesWaitForTheApply) {
     Cvar_SetString("gl_swapinterval", "0");
     Cvar_SetString("gl_anisotropy", "16");
-    M_Menu_Video();
+    Menu_Video();
     ASSERT_NE(GoTo("vertical sync"), "");
     Press(K_RIGHTARROW);
     Press(K_RIGHTARROW);
@@ -731,7 +731,7 @@ TEST_F(PtMenuBound, VideoChoicesWaitForTheApply) {
     Press(K_ESCAPE);
     EXPECT_STREQ(Cvar_String("gl_swapinterval"), "0");
 
-    M_Menu_Video();
+    Menu_Video();
     const std::string aniso = GoTo("filtro anisotr^pico");
     EXPECT_NE(aniso.find("16x"), std::string::npos) << aniso;
     Press(K_LEFTARROW);
@@ -757,13 +757,13 @@ TEST_F(PtMenuBound, ModeItemShowsTheLibrarysModes) {
     for (const Case& c : {Case{"3 (1280x1024)", "1280 x 1024 - 5:4"}, Case{"4 (1920x1080)", "1920 x 1080 - 16:9"},
                           Case{"0", "640 x 480 - 4:3"}}) {
         Cvar_SetString("gl_mode", c.gl_mode);
-        M_Menu_Video();
+        Menu_Video();
         const std::string row = Row("resoluci^n ventana");
         EXPECT_NE(row.find(c.shown), std::string::npos) << c.gl_mode << ": " << row;
         M_CloseAllMenus();
     }
     Cvar_SetString("gl_mode", "3 (1280x1024)");
-    M_Menu_Video();
+    Menu_Video();
     ASSERT_NE(GoTo("resoluci^n ventana"), "");
     Press(K_RIGHTARROW);
     EXPECT_NE(Row("resoluci^n ventana").find("1920 x 1080"), std::string::npos);
@@ -776,7 +776,7 @@ TEST_F(PtMenuBound, ModeItemShowsTheLibrarysModes) {
 // The key-binding screen lists the library's eleven actions after the
 // engine's; binding one works as for the others.
 TEST_F(PtMenuBound, KeysScreenBindsTheAddedActions) {
-    M_Menu_Keys();
+    Menu_Keys();
     for (const char* label : {"chat", "team chat", "arma anterior", "tuber~a", "ametralladora", "lanzallamas"})
         EXPECT_NE(Row(label), "") << label;
     Press(K_UPARROW);   // round to the last action
@@ -794,7 +794,7 @@ TEST_F(PtMenuBound, KeysScreenShowsTheGamesBindings) {
     Cbuf_AddText("bind 6 \"use grenade launcher\"\nbind 7 \"use bazooka\"\nbind 8 \"use flamethrower\"\n"
                  "bind t messagemode\nbind u messagemode2\n");
     Cbuf_ExecuteAll();
-    M_Menu_Keys();
+    Menu_Keys();
     struct Case {
         const char* label;
         const char* key;
@@ -856,7 +856,7 @@ TEST_F(PtMenuBound, SlidersAndTheCrosshairPreview) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.brightness);
         Cvar_SetString("con_brightness", c.brightness);
-        M_Menu_Options();
+        Menu_Options();
         TakeLog();
         Menu_DrawActive();
         const scrtest::Lines log = TakeLog();
@@ -897,7 +897,7 @@ TEST_F(PtMenuBound, SlidersAndTheCrosshairPreview) {
 // back to the first scrolls back.
 TEST_F(PtMenuBound, ATallScreenScrollsToTheCurrentItem) {
     video.height = 400;
-    M_Menu_Options();
+    Menu_Options();
     auto row_of = [&](const std::string& label) {
         for (const auto& [y, text] : DrawMenuRows())
             if (text.find(label) != std::string::npos) return y;
@@ -925,10 +925,10 @@ TEST_F(PtMenuBound, TheLogoStepsAsideForATallScreen) {
         void (*open)();
         bool library;
         bool logo;
-    } cases[] = {{"options", M_Menu_Options, true, false},
-                 {"options", M_Menu_Options, false, true},
-                 {"main", M_Menu_Main, true, true},
-                 {"player set-up", M_Menu_PlayerConfig, true, true}};
+    } cases[] = {{"options", Menu_Options, true, false},
+                 {"options", Menu_Options, false, true},
+                 {"main", Menu_Main, true, true},
+                 {"player set-up", Menu_PlayerConfig, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + (c.library ? " with the library" : " without"));
         if (!c.library) engine_patch_record = saved_;
@@ -982,7 +982,7 @@ TEST_F(PtMenuBound, AdaptiveSyncIsOfferedOnlyWhereTheDriverHasIt) {
         engine_patch_record.state.ref = &g_sync_ref;
         ASSERT_EQ(engine_patch_record.operations.Vid_InitRenderer(nullptr, nullptr), 0);
         Cvar_SetString("gl_swapinterval", "0");
-        M_Menu_Video();
+        Menu_Video();
         ASSERT_NE(GoTo("vertical sync"), "");
         for (int i = 0; i < 3; ++i) Press(K_RIGHTARROW);
         const std::string row = Row("vertical sync");

@@ -16,7 +16,7 @@ TEST(PtMenu, ScaleFollowsTheSmallerSide) {
     };
     const Case cases[] = {{1920, 1080, 600.0f / 1080}, {1080, 1920, 600.0f / 1080}, {800, 600, 1},
                           {640, 480, 1},               {3840, 2160, 600.0f / 2160}, {601, 1000, 600.0f / 601}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(Pt_MenuScale(c.w, c.h), c.s) << c.w << "x" << c.h;
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(Patch_MenuScale(c.w, c.h), c.s) << c.w << "x" << c.h;
 }
 
 TEST(PtMenu, GlyphsAndCursor) {
@@ -35,12 +35,12 @@ TEST(PtMenu, GlyphsAndCursor) {
         {'&', false, 22}, {'{' | 0x80, false, 14 | 0x80}, {'{' | 0x80, true, '{' | 0x80},
         {'a' | 0x80, false, 'A' | 0x80},       {'5', false, '5'}, {'Q', false, 'Q'},
     };
-    for (const Case& c : cases) EXPECT_EQ(Pt_MenuGlyph(c.ch, c.field), c.glyph) << c.ch << " " << c.field;
-    EXPECT_EQ(Pt_MenuCursorGlyph(true, 0), 189);
-    EXPECT_EQ(Pt_MenuCursorGlyph(true, 300), 189);
-    EXPECT_EQ(Pt_MenuCursorGlyph(false, 0), 12);
-    EXPECT_EQ(Pt_MenuCursorGlyph(false, 260), 13);
-    EXPECT_EQ(Pt_MenuCursorGlyph(false, 510), 12);
+    for (const Case& c : cases) EXPECT_EQ(Patch_MenuGlyph(c.ch, c.field), c.glyph) << c.ch << " " << c.field;
+    EXPECT_EQ(Patch_MenuCursorGlyph(true, 0), 189);
+    EXPECT_EQ(Patch_MenuCursorGlyph(true, 300), 189);
+    EXPECT_EQ(Patch_MenuCursorGlyph(false, 0), 12);
+    EXPECT_EQ(Patch_MenuCursorGlyph(false, 260), 13);
+    EXPECT_EQ(Patch_MenuCursorGlyph(false, 510), 12);
 }
 
 // The library's letters: what each character draws as, how big, how high
@@ -83,7 +83,7 @@ TEST(PtMenu, LettersUpperCaseScaleAndGrey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ch) + (c.field ? " in a field" : ""));
-        const PtMenuLetter l = Pt_MenuLetter(c.ch, c.field);
+        const PtMenuLetter l = Patch_MenuLetter(c.ch, c.field);
         EXPECT_EQ(l.kind, c.kind);
         EXPECT_FLOAT_EQ(l.grey, c.grey);
         if (c.kind != PT_LETTER_GLYPH) continue;
@@ -121,13 +121,13 @@ TEST(PtMenu, ListAndFieldClamps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.count) + " " + std::to_string(c.cursor));
         int cursor = c.cursor, first = c.first;
-        Pt_MenuClampItem(c.kind, c.count, c.shown, &cursor, c.kind == PATCH_MENU_ITEM_FIELD ? &first : nullptr);
+        Patch_MenuClampItem(c.kind, c.count, c.shown, &cursor, c.kind == PATCH_MENU_ITEM_FIELD ? &first : nullptr);
         EXPECT_EQ(cursor, c.want_cursor);
         EXPECT_EQ(first, c.want_first);
     }
     // The player set-up's skin lists: past the end shows the first.
     const int lists[][3] = {{0, 4, 0}, {3, 4, 3}, {4, 4, 0}, {9, 4, 0}, {-1, 4, 0}, {0, 0, 0}};
-    for (const auto& l : lists) EXPECT_EQ(Pt_MenuClampList(l[0], l[1]), l[2]) << l[0] << " of " << l[1];
+    for (const auto& l : lists) EXPECT_EQ(Patch_MenuClampList(l[0], l[1]), l[2]) << l[0] << " of " << l[1];
 }
 
 // The set-up screen's view: right of the items, 250 x 400 units, kept on
@@ -147,7 +147,7 @@ TEST(PtMenu, PlayerViewStandsRightOfTheItems) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         PatchMenuView v{};
-        ASSERT_EQ(Pt_MenuPlayerView(c.mx, c.my, c.w, c.h, &v), 1);
+        ASSERT_EQ(Patch_MenuPlayerView(c.mx, c.my, c.w, c.h, &v), 1);
         EXPECT_EQ(v.x, c.want.x);
         EXPECT_EQ(v.y, c.want.y);
         EXPECT_EQ(v.width, c.want.width);
@@ -155,8 +155,8 @@ TEST(PtMenu, PlayerViewStandsRightOfTheItems) {
         EXPECT_FLOAT_EQ(v.fov_y, 65);
     }
     PatchMenuView v{};
-    EXPECT_EQ(Pt_MenuPlayerView(0, 0, 0, 480, &v), 0);
-    EXPECT_EQ(Pt_MenuPlayerView(0, 0, 640, 480, nullptr), 0);
+    EXPECT_EQ(Patch_MenuPlayerView(0, 0, 0, 480, &v), 0);
+    EXPECT_EQ(Patch_MenuPlayerView(0, 0, 640, 480, nullptr), 0);
 }
 
 // Every option: a choice writes its value, and that value shows the same
@@ -185,12 +185,12 @@ TEST(PtMenu, ChoicesWriteAndShowTheirVariables) {
         {PT_OPT_DYNAMIC, 1, "0", "2"},          {PT_OPT_DYNAMIC, 2, "0", "1"},
     };
     for (const Case& c : cases) {
-        const PtMenuOption& o = Pt_MenuOption(c.option);
+        const PtMenuOption& o = Patch_MenuOption(c.option);
         SCOPED_TRACE(std::string(o.label) + " choice " + std::to_string(c.choice));
         char out[32];
-        Pt_MenuValue(c.option, c.choice, c.current, out, int(sizeof out));
+        Patch_MenuValue(c.option, c.choice, c.current, out, int(sizeof out));
         EXPECT_STREQ(out, c.written) << o.variable;
-        EXPECT_EQ(Pt_MenuShown(c.option, out), c.choice);
+        EXPECT_EQ(Patch_MenuShown(c.option, out), c.choice);
     }
     // Values set by hand.
     struct Shown {
@@ -205,21 +205,21 @@ TEST(PtMenu, ChoicesWriteAndShowTheirVariables) {
         {PT_OPT_MIXAHEAD, "nan", 0},     {PT_OPT_CROSSHAIR_SIZE, "9", 2}, {PT_OPT_RAW_MOUSE, "1", 0},
     };
     for (const Shown& s : shown)
-        EXPECT_EQ(Pt_MenuShown(s.option, s.text), s.choice) << Pt_MenuOption(s.option).variable << " " << s.text;
+        EXPECT_EQ(Patch_MenuShown(s.option, s.text), s.choice) << Patch_MenuOption(s.option).variable << " " << s.text;
 }
 
 TEST(PtMenu, F12AndCrosshairChoices) {
-    EXPECT_EQ(Pt_MenuF12Shown("quit"), 1);
-    EXPECT_EQ(Pt_MenuF12Shown("menu_quit"), 2);
-    EXPECT_EQ(Pt_MenuF12Shown("screenshot"), 0);
-    EXPECT_EQ(Pt_MenuF12Shown(nullptr), 0);
-    EXPECT_STREQ(Pt_MenuF12Binding(2), "menu_quit");   // "ask"
-    EXPECT_STREQ(Pt_MenuF12Binding(1), "quit");
-    EXPECT_EQ(Pt_MenuF12Binding(0), nullptr);
+    EXPECT_EQ(Patch_MenuF12Shown("quit"), 1);
+    EXPECT_EQ(Patch_MenuF12Shown("menu_quit"), 2);
+    EXPECT_EQ(Patch_MenuF12Shown("screenshot"), 0);
+    EXPECT_EQ(Patch_MenuF12Shown(nullptr), 0);
+    EXPECT_STREQ(Patch_MenuF12Binding(2), "menu_quit");   // "ask"
+    EXPECT_STREQ(Patch_MenuF12Binding(1), "quit");
+    EXPECT_EQ(Patch_MenuF12Binding(0), nullptr);
     // Pictures 1..40 exist: 30 are offered; a gap ends the list.
-    EXPECT_EQ(Pt_MenuCrosshairCount([](int n) { return n <= 40; }), 30);
-    EXPECT_EQ(Pt_MenuCrosshairCount([](int n) { return n != 8; }), 7);
-    EXPECT_EQ(Pt_MenuCrosshairCount([](int) { return false; }), 0);
+    EXPECT_EQ(Patch_MenuCrosshairCount([](int n) { return n <= 40; }), 30);
+    EXPECT_EQ(Patch_MenuCrosshairCount([](int n) { return n != 8; }), 7);
+    EXPECT_EQ(Patch_MenuCrosshairCount([](int) { return false; }), 0);
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ TEST(PtNameRules, SearchDistanceComesFromTheServerNumber) {
         float want;
     };
     const Case cases[] = {{"", 2048}, {"0.005", 1048}, {"0.01", 512}, {"1", 512}, {"junk", 2048}, {"nan", 2048}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(Pt_NameSearchDistance(c.text), c.want) << c.text;
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(Patch_NameSearchDistance(c.text), c.want) << c.text;
     // A row of 64 characters without its terminator is read only that far.
     char row[CONFIGSTRING_SIZE];
     std::memset(row, '0', sizeof row);
-    EXPECT_FLOAT_EQ(Pt_NameSearchDistance(row), 2048);
+    EXPECT_FLOAT_EQ(Patch_NameSearchDistance(row), 2048);
 }
 
 TEST(PtNameRules, NearestPlayerInsideTheConeIsPicked) {
@@ -54,7 +54,7 @@ TEST(PtNameRules, NearestPlayerInsideTheConeIsPicked) {
         {"behind", {{2, {-320, 0, 0}}}, 1, 2, PT_NAME_NONE, 0, false},
     };
     for (const Case& c : cases) {
-        const PtNamePick pick = Pt_NamePick(eye, forward, 1000, c.list, c.count, c.remembered);
+        const PtNamePick pick = Patch_NamePick(eye, forward, 1000, c.list, c.count, c.remembered);
         EXPECT_EQ(pick.mode, c.want_mode) << c.what;
         EXPECT_EQ(pick.target, c.want_target) << c.what;
         EXPECT_EQ(pick.keep, c.want_keep) << c.what;
@@ -63,8 +63,8 @@ TEST(PtNameRules, NearestPlayerInsideTheConeIsPicked) {
 
 TEST(PtNameRules, BoxMiddleAndTeamLetter) {
     // 16 across, 24 down, 32 up: the middle is 4 above the origin.
-    EXPECT_FLOAT_EQ(Pt_NameBoxMiddle(2 | (3 << 5) | (8 << 10)), 4);
-    EXPECT_FLOAT_EQ(Pt_NameBoxMiddle(0), 0);
+    EXPECT_FLOAT_EQ(Patch_NameBoxMiddle(2 | (3 << 5) | (8 << 10)), 4);
+    EXPECT_FLOAT_EQ(Patch_NameBoxMiddle(0), 0);
 
     struct Case {
         const char* a;
@@ -78,10 +78,10 @@ TEST(PtNameRules, BoxMiddleAndTeamLetter) {
         {"ann\\thug", "bob\\thug", false},                           // no "/"
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Pt_NameSameTeam(c.a, CONFIGSTRING_SIZE, c.b, CONFIGSTRING_SIZE), c.want) << c.a << " " << c.b;
+        EXPECT_EQ(Patch_NameSameTeam(c.a, CONFIGSTRING_SIZE, c.b, CONFIGSTRING_SIZE), c.want) << c.a << " " << c.b;
     // The letter would lie past the row's bounded text.
     char a[] = {'x', '/', '0', '1', '2', '3', '4', '5', '6', '7', '8', 'R'};
-    EXPECT_FALSE(Pt_NameSameTeam(a, 10, a, 10));
+    EXPECT_FALSE(Patch_NameSameTeam(a, 10, a, 10));
 }
 
 TEST(PtNameRules, CashProgramTurnsMinusToPlusUpToEndif) {
@@ -100,13 +100,13 @@ TEST(PtNameRules, CashProgramTurnsMinusToPlusUpToEndif) {
     for (const Case& c : cases) {
         char program[128];
         std::snprintf(program, sizeof program, "%s", c.program);
-        EXPECT_EQ(Pt_NameCashRewrite(program, sizeof program), c.want_cash) << c.program;
+        EXPECT_EQ(Patch_NameCashRewrite(program, sizeof program), c.want_cash) << c.program;
         EXPECT_STREQ(program, c.want);
     }
     // A program filling its buffer without a terminator stops at its end.
     char full[24];
     std::memcpy(full, "if 23 \"CA$H\" ----------", sizeof full);
-    EXPECT_TRUE(Pt_NameCashRewrite(full, sizeof full));
+    EXPECT_TRUE(Patch_NameCashRewrite(full, sizeof full));
     EXPECT_EQ(std::string(full, sizeof full), std::string("if 23 \"CA$H\" ++++++++++", sizeof full));
 }
 
@@ -122,7 +122,7 @@ TEST(PtNameRules, PlaceColourAndFade) {
         {3, 0, false, 421, 401, 0, 1, 0.5f},
     };
     for (const Case& c : cases) {
-        const PtNameLook look = Pt_NameLook(c.setting, 1000, c.remaining, c.team);
+        const PtNameLook look = Patch_NameLook(c.setting, 1000, c.remaining, c.team);
         EXPECT_FLOAT_EQ(look.y, c.want_y) << c.setting;
         EXPECT_FLOAT_EQ(look.cash_y, c.want_cash_y) << c.setting;
         EXPECT_FLOAT_EQ(look.alpha, c.want_alpha) << c.setting;
@@ -177,9 +177,9 @@ protected:
         s.view->view_origin = {0, 0, 0};
         s.view->view_angles = {0, 0, 0};
         g_wall_x = 5000;
-        Pt_Demo().free_look = false;
-        Pt_Demo().speed = 1;
-        Pt_Demo().silent = false;
+        Patch_Demo().free_look = false;
+        Patch_Demo().speed = 1;
+        Patch_Demo().silent = false;
         cl.player_number = 0;
         std::snprintf(cl.config_strings[CONFIG_MAX_CLIENTS], CONFIGSTRING_SIZE, "4");
         std::snprintf(cl.config_strings[CONFIG_PLAYERSKINS + 0], CONFIGSTRING_SIZE, "me\\thug/001_002_3R4");

@@ -41,7 +41,7 @@ struct Burn {
 };
 std::vector<Burn> g_burns;
 void RecordBurn(RefEntity*, const EntityState* s, const Vector3* at) {
-    const EntityLerpRecord* r = Pt_LerpRecord(s->number);
+    const EntityLerpRecord* r = Patch_LerpRecord(s->number);
     g_burns.push_back({s->number, *at, r ? r->flame_time : -1});
 }
 

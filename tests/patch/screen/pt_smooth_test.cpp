@@ -245,9 +245,9 @@ protected:
         cl = ClientLevelState{};
         cl.time = 5000;
         cl.frame.server_time = 5000;
-        Pt_ResetTempEntities();
-        Pt_Demo().effects_freeze = 0;
-        Pt_Demo().free_look = false;
+        Patch_ResetTempEntities();
+        Patch_Demo().effects_freeze = 0;
+        Patch_Demo().free_look = false;
     }
     void TearDown() override { engine_patch_record = saved_; }
     PatchRecord saved_{};
@@ -262,11 +262,11 @@ TEST_F(PtSmoothBound, ABeamAfterFlashKind2LightsInItsColour) {
     // kinds leave the pending code alone.
     const Case cases[] = {{291, 2, 290}, {1500, 2, 922}, {291, 1, 922}, {1, 2, 0}};
     for (const Case& c : cases) {
-        Pt_PendingBeamCode() = 922;
+        Patch_PendingBeamCode() = 922;
         h.muzzle_flash3(c.entity, c.kind);
-        EXPECT_EQ(Pt_PendingBeamCode(), c.want_code) << c.entity << " kind " << c.kind;
+        EXPECT_EQ(Patch_PendingBeamCode(), c.want_code) << c.entity << " kind " << c.kind;
     }
-    Pt_PendingBeamCode() = 922;
+    Patch_PendingBeamCode() = 922;
     h.muzzle_flash3(291, 2);
     const Vector3 start{0, 0, 0}, end{100, 0, 0}, dir{1, 0, 0};
     h.beam(&start, &end, &dir);
@@ -276,7 +276,7 @@ TEST_F(PtSmoothBound, ABeamAfterFlashKind2LightsInItsColour) {
     EXPECT_EQ(g_lights[0].g, 1);
     EXPECT_EQ(g_lights[0].b, 0);
     EXPECT_EQ(g_lights[0].radius, 80);
-    EXPECT_EQ(Pt_PendingBeamCode(), 922) << "back to the default after the light pass";
+    EXPECT_EQ(Patch_PendingBeamCode(), 922) << "back to the default after the light pass";
     // The light fades and is gone at 280 ms.
     cl.time = 5000 + 279;
     g_lights.clear();
@@ -307,7 +307,7 @@ TEST_F(PtSmoothBound, GunAlphaHidesOrFadesTheViewWeapon) {
     }
     // Demo free look drops the weapon whatever the alpha.
     Cvar_SetForced("cl_gunalpha", "1");
-    Pt_Demo().free_look = true;
+    Patch_Demo().free_look = true;
     RefEntity gun{};
     gun.flags = ERF_WEAPON_VIEW;
     EXPECT_EQ(engine_patch_record.view.hooks.scene_entity(&gun), 0);
@@ -328,7 +328,7 @@ TEST_F(PtSmoothBound, BrightTeamSkinsInTeamGamesOnly) {
     for (const Case& c : cases) {
         Str_Copy(cl.config_strings[CONFIG_STATUS_BAR], c.layout, CONFIGSTRING_SIZE);
         Cvar_SetForced("r_brightteam", c.bright);
-        Pt_SmoothFrameStart();
+        Patch_SmoothFrameStart();
         EntityState player{};
         player.number = 1;
         player.model_index = SEGMENTED_MODEL_INDEX;
@@ -392,7 +392,7 @@ TEST_F(PtSmoothBound, PlayersCloseToTheViewAreSeeThrough) {
         sv.entities[1].server_frame_seen = c.own_in_frame ? 100 : 99;
         cl.frame.player_state.move.move_flags = uint8_t(c.move_flags);
         cl.frame.player_state.move.move_type = c.move_type;
-        Pt_SmoothFrameStart();
+        Patch_SmoothFrameStart();
         EntityState player{};
         player.number = 2;
         player.model_index = SEGMENTED_MODEL_INDEX;
@@ -439,7 +439,7 @@ TEST_F(PtSmoothBound, FlameStreamsExpireSkipTheShooterAndFreeze) {
     h.flame_stream(&ent, &shooter, 0);
     EXPECT_EQ(g_freed, std::vector<int>{5});
     // Frozen effects: no update, and no expiry however long the freeze.
-    Pt_Demo().effects_freeze = 1;
+    Patch_Demo().effects_freeze = 1;
     cl.time += 5000;
     h.flame_stream(&ent, &shooter, 0);
     EXPECT_EQ(g_streams, 2);
@@ -467,7 +467,7 @@ TEST_F(PtSmoothBound, BurningKeepsAStreamInUse) {
         h.burning_flames(&ent, &s, &at);
     }
     EXPECT_EQ(g_burning, 6);
-    EXPECT_EQ(Pt_LerpRecord(5)->flame_time, cl.time);
+    EXPECT_EQ(Patch_LerpRecord(5)->flame_time, cl.time);
     cl.time += 100;   // 700 ms after the last stream update, 100 after the flames
     h.flame_stream(&ent, &s, 0);
     EXPECT_TRUE(g_freed.empty()) << "burning kept the stream in use";
@@ -475,11 +475,11 @@ TEST_F(PtSmoothBound, BurningKeepsAStreamInUse) {
     h.flame_stream(&ent, &s, 0);
     EXPECT_EQ(g_freed, std::vector<int>{5});
 
-    Pt_Demo().effects_freeze = 1;
+    Patch_Demo().effects_freeze = 1;
     cl.time += 50;
     h.burning_flames(&ent, &s, &at);
     EXPECT_EQ(g_burning, 7);
-    EXPECT_EQ(Pt_LerpRecord(5)->flame_time, cl.time);
+    EXPECT_EQ(Patch_LerpRecord(5)->flame_time, cl.time);
     // Entity numbers outside the records run the engine's flames unstamped.
     EntityState bad{};
     bad.number = -3;
@@ -513,7 +513,7 @@ TEST_F(PtSmoothBound, ACrouchingShooterStreamStarts10UnitsLower) {
 }
 
 TEST_F(PtSmoothBound, At20UpdatesEntityFramesBlend) {
-    ASSERT_EQ(Pt_ServerLine("\x7Fp upd 20 1"), 1);
+    ASSERT_EQ(Patch_ServerLine("\x7Fp upd 20 1"), 1);
     cl_entities[7].current.origin = {0, 0, 0};
     EntityState s{};
     s.number = 7;
@@ -531,7 +531,7 @@ TEST_F(PtSmoothBound, At20UpdatesEntityFramesBlend) {
 
 TEST_F(PtSmoothBound, TheViewWeaponBlendsItsFramesOver100Ms) {
     const PatchViewHooks& h = engine_patch_record.view.hooks;
-    ASSERT_EQ(Pt_ServerLine("\x7Fp upd 20 1"), 1);
+    ASSERT_EQ(Patch_ServerLine("\x7Fp upd 20 1"), 1);
     PlayerState ps{};
     ps.weapon_model = 3;
     struct Step {
@@ -568,10 +568,10 @@ TEST_F(PtSmoothBound, TheViewWeaponBlendsItsFramesOver100Ms) {
         EXPECT_EQ(gun.old_frame, st.want_old) << st.what;
         EXPECT_NEAR(gun.back_lerp, st.want_back, 1e-4f) << st.what;
     }
-    EXPECT_EQ(Pt_LerpRecord(0)->change_time, 0) << "a reset clears the record's time";
+    EXPECT_EQ(Patch_LerpRecord(0)->change_time, 0) << "a reset clears the record's time";
 
     // At 10 updates a second the engine's frames stay.
-    ASSERT_EQ(Pt_ServerLine("\x7Fp upd 10 1"), 1);
+    ASSERT_EQ(Patch_ServerLine("\x7Fp upd 10 1"), 1);
     ps.stats[31] = 0;
     ps.weapon_frame = 8;
     RefEntity gun{};
@@ -588,7 +588,7 @@ TEST_F(PtSmoothBound, TheEnginesViewWeaponTakesTheBlendedFrames) {
     // hands it to the library before it is drawn, part by part.
     View_Init();
     View_ClearScene();
-    ASSERT_EQ(Pt_ServerLine("\x7Fp upd 20 1"), 1);
+    ASSERT_EQ(Patch_ServerLine("\x7Fp upd 20 1"), 1);
     static int model_handle;
     cl.model_draw[2] = reinterpret_cast<RefModel*>(&model_handle);
     PlayerState ops{}, ps{};
@@ -620,7 +620,7 @@ TEST_F(PtSmoothBound, TheEnginesViewWeaponTakesTheBlendedFrames) {
 
 TEST_F(PtSmoothBound, TheChaseViewRestartsTheViewRecords) {
     const PatchViewHooks& h = engine_patch_record.view.hooks;
-    ASSERT_EQ(Pt_ServerLine("\x7Fp upd 20 1"), 1);
+    ASSERT_EQ(Patch_ServerLine("\x7Fp upd 20 1"), 1);
     PlayerState& ps = cl.frame.player_state;
     ps.fov = 90;
     cl.frame.server_time = 5000;
@@ -639,12 +639,12 @@ TEST_F(PtSmoothBound, TheChaseViewRestartsTheViewRecords) {
     // status value 31 as "do not interpolate").
     h.chase_view(&ps);
     EXPECT_EQ(ps.stats[31], 0);
-    EXPECT_TRUE(Pt_ViewReset(ps));
+    EXPECT_TRUE(Patch_ViewReset(ps));
     h.view_values(&offset, &kick, &fov);
     EXPECT_EQ(fov, 40);
     // The next frame's preparation clears the mark: blending resumes.
-    Pt_SmoothFrameStart();
-    EXPECT_FALSE(Pt_ViewReset(ps));
+    Patch_SmoothFrameStart();
+    EXPECT_FALSE(Patch_ViewReset(ps));
     ps.fov = 90;
     cl.frame.server_time = 5200;
     cl.time = 5160;
@@ -863,7 +863,7 @@ TEST_F(PtSmoothBound, TheOwnStreamPassesMarkedEntitiesAndStopsAtTheWall) {
         engine_patch_record.view.hooks.flame_stream(&ent, &own, 1);
         TraceResult tr{};
         engine_patch_record.view.hooks.flame_reach(&tr, &start, &end, &mins, &maxs, &own, 1);
-        EXPECT_NEAR(Pt_FlameAim().end[0], c.want_end_x, 1e-3f) << c.what;
+        EXPECT_NEAR(Patch_FlameAim().end[0], c.want_end_x, 1e-3f) << c.what;
         EXPECT_NEAR(tr.end[2], 0, 1e-3f) << c.what << ": from the eye, 2 lower";
         EXPECT_NEAR(tr.fraction, c.want_fraction, 1e-4f) << c.what;
         EXPECT_EQ(cl.parse_ring[1].solid, solid_box) << c.what << ": the marked entity's solid is back";
@@ -903,7 +903,7 @@ TEST_F(PtSmoothBound, TheOwnStreamPassesMarkedEntitiesAndStopsAtTheWall) {
     };
     engine_patch_record.view.hooks.flame_stream(&shooter_ent, &shooter, 0);
     tr = g_reach;
-    EXPECT_NEAR(Pt_FlameAim().end[0], 200, 1e-3f) << "the shooter's own box is not hit";
+    EXPECT_NEAR(Patch_FlameAim().end[0], 200, 1e-3f) << "the shooter's own box is not hit";
     EXPECT_NEAR(tr.fraction, (200.0f - 107) / (844 - 107) - 0.025f, 1e-4f);
     ASSERT_FALSE(g_clip_skipped.empty());
     EXPECT_EQ(g_clip_skipped[0], 2);

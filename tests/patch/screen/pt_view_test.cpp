@@ -191,9 +191,9 @@ protected:
         cl.frame.server_frame = 100;
         cl.frame.server_time = 5000;
         cl.time = 4980;
-        Pt_ResetLerpRecords();
-        Pt_ConnectReset();
-        Pt_Demo().free_look = false;
+        Patch_ResetLerpRecords();
+        Patch_ConnectReset();
+        Patch_Demo().free_look = false;
     }
 
     // Adds an entity to the current frame.
@@ -225,7 +225,7 @@ TEST_F(PtViewBound, TracePassesMarkedEntitiesUpToEight) {
     for (const Case& c : cases) {
         cl.frame.entity_count = 0;
         for (int i = 0; i < c.marked; ++i) Add(2 + i, float(100 + 20 * i), 0x101, 0x200);
-        const TraceResult tr = Pt_TracePassEntities({0, 0, 0}, {2000, 0, 0}, nullptr, nullptr, c.mask);
+        const TraceResult tr = Patch_TracePassEntities({0, 0, 0}, {2000, 0, 0}, nullptr, nullptr, c.mask);
         EXPECT_FLOAT_EQ(tr.end[0], c.want_end_x) << c.marked << " mask " << c.mask;
         EXPECT_EQ(g_world.masks_seen, c.mask);
         for (int i = 0; i < c.marked; ++i) EXPECT_EQ(cl.parse_ring[i].solid, 0x101) << "solid restored";
@@ -235,7 +235,7 @@ TEST_F(PtViewBound, TracePassesMarkedEntitiesUpToEight) {
     cl.frame.entity_count = 0;
     Add(2, 100, 0x101, 0x200);
     Add(3, 140, 0x101, 0);
-    EXPECT_FLOAT_EQ(Pt_TracePassEntities({0, 0, 0}, {2000, 0, 0}, nullptr, nullptr, 3).end[0], 132);
+    EXPECT_FLOAT_EQ(Patch_TracePassEntities({0, 0, 0}, {2000, 0, 0}, nullptr, nullptr, 3).end[0], 132);
 }
 
 TEST_F(PtViewBound, TraceRestoresSolidsAndMaskWhenAnErrorUnwinds) {
@@ -247,7 +247,7 @@ TEST_F(PtViewBound, TraceRestoresSolidsAndMaskWhenAnErrorUnwinds) {
         g_world.throw_on_clip = g_world.clips >= 1;
         ClipEntities(a, b, c, d, tr);
     };
-    EXPECT_THROW(Pt_TracePassEntities({0, 0, 0}, {2000, 0, 0}, nullptr, nullptr, 3), std::runtime_error);
+    EXPECT_THROW(Patch_TracePassEntities({0, 0, 0}, {2000, 0, 0}, nullptr, nullptr, 3), std::runtime_error);
     EXPECT_EQ(cl.parse_ring[0].solid, 0x101);
     EXPECT_EQ(cl.parse_ring[1].solid, 0x101);
     EXPECT_EQ(engine_patch_record.view.clip_mask, 0);
@@ -268,8 +268,8 @@ TEST_F(PtViewBound, CarrierIsAClientStandingAtTheMoveOrigin) {
         cl.frame.player_state.move.origin[0] = 200 * 8;
         Add(2, 100, 0x101);
         Add(3, 200, 0);
-        Pt_PrepareEntities(&cl.frame);
-        EXPECT_EQ(Pt_ViewState().carrier, c.want_carrier) << c.max_clients;
+        Patch_PrepareEntities(&cl.frame);
+        EXPECT_EQ(Patch_ViewState().carrier, c.want_carrier) << c.max_clients;
         EXPECT_EQ(g_player_during_add, c.want_carrier > 0 ? c.want_carrier - 1 : 0) << c.max_clients;
         EXPECT_EQ(cl.player_number, 0) << "restored";
         EXPECT_EQ(g_computed, 1);
@@ -280,8 +280,8 @@ TEST_F(PtViewBound, CarrierIsAClientStandingAtTheMoveOrigin) {
     Str_Copy(cl.config_strings[CONFIG_MAX_CLIENTS], "4", CONFIGSTRING_SIZE);
     cl.frame.player_state.move.origin[0] = 200 * 8;
     Add(3, 200, 0);
-    Pt_PrepareEntities(&cl.frame);
-    EXPECT_EQ(Pt_ViewState().carrier, -1);
+    Patch_PrepareEntities(&cl.frame);
+    EXPECT_EQ(Patch_ViewState().carrier, -1);
 }
 
 TEST_F(PtViewBound, StairStepsAreRecordedOnlyAbove10UpdatesASecond) {
@@ -289,7 +289,7 @@ TEST_F(PtViewBound, StairStepsAreRecordedOnlyAbove10UpdatesASecond) {
         Reset();
         char line[32];
         snprintf(line, sizeof line, "\x7Fp upd %d 1", rate);
-        ASSERT_EQ(Pt_ServerLine(line), 1);
+        ASSERT_EQ(Patch_ServerLine(line), 1);
         // A walking entity 16 units up since the last frame, on the ground.
         EntityState& s = Add(4, 300, 0x101);
         s.origin[2] = 16;
@@ -301,8 +301,8 @@ TEST_F(PtViewBound, StairStepsAreRecordedOnlyAbove10UpdatesASecond) {
             tr.end = *end;
             return tr;
         };
-        Pt_PrepareEntities(&cl.frame);
-        const EntityLerpRecord& r = Pt_LerpRecords()[4];
+        Patch_PrepareEntities(&cl.frame);
+        const EntityLerpRecord& r = Patch_LerpRecords()[4];
         if (rate == 20) {
             EXPECT_EQ(r.step_time, 5000 - 50);
             EXPECT_FLOAT_EQ(r.step_offset, 16);
@@ -344,7 +344,7 @@ TEST_F(PtViewBound, PitchClampIsSkippedDuringDemoFreeLook) {
     float pitch = 80;
     engine_patch_record.view.hooks.clamp_pitch(&pitch, 30);
     EXPECT_FLOAT_EQ(pitch, 59);
-    Pt_Demo().free_look = true;
+    Patch_Demo().free_look = true;
     pitch = 80;
     engine_patch_record.view.hooks.clamp_pitch(&pitch, 30);
     EXPECT_FLOAT_EQ(pitch, 80);

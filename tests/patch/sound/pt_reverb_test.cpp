@@ -74,7 +74,7 @@ protected:
         s.view_origin = View;
         s.underwater = Water;
         s.engine_reverb = EngineReverb;
-        Pt_ReverbReset();
+        Patch_ReverbReset();
         g_frame = 1;
         g_water = false;
         memset(g_origin, 0, sizeof g_origin);
@@ -91,7 +91,7 @@ protected:
         g_origin[0] = x;
         ++g_frame;
         engine_patch_record.sound.hooks.reverb_update();
-        return Pt_ReverbParams();
+        return Patch_ReverbParams();
     }
 
     PatchRecord saved_{};
@@ -127,7 +127,7 @@ TEST_F(PtReverbTest, RoomsWorkedByHand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Pt_ReverbReset();   // no smoothing from the previous room
+        Patch_ReverbReset();   // no smoothing from the previous room
         const ReverbParams p = Frame(c.room);
         EXPECT_NEAR(p.mix_db, c.mix_db, 0.01);
         EXPECT_NEAR(p.time_ms, c.time_ms, 0.1);
@@ -143,7 +143,7 @@ TEST_F(PtReverbTest, SmoothingMovesAndSwitching) {
     const Room hall{{600, 600, 600, 600, 300, 60}, {}, false};
     const Room closet{{48, 48, 48, 48, 64, 60}, {}, false};
     const float hall_mix = Frame(hall).mix_db;
-    const float closet_mix = Pt_ReverbRoom(std::array<float, 6>{0.04f, 0.04f, 0.04f, 0.04f, 64 / 1200.0f, 0.05f}.data(), 0).mix_db;
+    const float closet_mix = Patch_ReverbRoom(std::array<float, 6>{0.04f, 0.04f, 0.04f, 0.04f, 64 / 1200.0f, 0.05f}.data(), 0).mix_db;
     g_traces = 0;
     EXPECT_EQ(Frame(closet, 20).mix_db, hall_mix);   // moved 20 units: not looked at again
     EXPECT_EQ(g_traces, 0);
@@ -165,7 +165,7 @@ TEST_F(PtReverbTest, SmoothingMovesAndSwitching) {
 }
 
 TEST_F(PtReverbTest, AStartFailureFallsBackToTheOriginal) {
-    Pt_ReverbFailNextStart();
+    Patch_ReverbFailNextStart();
     Frame(Room{{600, 600, 600, 600, 300, 60}, {}, false});
     EXPECT_EQ(Patch_Var(PATCH_VAR_S_REVERB)->value, 1);
 }
@@ -175,12 +175,12 @@ TEST_F(PtReverbTest, AStartFailureFallsBackToTheOriginal) {
 TEST(PtReverbDecay, ImpulseDecaysWithinTheTime) {
     for (const float time_ms : {400.0f, 1500.0f, 2800.0f}) {
         SCOPED_TRACE(time_ms);
-        Pt_ReverbFlush();
-        Pt_ReverbSetParams({0, 0, time_ms, 0.5f});
+        Patch_ReverbFlush();
+        Patch_ReverbSetParams({0, 0, time_ms, 0.5f});
         const int frames = int(time_ms / 1000 * PT_REVERB_RATE * 1.5f);
         std::vector<float> buffer(size_t(frames) * 2, 0.0f);
         buffer[0] = buffer[1] = 1;
-        Pt_ReverbProcess(buffer.data(), int(buffer.size()));
+        Patch_ReverbProcess(buffer.data(), int(buffer.size()));
         std::vector<double> energy(size_t(frames) + 1, 0);
         for (int i = frames - 1; i >= 0; --i) {
             const double wet = i == 0 ? 0 : buffer[size_t(i) * 2];
@@ -202,12 +202,12 @@ TEST(PtReverbDecay, ImpulseDecaysWithinTheTime) {
 
 TEST(PtReverbLimits, ParametersClampAndOutputSaturates) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const ReverbParams p = Pt_ReverbClamp({nan, inf, -inf, nan});
+    const ReverbParams p = Patch_ReverbClamp({nan, inf, -inf, nan});
     EXPECT_EQ(p.gain_db, -96);
     EXPECT_EQ(p.mix_db, 0);
     EXPECT_EQ(p.time_ms, 0.001f);
     EXPECT_EQ(p.hf_ratio, 0.001f);
-    const ReverbParams q = Pt_ReverbClamp({12, -500, 1e9f, 7});
+    const ReverbParams q = Patch_ReverbClamp({12, -500, 1e9f, 7});
     EXPECT_EQ(q.gain_db, 0);
     EXPECT_EQ(q.mix_db, -96);
     EXPECT_EQ(q.time_ms, 3000);
@@ -219,13 +219,13 @@ TEST(PtReverbLimits, ParametersClampAndOutputSaturates) {
     };
     const Case cases[] = {{nan, 0},   {inf, INT32_MAX}, {-inf, INT32_MIN}, {1, 8388608},
                           {-0.5f, -4194304}, {1e12f, INT32_MAX}, {-1e12f, INT32_MIN}};
-    for (const Case& c : cases) EXPECT_EQ(Pt_ReverbToInt(c.y), c.out) << c.y;
+    for (const Case& c : cases) EXPECT_EQ(Patch_ReverbToInt(c.y), c.out) << c.y;
 
     // A processed buffer of NaN and huge values stays finite.
-    Pt_ReverbFlush();
-    Pt_ReverbSetParams({0, 0, 3000, 0.9f});
+    Patch_ReverbFlush();
+    Patch_ReverbSetParams({0, 0, 3000, 0.9f});
     float values[8] = {nan, inf, -inf, 1e30f, 0, 0, 0, 0};
-    Pt_ReverbProcess(values, 8);
+    Patch_ReverbProcess(values, 8);
     for (const float v : values) EXPECT_TRUE(std::isfinite(v));
 }
 
@@ -235,7 +235,7 @@ TEST_F(PtReverbTest, UnderWaterTheOutputIsFiltered) {
     const Room pool{{600, 600, 300, 300, 240, 60}, {}, false};
     for (const bool water : {false, true}) {
         SCOPED_TRACE(water);
-        Pt_ReverbReset();
+        Patch_ReverbReset();
         g_water = water;
         Frame(pool);
         int sums[16];

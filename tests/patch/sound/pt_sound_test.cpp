@@ -44,15 +44,15 @@ protected:
         CL_InstallPatchRecord();
         engine_patch_record.fingerprint = Patch_EngineFingerprint();
         ASSERT_EQ(Patch_SetupRecord(&engine_patch_record, Patch_EngineFingerprint()), PATCH_BINDING_BOUND);
-        Pt_ModelSoundsReset();
-        Pt_SoundHoldLoader(false);
+        Patch_ModelSoundsReset();
+        Patch_SoundHoldLoader(false);
         // The cases share the process: the variables they change start afresh.
         Cvar_SetForced("s_models", "1");
         Cvar_SetForced("s_async", "1");
         clenv::Developer(false);
     }
     void TearDown() override {
-        Pt_SoundHoldLoader(false);
+        Patch_SoundHoldLoader(false);
         SoundTest::TearDown();
         engine_patch_record = saved_;
     }
@@ -70,7 +70,7 @@ protected:
                  model);
     }
     // Waits (generously) until the loader took everything queued.
-    static void WaitLoader() { Pt_SoundWaitLoads(0); }
+    static void WaitLoader() { Patch_SoundWaitLoads(0); }
 
     // A sound's record without its data (registering outside a level loads it).
     static Sfx* Unloaded(const std::string& name) {
@@ -119,12 +119,12 @@ TEST_F(PtSoundTest, ModelSoundNames) {
         }
     }
     // The same key again comes from the table (case counts).
-    const int before = Pt_ModelSoundCount();
+    const int before = Patch_ModelSoundCount();
     char out[64];
     engine_patch_record.sound.hooks.player_sound("male_thug", "*pain25_2.wav", out, int(sizeof out));
-    EXPECT_EQ(Pt_ModelSoundCount(), before);
+    EXPECT_EQ(Patch_ModelSoundCount(), before);
     engine_patch_record.sound.hooks.player_sound("Male_thug", "*pain25_2.wav", out, int(sizeof out));
-    EXPECT_EQ(Pt_ModelSoundCount(), before + 1);
+    EXPECT_EQ(Patch_ModelSoundCount(), before + 1);
     // s_models 0: the engine's rule for everyone.
     Cvar_SetForced("s_models", "0");
     EXPECT_EQ(engine_patch_record.sound.hooks.player_sound("male_thug", "*pain25_1.wav", out, int(sizeof out)), 0);
@@ -137,16 +137,16 @@ TEST_F(PtSoundTest, ModelSoundTableGrowsToItsCap) {
     char out[64];
     for (int i = 0; i < PT_MODEL_SOUND_CAP + 40; ++i) {
         const std::string sound = "*s" + std::to_string(i) + ".wav";
-        ASSERT_EQ(Pt_ModelSound("thug", sound.c_str(), out, int(sizeof out)), 1);
+        ASSERT_EQ(Patch_ModelSound("thug", sound.c_str(), out, int(sizeof out)), 1);
         ASSERT_EQ(std::string(out), "actors/player/male/" + sound.substr(1));
-        const int capacity = Pt_ModelSoundCapacity();
+        const int capacity = Patch_ModelSoundCapacity();
         ASSERT_TRUE(capacity >= 16 && (capacity & (capacity - 1)) == 0) << capacity;
     }
-    EXPECT_EQ(Pt_ModelSoundCount(), PT_MODEL_SOUND_CAP);
-    EXPECT_EQ(Pt_ModelSoundCapacity(), PT_MODEL_SOUND_CAP);
+    EXPECT_EQ(Patch_ModelSoundCount(), PT_MODEL_SOUND_CAP);
+    EXPECT_EQ(Patch_ModelSoundCapacity(), PT_MODEL_SOUND_CAP);
     S_OpenRegistration();
-    EXPECT_EQ(Pt_ModelSoundCount(), 0);
-    EXPECT_EQ(Pt_ModelSoundCapacity(), PT_MODEL_SOUND_CAP);
+    EXPECT_EQ(Patch_ModelSoundCount(), 0);
+    EXPECT_EQ(Patch_ModelSoundCapacity(), PT_MODEL_SOUND_CAP);
     S_CloseRegistration();
 }
 
@@ -187,7 +187,7 @@ TEST_F(PtSoundTest, TheThirtySecondQueuedSoundIsDropped) {
     WriteSounds(lines);
     clenv::Developer(true);
     Start();
-    Pt_SoundHoldLoader(true);
+    Patch_SoundHoldLoader(true);
     std::vector<Sfx*> sounds;
     for (int i = 0; i < 32; ++i) sounds.push_back(Unloaded("q" + std::to_string(i) + ".wav"));
     for (Sfx* sfx : sounds) ASSERT_EQ(sfx->cache, nullptr);
@@ -195,7 +195,7 @@ TEST_F(PtSoundTest, TheThirtySecondQueuedSoundIsDropped) {
     for (int i = 0; i < 32; ++i) S_QueueSound(nullptr, 5 + i, 1, sounds[size_t(i)], 1, 0, 0);
     EXPECT_TRUE(clenv::Has(clenv::console, "AsyncSound dropped: q31.wav")) << clenv::console;
     EXPECT_FALSE(clenv::Has(clenv::console, "AsyncSound dropped: q30.wav"));
-    Pt_SoundHoldLoader(false);
+    Patch_SoundHoldLoader(false);
     WaitLoader();
     S_UpdateListener(origin_, Vector3{1, 0, 0}, Vector3{0, -1, 0}, Vector3{0, 0, 1});
     int playing = 0;
@@ -210,12 +210,12 @@ TEST_F(PtSoundTest, ADelayedStartKeepsItsTime) {
     WriteSounds("late.wav len=0.2 dc=8000");
     Start();
     Run(200);
-    Pt_SoundHoldLoader(true);
+    Patch_SoundHoldLoader(true);
     Sfx* sfx = Unloaded("late.wav");
     const int asked = snd.painted;
     S_QueueSound(nullptr, 5, 1, sfx, 1, 0, 0.5f);
     Run(300);
-    Pt_SoundHoldLoader(false);
+    Patch_SoundHoldLoader(false);
     WaitLoader();
     Run(900);
     const std::vector<Frame> frames = Captured();
@@ -228,7 +228,7 @@ TEST_F(PtSoundTest, ADelayedStartKeepsItsTime) {
 TEST_F(PtSoundTest, StopDropsTheQueueAndWaits) {
     WriteSounds("a.wav len=0.1 dc=1000\nb.wav len=0.1 dc=1000");
     Start();
-    Pt_SoundHoldLoader(true);
+    Patch_SoundHoldLoader(true);
     Sfx* a = Unloaded("a.wav");
     Sfx* b = Unloaded("b.wav");
     S_QueueSound(nullptr, 5, 1, a, 1, 0, 0);
@@ -236,7 +236,7 @@ TEST_F(PtSoundTest, StopDropsTheQueueAndWaits) {
     S_StopAllSounds();
     EXPECT_EQ(a->cache, nullptr);
     EXPECT_EQ(b->cache, nullptr);
-    Pt_SoundHoldLoader(false);
+    Patch_SoundHoldLoader(false);
     Run(100);
     for (const SoundChannel& ch : snd.channels) EXPECT_EQ(ch.sfx, nullptr);
     // Not in a level, or with s_async 0, the engine loads at once.

@@ -81,7 +81,7 @@ TEST_F(ConsoleCommands, ToggleOpensAndClosesAndPausesOurOwnSinglePlayerGame) {
     cls.disable_screen = 1234;
     cls.real_time = 500;
     Con_AddText("a notify line\n");
-    M_Menu_Main();   // an open menu closes
+    Menu_Main();   // an open menu closes
 
     Toggle();
     EXPECT_EQ(cls.key_dest, KEYDEST_CONSOLE);

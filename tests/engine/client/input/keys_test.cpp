@@ -171,7 +171,7 @@ TEST_F(ClKeys, ConsoleTakesTypingKeysButReleasesStillReachButtons) {
     Key_ReleaseAll();
     Run();
     ran.clear();
-    M_Menu_Main();
+    Menu_Main();
     Press('w');
     Press(K_F1);
     Run();

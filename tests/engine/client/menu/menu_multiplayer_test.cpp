@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(MultiplayerTest, FoundServersAreListedOncePerNameUpToEight) {
-    M_Menu_JoinServer();   // empties the list
+    Menu_JoinServer();   // empties the list
     EXPECT_EQ(Menu_FoundServerCount(), 0);
     Menu_AddFoundServer(Address(1), "  Box 1/8");
     Menu_AddFoundServer(Address(2), "Box 1/8");   // the same name from elsewhere
@@ -84,7 +84,7 @@ TEST_F(MultiplayerTest, TheJoinListSizeIsTheRecordsLimit) {
         engine_patch_record.screen.found_servers = c.set;
         Menu_SetFoundServers(nullptr, nullptr, 0);
         M_CloseAllMenus();
-        M_Menu_JoinServer();
+        Menu_JoinServer();
         for (int i = 100; i < 170; ++i) Menu_AddFoundServer(Address(i), ("server " + std::to_string(i)).c_str());
         EXPECT_EQ(Menu_FoundServerCount(), c.limit);
         // The screen has a row for each.
@@ -154,7 +154,7 @@ TEST_F(MultiplayerTest, BeginStartsTheChosenMapAsADeathmatch) {
 TEST_F(MultiplayerTest, ARealModeBeyondItsChoicesStartsOnTheLastChoice) {
     Write("maps.lst", "sample x\n");
     Cvar_SetString("dm_realmode", "5");
-    M_Menu_StartServer();
+    Menu_StartServer();
     Menu_DrawActive();
     for (int i = 0; i < 9; ++i) Menu_KeyEvent(K_DOWNARROW);   // to " begin"
     Menu_KeyEvent(K_ENTER);
@@ -163,7 +163,7 @@ TEST_F(MultiplayerTest, ARealModeBeyondItsChoicesStartsOnTheLastChoice) {
 
 TEST_F(MultiplayerTest, MaxPlayersOfZeroIsKept) {
     Write("maps.lst", "sample x\n");
-    M_Menu_StartServer();
+    Menu_StartServer();
     for (int i = 0; i < 5; ++i) Menu_KeyEvent(K_DOWNARROW);   // max players
     Menu_KeyEvent(K_BACKSPACE);
     Menu_KeyEvent('0');
@@ -193,7 +193,7 @@ TEST_F(MultiplayerTest, DeathmatchFlagsAgreeWithTheirRows) {
     for (int k = 0; k < 13; ++k) {
         SCOPED_TRACE(rows[k].label);
         Cvar_SetString("dmflags", "0");
-        M_Menu_DMOptions();
+        Menu_DMOptions();
         // The rows' labels in order, one per line on the screen.
         TakeLog();
         Menu_DrawActive();
@@ -231,7 +231,7 @@ TEST_F(MultiplayerTest, DeathmatchFlagsAgreeWithTheirRows) {
 }
 
 TEST_F(MultiplayerTest, AddressBookWritesItsVariablesOnEscape) {
-    M_Menu_AddressBook();
+    Menu_AddressBook();
     for (char c : std::string("127.0.0.1")) Menu_KeyEvent(c);
     EXPECT_STREQ(Cvar_String("adr0"), "");
     Menu_KeyEvent(K_ESCAPE);
@@ -246,7 +246,7 @@ TEST_F(MultiplayerTest, TheOnlineItemFollowsTheSubLanguage) {
     } cases[] = {{"C", 3}, {"en_US.UTF-8", 4}, {"en_GB.UTF-8", 3}};
     for (const Case& c : cases) {
         setenv("LC_ALL", c.lang, 1);
-        M_Menu_Multiplayer();
+        Menu_Multiplayer();
         TakeLog();
         Menu_DrawActive();
         // Each item's label starts a row of menu text.

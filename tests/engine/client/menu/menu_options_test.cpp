@@ -98,7 +98,7 @@ TEST_F(MenuOptions, AbsentRowsMoveTheLaterRowsUp) {
         Cvar_SetString("cl_parental_lock", c.parental_lock);
         Cvar_SetString("cl_physical_memory", c.memory);
         Cvar_SetString("developer", c.developer);
-        M_Menu_Options();
+        Menu_Options();
         const Rows rows = Draw();
         const int volume = RowOf(rows, "volumen efectos");
         EXPECT_EQ(RowOf(rows, "sound compatibility") - volume, c.compatibility_row) << c.parental_lock << c.memory;
@@ -120,7 +120,7 @@ TEST_F(MenuOptions, WithTheLibraryTheVideoRowsLeaveThisScreen) {
     for (const bool library : {false, true}) {
         SCOPED_TRACE(library ? "library" : "no library");
         engine_patch_record.menu.item_info = library ? NoItems : nullptr;
-        M_Menu_Options();
+        Menu_Options();
         const Rows rows = Draw();
         for (const char* moved : {"explosiones", "iluminaci^n direccional", "blood time"})
             EXPECT_EQ(RowOf(rows, moved) != -1000, !library) << moved;
@@ -140,7 +140,7 @@ TEST_F(MenuOptions, TheBindingCursorFollowsTheLibrarysCharacters) {
     engine_patch_record.menu.draw_menu_char = LibraryChar;
     engine_patch_record.menu.cursor_glyph = LibraryCursor;
     g_library_chars.clear();
-    M_Menu_Keys();
+    Menu_Keys();
     Draw();
     EXPECT_NE(std::find(g_library_chars.begin(), g_library_chars.end(), 12), g_library_chars.end());
     M_CloseAllMenus();
@@ -153,7 +153,7 @@ TEST_F(MenuOptions, SwitchesAndSlidersWriteTheirVariablesAtOnce) {
     Cvar_SetString("lookspring", "1");
     Cvar_SetString("crosshair", "12");
     Cvar_SetString("m_pitch", "0.022");
-    M_Menu_Options();
+    Menu_Options();
     Rows rows = Draw();
     // A crosshair of 12 is kept and shows the last entry.
     EXPECT_STREQ(Cvar_String("crosshair"), "12");
@@ -171,15 +171,15 @@ TEST_F(MenuOptions, SwitchesAndSlidersWriteTheirVariablesAtOnce) {
     EXPECT_FLOAT_EQ(Cvar_Value("m_pitch"), -0.022f);
     // Out-of-range switches are clamped and written back when the screen opens.
     Cvar_SetString("lookspring", "7");
-    M_Menu_Options();
+    Menu_Options();
     EXPECT_STREQ(Cvar_String("lookspring"), "1");
 }
 
 TEST_F(MenuOptions, EscapeWritesTheConfiguration) {
     std::error_code ec;
     std::filesystem::remove(Game() / "config.cfg", ec);
-    M_Menu_Main();
-    M_Menu_Options();
+    Menu_Main();
+    Menu_Options();
     Key(K_ESCAPE);
     EXPECT_TRUE(std::filesystem::exists(Game() / "config.cfg"));
     EXPECT_EQ(Menu_Depth(), 1);
@@ -190,7 +190,7 @@ TEST_F(MenuOptions, KeysShowTwoBindingsAndRebindWithEnter) {
     Key_SetBinding('b', "+attack;wait");   // a prefix match counts
     Key_SetBinding('c', "+attack");
     Key_SetBinding('z', "+forward");
-    M_Menu_Keys();
+    Menu_Keys();
     Rows rows = Draw();
     EXPECT_EQ(rows.values[RowOf(rows, "attack")], "a o b");
     EXPECT_EQ(rows.values[RowOf(rows, "next weapon")], "???");
@@ -220,7 +220,7 @@ TEST_F(MenuOptions, KeysShowTwoBindingsAndRebindWithEnter) {
 }
 
 TEST_F(MenuOptions, KeysScreenPlacesItsLastThreeActionsBelowAGap) {
-    M_Menu_Keys();
+    Menu_Keys();
     const Rows rows = Draw();
     const int first = RowOf(rows, "attack");
     EXPECT_EQ(RowOf(rows, "reload") - first, 27 * 9);

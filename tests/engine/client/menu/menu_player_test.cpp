@@ -86,14 +86,14 @@ TEST_F(PlayerSetupTest, StartsOnTheSkinsOfTheVariableAndWritesThemBack) {
 
 TEST_F(PlayerSetupTest, ASkinWithoutAFolderTakesTheFirstSkinsOfMaleThug) {
     Cvar_SetString("skin", "nonsense");
-    M_Menu_PlayerConfig();
+    Menu_PlayerConfig();
     Key(K_ESCAPE);
     EXPECT_STREQ(Cvar_String("skin"), "male_thug/001 001 001");
 }
 
 TEST_F(PlayerSetupTest, HeadsOfTheFiveHundredsUseTheAlternativeHead) {
     Cvar_SetString("skin", "male_thug/501 001 001");
-    M_Menu_PlayerConfig();
+    Menu_PlayerConfig();
     DrawText();
     EXPECT_EQ(Count(last_log, "LoadModel players/male_thug/head1.mdx ok"), 1);
     EXPECT_EQ(Count(last_log, "LoadModel players/male_thug/head.mdx"), 0);
@@ -101,7 +101,7 @@ TEST_F(PlayerSetupTest, HeadsOfTheFiveHundredsUseTheAlternativeHead) {
 }
 
 TEST_F(PlayerSetupTest, ExtrasOfferTheirGroupAndAreWrittenAsDigits) {
-    M_Menu_PlayerConfig();
+    Menu_PlayerConfig();
     std::string text = DrawText();
     // Group titles are separator labels, drawn right to left.
     EXPECT_NE(text.find("staH"), std::string::npos) << text;
@@ -118,11 +118,11 @@ TEST_F(PlayerSetupTest, ExtrasOfferTheirGroupAndAreWrittenAsDigits) {
 
 TEST_F(PlayerSetupTest, UserDefinedRatesStayUntilASpeedIsChosen) {
     Cvar_SetString("rate", "8000");
-    M_Menu_PlayerConfig();
+    Menu_PlayerConfig();
     EXPECT_NE(DrawText().find("User defined"), std::string::npos);
     Key(K_ESCAPE);
     EXPECT_STREQ(Cvar_String("rate"), "8000");
-    M_Menu_PlayerConfig();
+    Menu_PlayerConfig();
     // name, model, head, body, legs, four extras, speed.
     for (int i = 0; i < 9; ++i) Key(K_DOWNARROW);
     Key(K_LEFTARROW);
@@ -130,7 +130,7 @@ TEST_F(PlayerSetupTest, UserDefinedRatesStayUntilASpeedIsChosen) {
 }
 
 TEST_F(PlayerSetupTest, ModelChangesKeepEachModelsChoicesInsideItsLists) {
-    M_Menu_PlayerConfig();
+    Menu_PlayerConfig();
     DrawText();
     Key(K_DOWNARROW);    // model spin
     Key(K_LEFTARROW);    // female_chick, one skin per part

@@ -276,10 +276,10 @@ const char* KeyN(int) {
 }
 
 TEST_F(MenuTest, StackCutsBackToAnOpenScreenAndTheNinthIsFatal) {
-    M_Menu_Main();
-    M_Menu_Game();
+    Menu_Main();
+    Menu_Game();
     EXPECT_EQ(Menu_Depth(), 2);
-    M_Menu_Main();
+    Menu_Main();
     EXPECT_EQ(Menu_Depth(), 1);
     M_CloseAllMenus();
 
@@ -323,7 +323,7 @@ TEST_F(MenuTest, OneLocalPlayerPausesWhileMenusShow) {
     for (const Case& c : cases) {
         Com_WriteServerState(c.server_state);
         Cvar_SetString("maxclients", c.maxclients);
-        M_Menu_Main();
+        Menu_Main();
         EXPECT_STREQ(Cvar_String("paused"), c.paused) << c.server_state << " " << c.maxclients;
         M_CloseAllMenus();
         EXPECT_STREQ(Cvar_String("paused"), "0");
@@ -331,7 +331,7 @@ TEST_F(MenuTest, OneLocalPlayerPausesWhileMenusShow) {
 }
 
 TEST_F(MenuTest, MainMenuDrawsTheBackdropAndHidesTheView) {
-    M_Menu_Main();
+    Menu_Main();
     EXPECT_EQ(cls.key_dest, KEYDEST_MENU);
     TakeLog();
     Menu_DrawActive();
@@ -353,8 +353,8 @@ TEST_F(MenuTest, MainMenuDrawsTheBackdropAndHidesTheView) {
 }
 
 TEST_F(MenuTest, SkillsStartANewGame) {
-    M_Menu_Main();
-    M_Menu_Game();
+    Menu_Main();
+    Menu_Game();
     Menu_DrawActive();
     Menu_KeyEvent(K_DOWNARROW);   // from "medio" to "dif~cil"
     Cvar_SetString("deathmatch", "1");
@@ -383,12 +383,12 @@ TEST_F(MenuTest, SaveSlotsReadTheirCommentOrReadEmpty) {
 
     // Loading: an empty slot closes the menus and loads nothing; a saved one loads.
     Cmd_AddCommand("load", [] { reftest::RecordConsole((std::string("ran load ") + Cmd_Arg(1) + "\n").c_str()); });
-    M_Menu_LoadGame();
+    Menu_LoadGame();
     Menu_KeyEvent(K_ENTER);   // slot 0
     Cbuf_ExecuteAll();
     EXPECT_EQ(Menu_Depth(), 0);
     EXPECT_EQ(TakeConsole().find("ran load"), std::string::npos);
-    M_Menu_LoadGame();
+    Menu_LoadGame();
     Menu_KeyEvent(K_DOWNARROW);
     Menu_KeyEvent(K_DOWNARROW);
     Menu_KeyEvent(K_ENTER);   // slot 2
@@ -409,7 +409,7 @@ TEST_F(MenuTest, SaveMenuNeedsALocalServer) {
 
 TEST_F(MenuTest, CreditsRiseAndStartAgain) {
     cls.real_time = 1000;
-    M_Menu_Credits();
+    Menu_Credits();
     Menu_DrawActive();
     // At the start every line is below the screen.
     EXPECT_EQ(Count(TakeLog(), "DrawChar "), 0);

@@ -42,7 +42,7 @@ TEST_F(VideoMenuTest, ApplyWritesTheSettingsAndEscapeDoesNot) {
     EXPECT_STREQ(Cvar_String("gl_mode"), "0");
     EXPECT_EQ(Menu_Depth(), 0);
 
-    M_Menu_Video();
+    Menu_Video();
     Menu_KeyEvent(K_DOWNARROW);
     Menu_KeyEvent(K_RIGHTARROW);  // gl_mode 1
     Menu_KeyEvent(K_DOWNARROW);
@@ -72,7 +72,7 @@ TEST_F(VideoMenuTest, ApplyingUnchangedSettingsKeepsTheRenderer) {
     for (const char* name : {"vid_ref", "vid_gamma", "gl_mode", "vid_fullscreen"}) Cvar_Find(name)->modified = 0;
     Cvar_Find("gl_driver")->modified = 1;
     TakeConsole();
-    M_Menu_Video();
+    Menu_Video();
     Menu_KeyEvent(K_UPARROW);   // from the driver round to "aplicar cambios"
     Menu_KeyEvent(K_ENTER);
     EXPECT_EQ(Cvar_Find("vid_ref")->modified, 0);
@@ -81,7 +81,7 @@ TEST_F(VideoMenuTest, ApplyingUnchangedSettingsKeepsTheRenderer) {
     EXPECT_EQ(TakeConsole().find("write protected"), std::string::npos);
 
     // A new driver does restart it.
-    M_Menu_Video();
+    Menu_Video();
     Menu_KeyEvent(K_RIGHTARROW);   // [3Dfx OpenGL]
     Menu_KeyEvent(K_UPARROW);
     Menu_KeyEvent(K_ENTER);
@@ -98,8 +98,8 @@ TEST_F(VideoMenuTest, WithTheLibraryApplyReturnsToThePreviousMenuOutsideAGame) {
     for (const bool playing : {false, true}) {
         SCOPED_TRACE(playing ? "playing" : "no game");
         cls.state = playing ? CONN_ACTIVE : CONN_DISCONNECTED;
-        M_Menu_Options();
-        M_Menu_Video();
+        Menu_Options();
+        Menu_Video();
         ASSERT_EQ(Menu_Depth(), 2);
         Menu_KeyEvent(K_UPARROW);   // "aplicar cambios"
         Menu_KeyEvent(K_ENTER);

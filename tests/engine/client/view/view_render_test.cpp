@@ -128,7 +128,7 @@ TEST_F(ViewRenderTest, NothingIsDrawnUntilTheLevelIsActiveAndPreparedAndNoMainMe
     cl.refresh_prepared = 0;
     View_RenderFrame(0);
     cl.refresh_prepared = 1;
-    M_Menu_Main();
+    Menu_Main();
     M_DrawMainMenu();
     View_RenderFrame(0);
     EXPECT_TRUE(g_scenes.empty());
