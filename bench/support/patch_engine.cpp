@@ -4,7 +4,7 @@
 #include "engine/client/cl_main.h"
 #include "engine/client/net/cl_patch_net.h"
 #include "engine/server/server.h"
-#include "patch/core/patch_setup.h"
+#include "patch/wiring/patch_setup.h"
 #include "shared/patch_layout.h"
 
 const PatchRecord& BenchPatch_Engine() {

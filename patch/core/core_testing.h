@@ -1,13 +1,9 @@
 // The program never calls these: seams for the tests of the library's core (resets, clocks, observers).
 #pragma once
 
-#include "patch/core/patch_setup.h"
+#include "patch/core/patch_engine.h"
 #include "patch/core/pt_worker.h"
 #include "patch/core/pt_zone.h"
-
-// Makes `record` the one Patch_Engine returns without a set-up (tests drive
-// a part of the library against a record of their own; null forgets it).
-void Patch_UseEngine(PatchRecord* record);
 
 bool Patch_ZoneUsesBarrier();
 

@@ -276,7 +276,7 @@ void DirectionalFlag(RefEntity* ent) {
             coloured = coloured || l.colour[i][0] != 0 || l.colour[i][1] != 0 || l.colour[i][2] != 0;
         clear = !coloured;
     }
-    if (ent->flags & kRenderWeapon) {
+    if (ent->flags & ERF_WEAPON_MODEL) {
         const PatchRecord* r = Record();
         const ClientLevelState& lv = *r->state.cl;
         const int own = lv.player_number + 1;
