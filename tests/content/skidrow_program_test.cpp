@@ -146,11 +146,27 @@ protected:
     }
 
     // Where the door man stands now: he steps aside from gunfire on the
-    // street, so he is followed from his spot by the door as the body
-    // nearest to where he was last seen.
+    // street, and passers-by crowd round a player who talks. He is known by
+    // the entity that speaks his lines once he has spoken; until then, as
+    // the body nearest to his spot by the door.
     void FollowMomo(const TestClient& c) {
+        const auto& sounds = c.Sounds();
+        for (; momo_heard < sounds.size(); ++momo_heard) {
+            const TestSound& s = sounds[momo_heard];
+            if (s.entity_channel >= 0 &&
+                c.ConfigString(CONFIG_SOUNDS + s.index).find("momo/") != std::string::npos) {
+                momo_number = s.entity_channel >> 3;
+            }
+        }
         float best = 160.0f;
         for (const EntityState& e : c.LastFrame().entities) {
+            if (momo_number != 0) {
+                if (e.number == momo_number) {
+                    momo[0] = e.origin[0];
+                    momo[1] = e.origin[1];
+                }
+                continue;
+            }
             const float dx = e.origin[0] - momo[0];
             const float dy = e.origin[1] - momo[1];
             const float d = std::sqrt(dx * dx + dy * dy);
@@ -219,6 +235,8 @@ protected:
     ServerProcess* server = nullptr;
     size_t talk_from = 0;   // where the last talk began in the sounds heard
     float momo[2] = {kMomo[0], kMomo[1]};
+    int momo_number = 0;    // his entity, once he has spoken
+    size_t momo_heard = 0;  // the sounds looked through for his lines
 };
 
 // A dedicated co-operative server on the street, one player walking its
@@ -281,7 +299,7 @@ TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
     ASSERT_TRUE(TalkUntil(ann, "momo/welcome")) << "Momo greets; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "Momo names the price; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(TalkUntil(ann, "momo/goin")) << "Momo lets him in; cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", health "
-        << ann.LastFrame().ps.stats[STAT_HEALTH] << ", " << Around(ann) << "; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
+        << ann.LastFrame().ps.stats[STAT_HEALTH] << ", Momo #" << momo_number << " at " << momo[0] << " " << momo[1] << ", " << Around(ann) << "; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
