@@ -36,6 +36,14 @@ std::vector<int> CapturedSamples(const fs::path& capture) {
 
 constexpr int kRate = 22050;
 
+// The sampling rate a captured WAV file names in its header.
+int CapturedRate(const fs::path& capture) {
+    std::ifstream f(capture, std::ios::binary);
+    uint8_t h[28] = {};
+    f.read(reinterpret_cast<char*>(h), sizeof h);
+    return int(h[24] | h[25] << 8 | h[26] << 16 | uint32_t(h[27]) << 24);
+}
+
 // The bytes of `ms` milliseconds of the capture (16-bit stereo), for the key
 // script's "grown" step.
 std::string CaptureBytes(int ms) { return std::to_string(kRate * 4 * ms / 1000); }
@@ -45,12 +53,18 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
         const char* what;
         PatchMode mode;
         const char* reverb;
+        const char* khz;
         bool tail;
     };
+    // Without the library the engine's own automatic echo (delayed copies of
+    // the player's sounds, a second and more apart in a room as tall as the
+    // hall) may switch itself on after some steps of the view; it runs only
+    // when mixing at 22 kHz, so that case mixes at 11 kHz, where nothing
+    // echoes at all.
     const Case cases[] = {
-        {"library, reverb new", PatchMode::With, "2", true},
-        {"library, reverb off", PatchMode::With, "0", false},
-        {"no library", PatchMode::Without, "2", false},
+        {"library, reverb new", PatchMode::With, "2", "22", true},
+        {"library, reverb off", PatchMode::With, "0", "22", false},
+        {"no library", PatchMode::Without, "2", "11", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,14 +85,16 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
         const fs::path capture = base.root / "capture.wav";
         setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
         const KeyRun r = RunWithKeys(base, keys,
-                                     {"+set", "logfile", "2", "+set", "s_reverb", c.reverb, "+exec", "play.cfg",
-                                      "+map", "reverb"});
+                                     {"+set", "logfile", "2", "+set", "s_reverb", c.reverb, "+set", "s_khz", c.khz,
+                                      "+exec", "play.cfg", "+map", "reverb"});
         unsetenv("BRAMVEL_SOUND");
         const std::string& out = r.result.output;
         EXPECT_EQ(r.result.status, 0) << out;
         EXPECT_EQ(out.find("ERROR:"), std::string::npos) << out;
 
         const std::vector<int> samples = CapturedSamples(capture);
+        const int rate = CapturedRate(capture);
+        ASSERT_EQ(rate, std::atoi(c.khz) == 11 ? 11025 : kRate) << out;
         // The tone's end: the last loud sample (its peak is 0.18 of full
         // scale; the level's start may have sounded before it, nothing after).
         size_t end = samples.size();
@@ -86,7 +102,7 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
         ASSERT_GT(end, 0u) << "the tone was never heard\n" << out;
         // From 0.3 s after its end to 1 s: the engine's own short echo taps of
         // the player's sounds are over by then.
-        const size_t from = end + size_t(2 * kRate * 3 / 10), to = end + size_t(2 * kRate);
+        const size_t from = end + size_t(2 * rate * 3 / 10), to = end + size_t(2 * rate);
         ASSERT_GE(samples.size(), to) << "the capture ends too soon\n" << out;
         int heard = 0, peak = 0;
         for (size_t i = from; i < to; ++i) {
