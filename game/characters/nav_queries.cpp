@@ -26,6 +26,8 @@ constexpr float STRAIGHT_TO_PLAYER = 1024.0f;
 constexpr float STRAIGHT_TO_OTHER = 384.0f;
 constexpr float STRAIGHT_FROM_PLAYER = 64.0f;
 constexpr float STRAIGHT_VIA = 400.0f;
+// A node this close lies inside the character's box: it stands on it.
+constexpr float STANDS_ON_NODE = 16.0f;
 
 int RouteMask() {
     return Nav_VarSet("nav_dynamic") ? MASK_ROUTE : MASK_STEP;
@@ -260,6 +262,18 @@ int LookAhead(Edict* from, int q, int dest, int box_kind, int ahead) {
     return q;
 }
 
+// Where the look-ahead starts: the closest node, or the next node of the
+// route when the character stands on the closest one (or the caller named
+// the node it is at). Heading for the node underfoot leads nowhere: the
+// character would circle it while the next hop is out of its direct reach
+// (someone standing in the way).
+int FirstHop(const Edict* from, int from_node, int q0, int first) {
+    if (NAV_Node(from_node) || Vec_Distance(from->s.origin, NAV_Node(q0)->origin) < STANDS_ON_NODE) {
+        return first;
+    }
+    return q0;
+}
+
 // A route: the node to head for and its route length to the destination
 // (none left when the look-ahead already reached the destination's node).
 int RouteResult(int q, int dest, NavHop* out) {
@@ -299,15 +313,11 @@ int NAV_RouteToEntity(Edict* from, int from_node, Edict* to, int box_kind, int r
         out->distance = static_cast<int>(distance);
         return 2;
     }
-    int q = q0;
-    const int first = NAV_Node(q)->routes[p].next;
+    const int first = NAV_Node(q0)->routes[p].next;
     if (!NAV_Node(first)) {
         return 0;
     }
-    if (NAV_Node(from_node)) {
-        q = first;
-    }
-    q = LookAhead(from, q, p, box_kind, 2);
+    const int q = LookAhead(from, FirstHop(from, from_node, q0, first), p, box_kind, 2);
     return RouteResult(q, p, out);
 }
 
@@ -338,15 +348,11 @@ int NAV_RouteVia(Edict* from, int from_node, int to_node, int box_kind, int refr
         out->distance = static_cast<int>(distance);
         return 2;
     }
-    int q = q0;
-    const int first = NAV_Node(q)->routes[to_node].next;
+    const int first = NAV_Node(q0)->routes[to_node].next;
     if (!NAV_Node(first)) {
         return 0;
     }
-    if (NAV_Node(from_node)) {
-        q = first;
-    }
-    q = LookAhead(from, q, to_node, box_kind, 5);
+    const int q = LookAhead(from, FirstHop(from, from_node, q0, first), to_node, box_kind, 5);
     return RouteResult(q, to_node, out);
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/base/utils.h"
 #include "game/player/player_commands_local.h"
+#include "game/services/cast_routines.h"
 #include "nav_test_support.h"
 
 namespace {
@@ -134,6 +135,62 @@ TEST_F(NavRouteTest, ACharacterGoesStraightToANearPlayerAndByNodesToAFarCharacte
     Edict* lost = SpawnCharacter({1150, 384, -615.875f});
     EXPECT_EQ(NAV_RouteToEntity(walker, -1, lost, NAV_BOX_STEP, 1, &hop), 0);
     EXPECT_EQ(hop.next, -1);
+}
+
+// A crate across the chain between nodes 4 and 5, put there after the
+// routes were made: from node 4 the route's next hops are out of direct
+// reach.
+class NavBlockedRouteTest : public NavRouteTest {
+protected:
+    void SetUp() override {
+        NavRouteTest::SetUp();
+        Chain();
+        SpawnBox({450, -100, 24.125f}, {-8, -40, -24}, {8, 40, 32}, MOVETYPE_NONE);
+    }
+};
+
+TEST_F(NavBlockedRouteTest, ACharacterOnItsClosestNodeHeadsForTheNextOneThoughItIsOutOfReach) {
+    Edict* other = SpawnCharacter({1000, -100, 24.125f});
+    NavHop hop{-5, -5};
+    const int after_four = Set()->nodes[4]->routes[10].next;
+    ASSERT_GT(after_four, 4);
+    struct Case {
+        float x;
+        int next;
+    } cases[] = {
+        {405.0f, after_four},   // on node 4: on along the route, behind the crate
+        {360.0f, 4},            // short of node 4: node 4 first
+    };
+    for (const Case& c : cases) {
+        Edict* walker = SpawnCharacter({c.x, -100, 24.125f});
+        EXPECT_EQ(NAV_RouteToEntity(walker, -1, other, NAV_BOX_STANDING, 1, &hop), 1) << c.x;
+        EXPECT_EQ(hop.next, c.next) << c.x;
+        EXPECT_EQ(NAV_RouteVia(walker, -1, 10, NAV_BOX_STANDING, 1, 0, &hop), 1) << c.x;
+        EXPECT_EQ(hop.next, c.next) << c.x;
+        walker->in_use = 0;
+        g_engine.unlink_entity(walker);
+    }
+}
+
+// A character running home along the chain that reaches node 4 with the
+// crate ahead goes on toward node 5 instead of circling node 4.
+TEST_F(NavBlockedRouteTest, ARunnerLeavesTheNodeItReachedForTheNextOne) {
+    Edict* home = SpawnBox({1000, -100, 24.125f}, {-16, -16, -24}, {16, 16, 32}, MOVETYPE_NONE, SOLID_NOT);
+    Edict* walker = SpawnCharacter({340, -100, 24.125f});
+    walker->groundentity = g_edicts;
+    walker->turn_speed = 20.0f;
+    walker->goal_ent = home;
+    const NavNode* four = Set()->nodes[4];
+    float farthest_past = 0.0f;
+    for (int frame = 0; frame < 60; ++frame) {
+        level.time += 0.1f;
+        AI_FrameRun(walker, 13.5f);
+        if (walker->s.origin[0] > four->origin[0]) {
+            farthest_past = std::max(farthest_past, walker->s.origin[0] - four->origin[0]);
+        }
+    }
+    EXPECT_GT(farthest_past, 20.0f) << "it stays by node 4, at " << walker->s.origin[0] << " "
+                                    << walker->s.origin[1];
 }
 
 TEST_F(NavRouteTest, ALookAheadThatReachesTheTargetNodeGivesThatNodeAsTheRoute) {
