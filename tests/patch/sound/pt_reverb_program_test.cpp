@@ -76,12 +76,13 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
         // once more when a quarter second more has been played, when the
         // room's echo has surely been measured (a loaded machine may draw the
         // level before the first measure), and the second one is looked at.
-        // The program quits once the capture holds 2.2 s more: the capture
-        // keeps the mixer's time, which a loaded machine slows, and the second
-        // after the tone's end must be in it.
+        // The program quits once the capture holds 4 s more: the capture
+        // keeps the mixer's time, which a loaded machine slows, and a key
+        // pressed there reaches the mix up to seconds later; the second after
+        // the tone's end must be in it.
         base.Write("main/play.cfg", "bind F9 \"s_show 1;play misc/w_pkup.wav\"\nbind F11 \"s_show 0;quit\"\n");
         const std::string keys = "until ref.log RenderScene \npress F9\nuntil main/jconsole.log misc/w_pkup\ngrown capture.wav " +
-                                 CaptureBytes(250) + "\npress F9\ngrown capture.wav " + CaptureBytes(2200) + "\npress F11\n";
+                                 CaptureBytes(250) + "\npress F9\ngrown capture.wav " + CaptureBytes(4000) + "\npress F11\n";
         const fs::path capture = base.root / "capture.wav";
         setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
         const KeyRun r = RunWithKeys(base, keys,
