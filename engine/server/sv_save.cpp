@@ -348,9 +348,21 @@ bool SV_ReadLevelFile() {
     return true;
 }
 
+// Removes a saved game's files; the folder itself stays, so that the files
+// of the level being entered can be written into it at once.
 void SV_WipeSaveGame(const char* folder) {
     Com_DevPrint("SV_WipeSaveGame(%s)\n", folder);
-    WipeFolder(SaveFolder(folder));
+    const std::string path = SaveFolder(folder);
+    remove((path + "/server.ssv").c_str());
+    remove((path + "/game.ssv").c_str());
+    std::error_code ec;
+    std::vector<fs::path> levels;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, ec)) {
+        const fs::path& file = entry.path();
+        if (entry.is_regular_file(ec) && (file.extension() == ".sav" || file.extension() == ".sv2"))
+            levels.push_back(file);
+    }
+    for (const fs::path& file : levels) fs::remove(file, ec);
 }
 
 bool CopyFile(const char* source, const char* destination) {

@@ -202,3 +202,28 @@ TEST(SvSaveListen, ScriptedSaveLoadAndReturn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level string with '*' starts a new unit of levels: the levels before are
+// forgotten, and the autosave that follows holds the new unit's first level.
+// The command text after each level start runs once the player is in it.
+TEST(SvSaveListen, ANewUnitIsAutosavedWhenItsFirstLevelLoads) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(kLibrary)) << "the game library is not built";
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    fs::create_symlink(kLibrary, base.root / "playrules.so");
+    base.Write("main/play.cfg", "map sample\ngamemap sample2\ngamemap sample\ngamemap *sample2\nquit\n");
+    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+exec", "play.cfg"}, 60);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Couldn't write"), std::string::npos) << r.output;
+    const std::string autosave = base.Read("main/save/save0/server.ssv");
+    ASSERT_GE(autosave.size(), 160u) << r.output;
+    EXPECT_EQ(std::string(autosave.c_str() + 32), "*sample2") << r.output;
+    // The levels of the unit before are not kept.
+    EXPECT_FALSE(fs::exists(base.Main() / "save/current/sample.sav"));
+    EXPECT_FALSE(fs::exists(base.Main() / "save/save0/sample.sav"));
+    EXPECT_TRUE(fs::exists(base.Main() / "save/current/game.ssv"));
+}
+
+}  // namespace
