@@ -341,10 +341,6 @@ void SV_ServerCommand_f() {
         Com_Print("No game loaded.\n");
         return;
     }
-    if (Cmd_ArgCount() < 2) {
-        Com_Print("usage: sv <game command> [arguments]\n");
-        return;
-    }
     SV_GameCallScope in_game;
     ge->server_command();
 }

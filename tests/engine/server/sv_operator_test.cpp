@@ -236,7 +236,7 @@ TEST_F(OperatorTest, BadArgumentsAreRefusedWithTheirMessage) {
         {"dumpuser", "Usage: info <userid>\n"},
         {"dumpuser 0", "Clinet 0 is not active\n"},
         {"serverinfo", "Server info settings:\n"},
-        {"sv", "usage: sv <game command> [arguments]\n"},
+        {"sv", "Unknown server command \"\"\n"},   // the game answers for itself
         {"sv nothing", "Unknown server command \"nothing\"\n"},
         {"sv test", "Svcmd_Test_f()\n"},
         {"sv addip", "Usage:  addip <ip-mask>\n"},
