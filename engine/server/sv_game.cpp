@@ -205,13 +205,13 @@ void PF_SetConfigString(int index, const char* text) {
     char* row = sv.config_strings[index];
     const size_t room = static_cast<size_t>(MAX_CONFIGSTRINGS - index) * CONFIGSTRING_SIZE;
     const size_t length = strnlen(text, room - 1);
-    // Every client already holds the text the table holds (changes go to all
-    // of them, a client signing on gets the table): the same text again is
-    // not sent, so a player who repeats his userinfo costs nobody anything.
-    const bool unchanged = strncmp(row, text, length) == 0 && row[length] == 0;
+    // Outside loading every setting goes out, the same text again too: the
+    // clients act on the message itself (the music row set to the same
+    // track starts it anew). A player's userinfo changes, which set his row,
+    // come at a limited rate.
     memmove(row, text, length);
     row[length] = 0;
-    if (sv.state != SERVER_LOADING && !unchanged) SV_SendConfigString(index, row, -1);
+    if (sv.state != SERVER_LOADING) SV_SendConfigString(index, row, -1);
 }
 
 void PF_Unicast(Edict* ent, int reliable) {

@@ -319,6 +319,12 @@ TEST_F(SvGame, ConfigStrings) {
     ASSERT_EQ(slot->channel.message.cur_size, 1 + 2 + 2);
     EXPECT_EQ(slot->channel.message.data[0], svc_configstring);
     EXPECT_EQ(slot->channel.message.data[1], CONFIG_CD_TRACK);
+    // The same text again goes out again: the client acts on the message
+    // (the music row set anew restarts its track).
+    fake::services.set_config_string(CONFIG_CD_TRACK, "3");
+    ASSERT_EQ(slot->channel.message.cur_size, 2 * (1 + 2 + 2));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot->channel.message.data), 5),
+              std::string(reinterpret_cast<const char*>(slot->channel.message.data) + 5, 5));
 
     // A long text runs on into the following rows ...
     const std::string program(1000, 'p');
