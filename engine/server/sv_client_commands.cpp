@@ -43,8 +43,20 @@ void MarkSignonSent() {
     sv_client->signon_spawn_count = svs.spawn_count;
 }
 
+// A demo recorded across a level change holds that change's lines as the
+// recording client got them ("changing", "reconnect", the next level's
+// sign-on up to its "precache"); played back, the client answers them as it
+// would a live server, with "new", "configstrings", "baselines" and "begin"
+// for the recorded level. The demo already plays to this slot and carries
+// that level's data itself: those answers are passed over without a word,
+// and the demo plays on.
+bool DemoPlaysTo(const ClientSlot* slot) {
+    return sv.state == SERVER_DEMO && slot->signon_sent && slot->signon_spawn_count == svs.spawn_count;
+}
+
 void SV_New_f() {
     Com_DevPrint("New() from %s\n", sv_client->name);
+    if (DemoPlaysTo(sv_client)) return;
     if (sv_client->state != SLOT_CONNECTED) {
         if (Heard()) Com_Print("New not valid -- already spawned\n");
         return;
@@ -109,6 +121,7 @@ void SV_Configstrings_f() {
         return;
     }
     if (ArgNumber(1) != svs.spawn_count) {
+        if (DemoPlaysTo(sv_client)) return;
         if (Heard()) Com_Print("SV_Configstrings_f from different level\n");
         SV_New_f();
         return;
@@ -149,6 +162,7 @@ void SV_Baselines_f() {
         return;
     }
     if (ArgNumber(1) != svs.spawn_count) {
+        if (DemoPlaysTo(sv_client)) return;
         if (Heard()) Com_Print("SV_Baselines_f from different level\n");
         SV_New_f();
         return;
@@ -176,6 +190,7 @@ void SV_Baselines_f() {
 void SV_Begin_f() {
     Com_DevPrint("Begin() from %s\n", sv_client->name);
     if (ArgNumber(1) != svs.spawn_count) {
+        if (sv.state == SERVER_DEMO) return;
         if (Heard()) Com_Print("SV_Begin_f from different level\n");
         SV_New_f();
         return;

@@ -289,4 +289,39 @@ TEST(ClDemoProgram, ADemoPlaysWhileTheCommandBufferHoldsManyWaits) {
     EXPECT_FALSE(Has(play.output, "ERROR")) << play.output;
 }
 
+// A demo recorded across a level change holds that change as the recording
+// client got it ("changing", "reconnect" and the next level's sign-on); the
+// client answers those lines again as it plays them, and the server, whose
+// demo already carries both levels, passes the answers over. The demo plays
+// through both of its levels to its end, once.
+TEST(ClDemoProgram, ADemoRecordedAcrossALevelChangePlaysToItsEndOnce) {
+    ScratchBase base;
+    base.Write("main/record.cfg",
+               "bind F9 \"record across\"\nbind F8 \"gamemap sample2\"\nbind F10 \"stop; quit\"\nmap sample\n");
+    // The second level is recorded once its scenes are drawn (the
+    // renderer's log grows by them).
+    const KeyRun rec = RunWithKeys(base,
+                                   "until ref.log RenderScene \npress F9\nframes 10\npress F8\n"
+                                   "until ref.log BeginLevelLoad sample2\ngrown ref.log 30000\npress F10\n",
+                                   {"+exec", "record.cfg"}, 100);
+    ASSERT_EQ(rec.result.status, 0) << rec.result.output;
+    ASSERT_TRUE(Has(rec.result.output, "Stopped demo.")) << rec.result.output;
+    ASSERT_TRUE(Has(rec.result.output, "Sample hall")) << rec.result.output;
+
+    base.Write("keys.txt",
+               "until main/jconsole.log Server was killed.\nframes 10\ntype quit\npress Return\nframes 5\n");
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    const ProgramResult play =
+        RunProgram(base.root, {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "cl_demowait", "0", "+demomap",
+                               "across.rcd"},
+                   100);
+    unsetenv("WIN_KEY_SCRIPT");
+    EXPECT_EQ(play.status, 0) << play.output;
+    EXPECT_EQ(Count(play.output, "Sample rooms"), 1u) << play.output;
+    EXPECT_EQ(Count(play.output, "Sample hall"), 1u) << play.output;
+    EXPECT_EQ(Count(play.output, "Server was killed."), 1u) << play.output;
+    EXPECT_FALSE(Has(play.output, "different level")) << play.output;
+    EXPECT_FALSE(Has(play.output, "ERROR")) << play.output;
+}
+
 }  // namespace
