@@ -376,8 +376,9 @@ void SVC_RemoteCommand() {
     } else if (!fits) {
         Com_Print("Rcon command too long: at most %i characters.\n", RCON_LINE_SIZE - 1);
     } else {
-        // Text from the network: run without variable expansion.
-        Cmd_ExecuteLineFrom(line, CMD_SOURCE_NETWORK);
+        // The operator's own line, the password proved: it runs as a line
+        // typed at the console, "$" references expanded.
+        Cmd_ExecuteLine(line);
     }
     Com_RedirectEnd();
 }

@@ -179,6 +179,8 @@ TEST_F(SignonIntegration, RefusalsReachTheClient) {
     EXPECT_EQ(stranger.Request(port, "rcon wrong status"), "print\nBad rcon_password.\n");
     const std::string reply = stranger.Request(port, "rcon opensesame echo remote");
     EXPECT_EQ(reply, "print\nremote \n");
+    // The operator's line runs as typed at the console: "$" reads a variable.
+    EXPECT_EQ(stranger.Request(port, "rcon opensesame echo $maxclients"), "print\n2 \n");
 
     // Two players fill the server; a third is told so.
     TestClient a("a"), b("b"), c("c");

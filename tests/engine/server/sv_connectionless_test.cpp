@@ -305,7 +305,7 @@ TEST_F(SvConnectionless, LoopbackNeedsNoChallengeAndReconnectsAtOnce) {
     EXPECT_STREQ(Info_GetValue(svs.clients[0].userinfo, "ip"), "loopback");
 }
 
-TEST_F(SvConnectionless, RemoteCommandsRunUnexpandedAndNeverShowThePassword) {
+TEST_F(SvConnectionless, RemoteCommandsRunAsConsoleLinesAndNeverShowThePassword) {
     Cmd_RegisterBuiltins();
     Cvar_RegisterCommands();
     Cvar_SetForced("rcon_password", "s3cret");
@@ -319,16 +319,25 @@ TEST_F(SvConnectionless, RemoteCommandsRunUnexpandedAndNeverShowThePassword) {
     EXPECT_EQ(op.Ask("rcon s3cretX echo hello"), "print\nBad rcon_password.\n");
     EXPECT_NE(fake::console.find("Bad rcon from " + op.Address() + ":\necho hello \n"), std::string::npos);
 
-    // Text from the network is not expanded: the password cannot be read
-    // back through a variable reference.
-    op.Ask("rcon s3cret set probe $rcon_password");
-    EXPECT_STREQ(Cvar_String("probe"), "$rcon_password");
+    // The operator's line, its password proved, runs as a console line:
+    // "$" reads a variable. The packet's own words are not expanded: a
+    // reference in place of the password proves nothing, and what a refused
+    // request carries is neither run nor read.
+    Cvar_SetForced("greeting", "welcome");
+    EXPECT_EQ(op.Ask("rcon s3cret echo $greeting"), "print\nwelcome \n");
+    EXPECT_NE(fake::console.find("Rcon from " + op.Address() + ":\necho $greeting \n"), std::string::npos);
+    Peer guesser("127.0.0.10");   // refusals count against a host's allowance
+    EXPECT_EQ(guesser.Ask("rcon $rcon_password set probe refused"), "print\nBad rcon_password.\n");
+    EXPECT_EQ(guesser.Ask("rcon $rcon_password echo $greeting"), "print\nBad rcon_password.\n");
+    EXPECT_NE(fake::console.find("Bad rcon from " + guesser.Address() + ":\necho $greeting \n"), std::string::npos);
+    op.Ask("rcon s3cret set probe $greeting");
+    EXPECT_STREQ(Cvar_String("probe"), "welcome");
 
     // A line that does not fit 1024 characters is refused, not cut.
     std::string words;
     for (int i = 0; i < 12; ++i) words += " " + std::string(100, 'x');
     EXPECT_EQ(op.Ask("rcon s3cret set probe" + words).rfind("print\nRcon command too long", 0), 0u);
-    EXPECT_STREQ(Cvar_String("probe"), "$rcon_password");
+    EXPECT_STREQ(Cvar_String("probe"), "welcome");
 
     EXPECT_EQ(fake::console.find("s3cret"), std::string::npos) << fake::console;
 }
