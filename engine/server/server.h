@@ -45,6 +45,7 @@ constexpr int UPDATE_MASK = UPDATE_BACKUP - 1;
 constexpr int REDIRECT_SIZE = 1384;            // printed text gathered for a remote request
 constexpr int RCON_LINE_SIZE = 1024;           // remote command line, terminator included
 constexpr int DOWNLOAD_BLOCK = 1024;           // bytes per download block or chunk
+constexpr int MAX_CLIENT_SLOTS = 256;           // the most slots a server has
 constexpr int USERINFO_INTERVAL_MS = 1000;     // userinfo changes applied per slot at most this often
 constexpr int DOWNLOAD_INTERVAL_MS = 100;      // a client opens at most one new download per tick
 constexpr const char* CONNECT_SILENCE_DEFAULT = "15";   // seconds a new slot may send nothing (`sv_connect_silence`)
@@ -412,6 +413,12 @@ void SV_ConnectionlessPacket(NetAddress from, SizeBuffer* msg);
 const char* SV_StatusString();
 // Constant-time comparison of a remote password with the configured one.
 bool SV_PasswordMatches(const char* given, const char* expected);
+// A restart frees every slot and asks its players to connect again. Those
+// who were in the game are remembered until the next shutdown, and each
+// keeps a player's standing when he connects again: his slot is not given
+// to a newcomer while he loads, as at an ordinary level change.
+void SV_RememberReturningPlayers();
+void SV_ForgetReturningPlayers();
 
 // ---- Console lines caused by remote hosts (sv_connectionless.cpp) -------------------------
 // The first few per second from one host, then one line with the count of

@@ -55,6 +55,28 @@ BudgetTable g_log_budget{{}, {}, LOG_LINES_BURST, LOG_LINES_REFILL_MS, PrintSupp
 BudgetTable g_query_budget{{}, {}, QUERY_REPLIES_BURST, QUERY_REPLIES_REFILL_MS, nullptr};
 BudgetTable g_rcon_budget{{}, {}, RCON_FAILURES_BURST, RCON_FAILURES_REFILL_MS, nullptr};
 
+// The players of the last restart, by address and qport; an entry goes
+// when its player connects.
+struct ReturningPlayer {
+    NetAddress address;
+    int qport;
+};
+ReturningPlayer g_returning[MAX_CLIENT_SLOTS];
+int g_returning_count = 0;
+
+// Whether the sender (with this qport) was in the game before the restart;
+// his entry is used up. The same host with the same qport or port is the
+// same player, as for a reconnect.
+bool TakeReturningPlayer(int qport) {
+    for (int i = 0; i < g_returning_count; ++i) {
+        const ReturningPlayer& r = g_returning[i];
+        if (!NET_SameHost(g_from, r.address) || (r.qport != qport && r.address.port != g_from.port)) continue;
+        g_returning[i] = g_returning[--g_returning_count];
+        return true;
+    }
+    return false;
+}
+
 void FillFromSystem(void* out, size_t size) {
     auto* bytes = static_cast<uint8_t*>(out);
     size_t have = 0;
@@ -336,6 +358,7 @@ void SVC_DirectConnect() {
     slot->last_message = resumed ? last_message : svs.real_time;
     slot->signon_time = resumed ? signon_time : svs.real_time;
     slot->last_connect = svs.real_time;
+    if (TakeReturningPlayer(qport)) slot->played = 1;
 }
 
 void SVC_RemoteCommand() {
@@ -384,6 +407,16 @@ void SVC_RemoteCommand() {
 }
 
 }  // namespace
+
+void SV_RememberReturningPlayers() {
+    for (int i = 0; i < svs.max_clients && g_returning_count < MAX_CLIENT_SLOTS; ++i) {
+        const ClientSlot* slot = &svs.clients[i];
+        if ((slot->state != SLOT_CONNECTED && slot->state != SLOT_SPAWNED) || !slot->played) continue;
+        g_returning[g_returning_count++] = {slot->channel.remote, slot->channel.qport & 0xffff};
+    }
+}
+
+void SV_ForgetReturningPlayers() { g_returning_count = 0; }
 
 bool SV_PasswordMatches(const char* given, const char* expected) {
     // The loop runs over the sender's text only and looks at every byte of

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kMaxClientsDeathmatch = 256;
+constexpr int kMaxClientsDeathmatch = MAX_CLIENT_SLOTS;
 constexpr int kLevelStringSize = 256;
 // "maps/" + name + ".bsp" must fit one configstring row.
 constexpr int kMaxMapNameLength = CONFIGSTRING_SIZE - 1 - 9;
@@ -350,6 +350,8 @@ void SV_ShutdownServer(const char* final_message, int reconnect) {
     // runs now: that level is gone (it failed to start or was left), and the
     // player never enters it.
     Cbuf_RestoreDeferred();
+    SV_ForgetReturningPlayers();
+    if (svs.clients && reconnect) SV_RememberReturningPlayers();
     if (svs.clients) SendFinalMessage(final_message ? final_message : "", reconnect);
     SV_SendMasterShutdown();
 

@@ -582,59 +582,88 @@ TEST_F(HostileClients, AFullServerCannotBeHeldByResentConnects) {
     EXPECT_EQ(CountOf(server->Output(), "slot given to"), 1) << server->Output();
 }
 
-// Two players fill the server and play; the level changes and both hold
-// back their "begin" (still loading) while a new host asks for a slot every
-// second, long past the sign-on grace. Each newcomer is told the server is
-// full; both players keep their slots and enter the new level.
+// Two players fill the server and play; the level changes (or the operator
+// restarts the server with "map": every slot is freed and both connect
+// again) and both hold back their "begin" (still loading) while a new host
+// asks for a slot every second, long past the sign-on grace. Each newcomer
+// is told the server is full; both players keep their slots and enter the
+// new level.
 TEST_F(HostileClients, PlayersLoadingTheNextLevelKeepTheirSlots) {
-    auto server = Start({"+set", "maxclients", "2", "+set", "sv_signon_grace", "2"});
-    ASSERT_TRUE(server->Ready());
-    const int port = server->Port();
-    TestClient ann("ann"), bob("bob", "127.0.0.2");
-    for (TestClient* c : {&ann, &bob}) ASSERT_TRUE(c->Connect(port, TestUserinfo(c->Name()), kTimeoutMs)) << c->Error();
-    Play({&ann, &bob}, 1000);
-    // The sign-ons so far: one "precache" each.
-    const auto precaches = [](const TestClient& c) {
-        size_t n = 0;
-        for (const std::string& text : c.Stuffed()) n += Count(text, "precache ");
-        return n;
+    struct Case {
+        const char* command;
+        bool restart;   // the players are told to connect again
     };
-    const size_t signed_on = precaches(ann) + precaches(bob);
-    for (TestClient* c : {&ann, &bob}) c->HoldBegin(true);
-    server->Send("gamemap sample2\n");
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            for (TestClient* c : {&ann, &bob}) {
-                c->SendNothing();
-                c->Pump(0);
+    for (const Case& c : {Case{"gamemap sample2", false}, Case{"map sample2", true}}) {
+        SCOPED_TRACE(c.command);
+        auto server = Start({"+set", "maxclients", "2", "+set", "sv_signon_grace", "2"});
+        ASSERT_TRUE(server->Ready());
+        const int port = server->Port();
+        TestClient ann("ann"), bob("bob", "127.0.0.2");
+        const std::vector<TestClient*> players = {&ann, &bob};
+        for (TestClient* p : players) ASSERT_TRUE(p->Connect(port, TestUserinfo(p->Name()), kTimeoutMs)) << p->Error();
+        Play(players, 1000);
+        // The sign-ons so far: one "precache" each.
+        const auto precaches = [](const TestClient& p) {
+            size_t n = 0;
+            for (const std::string& text : p.Stuffed()) n += Count(text, "precache ");
+            return n;
+        };
+        const size_t signed_on = precaches(ann) + precaches(bob);
+        const auto keep_talking = [&] {
+            for (TestClient* p : players) {
+                p->SendNothing();
+                p->Pump(0);
             }
-            server->Pump(20);
-            return precaches(ann) + precaches(bob) == signed_on + 2;
-        },
-        kTimeoutMs))
-        << server->Output();
-
-    for (int n = 0; n < 8; ++n) {
-        TestClient newcomer("new" + std::to_string(n), "127.0.0." + std::to_string(70 + n));
-        EXPECT_FALSE(newcomer.Open(port, TestUserinfo(newcomer.Name()))) << n;
-        EXPECT_NE(newcomer.Error().find("Server is full."), std::string::npos) << newcomer.Error();
-        const auto second = Clock::now() + std::chrono::seconds(1);
-        while (Clock::now() < second) {
-            for (TestClient* c : {&ann, &bob}) {
-                c->SendNothing();
-                c->Pump(0);
+        };
+        for (TestClient* p : players) p->HoldBegin(true);
+        const size_t sent = server->Output().size();
+        server->Send(std::string(c.command) + "\n");
+        if (c.restart) {
+            ASSERT_TRUE(ann.PumpUntil(
+                [&] {
+                    bob.Pump(0);
+                    server->Pump(20);
+                    return ann.Disconnected() && bob.Disconnected();
+                },
+                kTimeoutMs))
+                << server->Output();
+            ASSERT_TRUE(server->WaitFor("------- Server Initialization -------", 30, sent)) << server->Output();
+            for (TestClient* p : players) {
+                ASSERT_TRUE(p->Open(port, TestUserinfo(p->Name()))) << p->Error() << server->Output();
+                p->SendString("new");
             }
-            server->Pump(50);
         }
+        ASSERT_TRUE(ann.PumpUntil(
+            [&] {
+                keep_talking();
+                server->Pump(20);
+                return precaches(ann) + precaches(bob) == signed_on + 2;
+            },
+            kTimeoutMs))
+            << server->Output();
+        const std::vector<int> frames_before = {ann.FramesReceived(), bob.FramesReceived()};
+
+        for (int n = 0; n < 8; ++n) {
+            TestClient newcomer("new" + std::to_string(n), "127.0.0." + std::to_string(70 + n));
+            EXPECT_FALSE(newcomer.Open(port, TestUserinfo(newcomer.Name()))) << n;
+            EXPECT_NE(newcomer.Error().find("Server is full."), std::string::npos) << newcomer.Error();
+            const auto second = Clock::now() + std::chrono::seconds(1);
+            while (Clock::now() < second) {
+                keep_talking();
+                server->Pump(50);
+            }
+        }
+        for (size_t i = 0; i < players.size(); ++i) {
+            TestClient* p = players[i];
+            p->HoldBegin(false);
+            p->SendString("begin " + std::to_string(p->PrecacheCount()));
+            // Frames of the new level arrive: the slot is still his.
+            EXPECT_TRUE(p->PumpUntil([&] { return p->FramesReceived() > frames_before[i]; }, kTimeoutMs))
+                << p->Name() << server->Output();
+        }
+        EXPECT_EQ(server->Output().find("slot given to"), std::string::npos) << server->Output();
+        EXPECT_EQ(server->Output().find("did not finish signing on"), std::string::npos) << server->Output();
     }
-    for (TestClient* c : {&ann, &bob}) {
-        EXPECT_FALSE(c->Disconnected()) << c->Name();
-        c->HoldBegin(false);
-        c->SendString("begin " + std::to_string(c->PrecacheCount()));
-        EXPECT_TRUE(c->PumpUntil([&] { return c->Spawned(); }, kTimeoutMs)) << c->Name() << server->Output();
-    }
-    EXPECT_EQ(server->Output().find("slot given to"), std::string::npos) << server->Output();
-    EXPECT_EQ(server->Output().find("did not finish signing on"), std::string::npos) << server->Output();
 }
 
 TEST_F(HostileClients, ControlCharactersInChatNeverReachTheTerminal) {
