@@ -358,7 +358,8 @@ TEST(SampleContent, TheEpisodeLevelsHoldWhatTheirScriptsHandOut) {
 }
 
 // Every door the story opens (a paid door man's bar door, a door that a
-// key a character gives opens) leads somewhere: the compiled level is open
+// key a character gives opens, a safe or lock a character's work unlocks)
+// leads somewhere: the compiled level is open
 // on both sides of it, a little way past its faces at head height, and no
 // wall stands behind it.
 TEST(SampleContent, TheDoorsTheStoryOpensLeadSomewhere) {
@@ -372,7 +373,8 @@ TEST(SampleContent, TheDoorsTheStoryOpensLeadSomewhere) {
         {"pv_h", "key", "3"},                   {"sy_h", "targetname", "bardoor_sy"},
         {"sy_h", "key", "5"},                   {"sy_h", "key", "6"}, {"steel3", "targetname", "bardoor_st"},
         {"steel3", "key", "9"},                 {"rc1", "targetname", "bardoor_rc"},
-        {"rc1", "key", "8"},
+        {"rc1", "key", "8"},                    {"pv_h", "targetname", "safe_door"},
+        {"steel3", "targetname", "safe_door"},  {"steel3", "targetname", "david_door"},
     };
     for (const Door& d : kDoors) {
         SCOPED_TRACE(std::string(d.map) + " " + d.key + " " + d.value);
