@@ -174,7 +174,12 @@ TEST_F(StoryLevelTest, LouiesYardPlayedThrough) {
     g_engine.link_entity(fingers);
     player->s.origin = {spot->s.origin[0] + 120.0f, spot->s.origin[1] - 60.0f, spot->s.origin[2]};
     g_engine.link_entity(player);
-    EP_OnSpecialOrder(player, safe);
+    // The use key, the player looking at the safe, points him at it.
+    const Vector3 to_safe = {(safe->abs_min[0] + safe->abs_max[0]) / 2 - player->s.origin[0],
+                             (safe->abs_min[1] + safe->abs_max[1]) / 2 - player->s.origin[1], 0.0f};
+    player->client->aim_angles = {0.0f, G_VectorToYaw(to_safe), 0.0f};
+    Fake().args = {"+activate"};
+    exports->client_command(player);
     ASSERT_EQ(fingers->goal_ent, spot);
     // The papers lie in the strongroom behind the shut safe door.
     const Vector3 docs = FindClass("item_safedocs")->s.origin;
