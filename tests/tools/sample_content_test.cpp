@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bsp_read.h"
 #include "tests/support/pack_names.h"
 
 namespace {
@@ -330,15 +332,77 @@ TEST(SampleContent, TheEpisodeLevelsHoldWhatTheirScriptsHandOut) {
         vendor = vendor || ValueOf(e, "classname") == "cast_runt";
     }
     EXPECT_TRUE(machine && vendor) << shop_map << " lacks the shop machine or its vendor";
-    // The bar leads back to a named start on the street.
-    std::string back;
-    for (const auto& e : MapEntities("bar_sr"))
-        if (ValueOf(e, "classname") == "target_changelevel") back = ValueOf(e, "map");
-    ASSERT_EQ(back.rfind("sr1$", 0), 0u) << "bar_sr leads nowhere back: '" << back << "'";
-    bool start = false;
-    for (const auto& e : MapEntities("sr1"))
-        start = start || (ValueOf(e, "classname") == "info_player_start" && ValueOf(e, "targetname") == back.substr(4));
-    EXPECT_TRUE(start) << "sr1 has no start named " << back.substr(4);
+    // The paid bar door leads into the bar, and the bar back to a named
+    // start before that door.
+    struct Bar {
+        const char* street;
+        const char* bar;
+    };
+    static const Bar kBars[] = {{"sr1", "bar_sr"}, {"pv_h", "bar_pv"}};
+    for (const Bar& b : kBars) {
+        bool inward = false;
+        for (const auto& e : MapEntities(b.street))
+            inward = inward || (ValueOf(e, "classname") == "target_changelevel" && ValueOf(e, "map") == b.bar);
+        EXPECT_TRUE(inward) << b.street << " leads to no " << b.bar;
+        std::string back;
+        for (const auto& e : MapEntities(b.bar))
+            if (ValueOf(e, "classname") == "target_changelevel") back = ValueOf(e, "map");
+        const std::string prefix = std::string(b.street) + "$";
+        ASSERT_EQ(back.rfind(prefix, 0), 0u) << b.bar << " leads nowhere back: '" << back << "'";
+        bool start = false;
+        for (const auto& e : MapEntities(b.street))
+            start = start || (ValueOf(e, "classname") == "info_player_start" &&
+                              ValueOf(e, "targetname") == back.substr(prefix.size()));
+        EXPECT_TRUE(start) << b.street << " has no start named " << back.substr(prefix.size());
+    }
+}
+
+// Every door the story opens (a paid door man's bar door, a door that a
+// key a character gives opens, a safe or lock a character's work unlocks)
+// leads somewhere: the compiled level is open
+// on both sides of it, a little way past its faces at head height, and no
+// wall stands behind it.
+TEST(SampleContent, TheDoorsTheStoryOpensLeadSomewhere) {
+    struct Door {
+        const char* map;
+        const char* key;
+        const char* value;
+    };
+    static const Door kDoors[] = {
+        {"sr1", "targetname", "bardoor_sr"},    {"sr1", "key", "1"},  {"pv_h", "targetname", "bardoor_pv"},
+        {"pv_h", "key", "3"},                   {"sy_h", "targetname", "bardoor_sy"},
+        {"sy_h", "key", "5"},                   {"sy_h", "key", "6"}, {"steel3", "targetname", "bardoor_st"},
+        {"steel3", "key", "9"},                 {"rc1", "targetname", "bardoor_rc"},
+        {"rc1", "key", "8"},                    {"pv_h", "targetname", "safe_door"},
+        {"steel3", "targetname", "safe_door"},  {"steel3", "targetname", "david_door"},
+    };
+    for (const Door& d : kDoors) {
+        SCOPED_TRACE(std::string(d.map) + " " + d.key + " " + d.value);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(bsp_read::ReadFile((kStage / "maps" / (std::string(d.map) + ".bsp")).string(), bytes));
+        bsp_read::Map m;
+        ASSERT_EQ(bsp_read::Parse(bytes, m), "");
+        std::string model;
+        for (const auto& e : MapEntities(d.map))
+            if (ValueOf(e, "classname") == "func_door" && ValueOf(e, d.key) == d.value) model = ValueOf(e, "model");
+        ASSERT_EQ(model.rfind('*', 0), 0u) << "no such door";
+        const size_t index = std::stoul(model.substr(1));
+        ASSERT_LT(index, m.models.size());
+        const bsp_read::Model& door = m.models[index];
+        // The door's thin side faces the two ways through it.
+        const int across = door.maxs[0] - door.mins[0] < door.maxs[1] - door.mins[1] ? 0 : 1;
+        const float reach = (door.maxs[across] - door.mins[across]) / 2 + 40;
+        for (const float way : {-1.0f, 1.0f}) {
+            std::array<float, 3> p = {(door.mins[0] + door.maxs[0]) / 2, (door.mins[1] + door.maxs[1]) / 2,
+                                      door.mins[2] + 48};
+            p[across] += way * reach;
+            const int leaf = bsp_read::LeafAt(m, m.models[0].head, p);
+            ASSERT_GE(leaf, 0);
+            ASSERT_LT(size_t(leaf), m.leaves.size());
+            EXPECT_EQ(m.leaves[size_t(leaf)].contents & 1, 0)
+                << "solid at " << p[0] << " " << p[1] << " " << p[2] << ": the door opens on a wall";
+        }
+    }
 }
 
 // The box round all objects of an mdx model on one frame: mins then maxs;

@@ -1,6 +1,7 @@
 // The options screen (sound, mouse, view, HUD and effects settings written to
 // their variables at once) and the key bindings screen (two keys shown per
 // action, rebound with Enter and a key, cleared with Backspace).
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -90,9 +91,15 @@ const char* ActionCommand(int i, const char** label = nullptr) {
     return command;
 }
 
+// A key is bound to the command when its binding starts with the whole
+// command: "+attack; wait" counts for "+attack", but "messagemode2" (team
+// chat) does not count for "messagemode".
 bool BoundTo(int key, const char* command) {
     const char* b = keys.bindings[key];
-    return b && b[0] && strncmp(b, command, strlen(command)) == 0;
+    const size_t length = strlen(command);
+    if (!b || !b[0] || strncmp(b, command, length) != 0) return false;
+    const unsigned char next = static_cast<unsigned char>(b[length]);
+    return !isalnum(next) && next != '_';
 }
 
 void KeysOfCommand(const char* command, int twokeys[2]) {
@@ -342,15 +349,18 @@ void Menu_Keys() {
         a.generic.owner_draw = DrawBinding;
         Menu_AppendItem(&k.menu, &a.generic);
     };
-    for (int i = 0; i < 28; ++i) add(i, 9 * i);
+    // The patch library's letters stand taller than the menu font's: its
+    // rows step 10 units, as on its own screens, so that they do not touch.
+    const int step = engine_patch_record.menu.draw_menu_char ? 10 : 9;
+    for (int i = 0; i < 28; ++i) add(i, step * i);
     k.gap = {};
     k.gap.generic.kind = MENUITEM_SEPARATOR;
     Menu_AppendItem(&k.menu, &k.gap.generic);
-    add(28, 261);
-    add(29, 270);
-    add(30, 279);
+    add(28, step * 29);
+    add(29, step * 30);
+    add(30, step * 31);
     for (int i = KEY_ACTIONS; i < KEY_ACTIONS + KEY_EXTRA_ACTIONS && ActionCommand(i); ++i)
-        add(i, 279 + 10 * (i - KEY_ACTIONS + 1));
+        add(i, step * 31 + 10 * (i - KEY_ACTIONS + 1));
     Menu_SetStatusText(&k.menu, kKeysStatus);
     Menu_PlaceVertically(&k.menu);
     Menu_MarkSettingsScreen(KeysDraw);

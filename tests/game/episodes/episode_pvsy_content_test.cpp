@@ -13,6 +13,7 @@
 #include "game/episodes/episode_shipyards.h"
 #include "game/player/player_talk.h"
 #include "pvsy_test_support.h"
+#include "shared/trace_masks.h"
 #include "support/cm_world.h"
 
 namespace {
@@ -173,12 +174,31 @@ TEST_F(StoryLevelTest, LouiesYardPlayedThrough) {
     g_engine.link_entity(fingers);
     player->s.origin = {spot->s.origin[0] + 120.0f, spot->s.origin[1] - 60.0f, spot->s.origin[2]};
     g_engine.link_entity(player);
-    EP_OnSpecialOrder(player, safe);
+    // The use key, the player looking at the safe, points him at it.
+    const Vector3 to_safe = {(safe->abs_min[0] + safe->abs_max[0]) / 2 - player->s.origin[0],
+                             (safe->abs_min[1] + safe->abs_max[1]) / 2 - player->s.origin[1], 0.0f};
+    player->client->aim_angles = {0.0f, G_VectorToYaw(to_safe), 0.0f};
+    Fake().args = {"+activate"};
+    exports->client_command(player);
     ASSERT_EQ(fingers->goal_ent, spot);
+    // The papers lie in the strongroom behind the shut safe door.
+    const Vector3 docs = FindClass("item_safedocs")->s.origin;
+    EXPECT_EQ(g_engine.trace_box(spot->s.origin, nullptr, nullptr, docs, player, MASK_WORLD).entity, safe)
+        << "the papers lie outside the safe";
     EXPECT_TRUE(RunUntil([&] { return (Bits() & PV_SAFE_OPEN) != 0; })) << "Fingers never finished the safe";
 
+    // His work unlocked the safe: the player's use key opens it.
+    EXPECT_EQ(safe->key, 0) << "Fingers' work left the safe locked";
+    StepOn(spot->s.origin);
+    player->client->aim_angles = {0.0f, 180.0f, 0.0f};
+    Fake().args = {"+activate"};
+    exports->client_command(player);
+    EXPECT_TRUE(RunUntil([&] { return safe->mover.state == MOVER_AT_TOP; }, 100)) << "the safe door stays shut";
+    EXPECT_EQ(g_engine.trace_box(spot->s.origin, nullptr, nullptr, docs, player, MASK_WORLD).fraction, 1.0f)
+        << "no way in to the papers";
+
     // The papers from the safe, handed to Louie for the plant's key.
-    StepOn(FindClass("item_safedocs")->s.origin);
+    StepOn(docs);
     EXPECT_EQ(Stock("Safe docs"), 1);
     EXPECT_TRUE(Bits() & PV_DOCS_TAKEN);
     Talk(louie);

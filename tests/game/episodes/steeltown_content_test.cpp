@@ -1,12 +1,14 @@
 // Steeltown's mill level (content/maps/steel3.map) played through on the
 // real game code: the talkers' clues and bits, the waitress's key, David's
-// three answers and his lock-pick job, Kroker beaten into opening the safe,
+// three answers and his lock-pick job that lets the player into the gun
+// room, Kroker beaten into opening the safe and the player taking its cash,
 // David's death counted once and only on this level, the scared kids, and
 // the level with any one named entity missing.
 #include <cstring>
 
 #include "game/combat/combat.h"
 #include "game/episodes/episode_steeltown.h"
+#include "shared/trace_masks.h"
 #include "story_level.h"
 
 namespace {
@@ -18,6 +20,34 @@ protected:
     void SetUp() override {
         StoryLevelTest::SetUp();
         Load("steel3");
+    }
+
+    // What a line from `from` to `to` first meets of the level's walls and
+    // doors (null: nothing).
+    Edict* Between(const Vector3& from, const Vector3& to) {
+        const TraceResult tr = g_engine.trace_box(from, nullptr, nullptr, to, player, MASK_WORLD);
+        return tr.fraction < 1.0f ? tr.entity : nullptr;
+    }
+
+    // The player stands on `spot` facing `yaw` and presses the use key;
+    // true once `door` stands open.
+    bool UseKeyOpens(const Vector3& spot, float yaw, Edict* door) {
+        player->s.origin = spot;
+        player->client->aim_angles = {0.0f, yaw, 0.0f};
+        g_engine.link_entity(player);
+        Fake().args = {"+activate"};
+        exports->client_command(player);
+        for (int frame = 0; frame < 100 && door->mover.state != MOVER_AT_TOP; ++frame) {
+            RunFrames(1);
+        }
+        return door->mover.state == MOVER_AT_TOP;
+    }
+
+    // The player steps onto the spot and picks up what lies there.
+    void StepOn(const Vector3& at) {
+        player->s.origin = at;
+        g_engine.link_entity(player);
+        G_TouchOverlappingTriggers(player);
     }
 };
 
@@ -184,21 +214,27 @@ TEST_F(SteeltownTest, DavidAnswersThreeTimesJoinsOnTheFourthAndPicksTheLock) {
     ASSERT_NE(david->currentmove, nullptr);
     EXPECT_EQ(david->currentmove->end, EP_SpecialMoveThink) << "his walk to the lock";
 
-    // At the lock he lifts the grate and works; then he runs on.
-    Edict* grate = Targeted("trigger_david");
-    const MoverState before = grate->mover;
-    const Vector3 grate_velocity = grate->velocity;
+    // At the lock he works and the lock gives; then he runs on. The new
+    // guns lie in the gun room behind the door.
+    const Vector3 spot = david->goal_ent->s.origin;
+    Edict* guns = FindClass("weapon_heavymachinegun");
+    ASSERT_NE(guns, nullptr);
+    EXPECT_EQ(Between(spot, guns->s.origin), door) << "the guns lie outside the gun room";
     EP_SpecialMoveThink(david);
     EXPECT_NE(david->goal_ent, nullptr) << "not there yet";
-    david->s.origin = david->goal_ent->s.origin;
+    EXPECT_EQ(door->key, -1);
+    david->s.origin = spot;
     EP_SpecialMoveThink(david);
     EXPECT_EQ(david->goal_ent, nullptr);
     EXPECT_EQ(david->currentmove->end, EP_SpecialMoveEnd) << "his work on the lock";
-    EXPECT_TRUE(std::memcmp(&before, &grate->mover, sizeof before) != 0 || grate->velocity != grate_velocity ||
-                grate->next_think > 0.0f)
-        << "the grate was used";
+    EXPECT_EQ(door->key, 0) << "the lock held";
     EP_SpecialMoveEnd(david);
     EXPECT_EQ(david->currentmove, david->move_run);
+    // The player's use key opens the door on the gun room.
+    david->s.origin = {700.0f, -300.0f, 24.0f};
+    g_engine.link_entity(david);
+    EXPECT_TRUE(UseKeyOpens(spot, 270.0f, door)) << "David's door stays shut";
+    EXPECT_EQ(Between(spot, guns->s.origin), nullptr) << "no way in to the guns";
 
     // Pointing at nothing with a name withdraws the order.
     player->aiflags |= 0x4000;
@@ -229,16 +265,32 @@ TEST_F(SteeltownTest, KrokerWarnsTurnsAndOnceBeatenOpensTheSafe) {
     EXPECT_EQ(kroker->s.parts[3].flags, 3);
     EXPECT_EQ(kroker->currentmove->end, EP_SpecialMoveThink);
 
-    kroker->s.origin = kroker->goal_ent->s.origin;
+    // The cash lies in the strongroom behind the shut safe door.
+    Edict* safe = Targeted("safe_door");
+    const Vector3 spot = kroker->goal_ent->s.origin;
+    Edict* cash = FindClass("item_cashroll");
+    ASSERT_NE(cash, nullptr);
+    EXPECT_EQ(Between(spot, cash->s.origin), safe) << "the cash lies outside the safe";
+    kroker->s.origin = spot;
     EP_SpecialMoveThink(kroker);
     EXPECT_EQ(kroker->currentmove->end, EP_SpecialMoveEnd) << "he opens the safe";
+    EXPECT_EQ(safe->key, -1);
     EP_SpecialMoveEnd(kroker);
+    EXPECT_EQ(safe->key, 0) << "his work left the safe locked";
     EXPECT_EQ(kroker->currentmove, kroker->move_run);
     ASSERT_NE(kroker->goal_ent, nullptr);
     EXPECT_STREQ(kroker->goal_ent->classname, "misc_kroker_afraid");
     EXPECT_TRUE(kroker->goal_ent->aiflags & 0x8);
     EXPECT_EQ(kroker->aiflags & 0x10000200, 0x10000200);
     EXPECT_TRUE(Flags() & KROKER_RAN);
+    // The player's use key opens the safe; he takes the cash.
+    kroker->s.origin = kroker->goal_ent->s.origin;
+    g_engine.link_entity(kroker);
+    EXPECT_TRUE(UseKeyOpens(spot, 0.0f, safe)) << "the safe door stays shut";
+    EXPECT_EQ(Between(spot, cash->s.origin), nullptr) << "no way in to the cash";
+    const int cash_before = player->client->pers.cash;
+    StepOn(cash->s.origin);
+    EXPECT_EQ(player->client->pers.cash, cash_before + 100);
     // Having run, he sees the player as anyone does, and turns hostile at the next talk.
     record->relation = SIGHT_NEUTRAL;
     record->flags = SIGHT_FLAG_TALKED;

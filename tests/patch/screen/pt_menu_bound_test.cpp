@@ -808,6 +808,31 @@ TEST_F(PtMenuBound, KeysScreenShowsTheGamesBindings) {
     }
 }
 
+// At 1280 x 720 the key-binding screen's rows, drawn in the library's
+// taller letters, stand a whole row apart: none touches the next.
+TEST_F(PtMenuBound, KeysScreenRowsDoNotTouch) {
+    video.width = 1280;
+    video.height = 720;
+    Menu_Keys();
+    TakeLog();
+    Menu_DrawActive();
+    const auto rows = LetterRows(TakeLog());
+    ASSERT_GT(rows.size(), 40u);
+    int previous = INT32_MIN;
+    std::string above;
+    for (const auto& [y, text] : rows) {
+        // The version text and the status line stand apart at the bottom.
+        if (text.find("v1.") != std::string::npos || text.find("ENTER TO CHANGE") != std::string::npos) continue;
+        if (previous != INT32_MIN) {
+            EXPECT_GE(y - previous, 10) << "'" << above << "' touches '" << text << "'";
+        }
+        previous = y;
+        above = text;
+    }
+    EXPECT_NE(Row("reload"), "");
+    EXPECT_NE(Row("lanzallamas"), "");
+}
+
 int g_arrow_commands = 0;
 int g_quits = 0;
 

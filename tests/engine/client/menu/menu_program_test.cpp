@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/layout.h"
 #include "support/program.h"
@@ -149,6 +153,69 @@ void PlacePlayers(const ScratchBase& base) {
 
 // Waits in the key script until the first frame is drawn.
 constexpr const char* kStartWait = "until ref.log EndDisplayFrame\nframes 10\n";
+
+// The menu text of each frame of the log, row by row: the characters of a
+// row (one height on the screen) in order of x, folded as MenuText folds.
+std::vector<std::map<int, std::string>> MenuRowsByFrame(const std::string& log) {
+    std::vector<std::map<int, std::string>> frames(1);
+    std::map<int, std::vector<std::pair<int, char>>> cells;
+    const auto close = [&] {
+        for (auto& [y, row] : cells) {
+            std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::string text;
+            for (const auto& cell : row) text += cell.second;
+            frames.back()[y] = Folded(text);
+        }
+        cells.clear();
+        frames.emplace_back();
+    };
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, c = 0;
+        float r = 0, g = 0, b = 0, xs = 0, ys = 0;
+        if (line.rfind("EndDisplayFrame", 0) == 0)
+            close();
+        else if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3)
+            cells[y].push_back({x, char(c & 127)});
+        else if (sscanf(line.c_str(), "DrawCharScaled %d %d %d %g %g %g %g %g", &x, &y, &c, &r, &g, &b, &xs, &ys) == 8 &&
+                 r == g && g == b && (r == 0.65f || r == 0.95f) && xs >= 1.0f && xs < 1.1f)
+            cells[y].push_back({x, char(c & 127)});
+    }
+    close();
+    return frames;
+}
+
+// The sample game's default.cfg binds a key to every action of the key
+// screen (the journal, reload, holster and the rest that the HUD and the
+// README name), and each action lists only its own keys: with the patch
+// library, "chat" shows T, not team chat's U beside it.
+TEST(MenuProgram, TheKeyScreenShowsADefaultKeyForEveryAction) {
+    ScratchBase base;
+    const std::string keys = std::string(kStartWait) + "frames 10\n"
+                             "press Escape\nframes 5\npress Escape\nframes 5\n"   // the keys screen shut, the main menu
+                             "press Up\npress Return\nframes 5\ntype y\n";        // quit
+    const KeyRun r = RunWithKeys(base, keys, {"+menu_keys"});
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    std::map<int, std::string> screen;
+    for (const auto& frame : MenuRowsByFrame(r.log)) {
+        int actions = 0;
+        for (const auto& [y, text] : frame)
+            actions += text.rfind(Folded("attack"), 0) == 0 || text.rfind(Folded("reload"), 0) == 0;
+        if (actions == 2) screen = frame;
+    }
+    ASSERT_FALSE(screen.empty()) << "the keys screen is not drawn";
+    std::string all;
+    for (const auto& [y, text] : screen) all += text + "\n";
+    // The engine's 31 actions, and the library's 11 after them.
+    EXPECT_GE(screen.size(), PatchEverywhere() ? 42u : 31u) << all;
+    EXPECT_FALSE(Has(all, "???")) << "an action without a key:\n" << all;
+    for (const char* row : {"reloadR", "holsterH", "flashlightF", "diarioJ", "inventarioI"})
+        EXPECT_TRUE(Has(all, "\n" + Folded(row) + "\n")) << row << " in\n" << all;
+    if (PatchEverywhere()) {
+        EXPECT_TRUE(Has(all, "\n" + Folded("chatT") + "\n")) << all;
+        EXPECT_TRUE(Has(all, "\n" + Folded("team chatU") + "\n")) << all;
+    }
+}
 
 TEST(MenuProgram, PlayerSetupWritesSkinAndExtras) {
     ScratchBase base;

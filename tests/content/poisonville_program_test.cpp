@@ -1,0 +1,242 @@
+// Poisonville's yard played by the real program and game library: on a
+// dedicated co-operative server a player picks up the yard's cash, talks to
+// the bar's door man until he greets, names the cover charge and, after a
+// yes, takes ten; the bar door then opens to the use key, the passage
+// behind it leads into the bar, and the bar's way out leads back to the
+// yard before the door, which stays open.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "game/base/player_stats.h"
+#include "shared/config_strings.h"
+#include "support/movement.h"
+#include "support/program.h"
+#include "support/server_process.h"
+#include "support/test_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kConnectMs = 20000;
+constexpr uint8_t kYardLight = 150;
+
+// Places in the yard (content/maps/pv_h.map) and the bar (bar_pv.map).
+constexpr float kCash[2] = {-820, -520};
+constexpr float kWestOfYolanda[2] = {-700, 150};
+constexpr float kEastOfYolanda[2] = {400, 150};
+constexpr float kBeforeBar[2] = {624, 560};
+constexpr float kAtBarDoor[2] = {624, 700};
+constexpr float kPassageEnd[2] = {624, 960};
+constexpr float kMomo[2] = {744, 672};
+constexpr float kBarWayOut[2] = {0, -520};
+
+std::string Userinfo(const std::string& name) {
+    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
+}
+
+// Whether a sound whose file name holds `part` was heard after `from`.
+bool Heard(const TestClient& c, const std::string& part, size_t from) {
+    const auto& sounds = c.Sounds();
+    for (size_t i = from; i < sounds.size(); ++i)
+        if (c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find(part) != std::string::npos) return true;
+    return false;
+}
+
+// The characters' lines heard since `from` (for failure messages).
+std::string LinesSince(const TestClient& c, size_t from) {
+    std::string text;
+    const auto& sounds = c.Sounds();
+    for (size_t i = from; i < sounds.size(); ++i) {
+        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
+        if (name.find("actors/") != std::string::npos) text += " " + name;
+    }
+    return text;
+}
+
+std::string Where(const TestClient& c) {
+    const Vector3 o = PlayerOrigin(c);
+    return "player at " + std::to_string(o[0]) + " " + std::to_string(o[1]) + " on '" + c.LevelName() + "'";
+}
+
+class PoisonvilleProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
+        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+        const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / "pv_h.nav";
+        ASSERT_TRUE(fs::exists(nav)) << "the yard's route file is not built";
+        fs::create_directories(base.Main() / "navdata");
+        fs::create_symlink(nav, base.Main() / "navdata" / "pv_h.nav");
+        PlaceGameLibrary(base);
+    }
+
+    // A walk that reads the server's output on the way.
+    Walk Walking(int timeout_ms = 40000, float near = 16.0f) {
+        Walk w;
+        w.near = near;
+        w.timeout_ms = timeout_ms;
+        w.start = StillMove(kYardLight);
+        w.each_step = [this] { server->Pump(0); };
+        return w;
+    }
+
+    // Talks to the door man until a line whose file holds `line` is heard.
+    // He answers a talk key 1.6 to 2.4 s after the player's line; the key
+    // is pressed again only after 8 s, well after each answer. The player
+    // keeps close to him, facing him, so the key is his.
+    bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 90000) {
+        const size_t from = c.Sounds().size();
+        talk_from = from;
+        int since_key = 8000;
+        return c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                UserCommand cmd = StillMove(kYardLight);
+                FaceToward(c, kMomo[0], kMomo[1], cmd);
+                const Vector3 o = PlayerOrigin(c);
+                const bool near = std::hypot(kMomo[0] - o[0], kMomo[1] - o[1]) < 96.0f;
+                if (!near) cmd.forward_move = 100;
+                c.SendMove(cmd);
+                since_key += 20;
+                if (since_key >= 8000 && near) {
+                    c.SendString("key1");
+                    since_key = 0;
+                }
+                return Heard(c, line, from);
+            },
+            timeout_ms);
+    }
+
+    // Walks toward (x, y) until the level changes under the player (true),
+    // or he stands there, or the time is up (false).
+    bool WalkOut(TestClient& c, float x, float y) {
+        const int spawns = c.SpawnCount();
+        const Walk w = Walking();
+        for (int t = 0; t < 20000; t += 50) {
+            if (c.SpawnCount() != spawns) return true;
+            if (!StepToward(c, x, y, w)) break;
+        }
+        return c.PumpUntil([&] { return c.SpawnCount() != spawns; }, 2000);
+    }
+
+    // Stands still until the client has begun a level whose name is `name`.
+    bool Arrive(TestClient& c, int spawn_count, const std::string& name) {
+        return c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                c.SendMove(StillMove(kYardLight));
+                return c.SpawnCount() != spawn_count && c.Spawned() && c.LevelName() == name &&
+                       c.FramesReceived() > 5;
+            },
+            60000);
+    }
+
+    ScratchBase base;
+    ServerProcess* server = nullptr;
+    size_t talk_from = 0;   // where the last talk began in the sounds heard
+};
+
+TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
+    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
+                                   "+map", "pv_h"});
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kYardLight));
+            return ann.FramesReceived() > 5;
+        },
+        kConnectMs));
+    ASSERT_EQ(ann.LevelName(), "Louie's yard");
+
+    // The yard's cash pays the cover charge.
+    const int start_cash = ann.LastFrame().ps.stats[STAT_CASH];
+    ASSERT_TRUE(WalkTo(ann, kCash[0], kCash[1], Walking())) << Where(ann);
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kYardLight));
+            return ann.LastFrame().ps.stats[STAT_CASH] > start_cash;
+        },
+        kConnectMs))
+        << "the cash roll is picked up";
+    const int cash = ann.LastFrame().ps.stats[STAT_CASH];
+    ASSERT_GE(cash, 10);
+
+    // North past Louie's men, east above the guards' turf, to the door man.
+    ASSERT_TRUE(WalkTo(ann, kWestOfYolanda[0], kWestOfYolanda[1], Walking())) << Where(ann);
+    ASSERT_TRUE(WalkTo(ann, kEastOfYolanda[0], kEastOfYolanda[1], Walking())) << Where(ann);
+    ASSERT_TRUE(WalkTo(ann, kBeforeBar[0], kBeforeBar[1], Walking())) << Where(ann);
+
+    ASSERT_TRUE(TalkUntil(ann, "momo/welcome_swank")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/goin")) << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", "
+                                             << Where(ann) << "; heard:" << LinesSince(ann, talk_from) << "\n"
+                                             << host.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kYardLight));
+            return ann.LastFrame().ps.stats[STAT_CASH] == cash - 10;
+        },
+        kConnectMs))
+        << "ten paid, cash " << ann.LastFrame().ps.stats[STAT_CASH];
+
+    // The unlocked door rises to the use key.
+    ASSERT_TRUE(WalkTo(ann, kAtBarDoor[0], kAtBarDoor[1], Walking(20000))) << Where(ann);
+    std::map<int, float> heights;
+    for (const EntityState& e : ann.LastFrame().entities) heights[e.number] = e.origin[2];
+    int door = 0;
+    int since_use = 500;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            UserCommand cmd = StillMove(kYardLight);
+            FaceToward(ann, kAtBarDoor[0], 800, cmd);
+            ann.SendMove(cmd);
+            since_use += 20;
+            if (since_use >= 500) {
+                ann.SendString("+activate");
+                since_use = 0;
+            } else if (since_use == 100) {
+                ann.SendString("-activate");
+            }
+            for (const EntityState& e : ann.LastFrame().entities) {
+                const auto was = heights.find(e.number);
+                if (was != heights.end() && e.number != ann.PlayerNumber() + 1 && e.origin[2] > was->second + 100)
+                    door = e.number;
+            }
+            return door != 0;
+        },
+        30000))
+        << "the bar door rises\n" << host.Output();
+
+    // Through the door and the passage into the bar.
+    int spawns = ann.SpawnCount();
+    ASSERT_TRUE(WalkOut(ann, kPassageEnd[0], kPassageEnd[1])) << "the passage's end leads nowhere; " << Where(ann);
+    ASSERT_TRUE(Arrive(ann, spawns, "The bar")) << Where(ann) << "\n" << host.Output();
+
+    // Out of the bar by its way out: back in the yard, before the bar door.
+    spawns = ann.SpawnCount();
+    ASSERT_TRUE(WalkOut(ann, kBarWayOut[0], kBarWayOut[1])) << "the bar's way out leads nowhere; " << Where(ann);
+    ASSERT_TRUE(Arrive(ann, spawns, "Louie's yard")) << Where(ann) << "\n" << host.Output();
+    const Vector3 back = PlayerOrigin(ann);
+    EXPECT_NEAR(back[0], 624.0f, 48.0f) << Where(ann);
+    EXPECT_NEAR(back[1], 680.0f, 48.0f) << Where(ann);
+    // The yard is as he left it: the door stands open, and he walks on.
+    const EntityState* open = ann.Entity(door);
+    ASSERT_NE(open, nullptr) << "the bar door is not seen";
+    EXPECT_GT(open->origin[2], heights[door] + 100) << "the bar door shut behind him";
+    EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash - 10);
+    ASSERT_TRUE(WalkTo(ann, kBeforeBar[0], kBeforeBar[1], Walking(20000))) << Where(ann);
+}
+
+}  // namespace
