@@ -655,6 +655,11 @@ struct GameLocals {
 
 // Level-wide record: cleared at every level start, saved in the level file.
 
+// The no-weapons rule of a level (`weapons_holstered`): on, or on and it put
+// away the first player's weapon (which he gets back as he leaves).
+constexpr int32_t WEAPONS_HOLSTERED_RULE = 1;
+constexpr int32_t WEAPONS_HOLSTERED_TAKEN = 2;
+
 struct LevelLocals {
     int32_t framenum;
     float time;                 // seconds, framenum x 0.1
@@ -701,7 +706,7 @@ struct LevelLocals {
     float freeze_time;
     Vector3 reserved_31868;
     int32_t reserved_31880;
-    int32_t weapons_holstered;
+    int32_t weapons_holstered;  // the no-weapons rule: 0 off, else one of WEAPONS_HOLSTERED_*
     float notice_time;          // cleared with the notice state and at a single-player spawn
     int32_t notice_active;
     int32_t notice_countdown;

@@ -134,9 +134,11 @@ void G_ExitLevel() {
     level.fade[1] = 0.0f;
 
     if (level.weapons_holstered) {
-        // The first player gets back the weapon the level had holstered.
+        // The first player gets back the weapon the level had holstered; one
+        // he came in with put away stays put away.
+        const bool taken = level.weapons_holstered == WEAPONS_HOLSTERED_TAKEN;
         level.weapons_holstered = 0;
-        if (g_edicts[1].in_use && g_edicts[1].client) {
+        if (taken && g_edicts[1].in_use && g_edicts[1].client) {
             Player_ApplyHolster(&g_edicts[1]);
         }
     }

@@ -215,7 +215,10 @@ void Player_Begin(Edict* ent) {
         level.freeze_time = 1.0f;
         Player_FreezeAtCamera(ent);
     } else if (MapNameHas("bar_")) {
-        level.weapons_holstered = 1;
+        // A loaded game keeps what the rule has already put away.
+        if (!level.weapons_holstered) {
+            level.weapons_holstered = WEAPONS_HOLSTERED_RULE;
+        }
         Player_ApplyHolster(ent);
         if (level.episode == 1) {
             EP_SetEpisodeFlag(ent, EP_FLAG_BAR_EPISODE1);
@@ -223,7 +226,9 @@ void Player_Begin(Edict* ent) {
             EP_SetEpisodeFlag(ent, EP_FLAG_BAR_EPISODE2);
         }
     } else if (MapNameHas("office_")) {
-        level.weapons_holstered = 1;
+        if (!level.weapons_holstered) {
+            level.weapons_holstered = WEAPONS_HOLSTERED_RULE;
+        }
         Player_ApplyHolster(ent);
         if (level.episode == 2) {
             EP_SetEpisodeFlag(ent, EP_FLAG_OFFICE_EPISODE2);

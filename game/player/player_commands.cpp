@@ -907,5 +907,8 @@ void Player_ApplyHolster(Edict* ent) {
     } else if (!client->pers.holsteredweapon && client->pers.weapon) {
         client->pers.holsteredweapon = client->pers.weapon;
         client->ps.weapon_model = 0;
+        if (ent == &g_edicts[1]) {
+            level.weapons_holstered = WEAPONS_HOLSTERED_TAKEN;
+        }
     }
 }

@@ -3,13 +3,15 @@
 // picks up the street's cash once, walks up to the bar's door man and talks
 // to him until he greets, names the cover charge and, after a yes, takes ten
 // and lets him in; the bar door then opens to his use and he walks into the
-// bar's entrance. A deathmatch server refuses the street.
+// bar's entrance, and back out of the bar onto the street unharmed. A
+// deathmatch server refuses the street.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,84 @@ protected:
             timeout_ms);
     }
 
+    // From the street's south side to the bar door: the door man greets,
+    // names the cover charge and, after a yes, takes ten and lets him in;
+    // the unlocked door rises to the use key.
+    void PayMomoAndOpenTheDoor(TestClient& ann) {
+        ASSERT_TRUE(WalkTo(ann, kSouthOfBar));
+        ASSERT_TRUE(WalkTo(ann, kBeforeBar)) << Around(ann);
+        // More cash lies on the way: what he holds is counted at the door.
+        const int cash = ann.LastFrame().ps.stats[STAT_CASH];
+
+        ASSERT_TRUE(TalkUntil(ann, "momo/welcome"))
+            << "Momo greets; heard:" << SoundsSince(ann, talk_from) << "\n" << server->Output();
+        ASSERT_TRUE(TalkUntil(ann, "momo/cover"))
+            << "Momo names the price; heard:" << SoundsSince(ann, talk_from) << "\n" << server->Output();
+        ASSERT_TRUE(TalkUntil(ann, "momo/goin"))
+            << "Momo lets him in; cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", health "
+            << ann.LastFrame().ps.stats[STAT_HEALTH] << ", Momo #" << momo_number << " at " << momo[0] << " "
+            << momo[1] << ", " << Around(ann) << "; heard:" << SoundsSince(ann, talk_from) << "\n"
+            << server->Output();
+        ASSERT_TRUE(ann.PumpUntil(
+            [&] {
+                server->Pump(0);
+                ann.SendMove(Still());
+                return ann.LastFrame().ps.stats[STAT_CASH] == cash - 10;
+            },
+            kConnectMs))
+            << "ten paid, cash " << ann.LastFrame().ps.stats[STAT_CASH];
+
+        // The door, once unlocked, opens to the use key. The door man came up
+        // to talk: the player goes round him to the door.
+        ASSERT_TRUE(WalkTo(ann, kWestOfMomo, 20000, 48.0f)) << Around(ann);
+        ASSERT_TRUE(WalkTo(ann, kWestOfDoor, 20000, 48.0f)) << Around(ann);
+        ASSERT_TRUE(WalkTo(ann, kAtBarDoor, 20000)) << Around(ann);
+        std::map<int, float> heights;
+        for (const EntityState& e : ann.LastFrame().entities) {
+            heights[e.number] = e.origin[2];
+        }
+        bool opened = false;
+        int since_use = 500;
+        ASSERT_TRUE(ann.PumpUntil(
+            [&] {
+                server->Pump(0);
+                ann.SendMove(Facing(ann, 0, 520));
+                since_use += 20;
+                if (since_use >= 500) {
+                    ann.SendString("+activate");
+                    since_use = 0;
+                } else if (since_use == 100) {
+                    ann.SendString("-activate");
+                }
+                for (const EntityState& e : ann.LastFrame().entities) {
+                    const auto was = heights.find(e.number);
+                    opened = opened || (was != heights.end() && e.number != ann.PlayerNumber() + 1 &&
+                                        e.origin[2] > was->second + 16);
+                }
+                return opened;
+            },
+            30000))
+            << "the bar door rises\n" << server->Output();
+    }
+
+    // Back from the bar, before its door with nothing in hand: he walks past
+    // the door man, Lenny, Mona and Betty to the street's far side, alive.
+    void WalkFromTheBarDoor(TestClient& c) {
+        const Vector3 back = PlayerOrigin(c);
+        EXPECT_LT(std::hypot(back[0] - 0.0f, back[1] - 440.0f), 64.0f) << Around(c);
+        EXPECT_EQ(c.LastFrame().ps.weapon_model, 0) << "the bar gave back a weapon it had not put away";
+        ASSERT_GT(c.LastFrame().ps.stats[STAT_HEALTH], 0);
+        const size_t heard = c.Sounds().size();
+        const auto state = [&] {
+            return "health " + std::to_string(c.LastFrame().ps.stats[STAT_HEALTH]) + ", " + Around(c) +
+                   "; heard:" + SoundsSince(c, heard) + "\n" + server->Output();
+        };
+        for (const float* to : {kWestOfMomo, kBeforeBar, kSouthOfBar, kNearCash}) {
+            ASSERT_TRUE(WalkTo(c, to, 40000, 48.0f)) << state();
+            ASSERT_GT(c.LastFrame().ps.stats[STAT_HEALTH], 0) << state();
+        }
+    }
+
     ScratchBase base;
     ServerProcess* server = nullptr;
     size_t talk_from = 0;   // where the last talk began in the sounds heard
@@ -291,59 +371,91 @@ TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
     ASSERT_TRUE(WalkTo(ann, kNearCash));
     EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], with_roll) << "the roll paid again";
 
-    ASSERT_TRUE(WalkTo(ann, kSouthOfBar));
-    ASSERT_TRUE(WalkTo(ann, kBeforeBar)) << "stopped at " << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1];
-    // More cash lies on the way: what he holds is counted at the door.
-    const int cash = ann.LastFrame().ps.stats[STAT_CASH];
-
-    ASSERT_TRUE(TalkUntil(ann, "momo/welcome")) << "Momo greets; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "Momo names the price; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/goin")) << "Momo lets him in; cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", health "
-        << ann.LastFrame().ps.stats[STAT_HEALTH] << ", Momo #" << momo_number << " at " << momo[0] << " " << momo[1] << ", " << Around(ann) << "; heard:" << SoundsSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.LastFrame().ps.stats[STAT_CASH] == cash - 10;
-        },
-        kConnectMs))
-        << "ten paid, cash " << ann.LastFrame().ps.stats[STAT_CASH];
-
-    // The door, once unlocked, opens to the use key. The door man came up
-    // to talk: the player goes round him to the door.
-    ASSERT_TRUE(WalkTo(ann, kWestOfMomo, 20000, 48.0f)) << Around(ann);
-    ASSERT_TRUE(WalkTo(ann, kWestOfDoor, 20000, 48.0f)) << Around(ann);
-    ASSERT_TRUE(WalkTo(ann, kAtBarDoor, 20000)) << Around(ann);
-    std::map<int, float> heights;
-    for (const EntityState& e : ann.LastFrame().entities) {
-        heights[e.number] = e.origin[2];
-    }
-    bool opened = false;
-    int since_use = 500;
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Facing(ann, 0, 520));
-            since_use += 20;
-            if (since_use >= 500) {
-                ann.SendString("+activate");
-                since_use = 0;
-            } else if (since_use == 100) {
-                ann.SendString("-activate");
-            }
-            for (const EntityState& e : ann.LastFrame().entities) {
-                const auto was = heights.find(e.number);
-                opened = opened || (was != heights.end() && e.number != ann.PlayerNumber() + 1 &&
-                                    e.origin[2] > was->second + 16);
-            }
-            return opened;
-        },
-        30000))
-        << "the bar door rises\n" << host.Output();
+    ASSERT_NO_FATAL_FAILURE(PayMomoAndOpenTheDoor(ann));
 
     // Through the open door into the bar's entrance.
     ASSERT_TRUE(WalkTo(ann, kInEntrance, 20000)) << Around(ann);
     EXPECT_GT(PlayerOrigin(ann)[1], 540.0f);
+}
+
+// The bar puts the player's weapon away while he is in it and gives back,
+// as he leaves, only what it put away. A player who went in with his pipe
+// put away (as every player starts) comes back out through the bar's south
+// passage to the street's door with nothing in hand, and nobody on the
+// street turns on him while he walks from the door past the door man,
+// Lenny, Mona and Betty to the street's far side. The game saved at his
+// arrival, loaded, puts him back at the door as he was, his cash and all,
+// and the street lets him pass again.
+TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
+    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
+                                   "+map", "sr1"});
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    auto ann = std::make_unique<TestClient>("ann");
+    ASSERT_TRUE(ann->Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann->Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann->PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann->SendMove(Still());
+            return ann->FramesReceived() > 5;
+        },
+        kConnectMs));
+    ASSERT_EQ(ann->LastFrame().ps.weapon_model, 0) << "the player starts with nothing in hand";
+    // The cash roll pays the cover charge.
+    const int start_cash = ann->LastFrame().ps.stats[STAT_CASH];
+    ASSERT_TRUE(WalkTo(*ann, kCash)) << Around(*ann);
+    ASSERT_TRUE(ann->PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann->SendMove(Still());
+            return ann->LastFrame().ps.stats[STAT_CASH] > start_cash;
+        },
+        kConnectMs))
+        << "the cash roll is picked up";
+    ASSERT_NO_FATAL_FAILURE(PayMomoAndOpenTheDoor(*ann));
+
+    // Walks toward (x, y) until the level named `level` is in play.
+    const auto walk_into = [&](const float* to, const std::string& level) {
+        return ann->PumpUntil(
+            [&] {
+                host.Pump(0);
+                UserCommand cmd = Still();
+                if (ann->LevelName() != level && ann->Spawned()) HeadToward(*ann, to[0], to[1], kWalkPace, cmd);
+                ann->SendMove(cmd);
+                return ann->LevelName() == level && ann->FramesReceived() > 5;
+            },
+            40000);
+    };
+    constexpr float kBarEnd[2] = {0, 700};       // the entrance's end, where the bar's level begins
+    constexpr float kPassageEnd[2] = {0, -390};  // the bar's south passage, back to the street
+    ASSERT_TRUE(WalkTo(*ann, kInEntrance, 20000)) << Around(*ann);
+    ASSERT_TRUE(walk_into(kBarEnd, "The bar")) << Around(*ann) << "\n" << host.Output();
+    ASSERT_TRUE(walk_into(kPassageEnd, "Skidrow")) << Around(*ann) << "\n" << host.Output();
+    const int cash = ann->LastFrame().ps.stats[STAT_CASH];
+    ASSERT_NO_FATAL_FAILURE(WalkFromTheBarDoor(*ann));
+
+    const size_t from = host.Output().size();
+    host.Send("load save0\n");
+    ASSERT_TRUE(host.WaitFor("Loading game...", 60, from)) << host.Output();
+    // Sent back to sign on: on the channel it has, or anew when the server
+    // dropped it.
+    const int received = ann->FramesReceived();
+    ASSERT_TRUE(ann->PumpUntil([&] { return ann->Disconnected() || ann->FramesReceived() < received; }, kConnectMs))
+        << host.Output();
+    if (ann->Disconnected()) {
+        ann = std::make_unique<TestClient>("ann");
+        ASSERT_TRUE(ann->Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann->Error() << "\n" << host.Output();
+    }
+    ASSERT_TRUE(ann->PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann->SendMove(Still());
+            return ann->FramesReceived() > 5;
+        },
+        kConnectMs))
+        << host.Output();
+    EXPECT_EQ(ann->LastFrame().ps.stats[STAT_CASH], cash) << "the saved game keeps the player's cash";
+    ASSERT_NO_FATAL_FAILURE(WalkFromTheBarDoor(*ann));
 }
 
 // The motorcycle parked on the street's east side: a player who brings a

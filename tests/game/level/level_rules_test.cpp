@@ -306,6 +306,42 @@ TEST_F(LevelRulesTest, SinglePlayerExitsAtOnceAndANewUnitClearsTheListedItems) {
     EXPECT_EQ(level.node_set, nullptr);
 }
 
+// A bar puts the player's weapon away while he is in it; as he leaves he
+// gets back only what it put away: a weapon he came in with put away (as
+// every player starts) stays put away, and the street does not take him
+// for an armed man.
+TEST_F(LevelRulesTest, LeavingABarGivesBackOnlyTheWeaponItPutAway) {
+    struct Case {
+        bool in_hand;   // the pipe in hand on entering, else put away
+        const char* what;
+    };
+    for (const Case& c : {Case{false, "came in with it put away"}, Case{true, "came in with it in hand"}}) {
+        Start({{"maxclients", "1"}}, EntityBlock("info_player_start", {{"origin", "0 0 24"}}), "bar_sr");
+        Edict* player = Ent(1);
+        char info[MAX_INFO_STRING] = "\\name\\a\\skin\\male_thug/001 002 003";
+        ASSERT_EQ(exports->client_connect(player, info), 1);
+        GameClient* client = player->client;
+        ItemDef* pipe = Item_FindByName("Pipe");
+        ASSERT_EQ(client->pers.holsteredweapon, pipe) << "a new player starts with the pipe put away";
+        if (c.in_hand) {
+            client->pers.weapon = pipe;
+            client->pers.holsteredweapon = nullptr;
+        }
+        exports->client_begin(player);
+        EXPECT_EQ(client->pers.holsteredweapon, pipe) << c.what;
+        EXPECT_EQ(client->ps.weapon_model, 0) << c.what;
+
+        Edict* target = ED_Alloc();
+        target->map = "sr1$from_bar";
+        Player_BeginIntermission(target);
+        RunFrames(1);
+        ASSERT_EQ(Fake().command_texts.size(), 1u) << c.what;
+        EXPECT_EQ(level.weapons_holstered, 0) << c.what;
+        EXPECT_EQ(client->pers.weapon, c.in_hand ? pipe : nullptr) << c.what;
+        EXPECT_EQ(client->pers.holsteredweapon, c.in_hand ? nullptr : pipe) << c.what;
+    }
+}
+
 struct SpotCase {
     const char* entities;
     Vector3 origin;
