@@ -484,6 +484,35 @@ TEST_F(PoisonvilleSafeTest, OrdersThatFindNobodyOrNothing) {
     EXPECT_EQ(fingers->goal_ent, nullptr);
 }
 
+// With the special order given, the player's activate key pointed at the
+// floor or at the far wall calls it off for him and his specialists.
+TEST_F(PoisonvilleSafeTest, ActivatePointedAtTheFloorOrAWallCallsTheOrderOff) {
+    for (const float pitch : {90.0f, 0.0f}) {
+        SCOPED_TRACE(pitch);
+        Build();
+        Edict* fingers = Named(PV_FINGERS);
+        ASSERT_NE(fingers, nullptr);
+        player->client->pers.hired = 1;
+        player->aiflags |= 0x4000;
+        fingers->aiflags |= 0x4000;
+        player->client->aim_angles = {pitch, 180.0f, 0.0f};   // down, or west along the hall
+        Vector3 eye = player->s.origin;
+        eye[2] += static_cast<float>(player->view_height);
+        Vector3 forward;
+        Ang_ToVectors(player->client->aim_angles, &forward, nullptr, nullptr);
+        Vector3 end;
+        Vec_MultiplyAdd(eye, 2048.0f, forward, end);
+        const TraceResult ray = g_engine.trace_box(eye, nullptr, nullptr, end, player, 0x6000003);
+        ASSERT_LT(ray.fraction, 1.0f);
+        ASSERT_EQ(ray.entity, Ent(0)) << "the ray meets the level itself";
+        Fake().args = {"+activate"};
+        exports->client_command(player);
+        EXPECT_EQ(player->aiflags & 0x4000, 0);
+        EXPECT_EQ(fingers->aiflags & 0x4000, 0);
+        EXPECT_EQ(fingers->goal_ent, nullptr);
+    }
+}
+
 TEST_F(PoisonvilleTest, FuseBoxesAndTheDeadLouieTrigger) {
     StartAll();
     struct Case {
