@@ -420,7 +420,7 @@ void EP_Poisonville_OnSpecialOrder(Edict* player, Edict* target) {
         return;
     }
     if (!ordered) {
-        EP_DevPrint("there is no one to open the safe\n");
+        EP_LevelNote("there is no one to open the safe\n");
     }
 }
 
@@ -504,7 +504,7 @@ void EP_Poisonville_OnCharacterKilled(Edict* character) {
         if (idiot && idiot->use) {
             idiot->use(idiot, player, player);
         } else {
-            EP_DevPrint("error you are an idiot\n");
+            EP_LevelNote("error you are an idiot\n");
         }
         // The use may have ended the level or freed the player: look again.
         if ((player = EP_FirstPlayer())) {
@@ -560,7 +560,7 @@ void EP_Poisonville_YolandaPay(Edict* player, Edict* yolanda, int answer) {
                 marker->think = EP_Poisonville_MarkerThink;
                 marker->next_think = level.time + 2.0f;
             } else {
-                EP_DevPrint("yolanda missing misc_pv_afraid marker\n");
+                EP_LevelNote("yolanda missing misc_pv_afraid marker\n");
             }
         }
     }

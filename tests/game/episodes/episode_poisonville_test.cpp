@@ -18,7 +18,7 @@ constexpr int GROUP_GUARDS = 5;
 
 class PoisonvilleTest : public StoryTest {
 protected:
-    void StartAll(const std::string& leave_out = "") {
+    void StartAll(const std::string& leave_out = "", const char* developer = "1") {
         std::string text;
         auto add = [&](const char* name, const std::string& block) {
             if (leave_out != name) {
@@ -33,7 +33,7 @@ protected:
         add("Moose", Cast("cast_thug", "Moose", 400, -300, {{"cast_group", std::to_string(GROUP_GUARDS)}}));
         add("Tex", Cast("cast_thug", "Tex", 500, 300));
         add("marker", EntityBlock("misc_pv_afraid", {{"origin", "700 -300 24"}}));
-        Start(EPISODE_POISONVILLE, text);
+        Start(EPISODE_POISONVILLE, text, "testmap", developer);
     }
 
     const VoiceLine* Said(const Edict* who) { return who ? who->last_voice_line : nullptr; }
@@ -110,6 +110,14 @@ TEST_F(PoisonvilleTest, LouieTellsHisStoryOnceTakesThePapersAndGivesTheKey) {
     EP_OnCharacterSpeech(louie, player, 0);
     EXPECT_EQ(Said(louie), &PV_LOUIE_STEPS[PV_LOUIE_GOODLUCK]);
     EXPECT_EQ(Stock("Chem_Plant_Key"), 0) << "the key is given once";
+}
+
+// A map author's misspelt name is told on the console without developer;
+// the character is simply nobody in the story.
+TEST_F(PoisonvilleTest, AMisspeltNameIsToldWithoutDeveloper) {
+    Start(EPISODE_POISONVILLE, Cast("cast_thug", "Fingerz", -100, -300), "testmap", "0");
+    EXPECT_TRUE(Fake().Printed("EP_SetNameIndex: Un-matched \"name\" (Fingerz)\n")) << Fake().DevText();
+    EXPECT_EQ(Named(PV_FINGERS), nullptr);
 }
 
 TEST_F(PoisonvilleTest, LouieAfterAWarningSendsThePlayerOffByHisLastKey) {
@@ -228,7 +236,7 @@ TEST_F(PoisonvilleTest, YolandaOffersHerDistractionAndTakesTenDollars) {
 }
 
 TEST_F(PoisonvilleTest, YolandaWithoutAMarkerSaysSoAndStaysPut) {
-    StartAll("marker");
+    StartAll("marker", "0");   // the level note needs no developer
     Edict* yolanda = Named(PV_YOLANDA);
     ASSERT_NE(yolanda, nullptr);
     player->client->pers.cash = 20;
@@ -382,7 +390,7 @@ TEST_F(PoisonvilleTest, SpecialistDeathsAfterTheSafeOrWithoutTheTrigger) {
     EXPECT_EQ(uses, 0) << "the safe was open already";
     EXPECT_TRUE(Bits() & PV_SAFE_OPEN);
 
-    StartAll();
+    StartAll("", "0");   // the level note needs no developer
     Kill(Named(PV_FINGERS));
     Kill(Named(PV_BUSTER));
     EXPECT_TRUE(Fake().Printed("error you are an idiot\n"));
@@ -462,6 +470,7 @@ TEST_F(PoisonvilleSafeTest, BusterBlowsTheSafe) {
 
 TEST_F(PoisonvilleSafeTest, OrdersThatFindNobodyOrNothing) {
     Build("no_such_spot");
+    Fake_SetCvar("developer", "0");   // the level note needs no developer
     Edict* fingers = Named(PV_FINGERS);
     player->aiflags |= 0x4000;
     fingers->aiflags |= 0x4000;
