@@ -345,7 +345,9 @@ int EP_Poisonville_OnHireRequest(Edict* player, Edict* character) {
         return 0;
     }
     if (EP_HasEpisodeFlag(player, PV_DOCS_HANDED) && !(record->flags & SIGHT_FLAG_HIRED)) {
-        SaySorry(character, player);
+        // Louie's job is done: only his first "sorry".
+        Voice_Specific(character, player, character->gender == GENDER_MALE ? PV_HIRE_MALE : PV_HIRE_FEMALE,
+                       PV_LOUIESORRY);
         return 0;
     }
     if (!EP_HasEpisodeFlag(player, PV_LOUIE_MET)) {

@@ -9,6 +9,7 @@
 #include "game/combat/combat.h"
 #include "game/episodes/episode_poisonville.h"
 #include "game/level/save.h"
+#include "game/player/player_talk.h"
 #include "pvsy_test_support.h"
 #include "support/text_fixture.h"
 
@@ -167,12 +168,16 @@ TEST_F(PoisonvilleTest, HireRequestsFollowLouiesWord) {
     EXPECT_EQ(Said(buster), &PV_HIRE_MALE[PV_WORKALONE]);
     EXPECT_EQ(Record(buster)->flags & SIGHT_FLAG_HIRED, 0u);
 
-    // Papers handed: ordinary men hire, an unhired specialist declines.
+    // Papers handed: ordinary men hire, an unhired specialist declines, each
+    // time with the one "louiesorry".
     SetBits(PV_DOCS_HANDED);
     EXPECT_EQ(EP_OnHireRequest(player, tex), 1);
-    Later(2.0f);
-    EXPECT_EQ(EP_OnHireRequest(player, buster), 0);
-    EXPECT_LT(Said(buster), &PV_HIRE_MALE[PV_SORRY_COUNT]);
+    for (int i = 0; i < 6; ++i) {
+        Later(2.0f);
+        Player_OrderOrHire(player, buster, "key1");
+        EXPECT_EQ(Said(buster), &PV_HIRE_MALE[PV_LOUIESORRY]);
+        EXPECT_EQ(buster->leader, nullptr);
+    }
     EXPECT_EQ(EP_OnHireRequest(player, fingers), 1) << "the hired one still takes orders";
 
     EXPECT_EQ(EP_IsSpecialFollower(player, fingers), 1);
