@@ -149,7 +149,9 @@ int PipeAttack(Edict* self, const PistolFighter& f, Edict* enemy, float d) {
     FightLine(self, f, enemy, true);
     const int slot = Com_Random15() % std::max(f.swing_draw, 1);
     const CastMove* swing = f.swings[std::min(slot, 6)];
-    const bool lower = enemy->maxs[2] < self->maxs[2] || enemy->s.origin[2] < self->s.origin[2];
+    // The seated thug looks only at the box top.
+    const bool lower = enemy->maxs[2] < self->maxs[2] ||
+                       (f.kind != FIGHTER_THUG_SIT && enemy->s.origin[2] < self->s.origin[2]);
     if (swing && lower && f.low_swing) {
         swing = f.low_swing;
     }

@@ -88,8 +88,9 @@ TS_FRAMES(CROUCH_FIRE, 891, 896, nullptr, 0.0f, Cast_ThugSit_FireForward, FrameS
           FrameSet(3));
 TS_FRAMES(CROUCH_PISTOL_FIRE, 897, 901, AI_FrameWalk, 0.0f, Cast_ThugSit_FireForward, FrameSet(0),
           Cast_ThugSit_FireBack, FrameSet(2));
-TS_FRAMES(STRAFE_LEFT, 502, 507, AI_FrameStrafe, 8.0f, Cast_ThugSit_FireForward, FrameSet(0, 3));
-TS_FRAMES(STRAFE_RIGHT, 508, 513, AI_FrameStrafe, -8.0f, Cast_ThugSit_FireBack, FrameSet(0, 4));
+// Each strafe shot first makes sure of the side the move steps to.
+TS_FRAMES(STRAFE_LEFT, 502, 507, AI_FrameStrafe, 8.0f, Cast_ThugSit_StrafeFireLeft, FrameSet(0, 3));
+TS_FRAMES(STRAFE_RIGHT, 508, 513, AI_FrameStrafe, -8.0f, Cast_ThugSit_StrafeFireRight, FrameSet(0, 4));
 TS_FRAMES(SWING1, 455, 462, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2, 4),
           Cast_ThugSit_MeleeHit, FrameSet(3, 5));
 TS_FRAMES(SWING2, 463, 471, AI_FrameCharge, 2.0f, Cast_ThugSit_MeleeRangeCheck, FrameSet(0, 1, 2, 4, 5),
@@ -388,6 +389,9 @@ void Cast_ThugSit_Talk(Edict* self) {
 FIGHTER_SHARED_ROUTINES(ThugSit, THUG_SIT_FIGHTER, GENDER_MALE)
 FIGHTER_PISTOL_ROUTINES(ThugSit, THUG_SIT_FIGHTER)
 
+void Cast_ThugSit_StrafeFireLeft(Edict* self) { Fighter_StrafeFire(self, THUG_SIT_FIGHTER, 1); }
+void Cast_ThugSit_StrafeFireRight(Edict* self) { Fighter_StrafeFire(self, THUG_SIT_FIGHTER, -1); }
+
 void Cast_ThugSit_CrouchDownEnd(Edict* self) { Fighter_CrouchDownEnd(self, THUG_SIT_FIGHTER); }
 
 // --- fighting: the thug's routines on the seated thug's moves ----------------------
@@ -438,8 +442,9 @@ const PistolFighter THUG_SIT_FIGHTER = {
     .duck_draw = Move(TS_DUCK_DRAW),
     .crouched_fire = Move(TS_CROUCH_FIRE),
     .rise_from_crouch = Move(TS_STAND_UP),
-    .strafe_left = Move(TS_STRAFE_LEFT),
-    .strafe_right = Move(TS_STRAFE_RIGHT),
+    // A negative side (the right found clear) steps right.
+    .strafe_left = Move(TS_STRAFE_RIGHT),
+    .strafe_right = Move(TS_STRAFE_LEFT),
     .swings = {Move(TS_SWING1), Move(TS_SWING2), Move(TS_SWING3), Move(TS_SWING4), Move(TS_HEAVY_SWING)},
     .swing_draw = 5,
     .heavy_swing = Move(TS_HEAVY_SWING),

@@ -115,6 +115,8 @@ void Cast_ThugSit_CrouchDownEnd(Edict* self);
 // own record (THUG_SIT_FIGHTER).
 void Cast_ThugSit_FireForward(Edict* self);
 void Cast_ThugSit_FireBack(Edict* self);
+void Cast_ThugSit_StrafeFireLeft(Edict* self);
+void Cast_ThugSit_StrafeFireRight(Edict* self);
 void Cast_ThugSit_MeleeHit(Edict* self);
 void Cast_ThugSit_MeleeRangeCheck(Edict* self);
 void Cast_ThugSit_DrawWeapons(Edict* self);

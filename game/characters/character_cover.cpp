@@ -282,9 +282,12 @@ void AI_CoverSpotThink(Edict* marker) {
                        (Vec_Distance(owner->s.origin, threat->s.origin) > THREAT_ROUTE &&
                         (NAV_RouteToEntity(owner, -1, threat, NAV_BOX_STEP, 0, &hop) == 0 ||
                          static_cast<float>(hop.distance) > THREAT_ROUTE));
-            } else if (owner->cast_group == 0 && threat_faces) {
+            }
+            // A brawler with no reason to move on weighs his courage as
+            // anyone else does.
+            if (!seek && owner->cast_group == 0 && threat_faces) {
                 seek = true;
-            } else if (owner->health > AI_CourageThreshold(owner, threat)) {
+            } else if (!seek && owner->health > AI_CourageThreshold(owner, threat)) {
                 owner->attack_hold_time = HOLD_IN_COVER;
                 DropMarker(marker);
                 return;

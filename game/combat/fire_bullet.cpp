@@ -438,13 +438,20 @@ TraceResult FollowPath(Shot& shot, const Vector3& start, float range, float hspr
                     }
                     last = level.time;
                 }
-                Vector3 bent;
-                Vec_ToAngles(V_Sub(shot.end, start), bent);
-                Ang_ToVectors(bent, &forward, &right, &up);
-                const float r = Com_RandomSigned() * hspread * 2.0f;
-                const float u = Com_RandomSigned() * vspread * 2.0f;
-                shot.end = V_MA(V_MA(V_MA(shot.water_point, range, forward), r, right), u, up);
             }
+            // Beneath the surface the path goes on its full reach from the
+            // water point; a bullet's is bent by twice its spread, a blow's
+            // goes straight on.
+            Vector3 bent;
+            Vec_ToAngles(V_Sub(shot.end, start), bent);
+            Ang_ToVectors(bent, &forward, &right, &up);
+            float r = 0.0f;
+            float u = 0.0f;
+            if (!shot.melee) {
+                r = Com_RandomSigned() * hspread * 2.0f;
+                u = Com_RandomSigned() * vspread * 2.0f;
+            }
+            shot.end = V_MA(V_MA(V_MA(shot.water_point, range, forward), r, right), u, up);
         }
         shot.mask = MASK_BULLET_IN_WATER;
         shot.segment_start = shot.water_point;
@@ -469,7 +476,7 @@ bool Shoot(Shot& shot, const Vector3& start, float range, int hspread, int vspre
             SurfaceImpact(shot, tr);
         }
     }
-    if (shot.in_water && !shot.melee) {
+    if (shot.in_water) {
         BubbleTrail(shot, tr);
     }
     return hit;

@@ -176,8 +176,8 @@ SightingRecord* EP_RecordOf(Edict* character, Edict* player) {
     return AI_GetSighting(character, player);
 }
 
-void EP_DevPrint(const char* text) {
-    if (text && gv.developer && gv.developer->value != 0.0f) {
+void EP_LevelNote(const char* text) {
+    if (text) {
         g_engine.debug_print("%s", text);
     }
 }

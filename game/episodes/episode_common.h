@@ -66,9 +66,9 @@ void EP_ClearAnswer(Edict* player);
 bool EP_SortResponders(Edict* a, Edict* b, Edict** player, Edict** character);
 
 // --- notes for level makers -------------------------------------------------
-// Prints `text` on the developer console when "developer" is on (a map that
-// lacks what a script needs).
-void EP_DevPrint(const char* text);
+// Prints `text` on the console whatever "developer" says (a map that lacks
+// what a script needs).
+void EP_LevelNote(const char* text);
 
 // --- voice lines ------------------------------------------------------------
 // The line was never said, or last said more than `seconds` ago (a time

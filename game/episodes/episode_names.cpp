@@ -37,10 +37,6 @@ constexpr std::array<const char*, CHARACTER_NAME_SLOTS> NAMES = {
 };
 static_assert(NAMES[50][0] == 'B' && NAMES[18][0] == 'M');
 
-bool Developer() {
-    return gv.developer && gv.developer->value != 0.0f;
-}
-
 bool IsLivingCharacter(const Edict* ent, int least_health) {
     return ent->in_use && (ent->server_flags & SERVER_FLAG_CHARACTER) && ent->health >= least_health;
 }
@@ -65,9 +61,8 @@ void EP_SetNameIndex(Edict* character) {
             return;
         }
     }
-    if (Developer()) {
-        g_engine.debug_print("EP_SetNameIndex: Un-matched \"name\" (%s)\n", character->name);
-    }
+    // A map author's misspelt name is told whatever "developer" says.
+    g_engine.debug_print("EP_SetNameIndex: Un-matched \"name\" (%s)\n", character->name);
 }
 
 Edict* EP_FindCharacterByIndex(int name_index) {
@@ -92,8 +87,6 @@ Edict* EP_GetCharacter(const char* name) {
             return IsLivingCharacter(ent, 1) ? ent : nullptr;
         }
     }
-    if (Developer()) {
-        g_engine.debug_print("EP_GetCharacter: couldn't find %s\n", name);
-    }
+    g_engine.debug_print("EP_GetCharacter: couldn't find %s\n", name);
     return nullptr;
 }

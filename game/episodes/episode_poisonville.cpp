@@ -345,7 +345,9 @@ int EP_Poisonville_OnHireRequest(Edict* player, Edict* character) {
         return 0;
     }
     if (EP_HasEpisodeFlag(player, PV_DOCS_HANDED) && !(record->flags & SIGHT_FLAG_HIRED)) {
-        SaySorry(character, player);
+        // Louie's job is done: only his first "sorry".
+        Voice_Specific(character, player, character->gender == GENDER_MALE ? PV_HIRE_MALE : PV_HIRE_FEMALE,
+                       PV_LOUIESORRY);
         return 0;
     }
     if (!EP_HasEpisodeFlag(player, PV_LOUIE_MET)) {
@@ -420,7 +422,7 @@ void EP_Poisonville_OnSpecialOrder(Edict* player, Edict* target) {
         return;
     }
     if (!ordered) {
-        EP_DevPrint("there is no one to open the safe\n");
+        EP_LevelNote("there is no one to open the safe\n");
     }
 }
 
@@ -504,7 +506,7 @@ void EP_Poisonville_OnCharacterKilled(Edict* character) {
         if (idiot && idiot->use) {
             idiot->use(idiot, player, player);
         } else {
-            EP_DevPrint("error you are an idiot\n");
+            EP_LevelNote("error you are an idiot\n");
         }
         // The use may have ended the level or freed the player: look again.
         if ((player = EP_FirstPlayer())) {
@@ -560,7 +562,7 @@ void EP_Poisonville_YolandaPay(Edict* player, Edict* yolanda, int answer) {
                 marker->think = EP_Poisonville_MarkerThink;
                 marker->next_think = level.time + 2.0f;
             } else {
-                EP_DevPrint("yolanda missing misc_pv_afraid marker\n");
+                EP_LevelNote("yolanda missing misc_pv_afraid marker\n");
             }
         }
     }

@@ -67,6 +67,7 @@ enum PV_LOUIE_LINE : int {
 };
 // The hired men's answers for Louie: 4 "sorry" lines first.
 enum PV_HIRE_LINE : int {
+    PV_LOUIESORRY = 0,
     PV_SORRY_COUNT = 4,
     PV_WORKALONE = 4,
     PV_BUSTER_INTRO = 5,

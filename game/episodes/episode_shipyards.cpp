@@ -71,7 +71,7 @@ void TurnCompanions(Edict* dockhand, Edict* on, bool with_him) {
 void RunToHide(Edict* dockhand) {
     Edict* marker = G_FindByField(nullptr, &Edict::classname, "misc_sy_afraid");
     if (!marker) {
-        EP_DevPrint("dock hand missing misc_sy_afraid marker\n");
+        EP_LevelNote("dock hand missing misc_sy_afraid marker\n");
         return;
     }
     dockhand->goal_ent = marker;
@@ -214,7 +214,7 @@ int WillieHire(Edict* player, Edict* willie) {
     }
     const int followers = Followers(player);
     if (followers == 2) {
-        EP_DevPrint("FIXME: level problem with Bigwillie\n");
+        EP_LevelNote("FIXME: level problem with Bigwillie\n");
         return 1;
     }
     if (followers >= 3) {

@@ -586,6 +586,7 @@ int LennySpeech(Edict* lenny, Edict* player) {
                 record->talk_count = record->talk_count >= 5 ? 1 : static_cast<uint8_t>(record->talk_count + 1);
                 break;
             }
+            LennyAskAnswer(lenny, player);
             return 1;
         }
         if (record->talk_count != LENNY_WATCH_SHOWN) {
@@ -602,7 +603,7 @@ int LennySpeech(Edict* lenny, Edict* player) {
         Say(lenny, player, VOICE_SR_LENNY, LE_KEY);
         EP_GiveItem(player, "StoreRoomKey", 1);
         record->talk_count = 0;
-        record->response = nullptr;
+        LennyAskAnswer(lenny, player);
         return 1;
     }
     if (player->response_ent == lenny && player->last_response == 1) {

@@ -105,7 +105,7 @@ void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
     Vec_MultiplyAdd(eye, ORDER_RANGE, forward, end);
     const TraceResult tr = g_engine.trace_box(eye, nullptr, nullptr, end, ent, MASK_CORPSE);
     Edict* hit = tr.entity;
-    if (!hit || hit == &g_edicts[0]) {
+    if (!hit) {
         return;
     }
     if ((hit->server_flags & SERVER_FLAG_CHARACTER) && !hit->client && hit->health > 0 &&
@@ -122,6 +122,7 @@ void GiveOrders(Edict* ent, const Vector3& eye, const Vector3& forward) {
         }
         return;
     }
+    // A wall or the floor calls a special order off.
     if (ent->aiflags & AIFLAG_SPECIAL_ORDER) {
         EP_OnSpecialOrder(ent, hit);
     }

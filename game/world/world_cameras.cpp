@@ -66,7 +66,7 @@ void PlayShotSound(Edict* camera) {
     }
     Edict* speaker = EP_GetCharacter(camera->sight_target);
     if (!speaker) {
-        return;   // the look-up tells the developer about a missing speaker
+        return;   // the look-up names a missing speaker on the console
     }
     g_engine.entity_sound(speaker, CHAN_VOICE, sound, 1.0f, ATTN_NORM, 0.0f);
     Caption_ShowForSound(camera->name, speaker, camera->sight_target);

@@ -383,7 +383,7 @@ TEST_F(ThugSitSpawnTest, DrawnHeBacksOffStrafesAndWalksBackFiring) {
     const Case cases[] = {
         {"flamethrower", 300.0f, "weapon_flamethrower", {TS_BACK_RUN_FIRE}},
         {"near", 100.0f, "weapon_pistol", {TS_BACK_WALK_FIRE}},
-        {"farther", 300.0f, "weapon_pistol", {TS_STRAFE_RIGHT, TS_STRAFE_LEFT, TS_STAND_FIRE}},
+        {"farther", 300.0f, "weapon_pistol", {TS_STRAFE_LEFT, TS_STRAFE_RIGHT, TS_STAND_FIRE}},
     };
     for (const Case& c : cases) {
         player->client->pers.weapon = Item_FindByClassname(c.weapon);
@@ -474,6 +474,100 @@ TEST_F(ThugSitSpawnTest, HisPipeSwingsWithin48LungesWithin72AndHitsForTen) {
     }
     EXPECT_GT(dealt[0], 0);
     EXPECT_EQ(dealt[1], dealt[0]) << "his moral does not raise the damage";
+}
+
+// He swings low only at an enemy whose box top is below his own (a crouched
+// one), not at one who merely stands lower.
+TEST_F(ThugSitSpawnTest, HisLowSwingIsForACrouchedEnemyNotALowerOne) {
+    Edict* e = Enter("-500 -100 24", {{"spawnflags", "192"}});
+    ASSERT_NE(e, nullptr);
+    player->health = 100;
+    e->enemy = player;
+    struct Case {
+        const char* name;
+        float below;    // how far the enemy's origin lies below his
+        float top;      // the enemy's box top
+        bool low;
+    };
+    for (const Case& c : {Case{"level and as tall", 0.0f, 48.0f, false}, Case{"lower, as tall", 4.0f, 48.0f, false},
+                          Case{"crouched", 0.0f, 24.0f, true}}) {
+        player->s.origin = {e->s.origin[0] + 40.0f, e->s.origin[1], e->s.origin[2] - c.below};
+        player->velocity = {};
+        player->maxs[2] = c.top;
+        g_engine.link_entity(player);
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            Com_SeedRandom(seed);
+            e->currentmove = SitMove(TS_STAND);
+            ASSERT_EQ(Cast_ThugSit_Attack(e), 1) << c.name;
+            EXPECT_EQ(e->currentmove == SitMove(TS_LOW_SWING), c.low) << c.name;
+        }
+    }
+}
+
+// His strafe fire runs his own strafe shot: each shot frame first probes 96
+// units to the side the move steps to (by the south wall that ends the move
+// unfired), the shots in the open do not count toward his burst, and a
+// player who aims at him right after his side step does not make him decide
+// his attack again.
+TEST_F(ThugSitSpawnTest, HisStrafeShotsProbeTheirSideAndKeepOutOfTheBurst) {
+    Edict* e = Enter("-500 -440 24", {{"spawnflags", "128"}});   // 56 units from the south wall
+    ASSERT_NE(e, nullptr);
+    player->health = 100;
+    player->client->pers.weapon = Item_FindByClassname("weapon_pistol");
+    ASSERT_NE(player->client->pers.weapon, nullptr);
+    player->s.origin = {-800, -440, 24};   // west, facing him squarely
+    player->s.angles = {0, 0, 0};
+    g_engine.link_entity(player);
+    // Only the north (his right) is clear for a side step: every strafe he
+    // chooses steps that way.
+    int strafes = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        Com_SeedRandom(seed);
+        e->enemy = player;
+        e->s.parts[3].flags = 0;
+        e->s.parts[4].flags = 0;
+        e->maxs[2] = 48;
+        e->aiflags &= ~0x100;
+        e->currentmove = SitMove(TS_STAND);
+        e->attack_hold_time = level.time - 5.0f;
+        e->last_sidestep_time = level.time - 5.0f;
+        e->last_sidestep_side = static_cast<int>(seed % 3) - 1;
+        e->s.angles[1] = 180.0f;
+        ASSERT_EQ(Cast_ThugSit_Attack(e), 1);
+        EXPECT_NE(e->currentmove, SitMove(TS_STRAFE_LEFT)) << "seed " << seed;
+        strafes += e->currentmove == SitMove(TS_STRAFE_RIGHT);
+    }
+    EXPECT_GT(strafes, 0);
+
+    struct Case {
+        const char* name;
+        THUG_SIT_MOVE move;   // facing west, the left step goes south
+        bool fires;
+    };
+    for (const Case& c : {Case{"toward the wall", TS_STRAFE_LEFT, false}, Case{"into the open", TS_STRAFE_RIGHT, true}}) {
+        e->enemy = player;
+        e->s.parts[3].flags = 0;
+        e->s.parts[4].flags = 0;
+        e->s.angles[1] = 180.0f;
+        e->ideal_yaw = 180.0f;
+        e->s.origin = {-500, -440, 24};
+        g_engine.link_entity(e);
+        e->last_sidestep_time = level.time;   // he has just stepped aside
+        e->noise_time = level.time;           // within a burst
+        e->duration = 5.0f;
+        e->currentmove = SitMove(c.move);
+        e->s.frame = 0;   // the move starts at its first frame
+        Fake().sounds.clear();
+        Cast_Think(e);
+        bool fired = false;
+        for (const FakeSound& snd : Fake().sounds) {
+            fired = fired || Fake().sound_names[static_cast<size_t>(snd.index - 1)] == "weapons/machinegun/machgf1b.wav";
+        }
+        EXPECT_EQ(fired, c.fires) << c.name;
+        EXPECT_EQ(e->currentmove == SitMove(c.move), c.fires) << c.name;
+        EXPECT_EQ(e->duration, 5.0f) << c.name << ": a strafe shot is not counted";
+        EXPECT_EQ(e->aiflags & 0x4000000, 0) << c.name;
+    }
 }
 
 // Killed by a head shot on the wooden plate: the head-shot death, the

@@ -113,6 +113,43 @@ TEST_F(CoverTest, InCoverACharacterLeavesOnceTheThreatLooksAway) {
     EXPECT_FALSE(hider->aiflags & AIFLAG_GOING_TO_COVER);
 }
 
+// A gun fighter and a brawler alike, in cover from a near unarmed threat
+// behind the wall, stay while it faces them squarely and leave to fight once
+// it turns away: the marker decides on the level's own frames.
+TEST_F(CoverTest, InCoverGunFighterAndBrawlerLeaveOnceTheThreatLooksAway) {
+    for (const bool melee : {false, true}) {
+        SCOPED_TRACE(melee ? "brawler" : "gun fighter");
+        Start();
+        ASSERT_EQ(AI_TakeCoverFrom(hider, enemy, 0), 1);
+        Edict* marker = hider->combat_goalent;
+        Place(hider, HIDDEN, 0);
+        Place(enemy, {900, -420, 24.125f}, 0.0f);   // come near: 200 away, the wall between
+        hider->currentmove = &TEST_STAND;
+        if (melee) {
+            hider->aiflags |= AIFLAG_MELEE;
+        }
+        hider->moral = 2;
+        hider->health = 60;
+        hider->enemy = enemy;
+        AI_MakeEnemy(hider, enemy, 0);
+        ASSERT_FALSE(AI_ClearShot(enemy, hider, 0));
+        const auto think_once = [&] {
+            marker->next_think = level.time + 0.05f;   // due on the next frame
+            RunFrames(1);
+        };
+        Place(enemy, enemy->s.origin, G_YawBetween(enemy, hider));
+        think_once();
+        EXPECT_TRUE(marker->in_use) << "faced squarely, 60 is not above 90";
+        EXPECT_EQ(hider->combat_goalent, marker);
+        Place(enemy, enemy->s.origin, G_YawBetween(enemy, hider) + 180.0f);
+        think_once();
+        EXPECT_FALSE(marker->in_use) << "turned away, 60 is above 40";
+        EXPECT_EQ(hider->combat_goalent, nullptr);
+        EXPECT_EQ(hider->attack_hold_time, 99999.0f);
+        EXPECT_FALSE(hider->aiflags & AIFLAG_GOING_TO_COVER);
+    }
+}
+
 TEST_F(CoverTest, ANeutralThatEvadesStillMarksTheSpotItFound) {
     // A neutral brawler faced squarely by its enemy: it looks for a spot
     // away from him, evades first and keeps the marker for afterwards.

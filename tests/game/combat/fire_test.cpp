@@ -487,6 +487,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, CrowbarReachTest,
                          ::testing::Values(ReachCase{"0", 40, 1}, ReachCase{"0", 60, 0}, ReachCase{"1", 60, 1},
                                            ReachCase{"1", 80, 0}));
 
+// A blow swung down into the pool splashes once, leaves a bubble trail from
+// the surface, and reaches its full 48 units from the water point: a body 30
+// units under the surface is struck.
+TEST_F(FireTest, ABlowIntoThePoolReachesOnFromTheSurfaceAndLeavesBubbles) {
+    Start();
+    Edict* swinger = Shooter({640, 256, 16});   // the surface lies 24 below
+    Edict* victim = Target({640, 256, -70});    // its top 30 under the surface
+    EXPECT_EQ(Fire_MeleeSwing(swinger, swinger->s.origin, {0, 0, -1}, 10, 0, MOD_PIPE), 1);
+    EXPECT_LT(victim->health, 100);
+    const auto splashes = Sent(TE_KIND_SPLASH);
+    ASSERT_EQ(splashes.size(), 1u);
+    EXPECT_NEAR(splashes[0].origin[2], -8, 0.1);
+    const auto bubbles = Sent(TE_KIND_BUBBLES);
+    ASSERT_EQ(bubbles.size(), 1u);
+    EXPECT_EQ(bubbles[0].writes[2], splashes[0].writes[3]) << "from the water point";
+    int bx = 0;
+    int by = 0;
+    int bz = 0;
+    ASSERT_EQ(std::sscanf(bubbles[0].writes[3].c_str(), "p %d %d %d", &bx, &by, &bz), 3);
+    EXPECT_LT(bz, -32) << "down past where the swing's first line ended";
+}
+
 // A blow between characters is an unlocated hit: it hurts as any blow does
 // (doubled only by the close range), and between two groups it marks the
 // one struck, whatever his group or gender.

@@ -9,6 +9,7 @@
 #include "game/combat/combat.h"
 #include "game/episodes/episode_poisonville.h"
 #include "game/level/save.h"
+#include "game/player/player_talk.h"
 #include "pvsy_test_support.h"
 #include "support/text_fixture.h"
 
@@ -18,7 +19,7 @@ constexpr int GROUP_GUARDS = 5;
 
 class PoisonvilleTest : public StoryTest {
 protected:
-    void StartAll(const std::string& leave_out = "") {
+    void StartAll(const std::string& leave_out = "", const char* developer = "1") {
         std::string text;
         auto add = [&](const char* name, const std::string& block) {
             if (leave_out != name) {
@@ -33,7 +34,7 @@ protected:
         add("Moose", Cast("cast_thug", "Moose", 400, -300, {{"cast_group", std::to_string(GROUP_GUARDS)}}));
         add("Tex", Cast("cast_thug", "Tex", 500, 300));
         add("marker", EntityBlock("misc_pv_afraid", {{"origin", "700 -300 24"}}));
-        Start(EPISODE_POISONVILLE, text);
+        Start(EPISODE_POISONVILLE, text, "testmap", developer);
     }
 
     const VoiceLine* Said(const Edict* who) { return who ? who->last_voice_line : nullptr; }
@@ -112,6 +113,14 @@ TEST_F(PoisonvilleTest, LouieTellsHisStoryOnceTakesThePapersAndGivesTheKey) {
     EXPECT_EQ(Stock("Chem_Plant_Key"), 0) << "the key is given once";
 }
 
+// A map author's misspelt name is told on the console without developer;
+// the character is simply nobody in the story.
+TEST_F(PoisonvilleTest, AMisspeltNameIsToldWithoutDeveloper) {
+    Start(EPISODE_POISONVILLE, Cast("cast_thug", "Fingerz", -100, -300), "testmap", "0");
+    EXPECT_TRUE(Fake().Printed("EP_SetNameIndex: Un-matched \"name\" (Fingerz)\n")) << Fake().DevText();
+    EXPECT_EQ(Named(PV_FINGERS), nullptr);
+}
+
 TEST_F(PoisonvilleTest, LouieAfterAWarningSendsThePlayerOffByHisLastKey) {
     StartAll();
     Edict* louie = Named(PV_LOUIE);
@@ -159,12 +168,16 @@ TEST_F(PoisonvilleTest, HireRequestsFollowLouiesWord) {
     EXPECT_EQ(Said(buster), &PV_HIRE_MALE[PV_WORKALONE]);
     EXPECT_EQ(Record(buster)->flags & SIGHT_FLAG_HIRED, 0u);
 
-    // Papers handed: ordinary men hire, an unhired specialist declines.
+    // Papers handed: ordinary men hire, an unhired specialist declines, each
+    // time with the one "louiesorry".
     SetBits(PV_DOCS_HANDED);
     EXPECT_EQ(EP_OnHireRequest(player, tex), 1);
-    Later(2.0f);
-    EXPECT_EQ(EP_OnHireRequest(player, buster), 0);
-    EXPECT_LT(Said(buster), &PV_HIRE_MALE[PV_SORRY_COUNT]);
+    for (int i = 0; i < 6; ++i) {
+        Later(2.0f);
+        Player_OrderOrHire(player, buster, "key1");
+        EXPECT_EQ(Said(buster), &PV_HIRE_MALE[PV_LOUIESORRY]);
+        EXPECT_EQ(buster->leader, nullptr);
+    }
     EXPECT_EQ(EP_OnHireRequest(player, fingers), 1) << "the hired one still takes orders";
 
     EXPECT_EQ(EP_IsSpecialFollower(player, fingers), 1);
@@ -228,7 +241,7 @@ TEST_F(PoisonvilleTest, YolandaOffersHerDistractionAndTakesTenDollars) {
 }
 
 TEST_F(PoisonvilleTest, YolandaWithoutAMarkerSaysSoAndStaysPut) {
-    StartAll("marker");
+    StartAll("marker", "0");   // the level note needs no developer
     Edict* yolanda = Named(PV_YOLANDA);
     ASSERT_NE(yolanda, nullptr);
     player->client->pers.cash = 20;
@@ -382,7 +395,7 @@ TEST_F(PoisonvilleTest, SpecialistDeathsAfterTheSafeOrWithoutTheTrigger) {
     EXPECT_EQ(uses, 0) << "the safe was open already";
     EXPECT_TRUE(Bits() & PV_SAFE_OPEN);
 
-    StartAll();
+    StartAll("", "0");   // the level note needs no developer
     Kill(Named(PV_FINGERS));
     Kill(Named(PV_BUSTER));
     EXPECT_TRUE(Fake().Printed("error you are an idiot\n"));
@@ -462,6 +475,7 @@ TEST_F(PoisonvilleSafeTest, BusterBlowsTheSafe) {
 
 TEST_F(PoisonvilleSafeTest, OrdersThatFindNobodyOrNothing) {
     Build("no_such_spot");
+    Fake_SetCvar("developer", "0");   // the level note needs no developer
     Edict* fingers = Named(PV_FINGERS);
     player->aiflags |= 0x4000;
     fingers->aiflags |= 0x4000;
@@ -482,6 +496,35 @@ TEST_F(PoisonvilleSafeTest, OrdersThatFindNobodyOrNothing) {
     door->key = 0;
     EP_OnSpecialOrder(player, door);
     EXPECT_EQ(fingers->goal_ent, nullptr);
+}
+
+// With the special order given, the player's activate key pointed at the
+// floor or at the far wall calls it off for him and his specialists.
+TEST_F(PoisonvilleSafeTest, ActivatePointedAtTheFloorOrAWallCallsTheOrderOff) {
+    for (const float pitch : {90.0f, 0.0f}) {
+        SCOPED_TRACE(pitch);
+        Build();
+        Edict* fingers = Named(PV_FINGERS);
+        ASSERT_NE(fingers, nullptr);
+        player->client->pers.hired = 1;
+        player->aiflags |= 0x4000;
+        fingers->aiflags |= 0x4000;
+        player->client->aim_angles = {pitch, 180.0f, 0.0f};   // down, or west along the hall
+        Vector3 eye = player->s.origin;
+        eye[2] += static_cast<float>(player->view_height);
+        Vector3 forward;
+        Ang_ToVectors(player->client->aim_angles, &forward, nullptr, nullptr);
+        Vector3 end;
+        Vec_MultiplyAdd(eye, 2048.0f, forward, end);
+        const TraceResult ray = g_engine.trace_box(eye, nullptr, nullptr, end, player, 0x6000003);
+        ASSERT_LT(ray.fraction, 1.0f);
+        ASSERT_EQ(ray.entity, Ent(0)) << "the ray meets the level itself";
+        Fake().args = {"+activate"};
+        exports->client_command(player);
+        EXPECT_EQ(player->aiflags & 0x4000, 0);
+        EXPECT_EQ(fingers->aiflags & 0x4000, 0);
+        EXPECT_EQ(fingers->goal_ent, nullptr);
+    }
 }
 
 TEST_F(PoisonvilleTest, FuseBoxesAndTheDeadLouieTrigger) {

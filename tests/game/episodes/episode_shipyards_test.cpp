@@ -218,6 +218,7 @@ TEST_F(ShipyardsTest, BigWillieHearsOfLizzyThenGivesTheKeyAndBringsLefty) {
 
 TEST_F(ShipyardsTest, BigWillieWithTwoFollowersReportsTheLevelProblem) {
     StartAll();
+    Fake_SetCvar("developer", "0");   // the level note needs no developer
     Edict* willie = Named(SY_BIGWILLIE);
     SetBits(SY_PROOF | SY_WILLY_TOLD);
     player->client->pers.hired = 2;
@@ -388,6 +389,7 @@ TEST_F(ShipyardsTest, LizzysHeadIsTheProofOnce) {
 
 TEST_F(ShipyardsTest, TheDockHandWithoutAHidingPlaceStaysAndSaysSo) {
     StartAll("marker");
+    Fake_SetCvar("developer", "0");   // the level note needs no developer
     Edict* dock = Named(SY_DOCKHAND);
     ASSERT_NE(dock, nullptr);
     SetBits(SY_DOCK_GREETED | SY_COWER_1 | SY_COWER_2 | SY_COWER_3);

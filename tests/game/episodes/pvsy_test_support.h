@@ -20,8 +20,8 @@ class StoryTest : public WorldTest {
 protected:
     // Spawns the world of `episode` with a player start and the extra text,
     // then brings the player in.
-    void Start(int episode, const std::string& extra, const char* map = "testmap") {
-        Restart({{"maxclients", "1"}, {"developer", "1"}, {"skill", "1"}});
+    void Start(int episode, const std::string& extra, const char* map = "testmap", const char* developer = "1") {
+        Restart({{"maxclients", "1"}, {"developer", developer}, {"skill", "1"}});
         LoadGameMap("cast_ground", "{ \"classname\" \"worldspawn\" \"episode\" \"" + std::to_string(episode) +
                                        "\" }\n" + EntityBlock("info_player_start", {{"origin", "-900 -300 24"}}) +
                                        extra);

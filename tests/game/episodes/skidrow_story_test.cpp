@@ -88,6 +88,13 @@ protected:
     void Later(float seconds) {
         level.time += seconds;
     }
+    // The player looks at the character and presses a talk key.
+    void PressKey(Edict* c, const char* key) {
+        Later(1.0f);
+        player->client->aim_angles = {0.0f, G_YawBetween(player, c), 0.0f};
+        Fake().args = {key};
+        exports->client_command(player);
+    }
     static bool SaidNow(const VoiceLine& line) { return line.last_played == level.time; }
     int SoundCount(const char* name) {
         int n = 0;
@@ -265,9 +272,16 @@ TEST_F(SkidrowTest, LennyTradesTheStoreroomKeyForHisWatch) {
     EXPECT_EQ(Items("StoreRoomKey"), 1);
     EXPECT_TRUE(Flags() & SR_LENNY_KEY);
     EXPECT_EQ(record->talk_count, 0);
+    // He waits for an answer after the key as after every line: a yes gets
+    // the player's own yes, not his greeting.
+    PressKey(lenny, "key1");
+    EXPECT_TRUE(SaidNow(VOICE_SR_PLAYER[4])) << "the player's yes";
+    EXPECT_EQ(player->response_ent, lenny);
     EXPECT_EQ(Talk(lenny), 1);
     EXPECT_TRUE(SaidNow(VOICE_SR_LENNY[0])) << "thanks";
     EXPECT_EQ(Items("StoreRoomKey"), 1) << "one key";
+    PressKey(lenny, "key1");
+    EXPECT_TRUE(SaidNow(VOICE_SR_PLAYER[4])) << "the player's yes after his thanks";
 }
 
 TEST_F(SkidrowTest, NicksStepsRunOnceAndRepeatFromTheSecond) {

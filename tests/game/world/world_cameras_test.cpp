@@ -200,7 +200,7 @@ TEST_F(CutSceneTest, PrecacheListRegistersByEndingAndRefusesBadNames) {
 }
 
 TEST_F(CutSceneTest, ShotLineFromTheCameraOrItsSpeakerAndScriptsOnlyForAPlayer) {
-    Restart({{"developer", "1"}});
+    Restart({{"developer", "0"}});   // the missing speaker is told without developer
     Level(EntityBlock("misc_cutscene_camera", {{"targetname", "cam1"}, {"target", "cam2"}, {"wait", "0.5"},
                                                {"name", "world/line_one.wav"}, {"scriptname", "talk"}}) +
               EntityBlock("misc_cutscene_camera", {{"targetname", "cam2"}, {"wait", "0.5"},
