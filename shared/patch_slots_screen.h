@@ -158,6 +158,9 @@ struct PatchScreenSlots {
     int (*join_refresh)();
     // Each draw of the join menu, before its items.
     void (*join_draw)();
+    // The status line under the join menu's server row (0 on): the text
+    // shown, or none for an empty line.
+    const char* (*join_status)(int row);
 
     // ---- Limits ----
     int32_t graph_samples;        // the sample ring's size: 1024, or 4096 with the library
@@ -195,6 +198,7 @@ struct PatchScreenSlots {
     X(SCREEN_STATUS_REPLY, HOOK, screen.status_reply, 0, 0)                          \
     X(SCREEN_JOIN_REFRESH, HOOK, screen.join_refresh, 0, 0)                          \
     X(SCREEN_JOIN_DRAW, HOOK, screen.join_draw, 0, 0)                                \
+    X(SCREEN_JOIN_STATUS, HOOK, screen.join_status, 0, 0)                            \
     X(SCREEN_GRAPH_SAMPLES, LIMIT, screen.graph_samples, 1024, PATCH_GRAPH_CAPACITY) \
     X(SCREEN_CROSSHAIR_PICTURES, LIMIT, screen.crosshair_pictures, 3, PATCH_CROSSHAIR_CAPACITY) \
     X(SCREEN_PING_BOOK_ENTRIES, LIMIT, screen.ping_book_entries, 16, PATCH_PING_BOOK_CAPACITY) \

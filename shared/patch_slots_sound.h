@@ -74,6 +74,7 @@ struct PatchSoundSlots {
     PatchSoundServices services;
     PatchSoundHooks hooks;
     uint8_t paint8_exact;   // 8-bit channels painted with exact left and right volumes
+    uint8_t own_player_local;   // the mixer's own-player sounds are the local player's, not entity 1's
 };
 
 // clang-format off
@@ -88,5 +89,6 @@ struct PatchSoundSlots {
     X(SOUND_REVERB_UPDATE, HOOK, sound.hooks.reverb_update, 0, 0)                  \
     X(SOUND_APPLY_REVERB, HOOK, sound.hooks.apply_reverb, 0, 0)                    \
     X(SOUND_ZONE_LOCK, HOOK, sound.hooks.zone_lock, 0, 0)                          \
-    X(SOUND_PAINT8_EXACT, FLAG, sound.paint8_exact, 0, 1)
+    X(SOUND_PAINT8_EXACT, FLAG, sound.paint8_exact, 0, 1)                          \
+    X(SOUND_OWN_PLAYER_LOCAL, FLAG, sound.own_player_local, 0, 1)
 // clang-format on

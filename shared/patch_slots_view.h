@@ -96,8 +96,10 @@ struct PatchViewHooks {
     // The height above the shooter's origin at which another entity's
     // stream starts (the engine's: 30.5).
     float (*flame_height)(const EntityState* state);
-    // Where the stream's node vectors are halved: the factor (engine 0.5).
-    float (*flame_water_scale)(const Vector3* start);
+    // A stream node's first bounce, for a stream that starts at `start`:
+    // the factor of the node's speed (engine 0.5); `size` takes the factor
+    // of its end width and height (engine 1).
+    float (*flame_water_scale)(const Vector3* start, float* size);
     // A muzzle flash of kind 3 (entity number, kind).
     void (*muzzle_flash3)(int entity, int kind);
     // A beam of the temporary entities (start, end, direction).

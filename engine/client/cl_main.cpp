@@ -321,7 +321,7 @@ void CL_RegisterVariables() {
 
     Cmd_AddCommand("cmd", CmdCommand);
     Cmd_AddCommand("pause", PauseCommand);
-    CL_RegisterConnectCommands();   // pingservers, connect, reconnect, rcon
+    Cmd_AddCommand("pingservers", PingServersCommand);
     Cmd_AddCommand("skins", SkinsCommand);
     Cmd_AddCommand("userinfo", UserinfoCommand);
     Cmd_AddCommand("snd_restart", SoundRestartCommand);
@@ -330,6 +330,7 @@ void CL_RegisterVariables() {
     Cmd_AddCommand("record", CL_Record_f);
     Cmd_AddCommand("stop", CL_Stop_f);
     Cmd_AddCommand("quit", QuitCommand);
+    CL_RegisterConnectCommands();   // connect, reconnect, rcon
     Cmd_AddCommand("setenv", SetenvCommand);
     Cmd_AddCommand("precache", CL_PrecacheCommand);
     Cmd_AddCommand("download", CL_Download_f);

@@ -34,7 +34,7 @@ void MinimizeWindow() {
 void SetTitle(const char* title) { SdlWin_SetTitle(video.window, title); }
 void SetMinimumSize(int width, int height) { SdlWin_SetMinimumSize(video.window, width, height); }
 void SleepMs(int msec) { Sys_Sleep(msec); }
-void PauseOutput(int paused) { Snd_Activate(paused ? 0 : 1); }
+void SetAudible(int audible) { Snd_PauseOutput(audible ? 0 : 1); }
 bool SetPriorityClass(int priority_class, int* nice_value) { return Sys_SetPriorityClass(priority_class, nice_value); }
 
 // After a rewind has replayed the demo up to its target: what the replay
@@ -94,7 +94,7 @@ void CL_InstallPatchRecord() {
     s.CL_NetworkFrame = CL_NetworkFrame;
     s.Sys_Sleep = SleepMs;
     s.Sys_SleepUntil = Sys_SleepUntil;
-    s.Snd_PauseOutput = PauseOutput;
+    s.Snd_PauseOutput = Snd_PauseOutput;
     s.Sys_SetPriorityClass = SetPriorityClass;
     s.Key_HandleEvent = Key_HandleEvent;
     s.Vid_SetTitle = SetTitle;
@@ -107,7 +107,7 @@ void CL_InstallPatchRecord() {
     s.S_StopAllSounds = S_StopAllSounds;
     r.operations.Vid_InitRenderer = Vid_InitRenderer;
     r.client.mouse_buttons = 3;
-    r.client.Snd_SetAudible = Snd_Activate;
+    r.client.Snd_SetAudible = SetAudible;
     r.client.Sys_ReadClipboard = ReadClipboard;
     r.client.CL_DownloadProgress = DownloadProgress;
     r.client.CL_SaveConfig = CL_SaveConfig;

@@ -413,6 +413,7 @@ void Patch_AddBrowserEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_STATUS_REPLY>(Patch_Browser_StatusReply));
     list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_REFRESH>(Patch_Browser_QueryMaster));
     list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_DRAW>(Patch_Browser_RetryPings));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_STATUS>(Patch_Browser_JoinSelected));
     list->push_back(Patch_Value<PATCH_SLOT_SCREEN_PING_BOOK_ENTRIES>(PATCH_PING_BOOK_CAPACITY));
     list->push_back(Patch_Value<PATCH_SLOT_SCREEN_FOUND_SERVERS>(PATCH_BROWSER_LIST));
 }
@@ -504,6 +505,12 @@ int Patch_Browser_StatusReply(const NetAddress* from, const char* info) {
     if (!Patch_BrowserEntryText(info, text, sizeof text)) return 1;
     if (Patch_BrowserInsert(&g.list, *from, text)) PushList();
     return 1;
+}
+
+const char* Patch_Browser_JoinSelected(int row) {
+    const PatchRecord* r = Patch_Engine();
+    if (!r || !r->screen.Net_AddressText || row < 0 || row >= g.list.count) return nullptr;
+    return r->screen.Net_AddressText(&g.list.addresses[row]);
 }
 
 const PtServerList& Patch_Browser_List() { return g.list; }

@@ -70,3 +70,5 @@ void Patch_Browser_ResetPings();
 int Patch_Browser_SendPing(const NetAddress* to, const char* text);
 void Patch_Browser_RetryPings();
 int Patch_Browser_StatusReply(const NetAddress* from, const char* info);
+// The status line of the join menu's server row: its address, none past the list.
+const char* Patch_Browser_JoinSelected(int row);

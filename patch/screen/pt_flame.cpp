@@ -122,9 +122,11 @@ float Patch_FlameHeight(const EntityState* state) {
     return eye + FLAME_MUZZLE_RISE;
 }
 
-float Patch_FlameWaterScale(const Vector3* point) {
+float Patch_FlameWaterScale(const Vector3* start, float* size) {
     const PatchViewServices& sv = Record()->view.services;
-    return Flame_WaterFactor(sv.point_contents ? sv.point_contents(point) : 0);
+    const int contents = sv.point_contents ? sv.point_contents(start) : 0;
+    if (size) *size = (contents & CONTENTS_LIQUID) ? 0.5f : 1.0f;
+    return Flame_WaterFactor(contents);
 }
 
 // The stream's reach: a first trace from the shooter toward the aim (the own

@@ -48,7 +48,9 @@ void Patch_FlameStream(RefEntity* ent, const EntityState* state, int local);
 // freeze test) and runs the engine's burning flames.
 void Patch_BurningFlames(RefEntity* ent, const EntityState* state, const Vector3* position);
 float Patch_FlameHeight(const EntityState* state);
-float Patch_FlameWaterScale(const Vector3* point);
+// In liquid at the stream's start a bouncing node nearly stops and its end
+// size is halved.
+float Patch_FlameWaterScale(const Vector3* start, float* size);
 void Patch_FlameReach(TraceResult* tr, const Vector3* start, const Vector3* end, const Vector3* mins,
                    const Vector3* maxs, const EntityState* state, int local);
 int Patch_FlameFlareFlags(int local);

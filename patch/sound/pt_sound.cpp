@@ -144,5 +144,6 @@ void Patch_AddSoundEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook<PATCH_SLOT_SOUND_REVERB_UPDATE>(&Patch_ReverbUpdate));
     list->push_back(Patch_Hook<PATCH_SLOT_SOUND_APPLY_REVERB>(&Patch_ReverbApply));
     list->push_back(Patch_Value<PATCH_SLOT_SOUND_PAINT8_EXACT>(1));
+    list->push_back(Patch_Value<PATCH_SLOT_SOUND_OWN_PLAYER_LOCAL>(1));
     Patch_AddZoneEntries(list);
 }

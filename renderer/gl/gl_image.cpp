@@ -595,7 +595,8 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, used);
     }
     if (mipmap && gl.anisotropy > 1 && Anisotropic(*image)) ApplyAnisotropy();
-    const GLint wrap = image->kind == IMAGE_PIC ? GL_CLAMP : GL_REPEAT;
+    // A smoothed picture's edge repeats its own edge texels, never the border colour.
+    const GLint wrap = image->kind == IMAGE_PIC ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }

@@ -305,6 +305,28 @@ TEST_F(RefGlHiresTest, ScaledPicturesAreSmoothedExceptCrosshairs) {
     record->switches.hires = 0;
 }
 
+// A smoothed picture stretched over the screen keeps its own colour out to
+// its edges: the edge texels repeat, no border colour is mixed in.
+TEST_F(RefGlHiresTest, ASmoothedPictureKeepsItsColourToItsEdges) {
+    WriteFile(Game() / "pics/plain.tga", Tga(4, 4, 200, 0, 0));
+    record->switches.hires = 1;
+    record->services.image_reload();
+    std::vector<uint8_t> rgba(size_t(640 * 480 * 4));
+    ref.BeginDisplayFrame(0);
+    ref.DrawPicStretched(0, 0, 64, 64, "/pics/plain.tga");
+    read_pixels(0, 0, 640, 480, rgba.data());
+    ref.EndDisplayFrame();
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &rgba[size_t(((480 - 1 - y) * 640 + x) * 4)];
+        return p[0] * 65536 + p[1] * 256 + p[2];
+    };
+    const int centre = at(32, 32);
+    EXPECT_GT(centre, 0);
+    for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}, {0, 32}, {32, 0}, {63, 32}, {32, 63}})
+        EXPECT_EQ(at(x, y), centre) << x << "," << y;
+    record->switches.hires = 0;
+}
+
 // A slow disk: every decode on the worker takes a few milliseconds longer.
 struct SlowJob {
     void (*load)(void*);

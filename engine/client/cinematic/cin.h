@@ -41,8 +41,6 @@ void Cin_RunFrame();
 void Cin_DrawFrame();
 bool Cin_DrawVideo();
 bool Cin_DrawStill();
-// True while a still picture (a ".tga" level) is the cinematic.
-bool Cin_ShowsStill();
 // Restores the renderer's default palette when the video's is in force.
 void Cin_RestorePalette();
 void Cin_Stop();

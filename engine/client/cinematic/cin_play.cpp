@@ -252,8 +252,6 @@ bool Cin_DrawStill() {
     return true;
 }
 
-bool Cin_ShowsStill() { return cl.cinematic_time > 0 && !cin.is_video && cin.still_name[0]; }
-
 void Cin_RestorePalette() {
     if (!cin.palette_active) return;
     ref.SetRawPalette(nullptr);

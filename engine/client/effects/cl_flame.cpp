@@ -109,6 +109,7 @@ struct UpdateContext {
     bool other_stream;        // another entity's stream
     const TraceResult* reach;
     const EntityState* state; // the shooter's
+    const Vector3* start;     // the stream's start; none for burning flames
 };
 
 // Looks through a see-through surface: the probe that decides, or none when
@@ -145,7 +146,7 @@ void Scorch(const TraceResult& reach, const EntityState& state) {
     View_AddSurfaceMark(at, 48, wood ? -0.2f : -0.05f, 1, 1, 1);
 }
 
-void Bounce(FlameNode& n, const TraceResult& tr) {
+void Bounce(FlameNode& n, const TraceResult& tr, const Vector3* stream_start) {
     const Vector3& normal = tr.plane.normal;
     const float k = normal[2] < -0.25f ? 1 - (normal[2] + 0.25f) : 1;
     const float along = Vec_Dot(n.velocity, normal) * k;
@@ -158,9 +159,12 @@ void Bounce(FlameNode& n, const TraceResult& tr) {
     if (n.bounced) return;
     n.width_end = n.width_end <= n.width ? n.width : n.width_end * 0.75f;
     n.height_end = n.height_end <= n.height ? n.height : n.height_end * 0.75f;
-    float scale = 0.5f;
-    if (const auto water = engine_patch_record.view.hooks.flame_water_scale) scale = water(&n.position);
+    float scale = 0.5f, size = 1;
+    if (const auto water = engine_patch_record.view.hooks.flame_water_scale; water && stream_start)
+        scale = water(stream_start, &size);
     Vec_Scale(n.velocity, scale, n.velocity);
+    n.width_end *= size;
+    n.height_end *= size;
     n.bounced = 1;
 }
 
@@ -191,7 +195,7 @@ void Move(FlameNode& n, const UpdateContext& c) {
         return;
     }
     if (tr.fraction >= 1) return;
-    Bounce(n, tr);
+    Bounce(n, tr, c.start);
     if (c.local) Scorch(*c.reach, *c.state);
 }
 
@@ -355,7 +359,7 @@ void CL_AddFlameStream(RefEntity& ent, const EntityState& state, int local) {
     else
         StoreTiming(ce, timing);
 
-    const UpdateContext uc{dt, local != 0, local == 0, &reach_tr, &state};
+    const UpdateContext uc{dt, local != 0, local == 0, &reach_tr, &state, &start};
     if (!Update(head, uc)) return;
     Draw(head, DrawContext{forward, local ? 0.0f : -8.0f, local == 0, local != 0});
 }
@@ -382,7 +386,7 @@ void CL_AddBurningFlames(RefEntity& ent, const EntityState& state, const Vector3
         SetupNode(n, position, forward, 32, 150, 111.5f, 0.3f, 0);
     StoreTiming(ce, timing);
 
-    const UpdateContext uc{dt, false, false, &reach_tr, &state};
+    const UpdateContext uc{dt, false, false, &reach_tr, &state, nullptr};
     if (!Update(head, uc)) return;
     Draw(head, DrawContext{forward, 0, true, false});
 }

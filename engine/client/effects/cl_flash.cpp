@@ -27,7 +27,7 @@ struct FlashSound {
 struct FlashRow {
     float red, green, blue;             // red < 0: the default colour
     float radius;                       // 0: the radius of the step before
-    float extra_die;                    // ms
+    float extra_die;                    // ms: a fraction of one keeps the light to the next frame
     FlashSound sounds[3];
 };
 
@@ -46,14 +46,14 @@ constexpr FlashRow kFlashes[] = {
              {Plain("weapons/shotgun/shotgf1b.wav"),
               {"weapons/shotgun/shotgr1b.wav", 0, 0, CHAN_AUTO, 1, 0.1f, false}, kNone}},
     /* MZ_MACHINEGUN_ONE */ {1, 0.25f, 0, 200, 0, {MachineGun(0), kNone, kNone}},
-    /* MZ_MACHINEGUN_TWO */ {1, 0.5f, 0, 225, 100, {MachineGun(0), MachineGun(0.05f), kNone}},
-    /* MZ_MACHINEGUN_THREE */ {1, 1, 0, 250, 100, {MachineGun(0), MachineGun(0.033f), MachineGun(0.066f)}},
+    /* MZ_MACHINEGUN_TWO */ {1, 0.5f, 0, 225, 0.1f, {MachineGun(0), MachineGun(0.05f), kNone}},
+    /* MZ_MACHINEGUN_THREE */ {1, 1, 0, 250, 0.1f, {MachineGun(0), MachineGun(0.033f), MachineGun(0.066f)}},
     /* MZ_SLUG */ {0.5f, 0.5f, 1, 0, 0, {Plain("weapons/railgf1a.wav"), kNone, kNone}},
     /* MZ_BAZOOKA */ {1, 0.5f, 0.2f, 0, 0, {Plain("weapons/rocket_launcher/rl_fire.wav"), kNone, kNone}},
     /* MZ_GRENADE_LAUNCHER */ {1, 0.5f, 0, 0, 0, {Plain("weapons/grenade_launcher/gl_fire.wav"), kNone, kNone}},
     /* MZ_LOGIN */ {kDefault, 0, 0, 0, 0, {Teleport(), kNone, kNone}},
-    /* MZ_LOGOUT */ {1, 0, 0, 0, 1000, {Teleport(), kNone, kNone}},
-    /* MZ_RESPAWN */ {1, 1, 0, 0, 1000, {Teleport(), kNone, kNone}},
+    /* MZ_LOGOUT */ {1, 0, 0, 0, 1, {Teleport(), kNone, kNone}},
+    /* MZ_RESPAWN */ {1, 1, 0, 0, 1, {Teleport(), kNone, kNone}},
     /* MZ_DARK */ {kDefault, 0, 0, 0, 0, {kNone, kNone, kNone}},
     /* MZ_DOUBLE_SHOTGUN */ {1, 1, 0, 0, 0, {Plain("weapons/shotgun/sshotf1b.wav"), kNone, kNone}},
     /* MZ_HYPER_BLAST */ {1, 1, 0, 0, 0, {Plain("weapons/hyprbf1a.wav"), kNone, kNone}},

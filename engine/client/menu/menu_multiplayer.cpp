@@ -105,6 +105,11 @@ void JoinServer(MenuItemCommon* item) {
     M_CloseAllMenus();
 }
 
+// The library's status line of a server row: the server's address.
+void ServerStatus(MenuItemCommon* item) {
+    if (const auto status = engine_patch_record.screen.join_status) Menu_DrawStatusText(status(item->local_data[0]));
+}
+
 void JoinDraw() {
     if (engine_patch_record.screen.join_draw) engine_patch_record.screen.join_draw();
     Menu_DrawItems(&g_join.menu);
@@ -386,6 +391,7 @@ void Menu_JoinServer() {
     for (int k = 0; k < FoundLimit(); ++k) {
         LeftAction(&j.servers[k], g_found.names[k], 0, 40 + 10 * k, JoinServer);
         j.servers[k].generic.status_bar = "press ENTER to connect";
+        if (engine_patch_record.screen.join_status) j.servers[k].generic.status_bar_callback = ServerStatus;
         j.servers[k].generic.local_data[0] = k;
         Menu_AppendItem(&j.menu, &j.servers[k].generic);
     }

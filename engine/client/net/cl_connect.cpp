@@ -169,7 +169,6 @@ SizeBuffer* CL_NetMessage() {
 }
 
 void CL_RegisterConnectCommands() {
-    Cmd_AddCommand("pingservers", PingServersCommand);
     Cmd_AddCommand("connect", ConnectCommand);
     Cmd_AddCommand("reconnect", ReconnectCommand);
     Cmd_AddCommand("rcon", RconCommand);

@@ -69,9 +69,9 @@ void DrawCinematicFrame() {
         Cin_RestorePalette();
         Menu_DrawActive();
     } else if (cls.key_dest == KEYDEST_CONSOLE) {
+        // The console alone: a still's timer and its menus wait until the
+        // console gives the keys back.
         Cin_RestorePalette();
-        // A picture level typed at the console shows under it.
-        if (Cin_ShowsStill()) Cin_DrawStill();
         Scr_DrawConsoleLayer();
     } else {
         Cin_DrawFrame();

@@ -30,7 +30,10 @@ int S_RawSamplesAhead();
 int S_OutputRate();
 // Forgets the raw samples not yet painted (a stream that stops or pauses).
 void S_DropRawSamples();
+// The window gained (1) or lost (0) the focus.
 void Snd_Activate(int active);
+// Stops (1) or restarts (0) the output device, whichever is open.
+void Snd_PauseOutput(int paused);
 // Fills the patch record's sound services (the client's part of the record).
 void S_InstallPatchServices();
 

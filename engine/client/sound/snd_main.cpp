@@ -136,9 +136,12 @@ int S_ReverbCount() { return int(Clamped(snd_vars.reverb_count, 1, 4, 4)); }
 int S_ReverbDelay() { return int(Clamped(snd_vars.reverb_delay, 0, 22050, 1500)); }
 float S_ReverbVolscale() { return Clamped(snd_vars.reverb_volscale, 0, 1, 0.4f); }
 
+// The echoes are for the player's own sounds: entity 1's, or with the patch
+// library the local player's entity, which in a network game may be another.
 int S_ReverbEligible(const SoundChannel* ch) {
+    const int own = engine_patch_record.sound.own_player_local ? cl.player_number + 1 : 1;
     return snd_vars.reverb_test && snd_vars.reverb_test->value != 0 && snd_vars.khz && snd_vars.khz->value == 22 &&
-           ch->entity == 1;
+           ch->entity == own;
 }
 
 void S_Startup() {

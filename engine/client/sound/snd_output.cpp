@@ -208,8 +208,15 @@ void Snd_Submit() {
     }
 }
 
-void Snd_Activate(int active) {
+void Snd_PauseOutput(int paused) {
     if (!g_out.ring_active && !g_out.queue_active) return;
-    g_out.paused = !active;
-    SndDev_Current().pause(active ? 0 : 1);
+    g_out.paused = paused != 0;
+    SndDev_Current().pause(paused ? 1 : 0);
+}
+
+// Only the ring device is let go of in the background; the block queue
+// keeps playing.
+void Snd_Activate(int active) {
+    if (!g_out.ring_active) return;
+    Snd_PauseOutput(active ? 0 : 1);
 }

@@ -153,6 +153,19 @@ TEST(ClProgram, DefaultBindingsAreListedAndAChangedOneIsKept) {
     EXPECT_TRUE(Has(r.output, "\ns \"+back\"\n")) << r.output;
 }
 
+// The client's commands are listed newest first in the order they were
+// added: "pingservers" between "pause" and "skins", and the connection
+// commands right after "quit", before "setenv".
+TEST(ClProgram, CmdlistShowsTheClientCommandsInTheirOrder) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "null", "+cmdlist", "+quit"});
+    ASSERT_TRUE(ClientStarted(r.output)) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(Has(r.output, "\nsetenv\nrcon\nreconnect\nconnect\nquit\nstop\n")) << r.output;
+    EXPECT_TRUE(Has(r.output, "\nskins\npingservers\npause\n")) << r.output;
+}
+
 // Without any display the GL renderer cannot start: the program says how to
 // run without one, and the failed starts remove no command they never added.
 TEST(ClProgram, NoDisplaySuggestsTheNullRenderer) {

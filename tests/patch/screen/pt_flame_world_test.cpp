@@ -121,4 +121,56 @@ TEST_F(PtFlameWorld, TheFlaresOwnFlagFollowsPrediction) {
     }
 }
 
+// Another player's stream fired across the room at the east wall: with
+// liquid where the stream starts, a node that hits the wall nearly stops
+// (0.05 of its speed instead of half) and its end size is halved; the
+// wall itself is dry, so the node's own place decides nothing.
+TEST_F(PtFlameWorld, LiquidAtTheStreamsStartSlowsItsBouncingNodes) {
+    struct Case {
+        const char* what;
+        bool wet_start;
+        float speed, size;   // factors at the first bounce
+    };
+    const Case cases[] = {
+        {"dry", false, 0.5f, 1},
+        {"water at the start", true, 0.05f, 0.5f},
+    };
+    static bool wet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CL_FreeFlames();
+        wet = c.wet_start;
+        // Water over the west part of the room, where the shooter stands.
+        engine_patch_record.view.services.point_contents = [](const Vector3* p) {
+            return wet && (*p)[0] < -50 ? CONTENTS_WATER : 0;
+        };
+        Place(1, 2, -100, 0);
+        cl.parse_ring[1].origin[1] = -60;
+        cl_entities[2].current.origin[1] = cl_entities[2].previous.origin[1] = -60;
+        EntityState s = cl.parse_ring[1];
+        s.light_flags = ELF_FLAME_STREAM;
+        RefEntity ent{};
+        ent.origin = s.origin;
+        ent.angles = {0, 20, 0};
+        for (int i = 0; i < 30; ++i) {
+            cl.time += 11;
+            engine_patch_record.view.hooks.flame_stream(&ent, &s, 0);
+        }
+        int bounced = 0;
+        for (const FlameNode* n = CL_FlameList(2, false); n; n = n->next) {
+            if (!n->bounced) continue;
+            ++bounced;
+            // Along the east wall: what is left of 900 x sin 20 degrees.
+            const float speed = std::sqrt(n->velocity[0] * n->velocity[0] + n->velocity[1] * n->velocity[1] +
+                                          n->velocity[2] * n->velocity[2]);
+            EXPECT_NEAR(speed, 900 * std::sin(20 * 3.14159265f / 180) * c.speed, 2) << "node " << bounced;
+            // Still growing when it hit: three quarters of its end size, then the factor.
+            const float r = n->width_start / 8 - 1;
+            EXPECT_NEAR(n->width_end, 300 * r * 0.75f * c.size, 0.5f) << "node " << bounced;
+            EXPECT_NEAR(n->height_end, 223 * r * 0.75f * c.size, 0.5f) << "node " << bounced;
+        }
+        EXPECT_GT(bounced, 0);
+    }
+}
+
 }  // namespace

@@ -64,15 +64,15 @@ const FlashRow kRows[] = {
     {1, 1, 0.6f, 0.23f, 500, 531, 0, "weapons/machinegun/machgf[1-5]b\\.wav", {0}},
     {2, 1, 0.6f, 0.23f, 500, 531, 0, "weapons/shotgun/shotgf1b\\.wav;weapons/shotgun/shotgr1b\\.wav", {0, 0.1f}},
     {3, 1, 0.25f, 0, 200, 231, 0, "weapons/machinegun/machgf[1-5]b\\.wav", {0}},
-    {4, 1, 0.5f, 0, 225, 256, 100, "weapons/machinegun/machgf[1-5]b\\.wav;weapons/machinegun/machgf[1-5]b\\.wav",
+    {4, 1, 0.5f, 0, 225, 256, 0.1f, "weapons/machinegun/machgf[1-5]b\\.wav;weapons/machinegun/machgf[1-5]b\\.wav",
      {0, 0.05f}},
-    {5, 1, 1, 0, 250, 281, 100, "(weapons/machinegun/machgf[1-5]b\\.wav;?){3}", {0, 0.033f, 0.066f}},
+    {5, 1, 1, 0, 250, 281, 0.1f, "(weapons/machinegun/machgf[1-5]b\\.wav;?){3}", {0, 0.033f, 0.066f}},
     {6, 0.5f, 0.5f, 1, 500, 531, 0, "weapons/railgf1a\\.wav", {0}},
     {7, 1, 0.5f, 0.2f, 500, 531, 0, "weapons/rocket_launcher/rl_fire\\.wav", {0}},
     {8, 1, 0.5f, 0, 500, 531, 0, "weapons/grenade_launcher/gl_fire\\.wav", {0}},
     {9, D, 0, 0, 500, 531, 0, "misc/tele1\\.wav", {0}},
-    {10, 1, 0, 0, 500, 531, 1000, "misc/tele1\\.wav", {0}},
-    {11, 1, 1, 0, 500, 531, 1000, "misc/tele1\\.wav", {0}},
+    {10, 1, 0, 0, 500, 531, 1, "misc/tele1\\.wav", {0}},
+    {11, 1, 1, 0, 500, 531, 1, "misc/tele1\\.wav", {0}},
     {12, D, 0, 0, 500, 531, 0, "", {0}},
     {13, 1, 1, 0, 500, 531, 0, "weapons/shotgun/sshotf1b\\.wav", {0}},
     {14, 1, 1, 0, 500, 531, 0, "weapons/hyprbf1a\\.wav", {0}},
@@ -131,6 +131,13 @@ TEST_F(FlashTest, EveryFlashKind) {
         if (r.kind == 22) {
             EXPECT_FLOAT_EQ(Sounds()[0].attenuation, 3);
         }
+        // Every flash lights one frame: the next frame's light pass, 10 ms
+        // on, finds it gone.
+        const int fired = cl.time;
+        cl.time += 10;
+        CL_RunDynamicLights();
+        EXPECT_EQ(LightOf(kEntity), nullptr);
+        cl.time = fired;
         // The teleport kinds burst 500 particles of their colours.
         const int burst = CL_ActiveParticleCount();
         EXPECT_EQ(burst, r.kind == 10 || r.kind == 11 ? 500 : 0);

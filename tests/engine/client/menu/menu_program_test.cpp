@@ -311,4 +311,59 @@ TEST(MenuProgram, TheJoinScreenFindsAServerOfTheAddressBookAndJoinsIt) {
     EXPECT_TRUE(Has(server.Output(), "Begin() from ")) << server.Output();
 }
 
+// The status line under the join list's first server: with the patch
+// library the server's address, without it the program's own hint. The
+// status line is the text drawn right after its bar across the screen's
+// bottom (a fill 8 pixels high in colour 2).
+TEST(MenuProgram, TheJoinListsStatusLineNamesTheSelectedServer) {
+    ScratchBase server_base;
+    ScratchBase client_base;
+    ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(server_base));
+    ServerProcess server(server_base.root, {"+set", "hostname", "statushost", "+map", "sample"});
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+    const std::string keys = std::string(kStartWait) +
+                             "press Escape\nframes 5\n"
+                             "press Down\npress Return\nframes 5\n"   // multiplayer
+                             "press Return\nuntil main/jconsole.log statushost\nframes 10\n"   // join: the server answers
+                             "press Down\npress Down\nframes 10\n"   // over the title to the first server
+                             "close\n";
+    KeyRun client;
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+        client = RunWithKeys(client_base, keys, {"+set", "clientport", "-1", "+set", "adr0", address, "+set", "logfile", "2",
+                                                  "+echo", "menus"});
+        done = true;
+    });
+    while (!done) server.Pump(100);
+    run.join();
+    EXPECT_TRUE(Has(client.result.output, "statushost")) << client.result.output;
+    // Every status line drawn, folded as the menu letters are.
+    // Its characters share one row; what follows on another row is not its.
+    std::vector<std::string> lines;
+    std::istringstream in(client.log);
+    bool in_status = false;
+    int row = -1;
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, w = 0, h = 0, c = 0;
+        if (sscanf(line.c_str(), "FillRect %d %d %d %d %d", &x, &y, &w, &h, &c) == 5 && x == 0 && h == 8 && c == 2) {
+            lines.emplace_back();
+            in_status = true;
+            row = -1;
+        } else if (in_status && (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3 ||
+                                 sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &c) == 3 ||
+                                 sscanf(line.c_str(), "DrawChar %d %d %d", &x, &y, &c) == 3) &&
+                   (row < 0 || y == row)) {
+            row = y;
+            lines.back() += char(c & 127);
+        } else {
+            in_status = false;
+        }
+    }
+    ASSERT_FALSE(lines.empty()) << client.log.substr(0, 4000);
+    for (std::string& l : lines) l = Folded(l);
+    const std::string expected = Folded(PatchEverywhere() ? address : "press ENTER to connect");
+    EXPECT_EQ(lines.back(), expected) << "status lines seen: " << lines.size();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The screen update through the null renderer's call log: the order of a
 // frame, the loading plaque and its time-out, the view rectangle and the
 // border tiles, stereo frames, the console layer and the icons.
+#include "engine/client/cinematic/cin.h"
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/common.h"
 #include "engine/foundation/cvar.h"
@@ -259,6 +260,55 @@ TEST_F(ScreenFrame, ConsoleLayerFollowsTheConnectionState) {
         Scr_DrawConsoleLayer();
         EXPECT_EQ(Only(TakeLog(), {"DrawPicStretched", "FillRect"}), c.expected);
     }
+}
+
+// A still picture level waits while the console has the keys: the frame is
+// the console alone, the still's time runs out unseen and neither the main
+// menu nor the credits open over the console. With the keys in the game
+// the still runs (and ends in its menus).
+TEST_F(ScreenFrame, AStillWaitsUnderTheConsole) {
+    static int main_menus, credits;
+    const CinematicUpcalls saved = cin_upcalls;
+    cin_upcalls.open_main_menu = [] { ++main_menus; };
+    cin_upcalls.open_credits = [] { ++credits; };
+    struct Case {
+        const char* still;
+        int left_ms;   // of the still's nine seconds
+        KEY_DEST keys;
+        int main_menus, credits;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"/pics/credits.tga", 8000, KEYDEST_CONSOLE, 0, 0, false},
+        {"/pics/end.tga", -1, KEYDEST_CONSOLE, 0, 0, false},
+        {"/pics/end.tga", 4000, KEYDEST_CONSOLE, 0, 0, false},
+        {"/pics/credits.tga", 8000, KEYDEST_GAME, 1, 1, false},
+        {"/pics/end.tga", -1, KEYDEST_GAME, 1, 0, false},
+        {"/pics/end.tga", 4000, KEYDEST_GAME, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.still) + " left " + std::to_string(c.left_ms) +
+                     (c.keys == KEYDEST_CONSOLE ? " under the console" : " in the game"));
+        main_menus = credits = 0;
+        cls.state = CONN_CONNECTED;
+        cls.key_dest = c.keys;
+        cls.real_time = 500000;
+        cl.cinematic_time = cls.real_time + c.left_ms;
+        if (cl.cinematic_time <= 0) cl.cinematic_time = 1;
+        cin.is_video = 0;
+        cin.frame = -1;
+        snprintf(cin.still_name, sizeof cin.still_name, "%s", c.still);
+        scr_state.con_current = 0.5f;
+        const Lines log = Frame();
+        EXPECT_EQ(main_menus, c.main_menus);
+        EXPECT_EQ(credits, c.credits);
+        EXPECT_EQ(Find(log, std::string("DrawPicStretched 0 0 640 480 ") + c.still) >= 0, c.picture);
+        // The console is drawn exactly when it has the keys.
+        EXPECT_EQ(Find(log, "DrawPicStretched 0 -240 640 480 /pics/conback.tga") >= 0, c.keys == KEYDEST_CONSOLE);
+    }
+    cin_upcalls = saved;
+    cl.cinematic_time = 0;
+    cin.still_name[0] = 0;
 }
 
 TEST_F(ScreenFrame, ConsoleSlidesAtItsSpeedAndStopsAtItsTarget) {

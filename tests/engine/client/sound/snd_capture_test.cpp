@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/engine_patch_record.h"
 #include "tests/engine/client/sound/snd_test_env.h"
 
 namespace {
@@ -280,6 +281,49 @@ TEST_F(SoundTest, ReverbTapsAtVolscalePowers) {
         SCOPED_TRACE(tap);
         EXPECT_EQ(frames[size_t(first + tap * 1000 + 10)].left, expected[tap]);
         EXPECT_EQ(frames[size_t(first + tap * 1000 + 225)].left, 0);   // 221 samples long
+    }
+}
+
+// The echoes follow the player's own sounds: entity 1's in the program's
+// own rule; with the patch library the local player's entity, which in a
+// network game is not the first client's.
+TEST_F(SoundTest, ReverbFollowsTheOwnPlayer) {
+    WriteSounds("c.wav rate=22050 len=0.01 dc=16384");
+    struct Case {
+        const char* what;
+        int library;
+        int player_number;
+        int entity;   // 0: the local player's own sound
+        bool echo;
+    };
+    const Case cases[] = {
+        {"first client", 0, 0, 0, true},
+        {"third client, program's rule: entity 1 only", 0, 2, 0, false},
+        {"third client with the library", 1, 2, 0, true},
+        {"the first client's sound heard by the third, with the library", 1, 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        Cvar_SetForced("s_reverb_test", "1");
+        Cvar_SetForced("s_reverb_count", "4");
+        Cvar_SetForced("s_reverb_delay", "1000");
+        Cvar_SetForced("s_reverb_volscale", "0.5");
+        engine_patch_record.sound.own_player_local = uint8_t(c.library);
+        cl.player_number = c.player_number;
+        if (c.entity)
+            S_QueueSound(nullptr, c.entity, 0, S_RegisterSfx("c.wav"), 1.0f, 0.0f, 0.0f);
+        else
+            S_StartLocalSound("c.wav");
+        Run(400);
+        const std::vector<Frame> frames = Captured();
+        const int first = FirstNonZero(frames);
+        ASSERT_GE(first, 0);
+        ASSERT_GT(frames.size(), size_t(first + 1300));
+        EXPECT_NE(frames[size_t(first + 10)].left, 0);
+        EXPECT_EQ(frames[size_t(first + 1000 + 10)].left != 0, c.echo);
+        engine_patch_record.sound.own_player_local = 0;
+        cl.player_number = 0;
     }
 }
 

@@ -3,6 +3,7 @@
 // the Retry/Cancel answer, and the block queue's limits.
 #include "tests/engine/client/sound/snd_test_env.h"
 #include "engine/client/sound/sound_testing.h"
+#include "engine/client/video/vid.h"
 
 namespace {
 
@@ -128,6 +129,38 @@ TEST_F(SoundOutputTest, BusyDeviceAsksOnlyWithAWindow) {
         Snd_ShutdownOutput();
     }
     video.window = nullptr;
+}
+
+// The window losing the focus lets go of the ring device until the focus
+// comes back; the block queue plays on in the background.
+TEST_F(SoundOutputTest, OnlyTheRingDeviceIsPausedWithoutTheFocus) {
+    struct Case {
+        const char* what;
+        const char* wavonly;
+        std::vector<int> pauses;   // the device's pause calls: lose the focus, then regain it
+    };
+    const Case cases[] = {
+        {"ring", "0", {1, 0}},
+        {"block queue", "1", {}},
+    };
+    static std::vector<int> pauses;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Snd_ResetOutputFlags();
+        Cvar_SetForced("s_wavonly", c.wavonly);
+        UseFaultyDevice(SND_OPEN_OK, SND_OPEN_OK);
+        ASSERT_EQ(Snd_InitOutput(), 1);
+        pauses.clear();
+        SndDev_Current().pause = [](int paused) {
+            pauses.push_back(paused);
+            SndDev_Null().pause(paused);
+        };
+        Vid_OnAppActivation(0, 0);
+        Vid_OnAppActivation(1, 0);
+        EXPECT_EQ(pauses, c.pauses);
+        Snd_ShutdownOutput();
+    }
+    Cvar_SetForced("s_wavonly", "0");
 }
 
 TEST_F(SoundOutputTest, BlockQueueKeepsItsLimits) {
