@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -121,11 +122,42 @@ std::string RunUnderXvfb(const fs::path& cwd, const std::vector<std::string>& ar
 
 namespace {
 
+// The processor time, in seconds, that the bramvel of process group `group`
+// has used so far: user and system time of all its threads (the software GL
+// driver's among them); -1 before it runs. `*pid` keeps the program found.
+double ProgramCpuSeconds(pid_t group, const fs::path& cwd, pid_t* pid) {
+    if (*pid <= 0) {
+        std::error_code ec;
+        const fs::path program = fs::canonical(cwd / "bramvel", ec);
+        for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t candidate = pid_t(std::stol(name));
+            std::error_code link_ec;
+            if (getpgid(candidate) == group && fs::read_symlink(entry.path() / "exe", link_ec) == program) {
+                *pid = candidate;
+                break;
+            }
+        }
+        if (*pid <= 0) return -1;
+    }
+    std::ifstream stat("/proc/" + std::to_string(*pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return -1;
+    // After the command's name in parentheses: state (field 3) ... utime (14), stime (15).
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int k = 3; k <= 13; ++k) fields >> field;
+    if (!(fields >> utime >> stime)) return -1;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
 // Runs the program under xvfb-run until `finished` (asked after each poll,
-// with whether the output grew) or the seconds pass; then asks it to stop
-// and reads its output to the end.
+// with whether the output grew and the program's process group) or the
+// seconds pass; then asks it to stop and reads its output to the end.
 std::string RunUntil(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
-                     const std::function<bool(const std::string& out, bool grew)>& finished) {
+                     const std::function<bool(const std::string& out, bool grew, pid_t group)>& finished) {
     std::string out;
     int fd = -1;
     const pid_t pid = StartGroup(XvfbCommand(cwd, args, timeout_seconds + 30), &fd);
@@ -143,7 +175,7 @@ std::string RunUntil(const fs::path& cwd, const std::vector<std::string>& args, 
             grew = true;
         }
         if (stopped) continue;
-        if (finished(out, grew) || std::chrono::steady_clock::now() > end) {
+        if (finished(out, grew, pid) || std::chrono::steady_clock::now() > end) {
             stopped = true;
             StopProgram(pid, cwd);
         }
@@ -158,7 +190,7 @@ std::string RunUntil(const fs::path& cwd, const std::vector<std::string>& args, 
 std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& file,
                                   int timeout_seconds, const std::function<bool(const Picture&)>& done) {
     fs::file_time_type seen{};
-    return RunUntil(cwd, args, timeout_seconds, [&](const std::string&, bool) {
+    return RunUntil(cwd, args, timeout_seconds, [&](const std::string&, bool, pid_t) {
         std::error_code ec;
         const fs::file_time_type written = fs::last_write_time(file, ec);
         Picture dump;
@@ -171,7 +203,15 @@ std::string RunUnderXvfbUntilDump(const fs::path& cwd, const std::vector<std::st
 std::string RunUnderXvfbUntilOutput(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
                                     const std::function<bool(const std::string&)>& done) {
     return RunUntil(cwd, args, timeout_seconds,
-                    [&](const std::string& out, bool grew) { return grew && done(out); });
+                    [&](const std::string& out, bool grew, pid_t) { return grew && done(out); });
+}
+
+std::string RunUnderXvfbWatchingCpu(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
+                                    const std::function<bool(const std::string&, double)>& done) {
+    pid_t program = 0;
+    return RunUntil(cwd, args, timeout_seconds, [&](const std::string& out, bool grew, pid_t group) {
+        return grew && done(out, ProgramCpuSeconds(group, cwd, &program));
+    });
 }
 
 bool ReadDump(const fs::path& path, Picture& p) {

@@ -34,6 +34,14 @@ std::string RunUnderXvfbUntilDump(const std::filesystem::path& cwd, const std::v
 std::string RunUnderXvfbUntilOutput(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                                     int timeout_seconds, const std::function<bool(const std::string&)>& done);
 
+// As RunUnderXvfbUntilOutput, with the processor time in seconds that the
+// program has used so far (all its threads, the software GL driver's too;
+// -1 when it cannot be read) beside the output: the cost of its frames,
+// which other programs sharing the machine do not stretch as they stretch
+// wall time.
+std::string RunUnderXvfbWatchingCpu(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                                    int timeout_seconds, const std::function<bool(const std::string&, double)>& done);
+
 // True when xvfb-run is installed.
 bool HaveXvfb();
 

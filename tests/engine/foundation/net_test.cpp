@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,7 +28,6 @@
 #include "engine/foundation/zone.h"
 #include "platform/sys.h"
 #include "platform/platform_testing.h"
-#include "support/environment.h"
 
 namespace {
 
@@ -139,6 +142,33 @@ protected:
         Cvar_SetForced("ip_clientport", "0");
         Cvar_SetForced("clientport", "0");
     }
+};
+
+// A network of the calling thread's own (a network namespace with only its
+// loopback, brought up) for as long as it lives, where the system allows one
+// (root); `own` false elsewhere. Sockets opened meanwhile stay in it.
+struct OwnNetwork {
+    int home = -1;
+    bool own = false;
+    OwnNetwork() {
+        home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (home < 0 || ::unshare(CLONE_NEWNET) != 0) return;
+        own = true;
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq lo{};
+        std::strncpy(lo.ifr_name, "lo", IFNAMSIZ - 1);
+        if (fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &lo) == 0) {
+            lo.ifr_flags = static_cast<short>(lo.ifr_flags | IFF_UP);
+            ::ioctl(fd, SIOCSIFFLAGS, &lo);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~OwnNetwork() {
+        if (own) ::setns(home, CLONE_NEWNET);
+        if (home >= 0) ::close(home);
+    }
+    OwnNetwork(const OwnNetwork&) = delete;
+    OwnNetwork& operator=(const OwnNetwork&) = delete;
 };
 
 // ---- Addresses ----------------------------------------------------------------------
@@ -343,15 +373,17 @@ TEST_F(NetTest, ClientAndServerSocketsExchangeDatagramsOverLocalhost) {
 
 TEST_F(NetTest, DefaultPortsAndTheClientFallbackToAnyPort) {
     // Another program on this machine (a server, another run of this test)
-    // may hold the default ports for a while: wait until both are free.
-    bool free_ports = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!free_ports && std::chrono::steady_clock::now() < end) {
+    // may hold the default ports for a while. Where the system allows it the
+    // case runs in a network of its own, where nothing else holds them;
+    // elsewhere it waits until both are free, however long that takes (the
+    // test's own time limit stops a wait that never ends).
+    const OwnNetwork network;
+    for (;;) {
         RawSocket probe_server(PORT_SERVER, true), probe_client(PORT_CLIENT, true);
-        free_ports = probe_server.bound && probe_client.bound;
-        if (!free_ports) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (probe_server.bound && probe_client.bound) break;
+        ASSERT_FALSE(network.own) << "the default game ports are held in a network of the test's own";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!free_ports) BV_SKIP_FOR_MACHINE("the default game ports stayed in use for a minute on this machine");
 
     NET_Enable(1);
     EXPECT_EQ(Cvar_Value("port"), PORT_SERVER);

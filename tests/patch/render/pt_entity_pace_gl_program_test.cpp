@@ -1,17 +1,18 @@
 // The story's first street, full of characters, drawn with the patch
 // library by the OpenGL renderer under a virtual display (software GL):
-// standing still, no frame may take long. Each frame echoes a line, so the
-// gaps between lines of output are the frame times. Drawn with anisotropic
-// filtering on the characters' skins, this software driver stalled for
-// seconds (later minutes) on single frames: 5 s and more in this build. A
-// quiet machine draws every frame well within a second; the limit leaves room
-// for a test machine busy with other programs, whose own pauses reach 2 s.
+// standing still, no frame may take long. Each frame echoes a line; what a
+// frame costs is the processor time the program used between two of those
+// lines (all its threads, the software driver's among them), which other
+// programs sharing the machine do not stretch as they stretch wall time.
+// Drawn with anisotropic filtering on the characters' skins, this software
+// driver stalled for seconds (later minutes) on single frames: 5 s and more
+// in this build (3 s of processor time on a busy one). A frame of the street
+// costs well under half a second, however busy the machine; the first few,
+// which load the characters' skins, up to two seconds, and are not counted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <vector>
 
 #include "support/environment.h"
 #include "support/layout.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 TEST(PtEntityPaceGlProgram, TheFirstStreetDrawsEveryFrameWithoutAStall) {
     if (!HaveXvfb()) BV_SKIP_FOR_MACHINE("xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)");
     ScratchBase base;
@@ -29,26 +28,32 @@ TEST(PtEntityPaceGlProgram, TheFirstStreetDrawsEveryFrameWithoutAStall) {
     PlaceGameLibrary(base);
     // One line per frame once the level's first frame has been drawn.
     base.Write("main/pace.cfg", "alias t \"echo frame drawn;wait;t\"\nt\n");
-    constexpr auto kWatch = std::chrono::seconds(120);
-    Clock::time_point first{}, last{};
-    Clock::duration worst{};
+    // The frames watched: what a quiet machine draws in a minute, after the
+    // first few.
+    constexpr int kFirst = 10, kFrames = 1000;
     int frames = 0;
-    const std::string out = RunUnderXvfbUntilOutput(
-        base.root, {"+set", "vid_ref", "gl", "+set", "vid_fullscreen", "0", "+map", "sr1", "+exec", "pace.cfg"},
-        kWatch.count() + 150, [&](const std::string& text) {
+    double last = -1, worst = 0;
+    int worst_at = 0;
+    // Only a hang meets the time limit: the watch ends with the frames.
+    const std::string out = RunUnderXvfbWatchingCpu(
+        base.root, {"+set", "vid_ref", "gl", "+set", "vid_fullscreen", "0", "+map", "sr1", "+exec", "pace.cfg"}, 600,
+        [&](const std::string& text, double cpu) {
             const int now_frames = CountOf(text, "frame drawn");
-            if (now_frames == frames) return false;
-            const auto now = Clock::now();
-            if (frames == 0) first = now;
-            else worst = std::max(worst, now - last);
+            if (now_frames == frames || cpu < 0) return false;
+            // The time since the last frame seen (or, when the test read
+            // several frames at once, those frames together).
+            if (frames >= kFirst && cpu - last > worst) {
+                worst = cpu - last;
+                worst_at = frames;
+            }
             frames = now_frames;
-            last = now;
-            return now - first >= kWatch;
+            last = cpu;
+            return frames >= kFrames;
         });
     ASSERT_GT(frames, 0) << out;
-    EXPECT_GE(last - first, kWatch) << "the level stopped drawing after " << frames << " frames\n" << out;
-    constexpr double kStall = 3.0;   // seconds
-    EXPECT_LT(std::chrono::duration<double>(worst).count(), kStall) << frames << " frames";
+    EXPECT_GE(frames, kFrames) << "the level stopped drawing\n" << out;
+    constexpr double kStall = 1.5;   // seconds of the program's processor time
+    EXPECT_LT(worst, kStall) << "after frame " << worst_at << " of " << frames;
 }
 
 }  // namespace
