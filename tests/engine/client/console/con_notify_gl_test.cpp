@@ -3,8 +3,8 @@
 // menu offers, and dumps frames in pairs, one with the chat line and one
 // with con_notifytime 0 (the same view without it). The pixels that differ
 // must spell the line letter by letter in the console font, each letter a
-// whole glyph of the font stretched over a square cell. It runs in the
-// layout the environment chooses, so with and without the patch library.
+// whole glyph of the font stretched over a square cell, without the patch
+// library and with it (which draws chat its own way).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/console_font.h"
 #include "support/environment.h"
+#include "support/layout.h"
 #include "support/program.h"
 #include "support/xvfb_program.h"
 
@@ -84,40 +86,78 @@ double MatchAt(const std::vector<uint8_t>& changed, int width, int height, const
     return total ? double(good) / total : 0;
 }
 
-// The best placing of the whole line: letter sizes from 6 to 24 pixels in
-// sixteenths, the line starting within 40 pixels of the left edge, on a row
-// where changed pixels begin (or up to 3 rows above, for a blank top row).
+// The leftmost and rightmost font columns letter c draws in.
+void DrawnColumns(const ConsoleFont& font, int c, int* left, int* right) {
+    *left = kFontGlyph;
+    *right = -1;
+    for (int gy = 0; gy < kFontGlyph; ++gy)
+        for (int gx = 0; gx < kFontGlyph; ++gx)
+            if (font.Drawn(c, gx, gy)) {
+                *left = std::min(*left, gx);
+                *right = std::max(*right, gx);
+            }
+}
+
+// The best placing of the whole line on a band of changed rows below the
+// top third: its letter size first estimated from the band's changed width
+// (the first letter's left edge to the last letter's right edge), then
+// tried in sixteenths of a pixel around that, with the line's start at the
+// band's left edge less the first letter's blank columns, and its top on the
+// band's first row or up to 3 rows above (for blank top rows).
 Placing FindLine(const Picture& with, const Picture& without, const ConsoleFont& font) {
     Placing best;
     if (with.width != without.width || with.height != without.height || with.width < 2) return best;
     const std::vector<uint8_t> changed = Changed(with, without);
-    std::vector<int> tops;
-    bool above = false;
-    for (int y = with.height / 3; y < with.height; ++y) {
-        bool any = false;
-        for (int x = 0; x < with.width / 2 && !any; ++x) any = changed[size_t(y) * size_t(with.width) + size_t(x)];
-        if (any && !above)
-            for (int d = 0; d <= 3; ++d) tops.push_back(y - d);
-        above = any;
-    }
-    const size_t whole = std::char_traits<char>::length(kLine);
-    for (bool high : {false, true})
-        for (int y : tops)
-            for (int sixteenths = 6 * 16; sixteenths <= 24 * 16; ++sixteenths) {
-                const double advance = sixteenths / 16.0;
-                for (int x0 = 0; x0 <= 40; ++x0) {
-                    // The first letters sort the placings out cheaply.
-                    if (MatchAt(changed, with.width, with.height, font, high, x0, advance, y, 2) < 0.85) continue;
-                    const double m = MatchAt(changed, with.width, with.height, font, high, x0, advance, y, whole);
-                    if (m > best.match) best = {m, x0, y, advance};
-                }
+    const int n = int(std::char_traits<char>::length(kLine));
+    int top = -1, x_left = with.width, x_right = -1;
+    for (int y = with.height / 3; y <= with.height; ++y) {
+        int row_left = with.width, row_right = -1;
+        for (int x = 0; y < with.height && x < with.width / 2; ++x)
+            if (changed[size_t(y) * size_t(with.width) + size_t(x)]) {
+                row_left = std::min(row_left, x);
+                row_right = x;
             }
+        if (row_right >= 0) {
+            if (top < 0) top = y;
+            x_left = std::min(x_left, row_left);
+            x_right = std::max(x_right, row_right);
+            continue;
+        }
+        if (top < 0) continue;
+        // The band ended: try it, then look for the next one.
+        for (bool high : {false, true}) {
+            const int mark = high ? 0x80 : 0;
+            int l0, r0, l1, r1;
+            DrawnColumns(font, uint8_t(kLine[0]) | mark, &l0, &r0);
+            DrawnColumns(font, uint8_t(kLine[n - 1]) | mark, &l1, &r1);
+            const double estimate = (x_right + 1 - x_left) / (n - 1 + (r1 + 1 - l0) / double(kFontGlyph));
+            const int middle = int(std::lround(estimate * 16));
+            for (int sixteenths = std::max(middle - 8, 32); sixteenths <= middle + 8; ++sixteenths) {
+                const double advance = sixteenths / 16.0;
+                const int start = x_left - int(l0 * advance / kFontGlyph);
+                for (int x0 = std::max(start - 1, 0); x0 <= start + 1; ++x0)
+                    for (int y0 = std::max(top - 3, 0); y0 <= top; ++y0) {
+                        const double m = MatchAt(changed, with.width, with.height, font, high, x0, advance, y0,
+                                                 size_t(n));
+                        if (m > best.match) best = {m, x0, y0, advance};
+                    }
+            }
+        }
+        top = -1;
+        x_left = with.width;
+        x_right = -1;
+    }
     return best;
 }
 
 struct Size {
+    bool library;
     int mode, width, height;
 };
+
+void PrintTo(const Size& size, std::ostream* out) {
+    *out << (size.library ? "library, " : "engine, ") << size.width << "x" << size.height;
+}
 
 class ChatGl : public ::testing::TestWithParam<Size> {};
 
@@ -125,6 +165,7 @@ TEST_P(ChatGl, TheChatLineShowsWholeLetters) {
     const Size size = GetParam();
     if (!HaveXvfb()) BV_SKIP_FOR_MACHINE("xvfb-run is not installed (scripts/setup-deps installs xvfb and xauth)");
     ScratchBase base;
+    PlaceProgram(base.root, size.library ? PatchMode::With : PatchMode::Without);
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
     ConsoleFont font;
@@ -162,11 +203,15 @@ TEST_P(ChatGl, TheChatLineShowsWholeLetters) {
     EXPECT_GE(found.advance, double(kFontGlyph));
 }
 
+// The smallest sizes, the wide one chat was unreadable at, the largest.
 INSTANTIATE_TEST_SUITE_P(VideoMenuSizes, ChatGl,
-                         ::testing::Values(Size{3, 640, 480}, Size{4, 800, 600}, Size{0, 1280, 720},
-                                           Size{2, 1920, 1080}),
+                         ::testing::Values(Size{false, 3, 640, 480}, Size{false, 4, 800, 600},
+                                           Size{false, 0, 1280, 720}, Size{false, 2, 1920, 1080},
+                                           Size{true, 3, 640, 480}, Size{true, 4, 800, 600},
+                                           Size{true, 0, 1280, 720}),
                          [](const ::testing::TestParamInfo<Size>& size) {
-                             return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
+                             return std::string(size.param.library ? "Library" : "Engine") +
+                                    std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
                          });
 
 }  // namespace
