@@ -45,7 +45,8 @@ enum PATCH_HUD_PLACE : int32_t {
     PATCH_HUD_RIGHT_X4 = 12,        // 2-digit counter bottom right (engine 598)
     PATCH_HUD_BOTTOM_Y5 = 13,       // its row (engine 408)
     PATCH_HUD_TEAM_SCORE_INSET = 14,   // team scores stand this far left of the right edge (screen pixels, engine 117)
-    PATCH_HUD_PLACE_COUNT = 15,
+    PATCH_HUD_ARMOUR_NUMBER_X = 15,    // the armour counters beside the pictures (engine 44)
+    PATCH_HUD_PLACE_COUNT = 16,
 };
 
 struct HudDigitOffset;

@@ -4,6 +4,7 @@
 // con_alpha; the notify lines (con_notifylines of them) leave chat out, and
 // chat gets its own fading area and input line in a virtual screen 960
 // units high.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@ constexpr int kChatEntry = 300;
 constexpr float kChatHeight = 960.0f;
 constexpr float kChatAdvance = 11.0f;
 constexpr float kChatStep = 18.0f;
+constexpr float kChatSmallestLetter = 8.0f;   // pixels
 
 int g_char_size = 8;
 
@@ -264,6 +266,9 @@ void DrawChat(PatchRecord* r, int width, int height, float now, float notify_sec
     const Console& con = *r->state.console;
     float scale = kChatHeight / float(height);
     if (float(width) * scale / 27.5f < 30.0f) scale = 825.0f / float(width);
+    // Letters of at least the font's own 8 pixels: on a small screen the
+    // chat's virtual screen is smaller rather than its letters unreadable.
+    scale = std::min(scale, kChatAdvance / kChatSmallestLetter);
     const float virtual_width = float(width) * scale;
     const int cells = int((virtual_width - 22.0f) / kChatAdvance);
     const int max_lines = Patch_Con_ClampLines(Value(PATCH_VAR_CL_CHATLINES, 8));

@@ -68,6 +68,9 @@ PtHudPlaces Patch_HudPlaces(int width, int height) {
     p.at[PATCH_HUD_LEFT_X] = 57600 / w;
     p.at[PATCH_HUD_BOTTOM_Y1] = (h - 60) * 480 / h;
     p.at[PATCH_HUD_ARMOUR_X] = 19200 / w;
+    // The armour counters keep the engine's 36 pixels from the pictures, so
+    // they stay left of the health counter's 90 pixels on any screen.
+    p.at[PATCH_HUD_ARMOUR_NUMBER_X] = 42240 / w;
     p.at[PATCH_HUD_ARMOUR_Y] = (h - 96) * 480 / h;
     p.at[PATCH_HUD_RIGHT_X2] = (w - 100) * 640 / w;
     p.at[PATCH_HUD_BOTTOM_Y3] = (h - 40) * 480 / h;

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kCursorGlyph = 10;
+constexpr int kFontCell = 8;   // pixels of a console-font letter at scale 1
 
 struct NotifyVars {
     ConsoleVariable* notifytime;
@@ -105,7 +106,12 @@ void Con_DrawNotifyLines() {
 
     if (!oldchat) {
         const int soft = int(24 * xs), hard = int(30 * xs);
-        const int step = int(9 * xs), column = int(6 * xs);
+        // A letter fills its column: the font's 8-pixel cell stretched
+        // alike across and down, and never below its own size, so that no
+        // row or column of a letter is lost on a small screen; lines never
+        // overlap.
+        const int column = std::max(int(6 * xs), kFontCell), step = std::max(int(9 * xs), column + 1);
+        const float glyph = float(column) / float(kFontCell);
         const float chat_ms = 2 * notify_ms;
 
         // Counting pass, newest first.
@@ -137,7 +143,7 @@ void Con_DrawNotifyLines() {
             const float colour[4] = {1.0f, 1.0f, quoted ? 0.5f : 1.0f, ChatAlpha(now - time, notify_ms, base)};
             LayChatLine(
                 row, soft, hard,
-                [&](int k, uint8_t c) { ref.DrawCharScaled(k * column, y, c, colour, 0.5f * xs, colour[3]); },
+                [&](int k, uint8_t c) { ref.DrawCharScaled(k * column, y, c, colour, glyph, glyph); },
                 [&] { y += step; });
             y += step;
         }

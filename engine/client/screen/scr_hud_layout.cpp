@@ -334,6 +334,7 @@ const char* ArmourColourPic(const ArmourPart& part, int value) {
 void DrawArmourFigure(const LayoutRun& r) {
     const float figure_y = Place(PATCH_HUD_ARMOUR_Y, kFigureY);
     const int fx = VirtualX(r, Place(PATCH_HUD_ARMOUR_X, kFigureX)), fy = VirtualY(r, figure_y);
+    const int number_x = VirtualX(r, Place(PATCH_HUD_ARMOUR_NUMBER_X, kArmourNumberX));
     ref.DrawPicScaled(fx, fy, "/pics/armor.tga", 0.75f);
     for (size_t i = 0; i < std::size(kArmourParts); ++i) {
         const ArmourPart& part = kArmourParts[i];
@@ -347,8 +348,7 @@ void DrawArmourFigure(const LayoutRun& r) {
         if (const char* colour = ArmourColourPic(part, value)) ref.DrawPicScaled(fx, fy, colour, 1.0f);
         // The counters keep their offsets from the figure's row.
         const float number_y = float(kArmourNumberY[i]) - float(kFigureY) + figure_y;
-        Scr_DrawHudNumberStretched(VirtualX(r, kArmourNumberX), VirtualY(r, number_y),
-                                   HUD_DIGIT_ROW_PLAIN, 3, value, 0.5f);
+        Scr_DrawHudNumberStretched(number_x, VirtualY(r, number_y), HUD_DIGIT_ROW_PLAIN, 3, value, 0.5f);
     }
 }
 

@@ -53,6 +53,8 @@ TEST(CrosshairScale, PlacesKeepTheirDistanceFromTheEdges) {
     EXPECT_FLOAT_EQ(570 * across, 912);
     EXPECT_FLOAT_EQ(p.at[PATCH_HUD_RIGHT_X2] * across, 1024 - 100);
     EXPECT_FLOAT_EQ(p.at[PATCH_HUD_LEFT_X] * across, 90);
+    EXPECT_FLOAT_EQ(p.at[PATCH_HUD_ARMOUR_X] * across, 30);
+    EXPECT_FLOAT_EQ(p.at[PATCH_HUD_ARMOUR_NUMBER_X] * across, 66);   // 36 right of the pictures
     EXPECT_FLOAT_EQ(p.at[PATCH_HUD_BOTTOM_Y1] * down, 768 - 60);
     EXPECT_FLOAT_EQ(p.at[PATCH_HUD_ARMOUR_Y] * down, 768 - 96);
     EXPECT_FLOAT_EQ(p.at[PATCH_HUD_TOP_Y1] * down, 14);

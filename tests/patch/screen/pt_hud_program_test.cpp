@@ -3,10 +3,12 @@
 // shows the server) and draws the status bar in an 1493 x 840 projection;
 // without the library, or with one built for another engine, neither happens.
 // With `cl_stats` the renderer-speeds line after each view is the library's
-// five counts, or the engine's three.
+// five counts, or the engine's three. With the library the health counter
+// stands beside the armour counters on every screen shape.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +115,66 @@ TEST(HudProgram, TheRendererSpeedsLineHasTheLibrarysCountsOnlyWithTheLibrary) {
                 EXPECT_GE(n[4], 1);
             }
         }
+    }
+}
+
+struct Box {
+    int x, y, w, h;
+    bool Meets(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+// The digits of the last status bar in the renderer's log: the health
+// counter's (three-quarter size at the left) and the armour counters'
+// (stretched), each with the size it covers on the screen.
+void StatusDigits(const std::string& log, std::vector<Box>* health, std::vector<Box>* armour) {
+    std::map<std::string, std::pair<int, int>> sizes;
+    std::istringstream in(log);
+    std::string line;
+    char name[128];
+    while (std::getline(in, line)) {
+        int x, y, w, h;
+        float scale;
+        if (line.rfind("BeginDisplayFrame", 0) == 0) {
+            health->clear();
+            armour->clear();
+        } else if (std::sscanf(line.c_str(), "GetPicSize %127s %d %d", name, &w, &h) == 3) {
+            sizes[name] = {w, h};
+        } else if (std::sscanf(line.c_str(), "DrawPicScaled %d %d %127s %f", &x, &y, name, &scale) == 4 &&
+                   std::string(name).rfind("/pics/hud_", 0) == 0 && x < 300) {
+            const auto [pw, ph] = sizes[name];
+            health->push_back({x, y, int(float(pw) * scale), int(float(ph) * scale)});
+        } else if (std::sscanf(line.c_str(), "DrawPicStretchedAlpha %d %d %d %d %127s", &x, &y, &w, &h, name) == 5 &&
+                   std::string(name).rfind("/pics/hud_", 0) == 0) {
+            armour->push_back({x, y, w, h});
+        }
+    }
+}
+
+TEST(HudProgram, TheHealthCounterStandsBesideTheArmourCounters) {
+    struct Case {
+        int width, height;
+        const char* hudsize;
+    };
+    const Case cases[] = {{1280, 720, "5"}, {1280, 720, "0"}, {1024, 768, "5"}, {1280, 1024, "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " hudsize " + c.hudsize);
+        ScratchBase base;
+        PlaceProgram(base.root, PatchMode::With);
+        const KeyRun r = RunWithKeys(base, "until ref.log RenderScene \nframes 5\npress F5\n",
+                                     {"+set", "null_width", std::to_string(c.width), "+set", "null_height",
+                                      std::to_string(c.height), "+set", "hudsize", c.hudsize, "+bind", "F5", "quit",
+                                      "+map", "sample"});
+        EXPECT_EQ(r.result.status, 0) << r.result.output;
+        std::vector<Box> health, armour;
+        StatusDigits(r.log, &health, &armour);
+        // "100" and the three armour values of a new player.
+        ASSERT_EQ(health.size(), 3u);
+        ASSERT_EQ(armour.size(), 3u);
+        for (const Box& a : armour)
+            for (const Box& d : health)
+                EXPECT_FALSE(d.Meets(a)) << "a health digit at " << d.x << "," << d.y << " " << d.w << "x" << d.h
+                                         << " covers an armour digit at " << a.x << "," << a.y << " " << a.w << "x"
+                                         << a.h;
     }
 }
 

@@ -202,15 +202,17 @@ TEST_F(ConsoleDraw, ChatLinesGoToTheChatAreaAndFade) {
     EXPECT_EQ(rows.begin()->second, "Bob: hello");
     EXPECT_EQ(rows.rbegin()->second, ">quoted");
     const auto chars = ScaledChars(log);
-    EXPECT_EQ(chars.front().x, 6);   // column 1 in 6-pixel steps
-    EXPECT_FLOAT_EQ(chars.front().xs, 0.5f);
-    EXPECT_GE(Find(log, "DrawCharScaled 6 342 194 1 1 1 0.5 0.5"), 0);      // 'B' | 0x80, white, half
-    EXPECT_GE(Find(log, "DrawCharScaled 6 351 190 1 1 0.5 0.5 1"), 0);      // '>' line: yellowish, full
+    // Column 1 in 8-pixel steps (a letter is never below the font's size),
+    // each letter the font's whole 8 x 8 cell.
+    EXPECT_EQ(chars.front().x, 8);
+    EXPECT_GE(Find(log, "DrawCharScaled 8 342 194 1 1 1 1 1"), 0);   // 'B' | 0x80, white
+    EXPECT_GE(Find(log, "DrawCharScaled 8 351 190 1 1 0.5 1 1"), 0);   // '>' line: yellowish
 
-    // Half-way through the fade, then gone after twice the notify time.
+    // Half-way through the fade the letters keep their size; after twice
+    // the notify time the lines are gone.
     cls.real_time = 20000 + 12000;
     Con_DrawNotifyLines();
-    EXPECT_GE(Find(TakeLog(), "DrawCharScaled 6 351 190 1 1 0.5 0.5 0.5"), 0);
+    EXPECT_GE(Find(TakeLog(), "DrawCharScaled 8 351 190 1 1 0.5 1 1"), 0);
     cls.real_time = 20000 + 16001;
     Con_DrawNotifyLines();
     EXPECT_TRUE(ScaledChars(TakeLog()).empty());
@@ -275,6 +277,9 @@ TEST_F(ConsoleDraw, ChatAreaEndsThreeQuartersDownAnyScreen) {
         for (const Scaled& s : chars) {
             top = std::min(top, s.y);
             bottom = std::max(bottom, s.y + int(8 * s.ys));
+            // Whole letters: as tall as wide, never below the font's size.
+            EXPECT_FLOAT_EQ(s.ys, s.xs);
+            EXPECT_GE(s.xs, 1.0f);
         }
         EXPECT_EQ(top, c.end - 8 * step) << c.width << "x" << c.height;   // eight lines at most
         EXPECT_LE(bottom, c.end) << c.width << "x" << c.height;
