@@ -162,6 +162,10 @@ struct PatchScreenSlots {
     // The status line under the join menu's server row (0 on): the text
     // shown, or none for an empty line.
     const char* (*join_status)(int row);
+    // The join menu's place for a list of count servers on a screen of
+    // width x height (menu units): the point its items are laid out from
+    // and the character its cursor shows.
+    void (*join_place)(int width, int height, int count, int* x, int* y, int* cursor);
 
     // ---- Limits ----
     int32_t graph_samples;        // the sample ring's size: 1024, or 4096 with the library
@@ -200,6 +204,7 @@ struct PatchScreenSlots {
     X(SCREEN_JOIN_REFRESH, HOOK, screen.join_refresh, 0, 0)                          \
     X(SCREEN_JOIN_DRAW, HOOK, screen.join_draw, 0, 0)                                \
     X(SCREEN_JOIN_STATUS, HOOK, screen.join_status, 0, 0)                            \
+    X(SCREEN_JOIN_PLACE, HOOK, screen.join_place, 0, 0)                              \
     X(SCREEN_GRAPH_SAMPLES, LIMIT, screen.graph_samples, 1024, PATCH_GRAPH_CAPACITY) \
     X(SCREEN_CROSSHAIR_PICTURES, LIMIT, screen.crosshair_pictures, 3, PATCH_CROSSHAIR_CAPACITY) \
     X(SCREEN_PING_BOOK_ENTRIES, LIMIT, screen.ping_book_entries, 16, PATCH_PING_BOOK_CAPACITY) \

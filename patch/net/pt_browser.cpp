@@ -414,6 +414,7 @@ void Patch_AddBrowserEntries(std::vector<PatchEntry>* list) {
     list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_REFRESH>(Patch_Browser_QueryMaster));
     list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_DRAW>(Patch_Browser_RetryPings));
     list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_STATUS>(Patch_Browser_JoinSelected));
+    list->push_back(Patch_Hook<PATCH_SLOT_SCREEN_JOIN_PLACE>(Patch_Browser_JoinPlace));
     list->push_back(Patch_Value<PATCH_SLOT_SCREEN_PING_BOOK_ENTRIES>(PATCH_PING_BOOK_CAPACITY));
     list->push_back(Patch_Value<PATCH_SLOT_SCREEN_FOUND_SERVERS>(PATCH_BROWSER_LIST));
 }
@@ -511,6 +512,15 @@ const char* Patch_Browser_JoinSelected(int row) {
     const PatchRecord* r = Patch_Engine();
     if (!r || !r->screen.Net_AddressText || row < 0 || row >= g.list.count) return nullptr;
     return r->screen.Net_AddressText(&g.list.addresses[row]);
+}
+
+void Patch_Browser_JoinPlace(int width, int height, int count, int* x, int* y, int* cursor) {
+    const int centre_y = int(0.4f * float(height));
+    int offset = PT_BROWSER_JOIN_Y;
+    if (count >= PT_BROWSER_SCROLL_FROM) offset = std::max((-count - 4) * 5, -centre_y);
+    if (x) *x = width / 2 + PT_BROWSER_JOIN_X;
+    if (y) *y = centre_y + offset;
+    if (cursor) *cursor = '>';
 }
 
 const PtServerList& Patch_Browser_List() { return g.list; }

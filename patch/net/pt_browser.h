@@ -24,6 +24,9 @@ constexpr int PT_BROWSER_RETRIES = 2;
 constexpr int PT_BROWSER_RETRY_MS = 1000;
 constexpr int PT_BROWSER_LINE = 30;           // characters of a saved-list line that are read
 constexpr int PT_BROWSER_CHALLENGE_MAX = 65;
+constexpr int PT_BROWSER_JOIN_X = -120;       // the join menu's items from the screen's centre
+constexpr int PT_BROWSER_JOIN_Y = -170;
+constexpr int PT_BROWSER_SCROLL_FROM = 31;    // servers listed before the join menu scrolls
 constexpr int PT_BROWSER_KEY_LENGTH = 6;
 constexpr const char* PT_BROWSER_SAVED = "servers.txt";
 constexpr const char* PT_BROWSER_GREETING = "\\basic\\\\secure\\";   // 15 characters
@@ -72,3 +75,8 @@ void Patch_Browser_RetryPings();
 int Patch_Browser_StatusReply(const NetAddress* from, const char* info);
 // The status line of the join menu's server row: its address, none past the list.
 const char* Patch_Browser_JoinSelected(int row);
+// The join menu's items are laid out from 120 units left of the screen's
+// centre and 170 above its line at 0.4 x the height; from 31 servers on the
+// list scrolls up 5 units a server, up to that line reaching the screen's top.
+// Its cursor is ">".
+void Patch_Browser_JoinPlace(int width, int height, int count, int* x, int* y, int* cursor);

@@ -110,8 +110,30 @@ void ServerStatus(MenuItemCommon* item) {
     if (const auto status = engine_patch_record.screen.join_status) Menu_DrawStatusText(status(item->local_data[0]));
 }
 
+// The library's place for the join menu, kept up with its list; menu
+// characters are drawn a fifth of the screen in from the menu's x.
+int g_join_cursor = 0;
+void PlaceJoinMenu() {
+    const auto place = engine_patch_record.screen.join_place;
+    if (!place) return;
+    int x = 0, y = 0;
+    place(Menu_Width(), Menu_Height(), g_found.count, &x, &y, &g_join_cursor);
+    g_join.menu.x = x - Menu_Width() / 5;
+    g_join.menu.y = y;
+}
+
+// The library's cursor character, where the framework puts its own.
+void JoinCursor(MenuFramework* menu) {
+    const MenuItemCommon* item = Menu_CurrentItem(menu);
+    if (!item) return;
+    const bool left = (item->flags & MENU_FLAG_LEFT_JUSTIFY) != 0;
+    const int x = menu->x + item->cursor_x + (left ? item->x - 24 : 0);
+    Menu_DrawChar(x, menu->y + item->y, g_join_cursor);
+}
+
 void JoinDraw() {
     if (engine_patch_record.screen.join_draw) engine_patch_record.screen.join_draw();
+    PlaceJoinMenu();
     Menu_DrawItems(&g_join.menu);
 }
 
@@ -396,6 +418,10 @@ void Menu_JoinServer() {
         Menu_AppendItem(&j.menu, &j.servers[k].generic);
     }
     Menu_PlaceVertically(&j.menu);
+    if (engine_patch_record.screen.join_place) {
+        PlaceJoinMenu();
+        j.menu.cursor_draw = JoinCursor;
+    }
     M_PushMenu(JoinDraw, JoinKey);
     Refresh();
 }

@@ -15,6 +15,7 @@
 #include "shared/patch_layout.h"
 #include "patch/core/patch_engine.h"
 #include "patch/wiring/patch_setup.h"
+#include "patch/net/pt_browser.h"
 #include "patch/screen/pt_menu.h"
 #include "patch/render/pt_modes.h"
 #include "patch/render/pt_renderer.h"
@@ -162,6 +163,55 @@ protected:
     }
     static int Count(const scrtest::Lines& log, const std::string& start) {
         return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
+    }
+    // The engine's menu characters of one draw (the library's letters set
+    // aside): where each stands and its code, the highlight bit dropped.
+    struct Cell {
+        int x, y, ch;
+    };
+    std::vector<Cell> DrawMenuCells() {
+        TakeLog();
+        const auto letters = engine_patch_record.menu.draw_menu_char;
+        engine_patch_record.menu.draw_menu_char = nullptr;
+        Menu_DrawActive();
+        engine_patch_record.menu.draw_menu_char = letters;
+        std::vector<Cell> cells;
+        for (const auto& line : TakeLog()) {
+            Cell c{};
+            if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &c.x, &c.y, &c.ch) == 3) {
+                c.ch &= 127;
+                cells.push_back(c);
+            }
+        }
+        return cells;
+    }
+    // The cursor's cell of a draw: a cursor glyph (12 and 13, or ">") ahead
+    // of everything else on its row.
+    static const Cell* CursorCell(const std::vector<Cell>& cells) {
+        for (const auto& c : cells) {
+            if (c.ch != 12 && c.ch != 13 && c.ch != '>') continue;
+            if (std::none_of(cells.begin(), cells.end(), [&](const Cell& o) { return o.y == c.y && o.x < c.x; }))
+                return &c;
+        }
+        return nullptr;
+    }
+    // The text on the cursor's row, the cursor left out.
+    static std::string CursorRow(const std::vector<Cell>& cells) {
+        const Cell* cursor = CursorCell(cells);
+        std::string row;
+        for (const Cell& c : cells)
+            if (cursor && c.y == cursor->y && &c != cursor) row += char(c.ch);
+        return row;
+    }
+    // Moves the cursor down onto the item showing the label; the draw that
+    // shows it there (empty when the label is never reached).
+    std::vector<Cell> CursorOn(const std::string& label) {
+        for (int presses = 0; presses < 2 * MENU_MAX_ITEMS; ++presses) {
+            std::vector<Cell> cells = DrawMenuCells();
+            if (CursorRow(cells).find(label) != std::string::npos) return cells;
+            Press(K_DOWNARROW);
+        }
+        return {};
     }
     // Model folders for the player set-up screen.
     void MakePlayerModels() {
@@ -1020,3 +1070,78 @@ TEST_F(PtMenuBound, AdaptiveSyncIsOfferedOnlyWhereTheDriverHasIt) {
 }
 
 }  // namespace
+
+namespace {
+
+NetAddress ServerAddress(int n) {
+    NetAddress a{};
+    a.kind = NETADR_IP;
+    a.ip[0] = 10;
+    a.ip[2] = uint8_t(n / 256);
+    a.ip[3] = uint8_t(n % 256);
+    a.port = 27910;
+    return a;
+}
+
+}  // namespace
+
+// With the library the join screen's items are laid out from 120 units left
+// of the screen's centre and 170 above its line at 0.4 x the height, and its
+// cursor is ">"; the program's own screen keeps its place and blinking cursor.
+TEST_F(PtMenuBound, TheJoinScreenStandsLeftOfTheCentreWithItsArrowCursor) {
+    for (const bool library : {true, false}) {
+        SCOPED_TRACE(library ? "library" : "no library");
+        if (!library) engine_patch_record = saved_;
+        video.width = 640;
+        video.height = 480;
+        Menu_JoinServer();
+        const std::vector<Cell> cells = CursorOn("address book");
+        const Cell* cursor = CursorCell(cells);
+        ASSERT_NE(cursor, nullptr);
+        int first = INT_MAX;   // the row's first letter
+        for (const Cell& c : cells)
+            if (c.y == cursor->y && c.ch == 'a') first = std::min(first, c.x);
+        if (library) {
+            EXPECT_EQ(cursor->ch, '>');
+            EXPECT_EQ(cursor->y, 192 - 170);
+            EXPECT_EQ(first, 320 - 120 - 16);   // a left-justified item's text starts 16 units left of it
+            EXPECT_EQ(cursor->x, first - 8);
+        } else {
+            EXPECT_TRUE(cursor->ch == 12 || cursor->ch == 13) << cursor->ch;
+            EXPECT_EQ(first, 320 - 120 + 70 - 16 + 640 / 5);
+        }
+        M_CloseAllMenus();
+    }
+}
+
+// From 31 listed servers on, the join screen rises 5 units a server, but its
+// line at 0.4 x the height never above the screen's top.
+TEST_F(PtMenuBound, TheJoinScreenScrollsFrom31Servers) {
+    struct Case {
+        int height, servers, first_row;   // first_row: the first server's row
+    };
+    const Case cases[] = {
+        {480, 30, 192 - 170 + 40},   // up to 30 servers the screen stays put
+        {480, 31, 192 - 175 + 40},
+        {480, 33, 192 - 185 + 40},
+        {480, 40, 40},               // -(40 + 4) x 5 held at -192
+        {600, 33, 240 - 185 + 40},   // from the line of a taller screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " high, " + std::to_string(c.servers) + " servers");
+        video.width = 640;
+        video.height = c.height;
+        Menu_JoinServer();   // empties the list
+        for (int n = 0; n < c.servers; ++n) {
+            const NetAddress from = ServerAddress(n + 1);
+            const std::string info = "host" + std::to_string(100 + n) + " sample  2/ 8";
+            ASSERT_EQ(Patch_Browser_StatusReply(&from, info.c_str()), 1);
+        }
+        ASSERT_EQ(Menu_FoundServerCount(), c.servers);
+        const std::vector<Cell> cells = CursorOn("host100");   // the first server
+        const Cell* cursor = CursorCell(cells);
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(cursor->y, c.first_row);
+        M_CloseAllMenus();
+    }
+}
