@@ -3,14 +3,16 @@
 # instead of once per test file (the framework's header is most of what a
 # test file's compile reads).
 #
-# bv_test_pch(<pch target> <like target>) makes a small program compiled
-# exactly as the tests beside it are (the libraries of <like target> give it
-# the same definitions and options), whose header the tests then reuse with
-# bv_use_test_pch(<test target> <pch target>). A test whose flags differ
-# still builds: the compiler then reads the headers as usual.
+# bv_test_pch(<pch target> <like target>... [HEADERS <header>...]) makes a
+# small program compiled exactly as the tests beside it are (the libraries
+# of <like target> give it the same definitions and options), whose header
+# the tests then reuse with bv_use_test_pch(<test target> <pch target>). A
+# test whose flags differ still builds: the compiler then reads the headers
+# as usual. The benchmarks have one of their own, with the benchmark
+# library's header in place of the test framework's (HEADERS).
 include_guard(GLOBAL)
 
-option(BRAMVEL_TEST_PCH "Compile the tests with a shared precompiled header" ON)
+option(BRAMVEL_TEST_PCH "Compile the tests and benchmarks with a shared precompiled header" ON)
 
 set(BV_TEST_PCH_HEADERS <gtest/gtest.h> <string> <vector> <filesystem> <cstring> <cmath> <algorithm> <fstream>
   <cstdio> <sstream> <cstdlib> <cstdint>)
@@ -19,11 +21,15 @@ function(bv_test_pch name)
   if(NOT BRAMVEL_TEST_PCH)
     return()
   endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS")
+  if(NOT arg_HEADERS)
+    set(arg_HEADERS ${BV_TEST_PCH_HEADERS})
+  endif()
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp "int main() { return 0; }\n")
   add_executable(${name} ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
-  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS})
   bv_strict(${name})
-  target_precompile_headers(${name} PRIVATE ${BV_TEST_PCH_HEADERS})
+  target_precompile_headers(${name} PRIVATE ${arg_HEADERS})
 endfunction()
 
 # A compiler cache caches a compile that uses a precompiled header only when
