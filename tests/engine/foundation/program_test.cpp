@@ -178,7 +178,7 @@ const MessageCase kMessageCases[] = {
     {"PortInUse", {"+set", "dedicated", "1", "+set", "hostport", "{held}"}, "quit\n", false,
      {"Couldn't allocate dedicated server IP port {held} (in use by another program, WSAEADDRINUSE)"}, nullptr, 1},
     {"SvWithoutWords", {"+set", "dedicated", "1", "+set", "hostport", "-1"}, "sv\nquit\n", false,
-     {"usage: sv <game command> [arguments]"}, nullptr, 0},
+     {"Unknown server command \"\""}, nullptr, 0},
     // The game folder is listed twice: as the current game folder and as its
     // own search entry.
     {"DirHeading", {"+set", "dedicated", "1", "+dir", "*.cfg", "+quit"}, "", false,
