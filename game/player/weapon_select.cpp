@@ -324,8 +324,16 @@ void Weapon_ThinkCurrent(Edict* player) {
         }
         return;
     }
-    if (client->pers.weapon->on_weapon_think) {
-        client->pers.weapon->on_weapon_think(player);
+    const ItemDef* weapon = client->pers.weapon;
+    const int before = client->weapon_state;
+    if (weapon->on_weapon_think) {
+        weapon->on_weapon_think(player);
+    }
+    // The developer's signal that the gun in hand is up and ready to fire:
+    // brought up, or its reload done.
+    if (client->pers.weapon == weapon && client->weapon_state == WEAPON_READY && before != WEAPON_READY &&
+        before != WEAPON_FIRING) {
+        G_DeveloperPrint("%s ready\n", weapon->pickup_name);
     }
 }
 

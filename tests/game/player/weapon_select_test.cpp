@@ -68,6 +68,23 @@ TEST_F(WeaponSelectTest, DeathmatchStartsWithTheLoadedPistol) {
     EXPECT_EQ(Fake().models.at(client->ps.weapon_parts[3].model_index - 1), "models/weapons/v_colt/clip.mdx");
 }
 
+// A developer is told once when the gun in hand is up: the pistol drawn at
+// the start, then resting in hand says nothing more. Others are told nothing.
+TEST_F(WeaponSelectTest, ADeveloperIsToldWhenTheGunIsReady) {
+    for (const char* developer : {"0", "1"}) {
+        SCOPED_TRACE(std::string("developer ") + developer);
+        Edict* player = EnterDeathmatch({{"developer", developer}});
+        Fake().dev_prints.clear();
+        for (int i = 0; i < 30; ++i) Weapon_ThinkCurrent(player);
+        EXPECT_EQ(player->client->weapon_state, WEAPON_READY);
+        const std::string text = Fake().DevText();
+        size_t told = 0;
+        for (size_t at = text.find("Pistol ready\n"); at != std::string::npos; at = text.find("Pistol ready\n", at + 1))
+            ++told;
+        EXPECT_EQ(told, developer[0] == '1' ? 1u : 0u) << text;
+    }
+}
+
 TEST_F(WeaponSelectTest, SinglePlayerStartsHolsteredAndAttackBringsThePipe) {
     Edict* player = Enter();
     GameClient* client = player->client;

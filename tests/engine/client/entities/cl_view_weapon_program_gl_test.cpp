@@ -1,10 +1,13 @@
 // Every weapon in hand on a real screen: with "give all" the program draws
-// the sample level through the OpenGL renderer under a virtual X display,
-// selects each weapon in turn and dumps a frame with the gun and one
-// without it (cl_gun 0), round after round, until every weapon has a pair
-// that shows it up. The gun sits in the lower right, about a sixth of the
-// screen high; each weapon has a look of its own; and no frame holds a
-// pixel of the magenta placeholder checker of a missing texture or skin.
+// the sample level through the OpenGL renderer under a virtual X display and
+// takes each weapon in turn; once the program says the weapon is up, it
+// dumps a frame with the gun and one without it (cl_gun 0) until two such
+// pairs in a row show the gun in the same place. The gun sits in
+// the lower right, about a sixth of the screen high; each weapon has a look
+// of its own; and no frame holds a pixel of the magenta placeholder checker
+// of a missing texture or skin. The test steers the program through a
+// script file that the program runs every few frames, so that every step
+// waits on the program's own signals, not on a count of frames or seconds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,9 +76,8 @@ GunArea Gun(const Picture& with, const Picture& without) {
 }
 
 // A gun held up: a solid shape in the lower right quarter, between a tenth
-// and three tenths of the screen high (about a sixth; the bazooka's long
-// barrel, raised as it sways, reaches 134 rows of 480), with little change
-// elsewhere.
+// and three tenths of the screen high (about a sixth; a long barrel reaching
+// deep into the view stands higher), with little change elsewhere.
 bool HeldUp(const GunArea& g) {
     const int height = g.y1 - g.y0 + 1;
     return g.pixels > 1500 && g.outside * 20 < g.pixels && height >= kHeight / 10 && height <= kHeight * 3 / 10;
@@ -88,10 +90,21 @@ int Differing(const GunArea& a, const GunArea& b) {
     return n;
 }
 
-bool ReadPair(const fs::path& main, size_t i, Picture& with, Picture& without) {
-    const std::string n = std::to_string(i);
+bool ReadPair(const fs::path& main, const std::string& n, Picture& with, Picture& without) {
     return ReadDump(main / ("gun" + n + ".tga"), with) && ReadDump(main / ("nogun" + n + ".tga"), without) &&
            with.width == kWidth && with.height == kHeight && without.width == kWidth && without.height == kHeight;
+}
+
+// The name of a weapon's pair of dumps, one of several.
+std::string Dump(size_t weapon, int n) { return std::to_string(weapon) + "_" + std::to_string(n); }
+
+// The last "<weapon> ready" line of the output: the weapon in hand, up.
+std::string LastReady(const std::string& out) {
+    const std::string signal = " ready\n";
+    const size_t end = out.rfind(signal);
+    if (end == std::string::npos) return "";
+    const size_t start = out.rfind('\n', end);
+    return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
 }
 
 TEST(ViewWeaponGl, EachWeaponIsDrawnLowRightWithItsOwnLookAndNoPlaceholder) {
@@ -99,59 +112,142 @@ TEST(ViewWeaponGl, EachWeaponIsDrawnLowRightWithItsOwnLookAndNoPlaceholder) {
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
     ASSERT_TRUE(HaveXvfb()) << "xvfb-run is not installed";
     ASSERT_NO_FATAL_FAILURE(PlaceGameLibrary(base));
-    // Two aliases per weapon (a quoted text is at most 127 characters):
-    // gunN gives everything (again: the first round may come before the
-    // player is in the level; "give" needs developer 1), selects the weapon
-    // and lets the change play out; dumpN dumps the pair and goes on to the
-    // next weapon. After the last, round again. No console lines are shown
-    // over the view (con_notifytime 0): only the gun differs in a pair.
-    std::string cfg = "con_notifytime 0\nmap sample\nalias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
-                      "alias w100 \"w10;w10;w10;w10;w10;w10;w10;w10;w10;w10\"\n";
-    for (size_t i = 0; i < kWeapons.size(); ++i) {
-        const std::string n = std::to_string(i);
-        cfg += "alias gun" + n + " \"give all;use " + kWeapons[i] + ";w100;w100;dump" + n + "\"\n";
-        cfg += "alias dump" + n + " \"cl_gun 1;framedump gun" + n + ";wait;wait;cl_gun 0;framedump nogun" + n +
-               ";wait;wait;cl_gun 1;gun" + std::to_string((i + 1) % kWeapons.size()) + "\"\n";
-    }
-    cfg += "w100;gun0\n";
-    base.Write("main/guns.cfg", cfg);
-
+    // The program runs step<n>.cfg once it is there (looking every ten
+    // frames); each step, written whole by the test (by renaming), echoes a
+    // mark of its own and has the program look for the next one. No console
+    // lines are shown over the view (con_notifytime 0) but in the frame that
+    // prints them: a step dumps the frame after its own (one wait), so that
+    // only the gun differs in a pair. "give" needs developer 1, which also
+    // has the game say when a weapon is up and ready.
+    int steps = 0;
+    const auto step = [&](const std::string& text) {
+        const std::string name = "step" + std::to_string(steps++) + ".cfg";
+        base.Write("main/step.tmp", text + "\nalias poll \"exec step" + std::to_string(steps) + ".cfg;w10;poll\"\n");
+        fs::rename(base.Main() / "step.tmp", base.Main() / name);
+    };
+    base.Write("main/guns.cfg", "con_notifytime 0\nmap sample\n"
+                                "alias w10 \"wait;wait;wait;wait;wait;wait;wait;wait;wait;wait\"\n"
+                                "alias poll \"exec step0.cfg;w10;poll\"\npoll\n");
+    // Until the player is in the level, everything is given and a gun taken
+    // again and again (the first step runs itself again); the gun ready
+    // ends that. Then each weapon is taken (with everything given again, as
+    // a player who has just picked it all up) until the program says it is
+    // ready (another weapon ready instead, as taking one of two that share a
+    // key may give, takes it again). From then on pairs are dumped until two
+    // in a row show the gun in the same place: the view still eases the gun
+    // out of its last raised frame for a moment after the game has it ready.
+    // That settled pair is the one looked at. Each frame of a pair is dumped
+    // by a step of its own, the next step written once the picture is there.
+    base.Write("main/step0.cfg", "give all\nuse Tommygun\n");
+    enum Phase { START, GIVEN, SELECT, DUMP, NOGUN, DONE };
+    // Only a hang meets these: takes of a weapon that bring up another, and
+    // pairs of it, before it counts as never seen.
+    constexpr int kTries = 12, kDumps = 40;
+    Phase phase = START;
+    size_t weapon = 0;
+    int attempt = 0, dumps = 0;
+    std::string mark;
+    size_t marked = std::string::npos;   // where the step's mark stands in the output
     std::array<bool, kWeapons.size()> up{};
     std::array<GunArea, kWeapons.size()> areas;
     std::array<int, kWeapons.size()> checker{};
-    const auto all_up = [&](const Picture&) {
-        for (size_t i = 0; i < kWeapons.size(); ++i) {
-            Picture with, without;
-            if (up[i] || !ReadPair(base.Main(), i, with, without)) continue;
-            GunArea g = Gun(with, without);
-            if (!HeldUp(g)) continue;
-            // A pair that still shows another weapon (the change not over
-            // yet, or refused) waits for the next round.
-            bool another = false;
-            for (size_t j = 0; j < kWeapons.size(); ++j) {
-                if (up[j]) another = another || Differing(g, areas[j]) <= 300;
-            }
-            if (another) continue;
-            up[i] = true;
-            areas[i] = std::move(g);
-            checker[i] = CheckerPixels(with) + CheckerPixels(without);
-            if (const char* keep = std::getenv("BV_KEEP_WEAPON_FRAMES")) {
-                fs::copy_file(base.Main() / ("gun" + std::to_string(i) + ".tga"),
-                              fs::path(keep) / ("gun" + std::to_string(i) + ".tga"),
-                              fs::copy_options::overwrite_existing);
-            }
+    std::array<GunArea, kWeapons.size()> seen;   // each weapon's last pair
+    GunArea last;   // the weapon's pair before, to see it settled
+    const auto begin = [&](Phase next, const std::string& out) {
+        phase = next;
+        marked = std::string::npos;
+        const std::string n = std::to_string(weapon);
+        const std::string id = n + "." + std::to_string(attempt) + "." + std::to_string(dumps);
+        if (next == GIVEN) {
+            mark = "step given";
+            step("echo " + mark);
+        } else if (next == SELECT && LastReady(out) != kWeapons[weapon]) {
+            mark = "step select " + id;
+            step("echo " + mark + "\ngive all\nuse " + std::string(kWeapons[weapon]));
+        } else if (next == NOGUN) {
+            mark = "step without " + id;
+            step("echo " + mark + "\ncl_gun 0\nwait\nframedump nogun" + Dump(weapon, dumps));
+        } else if (next != DONE) {
+            phase = DUMP;
+            mark = "step with " + id;
+            step("echo " + mark + "\ncl_gun 1\nwait\nframedump gun" + Dump(weapon, dumps));
         }
-        return std::all_of(up.begin(), up.end(), [](bool b) { return b; });
     };
-    const std::string out = RunUnderXvfbUntilDump(
+    // The weapon's settled pair: whether it shows the gun up, and unlike
+    // every weapon before it.
+    const auto judge = [&](GunArea g, const Picture& with, const Picture& without, const std::string& name) {
+        if (!HeldUp(g)) return;
+        for (size_t j = 0; j < weapon; ++j)
+            if (up[j] && Differing(g, areas[j]) <= 300) return;
+        up[weapon] = true;
+        areas[weapon] = std::move(g);
+        checker[weapon] = CheckerPixels(with) + CheckerPixels(without);
+        if (const char* keep = std::getenv("BV_KEEP_WEAPON_FRAMES")) {
+            fs::copy_file(base.Main() / ("gun" + name + ".tga"),
+                          fs::path(keep) / ("gun" + std::to_string(weapon) + ".tga"),
+                          fs::copy_options::overwrite_existing);
+        }
+    };
+    const auto next_weapon = [&](const std::string& out) {
+        ++weapon;
+        attempt = dumps = 0;
+        last = GunArea{};
+        begin(weapon == kWeapons.size() ? DONE : SELECT, out);
+    };
+    // Only a hang meets this limit: each step waits on the program.
+    const std::string out = RunUnderXvfbUntilOutput(
         base.root, {"+set", "developer", "1", "+set", "vid_ref", "gl", "+set", "gl_mode", "3", "+set", "vid_fullscreen", "0",
          "+exec", "guns.cfg"},
-        base.Main() / ("nogun" + std::to_string(kWeapons.size() - 1) + ".tga"), 360, all_up);
+        600, [&](const std::string& text) {
+            if (phase == START) {
+                if (LastReady(text).empty()) return false;
+                begin(GIVEN, text);
+            }
+            if (marked == std::string::npos) marked = text.find(mark);
+            if (marked == std::string::npos) return false;
+            const std::string after = text.substr(marked);
+            switch (phase) {
+                case GIVEN: begin(SELECT, text); break;
+                case SELECT: {
+                    const std::string raised = LastReady(after);
+                    if (raised.empty()) break;
+                    if (raised != kWeapons[weapon] && ++attempt == kTries) {
+                        next_weapon(text);
+                        break;
+                    }
+                    begin(raised == kWeapons[weapon] ? DUMP : SELECT, text);
+                    break;
+                }
+                case DUMP:
+                    if (fs::exists(base.Main() / ("gun" + Dump(weapon, dumps) + ".tga"))) begin(NOGUN, text);
+                    break;
+                case NOGUN: {
+                    Picture with, without;
+                    if (!fs::exists(base.Main() / ("nogun" + Dump(weapon, dumps) + ".tga"))) break;
+                    const std::string name = Dump(weapon, dumps++);
+                    GunArea g;
+                    if (ReadPair(base.Main(), name, with, without)) g = Gun(with, without);
+                    seen[weapon] = g;
+                    // Settled: the gun drawn where it was in the weapon's pair
+                    // before (within the measure of one look).
+                    if (g.pixels > 0 && g.y0 == last.y0 && g.y1 == last.y1 && Differing(g, last) <= 300) {
+                        judge(std::move(g), with, without, name);
+                        next_weapon(text);
+                        break;
+                    }
+                    last = std::move(g);
+                    if (dumps == kDumps) next_weapon(text);
+                    else begin(DUMP, text);
+                    break;
+                }
+                default: break;
+            }
+            return phase == DONE;
+        });
     for (size_t i = 0; i < kWeapons.size(); ++i) {
         SCOPED_TRACE(kWeapons[i]);
-        Picture with, without;
-        if (!up[i] && ReadPair(base.Main(), i, with, without)) {
-            const GunArea g = Gun(with, without);
+        if (!up[i] && seen[i].pixels > 0) {
+            const GunArea& g = seen[i];
             ADD_FAILURE() << "never seen held up, or only looking like another weapon: " << g.pixels << " pixels differ, " << g.outside
                           << " away from the lower right, drawn over rows " << g.y0 << ".." << g.y1;
             continue;
