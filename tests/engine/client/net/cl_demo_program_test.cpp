@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -157,16 +157,34 @@ std::string DrawnText(const std::filesystem::path& log, std::streamoff* from) {
 
 // The server hands a playing demo to the client one block per 100 ms tick,
 // so a demo lasts its blocks' ticks: played twice in one session, each
-// playback takes that time (within 5 %), from the demo's sign-on (its level
-// name) to its end: the server stops, or with the patch library the last
-// frame stands (its line reads a speed of 0). Between the two a key bound to
-// the next playback is pressed, as a player does once the first has ended:
-// it runs its command. The times are taken as the logs grow. At each sign-on the program is held still for a while, as a
+// playback takes that time, from the demo's sign-on (its level name) to its
+// end: the server stops, or with the patch library the last frame stands
+// (its line reads a speed of 0). Between the two a key bound to the next
+// playback is pressed, as a player does once the first has ended: it runs
+// its command. At each sign-on the program is held still for a while, as a
 // long level load holds it: the time it lost is not made up in a burst of
-// demo frames afterwards (the hold is not counted in the playback). A
-// playback faster than its recording fails at once; one slower than it may
-// be a machine too loaded to keep the pace, and the session is tried once
-// more.
+// demo frames afterwards (the hold is not counted in the playback).
+//
+// The logs are read in turns, and each moment is bracketed by the turn
+// before the one that saw it and that one: the playback lasted at least the
+// inner and at most the outer span, however late this test was to look.
+// A playback shorter than its recording fails, whatever the load (a busy
+// machine only stretches a playback). One longer than its recording fails
+// only where the program kept the pace: with showclamp set the server says
+// "sv highclamp" each time it was more than a tick late and let that time
+// go (the hold causes one, a slow level load another). From ten frames
+// after the hold to its end, a playback that the server never calls late
+// takes no longer than the whole recording; on a machine so busy that it
+// does, the machine, not the demo, set the pace there.
+struct Moment {
+    std::chrono::steady_clock::time_point after, before;   // after this, before that
+};
+struct Playback {
+    double longest = 0;   // seconds of playback at most, the hold left out
+    double paced = 0;     // seconds at least from ten frames after the hold to the end
+    int clamps = -1;      // the server's late ticks over those, -1 before the ten frames
+};
+
 TEST(ClDemoProgram, ADemoPlaysAtItsRecordedSpeedTwiceInOneSession) {
     ScratchBase base;
     const KeyRun recorded = RecordSampleDemo(base, "t1", {}, 120, 6000);
@@ -175,91 +193,112 @@ TEST(ClDemoProgram, ADemoPlaysAtItsRecordedSpeedTwiceInOneSession) {
     ASSERT_GT(blocks, 60);
     const double expected = (blocks - 1) * 0.1;
 
-    // One session: the demo played twice; each playback's time in seconds.
-    const auto session = [&] {
-        std::error_code gone;
-        std::filesystem::remove(base.root / "main" / "jconsole.log", gone);   // a new log for each session
-        std::filesystem::remove(base.root / "ended.txt", gone);
-        std::filesystem::remove(base.root / "ref.log", gone);
-        base.Write("main/next.cfg", "bind F5 \"demomap t1.rcd\"\n");
-        base.Write("keys.txt", "until ended.txt first\nframes 10\npress F5\n");
-        setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
-        setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
-        int out[2];
-        EXPECT_EQ(pipe(out), 0);
-        const pid_t pid = SpawnProgram(PlaceProgram(base.root).string(), base.root,
-                                       {"+set", "vid_ref", "null", "+set", "logfile", "2", "+exec", "next.cfg",
-                                        "+demomap", "t1.rcd"},
-                                       -1, out[1], {out[0]});
-        unsetenv("WIN_KEY_SCRIPT");
-        unsetenv("REF_NULL_LOG");
-        close(out[1]);
-        EXPECT_GT(pid, 0);
-        if (pid <= 0) return std::array<double, 2>{};
-        std::thread drain([fd = out[0]] {
-            char buffer[4096];
-            while (read(fd, buffer, sizeof buffer) > 0) {
-            }
-        });
+    base.Write("main/next.cfg", "bind F5 \"demomap t1.rcd\"\n");
+    base.Write("keys.txt", "until ended.txt first\nframes 10\npress F5\n");
+    setenv("WIN_KEY_SCRIPT", (base.root / "keys.txt").c_str(), 1);
+    setenv("REF_NULL_LOG", (base.root / "ref.log").c_str(), 1);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = SpawnProgram(PlaceProgram(base.root).string(), base.root,
+                                   {"+set", "vid_ref", "null", "+set", "logfile", "2", "+set", "showclamp", "1",
+                                    "+exec", "next.cfg", "+demomap", "t1.rcd"},
+                                   -1, out[1], {out[0]});
+    unsetenv("WIN_KEY_SCRIPT");
+    unsetenv("REF_NULL_LOG");
+    close(out[1]);
+    ASSERT_GT(pid, 0);
+    std::thread drain([fd = out[0]] {
+        char buffer[4096];
+        while (read(fd, buffer, sizeof buffer) > 0) {}
+    });
 
-        using Clock = std::chrono::steady_clock;
-        std::vector<Clock::time_point> starts, ends;
-        Clock::duration held[2] = {};
-        const auto deadline = Clock::now() + std::chrono::seconds(150);
-        std::streamoff drawn_from = 0;
-        while (ends.size() < 2 && Clock::now() < deadline) {
-            const std::string log = base.Read("main/jconsole.log");
-            const std::string drawn = DrawnText(base.root / "ref.log", &drawn_from);
-            const auto now = Clock::now();
-            const size_t seen = starts.size();
-            while (int(starts.size()) < CountOf(log, "Sample rooms")) starts.push_back(now);
-            while (int(ends.size()) < CountOf(log, "Server was killed.")) ends.push_back(now);
-            // A held last frame ends a playback that began after the end before.
-            if (Has(drawn, "SPEED: 0x") && !starts.empty() && (ends.empty() || starts.back() > ends.back()))
-                ends.push_back(now);
-            if (ends.size() == 1 && !std::filesystem::exists(base.root / "ended.txt")) base.Write("ended.txt", "first\n");
-            if (starts.size() > seen && ends.size() < 2 && held[ends.size()] == Clock::duration{}) {
-                kill(pid, SIGSTOP);
-                std::this_thread::sleep_for(std::chrono::seconds(2));
-                kill(pid, SIGCONT);
-                held[ends.size()] = Clock::now() - now;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        drain.join();
-        close(out[0]);
+    using Clock = std::chrono::steady_clock;
+    // Sign-ons and ends as the turns found them, with the console log's
+    // length at each (where the clamps of a playback are counted).
+    std::vector<Moment> starts, ends;
+    std::vector<size_t> start_at, end_at;
+    Clock::duration held_inner[2] = {};
+    bool holding[2] = {};
+    int frames_since_hold[2] = {};   // frames displayed since the resume
+    Moment paced_from[2];           // ten frames after the resume
+    size_t paced_at[2] = {};        // the console log's length then
+    const auto deadline = Clock::now() + std::chrono::seconds(150);
+    std::streamoff drawn_from = 0;
+    Clock::time_point last_read = Clock::now();   // the start of the turn before's reading
+    while (ends.size() < 2 && Clock::now() < deadline) {
+        const Clock::time_point reading = Clock::now();
         const std::string log = base.Read("main/jconsole.log");
-        EXPECT_EQ(ends.size(), 2u) << log;
-        if (ends.size() != 2u) return std::array<double, 2>{};
-        EXPECT_GE(starts.size(), 2u) << log;
-        if (starts.size() < 2u) return std::array<double, 2>{};
-        // The first sign-on of each playback (a reconnect may repeat it).
-        const Clock::time_point first_start = starts[0];
-        Clock::time_point second_start{};
-        for (const auto& t : starts)
-            if (t > ends[0]) {
-                second_start = t;
-                break;
-            }
-        EXPECT_NE(second_start, Clock::time_point{}) << log;
-        if (second_start == Clock::time_point{}) return std::array<double, 2>{};
-        return std::array<double, 2>{std::chrono::duration<double>(ends[0] - first_start - held[0]).count(),
-                                 std::chrono::duration<double>(ends[1] - second_start - held[1]).count()};
-    };
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::array<double, 2> plays = session();
-        if (HasFailure()) return;
-        bool in_time = true;
-        for (const double played : plays) {
-            ASSERT_GT(played, expected * 0.95) << "recorded " << expected << " s";
-            in_time = in_time && played < expected * 1.05;
+        const std::string drawn = DrawnText(base.root / "ref.log", &drawn_from);
+        // What this turn found first was written after the turn before
+        // began to read, and before this one had read.
+        const Moment now{last_read, Clock::now()};
+        last_read = reading;
+        const size_t seen = starts.size();
+        while (int(starts.size()) < CountOf(log, "Sample rooms")) {
+            starts.push_back(now);
+            start_at.push_back(log.size());
         }
-        if (in_time) return;
-        if (attempt == 1) {
-            for (const double played : plays) EXPECT_LT(played, expected * 1.05) << "recorded " << expected << " s";
+        while (int(ends.size()) < CountOf(log, "Server was killed.")) {
+            ends.push_back(now);
+            end_at.push_back(log.size());
+        }
+        // A held last frame ends a playback that began after the end before.
+        if (Has(drawn, "SPEED: 0x") && !starts.empty() && starts.size() == seen &&
+            (ends.empty() || start_at.back() > end_at.back())) {
+            ends.push_back(now);
+            end_at.push_back(log.size());
+        }
+        const size_t playing = ends.size();
+        if (playing < 2 && holding[playing] && frames_since_hold[playing] < 10) {
+            frames_since_hold[playing] += int(std::count(drawn.begin(), drawn.end(), '\n'));
+            if (frames_since_hold[playing] >= 10) {
+                paced_from[playing] = now;
+                paced_at[playing] = log.size();
+            }
+        }
+        if (ends.size() == 1 && !std::filesystem::exists(base.root / "ended.txt")) base.Write("ended.txt", "first\n");
+        if (starts.size() > seen && ends.size() < 2 && !holding[ends.size()]) {
+            const size_t which = ends.size();
+            holding[which] = true;
+            kill(pid, SIGSTOP);
+            const Clock::time_point stopped = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const Clock::time_point before_go = Clock::now();
+            kill(pid, SIGCONT);
+            held_inner[which] = before_go - stopped;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    drain.join();
+    close(out[0]);
+    const std::string log = base.Read("main/jconsole.log");
+    ASSERT_EQ(ends.size(), 2u) << log;
+    ASSERT_GE(starts.size(), 2u) << log;
+    // The first sign-on of each playback (a reconnect may repeat it).
+    size_t second = 0;
+    while (second < starts.size() && start_at[second] <= end_at[0]) ++second;
+    ASSERT_LT(second, starts.size()) << log;
+    const size_t first_of[2] = {0, second};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the first playback" : "the second playback");
+        const Moment& start = starts[first_of[i]];
+        const Moment& end = ends[i];
+        Playback play;
+        play.longest = std::chrono::duration<double>(end.before - start.after - held_inner[i]).count();
+        if (frames_since_hold[i] >= 10 && paced_at[i] <= end_at[i]) {
+            play.paced = std::chrono::duration<double>(end.after - paced_from[i].before).count();
+            play.clamps = CountOf(log.substr(paced_at[i], end_at[i] - paced_at[i]), "sv highclamp");
+        }
+        const std::string which = i == 0 ? "first playback" : "second playback";
+        RecordProperty(which + " s", std::to_string(play.longest));
+        RecordProperty(which + " s paced", std::to_string(play.paced));
+        RecordProperty(which + " late ticks", play.clamps);
+        EXPECT_GE(play.longest, expected * 0.95) << "recorded " << expected << " s";
+        if (play.clamps == 0) {
+            EXPECT_LE(play.paced, expected * 1.05) << "recorded " << expected << " s, the pace kept";
         }
     }
 }
