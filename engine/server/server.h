@@ -321,6 +321,9 @@ int SV_RegisterSkin(int model_index, const char* skin_name);
 // Sends one configstring row (and, when extra >= 0, one more byte) to all
 // clients reliably.
 void SV_SendConfigString(int index, const char* text, int extra);
+// The row to the players in the level only (a client signing on gets it with
+// its sign-on).
+void SV_SendConfigStringToPlayers(int index, const char* text);
 
 // ---- World links and queries (sv_world.cpp) -----------------------------------------
 void SV_ClearAreaTree();

@@ -205,13 +205,21 @@ void PF_SetConfigString(int index, const char* text) {
     char* row = sv.config_strings[index];
     const size_t room = static_cast<size_t>(MAX_CONFIGSTRINGS - index) * CONFIGSTRING_SIZE;
     const size_t length = strnlen(text, room - 1);
-    // Outside loading every setting goes out, the same text again too: the
-    // clients act on the message itself (the music row set to the same
-    // track starts it anew). A player's userinfo changes, which set his row,
-    // come at a limited rate.
+    const bool unchanged = strncmp(row, text, length) == 0 && row[length] == 0;
     memmove(row, text, length);
     row[length] = 0;
-    if (sv.state != SERVER_LOADING) SV_SendConfigString(index, row, -1);
+    if (sv.state == SERVER_LOADING) return;
+    // Outside loading every setting goes out, the same text again too: the
+    // players act on the message itself (the music row set to the same track
+    // starts it anew). A client still signing on already holds an unchanged
+    // row or gets it with its sign-on, so the same text goes only to the
+    // players in the level: a returning level that sets its rows anew while
+    // every client reconnects must not fill their reliable messages. A
+    // player's userinfo changes, which set his row, come at a limited rate.
+    if (unchanged)
+        SV_SendConfigStringToPlayers(index, row);
+    else
+        SV_SendConfigString(index, row, -1);
 }
 
 void PF_Unicast(Edict* ent, int reliable) {

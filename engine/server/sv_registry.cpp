@@ -18,6 +18,15 @@ void RegistryName(const char* name, char (&out)[CONFIGSTRING_SIZE]) {
     Str_ToLower(out);
 }
 
+// The message in `mc` to the clients in the level only; `mc` is emptied.
+void AppendToPlayers(SizeBuffer& mc) {
+    for (int i = 0; i < svs.max_clients; ++i) {
+        ClientSlot* slot = &svs.clients[i];
+        if (slot->state == SLOT_SPAWNED) SZ_Append(&slot->channel.message, mc.data, mc.cur_size);
+    }
+    SZ_Reset(&mc);
+}
+
 }  // namespace
 
 void SV_SendConfigString(int index, const char* text, int extra) {
@@ -35,11 +44,16 @@ void SV_SendConfigString(int index, const char* text, int extra) {
     // for a message kind. It gets the whole row with the configstrings of its
     // sign-on instead, so only clients in the level are sent the update.
     Msg_WriteByte(&mc, extra);
-    for (int i = 0; i < svs.max_clients; ++i) {
-        ClientSlot* slot = &svs.clients[i];
-        if (slot->state == SLOT_SPAWNED) SZ_Append(&slot->channel.message, mc.data, mc.cur_size);
-    }
+    AppendToPlayers(mc);
+}
+
+void SV_SendConfigStringToPlayers(int index, const char* text) {
+    SizeBuffer& mc = sv.multicast;
     SZ_Reset(&mc);
+    Msg_WriteByte(&mc, svc_configstring);
+    Msg_WriteShort(&mc, index);
+    Msg_WriteString(&mc, text);
+    AppendToPlayers(mc);
 }
 
 int SV_RegisterConfigString(const char* name, int first, int count, int create) {

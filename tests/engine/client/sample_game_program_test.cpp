@@ -234,11 +234,12 @@ TEST(SampleGameProgram, EnglishByDefaultAndSpanishInItsOwnGameFolder) {
 }
 
 // "map end.tga" typed at the console during a level shows the picture as
-// it does from the command line.
+// it does from the command line, once the console gives the keys back (the
+// still waits under the console).
 TEST(SampleGameProgram, APictureMapTypedDuringALevelIsShown) {
     ScratchBase base;
     const std::string keys = "until ref.log RenderScene \nframes 20\n"
-                             "press `\nframes 5\ntype map end.tga\npress Return\nframes 5\n"
+                             "press `\nframes 5\ntype map end.tga;toggleconsole\npress Return\nframes 5\n"
                              "until ref.log /pics/end.tga\nframes 20\n"
                              "press `\nframes 5\ntype quit\npress Return\n";
     const KeyRun r = RunWithKeys(base, keys, {"+set", "developer", "1", "+map", "sample"});

@@ -319,12 +319,17 @@ TEST_F(SvGame, ConfigStrings) {
     ASSERT_EQ(slot->channel.message.cur_size, 1 + 2 + 2);
     EXPECT_EQ(slot->channel.message.data[0], svc_configstring);
     EXPECT_EQ(slot->channel.message.data[1], CONFIG_CD_TRACK);
-    // The same text again goes out again: the client acts on the message
-    // (the music row set anew restarts its track).
+    // The same text again goes out again to a player in the level, who acts
+    // on the message (the music row set anew restarts its track); a client
+    // still signing on holds the row already and is sent nothing more.
+    fake::services.set_config_string(CONFIG_CD_TRACK, "3");
+    EXPECT_EQ(slot->channel.message.cur_size, 1 + 2 + 2);
+    slot->state = SLOT_SPAWNED;
     fake::services.set_config_string(CONFIG_CD_TRACK, "3");
     ASSERT_EQ(slot->channel.message.cur_size, 2 * (1 + 2 + 2));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot->channel.message.data), 5),
               std::string(reinterpret_cast<const char*>(slot->channel.message.data) + 5, 5));
+    slot->state = SLOT_CONNECTED;
 
     // A long text runs on into the following rows ...
     const std::string program(1000, 'p');
