@@ -96,6 +96,8 @@ struct MenuField {
 };
 
 void Menu_DrawChar(int x, int y, int ch);
+// The cursor character `ch` where the framework puts it for `item`.
+void Menu_DrawCursorChar(const MenuFramework* menu, const MenuItemCommon* item, int ch);
 void Menu_DrawText(int x, int y, const char* text);
 void Menu_DrawTextHighlighted(int x, int y, const char* text);
 void Menu_DrawTextRight(int x, int y, const char* text);

@@ -160,11 +160,7 @@ void DrawCursor(MenuFramework* menu, MenuItemCommon* item) {
     }
     if (!item || item->kind == MENUITEM_FIELD) return;
     const auto glyph = engine_patch_record.menu.cursor_glyph;
-    const int ch = glyph ? glyph(0, Sys_ElapsedMs()) : 12 + (Sys_ElapsedMs() / 250) % 2;
-    if (item->flags & MENU_FLAG_LEFT_JUSTIFY)
-        Menu_DrawChar(menu->x + item->x + item->cursor_x - 24, menu->y + item->y, ch);
-    else
-        Menu_DrawChar(menu->x + item->cursor_x, menu->y + item->y, ch);
+    Menu_DrawCursorChar(menu, item, glyph ? glyph(0, Sys_ElapsedMs()) : 12 + (Sys_ElapsedMs() / 250) % 2);
 }
 
 void DrawStatus(MenuFramework* menu, MenuItemCommon* item) {
@@ -175,6 +171,13 @@ void DrawStatus(MenuFramework* menu, MenuItemCommon* item) {
 
 
 }  // namespace
+
+void Menu_DrawCursorChar(const MenuFramework* menu, const MenuItemCommon* item, int ch) {
+    if (item->flags & MENU_FLAG_LEFT_JUSTIFY)
+        Menu_DrawChar(menu->x + item->x + item->cursor_x - 24, menu->y + item->y, ch);
+    else
+        Menu_DrawChar(menu->x + item->cursor_x, menu->y + item->y, ch);
+}
 
 void Menu_DrawChar(int x, int y, int ch) {
     if (const auto draw = engine_patch_record.menu.draw_menu_char) {

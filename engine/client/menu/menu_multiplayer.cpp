@@ -124,11 +124,7 @@ void PlaceJoinMenu() {
 
 // The library's cursor character, where the framework puts its own.
 void JoinCursor(MenuFramework* menu) {
-    const MenuItemCommon* item = Menu_CurrentItem(menu);
-    if (!item) return;
-    const bool left = (item->flags & MENU_FLAG_LEFT_JUSTIFY) != 0;
-    const int x = menu->x + item->cursor_x + (left ? item->x - 24 : 0);
-    Menu_DrawChar(x, menu->y + item->y, g_join_cursor);
+    if (const MenuItemCommon* item = Menu_CurrentItem(menu)) Menu_DrawCursorChar(menu, item, g_join_cursor);
 }
 
 void JoinDraw() {
