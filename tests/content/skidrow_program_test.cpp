@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,10 @@ constexpr float kWestOfDoor[2] = {-100, 460};
 constexpr float kAtBarDoor[2] = {0, 464};
 constexpr float kInEntrance[2] = {0, 600};
 constexpr float kMomo[2] = {104, 448};
+// Within this of Lamont a player is in his face: he counts the approach.
+constexpr float kLamontReach = 200.0f;
+constexpr float kBarEnd[2] = {0, 700};       // the entrance's end, where the bar's level begins
+constexpr float kPassageEnd[2] = {0, -390};  // the bar's south passage, back to the street
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
@@ -86,6 +93,7 @@ protected:
     bool Step(TestClient& c, float x, float y, int16_t side = 0, float radius = 16.0f) {
         if (server) server->Pump(0);
         FollowMomo(c);
+        NoteHealth(c);
         UserCommand cmd = Still();
         if (HeadToward(c, x, y, kWalkPace, cmd) < radius) {
             c.SendMove(Still());
@@ -138,6 +146,48 @@ protected:
             }
         }
         return text;
+    }
+
+    // Notes, in each frame read on the way, the lowest health the player had
+    // (a player killed in a co-operative game comes back whole) and, on the
+    // street, how near he came to Lamont.
+    void NoteHealth(const TestClient& c) {
+        if (c.FramesReceived() == 0) return;
+        lowest_health = std::min(lowest_health, int{c.LastFrame().ps.stats[STAT_HEALTH]});
+        const EntityState* lamont = lamont_number && c.LevelName() == "Skidrow" ? c.Entity(lamont_number) : nullptr;
+        if (!lamont) return;
+        const Vector3 o = PlayerOrigin(c);
+        const float d = std::hypot(lamont->origin[0] - o[0], lamont->origin[1] - o[1]);
+        if (d < lamont_nearest) {
+            lamont_nearest = d;
+            lamont_where[0] = o[0];
+            lamont_where[1] = o[1];
+        }
+    }
+
+    // Lamont is the body standing nearest to the spot the street's level
+    // gives him, just after the start.
+    void FindLamont(const TestClient& c) {
+        std::ifstream file(fs::path(BV_SOURCE_DIR) / "content" / "maps" / "sr1.map");
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string map = text.str();
+        const size_t name = map.find("\"name\" \"Lamont\"");
+        ASSERT_NE(name, std::string::npos) << "the street has no Lamont";
+        const size_t block = map.rfind("entity {", name);
+        const size_t origin = map.find("\"origin\" \"", block);
+        ASSERT_LT(origin, name) << "Lamont has no spot of his own";
+        float spot[2] = {0, 0};
+        ASSERT_EQ(std::sscanf(map.c_str() + origin, "\"origin\" \"%f %f", &spot[0], &spot[1]), 2);
+        float best = 128.0f;
+        for (const EntityState& e : c.LastFrame().entities) {
+            const float d = std::hypot(e.origin[0] - spot[0], e.origin[1] - spot[1]);
+            if (e.part_count >= 3 && e.number != c.PlayerNumber() + 1 && d < best) {
+                best = d;
+                lamont_number = e.number;
+            }
+        }
+        ASSERT_NE(lamont_number, 0) << "nobody stands at Lamont's spot " << spot[0] << " " << spot[1];
     }
 
     // Standing still, looking at (x, y).
@@ -213,6 +263,7 @@ protected:
             [&] {
                 server->Pump(0);
                 FollowMomo(c);
+                NoteHealth(c);
                 UserCommand cmd = Facing(c, momo[0], momo[1]);
                 const Vector3 o = PlayerOrigin(c);
                 const bool near = std::hypot(momo[0] - o[0], momo[1] - o[1]) < 96.0f;
@@ -233,12 +284,10 @@ protected:
             timeout_ms);
     }
 
-    // From the street's south side to the bar door: the door man greets,
-    // names the cover charge and, after a yes, takes ten and lets him in;
-    // the unlocked door rises to the use key.
+    // Before the bar door: the door man greets, names the cover charge and,
+    // after a yes, takes ten and lets him in; the unlocked door rises to the
+    // use key.
     void PayMomoAndOpenTheDoor(TestClient& ann) {
-        ASSERT_TRUE(WalkTo(ann, kSouthOfBar));
-        ASSERT_TRUE(WalkTo(ann, kBeforeBar)) << Around(ann);
         // More cash lies on the way: what he holds is counted at the door.
         const int cash = ann.LastFrame().ps.stats[STAT_CASH];
 
@@ -274,6 +323,7 @@ protected:
         ASSERT_TRUE(ann.PumpUntil(
             [&] {
                 server->Pump(0);
+                NoteHealth(ann);
                 ann.SendMove(Facing(ann, 0, 520));
                 since_use += 20;
                 if (since_use >= 500) {
@@ -291,6 +341,28 @@ protected:
             },
             30000))
             << "the bar door rises\n" << server->Output();
+    }
+
+    // Walks toward `to` until the level named `level` is in play.
+    bool WalkInto(TestClient& c, const float* to, const std::string& level) {
+        return c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                NoteHealth(c);
+                UserCommand cmd = Still();
+                if (c.LevelName() != level && c.Spawned()) HeadToward(c, to[0], to[1], kWalkPace, cmd);
+                c.SendMove(cmd);
+                return c.LevelName() == level && c.FramesReceived() > 5;
+            },
+            40000);
+    }
+
+    // From before the open bar door through its entrance into the bar, and
+    // out by the bar's south passage back onto the street before the door.
+    void ThroughTheBarAndBack(TestClient& c) {
+        ASSERT_TRUE(WalkTo(c, kInEntrance, 20000)) << Around(c);
+        ASSERT_TRUE(WalkInto(c, kBarEnd, "The bar")) << Around(c) << "\n" << server->Output();
+        ASSERT_TRUE(WalkInto(c, kPassageEnd, "Skidrow")) << Around(c) << "\n" << server->Output();
     }
 
     // Back from the bar, before its door with nothing in hand: he walks past
@@ -313,6 +385,10 @@ protected:
 
     ScratchBase base;
     ServerProcess* server = nullptr;
+    int lowest_health = 1000;  // the lowest health seen on the way
+    int lamont_number = 0;           // his entity
+    float lamont_nearest = 1.0e9f;   // the player's nearest approach to him
+    float lamont_where[2] = {0, 0};  // where the player stood then
     size_t talk_from = 0;   // where the last talk began in the sounds heard
     float momo[2] = {kMomo[0], kMomo[1]};
     int momo_number = 0;    // his entity, once he has spoken
@@ -371,6 +447,8 @@ TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
     ASSERT_TRUE(WalkTo(ann, kNearCash));
     EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], with_roll) << "the roll paid again";
 
+    ASSERT_TRUE(WalkTo(ann, kSouthOfBar)) << Around(ann);
+    ASSERT_TRUE(WalkTo(ann, kBeforeBar)) << Around(ann);
     ASSERT_NO_FATAL_FAILURE(PayMomoAndOpenTheDoor(ann));
 
     // Through the open door into the bar's entrance.
@@ -412,25 +490,11 @@ TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
         },
         kConnectMs))
         << "the cash roll is picked up";
+    ASSERT_TRUE(WalkTo(*ann, kSouthOfBar)) << Around(*ann);
+    ASSERT_TRUE(WalkTo(*ann, kBeforeBar)) << Around(*ann);
     ASSERT_NO_FATAL_FAILURE(PayMomoAndOpenTheDoor(*ann));
 
-    // Walks toward (x, y) until the level named `level` is in play.
-    const auto walk_into = [&](const float* to, const std::string& level) {
-        return ann->PumpUntil(
-            [&] {
-                host.Pump(0);
-                UserCommand cmd = Still();
-                if (ann->LevelName() != level && ann->Spawned()) HeadToward(*ann, to[0], to[1], kWalkPace, cmd);
-                ann->SendMove(cmd);
-                return ann->LevelName() == level && ann->FramesReceived() > 5;
-            },
-            40000);
-    };
-    constexpr float kBarEnd[2] = {0, 700};       // the entrance's end, where the bar's level begins
-    constexpr float kPassageEnd[2] = {0, -390};  // the bar's south passage, back to the street
-    ASSERT_TRUE(WalkTo(*ann, kInEntrance, 20000)) << Around(*ann);
-    ASSERT_TRUE(walk_into(kBarEnd, "The bar")) << Around(*ann) << "\n" << host.Output();
-    ASSERT_TRUE(walk_into(kPassageEnd, "Skidrow")) << Around(*ann) << "\n" << host.Output();
+    ASSERT_NO_FATAL_FAILURE(ThroughTheBarAndBack(*ann));
     const int cash = ann->LastFrame().ps.stats[STAT_CASH];
     ASSERT_NO_FATAL_FAILURE(WalkFromTheBarDoor(*ann));
 
@@ -456,6 +520,58 @@ TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
         << host.Output();
     EXPECT_EQ(ann->LastFrame().ps.stats[STAT_CASH], cash) << "the saved game keeps the player's cash";
     ASSERT_NO_FATAL_FAILURE(WalkFromTheBarDoor(*ann));
+}
+
+// The story's way on the street, walked as the story asks, with nothing in
+// hand: from the start over the cash roll, past the dealer to Lenny's watch,
+// up to Lenny, along the north wall to the storeroom's door, back to the
+// door man, paid, into the bar and out again, and back to the start the way
+// he came. The street's hard man keeps to his own corner away from that
+// way: the player never comes within his reach (200 units, where he counts
+// the approaches that end in a fight), and nobody harms him.
+TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
+    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
+                                   "+map", "sr1"});
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            return ann.FramesReceived() > 5;
+        },
+        kConnectMs));
+    ASSERT_EQ(ann.LastFrame().ps.weapon_model, 0) << "the player starts with nothing in hand";
+    ASSERT_NO_FATAL_FAILURE(FindLamont(ann));
+    const int health = ann.LastFrame().ps.stats[STAT_HEALTH];
+    lowest_health = health;
+    const size_t heard = ann.Sounds().size();
+    const auto state = [&] {
+        return "health " + std::to_string(ann.LastFrame().ps.stats[STAT_HEALTH]) + " (lowest " +
+               std::to_string(lowest_health) + "), Lamont came within " + std::to_string(lamont_nearest) + " at " +
+               std::to_string(lamont_where[0]) + " " + std::to_string(lamont_where[1]) + ", " + Around(ann) +
+               "; heard:" + SoundsSince(ann, heard) + "\n" + host.Output();
+    };
+    const auto clear = [&] { return lowest_health == health && lamont_nearest >= kLamontReach; };
+
+    constexpr float kPastMagicj[2] = {-300, -150};
+    constexpr float kWatch[2] = {-200, 100};
+    constexpr float kBeforeLenny[2] = {40, 370};
+    constexpr float kBeforeStoreroom[2] = {-640, 470};
+    for (const float* to : {kCash, kPastMagicj, kWatch, kBeforeLenny, kBeforeStoreroom, kBeforeBar}) {
+        ASSERT_TRUE(WalkTo(ann, to, 40000, 48.0f)) << state();
+        ASSERT_TRUE(clear()) << state();
+    }
+    ASSERT_NO_FATAL_FAILURE(PayMomoAndOpenTheDoor(ann)) << state();
+    ASSERT_TRUE(clear()) << state();
+    ASSERT_NO_FATAL_FAILURE(ThroughTheBarAndBack(ann)) << state();
+    ASSERT_TRUE(clear()) << state();
+    for (const float* to : {kWestOfMomo, kWatch, kPastMagicj, kNearCash}) {
+        ASSERT_TRUE(WalkTo(ann, to, 40000, 48.0f)) << state();
+        ASSERT_TRUE(clear()) << state();
+    }
 }
 
 // The motorcycle parked on the street's east side: a player who brings a
