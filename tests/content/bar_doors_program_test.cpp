@@ -1,0 +1,258 @@
+// The bars' door men in the docks, Steeltown's mill and Radiocity, played by
+// the real program and game library: on a dedicated co-operative server a
+// player with the cover charge in his pocket walks up to the door man, talks
+// to him until he greets and names the price, answers yes and is let in; the
+// door, unlocked, rises to the use key, and the player walks past the door
+// man into the bar. The door stays open while he looks round the bar, longer
+// than any door's usual pause, and he walks back out the way he came.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "game/base/player_stats.h"
+#include "shared/config_strings.h"
+#include "support/movement.h"
+#include "support/program.h"
+#include "support/server_process.h"
+#include "support/test_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kConnectMs = 20000;
+constexpr uint8_t kLight = 150;
+// Server frames (10 a second) the player stays in the bar: longer than a
+// door's usual pause (3 s) and its way down.
+constexpr int kStayFrames = 80;
+
+struct BarDoorCase {
+    const char* map;
+    const char* level;       // the level's name as the client shows it
+    float way[2][2];         // from the start toward the door man
+    float momo[2];           // where the door man stands
+    float before_door[2];    // where the player uses the door
+    float door[2];           // the door's middle, looked at while using it
+    float in_bar[2];         // inside the bar
+};
+
+// Places in content/maps/sy_h.map, steel3.map and rc1.map.
+const BarDoorCase kCases[] = {
+    {"sy_h", "The docks", {{-400, 200}, {40, 580}}, {128, 700}, {0, 700}, {0, 752}, {0, 960}},
+    {"steel3", "Steeltown mill", {{-400, -190}, {-800, -380}}, {-800, -480}, {-968, -590}, {-968, -632}, {-968, -780}},
+    {"rc1", "Radiocity", {{-400, -190}, {-800, -380}}, {-800, -480}, {-968, -590}, {-968, -632}, {-968, -780}},
+};
+
+// A case shows as its level's name.
+void PrintTo(const BarDoorCase& c, std::ostream* os) { *os << c.map; }
+
+std::string Userinfo(const std::string& name) {
+    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
+}
+
+bool Heard(const TestClient& c, const std::string& part, size_t from) {
+    const auto& sounds = c.Sounds();
+    for (size_t i = from; i < sounds.size(); ++i)
+        if (c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string LinesSince(const TestClient& c, size_t from) {
+    std::string text;
+    const auto& sounds = c.Sounds();
+    for (size_t i = from; i < sounds.size(); ++i) {
+        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
+        if (name.find("actors/") != std::string::npos) text += " " + name;
+    }
+    return text;
+}
+
+std::string Where(const TestClient& c) {
+    const Vector3 o = PlayerOrigin(c);
+    return "player at " + std::to_string(o[0]) + " " + std::to_string(o[1]);
+}
+
+class BarDoorProgram : public ::testing::TestWithParam<BarDoorCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
+        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+        const std::string file = std::string(GetParam().map) + ".nav";
+        const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / file;
+        ASSERT_TRUE(fs::exists(nav)) << "the level's route file is not built";
+        fs::create_directories(base.Main() / "navdata");
+        fs::create_symlink(nav, base.Main() / "navdata" / file);
+        PlaceGameLibrary(base);
+    }
+
+    Walk Walking(int timeout_ms = 40000, float near = 16.0f) {
+        Walk w;
+        w.near = near;
+        w.timeout_ms = timeout_ms;
+        w.start = StillMove(kLight);
+        w.each_step = [this] { server->Pump(0); };
+        return w;
+    }
+
+    // The door man's place now: once he has spoken, the entity that spoke
+    // his line; until then, the body nearest to where he stands.
+    void FollowMomo(const TestClient& c) {
+        const auto& sounds = c.Sounds();
+        for (; momo_heard < sounds.size(); ++momo_heard) {
+            const TestSound& s = sounds[momo_heard];
+            if (s.entity_channel >= 0 && c.ConfigString(CONFIG_SOUNDS + s.index).find("momo/") != std::string::npos)
+                momo_number = s.entity_channel >> 3;
+        }
+        float best = 160.0f;
+        for (const EntityState& e : c.LastFrame().entities) {
+            const float d = std::hypot(e.origin[0] - momo[0], e.origin[1] - momo[1]);
+            const bool him = momo_number ? e.number == momo_number
+                                         : e.part_count >= 3 && e.number != c.PlayerNumber() + 1 && d < best;
+            if (!him) continue;
+            if (!momo_number) best = d;
+            momo[0] = e.origin[0];
+            momo[1] = e.origin[1];
+        }
+    }
+
+    // Talks to the door man until a line whose file holds `line` is heard:
+    // close to him and facing him, the talk key again each 8 s (he answers
+    // within 2.4 s).
+    bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 90000) {
+        const size_t from = c.Sounds().size();
+        talk_from = from;
+        int since_key = 8000;
+        return c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                FollowMomo(c);
+                UserCommand cmd = StillMove(kLight);
+                FaceToward(c, momo[0], momo[1], cmd);
+                const Vector3 o = PlayerOrigin(c);
+                const bool near = std::hypot(momo[0] - o[0], momo[1] - o[1]) < 96.0f;
+                if (!near) cmd.forward_move = 100;
+                c.SendMove(cmd);
+                since_key += 20;
+                if (since_key >= 8000 && near) {
+                    c.SendString("key1");
+                    since_key = 0;
+                }
+                return Heard(c, line, from);
+            },
+            timeout_ms);
+    }
+
+    ScratchBase base;
+    ServerProcess* server = nullptr;
+    size_t talk_from = 0;
+    float momo[2] = {0, 0};
+    int momo_number = 0;
+    size_t momo_heard = 0;
+};
+
+TEST_P(BarDoorProgram, ThePaidDoorManLetsThePlayerInAndTheDoorStaysOpen) {
+    const BarDoorCase& k = GetParam();
+    momo[0] = k.momo[0];
+    momo[1] = k.momo[1];
+    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
+                                   "+map", k.map});
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kLight));
+            return ann.FramesReceived() > 5;
+        },
+        kConnectMs));
+    ASSERT_EQ(ann.LevelName(), k.level);
+
+    // The cash he brings from the levels before.
+    ann.SendString("give cash 40");
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kLight));
+            return ann.LastFrame().ps.stats[STAT_CASH] >= 40;
+        },
+        kConnectMs))
+        << host.Output();
+    const int cash = ann.LastFrame().ps.stats[STAT_CASH];
+
+    for (const auto& to : k.way) ASSERT_TRUE(WalkTo(ann, to[0], to[1], Walking(40000, 32.0f))) << Where(ann);
+    ASSERT_TRUE(TalkUntil(ann, "momo/welcome")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/goin"))
+        << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", " << Where(ann)
+        << "; heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kLight));
+            return ann.LastFrame().ps.stats[STAT_CASH] == cash - 10;
+        },
+        kConnectMs))
+        << "ten paid, cash " << ann.LastFrame().ps.stats[STAT_CASH];
+
+    // To the door past the door man, who stands beside it; the door rises
+    // to the use key.
+    ASSERT_TRUE(WalkTo(ann, k.before_door[0], k.before_door[1], Walking(20000))) << Where(ann);
+    std::map<int, float> heights;
+    for (const EntityState& e : ann.LastFrame().entities) heights[e.number] = e.origin[2];
+    int door = 0;
+    int since_use = 500;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            UserCommand cmd = StillMove(kLight);
+            FaceToward(ann, k.door[0], k.door[1], cmd);
+            ann.SendMove(cmd);
+            since_use += 20;
+            if (since_use >= 500) {
+                ann.SendString("+activate");
+                since_use = 0;
+            } else if (since_use == 100) {
+                ann.SendString("-activate");
+            }
+            for (const EntityState& e : ann.LastFrame().entities) {
+                const auto was = heights.find(e.number);
+                if (was != heights.end() && e.number != ann.PlayerNumber() + 1 && e.origin[2] > was->second + 100)
+                    door = e.number;
+            }
+            return door != 0;
+        },
+        30000))
+        << "the bar door rises\n" << host.Output();
+
+    // Into the bar, where he looks round for a while: the door stays up.
+    ASSERT_TRUE(WalkTo(ann, k.in_bar[0], k.in_bar[1], Walking(20000))) << Where(ann);
+    const int arrived = ann.LastFrame().number;
+    bool shut = false;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kLight));
+            const EntityState* e = ann.Entity(door);
+            shut = shut || (e && e->origin[2] < heights[door] + 100);
+            return ann.LastFrame().number >= arrived + kStayFrames;
+        },
+        60000));
+    EXPECT_FALSE(shut) << "the bar door came down behind the player";
+
+    // And back out to the door man's side of the door.
+    ASSERT_TRUE(WalkTo(ann, k.before_door[0], k.before_door[1], Walking(20000))) << Where(ann);
+    EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash - 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, BarDoorProgram, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<BarDoorCase>& c) {
+                             return std::string(c.param.map);
+                         });
+
+}  // namespace
