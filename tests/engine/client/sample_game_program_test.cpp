@@ -35,7 +35,8 @@ constexpr const char* kStartWait = "until ref.log EndDisplayFrame\nframes 10\n";
 // Leaves a running level through the main menu's quit item.
 constexpr const char* kQuit = "press Escape\nframes 5\npress Up\npress Return\nframes 5\ntype y\n";
 
-TEST(SampleGameProgram, NewGameFromTheGameMenuStartsTheFirstLevel) {
+// New Game, after the difficulty, starts the story at its first street.
+TEST(SampleGameProgram, NewGameFromTheGameMenuStartsTheStorysFirstStreet) {
     ScratchBase base;
     // Started at the console (a command on the command line), so the only
     // level is the one New Game starts.
@@ -47,7 +48,8 @@ TEST(SampleGameProgram, NewGameFromTheGameMenuStartsTheFirstLevel) {
     const KeyRun r = RunWithKeys(base, keys, {"+echo", "menus"});
     EXPECT_EQ(r.result.status, 0) << r.result.output;
     EXPECT_FALSE(Has(r.result.output, "Unknown command \"newgame\"")) << r.result.output;
-    const size_t load = r.log.find("BeginLevelLoad sample");
+    EXPECT_EQ(r.log.find("BeginLevelLoad sample"), std::string::npos) << "the sample level, not the story";
+    const size_t load = r.log.find("BeginLevelLoad sr1");
     ASSERT_NE(load, std::string::npos) << r.result.output;
     EXPECT_NE(r.log.find("RenderScene ", load), std::string::npos) << "the level is drawn";
 }
