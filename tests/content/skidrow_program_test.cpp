@@ -3,8 +3,10 @@
 // picks up the street's cash once, walks up to the bar's door man and talks
 // to him until he greets, names the cover charge and, after a yes, takes ten
 // and lets him in; the bar door then opens to his use and he walks into the
-// bar's entrance, and back out of the bar onto the street unharmed. A
-// deathmatch server refuses the street.
+// bar's entrance, and back out of the bar onto the street unharmed. The
+// story's whole way, from the start by Lenny and his storeroom to the bar
+// and back, keeps out of Lamont's reach. A deathmatch server refuses the
+// street.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +44,7 @@ constexpr float kWestOfDoor[2] = {-100, 460};
 constexpr float kAtBarDoor[2] = {0, 464};
 constexpr float kInEntrance[2] = {0, 600};
 constexpr float kMomo[2] = {104, 448};
+constexpr float kLenny[2] = {150, 440};
 // Within this of Lamont a player is in his face: he counts the approach.
 constexpr float kLamontReach = 200.0f;
 constexpr float kBarEnd[2] = {0, 700};       // the entrance's end, where the bar's level begins
@@ -77,6 +80,14 @@ std::string SoundsSince(const TestClient& c, size_t from) {
     return text;
 }
 
+// A character the player talks to.
+struct Talker {
+    const char* voice;  // what the files of his lines hold
+    float at[2];        // where he stands
+    int number = 0;     // his entity, once he has spoken
+    size_t heard = 0;   // the sounds looked through for his lines
+};
+
 class SkidrowProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,7 +103,7 @@ protected:
     // One step toward (x, y), reading the server's output on the way.
     bool Step(TestClient& c, float x, float y, int16_t side = 0, float radius = 16.0f) {
         if (server) server->Pump(0);
-        FollowMomo(c);
+        Follow(c, momo);
         NoteHealth(c);
         UserCommand cmd = Still();
         if (HeadToward(c, x, y, kWalkPace, cmd) < radius) {
@@ -165,18 +176,18 @@ protected:
         }
     }
 
-    // Lamont is the body standing nearest to the spot the street's level
-    // gives him, just after the start.
-    void FindLamont(const TestClient& c) {
+    // The entity of the character named `name`: the body standing nearest
+    // to the spot the street's level gives him, just after the start.
+    static void FindNamed(const TestClient& c, const std::string& name, int* number) {
         std::ifstream file(fs::path(BV_SOURCE_DIR) / "content" / "maps" / "sr1.map");
         std::stringstream text;
         text << file.rdbuf();
         const std::string map = text.str();
-        const size_t name = map.find("\"name\" \"Lamont\"");
-        ASSERT_NE(name, std::string::npos) << "the street has no Lamont";
-        const size_t block = map.rfind("entity {", name);
+        const size_t at = map.find("\"name\" \"" + name + "\"");
+        ASSERT_NE(at, std::string::npos) << "the street has no " << name;
+        const size_t block = map.rfind("entity {", at);
         const size_t origin = map.find("\"origin\" \"", block);
-        ASSERT_LT(origin, name) << "Lamont has no spot of his own";
+        ASSERT_LT(origin, at) << name << " has no spot of his own";
         float spot[2] = {0, 0};
         ASSERT_EQ(std::sscanf(map.c_str() + origin, "\"origin\" \"%f %f", &spot[0], &spot[1]), 2);
         float best = 128.0f;
@@ -184,10 +195,10 @@ protected:
             const float d = std::hypot(e.origin[0] - spot[0], e.origin[1] - spot[1]);
             if (e.part_count >= 3 && e.number != c.PlayerNumber() + 1 && d < best) {
                 best = d;
-                lamont_number = e.number;
+                *number = e.number;
             }
         }
-        ASSERT_NE(lamont_number, 0) << "nobody stands at Lamont's spot " << spot[0] << " " << spot[1];
+        ASSERT_NE(*number, 0) << "nobody stands at " << name << "'s spot " << spot[0] << " " << spot[1];
     }
 
     // Standing still, looking at (x, y).
@@ -197,45 +208,45 @@ protected:
         return cmd;
     }
 
-    // Where the door man stands now: he steps aside from gunfire on the
-    // street, and passers-by crowd round a player who talks. He is known by
-    // the entity that speaks his lines once he has spoken; until then, as
-    // the body nearest to his spot by the door.
-    void FollowMomo(const TestClient& c) {
+    // Where a character the player talks to stands now: the door man steps
+    // aside from gunfire on the street, and passers-by crowd round a player
+    // who talks. He is known by the entity that speaks his lines once he has
+    // spoken; until then, as the body nearest to where he was.
+    void Follow(const TestClient& c, Talker& who) {
         const auto& sounds = c.Sounds();
-        for (; momo_heard < sounds.size(); ++momo_heard) {
-            const TestSound& s = sounds[momo_heard];
+        for (; who.heard < sounds.size(); ++who.heard) {
+            const TestSound& s = sounds[who.heard];
             if (s.entity_channel >= 0 &&
-                c.ConfigString(CONFIG_SOUNDS + s.index).find("momo/") != std::string::npos) {
-                momo_number = s.entity_channel >> 3;
+                c.ConfigString(CONFIG_SOUNDS + s.index).find(who.voice) != std::string::npos) {
+                who.number = s.entity_channel >> 3;
             }
         }
         float best = 160.0f;
         for (const EntityState& e : c.LastFrame().entities) {
-            if (momo_number != 0) {
-                if (e.number == momo_number) {
-                    momo[0] = e.origin[0];
-                    momo[1] = e.origin[1];
+            if (who.number != 0) {
+                if (e.number == who.number) {
+                    who.at[0] = e.origin[0];
+                    who.at[1] = e.origin[1];
                 }
                 continue;
             }
-            const float dx = e.origin[0] - momo[0];
-            const float dy = e.origin[1] - momo[1];
+            const float dx = e.origin[0] - who.at[0];
+            const float dy = e.origin[1] - who.at[1];
             const float d = std::sqrt(dx * dx + dy * dy);
             if (e.part_count >= 3 && e.number != c.PlayerNumber() + 1 && d < best) {
                 best = d;
-                momo[0] = e.origin[0];
-                momo[1] = e.origin[1];
+                who.at[0] = e.origin[0];
+                who.at[1] = e.origin[1];
             }
         }
     }
 
-    // Whether a body other than the player's and the door man's stands in
-    // the player's line to the door man (the talk key would reach it).
-    bool SomeoneBetween(const TestClient& c) const {
+    // Whether a body other than the player's and the one he talks to stands
+    // in the player's line to him (the talk key would reach it).
+    bool SomeoneBetween(const TestClient& c, const Talker& who) const {
         const Vector3 o = PlayerOrigin(c);
-        const float dx = momo[0] - o[0];
-        const float dy = momo[1] - o[1];
+        const float dx = who.at[0] - o[0];
+        const float dy = who.at[1] - o[1];
         const float length = std::hypot(dx, dy);
         if (length < 1.0f) return false;
         for (const EntityState& e : c.LastFrame().entities) {
@@ -249,12 +260,12 @@ protected:
         return false;
     }
 
-    // Talks to the door man until a line whose file holds `line` is heard.
+    // Talks to a character until a line whose file holds `line` is heard.
     // He answers a talk key 1.6 to 2.4 s after the player's line; the key is
     // pressed again only after 12 s, well after each answer. The player
     // keeps close to him and steps aside from anyone who comes between
     // (people on the street come up to a player), so the key is his.
-    bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 90000) {
+    bool TalkUntil(TestClient& c, Talker& who, const std::string& line, int timeout_ms = 90000) {
         const size_t from = c.Sounds().size();
         talk_from = from;
         int since_key = 12000;
@@ -262,12 +273,12 @@ protected:
         return c.PumpUntil(
             [&] {
                 server->Pump(0);
-                FollowMomo(c);
+                Follow(c, who);
                 NoteHealth(c);
-                UserCommand cmd = Facing(c, momo[0], momo[1]);
+                UserCommand cmd = Facing(c, who.at[0], who.at[1]);
                 const Vector3 o = PlayerOrigin(c);
-                const bool near = std::hypot(momo[0] - o[0], momo[1] - o[1]) < 96.0f;
-                const bool blocked = SomeoneBetween(c);
+                const bool near = std::hypot(who.at[0] - o[0], who.at[1] - o[1]) < 96.0f;
+                const bool blocked = SomeoneBetween(c, who);
                 blocked_ms = blocked ? blocked_ms + 20 : 0;
                 if (blocked) cmd.side_move = (blocked_ms / 1500) % 2 ? -200 : 200;
                 if (!near) cmd.forward_move = 100;
@@ -291,14 +302,14 @@ protected:
         // More cash lies on the way: what he holds is counted at the door.
         const int cash = ann.LastFrame().ps.stats[STAT_CASH];
 
-        ASSERT_TRUE(TalkUntil(ann, "momo/welcome"))
+        ASSERT_TRUE(TalkUntil(ann, momo, "momo/welcome"))
             << "Momo greets; heard:" << SoundsSince(ann, talk_from) << "\n" << server->Output();
-        ASSERT_TRUE(TalkUntil(ann, "momo/cover"))
+        ASSERT_TRUE(TalkUntil(ann, momo, "momo/cover"))
             << "Momo names the price; heard:" << SoundsSince(ann, talk_from) << "\n" << server->Output();
-        ASSERT_TRUE(TalkUntil(ann, "momo/goin"))
+        ASSERT_TRUE(TalkUntil(ann, momo, "momo/goin"))
             << "Momo lets him in; cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", health "
-            << ann.LastFrame().ps.stats[STAT_HEALTH] << ", Momo #" << momo_number << " at " << momo[0] << " "
-            << momo[1] << ", " << Around(ann) << "; heard:" << SoundsSince(ann, talk_from) << "\n"
+            << ann.LastFrame().ps.stats[STAT_HEALTH] << ", Momo #" << momo.number << " at " << momo.at[0] << " "
+            << momo.at[1] << ", " << Around(ann) << "; heard:" << SoundsSince(ann, talk_from) << "\n"
             << server->Output();
         ASSERT_TRUE(ann.PumpUntil(
             [&] {
@@ -314,33 +325,37 @@ protected:
         ASSERT_TRUE(WalkTo(ann, kWestOfMomo, 20000, 48.0f)) << Around(ann);
         ASSERT_TRUE(WalkTo(ann, kWestOfDoor, 20000, 48.0f)) << Around(ann);
         ASSERT_TRUE(WalkTo(ann, kAtBarDoor, 20000)) << Around(ann);
+        ASSERT_TRUE(UseDoorUntilItRises(ann, 0, 520)) << "the bar door rises\n" << server->Output();
+    }
+
+    // Presses the use key, looking at (x, y), until a door there rises.
+    bool UseDoorUntilItRises(TestClient& c, float x, float y) {
         std::map<int, float> heights;
-        for (const EntityState& e : ann.LastFrame().entities) {
+        for (const EntityState& e : c.LastFrame().entities) {
             heights[e.number] = e.origin[2];
         }
         bool opened = false;
         int since_use = 500;
-        ASSERT_TRUE(ann.PumpUntil(
+        return c.PumpUntil(
             [&] {
                 server->Pump(0);
-                NoteHealth(ann);
-                ann.SendMove(Facing(ann, 0, 520));
+                NoteHealth(c);
+                c.SendMove(Facing(c, x, y));
                 since_use += 20;
                 if (since_use >= 500) {
-                    ann.SendString("+activate");
+                    c.SendString("+activate");
                     since_use = 0;
                 } else if (since_use == 100) {
-                    ann.SendString("-activate");
+                    c.SendString("-activate");
                 }
-                for (const EntityState& e : ann.LastFrame().entities) {
+                for (const EntityState& e : c.LastFrame().entities) {
                     const auto was = heights.find(e.number);
-                    opened = opened || (was != heights.end() && e.number != ann.PlayerNumber() + 1 &&
+                    opened = opened || (was != heights.end() && e.number != c.PlayerNumber() + 1 &&
                                         e.origin[2] > was->second + 16);
                 }
                 return opened;
             },
-            30000))
-            << "the bar door rises\n" << server->Output();
+            30000);
     }
 
     // Walks toward `to` until the level named `level` is in play.
@@ -390,9 +405,8 @@ protected:
     float lamont_nearest = 1.0e9f;   // the player's nearest approach to him
     float lamont_where[2] = {0, 0};  // where the player stood then
     size_t talk_from = 0;   // where the last talk began in the sounds heard
-    float momo[2] = {kMomo[0], kMomo[1]};
-    int momo_number = 0;    // his entity, once he has spoken
-    size_t momo_heard = 0;  // the sounds looked through for his lines
+    Talker momo{"momo/", {kMomo[0], kMomo[1]}};
+    Talker lenny{"lenny/", {kLenny[0], kLenny[1]}};
 };
 
 // A dedicated co-operative server on the street, one player walking its
@@ -524,9 +538,9 @@ TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
 
 // The story's way on the street, walked as the story asks, with nothing in
 // hand: from the start over the cash roll, past the dealer to Lenny's watch,
-// up to Lenny, along the north wall to the storeroom's door, back to the
-// door man, paid, into the bar and out again, and back to the start the way
-// he came. The street's hard man keeps to his own corner away from that
+// up to Lenny, who takes the watch and gives the storeroom key, along the
+// north wall into the storeroom and out, back to the door man, paid, into
+// the bar and out again, and back to the start the way he came. The street's hard man keeps to his own corner away from that
 // way: the player never comes within his reach (200 units, where he counts
 // the approaches that end in a fight), and nobody harms him.
 TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
@@ -544,7 +558,8 @@ TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
         },
         kConnectMs));
     ASSERT_EQ(ann.LastFrame().ps.weapon_model, 0) << "the player starts with nothing in hand";
-    ASSERT_NO_FATAL_FAILURE(FindLamont(ann));
+    ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Lamont", &lamont_number));
+    ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Lenny", &lenny.number));
     const int health = ann.LastFrame().ps.stats[STAT_HEALTH];
     lowest_health = health;
     const size_t heard = ann.Sounds().size();
@@ -558,9 +573,20 @@ TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
 
     constexpr float kPastMagicj[2] = {-300, -150};
     constexpr float kWatch[2] = {-200, 100};
-    constexpr float kBeforeLenny[2] = {40, 370};
+    constexpr float kBeforeLenny[2] = {150, 350};
     constexpr float kBeforeStoreroom[2] = {-640, 470};
-    for (const float* to : {kCash, kPastMagicj, kWatch, kBeforeLenny, kBeforeStoreroom, kBeforeBar}) {
+    constexpr float kInStoreroom[2] = {-640, 600};
+    for (const float* to : {kCash, kPastMagicj, kWatch}) {
+        ASSERT_TRUE(WalkTo(ann, to)) << state();
+        ASSERT_TRUE(clear()) << state();
+    }
+    ASSERT_TRUE(WalkTo(ann, kBeforeLenny, 40000, 48.0f)) << state();
+    ASSERT_TRUE(TalkUntil(ann, lenny, "lenny/key")) << "Lenny gives the key for the watch; " << state();
+    ASSERT_TRUE(clear()) << state();
+    ASSERT_TRUE(WalkTo(ann, kBeforeStoreroom, 40000, 48.0f)) << state();
+    ASSERT_TRUE(WalkTo(ann, kBeforeStoreroom)) << state();
+    ASSERT_TRUE(UseDoorUntilItRises(ann, kInStoreroom[0], kInStoreroom[1])) << "the storeroom opens; " << state();
+    for (const float* to : {kInStoreroom, kBeforeStoreroom, kBeforeBar}) {
         ASSERT_TRUE(WalkTo(ann, to, 40000, 48.0f)) << state();
         ASSERT_TRUE(clear()) << state();
     }
