@@ -291,6 +291,9 @@ void AI_TalkThink(Edict* self, int gender) {
         return;
     }
 
+    // A story character's line may send it off on a job move of its own;
+    // then it goes, rather than turning back to the one it spoke to.
+    const CastMove* move_before = self->currentmove;
     if (partner->client) {
         if (self->cast_group == 0) {
             const bool talked = (record->flags & SIGHT_FLAG_TALKED) != 0;
@@ -306,7 +309,7 @@ void AI_TalkThink(Edict* self, int gender) {
         Say(self, partner, voices.chat);
     }
 
-    if (self->last_talk_time == level.time && self->talk_ent == partner) {
+    if (self->last_talk_time == level.time && self->talk_ent == partner && self->currentmove == move_before) {
         if (AI_FacesSquarely(self, partner)) {
             if (self->currentmove && self->currentmove == self->move_stand && self->talk) {
                 self->talk(self);
