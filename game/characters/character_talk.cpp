@@ -223,10 +223,11 @@ int AI_FindTalkPartner(Edict* ent) {
     }
 
     ent->talk_ent = candidate;
-    if (ent->aiflags & AIFLAG_TALK_AT_ONCE) {
-        ent->aiflags &= ~AIFLAG_TALK_AT_ONCE;
-    } else if (AI_FacesSquarely(ent, candidate) || !ent->move_avoid_walk) {
+    // The talk-at-once flag only spares the turn to a partner not faced.
+    if (AI_FacesSquarely(ent, candidate) || !ent->move_avoid_walk) {
         ent->talk(ent);
+    } else if (ent->aiflags & AIFLAG_TALK_AT_ONCE) {
+        ent->aiflags &= ~AIFLAG_TALK_AT_ONCE;
     } else {
         ent->ideal_yaw = G_YawBetween(ent, candidate);
         ent->currentmove = ent->move_avoid_walk;
