@@ -179,9 +179,9 @@ TEST_F(KrokerProgram, BeatenIntoLineKrokerOpensTheSafeOnce) {
         << "Kroker turns on him; " << Where(ann) << "\n" << host.Output();
     ASSERT_EQ(Heard(ann, "kroker/opensafe"), 0) << "he offers the safe without a fight; " << Where(ann);
 
-    // The player beats him into line: shots at him until he flinches, then
-    // the pistol put away and a few words, until Kroker gives in.
-    // Hit, he cries out (or flinches).
+    // The player beats him into line: shots at him until he is hit (he cries
+    // out or flinches), then the pistol put away and a few words, until
+    // Kroker gives in.
     const auto hit = [&](size_t from) {
         const auto& sounds = ann.Sounds();
         for (size_t i = from; i < sounds.size(); ++i) {
