@@ -84,7 +84,7 @@ constexpr float RUN_FIRE_STEPS[6] = {27.96f, 27.01f, 35.88f, 35.91f, 30.15f, 25.
     X(DEATH3, 518, 532, AI_EndDeath, AI_FrameNudge, -1.0f)                                                         \
     X(DEATH4, 533, 550, AI_EndDeath, AI_FrameNudge, -1.0f)                                                         \
     X(SPECIAL_WALK, 679, 688, EP_SpecialMoveThink, AI_FrameGoal, 9.0f, EP_SpecialMoveThink, EVERY_FRAME)           \
-    X(SPECIAL_STAND, 574, 597, EP_SpecialMoveEnd, AI_FrameStand, 0.0f)
+    X(SPECIAL_STAND, 574, 597, EP_SpecialMoveEnd, nullptr, 0.0f)   // the job's work: no stand decisions until it ends
 
 #define THUG_FRAMES(name, first, last, end, ...) \
     constexpr auto name##_FRAMES = CastFrames<MoveLength(first, last)>(__VA_ARGS__);

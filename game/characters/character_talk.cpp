@@ -223,10 +223,11 @@ int AI_FindTalkPartner(Edict* ent) {
     }
 
     ent->talk_ent = candidate;
-    if (ent->aiflags & AIFLAG_TALK_AT_ONCE) {
-        ent->aiflags &= ~AIFLAG_TALK_AT_ONCE;
-    } else if (AI_FacesSquarely(ent, candidate) || !ent->move_avoid_walk) {
+    // The talk-at-once flag only spares the turn to a partner not faced.
+    if (AI_FacesSquarely(ent, candidate) || !ent->move_avoid_walk) {
         ent->talk(ent);
+    } else if (ent->aiflags & AIFLAG_TALK_AT_ONCE) {
+        ent->aiflags &= ~AIFLAG_TALK_AT_ONCE;
     } else {
         ent->ideal_yaw = G_YawBetween(ent, candidate);
         ent->currentmove = ent->move_avoid_walk;
@@ -291,6 +292,9 @@ void AI_TalkThink(Edict* self, int gender) {
         return;
     }
 
+    // A story character's line may send it off on a job move of its own;
+    // then it goes, rather than turning back to the one it spoke to.
+    const CastMove* move_before = self->currentmove;
     if (partner->client) {
         if (self->cast_group == 0) {
             const bool talked = (record->flags & SIGHT_FLAG_TALKED) != 0;
@@ -306,7 +310,7 @@ void AI_TalkThink(Edict* self, int gender) {
         Say(self, partner, voices.chat);
     }
 
-    if (self->last_talk_time == level.time && self->talk_ent == partner) {
+    if (self->last_talk_time == level.time && self->talk_ent == partner && self->currentmove == move_before) {
         if (AI_FacesSquarely(self, partner)) {
             if (self->currentmove && self->currentmove == self->move_stand && self->talk) {
                 self->talk(self);

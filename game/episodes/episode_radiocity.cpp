@@ -71,8 +71,10 @@ VoiceLine SCALPER[SCALPER_LINES] = {
     EP_StoryLine("The sky tram's the only way to Central Tower.", "actors/male/scalper/amb1.wav"),
     EP_StoryLine("Enjoy the ride.", "actors/male/scalper/amb2.wav"),
     EP_StoryLine("Tickets, tickets.", "actors/male/scalper/amb3.wav"),
-    EP_StoryLine("Pleasure doing business.", "actors/male/scalper/yes1.wav"),
-    EP_StoryLine("Here's your ticket.", "actors/male/scalper/yes2.wav"),
+    // At the sale one of the two; afterwards the second alternates with the
+    // small talk, so it must not hand the ticket over again.
+    EP_StoryLine("Here's your ticket.", "actors/male/scalper/yes1.wav"),
+    EP_StoryLine("Pleasure doing business.", "actors/male/scalper/yes2.wav"),
     EP_StoryLine("Need a tram ticket? Fifty bucks.", "actors/male/scalper/buyticket1.wav", 4),
     EP_StoryLine("Fifty for a ticket. Yes or no?", "actors/male/scalper/buyticket2.wav", 4),
     EP_StoryLine("Your loss.", "actors/male/scalper/no1.wav", 2),

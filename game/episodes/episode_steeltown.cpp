@@ -252,25 +252,26 @@ int KrokerTalk(Edict* k, Edict* p) {
         AI_MakeEnemy(k, p, 0);
         return 0;
     }
+    // He has spoken: no small talk of the caller's after his line.
     Voice_Specific(k, p, KROKER, KROKER_OPEN_SAFE);
     Edict* safe = EP_FindTargetname("safe_door");
     if (!safe) {
         g_engine.debug_print("FIXME: failed to find safe_door\n");
-        return 0;
+        return 1;
     }
     if (safe->key != -1) {
         AI_MakeEnemy(k, p, 0);
-        return 0;
+        return 1;
     }
     Edict* spot = safe->target ? G_PickTarget(safe->target) : nullptr;
     if (!spot) {
         g_engine.debug_print("safe_door has no target to open it from\n");
-        return 0;
+        return 1;
     }
     k->goal_ent = spot;
     EP_SetWeaponParts(k, EP_WEAPONS_HOLSTERED);
     EP_StartMove(k, EP_SpecialWalk(k));
-    return 0;
+    return 1;
 }
 
 // --- the kids ----------------------------------------------------------------------------
@@ -370,7 +371,9 @@ int EP_Steeltown_Sighting(Edict* observer, Edict* seen, SightingRecord* record) 
         return 1;
     }
     if (who == ST_KROKER) {
-        if (Hostile(record)) {
+        // He gives in only once beaten: turned hostile by his own words, he
+        // fights on until the player has hurt him.
+        if (Hostile(record) && observer->health < observer->health_max) {
             EP_CalmDown(observer, record);
             record->flags |= SIGHT_FLAG_TALKED;
             return 1;

@@ -34,6 +34,7 @@ constexpr float kAtBarDoor[2] = {624, 700};
 constexpr float kPassageEnd[2] = {624, 960};
 constexpr float kMomo[2] = {744, 672};
 constexpr float kBarWayOut[2] = {0, -520};
+constexpr float kBarStart[2] = {0, -300};
 
 std::string Userinfo(const std::string& name) {
     return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
@@ -223,6 +224,10 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
     int spawns = ann.SpawnCount();
     ASSERT_TRUE(WalkOut(ann, kPassageEnd[0], kPassageEnd[1])) << "the passage's end leads nowhere; " << Where(ann);
     ASSERT_TRUE(Arrive(ann, spawns, "The bar")) << Where(ann) << "\n" << host.Output();
+    // He stands where the bar's story players begin, inside the way in.
+    const Vector3 in_bar = PlayerOrigin(ann);
+    EXPECT_NEAR(in_bar[0], kBarStart[0], 8.0f) << Where(ann);
+    EXPECT_NEAR(in_bar[1], kBarStart[1], 8.0f) << Where(ann);
 
     // Out of the bar by its way out: back in the yard, before the bar door.
     spawns = ann.SpawnCount();

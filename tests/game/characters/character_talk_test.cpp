@@ -135,6 +135,15 @@ TEST_F(CharacterTalkTest, ACharacterTurnsToAPartnerItDoesNotFaceUnlessToldToTake
     EXPECT_EQ(d->currentmove, nullptr) << "no turn";
     EXPECT_EQ(talk_calls, 0);
     EXPECT_EQ(d->aiflags & TALK_AT_ONCE, 0) << "the flag is used up";
+
+    // Facing the partner, it talks: the flag is kept for a turn it spares.
+    Edict* e = Character(100, 0, 180);
+    e->move_avoid_walk = &TURN_MOVE;
+    e->aiflags |= TALK_AT_ONCE;
+    Sees(e, player);
+    EXPECT_EQ(AI_FindTalkPartner(e), 1);
+    EXPECT_EQ(talk_calls, 1);
+    EXPECT_NE(e->aiflags & TALK_AT_ONCE, 0);
 }
 
 TEST_F(CharacterTalkTest, BusyOrForgetfulCharactersChooseNobody) {

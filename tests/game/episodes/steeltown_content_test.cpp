@@ -253,12 +253,17 @@ TEST_F(SteeltownTest, KrokerWarnsTurnsAndOnceBeatenOpensTheSafe) {
     EXPECT_TRUE(Flags() & KROKER_GETOUT);
     EXPECT_EQ(Talk(kroker), 1);
     EXPECT_TRUE(record->flags & SIGHT_FLAG_HOSTILE) << "he turns on the player";
-    // Seeing the player again while hostile: beaten into line.
+    // Seeing the player again while hostile and unhurt, he fights on.
+    EXPECT_EQ(EP_OnSighting(kroker, player, record), 1);
+    EXPECT_TRUE(record->flags & SIGHT_FLAG_HOSTILE);
+    EXPECT_FALSE(record->flags & SIGHT_FLAG_TALKED);
+    // Hurt by the player: beaten into line.
+    kroker->health = kroker->health_max - 10;
     EXPECT_EQ(EP_OnSighting(kroker, player, record), 1);
     EXPECT_EQ(record->relation, SIGHT_NEUTRAL);
     EXPECT_FALSE(record->flags & SIGHT_FLAG_HOSTILE);
     EXPECT_TRUE(record->flags & SIGHT_FLAG_TALKED);
-    EXPECT_EQ(Talk(kroker), 0);
+    EXPECT_EQ(Talk(kroker), 1) << "his line is all he says";
     EXPECT_EQ(OnlyPlayed(), "actors/male/kroker/opensafe.wav");
     ASSERT_NE(kroker->goal_ent, nullptr);
     EXPECT_STREQ(kroker->goal_ent->targetname, "safe_spot");
@@ -304,7 +309,7 @@ TEST_F(SteeltownTest, KrokerBeatenWithTheSafeAlreadyOpenTurnsHostile) {
     SightingRecord* record = Meet(kroker);
     record->flags |= SIGHT_FLAG_TALKED;
     Targeted("safe_door")->key = 0;
-    EXPECT_EQ(Talk(kroker), 0);
+    EXPECT_EQ(Talk(kroker), 1) << "he said his line";
     EXPECT_TRUE(record->flags & SIGHT_FLAG_HOSTILE);
     EXPECT_EQ(kroker->goal_ent, nullptr);
 }
