@@ -528,7 +528,9 @@ const char* Patch_Browser_JoinSelected(int row) {
 void Patch_Browser_JoinPlace(int width, int height, int count, int* x, int* y, int* cursor) {
     const int centre_y = int(0.4f * float(height));
     int offset = PT_BROWSER_JOIN_Y;
-    if (count >= PT_BROWSER_SCROLL_FROM) offset = std::max((-count - 4) * 5, -centre_y);
+    // Rising, the list stops where its first row's letters still stand on
+    // the screen.
+    if (count >= PT_BROWSER_SCROLL_FROM) offset = std::max((-count - 4) * 5, PT_BROWSER_TOP_ROOM - centre_y);
     if (x) *x = width / 2 + PT_BROWSER_JOIN_X;
     if (y) *y = centre_y + offset;
     if (cursor) *cursor = '>';

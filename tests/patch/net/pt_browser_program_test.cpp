@@ -157,12 +157,13 @@ std::string OpenTheJoinScreen(const std::string& wait_for) {
            "until main/jconsole.log " + wait_for + "\nframes 10\nclose\n";
 }
 
-// With 31 servers and more the list rises 5 units a server, never above
-// the screen's top; before it stands 170 units above the line at 0.4 x the
-// height. Its first server row is 40 units below that place.
+// With 31 servers and more the list rises 5 units a server, never so far
+// that its first row's letters (two units above the row) leave the screen's
+// top; before it stands 170 units above the line at 0.4 x the height. Its
+// first server row is 40 units below that place.
 int PlaceOfTheList(int height, int servers) {
     const int line = int(0.4f * float(height));
-    const int offset = servers >= 31 ? std::max((-servers - 4) * 5, -line) : -170;
+    const int offset = servers >= 31 ? std::max((-servers - 4) * 5, 2 - line) : -170;
     return line + offset;
 }
 
@@ -214,7 +215,7 @@ TEST(BrowserProgram, TheJoinListStandsAtItsPlaceAndOnTheScreen) {
             EXPECT_EQ(last, first + 10 * (c.servers - 1)) << all;
             EXPECT_LE(last + 10, screen.height) << "a row past the screen's bottom\n" << all;
         }
-        EXPECT_GE(top, 0) << all;
+        EXPECT_GE(top, 2) << "the first row's letters leave the screen's top\n" << all;
     }
 }
 

@@ -1115,7 +1115,8 @@ TEST_F(PtMenuBound, TheJoinScreenStandsLeftOfTheCentreWithItsArrowCursor) {
 }
 
 // From 31 listed servers on, the join screen rises 5 units a server, but its
-// line at 0.4 x the height never above the screen's top.
+// line at 0.4 x the height never above the screen's top (its first row's
+// letters, two units above the row, stay on the screen).
 TEST_F(PtMenuBound, TheJoinScreenScrollsFrom31Servers) {
     struct Case {
         int height, servers, first_row;   // first_row: the first server's row
@@ -1124,10 +1125,10 @@ TEST_F(PtMenuBound, TheJoinScreenScrollsFrom31Servers) {
         {480, 30, 192 - 170 + 40},   // up to 30 servers the screen stays put
         {480, 31, 192 - 175 + 40},
         {480, 33, 192 - 185 + 40},
-        {480, 40, 40},               // -(40 + 4) x 5 held at -192
+        {480, 40, 2 + 40},           // -(40 + 4) x 5 held where the letters stay on the screen
         {600, 33, 240 - 185 + 40},   // from the line of a taller screen
         {600, 40, 240 - 220 + 40},   // near the top, where the list is placed
-        {600, 50, 40},
+        {600, 50, 2 + 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " high, " + std::to_string(c.servers) + " servers");
@@ -1168,7 +1169,7 @@ TEST_F(PtMenuBound, AJoinListTallerThanTheScreenKeepsTheSelectedServerInView) {
         EXPECT_GE(cursor->y, 0);
         EXPECT_LE(cursor->y, 480 - 24);   // above the status line
         if (std::string(host) == "host100") {
-            EXPECT_EQ(cursor->y, 40);   // the list's own place
+            EXPECT_EQ(cursor->y, 2 + 40);   // the list's own place
         }
     }
     M_CloseAllMenus();
