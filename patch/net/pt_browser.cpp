@@ -83,17 +83,18 @@ bool StoreAddress(const char* entry, size_t length) {
     return true;
 }
 
-// Every entry a master list may have filled is emptied, also those of an
-// earlier binding of the library in this process.
-void ClearStored() {
+// Empties the address-book entries from the stored count's up to `end`,
+// then counts only the entries below it: the browser's own entries go, the
+// operator's further on stay.
+void ClearStoredFrom(int kept, int end) {
     const PatchServices& s = Patch_Engine()->services;
-    for (int i = 0; i < PT_BROWSER_STORED_MAX; ++i) {
+    for (int i = kept; i < end; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "adr%d", PT_BROWSER_BOOK_FIRST + i);
         const ConsoleVariable* var = s.Cvar_Find ? s.Cvar_Find(name) : nullptr;
         if (var && var->text && var->text[0]) s.Cvar_SetString(name, "");
     }
-    g.stored = 0;
+    g.stored = kept;
 }
 
 // ---- The master exchange ------------------------------------------------------
@@ -166,7 +167,7 @@ int FetchList(const sockaddr_in& master, const char* key, char* buffer, int size
     }
     char challenge[PT_BROWSER_CHALLENGE_MAX + 2];
     if (!Patch_BrowserChallenge(greeting, size_t(got), challenge, sizeof challenge)) return 0;
-    ClearStored();
+    ClearStoredFrom(0, g.stored);
 
     char answer[128];
     Patch_BrowserValidate(Patch_Engine()->services, challenge, std::strlen(challenge), key, answer, sizeof answer);
@@ -454,8 +455,18 @@ int Patch_Browser_QueryMaster() {
     }
     if (stored_now == 0) {
         Patch_Engine()->services.Com_Print("Failed to get live server list\n");
-        ClearStored();
-        if (LoadSavedList() > 0) Patch_Engine()->services.Com_Print("Using saved server list\n");
+        // The saved list takes the places of the entries the browser filled
+        // before (it holds the same list or a newer one), so that a refresh
+        // without the master neither repeats it nor writes over the
+        // operator's entries after it. Without a saved list they stay.
+        const int before = g.stored;
+        g.stored = 0;
+        if (LoadSavedList() > 0) {
+            Patch_Engine()->services.Com_Print("Using saved server list\n");
+            ClearStoredFrom(g.stored, before);
+        } else {
+            g.stored = before;
+        }
     }
     RunPings();
     return 1;
@@ -517,7 +528,9 @@ const char* Patch_Browser_JoinSelected(int row) {
 void Patch_Browser_JoinPlace(int width, int height, int count, int* x, int* y, int* cursor) {
     const int centre_y = int(0.4f * float(height));
     int offset = PT_BROWSER_JOIN_Y;
-    if (count >= PT_BROWSER_SCROLL_FROM) offset = std::max((-count - 4) * 5, -centre_y);
+    // Rising, the list stops where its first row's letters still stand on
+    // the screen.
+    if (count >= PT_BROWSER_SCROLL_FROM) offset = std::max((-count - 4) * 5, PT_BROWSER_TOP_ROOM - centre_y);
     if (x) *x = width / 2 + PT_BROWSER_JOIN_X;
     if (y) *y = centre_y + offset;
     if (cursor) *cursor = '>';

@@ -27,6 +27,7 @@ constexpr int PT_BROWSER_CHALLENGE_MAX = 65;
 constexpr int PT_BROWSER_JOIN_X = -120;       // the join menu's items from the screen's centre
 constexpr int PT_BROWSER_JOIN_Y = -170;
 constexpr int PT_BROWSER_SCROLL_FROM = 31;    // servers listed before the join menu scrolls
+constexpr int PT_BROWSER_TOP_ROOM = 2;        // the menu letters stand this far above their row
 constexpr int PT_BROWSER_KEY_LENGTH = 6;
 constexpr const char* PT_BROWSER_SAVED = "servers.txt";
 constexpr const char* PT_BROWSER_GREETING = "\\basic\\\\secure\\";   // 15 characters

@@ -58,6 +58,7 @@ struct MenuFramework {
     const char* status_bar;
     void (*cursor_draw)(MenuFramework* menu);
     int x_offset, y_offset;
+    int owner_placed;   // its screen places it at every draw: the framework only scrolls its current item into view
 };
 
 struct MenuSlider {

@@ -376,12 +376,15 @@ void Menu_DrawItems(MenuFramework* menu) {
             last = i == 0 ? menu->items[i]->y : std::max(last, menu->items[i]->y);
         }
         const int room = Menu_Height() - 24 - kTopRoom;
-        if (menu->item_count > 0 && last - first + 10 <= room && menu->y + first < kTopRoom)
+        if (!menu->owner_placed && menu->item_count > 0 && last - first + 10 <= room && menu->y + first < kTopRoom)
             menu->y = kTopRoom + (room - (last - first + 10)) / 2 - first;
+        // A screen that places itself keeps its place unless its current
+        // item would leave the screen.
+        const int top_room = menu->owner_placed ? 0 : 8;
         if (const MenuItemCommon* item = Menu_CurrentItem(menu)) {
             const int top = menu->y + item->y;
             const int bottom_room = Menu_Height() - 24;   // above the status line
-            if (top < 8) menu->y += 8 - top;
+            if (top < top_room) menu->y += top_room - top;
             else if (top > bottom_room) menu->y -= top - bottom_room;
         }
         for (int i = 0; i < menu->item_count && logo; ++i) {

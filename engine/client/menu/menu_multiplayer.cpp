@@ -110,12 +110,25 @@ void ServerStatus(MenuItemCommon* item) {
     if (const auto status = engine_patch_record.screen.join_status) Menu_DrawStatusText(status(item->local_data[0]));
 }
 
+// With the library's place the list has a row for each server that
+// answered and no empty rows: its rows follow the list as answers come.
+constexpr int JOIN_FIXED_ITEMS = 3;   // the address book, the title and the refresh
+void JoinRows() {
+    JoinMenu& j = g_join;
+    const int rows = std::clamp(g_found.count, 0, FoundLimit());
+    if (j.menu.item_count == JOIN_FIXED_ITEMS + rows) return;
+    j.menu.item_count = JOIN_FIXED_ITEMS;
+    for (int k = 0; k < rows; ++k) Menu_AppendItem(&j.menu, &j.servers[k].generic);
+    if (j.menu.cursor >= j.menu.item_count) j.menu.cursor = j.menu.item_count - 1;
+}
+
 // The library's place for the join menu, kept up with its list; menu
 // characters are drawn a fifth of the screen in from the menu's x.
 int g_join_cursor = 0;
 void PlaceJoinMenu() {
     const auto place = engine_patch_record.screen.join_place;
     if (!place) return;
+    JoinRows();
     int x = 0, y = 0;
     place(Menu_Width(), Menu_Height(), g_found.count, &x, &y, &g_join_cursor);
     g_join.menu.x = x - Menu_Width() / 5;
@@ -138,7 +151,10 @@ void Refresh() {
     if (engine_patch_record.screen.join_refresh && engine_patch_record.screen.join_refresh()) return;
     Search();
 }
-const char* JoinKey(int key) { return Menu_StandardKey(&g_join.menu, key); }
+const char* JoinKey(int key) {
+    if (engine_patch_record.screen.join_place) JoinRows();
+    return Menu_StandardKey(&g_join.menu, key);
+}
 
 // ---- Address book -------------------------------------------------------------------
 constexpr int ADDRESS_BOOK_ENTRIES = 9;
@@ -417,6 +433,7 @@ void Menu_JoinServer() {
     if (engine_patch_record.screen.join_place) {
         PlaceJoinMenu();
         j.menu.cursor_draw = JoinCursor;
+        j.menu.owner_placed = 1;
     }
     M_PushMenu(JoinDraw, JoinKey);
     Refresh();

@@ -134,14 +134,19 @@ void DrawBinding(MenuItemCommon* item) {
     }
 }
 
+// The cursor stands on the row of the action it selects, whatever the rows'
+// step (the library's rows stand 10 units apart, the engine's 9).
 void DrawBindingCursor(MenuFramework* menu) {
+    const MenuItemCommon* item = Menu_CurrentItem(menu);
+    if (!item) return;
     const auto glyph = engine_patch_record.menu.cursor_glyph;
     const int ch = glyph ? glyph(g_keys.waiting, Sys_ElapsedMs()) : g_keys.waiting ? '=' : 12 + (Sys_ElapsedMs() / 250) % 2;
+    const int y = menu->y + item->y;
     // With the library's menu characters the cursor follows their rule too.
     if (engine_patch_record.menu.draw_menu_char)
-        Menu_DrawChar(menu->x, menu->y + 9 * menu->cursor, ch);
+        Menu_DrawChar(menu->x, y, ch);
     else
-        ref.DrawChar(video.width / 5 + menu->x, menu->y + 9 * menu->cursor, ch);
+        ref.DrawChar(video.width / 5 + menu->x, y, ch);
 }
 
 void KeysDraw() {

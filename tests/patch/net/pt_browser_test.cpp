@@ -347,14 +347,67 @@ TEST_F(BrowserRefresh, AnUnreachableMasterFallsBackToTheSavedList) {
     EXPECT_STREQ(Cvar_String("adr18"), "10.1.1.3:27910");
     EXPECT_EQ(g_pings, 1);
 
-    // No saved list: only the failure.
+    // No saved list: only the failure; the stored entries stay.
     std::filesystem::remove(PT_BROWSER_SAVED);
     g_clock_offset += 70000;
     ASSERT_TRUE(engine_patch_record.screen.join_refresh());
     const std::string again = TakeCaptured();
     EXPECT_NE(again.find("Failed to get live server list\n"), std::string::npos);
     EXPECT_EQ(again.find("Using saved"), std::string::npos);
-    EXPECT_EQ(Patch_Browser_StoredCount(), 0);
+    EXPECT_EQ(Patch_Browser_StoredCount(), 3);
+    EXPECT_STREQ(Cvar_String("adr18"), "10.1.1.3:27910");
+}
+
+// The address book from 16 on is the operator's as well: a refresh empties
+// only the entries the browser itself filled, and only once the master has
+// sent its challenge; the saved list takes its own earlier places again.
+TEST_F(BrowserRefresh, TheOperatorsOwnEntriesOutliveRefreshes) {
+    std::filesystem::remove(PT_BROWSER_SAVED);
+    int closed_port = 0;
+    {
+        FakeMaster closed;
+        closed_port = closed.port;
+    }
+    BindBrowser(closed_port);
+    Cvar_SetString("adr16", "192.0.2.16:27910");
+    Cvar_SetString("adr20", "192.0.2.20:27910");
+    struct Step {
+        const char* what;
+        const char* saved;   // servers.txt, nullptr: none
+        bool master;         // a master answers with one address
+        const char* adr16;
+        const char* adr17;
+        const char* adr18;
+        int stored;
+    };
+    const Step steps[] = {
+        {"no master, no saved list", nullptr, false, "192.0.2.16:27910", "", "", 0},
+        {"no master, a saved list", "10.1.1.1:27900\n10.1.1.2:27900\n", false, "10.1.1.1:27910", "10.1.1.2:27910", "", 2},
+        {"no master again: the saved list again in its places", "10.1.1.1:27900\n10.1.1.2:27900\n", false,
+         "10.1.1.1:27910", "10.1.1.2:27910", "", 2},
+        {"no master, a shorter saved list", "10.1.1.3:27900\n", false, "10.1.1.3:27910", "", "", 1},
+        {"no master and no saved list: the entries stay", nullptr, false, "10.1.1.3:27910", "", "", 1},
+        {"the master's list", nullptr, true, "10.0.0.1:27910", "", "", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::filesystem::remove(PT_BROWSER_SAVED);
+        if (step.saved) std::ofstream(PT_BROWSER_SAVED) << step.saved;
+        FakeMaster master;
+        master.list = ListOf(1);
+        Cvar_SetString("browser_masterport", std::to_string(step.master ? master.port : closed_port).c_str());
+        g_clock_offset += 70000;   // past the guard
+        g_sent.clear();
+        ASSERT_TRUE(engine_patch_record.screen.join_refresh());
+        EXPECT_EQ(master.connections, step.master ? 1 : 0);
+        EXPECT_STREQ(Cvar_String("adr16"), step.adr16);
+        EXPECT_STREQ(Cvar_String("adr17"), step.adr17);
+        EXPECT_STREQ(Cvar_String("adr18"), step.adr18);
+        EXPECT_EQ(Patch_Browser_StoredCount(), step.stored);
+        // The operator's entry past the browser's is kept and pinged.
+        EXPECT_STREQ(Cvar_String("adr20"), "192.0.2.20:27910");
+        EXPECT_NE(std::find(g_sent.begin(), g_sent.end(), "192.0.2.20:27910 info 32"), g_sent.end());
+    }
 }
 
 TEST_F(BrowserRefresh, AMasterThatTricklesOrIsSilentIsLeftAtTheDeadline) {

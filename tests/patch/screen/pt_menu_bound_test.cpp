@@ -1115,7 +1115,8 @@ TEST_F(PtMenuBound, TheJoinScreenStandsLeftOfTheCentreWithItsArrowCursor) {
 }
 
 // From 31 listed servers on, the join screen rises 5 units a server, but its
-// line at 0.4 x the height never above the screen's top.
+// line at 0.4 x the height never above the screen's top (its first row's
+// letters, two units above the row, stay on the screen).
 TEST_F(PtMenuBound, TheJoinScreenScrollsFrom31Servers) {
     struct Case {
         int height, servers, first_row;   // first_row: the first server's row
@@ -1124,8 +1125,10 @@ TEST_F(PtMenuBound, TheJoinScreenScrollsFrom31Servers) {
         {480, 30, 192 - 170 + 40},   // up to 30 servers the screen stays put
         {480, 31, 192 - 175 + 40},
         {480, 33, 192 - 185 + 40},
-        {480, 40, 40},               // -(40 + 4) x 5 held at -192
+        {480, 40, 2 + 40},           // -(40 + 4) x 5 held where the letters stay on the screen
         {600, 33, 240 - 185 + 40},   // from the line of a taller screen
+        {600, 40, 240 - 220 + 40},   // near the top, where the list is placed
+        {600, 50, 2 + 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " high, " + std::to_string(c.servers) + " servers");
@@ -1144,4 +1147,30 @@ TEST_F(PtMenuBound, TheJoinScreenScrollsFrom31Servers) {
         EXPECT_EQ(cursor->y, c.first_row);
         M_CloseAllMenus();
     }
+}
+
+// A join list taller than the screen (50 servers on 480 units) stands at
+// its place while its rows fit; the row under the cursor stays in view, the
+// last one too.
+TEST_F(PtMenuBound, AJoinListTallerThanTheScreenKeepsTheSelectedServerInView) {
+    video.width = 640;
+    video.height = 480;
+    Menu_JoinServer();
+    for (int n = 0; n < 50; ++n) {
+        const NetAddress from = ServerAddress(n + 1);
+        const std::string info = "host" + std::to_string(100 + n) + " sample  2/ 8";
+        ASSERT_EQ(Patch_Browser_StatusReply(&from, info.c_str()), 1);
+    }
+    for (const char* host : {"host100", "host140", "host149"}) {
+        SCOPED_TRACE(host);
+        const std::vector<Cell> cells = CursorOn(host);
+        const Cell* cursor = CursorCell(cells);
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_GE(cursor->y, 0);
+        EXPECT_LE(cursor->y, 480 - 24);   // above the status line
+        if (std::string(host) == "host100") {
+            EXPECT_EQ(cursor->y, 2 + 40);   // the list's own place
+        }
+    }
+    M_CloseAllMenus();
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +216,117 @@ TEST(MenuProgram, TheKeyScreenShowsADefaultKeyForEveryAction) {
     if (PatchEverywhere()) {
         EXPECT_TRUE(Has(all, "\n" + Folded("chatT") + "\n")) << all;
         EXPECT_TRUE(Has(all, "\n" + Folded("team chatU") + "\n")) << all;
+    }
+}
+
+// Every action of the key screen, top to bottom: the engine's, then the
+// patch library's.
+struct KeyRow {
+    const char* label;
+    const char* command;
+};
+constexpr KeyRow kEngineKeyRows[] = {
+    {"attack", "+attack"},         {"next weapon", "weapnext"},     {"adelante", "+forward"},
+    {"atr{s", "+back"},            {"turn left", "+left"},          {"turn right", "+right"},
+    {"correr", "+speed"},          {"step left", "+moveleft"},      {"step right", "+moveright"},
+    {"sidestep", "+strafe"},       {"look up", "+lookup"},          {"mirar abajo", "+lookdown"},
+    {"center view", "centerview"}, {"vista rat^n", "+mlook"},       {"vista teclado", "+klook"},
+    {"up / jump", "+moveup"},      {"down / crouch", "+movedown"},  {"inventario", "inven"},
+    {"usar item", "invuse"},       {"soltar item", "invdrop"},      {"ant. p{gina diario", "invprev"},
+    {"sig. p{gina diario", "invnext"}, {"diario", "cmd help"},      {"interactuar", "+activate"},
+    {"holster", "holster"},        {"flashlight", "flashlight"},    {"hud", "hud"},
+    {"reload", "reload"},          {"Positivo / Seguir", "key1"},   {"Give Special Orders", "key2"},
+    {"Negativo / Esperar", "key3"},
+};
+constexpr KeyRow kLibraryKeyRows[] = {
+    {"chat", "messagemode"},       {"team chat", "messagemode2"},   {"arma anterior", "weapprev"},
+    {"tuber~a", "use pipe"},       {"pistola", "use pistol"},       {"shotgun", "use shotgun"},
+    {"tommygun", "use tommygun"},  {"ametralladora", "use heavy machinegun"},
+    {"lanzagranadas", "use grenade launcher"}, {"bazuca", "use bazooka"}, {"lanzallamas", "use flamethrower"},
+};
+
+// The label beside each waiting cursor ('=') of the log, in the order the
+// frames drew them, a repeat of the one before left out: the highlighted
+// menu text on the cursor's row. Without the library the cursor is the
+// renderer's plain character, alone on its row; with it, one of the
+// library's characters drawn a unit above its row, whose letters stand two
+// units above theirs.
+std::vector<std::string> LabelsBesideTheWaitingCursor(const std::string& log) {
+    std::vector<std::string> labels;
+    std::map<int, std::vector<std::pair<int, char>>> highlighted;
+    int cursor_row = INT32_MIN;
+    std::map<int, int> plain_equals;   // the renderer's '=' characters by row
+    const auto close = [&] {
+        // The plain cursor is alone on its row (the console's rules of '='
+        // are not).
+        for (const auto& [y, count] : plain_equals)
+            if (count == 1) cursor_row = y;
+        plain_equals.clear();
+        if (cursor_row != INT32_MIN) {
+            auto& row = highlighted[cursor_row];
+            std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::string text;
+            for (const auto& cell : row) text += cell.second;
+            if (labels.empty() || labels.back() != Folded(text)) labels.push_back(Folded(text));
+        }
+        highlighted.clear();
+        cursor_row = INT32_MIN;
+    };
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, c = 0;
+        float r = 0, g = 0, b = 0, xs = 0, ys = 0;
+        if (line.rfind("EndDisplayFrame", 0) == 0) {
+            close();
+        } else if (sscanf(line.c_str(), "DrawChar %d %d %d", &x, &y, &c) == 3) {
+            if (c == '=') ++plain_equals[y];
+        } else if (sscanf(line.c_str(), "DrawCharMenu %d %d %d", &x, &y, &c) == 3) {
+            if (c >= 128) highlighted[y].push_back({x, char(c & 127)});
+        } else if (sscanf(line.c_str(), "DrawCharScaled %d %d %d %g %g %g %g %g", &x, &y, &c, &r, &g, &b, &xs, &ys) == 8 &&
+                   r == g && g == b && r == 0.95f) {
+            if (c == '=' && xs == 1.0f) cursor_row = y + 1;
+            else highlighted[y + (xs > 1.01f ? 2 : 1)].push_back({x, char(c & 127)});
+        }
+    }
+    close();
+    return labels;
+}
+
+// The player walks down the key screen row by row and binds a key of his
+// own on each (Enter, then the key): the cursor stands beside the row it
+// selects on every row, and the configuration binds each key to the
+// command of the row it stood beside.
+TEST(MenuProgram, EveryKeyScreenRowBindsTheActionItsCursorStandsBeside) {
+    std::vector<KeyRow> rows(std::begin(kEngineKeyRows), std::end(kEngineKeyRows));
+    if (PatchEverywhere()) rows.insert(rows.end(), std::begin(kLibraryKeyRows), std::end(kLibraryKeyRows));
+    // A key of its own for each row: letters, digits, then punctuation (the
+    // function keys run their bindings even in menus).
+    std::vector<std::string> key_names, bound_names;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        key_names.push_back(std::string(1, c));
+        bound_names.push_back(std::string(1, char(c - 'A' + 'a')));
+    }
+    for (char c = '0'; c <= '9'; ++c) key_names.push_back(std::string(1, c)), bound_names.push_back(std::string(1, c));
+    for (const char* c : {"[", "]", ",", ".", "/", "-", "="}) key_names.push_back(c), bound_names.push_back(c);
+    ASSERT_GE(key_names.size(), rows.size());
+
+    ScratchBase base;
+    std::string keys = std::string(kStartWait);
+    for (size_t k = 0; k < rows.size(); ++k)
+        keys += "press Return\nframes 3\npress " + key_names[k] + "\nframes 3\npress Down\nframes 3\n";
+    keys += "press Escape\nframes 5\npress Escape\nframes 5\n"   // the keys screen shut, the main menu
+            "press Up\npress Return\nframes 5\ntype y\n";        // quit
+    const KeyRun r = RunWithKeys(base, keys, {"+menu_keys"}, 200);
+    EXPECT_EQ(r.result.status, 0) << r.result.output;
+    const std::vector<std::string> beside = LabelsBesideTheWaitingCursor(r.log);
+    const std::string config = base.Read("main/config.cfg");
+    std::string seen;
+    for (const std::string& label : beside) seen += label + "\n";
+    ASSERT_EQ(beside.size(), rows.size()) << "rows the cursor stood beside while waiting:\n" << seen;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(rows[k].label);
+        EXPECT_EQ(beside[k], Folded(rows[k].label)) << "the cursor's row while the key of row " << k << " was awaited";
+        EXPECT_TRUE(Has(config, "bind " + bound_names[k] + " \"" + rows[k].command + "\"")) << config;
     }
 }
 
