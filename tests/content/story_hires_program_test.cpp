@@ -156,27 +156,41 @@ constexpr Spot kTex{-150, 200};
 
 const std::vector<HireCase>& Cases() {
     static const std::vector<HireCase> cases = {
-        {"FingersCracksNickisSafe", "pv_h", "Louie's yard",
+        {"FingersCracksTheSafe", "pv_h", "Louie's yard",
          Then(SafeJob(kFingers, "hiredguy/fingers1"),
               {Use(kBeforeSafe, kSafeDoor, Until::Line, "hiredguy/fingers2", 90000),
                Use(kAtSafeDoor, kSafeDoorNear, Until::DoorRises), WalkTo(kInSafeDoor), PickUp(kPapers, "Safe docs")})},
-        {"BusterBlowsNickisSafe", "pv_h", "Louie's yard",
+        {"BusterBlowsTheSafe", "pv_h", "Louie's yard",
          Then(SafeJob(kBuster, "hiredguy/buster1"),
               {Use(kBeforeSafe, kSafeDoor, Until::Line, "hiredguy/buster2", 90000),
                // He throws a stick of dynamite as he says it: the player
                // keeps away till it has gone off.
                WaitFor(kAwayFromSafe, Until::Blast),
                Use(kAtSafeDoor, kSafeDoorNear, Until::DoorRises), WalkTo(kInSafeDoor), PickUp(kPapers, "Safe docs")})},
-        {"SalGivesTheWarehouseKey", "sy_h", "The docks",
+        {"SalGivesWarehouseKey", "sy_h", "The docks",
          {WalkTo(kDocksNorth), WalkTo(kDocksMiddle), Talk(kSal, "key1", Until::Line, "sal/kidnapped"),
           Talk(kSal, "key1", Until::Line, "sal/getherback"), Talk(kSal, "key1", Until::Item, "Warehouse_Key"),
           WalkTo(kWarehouseYard), Use(kAtWarehouse, kWarehouseDoor, Until::DoorRises)}},
-        {"BigWillieGivesTheShipyardKey", "sy_h", "The docks",
+        {"WillieGivesShipyardKey", "sy_h", "The docks",
          {WalkTo(kDocksNorth), WalkTo(kDocksMiddle), WalkTo(kSouthEast), PickUp(kLizzy, "Lizzy Head"),
           WalkTo(kBeforeGate), WalkTo(kDocksMiddle), Talk(kWillie, "key1", Until::Line, "willy/lizzy1"),
           Talk(kWillie, "key1", Until::Item, "Shipyard_Key"), WalkTo(kBeforeGate),
           Use(kAtGate, kGate, Until::DoorRises)}},
-        {"DavidJoinsAndPicksTheGunRoomLock", "steel3", "Steeltown mill",
+        // Hired for his price before the head is found, he still hands over
+        // the key: with Sal in the crew as well, and counted once, so that
+        // Sal can join after him.
+        {"WillieHiredWithSalGivesKey", "sy_h", "The docks",
+         {WalkTo(kDocksNorth), WalkTo(kDocksMiddle), Talk(kWillie, "key1", Until::Follower),
+          Talk(kSal, "key1", Until::Line, "sal/kidnapped"), Talk(kSal, "key1", Until::Line, "sal/getherback"),
+          Talk(kSal, "key1", Until::Item, "Warehouse_Key"), WalkTo(kSouthEast), PickUp(kLizzy, "Lizzy Head"),
+          WalkTo(kBeforeGate), Talk(kWillie, "key1", Until::Line, "willy/lizzy1"),
+          Talk(kWillie, "key1", Until::Item, "Shipyard_Key")}},
+        {"WillieHiredFirstLetsSalIn", "sy_h", "The docks",
+         {WalkTo(kDocksNorth), WalkTo(kDocksMiddle), Talk(kWillie, "key1", Until::Follower), WalkTo(kSouthEast),
+          PickUp(kLizzy, "Lizzy Head"), WalkTo(kBeforeGate), Talk(kWillie, "key1", Until::Line, "willy/lizzy1"),
+          Talk(kWillie, "key1", Until::Item, "Shipyard_Key"), Talk(kSal, "key1", Until::Line, "sal/kidnapped"),
+          Talk(kSal, "key1", Until::Line, "sal/getherback"), Talk(kSal, "key1", Until::Item, "Warehouse_Key")}},
+        {"DavidPicksGunRoomLock", "steel3", "Steeltown mill",
          {WalkTo(kMillSouth), WalkTo(kBeforeDavid), Talk(kDavid, "key1", Until::Line, "david/david1"),
           Talk(kDavid, "key1", Until::Line, "david/david2"), Talk(kDavid, "key1", Until::Line, "david/david3"),
           // The fourth request: he joins as he is, no price asked.
@@ -185,7 +199,7 @@ const std::vector<HireCase>& Cases() {
           // Pointed at the door he picks its lock; then it opens to the
           // use key.
           Use(kAtGunRoom, kGunRoomDoor, Until::DoorRises, "", 90000)}},
-        {"TexWorksForLouieFirst", "bar_pv", "The bar",
+        {"TexWorksForLouie", "bar_pv", "The bar",
          {Talk(kTex, "key1", Until::Line, "hiredguy/louiesorry")}},
     };
     return cases;
@@ -422,7 +436,7 @@ protected:
     int stuck_ms = 0;
 };
 
-TEST_P(StoryHireProgram, HiredThroughTheTalkKeysAndDoesTheJob) {
+TEST_P(StoryHireProgram, HiredByTalkKeys) {
     const HireCase& hire = GetParam();
     ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
                                    "+map", hire.map});
