@@ -5,13 +5,14 @@
 // Nicki's safe once the move-out key gives them their special job and the
 // use key points them at it, and the papers lie inside; Sal hands over the
 // warehouse key and Big Willie, shown Lizzy's head, the shipyard key, and
-// each key opens its door to the use key; David answers three times, joins
-// on the fourth request, and picks the gun room's lock when pointed at it.
+// each key opens its door to the use key (Big Willie hired for his price
+// before the head is found gives it as well, and counts once, so that Sal
+// still joins); David answers three times, joins on the fourth request,
+// and picks the gun room's lock when pointed at it.
 // The bar's local muscle turns down a player Louie has not vouched for.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
