@@ -212,21 +212,23 @@ int WillieHire(Edict* player, Edict* willie) {
     if (ItemDef* head = Item_FindByName("Lizzy Head")) {
         player->client->pers.inventory[Item_Index(head)] = 0;
     }
+    // He hands over the key whoever follows the player: it is the only way
+    // through the gate. Hired before, he is not counted again; with a full
+    // crew he stays behind.
+    const SightingRecord* record = EP_RecordOf(willie, player);
+    const bool hired = record && (record->flags & SIGHT_FLAG_HIRED);
     const int followers = Followers(player);
-    if (followers == 2) {
+    if (!hired && followers == 2) {
         EP_LevelNote("FIXME: level problem with Bigwillie\n");
-        return 1;
-    }
-    if (followers >= 3) {
-        return 1;
-    }
-    if (followers == 0) {
-        if (Edict* lefty = EP_FindCharacterByIndex(SY_LEFTY)) {
-            Join(player, lefty);
-            Set(player, SY_LEFTY_JOINED);
+    } else if (!hired && followers < 2) {
+        if (followers == 0) {
+            if (Edict* lefty = EP_FindCharacterByIndex(SY_LEFTY)) {
+                Join(player, lefty);
+                Set(player, SY_LEFTY_JOINED);
+            }
         }
+        MarkHired(player, willie);
     }
-    MarkHired(player, willie);
     EP_GiveItem(player, "Shipyard_Key", 1);
     return 1;
 }

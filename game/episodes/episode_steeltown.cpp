@@ -417,6 +417,12 @@ int EP_Steeltown_HireRequest(Edict* player, Edict* character) {
     }
     if (Has(player, DAVID_ASKED3)) {
         if (!Has(player, DAVID_JOINED)) {
+            // He is a follower from now on: his memory of the player says
+            // hired, so the common hire gives him his orders instead of
+            // asking a price and counting him a second time.
+            if (SightingRecord* record = EP_RecordOf(character, player)) {
+                record->flags |= SIGHT_FLAG_HIRE_ASKED | SIGHT_FLAG_HIRE_OFFERED | SIGHT_FLAG_HIRED;
+            }
             character->aiflags |= AIFLAG_STAND_GROUND;
             character->leader = player;
             character->order = AI_ORDER_FOLLOW;

@@ -224,7 +224,8 @@ TEST_F(ShipyardsTest, BigWillieWithTwoFollowersReportsTheLevelProblem) {
     player->client->pers.hired = 2;
     EXPECT_EQ(EP_OnHireRequest(player, willie), 1);
     EXPECT_TRUE(Fake().Printed("FIXME: level problem with Bigwillie\n"));
-    EXPECT_EQ(Stock("Shipyard_Key"), 0);
+    EXPECT_EQ(Stock("Shipyard_Key"), 1) << "the gate's key all the same";
+    EXPECT_EQ(player->client->pers.hired, 2) << "he stays behind";
 
     // One follower already: Willie joins, Lefty stays.
     StartAll();
