@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -119,11 +120,11 @@ protected:
         }
     }
 
-    // Talks to the door man until a line whose file holds `line` is heard:
-    // close to him and facing him, the talk key again each 8 s (he answers
-    // within 2.4 s).
-    bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 90000) {
-        const size_t from = c.Sounds().size();
+    // Talks to the door man until a line whose file holds `line` is heard
+    // (since `from`, by default from now): close to him and facing him, the
+    // talk key again each 8 s (he answers within 2.4 s).
+    bool TalkUntil(TestClient& c, const std::string& line, size_t from = SIZE_MAX, int timeout_ms = 90000) {
+        if (from == SIZE_MAX) from = c.Sounds().size();
         talk_from = from;
         int since_key = 8000;
         return c.PumpUntil(
@@ -185,9 +186,11 @@ TEST_P(BarDoorProgram, ThePaidDoorManLetsThePlayerInAndTheDoorStaysOpen) {
         << host.Output();
     const int cash = ann.LastFrame().ps.stats[STAT_CASH];
 
+    // He may greet the player on sight, before the player reaches him.
+    const size_t walk_from = ann.Sounds().size();
     for (const auto& to : k.way) ASSERT_TRUE(WalkTo(ann, to[0], to[1], Walking(40000, 32.0f))) << Where(ann);
-    ASSERT_TRUE(TalkUntil(ann, "momo/welcome")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/welcome", walk_from)) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/cover", walk_from)) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(TalkUntil(ann, "momo/goin"))
         << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", " << Where(ann)
         << "; heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
