@@ -3,7 +3,8 @@
 // picks up the street's cash once, walks up to the bar's door man and talks
 // to him until he greets, names the cover charge and, after a yes, takes ten
 // and lets him in; the bar door then opens to his use and he walks into the
-// bar's entrance, and back out of the bar onto the street unharmed. A
+// bar's entrance, and back out of the bar onto the street unharmed. A pistol
+// brought into the bar stays put away there, whatever he presses. A
 // deathmatch server refuses the street.
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kConnectMs = 20000;
 constexpr uint8_t kStreetLight = 150;
+constexpr uint8_t kAttackButton = 1;
 
 // Places on the street (content/maps/sr1.map).
 constexpr float kCash[2] = {-740, -460};
@@ -456,6 +458,95 @@ TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
         << host.Output();
     EXPECT_EQ(ann->LastFrame().ps.stats[STAT_CASH], cash) << "the saved game keeps the player's cash";
     ASSERT_NO_FATAL_FAILURE(WalkFromTheBarDoor(*ann));
+}
+
+// A player who walks into the bar with a pistol in hand finds it put away,
+// and so it stays while he is there: pressing attack, again and again for
+// longer than the warning the bar's people give a drawn weapon, fires
+// nothing and brings nothing out; nobody warns him and nobody turns on him.
+// Back on the street he has his pistol in hand again.
+TEST_F(SkidrowProgram, InTheBarAttackNeitherFiresNorBringsOutThePistolPutAway) {
+    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
+                                   "+map", "sr1"});
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            return ann.FramesReceived() > 5;
+        },
+        kConnectMs));
+    ann.SendString("give pistol");
+    ann.SendString("use pistol");
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            return host.Output().find("Pistol ready") != std::string::npos;
+        },
+        kConnectMs))
+        << "the pistol comes out\n" << host.Output();
+
+    host.Send("gamemap bar_sr\n");
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            return ann.LevelName() == "The bar" && ann.FramesReceived() > 5;
+        },
+        40000))
+        << host.Output();
+    ASSERT_EQ(ann.LastFrame().ps.weapon_model, 0) << "the bar puts the pistol away";
+    // In the room, the barkeep before him and the two drinkers to his sides
+    // all nearer than a drawn weapon is warned about.
+    constexpr float kInTheRoom[2] = {0, -60};
+    ASSERT_TRUE(WalkTo(ann, kInTheRoom, 20000)) << Around(ann);
+
+    const size_t from = host.Output().size();
+    const size_t flashes = ann.MuzzleFlashes().size();
+    const int health = ann.LastFrame().ps.stats[STAT_HEALTH];
+    // Eight seconds of the game's time: twice the warning's four.
+    const int until = ann.LastFrame().number + 80;
+    bool shown = false;
+    int turn = 0;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            UserCommand cmd = Facing(ann, 0, 220);
+            cmd.buttons = (++turn / 4) % 2 ? kAttackButton : 0;   // press and release
+            ann.SendMove(cmd);
+            shown = shown || ann.LastFrame().ps.weapon_model != 0;
+            return ann.LastFrame().number >= until;
+        },
+        120000))
+        << host.Output();
+    int fired = 0;
+    for (size_t i = flashes; i < ann.MuzzleFlashes().size(); ++i) {
+        fired += ann.MuzzleFlashes()[i].first == ann.PlayerNumber() + 1;
+    }
+    const std::string said = host.Output().substr(from);
+    EXPECT_EQ(fired, 0) << "the pistol put away fired" << said;
+    EXPECT_FALSE(shown) << "the pistol put away came out";
+    EXPECT_EQ(said.find("Weapon not holstered"), std::string::npos) << said;
+    EXPECT_EQ(ann.LastFrame().ps.stats[STAT_HEALTH], health) << said;
+
+    // Out through the south passage: the street gives the pistol back.
+    constexpr float kPassageEnd[2] = {0, -390};
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            UserCommand cmd = Still();
+            if (ann.LevelName() != "Skidrow" && ann.Spawned()) {
+                HeadToward(ann, kPassageEnd[0], kPassageEnd[1], kWalkPace, cmd);
+            }
+            ann.SendMove(cmd);
+            return ann.LevelName() == "Skidrow" && ann.FramesReceived() > 5 && ann.LastFrame().ps.weapon_model != 0;
+        },
+        40000))
+        << Around(ann) << "\n" << host.Output();
 }
 
 // The motorcycle parked on the street's east side: a player who brings a
