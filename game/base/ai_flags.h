@@ -9,9 +9,6 @@ enum AIFLAG : int32_t {
     // Walk frames do not move the character (the hold-position order sets it
     // with AIFLAG_HOLD_POSITION; the story scripts for followers that wait).
     AIFLAG_STAND_GROUND = 0x1,
-    // The character's part of the story is done (a script marks it and
-    // tests it so that it runs once).
-    AIFLAG_STORY_DONE = 0x2,
     // Says no voice line and is never chosen as a talk partner (also while
     // a burning character's cry plays).
     AIFLAG_SILENT = 0x4,
@@ -56,6 +53,8 @@ enum AIFLAG : int32_t {
     AIFLAG_DOUBLE_PASS = 0x200000,
     // Step moves use the shot clip mask instead of the character clip mask.
     AIFLAG_SHOT_MASK_STEPS = 0x400000,
+    // Never runs for cover (also the Skidrow story's mark on a character
+    // whose part is done, who then holds his ground).
     AIFLAG_NEVER_COVER = 0x800000,
     // The ground check tilts the body to the floor.
     AIFLAG_SLOPE_BODY = 0x1000000,

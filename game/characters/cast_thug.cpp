@@ -145,8 +145,10 @@ int PipeAttack(Edict* self, const PistolFighter& f, Edict* enemy, float d) {
         }
         return 0;
     }
+    // Every swing starts with a grunt, whoever he fights for and however
+    // lately he spoke (the hit's own line waits for a quiet spell).
     Face(self, enemy);
-    FightLine(self, f, enemy, true);
+    Voice_Random(self, enemy, f.kind == FIGHTER_BITCH ? VOICE_FEMALE_GRUNT : VOICE_MALE_GRUNT, 5);
     const int slot = Com_Random15() % std::max(f.swing_draw, 1);
     const CastMove* swing = f.swings[std::min(slot, 6)];
     // The seated thug looks only at the box top.

@@ -264,8 +264,9 @@ int EP_Skidrow_Sighting(Edict* self, Edict* seen, SightingRecord* record) {
     const bool player = EP_IsPlayer(seen);
     switch (self->name_index) {
     case SR_JESUS:
-        if (player && !(self->aiflags & AIFLAG_STORY_DONE) && EP_ItemCount(seen, "Battery") > 0) {
-            self->aiflags |= AIFLAG_STORY_DONE;
+        // Once he has seen his battery he holds his ground in any fight.
+        if (player && !(self->aiflags & AIFLAG_NEVER_COVER) && EP_ItemCount(seen, "Battery") > 0) {
+            self->aiflags |= AIFLAG_NEVER_COVER;
             Say(self, seen, VOICE_SR_JESUS, 0);
             self->attack_hold_time = 99999;
             self->aiflags &= ~AIFLAG_GOING_TO_COVER;

@@ -316,12 +316,20 @@ void Weapon_ThinkCurrent(Edict* player) {
     if (level.freeze_time != 0.0f) {
         return;
     }
+    // While the level's no-weapons rule is on, a weapon put away stays put
+    // away: attack neither brings it out nor fires it (the rule leaves the
+    // weapon it put away as the one in hand, with no gun model shown).
+    const bool kept_away = level.weapons_holstered && client->pers.holsteredweapon;
     if (!client->pers.weapon) {
-        if (client->pers.holsteredweapon && ((client->buttons | client->latched_buttons) & BUTTON_ATTACK)) {
+        if (client->pers.holsteredweapon && !kept_away &&
+            ((client->buttons | client->latched_buttons) & BUTTON_ATTACK)) {
             client->newweapon = client->pers.holsteredweapon;
             Weapon_Change(player);
             client->pers.holsteredweapon = nullptr;
         }
+        return;
+    }
+    if (kept_away) {
         return;
     }
     const ItemDef* weapon = client->pers.weapon;

@@ -6,11 +6,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "game/base/ai_flags.h"
 #include "game/base/records.h"
 #include "game/base/voice_tables.h"
 
 namespace {
+
+// The meaning of the saved aiflags bits (2: the Skidrow story's done mark has
+// no bit of its own; it is the never-take-cover bit).
+constexpr uint32_t SAVED_AIFLAGS_REVISION = 2;
 
 constexpr uint32_t RoundUp(uint32_t at, uint32_t align) {
     return (at + align - 1) / align * align;
@@ -514,9 +517,9 @@ uint32_t Save_LayoutIdentity(uint32_t callback_hash, int move_count) {
     hash = Mix(hash, callback_hash);
     hash = Mix(hash, static_cast<uint32_t>(move_count));
     // Saved aiflags are plain numbers: when a bit takes a new meaning, the
-    // files of the old meaning belong to another build (the story-done bit
-    // once shared the never-take-cover bit).
-    hash = Mix(hash, static_cast<uint32_t>(AIFLAG_STORY_DONE));
+    // files of the old meaning belong to another build, and this revision
+    // is raised.
+    hash = Mix(hash, SAVED_AIFLAGS_REVISION);
     for (const VoiceTable& table : Voice_Tables()) {
         hash = Mix(hash, static_cast<uint32_t>(table.count));
     }

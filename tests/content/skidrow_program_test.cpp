@@ -5,7 +5,8 @@
 // and lets him in; the bar door then opens to his use and he walks into the
 // bar's entrance, and back out of the bar onto the street unharmed. The
 // story's whole way, from the start by Lenny and his storeroom to the bar
-// and back, keeps out of Lamont's reach. A deathmatch server refuses the
+// and back, keeps out of Lamont's reach. A pistol brought into the bar stays
+// put away there, whatever he presses. A deathmatch server refuses the
 // street.
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int kConnectMs = 20000;
 constexpr uint8_t kStreetLight = 150;
+constexpr uint8_t kAttackButton = 1;
 
 // Places on the street (content/maps/sr1.map).
 constexpr float kCash[2] = {-740, -460};
@@ -540,9 +542,10 @@ TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
 // hand: from the start over the cash roll, past the dealer to Lenny's watch,
 // up to Lenny, who takes the watch and gives the storeroom key, along the
 // north wall into the storeroom and out, back to the door man, paid, into
-// the bar and out again, and back to the start the way he came. The street's hard man keeps to his own corner away from that
-// way: the player never comes within his reach (200 units, where he counts
-// the approaches that end in a fight), and nobody harms him.
+// the bar and out again, and back to the start the way he came. The
+// street's hard man keeps to his own corner away from that way: the player
+// never comes within his reach (200 units, where he counts the approaches
+// that end in a fight), and nobody harms him.
 TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
     ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
                                    "+map", "sr1"});
@@ -600,6 +603,98 @@ TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
     }
 }
 
+// A player who walks into the bar with a pistol in hand finds it put away,
+// and so it stays while he is there: pressing attack, again and again for
+// longer than the warning the bar's people give a drawn weapon, fires
+// nothing and brings nothing out; nobody warns him and nobody turns on him.
+// Back on the street he has his pistol in hand again.
+TEST_F(SkidrowProgram, InTheBarAttackNeitherFiresNorBringsOutThePistolPutAway) {
+    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
+                                   "+map", "sr1"});
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            return ann.FramesReceived() > 5;
+        },
+        kConnectMs));
+    ann.SendString("give pistol");
+    ann.SendString("use pistol");
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            return host.Output().find("Pistol ready") != std::string::npos;
+        },
+        kConnectMs))
+        << "the pistol comes out\n" << host.Output();
+
+    host.Send("gamemap bar_sr\n");
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            return ann.LevelName() == "The bar" && ann.FramesReceived() > 5;
+        },
+        40000))
+        << host.Output();
+    ASSERT_EQ(ann.LastFrame().ps.weapon_model, 0) << "the bar puts the pistol away";
+    // In the room, the barkeep before him and the two drinkers to his sides
+    // all nearer than a drawn weapon is warned about.
+    constexpr float kInTheRoom[2] = {0, -60};
+    ASSERT_TRUE(WalkTo(ann, kInTheRoom, 20000)) << Around(ann);
+
+    const size_t from = host.Output().size();
+    const size_t flashes = ann.MuzzleFlashes().size();
+    const int health = ann.LastFrame().ps.stats[STAT_HEALTH];
+    // Eight seconds of the game's time: twice the warning's four.
+    const int until = ann.LastFrame().number + 80;
+    bool shown = false;
+    int turn = 0;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            UserCommand cmd = Facing(ann, 0, 220);
+            cmd.buttons = (++turn / 4) % 2 ? kAttackButton : 0;   // press and release
+            ann.SendMove(cmd);
+            shown = shown || ann.LastFrame().ps.weapon_model != 0;
+            return ann.LastFrame().number >= until;
+        },
+        120000))
+        << host.Output();
+    int fired = 0;
+    for (size_t i = flashes; i < ann.MuzzleFlashes().size(); ++i) {
+        fired += ann.MuzzleFlashes()[i].first == ann.PlayerNumber() + 1;
+    }
+    const std::string said = host.Output().substr(from);
+    EXPECT_EQ(fired, 0) << "the pistol put away fired" << said;
+    EXPECT_FALSE(shown) << "the pistol put away came out";
+    EXPECT_EQ(said.find("Weapon not holstered"), std::string::npos) << said;
+    EXPECT_EQ(ann.LastFrame().ps.stats[STAT_HEALTH], health) << said;
+
+    // Out through the south passage: the street gives the pistol back.
+    constexpr float kPassageEnd[2] = {0, -390};
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            UserCommand cmd = Still();
+            if (ann.LevelName() != "Skidrow" && ann.Spawned()) {
+                HeadToward(ann, kPassageEnd[0], kPassageEnd[1], kWalkPace, cmd);
+            }
+            ann.SendMove(cmd);
+            return ann.LevelName() == "Skidrow" && ann.FramesReceived() > 5 && ann.LastFrame().ps.weapon_model != 0;
+        },
+        40000))
+        << Around(ann) << "\n" << host.Output();
+}
+
+// The motorcycle parked on the street's east side: a player who brings a
+// battery to it sees the parked bikes go and the bike ride away from the
+// first one's place.
 // The motorcycle parked on the street's east side: a player who brings a
 // battery to it sees the parked bikes go and the bike ride away from the
 // first one's place.

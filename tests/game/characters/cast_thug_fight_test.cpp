@@ -370,6 +370,78 @@ INSTANTIATE_TEST_SUITE_P(
                                 &CAST_THUG_SIT_MOVES[TS_LOW_SWING], 8, 30, 24.0f}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Each swing the fight decides on starts with a grunt of the fighter's sex,
+// from a hired man as from anyone, though he spoke a moment ago: his own
+// think reaches the decision with the enemy at arm's length.
+struct GruntCase {
+    const char* name;
+    const char* classname;
+    int cast_group;
+    std::vector<const CastMove*> swings;
+    const char* grunts;   // the folder of the grunt lines
+};
+
+class SwingGruntTest : public FighterTest, public ::testing::WithParamInterface<GruntCase> {};
+
+TEST_P(SwingGruntTest, EverySwingDecisionGrunts) {
+    const GruntCase& c = GetParam();
+    Edict* e = Enter(c.classname, {{"spawnflags", "64"}});
+    ASSERT_NE(e, nullptr);
+    e->cast_group = c.cast_group;
+    player->health = 100000;
+    PlacePlayer({640, -100, 24});
+    AI_MakeEnemy(e, player, 0);
+    e->enemy = player;
+    const auto swinging = [&] {
+        return std::find(c.swings.begin(), c.swings.end(), e->currentmove) != c.swings.end();
+    };
+    int swings = 0;
+    for (int frame = 0; frame < 200 && swings < 3; ++frame) {
+        const CastMove* was = e->currentmove;
+        const int was_frame = e->s.frame;
+        // Another line has just been said.
+        e->last_talk_time = level.time;
+        const size_t heard = Fake().sounds.size();
+        Frame();
+        // A swing begins: a new move, or the same one from its start again.
+        if (!swinging() || (e->currentmove == was && e->s.frame > was_frame)) {
+            continue;
+        }
+        ++swings;
+        std::string lines;
+        bool grunted = false;
+        for (size_t i = heard; i < Fake().sounds.size(); ++i) {
+            const FakeSound& s = Fake().sounds[i];
+            const std::string& sound = Fake().sound_names[static_cast<size_t>(s.index - 1)];
+            if (s.ent == e) {
+                lines += " " + sound;
+                grunted = grunted || sound.find(c.grunts) == 0;
+            }
+        }
+        EXPECT_TRUE(grunted) << c.name << " swing " << swings << ", said:" << lines;
+    }
+    EXPECT_EQ(swings, 3) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SwingGruntTest,
+    ::testing::Values(
+        GruntCase{"hired_thug", "cast_thug", 1,
+                  {&CAST_THUG_MOVES[THUG_SWING1], &CAST_THUG_MOVES[THUG_SWING2], &CAST_THUG_MOVES[THUG_SWING3],
+                   &CAST_THUG_MOVES[THUG_SWING4], &CAST_THUG_MOVES[THUG_HEAVY_SWING],
+                   &CAST_THUG_MOVES[THUG_LOW_SWING]},
+                  "actors/male/fight/grunt/"},
+        GruntCase{"runt", "cast_runt", 0,
+                  {&CAST_RUNT_MOVES[RUNT_SWING1], &CAST_RUNT_MOVES[RUNT_SWING2], &CAST_RUNT_MOVES[RUNT_SWING3],
+                   &CAST_RUNT_MOVES[RUNT_SWING4], &CAST_RUNT_MOVES[RUNT_HEAVY_SWING],
+                   &CAST_RUNT_MOVES[RUNT_LOW_SWING]},
+                  "actors/male/fight/grunt/"},
+        GruntCase{"hired_bitch", "cast_bitch", 1,
+                  {&CAST_BITCH_MOVES[BITCH_SWING1], &CAST_BITCH_MOVES[BITCH_SWING2],
+                   &CAST_BITCH_MOVES[BITCH_LOW_SWING]},
+                  "actors/female/fight/grunt/"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(FighterTest, AnEnemyThatVanishesMidMoveLeavesTheThinksHarmless) {
     struct Row {
         const char* name;

@@ -590,35 +590,54 @@ TEST_F(SkidrowTest, EveryNamedThingMayBeMissing) {
     }
 }
 
-// The battery shown to Jesus ends his part of the story; he still fights like
-// anyone else: shot at, he runs for cover on the street's route nodes.
-TEST_F(SkidrowTest, JesusDoneWithTheBatteryStillTakesCover) {
+// The battery Jesus sees ends his part of the story: met on the street by a
+// player who carries one, he talks about it once and from then on holds his
+// ground: shot at from down the street, he runs for no cover although the
+// street's route nodes have some.
+TEST_F(SkidrowTest, JesusWhoSawTheBatteryHoldsHisGroundUnderFire) {
     Load();
     Fake_SetCvar("basedir", BV_OUT_DIR);
     NAV_LoadNodes(level.node_set, "sr1");
     ASSERT_GT(level.node_set->count, 0) << "the street's route file";
     Edict* jesus = EP_Living(SR_JESUS);
     ASSERT_NE(jesus, nullptr);
-    SightingRecord* record = Meet(jesus);
-    ASSERT_NE(record, nullptr);
     Items("Battery") = 1;
-    Later(1.0f);
-    EP_OnSighting(jesus, player, record);
-    EXPECT_TRUE(SaidNow(VOICE_SR_JESUS[0]));
-    Later(5.0f);
-    EP_OnSighting(jesus, player, record);
-    EXPECT_FALSE(SaidNow(VOICE_SR_JESUS[0])) << "the battery is talked about once";
+    // Walks up to him, in front of him, and stands there.
+    player->s.origin = jesus->s.origin;
+    player->s.origin[0] -= 128;
+    player->client->aim_angles = {0.0f, 0.0f, 0.0f};
+    player->s.angles = {0.0f, 0.0f, 0.0f};
+    g_engine.link_entity(player);
+    const auto play = [&](float seconds) {
+        const float until = level.time + seconds;
+        while (level.time < until) {
+            UserCommand cmd{};
+            cmd.msec = 100;
+            cmd.light_level = 100;
+            exports->client_think(player, &cmd);
+            RunFrames(1);
+        }
+    };
+    const char* battery_line = VOICE_SR_JESUS[0].sound;
+    for (int i = 0; i < 100 && SoundCount(battery_line) == 0; ++i) {
+        play(0.1f);
+    }
+    ASSERT_EQ(SoundCount(battery_line), 1) << "he sees the battery";
+    EXPECT_TRUE(jesus->aiflags & AIFLAG_NEVER_COVER);
+    play(5.0f);
+    EXPECT_EQ(SoundCount(battery_line), 1) << "the battery is talked about once";
 
-    // Shot at from down the street, he has a route node to hide behind.
+    // Shot at from down the street, he looks for no route node to hide
+    // behind (the street has one for him there).
     player->s.origin = jesus->s.origin;
     player->s.origin[0] -= 200;
     player->s.origin[1] -= 400;
     g_engine.link_entity(player);
     level.framenum += 20;
     Later(2.0f);
-    EXPECT_EQ(AI_TakeCoverFrom(jesus, player, 0), 1);
-    ASSERT_NE(jesus->combat_goalent, nullptr);
-    EXPECT_TRUE(jesus->aiflags & AIFLAG_GOING_TO_COVER);
+    EXPECT_EQ(AI_TakeCoverFrom(jesus, player, 1), 0);
+    EXPECT_EQ(jesus->combat_goalent, nullptr);
+    EXPECT_FALSE(jesus->aiflags & AIFLAG_GOING_TO_COVER);
 }
 
 }  // namespace

@@ -104,6 +104,47 @@ TEST_F(WeaponSelectTest, SinglePlayerStartsHolsteredAndAttackBringsThePipe) {
     EXPECT_EQ(client->ps.unsent, 2);
 }
 
+// A bar puts away what the player walks in with; pressing attack there, on
+// the player's own moves, neither brings it out nor fires it: the pipe every
+// player starts with put away, or a loaded pistol he came in holding.
+TEST_F(WeaponSelectTest, InABarAttackNeitherBringsOutNorFiresWhatIsPutAway) {
+    for (bool pistol : {false, true}) {
+        SCOPED_TRACE(pistol ? "pistol in hand" : "nothing in hand");
+        Restart({});
+        Spawn(WORLD_BLOCK + EntityBlock("info_player_start", {{"origin", "0 0 24"}}), "bar_test");
+        char info[MAX_INFO_STRING];
+        std::strcpy(info, INFO);
+        ASSERT_EQ(exports->client_connect(Ent(1), info), 1);
+        Edict* player = Ent(1);
+        GameClient* client = player->client;
+        if (pistol) {
+            Count(player, ITEM_PISTOL) = 1;
+            Count(player, ITEM_BULLETS) = 40;
+            client->pers.clip[CLIP_PISTOL] = 10;
+            client->pers.weapon = Item(ITEM_PISTOL);
+            client->pers.holsteredweapon = nullptr;
+        }
+        exports->client_begin(player);
+        ASSERT_NE(level.weapons_holstered, 0);
+        ItemDef* put_away = client->pers.holsteredweapon;
+        ASSERT_EQ(put_away, Item(pistol ? ITEM_PISTOL : ITEM_PIPE));
+        bool shown = false;
+        for (int i = 0; i < 40; ++i) {
+            UserCommand cmd{};
+            cmd.msec = 50;
+            cmd.light_level = 100;
+            cmd.buttons = (i / 4) % 2 ? 1 : 0;   // press and release
+            exports->client_think(player, &cmd);
+            RunFrames(1);
+            shown = shown || client->ps.weapon_model != 0;
+        }
+        EXPECT_FALSE(shown) << "it came out";
+        EXPECT_EQ(client->pers.holsteredweapon, put_away);
+        EXPECT_EQ(client->pers.clip[CLIP_PISTOL], pistol ? 10 : 0) << "a shot left the clip";
+        EXPECT_LE(player->noise_time, 0.0f) << "a shot was heard";
+    }
+}
+
 TEST_F(WeaponSelectTest, ViewPartsOfEveryWeapon) {
     struct Case {
         int weapon;
