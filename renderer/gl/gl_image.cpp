@@ -474,7 +474,7 @@ void Gl_BuildGammaTable() {
     if (gl.cv.gamma) gl.cv.gamma->modified = 0;
 }
 
-// Intensity (gl_intensity, mipmapped textures only) then gamma on R, G, B.
+// Intensity (gl_intensity, unless only_gamma) then gamma on R, G, B.
 void Gl_ApplyLightScale(uint8_t* rgba, int pixels, bool only_gamma) {
     const float intensity = only_gamma || !gl.cv.intensity ? 1.0f : std::max(gl.cv.intensity->value, 0.25f);
     for (int i = 0; i < pixels; ++i)
@@ -556,11 +556,12 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     if (uw == width && uh == height) memcpy(level.data(), rgba, level.size());
     else Resample(rgba, width, height, level.data(), uw, uh);
     // 2-D pictures keep their colours; textures of the world and models get
-    // intensity and gamma, sky pictures gamma only.
+    // intensity and gamma, sky pictures and effect pictures gamma only (the
+    // intensity brightens what the lightmaps darken; effects are not lit).
     // With the library pictures get the gamma too, except the console
     // background and the pictures the renderer keeps as drawn.
     if (image->kind != IMAGE_PIC || (ref_patch_record.switches.hires && !KeepsColours(image->name)))
-        Gl_ApplyLightScale(level.data(), uw * uh, !mipmap);
+        Gl_ApplyLightScale(level.data(), uw * uh, !mipmap || image->kind == IMAGE_EFFECT);
     // A picture the library colours as it draws it (the crosshair) is made
     // grey: each texel's brightest channel in all three.
     if (image->kind == IMAGE_PIC && ref_patch_record.rules.grey_picture && ref_patch_record.rules.grey_picture(image->name))

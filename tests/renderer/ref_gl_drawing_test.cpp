@@ -1434,6 +1434,45 @@ TEST_F(RefGlDrawingTest, BeamsAddTheirLightWithTheLibrary) {
     EXPECT_NEAR(double(luma[1]) / luma[0], 4.0 / 3.0, 0.08);
 }
 
+// Effect pictures are not lit by the level, so gl_intensity, which makes up
+// for the lightmaps' darkening, leaves them alone: with and without the
+// library (which starts the renderer and uploads its images) a fire of a
+// mid red is drawn in that red through the gamma table only.
+TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
+    fs::create_directories(Game() / "pics/fx");
+    reftest::WriteFile(Game() / "pics/fx/fire.tga", reftest::Tga(8, 8, 100, 0, 0));
+    Cvar_SetString("gl_intensity", "2");
+    // The gamma table of vid_gamma 1 (the tests' start).
+    const int lit = int(std::lround(255.0 * std::pow((100 + 0.5) / 255.5, 1.4)));
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "with the library" : "without the library");
+        Vid_Shutdown();
+        if (library) {
+            CL_InstallPatchRecord();
+            Patch_UseEngine(&engine_patch_record);
+            Patch_Vid_Bind();
+            engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+        }
+        const bool started = reftest::StartGlRenderer();
+        engine_patch_record.operations.Vid_InitRenderer = nullptr;
+        ASSERT_TRUE(started);
+        record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+        read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
+        ASSERT_NE(read_pixels, nullptr);
+        ASSERT_EQ(record->attached, library ? 1u : 0u);
+        // Fire (it adds its light) 40 units wide, 100 ahead: on black, its colour.
+        ref.SpawnParticleEffect(110, 0, Vector3{100, 0, 0}, Vector3{0, 0, 0}, 0, 10, 1, 1, 0, 40, 40, 40, 40);
+        RefDefinition v = View(0, 0, 0);
+        v.time = 1;
+        const std::vector<uint8_t> rgb = Frame(v);
+        const uint8_t* p = &rgb[size_t((240 * 640 + 320) * 3)];
+        EXPECT_EQ(std::vector<int>({p[0], p[1], p[2]}), std::vector<int>({lit, 0, 0}));
+        Patch_UseEngine(nullptr);
+        Patch_Vid_Bind();
+    }
+    Cvar_SetString("gl_intensity", "1");
+}
+
 // An entity marked to pulse: with the library's directional light its shade
 // rises and falls by 0.02 with sin(7 t); unmarked, or without the library,
 // the time changes nothing.
