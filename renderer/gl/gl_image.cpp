@@ -816,7 +816,20 @@ void Gl_GetPicSize(int* width, int* height, const char* name) {
     if (height) *height = image ? image->height : 0;
 }
 
+// The drivers that draw on the processor. Their anisotropic filtering costs
+// what a surface's slant asks, whatever the level set: a wall seen nearly
+// edge-on from close by took minutes of processor time in a single frame.
+bool Gl_SoftwareRasterizer() {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    for (const char* word : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (strstr(name, word)) return true;
+    return false;
+}
+
+// The anisotropy the driver offers; none on a software rasterizer.
 float Gl_MaxAnisotropy() {
+    if (Gl_SoftwareRasterizer()) return 1.0f;
     GLfloat most = 0;
     if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic") ||
         SDL_GL_ExtensionSupported("GL_ARB_texture_filter_anisotropic"))

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "engine/client/cl_main.h"
 #include "engine/client/client.h"
 #include "engine/client/video/vid.h"
@@ -21,6 +23,7 @@
 #include "engine/foundation/system.h"
 #include "patch/core/core_testing.h"
 #include "patch/core/patch_engine.h"
+#include "patch/render/pt_hires.h"
 #include "patch/render/pt_modes.h"
 #include "patch/render/pt_renderer.h"
 #include "renderer/ref_gl_start.h"
@@ -1471,6 +1474,54 @@ TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
         Patch_Vid_Bind();
     }
     Cvar_SetString("gl_intensity", "1");
+}
+
+// The processor time of the whole process (the software driver draws on
+// threads of its own), in seconds.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Half a unit before Louie's west wall, looking along it: the wall is seen
+// nearly edge-on from close by, which a software rasterizer's anisotropic
+// filtering paid with minutes of processor time for one frame. With the
+// library asking its default anisotropy, that view costs about what a view
+// across the yard costs (a ratio of processor times in one run).
+TEST_F(RefGlDrawingTest, AWallSeenEdgeOnFromCloseByCostsNoMoreThanAViewAcrossTheYard) {
+    const fs::path pack = fs::path(BV_BINARY_DIR) / "content/pak0";
+    ASSERT_TRUE(fs::exists(pack / "maps/pv_h.bsp")) << pack;
+    fs::copy_file(pack / "maps/pv_h.bsp", Game() / "maps/pv_h.bsp");
+    // The library starts the renderer and brings gl_anisotropy to what the
+    // driver offers, as at the program's next frame.
+    Vid_Shutdown();
+    CL_InstallPatchRecord();
+    Patch_UseEngine(&engine_patch_record);
+    Patch_Vid_Bind();
+    engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+    const bool started = reftest::StartGlRenderer();
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    ASSERT_TRUE(started);
+    read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
+    ASSERT_NE(read_pixels, nullptr);
+    Cvar_SetString("gl_anisotropy", "16");
+    Patch_Hires_ApplyAnisotropy();
+    ref.BeginLevelLoad("pv_h");
+    ref.EndLevelLoad();
+    auto cost = [&](const Vector3& origin, float yaw) {
+        RefDefinition v = View(origin[0], origin[1], origin[2]);
+        v.view_angles = {0, yaw, 0};
+        Draw(v);   // what the view brings in is uploaded
+        const double before = ProcessSeconds();
+        Frame(v);   // two frames, the last read back
+        return ProcessSeconds() - before;
+    };
+    const double across = cost({-1000, 400, 70}, 0);
+    const double along = cost({-1023.5f, 400, 70}, -97);
+    EXPECT_LT(along, 3 * across) << along << " s along the wall, " << across << " s across the yard";
+    Patch_UseEngine(nullptr);
+    Patch_Vid_Bind();
 }
 
 // An entity marked to pulse: with the library's directional light its shade
