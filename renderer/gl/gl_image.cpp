@@ -458,7 +458,10 @@ void LoadFont() {
 }  // namespace
 
 // Gamma table: p = vid_gamma + 0.4 (vid_gamma at least 0.5); identity at p = 1.
+// With the library gl_intensity is at most 2.
 void Gl_BuildGammaTable() {
+    if (ref_patch_record.switches.hires && gl.cv.intensity && gl.cv.intensity->value > 2 && gl.ri.SetVariableValue)
+        gl.ri.SetVariableValue("gl_intensity", 2);
     float g = gl.cv.gamma ? gl.cv.gamma->value : 0.6f;
     if (g < 0.5f) g = 0.5f;
     const double p = double(g) + 0.4;
@@ -503,6 +506,13 @@ void Gl_HalveImage(const uint8_t* in, int width, int height, std::vector<uint8_t
 namespace {
 
 constexpr int kMaxUploadWidth = 4096;
+
+// A picture whose file lies under "pics/ch" (the crosshairs, which the
+// engine names "ch1" and so on) is drawn sharp.
+bool SharpPicture(const char* name) {
+    char path[PIC_PATH_SIZE];
+    return Pic_GamePath(name, path, sizeof path, false) && !strncmp(path, "pics/ch", 7);
+}
 
 // Pictures whose colours stay as drawn: the console background and the
 // renderer's own font, palette and loading picture.
@@ -590,7 +600,7 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     } else {
         // With the library only the crosshairs stay sharp; scaled HUD and
         // menu pictures are smoothed.
-        const GLint filter = !strncmp(image->name, "pics/ch", 7) ? GL_NEAREST : GL_LINEAR;
+        const GLint filter = image->kind == IMAGE_PIC && SharpPicture(image->name) ? GL_NEAREST : GL_LINEAR;
         const GLint used = image->kind == IMAGE_PIC && !ref_patch_record.switches.hires ? GL_NEAREST : filter;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, used);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, used);

@@ -1440,16 +1440,17 @@ TEST_F(RefGlDrawingTest, BeamsAddTheirLightWithTheLibrary) {
 // Effect pictures are not lit by the level, so gl_intensity, which makes up
 // for the lightmaps' darkening, leaves them alone: with and without the
 // library (which starts the renderer and uploads its images) a fire of a
-// mid red is drawn in that red through the gamma table only.
+// mid red is drawn in that red through the gamma table only. The library
+// keeps the intensity at most 2.
 TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
     fs::create_directories(Game() / "pics/fx");
     reftest::WriteFile(Game() / "pics/fx/fire.tga", reftest::Tga(8, 8, 100, 0, 0));
-    Cvar_SetString("gl_intensity", "2");
     // The gamma table of vid_gamma 1 (the tests' start).
     const int lit = int(std::lround(255.0 * std::pow((100 + 0.5) / 255.5, 1.4)));
     for (const bool library : {false, true}) {
         SCOPED_TRACE(library ? "with the library" : "without the library");
         Vid_Shutdown();
+        Cvar_SetString("gl_intensity", "3");
         if (library) {
             CL_InstallPatchRecord();
             Patch_UseEngine(&engine_patch_record);
@@ -1463,6 +1464,7 @@ TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
         read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
         ASSERT_NE(read_pixels, nullptr);
         ASSERT_EQ(record->attached, library ? 1u : 0u);
+        EXPECT_STREQ(Cvar_String("gl_intensity"), library ? "2" : "3");
         // Fire (it adds its light) 40 units wide, 100 ahead: on black, its colour.
         ref.SpawnParticleEffect(110, 0, Vector3{100, 0, 0}, Vector3{0, 0, 0}, 0, 10, 1, 1, 0, 40, 40, 40, 40);
         RefDefinition v = View(0, 0, 0);

@@ -272,7 +272,8 @@ TEST_F(RefGlHiresTest, GreyedPicturesAndTheTgaRetry) {
 }
 
 // A picture drawn larger than its file: with the library a HUD or menu
-// picture is smoothed between its texels, a crosshair stays sharp; without
+// picture is smoothed between its texels, a crosshair (a file under
+// "pics/ch", named by the engine "ch9" or by its path) stays sharp; without
 // it every picture stays sharp.
 TEST_F(RefGlHiresTest, ScaledPicturesAreSmoothedExceptCrosshairs) {
     // Two texels: red on the left, blue on the right.
@@ -286,7 +287,8 @@ TEST_F(RefGlHiresTest, ScaledPicturesAreSmoothedExceptCrosshairs) {
         bool library, smooth;
     } const cases[] = {
         {"/pics/two.tga", true, true},
-        {"pics/ch9.tga", true, false},
+        {"ch9", true, false},
+        {"/pics/ch9.tga", true, false},
         {"/pics/two.tga", false, false},
     };
     for (const Case& c : cases) {
@@ -300,6 +302,7 @@ TEST_F(RefGlHiresTest, ScaledPicturesAreSmoothedExceptCrosshairs) {
         ref.EndDisplayFrame();
         // A quarter of the way across: between the two texels' centres.
         const uint8_t* p = &rgba[size_t(((480 - 1 - 8) * 640 + 24) * 4)];
+        ASSERT_TRUE(p[0] > 0 || p[2] > 0) << "not drawn";
         EXPECT_EQ(p[0] > 0 && p[2] > 0, c.smooth) << int(p[0]) << " " << int(p[2]);
     }
     record->switches.hires = 0;
