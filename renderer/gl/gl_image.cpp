@@ -458,10 +458,13 @@ void LoadFont() {
 }  // namespace
 
 // Gamma table: p = vid_gamma + 0.4 (vid_gamma at least 0.5); identity at p = 1.
-// With the library gl_intensity is at most 2.
+// With the library gl_intensity is brought to at most 2 and vid_gamma to at
+// least 0.5.
 void Gl_BuildGammaTable() {
-    if (ref_patch_record.switches.hires && gl.cv.intensity && gl.cv.intensity->value > 2 && gl.ri.SetVariableValue)
-        gl.ri.SetVariableValue("gl_intensity", 2);
+    if (ref_patch_record.switches.hires && gl.ri.SetVariable) {
+        if (gl.cv.intensity && gl.cv.intensity->value > 2) gl.ri.SetVariable("gl_intensity", "2");
+        if (gl.cv.gamma && gl.cv.gamma->value < 0.5f) gl.ri.SetVariable("vid_gamma", "0.5");
+    }
     float g = gl.cv.gamma ? gl.cv.gamma->value : 0.6f;
     if (g < 0.5f) g = 0.5f;
     const double p = double(g) + 0.4;

@@ -1440,8 +1440,7 @@ TEST_F(RefGlDrawingTest, BeamsAddTheirLightWithTheLibrary) {
 // Effect pictures are not lit by the level, so gl_intensity, which makes up
 // for the lightmaps' darkening, leaves them alone: with and without the
 // library (which starts the renderer and uploads its images) a fire of a
-// mid red is drawn in that red through the gamma table only. The library
-// keeps the intensity at most 2.
+// mid red is drawn in that red through the gamma table only.
 TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
     fs::create_directories(Game() / "pics/fx");
     reftest::WriteFile(Game() / "pics/fx/fire.tga", reftest::Tga(8, 8, 100, 0, 0));
@@ -1450,7 +1449,7 @@ TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
     for (const bool library : {false, true}) {
         SCOPED_TRACE(library ? "with the library" : "without the library");
         Vid_Shutdown();
-        Cvar_SetString("gl_intensity", "3");
+        Cvar_SetString("gl_intensity", "2");
         if (library) {
             CL_InstallPatchRecord();
             Patch_UseEngine(&engine_patch_record);
@@ -1464,7 +1463,6 @@ TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
         read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
         ASSERT_NE(read_pixels, nullptr);
         ASSERT_EQ(record->attached, library ? 1u : 0u);
-        EXPECT_STREQ(Cvar_String("gl_intensity"), library ? "2" : "3");
         // Fire (it adds its light) 40 units wide, 100 ahead: on black, its colour.
         ref.SpawnParticleEffect(110, 0, Vector3{100, 0, 0}, Vector3{0, 0, 0}, 0, 10, 1, 1, 0, 40, 40, 40, 40);
         RefDefinition v = View(0, 0, 0);
@@ -1476,6 +1474,35 @@ TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
         Patch_Vid_Bind();
     }
     Cvar_SetString("gl_intensity", "1");
+}
+
+// Where the gamma table is built, the library brings gl_intensity to at
+// most 2 and vid_gamma to at least 0.5; the renderer alone leaves both.
+TEST_F(RefGlDrawingTest, TheLibraryKeepsIntensityAndGammaWithinBounds) {
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "with the library" : "without the library");
+        Vid_Shutdown();
+        Cvar_SetString("gl_intensity", "3");
+        Cvar_SetString("vid_gamma", "0.3");
+        if (library) {
+            CL_InstallPatchRecord();
+            Patch_UseEngine(&engine_patch_record);
+            Patch_Vid_Bind();
+            engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+        }
+        try {
+            Vid_Startup();
+        } catch (const SysExitRequest&) {
+        }
+        engine_patch_record.operations.Vid_InitRenderer = nullptr;
+        ASSERT_TRUE(video.renderer_loaded);
+        EXPECT_STREQ(Cvar_String("gl_intensity"), library ? "2" : "3");
+        EXPECT_STREQ(Cvar_String("vid_gamma"), library ? "0.5" : "0.3");
+        Patch_UseEngine(nullptr);
+        Patch_Vid_Bind();
+    }
+    Cvar_SetString("gl_intensity", "1");
+    Cvar_SetString("vid_gamma", "1");
 }
 
 // The processor time of the whole process (the software driver draws on

@@ -194,7 +194,8 @@ TEST_F(RefGlHiresTest, ReplacementsDrawAtTheOriginalSizeAndBadOnesLeaveIt) {
 // A mipmapped texture whose sides are not powers of two keeps its size when
 // the library keeps such sizes (the driver takes them), else it is brought
 // down to powers of two. gl_anisotropy is brought to what the driver offers:
-// above its limit the limit, 0 or 1 off, a text that is no number off.
+// above its limit the limit, below 1 raised to 1 (off), a text that is no number
+// off.
 TEST_F(RefGlHiresTest, TextureSizesAndAnisotropyFollowTheLibrary) {
     std::filesystem::create_directories(Game() / "models/odd");
     WriteFile(Game() / "models/odd/skin.tga", Tga(48, 24, 200, 0, 0));
@@ -223,7 +224,7 @@ TEST_F(RefGlHiresTest, TextureSizesAndAnisotropyFollowTheLibrary) {
         const char* asked;
         std::string kept;
     } const cases[] = {
-        {"1000000", limit}, {"nan", "1"}, {"inf", "1"}, {"-3", "1"}, {"0", "0"}, {"1", "1"},
+        {"1000000", limit}, {"nan", "1"}, {"inf", "1"}, {"-3", "1"}, {"0", "1"}, {"0.5", "1"}, {"1", "1"},
         {"2", most >= 2 ? "2" : "1"},
     };
     Cvar_FindOrCreate("gl_anisotropy", "16", 0);
