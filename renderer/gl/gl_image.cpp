@@ -549,7 +549,12 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
         rgba = filled.data();
     }
     int limit = gl.cv.maxtexsize ? int(gl.cv.maxtexsize->value) : 1024;
-    if (limit < 256) limit = 256;
+    if (limit < 256) {
+        limit = 256;
+        // The library raises the variable itself.
+        if (ref_patch_record.switches.hires && gl.cv.maxtexsize && gl.ri.SetVariable)
+            gl.ri.SetVariable("gl_maxtexsize", "256");
+    }
     GLint gl_limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_limit);
     if (gl_limit > 0 && gl_limit < limit) limit = gl_limit;

@@ -1477,13 +1477,15 @@ TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
 }
 
 // Where the gamma table is built, the library brings gl_intensity to at
-// most 2 and vid_gamma to at least 0.5; the renderer alone leaves both.
-TEST_F(RefGlDrawingTest, TheLibraryKeepsIntensityAndGammaWithinBounds) {
+// most 2 and vid_gamma to at least 0.5, and at an upload gl_maxtexsize to at
+// least 256; the renderer alone leaves all three.
+TEST_F(RefGlDrawingTest, TheLibraryKeepsItsImageVariablesWithinBounds) {
     for (const bool library : {false, true}) {
         SCOPED_TRACE(library ? "with the library" : "without the library");
         Vid_Shutdown();
         Cvar_SetString("gl_intensity", "3");
         Cvar_SetString("vid_gamma", "0.3");
+        Cvar_SetString("gl_maxtexsize", "128");
         if (library) {
             CL_InstallPatchRecord();
             Patch_UseEngine(&engine_patch_record);
@@ -1498,11 +1500,16 @@ TEST_F(RefGlDrawingTest, TheLibraryKeepsIntensityAndGammaWithinBounds) {
         ASSERT_TRUE(video.renderer_loaded);
         EXPECT_STREQ(Cvar_String("gl_intensity"), library ? "2" : "3");
         EXPECT_STREQ(Cvar_String("vid_gamma"), library ? "0.5" : "0.3");
+        int w = 0, h = 0;
+        ref.GetPicSize(&w, &h, "/pics/palette.pcx");
+        ASSERT_GT(w, 0);
+        EXPECT_STREQ(Cvar_String("gl_maxtexsize"), library ? "256" : "128");
         Patch_UseEngine(nullptr);
         Patch_Vid_Bind();
     }
     Cvar_SetString("gl_intensity", "1");
     Cvar_SetString("vid_gamma", "1");
+    Cvar_SetString("gl_maxtexsize", "1024");
 }
 
 // The processor time of the whole process (the software driver draws on
