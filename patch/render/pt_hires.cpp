@@ -131,8 +131,8 @@ void Patch_Hires_ApplyAnisotropy() {
     const float asked = std::isfinite(var->value) ? std::fmax(var->value, 1.0f) : 1.0f;
     float level = asked;
     if (g_renderer && g_renderer->rules.set_anisotropy) level = g_renderer->rules.set_anisotropy(asked);
-    // Off (0 or 1) stays as written; above the driver's limit takes the limit.
-    if (level != var->value && (level > 1 || var->value > 1 || !std::isfinite(var->value) || var->value < 0)) {
+    // Below 1 it is raised to 1 (off); above the driver's limit it takes the limit.
+    if (level != var->value && (level > 1 || var->value > 1 || !std::isfinite(var->value) || var->value < 1)) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", double(level));
         if (r->services.Cvar_SetString) r->services.Cvar_SetString("gl_anisotropy", text);

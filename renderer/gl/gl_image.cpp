@@ -458,7 +458,13 @@ void LoadFont() {
 }  // namespace
 
 // Gamma table: p = vid_gamma + 0.4 (vid_gamma at least 0.5); identity at p = 1.
+// With the library gl_intensity is brought to at most 2 and vid_gamma to at
+// least 0.5.
 void Gl_BuildGammaTable() {
+    if (ref_patch_record.switches.hires && gl.ri.SetVariable) {
+        if (gl.cv.intensity && gl.cv.intensity->value > 2) gl.ri.SetVariable("gl_intensity", "2");
+        if (gl.cv.gamma && gl.cv.gamma->value < 0.5f) gl.ri.SetVariable("vid_gamma", "0.5");
+    }
     float g = gl.cv.gamma ? gl.cv.gamma->value : 0.6f;
     if (g < 0.5f) g = 0.5f;
     const double p = double(g) + 0.4;
@@ -474,7 +480,7 @@ void Gl_BuildGammaTable() {
     if (gl.cv.gamma) gl.cv.gamma->modified = 0;
 }
 
-// Intensity (gl_intensity, mipmapped textures only) then gamma on R, G, B.
+// Intensity (gl_intensity, unless only_gamma) then gamma on R, G, B.
 void Gl_ApplyLightScale(uint8_t* rgba, int pixels, bool only_gamma) {
     const float intensity = only_gamma || !gl.cv.intensity ? 1.0f : std::max(gl.cv.intensity->value, 0.25f);
     for (int i = 0; i < pixels; ++i)
@@ -503,6 +509,13 @@ void Gl_HalveImage(const uint8_t* in, int width, int height, std::vector<uint8_t
 namespace {
 
 constexpr int kMaxUploadWidth = 4096;
+
+// A picture whose file lies under "pics/ch" (the crosshairs, which the
+// engine names "ch1" and so on) is drawn sharp.
+bool SharpPicture(const char* name) {
+    char path[PIC_PATH_SIZE];
+    return Pic_GamePath(name, path, sizeof path, false) && !strncmp(path, "pics/ch", 7);
+}
 
 // Pictures whose colours stay as drawn: the console background and the
 // renderer's own font, palette and loading picture.
@@ -536,7 +549,12 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
         rgba = filled.data();
     }
     int limit = gl.cv.maxtexsize ? int(gl.cv.maxtexsize->value) : 1024;
-    if (limit < 256) limit = 256;
+    if (limit < 256) {
+        limit = 256;
+        // The library raises the variable itself.
+        if (ref_patch_record.switches.hires && gl.cv.maxtexsize && gl.ri.SetVariable)
+            gl.ri.SetVariable("gl_maxtexsize", "256");
+    }
     GLint gl_limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_limit);
     if (gl_limit > 0 && gl_limit < limit) limit = gl_limit;
@@ -556,11 +574,12 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     if (uw == width && uh == height) memcpy(level.data(), rgba, level.size());
     else Resample(rgba, width, height, level.data(), uw, uh);
     // 2-D pictures keep their colours; textures of the world and models get
-    // intensity and gamma, sky pictures gamma only.
+    // intensity and gamma, sky pictures and effect pictures gamma only (the
+    // intensity brightens what the lightmaps darken; effects are not lit).
     // With the library pictures get the gamma too, except the console
     // background and the pictures the renderer keeps as drawn.
     if (image->kind != IMAGE_PIC || (ref_patch_record.switches.hires && !KeepsColours(image->name)))
-        Gl_ApplyLightScale(level.data(), uw * uh, !mipmap);
+        Gl_ApplyLightScale(level.data(), uw * uh, !mipmap || image->kind == IMAGE_EFFECT);
     // A picture the library colours as it draws it (the crosshair) is made
     // grey: each texel's brightest channel in all three.
     if (image->kind == IMAGE_PIC && ref_patch_record.rules.grey_picture && ref_patch_record.rules.grey_picture(image->name))
@@ -589,7 +608,7 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
     } else {
         // With the library only the crosshairs stay sharp; scaled HUD and
         // menu pictures are smoothed.
-        const GLint filter = !strncmp(image->name, "pics/ch", 7) ? GL_NEAREST : GL_LINEAR;
+        const GLint filter = image->kind == IMAGE_PIC && SharpPicture(image->name) ? GL_NEAREST : GL_LINEAR;
         const GLint used = image->kind == IMAGE_PIC && !ref_patch_record.switches.hires ? GL_NEAREST : filter;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, used);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, used);
@@ -815,7 +834,20 @@ void Gl_GetPicSize(int* width, int* height, const char* name) {
     if (height) *height = image ? image->height : 0;
 }
 
+// The drivers that draw on the processor. Their anisotropic filtering costs
+// what a surface's slant asks, whatever the level set: a wall seen nearly
+// edge-on from close by took minutes of processor time in a single frame.
+bool Gl_SoftwareRasterizer() {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    for (const char* word : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (strstr(name, word)) return true;
+    return false;
+}
+
+// The anisotropy the driver offers; none on a software rasterizer.
 float Gl_MaxAnisotropy() {
+    if (Gl_SoftwareRasterizer()) return 1.0f;
     GLfloat most = 0;
     if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic") ||
         SDL_GL_ExtensionSupported("GL_ARB_texture_filter_anisotropic"))

@@ -363,7 +363,10 @@ GLuint Gl_UploadRgba(const uint8_t* rgba, int width, int height);
 RefImage* Gl_LoadPic(const char* name);
 RefImage* Gl_LoadSkin(const char* name);
 void Gl_GetPicSize(int* width, int* height, const char* name);
-// The driver's largest anisotropy (1: none), read once the context is up.
+// True when the context's driver draws on the processor.
+bool Gl_SoftwareRasterizer();
+// The driver's largest anisotropy (1: none, or a software rasterizer), read
+// once the context is up.
 float Gl_MaxAnisotropy();
 // The record's set_anisotropy service.
 float Gl_SetAnisotropy(float level);

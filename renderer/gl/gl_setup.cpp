@@ -77,6 +77,8 @@ void Gl_ReportSetup() {
     if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic")) glGetIntegerv(kMaxAnisotropy, &anisotropy);
     gl.ri.Print(REF_PRINT_ALL, "GL_MAX_TEXTURE_SIZE: %d\n", size);
     gl.ri.Print(REF_PRINT_ALL, "GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT: %d\n", anisotropy);
+    if (anisotropy > 1 && Gl_SoftwareRasterizer())
+        gl.ri.Print(REF_PRINT_ALL, "...anisotropic filtering off on a software rasterizer\n");
     const ConsoleVariable* generate = gl.ri.GetVariable("gl_generatemipmap", "1", CVAR_ARCHIVE);
     if (generate && generate->value != 0) {
         gl.generate_mipmap = reinterpret_cast<void (*)(GLenum)>(SDL_GL_GetProcAddress("glGenerateMipmap"));

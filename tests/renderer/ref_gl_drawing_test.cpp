@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "engine/client/cl_main.h"
 #include "engine/client/client.h"
 #include "engine/client/video/vid.h"
@@ -21,6 +23,7 @@
 #include "engine/foundation/system.h"
 #include "patch/core/core_testing.h"
 #include "patch/core/patch_engine.h"
+#include "patch/render/pt_hires.h"
 #include "patch/render/pt_modes.h"
 #include "patch/render/pt_renderer.h"
 #include "renderer/ref_gl_start.h"
@@ -1432,6 +1435,129 @@ TEST_F(RefGlDrawingTest, BeamsAddTheirLightWithTheLibrary) {
     record->switches.entity_drawing = 0;
     ASSERT_GT(luma[0], 30) << "no beam drawn";
     EXPECT_NEAR(double(luma[1]) / luma[0], 4.0 / 3.0, 0.08);
+}
+
+// Effect pictures are not lit by the level, so gl_intensity, which makes up
+// for the lightmaps' darkening, leaves them alone: with and without the
+// library (which starts the renderer and uploads its images) a fire of a
+// mid red is drawn in that red through the gamma table only.
+TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
+    fs::create_directories(Game() / "pics/fx");
+    reftest::WriteFile(Game() / "pics/fx/fire.tga", reftest::Tga(8, 8, 100, 0, 0));
+    // The gamma table of vid_gamma 1 (the tests' start).
+    const int lit = int(std::lround(255.0 * std::pow((100 + 0.5) / 255.5, 1.4)));
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "with the library" : "without the library");
+        Vid_Shutdown();
+        Cvar_SetString("gl_intensity", "2");
+        if (library) {
+            CL_InstallPatchRecord();
+            Patch_UseEngine(&engine_patch_record);
+            Patch_Vid_Bind();
+            engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+        }
+        const bool started = reftest::StartGlRenderer();
+        engine_patch_record.operations.Vid_InitRenderer = nullptr;
+        ASSERT_TRUE(started);
+        record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
+        read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
+        ASSERT_NE(read_pixels, nullptr);
+        ASSERT_EQ(record->attached, library ? 1u : 0u);
+        // Fire (it adds its light) 40 units wide, 100 ahead: on black, its colour.
+        ref.SpawnParticleEffect(110, 0, Vector3{100, 0, 0}, Vector3{0, 0, 0}, 0, 10, 1, 1, 0, 40, 40, 40, 40);
+        RefDefinition v = View(0, 0, 0);
+        v.time = 1;
+        const std::vector<uint8_t> rgb = Frame(v);
+        const uint8_t* p = &rgb[size_t((240 * 640 + 320) * 3)];
+        EXPECT_EQ(std::vector<int>({p[0], p[1], p[2]}), std::vector<int>({lit, 0, 0}));
+        Patch_UseEngine(nullptr);
+        Patch_Vid_Bind();
+    }
+    Cvar_SetString("gl_intensity", "1");
+}
+
+// Where the gamma table is built, the library brings gl_intensity to at
+// most 2 and vid_gamma to at least 0.5, and at an upload gl_maxtexsize to at
+// least 256; the renderer alone leaves all three.
+TEST_F(RefGlDrawingTest, TheLibraryKeepsItsImageVariablesWithinBounds) {
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "with the library" : "without the library");
+        Vid_Shutdown();
+        Cvar_SetString("gl_intensity", "3");
+        Cvar_SetString("vid_gamma", "0.3");
+        Cvar_SetString("gl_maxtexsize", "128");
+        if (library) {
+            CL_InstallPatchRecord();
+            Patch_UseEngine(&engine_patch_record);
+            Patch_Vid_Bind();
+            engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+        }
+        try {
+            Vid_Startup();
+        } catch (const SysExitRequest&) {
+        }
+        engine_patch_record.operations.Vid_InitRenderer = nullptr;
+        ASSERT_TRUE(video.renderer_loaded);
+        EXPECT_STREQ(Cvar_String("gl_intensity"), library ? "2" : "3");
+        EXPECT_STREQ(Cvar_String("vid_gamma"), library ? "0.5" : "0.3");
+        int w = 0, h = 0;
+        ref.GetPicSize(&w, &h, "/pics/palette.pcx");
+        ASSERT_GT(w, 0);
+        EXPECT_STREQ(Cvar_String("gl_maxtexsize"), library ? "256" : "128");
+        Patch_UseEngine(nullptr);
+        Patch_Vid_Bind();
+    }
+    Cvar_SetString("gl_intensity", "1");
+    Cvar_SetString("vid_gamma", "1");
+    Cvar_SetString("gl_maxtexsize", "1024");
+}
+
+// The processor time of the whole process (the software driver draws on
+// threads of its own), in seconds.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Half a unit before Louie's west wall, looking along it: the wall is seen
+// nearly edge-on from close by, which a software rasterizer's anisotropic
+// filtering paid with minutes of processor time for one frame. With the
+// library asking its default anisotropy, that view costs about what a view
+// across the yard costs (a ratio of processor times in one run).
+TEST_F(RefGlDrawingTest, AWallSeenEdgeOnFromCloseByCostsNoMoreThanAViewAcrossTheYard) {
+    const fs::path pack = fs::path(BV_BINARY_DIR) / "content/pak0";
+    ASSERT_TRUE(fs::exists(pack / "maps/pv_h.bsp")) << pack;
+    fs::copy_file(pack / "maps/pv_h.bsp", Game() / "maps/pv_h.bsp");
+    // The library starts the renderer and brings gl_anisotropy to what the
+    // driver offers, as at the program's next frame.
+    Vid_Shutdown();
+    CL_InstallPatchRecord();
+    Patch_UseEngine(&engine_patch_record);
+    Patch_Vid_Bind();
+    engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+    const bool started = reftest::StartGlRenderer();
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    ASSERT_TRUE(started);
+    read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
+    ASSERT_NE(read_pixels, nullptr);
+    Cvar_SetString("gl_anisotropy", "16");
+    Patch_Hires_ApplyAnisotropy();
+    ref.BeginLevelLoad("pv_h");
+    ref.EndLevelLoad();
+    auto cost = [&](const Vector3& origin, float yaw) {
+        RefDefinition v = View(origin[0], origin[1], origin[2]);
+        v.view_angles = {0, yaw, 0};
+        Draw(v);   // what the view brings in is uploaded
+        const double before = ProcessSeconds();
+        Frame(v);   // two frames, the last read back
+        return ProcessSeconds() - before;
+    };
+    const double across = cost({-1000, 400, 70}, 0);
+    const double along = cost({-1023.5f, 400, 70}, -97);
+    EXPECT_LT(along, 3 * across) << along << " s along the wall, " << across << " s across the yard";
+    Patch_UseEngine(nullptr);
+    Patch_Vid_Bind();
 }
 
 // An entity marked to pulse: with the library's directional light its shade

@@ -194,7 +194,8 @@ TEST_F(RefGlHiresTest, ReplacementsDrawAtTheOriginalSizeAndBadOnesLeaveIt) {
 // A mipmapped texture whose sides are not powers of two keeps its size when
 // the library keeps such sizes (the driver takes them), else it is brought
 // down to powers of two. gl_anisotropy is brought to what the driver offers:
-// above its limit the limit, 0 or 1 off, a text that is no number off.
+// above its limit the limit, below 1 raised to 1 (off), a text that is no number
+// off.
 TEST_F(RefGlHiresTest, TextureSizesAndAnisotropyFollowTheLibrary) {
     std::filesystem::create_directories(Game() / "models/odd");
     WriteFile(Game() / "models/odd/skin.tga", Tga(48, 24, 200, 0, 0));
@@ -223,7 +224,7 @@ TEST_F(RefGlHiresTest, TextureSizesAndAnisotropyFollowTheLibrary) {
         const char* asked;
         std::string kept;
     } const cases[] = {
-        {"1000000", limit}, {"nan", "1"}, {"inf", "1"}, {"-3", "1"}, {"0", "0"}, {"1", "1"},
+        {"1000000", limit}, {"nan", "1"}, {"inf", "1"}, {"-3", "1"}, {"0", "1"}, {"0.5", "1"}, {"1", "1"},
         {"2", most >= 2 ? "2" : "1"},
     };
     Cvar_FindOrCreate("gl_anisotropy", "16", 0);
@@ -272,7 +273,8 @@ TEST_F(RefGlHiresTest, GreyedPicturesAndTheTgaRetry) {
 }
 
 // A picture drawn larger than its file: with the library a HUD or menu
-// picture is smoothed between its texels, a crosshair stays sharp; without
+// picture is smoothed between its texels, a crosshair (a file under
+// "pics/ch", named by the engine "ch9" or by its path) stays sharp; without
 // it every picture stays sharp.
 TEST_F(RefGlHiresTest, ScaledPicturesAreSmoothedExceptCrosshairs) {
     // Two texels: red on the left, blue on the right.
@@ -286,7 +288,8 @@ TEST_F(RefGlHiresTest, ScaledPicturesAreSmoothedExceptCrosshairs) {
         bool library, smooth;
     } const cases[] = {
         {"/pics/two.tga", true, true},
-        {"pics/ch9.tga", true, false},
+        {"ch9", true, false},
+        {"/pics/ch9.tga", true, false},
         {"/pics/two.tga", false, false},
     };
     for (const Case& c : cases) {
@@ -300,6 +303,7 @@ TEST_F(RefGlHiresTest, ScaledPicturesAreSmoothedExceptCrosshairs) {
         ref.EndDisplayFrame();
         // A quarter of the way across: between the two texels' centres.
         const uint8_t* p = &rgba[size_t(((480 - 1 - 8) * 640 + 24) * 4)];
+        ASSERT_TRUE(p[0] > 0 || p[2] > 0) << "not drawn";
         EXPECT_EQ(p[0] > 0 && p[2] > 0, c.smooth) << int(p[0]) << " " << int(p[2]);
     }
     record->switches.hires = 0;

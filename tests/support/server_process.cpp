@@ -19,31 +19,64 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kPortTries = 4;
+constexpr int kPairTries = 64;
 constexpr int kAnswerMs = 5000;
+constexpr int kQueryPortOffset = 10;
+// What a public server prints when its query port is held by another program.
+constexpr char kQueryPortHeld[] = "Server queries are not answered";
+
+// A UDP socket bound on 127.0.0.1 to the port (0: one the system picks); -1
+// when the port is held.
+int BindLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int BoundPort(int fd) {
+    sockaddr_in a{};
+    socklen_t length = sizeof(a);
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) return 0;
+    return ntohs(a.sin_port);
+}
 
 }  // namespace
 
 int FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
+    // The ports found with a held query port stay bound until the end, so
+    // that the system offers others.
+    std::vector<int> held;
     int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
-        socklen_t length = sizeof(a);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-        port = ntohs(a.sin_port);
+    for (int attempt = 0; attempt < kPairTries && !port; ++attempt) {
+        const int fd = BindLoopback(0);
+        if (fd < 0) break;
+        const int candidate = BoundPort(fd);
+        const int query = candidate > kQueryPortOffset ? BindLoopback(candidate - kQueryPortOffset) : -1;
+        if (query >= 0) {
+            ::close(query);
+            port = candidate;
+        }
+        held.push_back(fd);
     }
-    ::close(fd);
+    for (int fd : held) ::close(fd);
     return port;
 }
 
-ServerProcess::ServerProcess(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
+ServerProcess::ServerProcess(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
+                             int first_port) {
     // Another port only when the program ended (the chosen port was taken
-    // meanwhile); a program that runs but does not answer is not ready.
+    // meanwhile) or its query port was held; a program that runs but does
+    // not answer is not ready.
     for (int attempt = 0; attempt < kPortTries; ++attempt) {
-        port_ = FreeUdpPort();
+        port_ = attempt == 0 && first_port > 0 ? first_port : FreeUdpPort();
         std::vector<std::string> all = {"+set", "dedicated", "1", "+set", "hostport", std::to_string(port_)};
         all.insert(all.end(), args.begin(), args.end());
         if (!Start(cwd, all)) return;
@@ -66,6 +99,14 @@ ServerProcess::ServerProcess(const fs::path& cwd, const std::vector<std::string>
         // the ping is awaited until the same deadline (at least kAnswerMs).
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         ready_ = initialised && Answers(int(std::max<long long>(left, kAnswerMs)));
+        // Another program took the query port between the choice and the
+        // server's start: its queries and master heartbeats would never
+        // come, so the server starts again on another pair of ports.
+        if (ready_ && output_.find(kQueryPortHeld) != std::string::npos) {
+            ready_ = false;
+            Kill();
+            continue;
+        }
         if (!ready_) {
             // A server that ended after starting up lost its port to another
             // program between the choice and its bind: try another port.

@@ -1,5 +1,6 @@
 // The program running in the background as a dedicated server: started on a
-// UDP port the system says is free, its console on pipes, killed at the end.
+// UDP port the system says is free (its query port too), its console on
+// pipes, killed at the end.
 #pragma once
 
 #include <sys/types.h>
@@ -8,15 +9,18 @@
 #include <string>
 #include <vector>
 
-// A UDP port on 127.0.0.1 that nobody holds right now.
+// A UDP port on 127.0.0.1 that nobody holds right now, nor the port 10
+// below it (where a public server answers queries).
 int FreeUdpPort();
 
 class ServerProcess {
 public:
     // Starts bramvel from cwd with "+set dedicated 1 +set hostport <port>"
     // and the given arguments, and waits until it is initialised and answers
-    // a ping. Tries another port when the chosen one was taken meanwhile.
-    ServerProcess(const std::filesystem::path& cwd, const std::vector<std::string>& args, int timeout_seconds = 60);
+    // a ping. Tries another port when the chosen one, or its query port, was
+    // taken meanwhile. first_port: the port tried first (0: a free one).
+    ServerProcess(const std::filesystem::path& cwd, const std::vector<std::string>& args, int timeout_seconds = 60,
+                  int first_port = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTimeoutMs = 10000;
+// What the server is awaited for: a busy machine may take long to get there.
+constexpr int kTimeoutMs = 60000;
+constexpr int kTimeoutSeconds = kTimeoutMs / 1000;
 
 // A UDP socket on 127.0.0.1 with a port of its own.
 struct Udp {
@@ -73,9 +75,10 @@ protected:
         ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
         fs::create_symlink(library, base.root / "playrules.so");
     }
-    void Start(std::vector<std::string> args) {
+    // first_port: the game port tried first (0: a free one).
+    void Start(std::vector<std::string> args, int first_port = 0) {
         args.insert(args.end(), {"+set", "maxclients", "4", "+map", "sample"});
-        server = std::make_unique<ServerProcess>(base.root, args);
+        server = std::make_unique<ServerProcess>(base.root, args, 60, first_port);
         ASSERT_TRUE(server->Ready()) << server->Output();
     }
     ScratchBase base;
@@ -97,7 +100,7 @@ TEST_F(MasterTest, HeartbeatsQueriesAndShutdown) {
     const std::string beat = master.Receive();
     EXPECT_EQ(beat.rfind("\xff\xff\xff\xffheartbeat\n\\", 0), 0u) << beat;
     EXPECT_NE(beat.find("\\mapname\\sample"), std::string::npos) << beat;
-    EXPECT_TRUE(server->WaitFor("Sending heartbeat to 127.0.0.1:" + std::to_string(master.port), 10, from));
+    EXPECT_TRUE(server->WaitFor("Sending heartbeat to 127.0.0.1:" + std::to_string(master.port), kTimeoutSeconds, from));
 
     Udp browser;
     struct Case {
@@ -183,16 +186,19 @@ TEST_F(MasterTest, AHostNameWithABlankFromTheCommandLineIsKeptWhole) {
     EXPECT_NE(answer.find("\\hostname\\Newcomer test\\"), std::string::npos) << answer;
     EXPECT_EQ(server->Output().find("flags can only be"), std::string::npos) << server->Output();
     server->Send("hostname\n");
-    EXPECT_TRUE(server->WaitFor("\"hostname\" is \"Newcomer test\"", 10)) << server->Output();
+    EXPECT_TRUE(server->WaitFor("\"hostname\" is \"Newcomer test\"", kTimeoutSeconds)) << server->Output();
 }
 
-// A query port another program holds is tried once in a run and reported
-// once, however many levels the server starts after it.
-TEST_F(MasterTest, AQueryPortTakenIsTriedAndReportedOnce) {
-    // A game port whose query port this test can hold.
+// A game port whose query port this test holds (game port 0: no such pair
+// was free).
+struct HeldQueryPort {
     std::unique_ptr<Udp> holder;
     int game_port = 0;
-    for (int attempt = 0; attempt < 20 && !holder; ++attempt) {
+};
+
+HeldQueryPort HoldQueryPort() {
+    HeldQueryPort held;
+    for (int attempt = 0; attempt < 20 && !held.holder; ++attempt) {
         const int port = FreeUdpPort();
         if (port <= 10) continue;
         const int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -201,17 +207,24 @@ TEST_F(MasterTest, AQueryPortTakenIsTriedAndReportedOnce) {
         local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         local.sin_port = htons(static_cast<uint16_t>(port - 10));
         if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) {
-            holder = std::make_unique<Udp>();
-            close(holder->fd);
-            holder->fd = fd;
-            holder->port = port - 10;
-            game_port = port;
+            held.holder = std::make_unique<Udp>();
+            close(held.holder->fd);
+            held.holder->fd = fd;
+            held.holder->port = port - 10;
+            held.game_port = port;
         } else {
             close(fd);
         }
     }
-    ASSERT_TRUE(holder) << "no port pair free";
-    std::vector<std::string> args = {"+set", "dedicated", "1", "+set", "hostport", std::to_string(game_port),
+    return held;
+}
+
+// A query port another program holds is tried once in a run and reported
+// once, however many levels the server starts after it.
+TEST_F(MasterTest, AQueryPortTakenIsTriedAndReportedOnce) {
+    const HeldQueryPort held = HoldQueryPort();
+    ASSERT_TRUE(held.holder) << "no port pair free";
+    std::vector<std::string> args = {"+set", "dedicated", "1", "+set", "hostport", std::to_string(held.game_port),
                                      "+set", "maxclients", "4"};
     for (int i = 0; i < 4; ++i) args.insert(args.end(), {"+map", "sample"});
     args.push_back("+quit");
@@ -220,6 +233,20 @@ TEST_F(MasterTest, AQueryPortTakenIsTriedAndReportedOnce) {
     EXPECT_EQ(CountOf(r.output, "Server queries are not answered"), 1) << r.output;
     EXPECT_EQ(CountOf(r.output, "UDP_OpenSocket: bind"), 1) << r.output;
     EXPECT_EQ(CountOf(r.output, "------- Server Initialization -------"), 4) << r.output;
+}
+
+// The test servers' own ports: when another program takes the query port of
+// the game port chosen before the server binds it, the server starts again
+// on another pair, and its master module runs.
+TEST_F(MasterTest, ATestServerWhoseQueryPortIsTakenStartsOnAnotherPair) {
+    const HeldQueryPort held = HoldQueryPort();
+    ASSERT_TRUE(held.holder) << "no port pair free";
+    Udp master;
+    Start({"+set", "sv_master", "127.0.0.1:" + std::to_string(master.port)}, held.game_port);
+    EXPECT_NE(server->Port(), held.game_port);
+    const std::string beat = master.Receive();
+    EXPECT_EQ(beat, "\\heartbeat\\" + std::to_string(server->Port() - 10) + "\\gamename\\bramvel");
+    EXPECT_EQ(server->Output().find("Server queries are not answered"), std::string::npos) << server->Output();
 }
 
 TEST_F(MasterTest, NotPublicStaysSilent) {

@@ -1,8 +1,9 @@
 // The renderer rules of the patch library in the real program under a
 // virtual display, with and without the library, on the drawing level: the
 // adaptive-swap line at the start, gl_anisotropy brought to the driver's
-// limit, and a changed r_dewobble having the level registered again (the
-// client's registration steps printed once more).
+// limit (off on a software rasterizer), and a changed r_dewobble having the
+// level registered again (the client's registration steps printed once
+// more).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,13 +53,20 @@ void ExpectRules(PatchMode mode) {
                            CountOf(out, "...WGL_EXT_swap_control_tear not found\n");
     EXPECT_EQ(swap_lines > 0, with) << out;
 
-    // The driver's limit as the start reported it.
+    // The driver's limit as the start reported it. Mesa's software
+    // rasterizer (the virtual display's) filters without a bound on its
+    // cost: the filtering stays off there, and the start says so.
     const std::string limit_line = "GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT: ";
     const size_t at = out.find(limit_line);
     if (with) {
         ASSERT_NE(at, std::string::npos) << out;
         const int limit = std::atoi(out.c_str() + at + limit_line.size());
-        EXPECT_EQ(LastAnswer(out), "\"" + std::to_string(limit > 1 ? limit : 1) + "\"");
+        const size_t name = out.find("GL_RENDERER: ");
+        ASSERT_NE(name, std::string::npos) << out;
+        const bool software = out.substr(name, out.find('\n', name) - name).find("llvmpipe") != std::string::npos;
+        EXPECT_EQ(CountOf(out, "...anisotropic filtering off on a software rasterizer\n") > 0, software && limit > 1)
+            << out;
+        EXPECT_EQ(LastAnswer(out), "\"" + std::to_string(limit > 1 && !software ? limit : 1) + "\"");
     } else {
         EXPECT_EQ(LastAnswer(out), "\"1000000\"");
     }
