@@ -189,9 +189,10 @@ TEST_P(BarDoorProgram, ThePaidDoorManLetsThePlayerInAndTheDoorStaysOpen) {
     // He may greet the player on sight, before the player reaches him.
     const size_t walk_from = ann.Sounds().size();
     for (const auto& to : k.way) ASSERT_TRUE(WalkTo(ann, to[0], to[1], Walking(40000, 32.0f))) << Where(ann);
-    ASSERT_TRUE(TalkUntil(ann, "momo/welcome", walk_from)) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/cover", walk_from)) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/goin"))
+    for (const char* line : {"momo/welcome", "momo/cover"}) {
+        ASSERT_TRUE(TalkUntil(ann, line, walk_from)) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    }
+    ASSERT_TRUE(TalkUntil(ann, "momo/goin", walk_from))
         << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", " << Where(ann)
         << "; heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(

@@ -70,6 +70,17 @@ int FreeUdpPort() {
     return port;
 }
 
+ProgramResult RunDedicated(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds) {
+    ProgramResult result;
+    for (int attempt = 0; attempt < kPortTries; ++attempt) {
+        std::vector<std::string> all = {"+set", "dedicated", "1", "+set", "hostport", std::to_string(FreeUdpPort())};
+        all.insert(all.end(), args.begin(), args.end());
+        result = RunProgram(cwd, all, timeout_seconds);
+        if (result.output.find("in use by another program") == std::string::npos) break;
+    }
+    return result;
+}
+
 ServerProcess::ServerProcess(const fs::path& cwd, const std::vector<std::string>& args, int timeout_seconds,
                              int first_port) {
     // Another port only when the program ended (the chosen port was taken

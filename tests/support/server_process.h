@@ -9,9 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "support/program.h"
+
 // A UDP port on 127.0.0.1 that nobody holds right now, nor the port 10
 // below it (where a public server answers queries).
 int FreeUdpPort();
+
+// Runs bramvel as a dedicated server to its end, as RunProgram does, with
+// "+set dedicated 1 +set hostport <port>" before the arguments on a free
+// port; again on another port when another program took the chosen one
+// before the server bound it.
+ProgramResult RunDedicated(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                           int timeout_seconds = 30);
 
 class ServerProcess {
 public:

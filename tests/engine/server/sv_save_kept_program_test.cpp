@@ -166,10 +166,7 @@ TEST_F(SaveKept, ARefusedLoadFromTheCommandLineLeavesTheConsoleWorking) {
         fs::remove_all(saves / "copy");
         fs::copy(saves / "keep", saves / "copy");
         if (c.damaged) fs::resize_file(saves / "copy" / c.damaged, 1000);
-        const auto r = RunProgram(base.root,
-                                  {"+set", "dedicated", "1", "+set", "hostport", std::to_string(FreeUdpPort()),
-                                   "+load", "copy", "+echo", "afterwards", "+quit"},
-                                  kWaitSeconds);
+        const auto r = RunDedicated(base.root, {"+load", "copy", "+echo", "afterwards", "+quit"}, kWaitSeconds);
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(CountOf(r.output, "afterwards"), 1) << r.output;
         if (c.refusal) {
