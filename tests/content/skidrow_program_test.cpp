@@ -677,7 +677,6 @@ TEST_F(SkidrowProgram, InTheBarAttackNeitherFiresNorBringsOutThePistolPutAway) {
     EXPECT_EQ(ann.LastFrame().ps.stats[STAT_HEALTH], health) << said;
 
     // Out through the south passage: the street gives the pistol back.
-    constexpr float kPassageEnd[2] = {0, -390};
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
