@@ -98,6 +98,17 @@ void DrawnColumns(const ConsoleFont& font, int c, int* left, int* right) {
             }
 }
 
+// Whether placing a is better than b. Anything else that moved between the
+// two frames of a pair leaves a small band of changed pixels, which a line
+// of tiny letters, mostly blank, matches well: a placing of whole letters
+// of at least the font's size goes first, then the closer match.
+bool Whole(const Placing& p) { return p.match >= kWholeLetters && p.advance >= kFontGlyph; }
+
+bool Better(const Placing& a, const Placing& b) {
+    if (Whole(a) != Whole(b)) return Whole(a);
+    return a.match > b.match;
+}
+
 // The best placing of the whole line on a band of changed rows below the
 // top third: its letter size first estimated from the band's changed width
 // (the first letter's left edge to the last letter's right edge), then
@@ -139,7 +150,8 @@ Placing FindLine(const Picture& with, const Picture& without, const ConsoleFont&
                     for (int y0 = std::max(top - 3, 0); y0 <= top; ++y0) {
                         const double m = MatchAt(changed, with.width, with.height, font, high, x0, advance, y0,
                                                  size_t(n));
-                        if (m > best.match) best = {m, x0, y0, advance};
+                        const Placing here{m, x0, y0, advance};
+                        if (Better(here, best)) best = here;
                     }
             }
         }
@@ -187,12 +199,12 @@ TEST_P(ChatGl, TheChatLineShowsWholeLetters) {
             Picture plain;
             if (p.width != size.width || !ReadDump(base.Main() / "nochat.tga", plain)) return false;
             const Placing f = FindLine(p, plain, font);
-            if (f.match > found.match) {
+            if (Better(f, found)) {
                 found = f;
                 with = p;
                 without = plain;
             }
-            return found.match >= kWholeLetters;
+            return Whole(found);
         });
     ASSERT_EQ(with.width, size.width) << "no frame of the level at the mode's size; the program said:\n" << out;
     ASSERT_EQ(with.height, size.height);
