@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <map>
@@ -198,21 +199,28 @@ TEST(BrowserProgram, TheJoinListStandsAtItsPlaceAndOnTheScreen) {
         ASSERT_FALSE(screen.rows.empty()) << "the join screen is not drawn";
         std::string all;
         for (const auto& [y, text] : screen.rows) all += std::to_string(y) + " " + text + "\n";
-        int first = INT_MAX, last = INT_MIN, listed = 0, top = INT_MAX, empty = 0;
+        // Another program's server on this machine may answer the refresh's
+        // broadcast too: the list is placed by every server row it shows
+        // ("<players>/<most><name>"), the test's own among them.
+        int first = INT_MAX, last = INT_MIN, listed = 0, rows = 0, top = INT_MAX, empty = 0;
         for (const auto& [y, text] : screen.rows) {
             empty += Has(text, "<NOSERVER>");
             if (Has(text, "ADDRESSBOOK")) top = y;
-            if (!Has(text, "JOINHOST")) continue;
-            ++listed;
+            listed += Has(text, "JOINHOST");
+            const size_t slash = text.find('/');
+            if (slash == 0 || slash == std::string::npos || !std::isdigit(uint8_t(text[0])) ||
+                text.find_first_not_of("0123456789") != slash)
+                continue;
+            ++rows;
             first = std::min(first, y);
             last = std::max(last, y);
         }
         EXPECT_EQ(empty, 0) << "rows without a server\n" << all;
         EXPECT_EQ(listed, c.servers) << all;
-        EXPECT_EQ(top, PlaceOfTheList(screen.height, c.servers)) << all;
-        if (c.servers > 0) {
+        EXPECT_EQ(top, PlaceOfTheList(screen.height, rows)) << all;
+        if (rows > 0) {
             EXPECT_EQ(first, top + 40) << all;
-            EXPECT_EQ(last, first + 10 * (c.servers - 1)) << all;
+            EXPECT_EQ(last, first + 10 * (rows - 1)) << all;
             EXPECT_LE(last + 10, screen.height) << "a row past the screen's bottom\n" << all;
         }
         EXPECT_GE(top, 2) << "the first row's letters leave the screen's top\n" << all;
