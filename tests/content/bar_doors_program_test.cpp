@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -19,9 +18,8 @@
 #include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
+#include "support/story_level.h"
 #include "support/test_client.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,27 +49,6 @@ const BarDoorCase kCases[] = {
 // A case shows as its level's name.
 void PrintTo(const BarDoorCase& c, std::ostream* os) { *os << c.map; }
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
-}
-
-bool Heard(const TestClient& c, const std::string& part, size_t from) {
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i)
-        if (c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find(part) != std::string::npos) return true;
-    return false;
-}
-
-std::string LinesSince(const TestClient& c, size_t from) {
-    std::string text;
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i) {
-        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
-        if (name.find("actors/") != std::string::npos) text += " " + name;
-    }
-    return text;
-}
-
 std::string Where(const TestClient& c) {
     const Vector3 o = PlayerOrigin(c);
     return "player at " + std::to_string(o[0]) + " " + std::to_string(o[1]);
@@ -79,16 +56,7 @@ std::string Where(const TestClient& c) {
 
 class BarDoorProgram : public ::testing::TestWithParam<BarDoorCase> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-        const std::string file = std::string(GetParam().map) + ".nav";
-        const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / file;
-        ASSERT_TRUE(fs::exists(nav)) << "the level's route file is not built";
-        fs::create_directories(base.Main() / "navdata");
-        fs::create_symlink(nav, base.Main() / "navdata" / file);
-        PlaceGameLibrary(base);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, GetParam().map)); }
 
     Walk Walking(int timeout_ms = 40000, float near = 16.0f) {
         Walk w;
@@ -142,7 +110,7 @@ protected:
                     c.SendString("key1");
                     since_key = 0;
                 }
-                return Heard(c, line, from);
+                return HeardCount(c, line, from) > 0;
             },
             timeout_ms);
     }
@@ -164,7 +132,7 @@ TEST_P(BarDoorProgram, ThePaidDoorManLetsThePlayerInAndTheDoorStaysOpen) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -17,9 +16,8 @@
 #include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
+#include "support/story_level.h"
 #include "support/test_client.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,31 +35,7 @@ constexpr float kKrokerAfraid[2] = {960, 560};
 constexpr float kBeforeSafe[2] = {940, 0};
 constexpr float kSafeDoor[2] = {1016, 0};
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
-}
-
 UserCommand Still() { return StillMove(kMillLight); }
-
-// How many sounds whose file name holds `part` were heard after `from`.
-int Heard(const TestClient& c, const std::string& part, size_t from = 0) {
-    int n = 0;
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i)
-        n += c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find(part) != std::string::npos;
-    return n;
-}
-
-// The characters' lines heard since `from` (for failure messages).
-std::string LinesSince(const TestClient& c, size_t from = 0) {
-    std::string text;
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i) {
-        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
-        if (name.find("actors/") != std::string::npos) text += " " + name;
-    }
-    return text;
-}
 
 // The character nearest to (x, y) in the last frame, within a step or two.
 const EntityState* CharacterAt(const TestClient& c, float x, float y) {
@@ -85,15 +59,7 @@ bool KrokerFired(const TestClient& c, int kroker) {
 
 class KrokerProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the game is not built";
-        const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / "steel3.nav";
-        ASSERT_TRUE(fs::exists(nav)) << "the mill's route file is not built";
-        fs::create_directories(base.Main() / "navdata");
-        fs::create_symlink(nav, base.Main() / "navdata" / "steel3.nav");
-        PlaceGameLibrary(base);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, "steel3")); }
 
     Walk Walking(int timeout_ms = 40000) {
         Walk w;
@@ -158,7 +124,7 @@ TEST_F(KrokerProgram, BeatenIntoLineKrokerOpensTheSafeOnce) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
@@ -172,12 +138,13 @@ TEST_F(KrokerProgram, BeatenIntoLineKrokerOpensTheSafeOnce) {
     ann.SendString("give health 1000");
 
     ASSERT_TRUE(WalkTo(ann, kBeforeKroker[0], kBeforeKroker[1], Walking())) << Where(ann);
-    ASSERT_TRUE(TalkUntil(ann, [&] { return Heard(ann, "kroker/getout") > 0; })) << Where(ann) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "kroker/getout") > 0; }))
+        << Where(ann) << "\n" << host.Output();
 
     // Talking on, the player gets a fight, not the safe.
-    ASSERT_TRUE(TalkUntil(ann, [&] { return KrokerFired(ann, kroker) || Heard(ann, "kroker/opensafe") > 0; }))
+    ASSERT_TRUE(TalkUntil(ann, [&] { return KrokerFired(ann, kroker) || HeardCount(ann, "kroker/opensafe") > 0; }))
         << "Kroker turns on him; " << Where(ann) << "\n" << host.Output();
-    ASSERT_EQ(Heard(ann, "kroker/opensafe"), 0) << "he offers the safe without a fight; " << Where(ann);
+    ASSERT_EQ(HeardCount(ann, "kroker/opensafe"), 0) << "he offers the safe without a fight; " << Where(ann);
 
     // The player beats him into line: shots at him until he is hit (he cries
     // out or flinches), then the pistol put away and a few words, until
@@ -212,7 +179,7 @@ TEST_F(KrokerProgram, BeatenIntoLineKrokerOpensTheSafeOnce) {
             [&](UserCommand&, int t) {
                 if (t % 2500 == 0) ann.SendString("key1");
             },
-            [&] { return Heard(ann, "kroker/opensafe") > 0; }, 25000);
+            [&] { return HeardCount(ann, "kroker/opensafe") > 0; }, 25000);
     }
     ASSERT_TRUE(gave_in_to_talk) << "Kroker gives in; " << Where(ann) << "\n" << host.Output();
     const size_t gave_in = ann.Sounds().size();
@@ -227,7 +194,7 @@ TEST_F(KrokerProgram, BeatenIntoLineKrokerOpensTheSafeOnce) {
         },
         60000))
         << "Kroker runs to his corner; " << Where(ann) << "\n" << host.Output();
-    EXPECT_EQ(Heard(ann, "kroker/opensafe", gave_in), 0) << "he says it again; " << Where(ann);
+    EXPECT_EQ(HeardCount(ann, "kroker/opensafe", gave_in), 0) << "he says it again; " << Where(ann);
 
     // The safe's door opens to the use key.
     ASSERT_TRUE(WalkTo(ann, kBeforeSafe[0], kBeforeSafe[1], Walking(20000))) << Where(ann);
@@ -258,7 +225,7 @@ TEST_F(KrokerProgram, BeatenIntoLineKrokerOpensTheSafeOnce) {
         },
         30000))
         << "the safe opens; " << Where(ann) << "\n" << host.Output();
-    EXPECT_EQ(Heard(ann, "kroker/opensafe", gave_in), 0) << "he says it again; " << Where(ann);
+    EXPECT_EQ(HeardCount(ann, "kroker/opensafe", gave_in), 0) << "he says it again; " << Where(ann);
 }
 
 }  // namespace

@@ -7,18 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "game/base/player_stats.h"
-#include "shared/config_strings.h"
 #include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
+#include "support/story_level.h"
 #include "support/test_client.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,29 +33,6 @@ constexpr float kMomo[2] = {744, 672};
 constexpr float kBarWayOut[2] = {0, -520};
 constexpr float kBarStart[2] = {0, -300};
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
-}
-
-// Whether a sound whose file name holds `part` was heard after `from`.
-bool Heard(const TestClient& c, const std::string& part, size_t from) {
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i)
-        if (c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find(part) != std::string::npos) return true;
-    return false;
-}
-
-// The characters' lines heard since `from` (for failure messages).
-std::string LinesSince(const TestClient& c, size_t from) {
-    std::string text;
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i) {
-        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
-        if (name.find("actors/") != std::string::npos) text += " " + name;
-    }
-    return text;
-}
-
 std::string Where(const TestClient& c) {
     const Vector3 o = PlayerOrigin(c);
     return "player at " + std::to_string(o[0]) + " " + std::to_string(o[1]) + " on '" + c.LevelName() + "'";
@@ -66,15 +40,7 @@ std::string Where(const TestClient& c) {
 
 class PoisonvilleProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-        const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / "pv_h.nav";
-        ASSERT_TRUE(fs::exists(nav)) << "the yard's route file is not built";
-        fs::create_directories(base.Main() / "navdata");
-        fs::create_symlink(nav, base.Main() / "navdata" / "pv_h.nav");
-        PlaceGameLibrary(base);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, "pv_h")); }
 
     // A walk that reads the server's output on the way.
     Walk Walking(int timeout_ms = 40000, float near = 16.0f) {
@@ -108,7 +74,7 @@ protected:
                     c.SendString("key1");
                     since_key = 0;
                 }
-                return Heard(c, line, from);
+                return HeardCount(c, line, from) > 0;
             },
             timeout_ms);
     }
@@ -148,7 +114,7 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
@@ -177,7 +143,8 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
     ASSERT_TRUE(WalkTo(ann, kEastOfYolanda[0], kEastOfYolanda[1], Walking())) << Where(ann);
     ASSERT_TRUE(WalkTo(ann, kBeforeBar[0], kBeforeBar[1], Walking())) << Where(ann);
 
-    ASSERT_TRUE(TalkUntil(ann, "momo/welcome_swank")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    ASSERT_TRUE(TalkUntil(ann, "momo/welcome_swank"))
+        << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(TalkUntil(ann, "momo/goin")) << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", "
                                              << Where(ann) << "; heard:" << LinesSince(ann, talk_from) << "\n"

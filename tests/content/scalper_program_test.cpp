@@ -7,17 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "game/base/player_stats.h"
-#include "shared/config_strings.h"
 #include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
+#include "support/story_level.h"
 #include "support/test_client.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,30 +28,7 @@ constexpr float kBeforeScalper[2] = {-490, 0};
 constexpr int kTicketPrice = 50;
 constexpr const char* kTicketCaption = "<Scalper> Here's your ticket.";
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
-}
-
 UserCommand Still() { return StillMove(kHallLight); }
-
-// How many sounds whose file name holds `part` were heard after `from`.
-int Heard(const TestClient& c, const std::string& part, size_t from = 0) {
-    int n = 0;
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i)
-        n += c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find(part) != std::string::npos;
-    return n;
-}
-
-std::string LinesSince(const TestClient& c, size_t from = 0) {
-    std::string text;
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i) {
-        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
-        if (name.find("actors/") != std::string::npos) text += " " + name;
-    }
-    return text;
-}
 
 int Count(const std::string& text, const std::string& part, size_t from = 0) {
     int n = 0;
@@ -64,15 +38,7 @@ int Count(const std::string& text, const std::string& part, size_t from = 0) {
 
 class ScalperProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the game is not built";
-        const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / "rc1.nav";
-        ASSERT_TRUE(fs::exists(nav)) << "the hall's route file is not built";
-        fs::create_directories(base.Main() / "navdata");
-        fs::create_symlink(nav, base.Main() / "navdata" / "rc1.nav");
-        PlaceGameLibrary(base);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, "rc1")); }
 
     Walk Walking() {
         Walk w;
@@ -110,7 +76,7 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
@@ -134,9 +100,9 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
 
     // He names the ticket, offers it, and the player's yes buys it.
     ASSERT_TRUE(WalkTo(ann, kBeforeScalper[0], kBeforeScalper[1], Walking()));
-    ASSERT_TRUE(TalkUntil(ann, [&] { return Heard(ann, "scalper/buyticket") >= 2; }, 90000))
+    ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "scalper/buyticket") >= 2; }, 90000))
         << "heard:" << LinesSince(ann) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, [&] { return Heard(ann, "scalper/yes") > 0; }))
+    ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "scalper/yes") > 0; }))
         << "heard:" << LinesSince(ann) << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
@@ -146,7 +112,7 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
         },
         kConnectMs))
         << "fifty paid; cash " << ann.LastFrame().ps.stats[STAT_CASH];
-    EXPECT_EQ(Heard(ann, "player/male/yes50"), 1);
+    EXPECT_EQ(HeardCount(ann, "player/male/yes50"), 1);
 
     // Each of his lines shows its caption on the server's console.
     const auto captioned = [&] {
@@ -154,7 +120,7 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
             [&] {
                 host.Pump(0);
                 ann.SendMove(Still());
-                return Count(host.Output(), "<Scalper> ") == Heard(ann, "actors/male/scalper/");
+                return Count(host.Output(), "<Scalper> ") == HeardCount(ann, "actors/male/scalper/");
             },
             kConnectMs);
     };
@@ -163,7 +129,7 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
     // Talked to again, four more lines: the ticket is not handed over again.
     const size_t after_sale = host.Output().size();
     const size_t sale = ann.Sounds().size();
-    ASSERT_TRUE(TalkUntil(ann, [&] { return Heard(ann, "actors/male/scalper/", sale) >= 4; }, 120000))
+    ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "actors/male/scalper/", sale) >= 4; }, 120000))
         << "heard:" << LinesSince(ann, sale) << "\n" << host.Output();
     ASSERT_TRUE(captioned()) << "heard:" << LinesSince(ann) << "\n" << host.Output();
     EXPECT_EQ(Count(host.Output(), kTicketCaption, after_sale), 0)

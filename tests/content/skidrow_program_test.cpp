@@ -26,6 +26,7 @@
 #include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
+#include "support/story_level.h"
 #include "support/test_client.h"
 
 namespace fs = std::filesystem;
@@ -52,35 +53,7 @@ constexpr float kLamontReach = 200.0f;
 constexpr float kBarEnd[2] = {0, 700};       // the entrance's end, where the bar's level begins
 constexpr float kPassageEnd[2] = {0, -390};  // the bar's south passage, back to the street
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
-}
-
 UserCommand Still() { return StillMove(kStreetLight); }
-
-// Whether a sound whose file name holds `part` was heard after `from`.
-bool Heard(const TestClient& c, const std::string& part, size_t from = 0) {
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i) {
-        if (c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find(part) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The sounds heard since `from`, in order (for failure messages).
-std::string SoundsSince(const TestClient& c, size_t from) {
-    std::string text;
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i) {
-        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
-        if (name.find("actors/") != std::string::npos || name.find("voice") != std::string::npos) {
-            text += " " + name;
-        }
-    }
-    return text;
-}
 
 // A character the player talks to.
 struct Talker {
@@ -92,15 +65,7 @@ struct Talker {
 
 class SkidrowProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
-        const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / "sr1.nav";
-        ASSERT_TRUE(fs::exists(nav)) << "the street's route file is not built";
-        fs::create_directories(base.Main() / "navdata");
-        fs::create_symlink(nav, base.Main() / "navdata" / "sr1.nav");
-        PlaceGameLibrary(base);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, "sr1")); }
 
     // One step toward (x, y), reading the server's output on the way.
     bool Step(TestClient& c, float x, float y, int16_t side = 0, float radius = 16.0f) {
@@ -292,7 +257,7 @@ protected:
                     c.SendString("key1");
                     since_key = 0;
                 }
-                return Heard(c, line, from);
+                return HeardCount(c, line, from) > 0;
             },
             timeout_ms);
     }
@@ -305,13 +270,13 @@ protected:
         const int cash = ann.LastFrame().ps.stats[STAT_CASH];
 
         ASSERT_TRUE(TalkUntil(ann, momo, "momo/welcome"))
-            << "Momo greets; heard:" << SoundsSince(ann, talk_from) << "\n" << server->Output();
+            << "Momo greets; heard:" << LinesSince(ann, talk_from) << "\n" << server->Output();
         ASSERT_TRUE(TalkUntil(ann, momo, "momo/cover"))
-            << "Momo names the price; heard:" << SoundsSince(ann, talk_from) << "\n" << server->Output();
+            << "Momo names the price; heard:" << LinesSince(ann, talk_from) << "\n" << server->Output();
         ASSERT_TRUE(TalkUntil(ann, momo, "momo/goin"))
             << "Momo lets him in; cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", health "
             << ann.LastFrame().ps.stats[STAT_HEALTH] << ", Momo #" << momo.number << " at " << momo.at[0] << " "
-            << momo.at[1] << ", " << Around(ann) << "; heard:" << SoundsSince(ann, talk_from) << "\n"
+            << momo.at[1] << ", " << Around(ann) << "; heard:" << LinesSince(ann, talk_from) << "\n"
             << server->Output();
         ASSERT_TRUE(ann.PumpUntil(
             [&] {
@@ -395,7 +360,7 @@ protected:
         const size_t heard = c.Sounds().size();
         const auto state = [&] {
             return "health " + std::to_string(c.LastFrame().ps.stats[STAT_HEALTH]) + ", " + Around(c) +
-                   "; heard:" + SoundsSince(c, heard) + "\n" + server->Output();
+                   "; heard:" + LinesSince(c, heard) + "\n" + server->Output();
         };
         for (const float* to : {kWestOfMomo, kBeforeBar, kSouthOfBar, kNearCash}) {
             ASSERT_TRUE(WalkTo(c, to, 40000, 48.0f)) << state();
@@ -425,7 +390,7 @@ TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
@@ -489,7 +454,7 @@ TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     auto ann = std::make_unique<TestClient>("ann");
-    ASSERT_TRUE(ann->Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann->Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann->Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann->Error() << "\n" << host.Output();
     ASSERT_TRUE(ann->PumpUntil(
         [&] {
             host.Pump(0);
@@ -527,7 +492,8 @@ TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
         << host.Output();
     if (ann->Disconnected()) {
         ann = std::make_unique<TestClient>("ann");
-        ASSERT_TRUE(ann->Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann->Error() << "\n" << host.Output();
+        ASSERT_TRUE(ann->Connect(host.Port(), StoryUserinfo("ann"), kConnectMs))
+            << ann->Error() << "\n" << host.Output();
     }
     ASSERT_TRUE(ann->PumpUntil(
         [&] {
@@ -555,7 +521,7 @@ TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
@@ -573,7 +539,7 @@ TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
         return "health " + std::to_string(ann.LastFrame().ps.stats[STAT_HEALTH]) + " (lowest " +
                std::to_string(lowest_health) + "), Lamont came within " + std::to_string(lamont_nearest) + " at " +
                std::to_string(lamont_where[0]) + " " + std::to_string(lamont_where[1]) + ", " + Around(ann) +
-               "; heard:" + SoundsSince(ann, heard) + "\n" + host.Output();
+               "; heard:" + LinesSince(ann, heard) + "\n" + host.Output();
     };
     const auto clear = [&] { return lowest_health == health && lamont_nearest >= kLamontReach; };
 
@@ -617,7 +583,7 @@ TEST_F(SkidrowProgram, InTheBarAttackNeitherFiresNorBringsOutThePistolPutAway) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
@@ -706,7 +672,7 @@ TEST_F(SkidrowProgram, WithABatteryThePlayerSeesTheBikeRideAway) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
@@ -758,8 +724,8 @@ TEST_F(SkidrowProgram, TwoPlayersShareTheStreetInCoop) {
     server = &host;
     TestClient ann("ann");
     TestClient bob("bob");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
-    ASSERT_TRUE(bob.Connect(host.Port(), Userinfo("bob"), kConnectMs)) << bob.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(bob.Connect(host.Port(), StoryUserinfo("bob"), kConnectMs)) << bob.Error() << "\n" << host.Output();
     ASSERT_TRUE(bob.PumpUntil(
         [&] {
             host.Pump(0);

@@ -25,6 +25,7 @@
 #include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
+#include "support/story_level.h"
 #include "support/test_client.h"
 
 namespace fs = std::filesystem;
@@ -206,10 +207,6 @@ const std::vector<HireCase>& Cases() {
     return cases;
 }
 
-std::string Userinfo(const std::string& name) {
-    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
-}
-
 // The index of the first sound after `from` whose file holds `part`, or -1.
 long FindSound(const TestClient& c, const std::string& part, size_t from) {
     const auto& sounds = c.Sounds();
@@ -217,17 +214,6 @@ long FindSound(const TestClient& c, const std::string& part, size_t from) {
         if (c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find(part) != std::string::npos)
             return static_cast<long>(i);
     return -1;
-}
-
-// The characters' and the player's lines since `from` (for failure messages).
-std::string LinesSince(const TestClient& c, size_t from) {
-    std::string text;
-    const auto& sounds = c.Sounds();
-    for (size_t i = from; i < sounds.size(); ++i) {
-        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
-        if (name.find("actors/") != std::string::npos) text += " " + name;
-    }
-    return text;
 }
 
 // Whether the view the server last reported looks at `target` (within 3
@@ -248,17 +234,9 @@ bool Looks(const TestClient& c, const Vector3& target) {
 class StoryHireProgram : public ::testing::TestWithParam<HireCase> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
-        ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
         const std::string map = GetParam().map;
         const bool has_routes = fs::exists(fs::path(BV_SOURCE_DIR) / "content" / "navdata" / (map + ".txt"));
-        if (has_routes) {
-            const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / (map + ".nav");
-            ASSERT_TRUE(fs::exists(nav)) << "the level's route file is not built";
-            fs::create_directories(base.Main() / "navdata");
-            fs::create_symlink(nav, base.Main() / "navdata" / (map + ".nav"));
-        }
-        PlaceGameLibrary(base);
+        ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, has_routes ? map : std::string()));
     }
 
     std::string State(const TestClient& c) const {
@@ -444,7 +422,7 @@ TEST_P(StoryHireProgram, HiredByTalkKeys) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), Userinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
+    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);

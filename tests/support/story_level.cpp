@@ -1,0 +1,44 @@
+#include "support/story_level.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shared/config_strings.h"
+
+namespace fs = std::filesystem;
+
+std::string StoryUserinfo(const std::string& name) {
+    return "\\name\\" + name + "\\skin\\male_thug/001 001 001\\rate\\25000\\msg\\0";
+}
+
+int HeardCount(const TestClient& c, const std::string& part, size_t from) {
+    int n = 0;
+    const auto& sounds = c.Sounds();
+    for (size_t i = from; i < sounds.size(); ++i)
+        n += c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find(part) != std::string::npos;
+    return n;
+}
+
+// Every line, the player's own too, is a file under actors/.
+std::string LinesSince(const TestClient& c, size_t from) {
+    std::string text;
+    const auto& sounds = c.Sounds();
+    for (size_t i = from; i < sounds.size(); ++i) {
+        const std::string name = c.ConfigString(CONFIG_SOUNDS + sounds[i].index);
+        if (name.find("actors/") != std::string::npos) text += " " + name;
+    }
+    return text;
+}
+
+void PrepareStoryLevel(const ScratchBase& base, const std::string& map) {
+    ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    if (!map.empty()) {
+        const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / (map + ".nav");
+        ASSERT_TRUE(fs::exists(nav)) << "the route file of " << map << " is not built";
+        fs::create_directories(base.Main() / "navdata");
+        fs::create_symlink(nav, base.Main() / "navdata" / (map + ".nav"));
+    }
+    PlaceGameLibrary(base);
+}

@@ -1,0 +1,26 @@
+// What the story levels' program tests share: the player's userinfo, the
+// lines a test player has heard, and a scratch game folder made ready for a
+// level whose characters walk its routes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "support/program.h"
+#include "support/test_client.h"
+
+// The userinfo a test player connects with: a thug named `name`.
+std::string StoryUserinfo(const std::string& name);
+
+// How many sounds whose file name holds `part` were heard after `from`.
+int HeardCount(const TestClient& c, const std::string& part, size_t from = 0);
+
+// The characters' and the player's lines heard since `from`, in order (for
+// failure messages).
+std::string LinesSince(const TestClient& c, size_t from = 0);
+
+// Checks that the program and the game are built, links the level's built
+// route file into the scratch folder (none when `map` is empty: a level
+// without routes) and places the game library beside it. Fails the test
+// through gtest assertions: call it in ASSERT_NO_FATAL_FAILURE.
+void PrepareStoryLevel(const ScratchBase& base, const std::string& map);
