@@ -132,14 +132,7 @@ TEST_P(BarDoorProgram, ThePaidDoorManLetsThePlayerInAndTheDoorStaysOpen) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(StillMove(kLight));
-            return ann.FramesReceived() > 5;
-        },
-        kConnectMs));
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", StillMove(kLight), kConnectMs));
     ASSERT_EQ(ann.LevelName(), k.level);
 
     // The cash he brings from the levels before.

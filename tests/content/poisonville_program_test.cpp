@@ -114,14 +114,7 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(StillMove(kYardLight));
-            return ann.FramesReceived() > 5;
-        },
-        kConnectMs));
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", StillMove(kYardLight), kConnectMs));
     ASSERT_EQ(ann.LevelName(), "Louie's yard");
 
     // The yard's cash pays the cover charge.

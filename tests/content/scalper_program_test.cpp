@@ -76,14 +76,7 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.FramesReceived() > 5;
-        },
-        kConnectMs));
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
 
     const int start_cash = ann.LastFrame().ps.stats[STAT_CASH];
     ASSERT_TRUE(WalkTo(ann, kCash[0], kCash[1], Walking()));

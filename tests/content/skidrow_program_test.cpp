@@ -390,14 +390,7 @@ TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.FramesReceived() > 5;
-        },
-        kConnectMs));
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
     EXPECT_EQ(host.Output().find("Un-matched"), std::string::npos) << host.Output();
 
     // The help indicator flashes at the episode's first map, and the
@@ -522,14 +515,7 @@ TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.FramesReceived() > 5;
-        },
-        kConnectMs));
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
     ASSERT_EQ(ann.LastFrame().ps.weapon_model, 0) << "the player starts with nothing in hand";
     ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Lamont", &lamont_number));
     ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Lenny", &lenny.number));
@@ -584,14 +570,7 @@ TEST_F(SkidrowProgram, InTheBarAttackNeitherFiresNorBringsOutThePistolPutAway) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.FramesReceived() > 5;
-        },
-        kConnectMs));
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
     ann.SendString("give pistol");
     ann.SendString("use pistol");
     ASSERT_TRUE(ann.PumpUntil(
@@ -673,14 +652,7 @@ TEST_F(SkidrowProgram, WithABatteryThePlayerSeesTheBikeRideAway) {
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.FramesReceived() > 5;
-        },
-        kConnectMs));
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
     // The entity whose second part is `model`, or null.
     const auto with_part = [&](const std::string& model) -> const EntityState* {
         for (const EntityState& e : ann.LastFrame().entities) {

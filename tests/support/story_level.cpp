@@ -42,3 +42,18 @@ void PrepareStoryLevel(const ScratchBase& base, const std::string& map) {
     }
     PlaceGameLibrary(base);
 }
+
+::testing::AssertionResult JoinStoryLevel(ServerProcess& host, TestClient& c, const std::string& name,
+                                          const UserCommand& still, int timeout_ms) {
+    if (!c.Connect(host.Port(), StoryUserinfo(name), timeout_ms))
+        return ::testing::AssertionFailure() << c.Error() << "\n" << host.Output();
+    const bool in = c.PumpUntil(
+        [&] {
+            host.Pump(0);
+            c.SendMove(still);
+            return c.FramesReceived() > 5;
+        },
+        timeout_ms);
+    if (!in) return ::testing::AssertionFailure() << "no frames of the level arrived\n" << host.Output();
+    return ::testing::AssertionSuccess();
+}

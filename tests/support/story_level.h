@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "support/program.h"
+#include "support/server_process.h"
 #include "support/test_client.h"
 
 // The userinfo a test player connects with: a thug named `name`.
@@ -24,3 +27,8 @@ std::string LinesSince(const TestClient& c, size_t from = 0);
 // without routes) and places the game library beside it. Fails the test
 // through gtest assertions: call it in ASSERT_NO_FATAL_FAILURE.
 void PrepareStoryLevel(const ScratchBase& base, const std::string& map);
+
+// Connects the test player to the server as `name` and waits until he is in
+// the level (its frames arrive), standing still with `still`.
+::testing::AssertionResult JoinStoryLevel(ServerProcess& host, TestClient& c, const std::string& name,
+                                          const UserCommand& still, int timeout_ms);
