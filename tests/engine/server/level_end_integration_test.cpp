@@ -33,11 +33,24 @@ protected:
         fs::copy_file(fs::path(BV_OUT_DIR) / "main" / "maps.lst", base.Main() / "maps.lst");
     }
 
-    static void Idle(TestClient& c, int ms, uint8_t buttons = 0) {
+    static void Idle(TestClient& c, int ms) {
         for (int t = 0; t < ms; t += 50) {
-            c.SendMove(UserCommand{50, buttons, {0, 0, 0}, 0, 0, 0, 0, 0});
+            c.SendMove(UserCommand{50, 0, {0, 0, 0}, 0, 0, 0, 0, 0});
             c.Pump(50);
         }
+    }
+
+    // Sends moves with every button held until `done`, at most `ms` long.
+    template <typename Predicate>
+    static bool Press(TestClient& c, Predicate done, int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            if (done()) {
+                return true;
+            }
+            c.SendMove(UserCommand{50, kButtonAny, {0, 0, 0}, 0, 0, 0, 0, 0});
+            c.Pump(50);
+        }
+        return done();
     }
 
     static int Count(const std::string& all, const std::string& text) {
@@ -63,6 +76,7 @@ TEST_F(LevelEndIntegration, TimelimitEndsTheLevelOnceAndTheCycleLoadsTheNextMap)
 
     ASSERT_TRUE(ann.PumpUntil([&] { return ann.AllPrints().find("Timelimit hit.") != std::string::npos; }, 8000))
         << ann.AllPrints() << server.Output();
+    const int hit_frame = ann.LastFrame().number;
     Idle(ann, 1000);
     bob.Pump(100);
     EXPECT_EQ(Count(ann.AllPrints(), "Timelimit hit."), 1);
@@ -82,11 +96,12 @@ TEST_F(LevelEndIntegration, TimelimitEndsTheLevelOnceAndTheCycleLoadsTheNextMap)
     EXPECT_EQ(ps.move.origin[2], 160 * 8);
 
     // Keys pressed during the hold do nothing; after it the next map loads.
-    Idle(ann, 2000, kButtonAny);
+    // The hold is counted in server frames: a busy machine may run the
+    // server's clock behind the wall clock.
+    const int hold_end = hit_frame + 100;
+    EXPECT_TRUE(Press(ann, [&] { return ann.LastFrame().number >= hold_end; }, 30000)) << server.Output();
     EXPECT_EQ(ann.SpawnCount(), first_spawn);
-    Idle(ann, 9500);
-    Idle(ann, 500, kButtonAny);
-    ASSERT_TRUE(ann.PumpUntil([&] { return ann.SpawnCount() != first_spawn; }, kTimeoutMs)) << server.Output();
+    ASSERT_TRUE(Press(ann, [&] { return ann.SpawnCount() != first_spawn; }, 30000)) << server.Output();
     EXPECT_EQ(ann.LevelName(), "Sample hall");
 }
 
