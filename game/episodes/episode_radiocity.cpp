@@ -439,6 +439,14 @@ void EP_Radiocity_TicketAnswer(Edict* a, Edict* b, int answer) {
     }
     if (answer == 0) {
         Voice_MarkTalk(p, TALK_AGREE);
+        // He holds this player's fifty until he hands the ticket over: a yes
+        // said again meanwhile keeps the answer fresh and pays nothing more.
+        const bool paid = (s->episode_flags & TICKET) && p->response_ent == s && p->last_response == 0;
+        if (!Has(p, TICKET) && paid) {
+            s->talk_ent = p;
+            EP_NoteAnswer(p, s, 0);
+            return;
+        }
         if (!Has(p, TICKET) && p->client->pers.cash >= RC_TICKET_PRICE) {
             p->client->pers.cash -= RC_TICKET_PRICE;   // nobody receives it
             Voice_Specific(p, s, PLAYER_TICKET, PLAYER_YES50);

@@ -3,7 +3,8 @@
 // captions on: a player picks up the hall's cash, talks to the scalper until
 // he offers the sky-tram ticket, says yes and pays fifty. The scalper hands
 // the ticket over once; talked to again, he makes small talk and never
-// hands it over a second time.
+// hands it over a second time. A player who keeps pressing yes while the
+// scalper is about to hand the ticket over pays once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,6 +27,7 @@ constexpr float kCash[2] = {-200, -500};
 constexpr float kScalper[2] = {-600, 0};
 constexpr float kBeforeScalper[2] = {-490, 0};
 constexpr int kTicketPrice = 50;
+constexpr int kMashFrames = 40;   // server frames of 0.1 s
 constexpr const char* kTicketCaption = "<Scalper> Here's your ticket.";
 
 UserCommand Still() { return StillMove(kHallLight); }
@@ -48,10 +50,11 @@ protected:
         return w;
     }
 
-    // Faces the scalper and presses the talk key every 8 s (the scalper's
-    // answer comes within about 2.4 s), until `done`.
+    // Faces the scalper and presses the talk key every `every_ms` (by
+    // default 8 s: the scalper's answer comes within about 2.4 s), until
+    // `done`.
     template <class Done>
-    bool TalkUntil(TestClient& c, Done done, int timeout_ms = 60000) {
+    bool TalkUntil(TestClient& c, Done done, int timeout_ms = 60000, int every_ms = 8000) {
         int t = 0;
         return c.PumpUntil(
             [&] {
@@ -59,11 +62,30 @@ protected:
                 UserCommand cmd = Still();
                 FaceToward(c, kScalper[0], kScalper[1], cmd);
                 c.SendMove(cmd);
-                if (t % 8000 == 0) c.SendString("key1");
+                if (t % every_ms == 0) c.SendString("key1");
                 t += 20;
                 return done();
             },
             timeout_ms);
+    }
+
+    // Starts the server on rc1, joins ann, picks up the hall's cash and
+    // walks her to the scalper; her cash then.
+    int Arrive(ServerProcess& host, TestClient& ann) {
+        server = &host;
+        EXPECT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
+        const int start_cash = ann.LastFrame().ps.stats[STAT_CASH];
+        EXPECT_TRUE(WalkTo(ann, kCash[0], kCash[1], Walking()));
+        EXPECT_TRUE(ann.PumpUntil(
+            [&] {
+                host.Pump(0);
+                ann.SendMove(Still());
+                return ann.LastFrame().ps.stats[STAT_CASH] > start_cash;
+            },
+            kConnectMs))
+            << "the cash roll is picked up";
+        EXPECT_TRUE(WalkTo(ann, kBeforeScalper[0], kBeforeScalper[1], Walking()));
+        return ann.LastFrame().ps.stats[STAT_CASH];
     }
 
     ScratchBase base;
@@ -74,25 +96,12 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
     ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
                                    "+set", "cl_captions", "1", "+map", "rc1"});
     ASSERT_TRUE(host.Ready()) << host.Output();
-    server = &host;
     TestClient ann("ann");
-    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
-
-    const int start_cash = ann.LastFrame().ps.stats[STAT_CASH];
-    ASSERT_TRUE(WalkTo(ann, kCash[0], kCash[1], Walking()));
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.LastFrame().ps.stats[STAT_CASH] > start_cash;
-        },
-        kConnectMs))
-        << "the cash roll is picked up";
-    const int cash = ann.LastFrame().ps.stats[STAT_CASH];
+    const int cash = Arrive(host, ann);
+    ASSERT_FALSE(HasFailure());
     ASSERT_GE(cash, kTicketPrice);
 
     // He names the ticket, offers it, and the player's yes buys it.
-    ASSERT_TRUE(WalkTo(ann, kBeforeScalper[0], kBeforeScalper[1], Walking()));
     ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "scalper/buyticket") >= 2; }, 90000))
         << "heard:" << LinesSince(ann) << "\n" << host.Output();
     ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "scalper/yes") > 0; }))
@@ -128,6 +137,36 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
     EXPECT_EQ(Count(host.Output(), kTicketCaption, after_sale), 0)
         << "heard after the sale:" << LinesSince(ann, sale) << "\n" << host.Output().substr(after_sale);
     EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash - kTicketPrice) << "paid once";
+}
+
+TEST_F(ScalperProgram, YesPressedAgainBeforeTheTicketComesPaysOnce) {
+    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
+                                   "+map", "rc1"});
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    TestClient ann("ann");
+    const int cash = Arrive(host, ann);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GE(cash, kTicketPrice);
+
+    ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "scalper/buyticket") >= 2; }, 90000))
+        << "heard:" << LinesSince(ann) << "\n" << host.Output();
+    // Yes, and yes again and again for four seconds of the game's time; then
+    // the ticket comes.
+    const int from = ann.LastFrame().number;
+    ASSERT_TRUE(TalkUntil(ann, [&] { return ann.LastFrame().number >= from + kMashFrames; }, 60000, 300));
+    ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "scalper/yes") > 0; }, 60000, 60000))
+        << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << "\nheard:" << LinesSince(ann) << "\n" << host.Output();
+    const int frame = ann.FramesReceived();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(Still());
+            return ann.FramesReceived() > frame + 2;
+        },
+        kConnectMs));
+    EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash - kTicketPrice)
+        << "heard:" << LinesSince(ann) << "\n" << host.Output();
+    EXPECT_EQ(HeardCount(ann, "player/male/yes50"), 1);
 }
 
 }  // namespace
