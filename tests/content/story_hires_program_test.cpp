@@ -10,6 +10,9 @@
 // still joins); David answers three times, joins on the fourth request,
 // and picks the gun room's lock when pointed at it.
 // The bar's local muscle turns down a player Louie has not vouched for.
+// The frightened dock hand greets a player who talks to him from the yard,
+// and cowers when pushed (the insult key), his companions leaving the
+// player be.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,6 +147,12 @@ constexpr Spot kBeforeGate{800, 0};
 constexpr Spot kAtGate{930, 0};
 constexpr Vector3 kGate{998, 0, 64};
 
+// The dock hand in the south-west of the docks, his companions south of
+// him behind their boundary.
+constexpr Spot kDocksWest{-600, -250};
+constexpr Spot kBeforeDockHand{-250, -300};
+constexpr Spot kDockHand{-250, -420};
+
 // The mill (steel3.map): David in the south-east, the gun room's door in
 // the south wall (x 880..976 at y -640..-624), his spot 928 -576. The way
 // keeps south of the foreman, north of the furnace.
@@ -192,6 +201,12 @@ const std::vector<HireCase>& Cases() {
           PickUp(kLizzy, "Lizzy Head"), WalkTo(kBeforeGate), Talk(kWillie, "key1", Until::Line, "willy/lizzy1"),
           Talk(kWillie, "key1", Until::Item, "Shipyard_Key"), Talk(kSal, "key1", Until::Line, "sal/kidnapped"),
           Talk(kSal, "key1", Until::Line, "sal/getherback"), Talk(kSal, "key1", Until::Item, "Warehouse_Key")}},
+        {"DockHandGreetsAndCowers", "sy_h", "The docks",
+         {WalkTo(kDocksWest), WalkTo(kBeforeDockHand),
+          Talk(kDockHand, "key1", Until::Line, "dockhand/greet", "fight/taunt"),
+          Talk(kDockHand, "key3", Until::Line, "dockhand/cower1", "fight/taunt"),
+          Talk(kDockHand, "key3", Until::Line, "dockhand/cower2", "fight/taunt"),
+          Talk(kDockHand, "key3", Until::Line, "dockhand/cower3", "fight/taunt")}},
         {"DavidPicksGunRoomLock", "steel3", "Steeltown mill",
          {WalkTo(kMillSouth), WalkTo(kBeforeDavid), Talk(kDavid, "key1", Until::Line, "david/david1"),
           Talk(kDavid, "key1", Until::Line, "david/david2"), Talk(kDavid, "key1", Until::Line, "david/david3"),
