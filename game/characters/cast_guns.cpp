@@ -467,7 +467,9 @@ void Guns_Fire(Edict* self, const GunCarrier& type) {
         break;
     case GUN_FLAMETHROWER: {
         Fire_Flame(self, start, direction, 1, 0, MOD_BURNING);
-        self->s.render_flags |= ERF_SHELL_GREEN;
+        // The clients draw the flame's stream from the muzzle while this is
+        // set; the character's next think puts it out again.
+        self->s.light_flags |= ELF_FLAME_STREAM;
         Sound(self, CHAN_WEAPON, FLAME_SOUNDS[flame_sound_counter]);
         flame_sound_counter = (flame_sound_counter + 1) % 3;
         break;
