@@ -20,6 +20,7 @@
 #include "game/characters/cast_shorty.h"
 #include "game/characters/cast_whore.h"
 #include "game/combat/combat.h"
+#include "game/items/items.h"
 #include "game/level/save.h"
 #include "game/save/save_layout.h"
 #include "game/services/character_services.h"
@@ -450,6 +451,46 @@ TEST_F(CastGunsTest, AFightingFlamethrowerShowsItsStreamOnTheFramesItFires) {
         ASSERT_GT(e->health, 0);
         EXPECT_EQ(e->s.light_flags & ELF_FLAME_STREAM, 0);
         ED_Free(e);
+    }
+}
+
+// A strafing flamethrower carrier in the sights of an armed, crouched
+// player dodges into his long fire only when his aim (from his eye, eight
+// units right, down to the crouched player's body) is shorter than his
+// 384-unit reach, however near the two stand.
+TEST_F(CastGunsTest, TheDodgeMeasuresTheAimAtTheEnemy) {
+    struct Case {
+        float apart;            // origins apart, straight ahead
+        bool dodges;
+    };
+    for (const Case c : {Case{383.0f, false}, Case{375.0f, true}}) {
+        Restart({});
+        Begin();
+        player->s.origin = {-700.0f + c.apart, 380, 24};
+        player->s.angles = {0, 180, 0};
+        player->client->aim_angles = {0, 180, 0};
+        player->maxs[2] = 24.0f;        // crouched
+        player->velocity = {};
+        g_engine.link_entity(player);
+        player->client->pers.weapon = Item_FindByClassname("weapon_pistol");
+        Edict* e = Carrier(Spawn_cast_punk, 0x4, {-700, 380, 24});
+        Frame();
+        AI_MakeEnemy(e, player, 0);
+        e->enemy = player;
+        e->s.angles[1] = G_YawBetween(e, player);
+        e->ideal_yaw = e->s.angles[1];
+        e->last_sidestep_time = level.time - 10.0f;
+        const CastMove* strafe = &CAST_PUNK_MOVES[GM_FLAME_LEFT];
+        e->currentmove = strafe;
+        e->s.frame = 0;                 // the move starts from its first frame
+        const int flames = Played("weapons/flame_thrower/flame1.wav") + Played("weapons/flame_thrower/flame2.wav") +
+                           Played("weapons/flame_thrower/flame3.wav");
+        Frame();
+        EXPECT_EQ(Played("weapons/flame_thrower/flame1.wav") + Played("weapons/flame_thrower/flame2.wav") +
+                      Played("weapons/flame_thrower/flame3.wav"),
+                  flames + 1)
+            << c.apart;
+        EXPECT_EQ(e->currentmove, c.dodges ? &CAST_PUNK_MOVES[GM_FLAME_LONG] : strafe) << c.apart;
     }
 }
 
