@@ -141,7 +141,8 @@ bool EnemyCrouched(const Edict* enemy) {
 
 // The shot's start (the eye, 8 units right) and its aim at the enemy, led
 // by the enemy's velocity; `base` is the enemy point the aim starts from.
-void Aim(Edict* self, Edict* enemy, const Vector3& base, Vector3& start, Vector3& direction) {
+// Returns the length of the aim, start to aimed point.
+float Aim(Edict* self, Edict* enemy, const Vector3& base, Vector3& start, Vector3& direction) {
     Vector3 forward;
     Vector3 right;
     Ang_ToVectors({0.0f, self->s.angles[1], 0.0f}, &forward, &right, nullptr);
@@ -157,8 +158,9 @@ void Aim(Edict* self, Edict* enemy, const Vector3& base, Vector3& start, Vector3
         aim[2] += static_cast<float>(enemy->view_height - 4) - Com_RandomUnit() * 16.0f;
     }
     direction = AI_Between(start, aim);
-    Vec_Normalize(direction);
+    const float distance = Vec_Normalize(direction);
     self->ideal_yaw = G_VectorToYaw(direction);
+    return distance;
 }
 
 const GunMoves& MovesOf(GUN gun) {
@@ -180,11 +182,11 @@ bool RocketLineClear(Edict* self, Edict* enemy) {
     return tr.entity == enemy || (tr.fraction >= 1.0f && !tr.start_solid);
 }
 
-// Before each shot, once the aim is taken: a carrier within its attack range
-// that stands in an armed player's sights, or on a whim, moves instead of
-// standing still for the next shot.
-void DodgeCheck(Edict* self, const GunCarrier& type, Edict* enemy, float distance) {
-    if (distance >= self->attack_range) {
+// Before each shot, once the aim is taken: a carrier whose aim is shorter
+// than its attack range and that stands in an armed player's sights, or on
+// a whim, moves instead of standing still for the next shot.
+void DodgeCheck(Edict* self, const GunCarrier& type, Edict* enemy, float aim_distance) {
+    if (aim_distance >= self->attack_range) {
         return;
     }
     const bool stepped_long_ago = Now() - self->last_sidestep_time > 2.0f;
@@ -430,7 +432,7 @@ void Guns_Fire(Edict* self, const GunCarrier& type) {
     }
     Vector3 start;
     Vector3 direction;
-    Aim(self, enemy, base, start, direction);
+    const float aim_distance = Aim(self, enemy, base, start, direction);
     if (gun == GUN_BAZOOKA && !RocketLineClear(self, enemy)) {
         if (!AI_TakeCoverFrom(self, enemy, 0) && self->avoid) {
             self->avoid(self, enemy, 0);
@@ -440,7 +442,7 @@ void Guns_Fire(Edict* self, const GunCarrier& type) {
         }
         return;
     }
-    DodgeCheck(self, type, enemy, Vec_Distance(self->s.origin, enemy->s.origin));
+    DodgeCheck(self, type, enemy, aim_distance);
     self->noise_time = Now();
 
     const int acc = AccShift(self);
@@ -467,7 +469,9 @@ void Guns_Fire(Edict* self, const GunCarrier& type) {
         break;
     case GUN_FLAMETHROWER: {
         Fire_Flame(self, start, direction, 1, 0, MOD_BURNING);
-        self->s.render_flags |= ERF_SHELL_GREEN;
+        // The clients draw the flame's stream from the muzzle while this is
+        // set; the character's next think puts it out again.
+        self->s.light_flags |= ELF_FLAME_STREAM;
         Sound(self, CHAN_WEAPON, FLAME_SOUNDS[flame_sound_counter]);
         flame_sound_counter = (flame_sound_counter + 1) % 3;
         break;

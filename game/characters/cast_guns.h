@@ -31,8 +31,6 @@ constexpr int32_t GUN_CHOICE_BITS = 0xdc;
 // The gun the character carries (GUN_NONE when no bit is set).
 GUN Gun_Carried(const Edict* self);
 
-// Render flag of a burning flamethrower muzzle.
-
 // --- the moves every gun carrier has, in its move table's order ----------------
 enum GUN_MOVE : int {
     GM_STAND,

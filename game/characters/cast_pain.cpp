@@ -298,7 +298,7 @@ void Cast_PainCommon(Edict* self, Edict* other, float /*knockback*/, int /*damag
         return;
     }
     if (scheme.gun_carrier) {
-        self->s.render_flags &= ~ERF_SHELL_GREEN;
+        self->s.light_flags &= ~ELF_FLAME_STREAM;
     }
     if (!scheme.keeps_peace) {
         AI_RetaliateAgainst(self, other);
@@ -337,7 +337,7 @@ void Cast_PainCommon(Edict* self, Edict* other, float /*knockback*/, int /*damag
 void Cast_DieCommon(Edict* self, Edict* inflictor, Edict* attacker, int damage, const Vector3& /*point*/, int part,
                     const CastPainScheme& scheme, const char* drop) {
     if (scheme.gun_carrier) {
-        self->s.render_flags &= ~ERF_SHELL_GREEN;
+        self->s.light_flags &= ~ELF_FLAME_STREAM;
         self->s.parts[CAST_PART_WEAPON].flags = CAST_WEAPON_HOLSTERED;
         self->s.parts[CAST_PART_SECOND_PISTOL].flags = CAST_WEAPON_HOLSTERED;
     }

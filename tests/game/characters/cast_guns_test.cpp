@@ -20,10 +20,12 @@
 #include "game/characters/cast_shorty.h"
 #include "game/characters/cast_whore.h"
 #include "game/combat/combat.h"
+#include "game/items/items.h"
 #include "game/level/save.h"
 #include "game/save/save_layout.h"
 #include "game/services/character_services.h"
 #include "support/world_fixture.h"
+#include "shared/render_flags.h"
 #include "shared/shared_testing.h"
 
 namespace {
@@ -386,7 +388,7 @@ TEST_F(CastGunsTest, FlamesSetTheFlameFlagAndTakeTurnsWithTheirSounds) {
         s.fire(s.e);
         EXPECT_GT(CountClass("flame"), flames);
         heard.push_back(LastSoundLike("weapons/flame_thrower/"));
-        EXPECT_NE(s.e->s.render_flags & 0x800, 0);
+        EXPECT_NE(s.e->s.light_flags & ELF_FLAME_STREAM, 0);
         level.time += 0.1f;
     }
     // One cycle for every carrier of the game, whoever fires: 2, 3, 1.
@@ -401,7 +403,95 @@ TEST_F(CastGunsTest, FlamesSetTheFlameFlagAndTakeTurnsWithTheirSounds) {
     }
     // Hurt, the flame goes out.
     Cast_Punk_Pain(a, player, 0, 5, 2, 0);
-    EXPECT_EQ(a->s.render_flags & 0x800, 0);
+    EXPECT_EQ(a->s.light_flags & ELF_FLAME_STREAM, 0);
+}
+
+// In a fight the level runs, the flame's stream shows on every frame the
+// carrier fires (what the clients draw the jet of flame from), goes out on
+// the frames between, and goes out as soon as a hit hurts him.
+TEST_F(CastGunsTest, AFightingFlamethrowerShowsItsStreamOnTheFramesItFires) {
+    for (const SelfFn spawn : {Spawn_cast_punk, Spawn_cast_shorty, Spawn_cast_whore}) {
+        Edict* e = Carrier(spawn, 0x4, {-500, 0, 24});
+        Frame();
+        Face(e, {-250, 0, 24});
+        AI_MakeEnemy(e, player, 0);
+        const auto flames = [&] {
+            int n = 0;
+            for (const FakeSound& s : Fake().sounds) {
+                const std::string& name = Fake().sound_names[static_cast<size_t>(s.index) - 1];
+                n += s.ent == e && name.rfind("weapons/flame_thrower/flame", 0) == 0 ? 1 : 0;
+            }
+            return n;
+        };
+        int fired = 0;
+        int quiet = 0;
+        for (int frame = 0; frame < 100 && (fired < 3 || quiet < 1); ++frame) {
+            const int before = flames();
+            Frame();
+            ASSERT_TRUE(e->in_use && e->health > 0);
+            if (flames() > before) {
+                ++fired;
+                EXPECT_NE(e->s.light_flags & ELF_FLAME_STREAM, 0) << "frame " << frame;
+            } else {
+                ++quiet;
+                EXPECT_EQ(e->s.light_flags & ELF_FLAME_STREAM, 0) << "frame " << frame;
+            }
+        }
+        ASSERT_GE(fired, 3);
+        ASSERT_GE(quiet, 1);
+
+        // Hurt while the stream shows: it goes out at once.
+        for (int frame = 0; frame < 100 && !(e->s.light_flags & ELF_FLAME_STREAM); ++frame) {
+            Frame();
+        }
+        ASSERT_NE(e->s.light_flags & ELF_FLAME_STREAM, 0);
+        const Vector3 dir = {1, 0, 0};
+        const Vector3 normal = {-1, 0, 0};
+        Combat_Damage(e, player, player, &dir, e->s.origin, &normal, 1, 0, 0, MOD_NONE);
+        ASSERT_GT(e->health, 0);
+        EXPECT_EQ(e->s.light_flags & ELF_FLAME_STREAM, 0);
+        ED_Free(e);
+    }
+}
+
+// A strafing flamethrower carrier in the sights of an armed, crouched
+// player dodges into his long fire only when his aim (from his eye, eight
+// units right, down to the crouched player's body) is shorter than his
+// 384-unit reach, however near the two stand.
+TEST_F(CastGunsTest, TheDodgeMeasuresTheAimAtTheEnemy) {
+    struct Case {
+        float apart;            // origins apart, straight ahead
+        bool dodges;
+    };
+    for (const Case c : {Case{383.0f, false}, Case{375.0f, true}}) {
+        Restart({});
+        Begin();
+        player->s.origin = {-700.0f + c.apart, 380, 24};
+        player->s.angles = {0, 180, 0};
+        player->client->aim_angles = {0, 180, 0};
+        player->maxs[2] = 24.0f;        // crouched
+        player->velocity = {};
+        g_engine.link_entity(player);
+        player->client->pers.weapon = Item_FindByClassname("weapon_pistol");
+        Edict* e = Carrier(Spawn_cast_punk, 0x4, {-700, 380, 24});
+        Frame();
+        AI_MakeEnemy(e, player, 0);
+        e->enemy = player;
+        e->s.angles[1] = G_YawBetween(e, player);
+        e->ideal_yaw = e->s.angles[1];
+        e->last_sidestep_time = level.time - 10.0f;
+        const CastMove* strafe = &CAST_PUNK_MOVES[GM_FLAME_LEFT];
+        e->currentmove = strafe;
+        e->s.frame = 0;                 // the move starts from its first frame
+        const int flames = Played("weapons/flame_thrower/flame1.wav") + Played("weapons/flame_thrower/flame2.wav") +
+                           Played("weapons/flame_thrower/flame3.wav");
+        Frame();
+        EXPECT_EQ(Played("weapons/flame_thrower/flame1.wav") + Played("weapons/flame_thrower/flame2.wav") +
+                      Played("weapons/flame_thrower/flame3.wav"),
+                  flames + 1)
+            << c.apart;
+        EXPECT_EQ(e->currentmove, c.dodges ? &CAST_PUNK_MOVES[GM_FLAME_LONG] : strafe) << c.apart;
+    }
 }
 
 TEST_F(CastGunsTest, GrenadesAreLobbedHigherBeyond512Units) {
