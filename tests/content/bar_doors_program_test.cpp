@@ -59,12 +59,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, GetParam().map)); }
 
     Walk Walking(int timeout_ms = 40000, float near = 16.0f) {
-        Walk w;
-        w.near = near;
-        w.timeout_ms = timeout_ms;
-        w.start = StillMove(kLight);
-        w.each_step = [this] { server->Pump(0); };
-        return w;
+        return StoryWalk(server, StillMove(kLight), timeout_ms, near);
     }
 
     // The door man's place now: once he has spoken, the entity that spoke

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
+#include "support/story_level.h"
 #include "support/test_client.h"
 
 namespace fs = std::filesystem;
@@ -60,20 +60,6 @@ int Health(const TestClient& c) { return c.LastFrame().ps.stats[STAT_HEALTH]; }
 // Lit, so that the characters see the players.
 UserCommand Still() { return StillMove(150); }
 
-// The character nearest to (x, y) in the last frame, within a step or two
-// of it (they turn and shuffle where they stand), or null.
-const EntityState* CharacterAt(const TestClient& c, float x, float y) {
-    const EntityState* nearest = nullptr;
-    float best = 64;
-    for (const EntityState& e : c.LastFrame().entities) {
-        const float d = std::hypot(e.origin[0] - x, e.origin[1] - y);
-        if (e.part_count >= 1 && e.number != c.PlayerNumber() + 1 && d < best) {
-            nearest = &e;
-            best = d;
-        }
-    }
-    return nearest;
-}
 
 std::string Missing(const TestClient& c) {
     std::string text;

@@ -6,7 +6,6 @@
 // pays five hundred and is in.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "game/base/player_stats.h"
@@ -34,20 +33,6 @@ constexpr int kJoinPrice = 500;
 
 UserCommand Still() { return StillMove(kHallLight); }
 
-// The character nearest to (x, y) in the last frame, within a step or two
-// of it, or null.
-const EntityState* CharacterAt(const TestClient& c, float x, float y) {
-    const EntityState* nearest = nullptr;
-    float best = 64;
-    for (const EntityState& e : c.LastFrame().entities) {
-        const float d = std::hypot(e.origin[0] - x, e.origin[1] - y);
-        if (e.part_count >= 1 && e.number != c.PlayerNumber() + 1 && d < best) {
-            nearest = &e;
-            best = d;
-        }
-    }
-    return nearest;
-}
 
 // Where the characters and the player stand (for failure messages).
 std::string Positions(const TestClient& c) {
@@ -66,11 +51,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, "rc1")); }
 
     Walk Walking() {
-        Walk w;
-        w.timeout_ms = 40000;
-        w.start = Still();
-        w.each_step = [this] { server->Pump(0); };
-        return w;
+        return StoryWalk(server, Still());
     }
 
     // Stands still until `done`.

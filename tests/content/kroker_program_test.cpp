@@ -37,19 +37,6 @@ constexpr float kSafeDoor[2] = {1016, 0};
 
 UserCommand Still() { return StillMove(kMillLight); }
 
-// The character nearest to (x, y) in the last frame, within a step or two.
-const EntityState* CharacterAt(const TestClient& c, float x, float y) {
-    const EntityState* nearest = nullptr;
-    float best = 64;
-    for (const EntityState& e : c.LastFrame().entities) {
-        const float d = std::hypot(e.origin[0] - x, e.origin[1] - y);
-        if (e.part_count >= 1 && e.number != c.PlayerNumber() + 1 && d < best) {
-            nearest = &e;
-            best = d;
-        }
-    }
-    return nearest;
-}
 
 bool KrokerFired(const TestClient& c, int kroker) {
     for (const auto& [number, kind] : c.CharacterFlashes())
@@ -62,11 +49,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, "steel3")); }
 
     Walk Walking(int timeout_ms = 40000) {
-        Walk w;
-        w.timeout_ms = timeout_ms;
-        w.start = Still();
-        w.each_step = [this] { server->Pump(0); };
-        return w;
+        return StoryWalk(server, Still(), timeout_ms);
     }
 
     std::string Where(const TestClient& c) {

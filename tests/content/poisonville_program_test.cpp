@@ -44,12 +44,7 @@ protected:
 
     // A walk that reads the server's output on the way.
     Walk Walking(int timeout_ms = 40000, float near = 16.0f) {
-        Walk w;
-        w.near = near;
-        w.timeout_ms = timeout_ms;
-        w.start = StillMove(kYardLight);
-        w.each_step = [this] { server->Pump(0); };
-        return w;
+        return StoryWalk(server, StillMove(kYardLight), timeout_ms, near);
     }
 
     // Talks to the door man until a line whose file holds `line` is heard.

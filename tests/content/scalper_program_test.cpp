@@ -43,11 +43,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, "rc1")); }
 
     Walk Walking() {
-        Walk w;
-        w.timeout_ms = 40000;
-        w.start = Still();
-        w.each_step = [this] { server->Pump(0); };
-        return w;
+        return StoryWalk(server, Still());
     }
 
     // Faces the scalper and presses the talk key every `every_ms` (by

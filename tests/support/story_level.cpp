@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "shared/config_strings.h"
@@ -56,4 +57,26 @@ void PrepareStoryLevel(const ScratchBase& base, const std::string& map) {
         timeout_ms);
     if (!in) return ::testing::AssertionFailure() << "no frames of the level arrived\n" << host.Output();
     return ::testing::AssertionSuccess();
+}
+
+const EntityState* CharacterAt(const TestClient& c, float x, float y) {
+    const EntityState* nearest = nullptr;
+    float best = 64;
+    for (const EntityState& e : c.LastFrame().entities) {
+        const float d = std::hypot(e.origin[0] - x, e.origin[1] - y);
+        if (e.part_count >= 1 && e.number != c.PlayerNumber() + 1 && d < best) {
+            nearest = &e;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+Walk StoryWalk(ServerProcess* server, const UserCommand& still, int timeout_ms, float near) {
+    Walk w;
+    w.near = near;
+    w.timeout_ms = timeout_ms;
+    w.start = still;
+    w.each_step = [server] { server->Pump(0); };
+    return w;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
 #include "support/test_client.h"
@@ -32,3 +33,11 @@ void PrepareStoryLevel(const ScratchBase& base, const std::string& map);
 // the level (its frames arrive), standing still with `still`.
 ::testing::AssertionResult JoinStoryLevel(ServerProcess& host, TestClient& c, const std::string& name,
                                           const UserCommand& still, int timeout_ms);
+
+// The character nearest to (x, y) in the last frame, within a step or two
+// of it (64 units), or null. The player himself is never found.
+const EntityState* CharacterAt(const TestClient& c, float x, float y);
+
+// A walk on a story level: each move starts from `still`, and each step
+// reads the server's output so that it never blocks.
+Walk StoryWalk(ServerProcess* server, const UserCommand& still, int timeout_ms = 40000, float near = 16.0f);
