@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <ostream>
 #include <string>
 
@@ -163,32 +162,9 @@ TEST_P(BarDoorProgram, ThePaidDoorManLetsThePlayerInAndTheDoorStaysOpen) {
     // To the door past the door man, who stands beside it; the door rises
     // to the use key.
     ASSERT_TRUE(WalkTo(ann, k.before_door[0], k.before_door[1], Walking(20000))) << Where(ann);
-    std::map<int, float> heights;
-    for (const EntityState& e : ann.LastFrame().entities) heights[e.number] = e.origin[2];
-    int door = 0;
-    int since_use = 500;
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            UserCommand cmd = StillMove(kLight);
-            FaceToward(ann, k.door[0], k.door[1], cmd);
-            ann.SendMove(cmd);
-            since_use += 20;
-            if (since_use >= 500) {
-                ann.SendString("+activate");
-                since_use = 0;
-            } else if (since_use == 100) {
-                ann.SendString("-activate");
-            }
-            for (const EntityState& e : ann.LastFrame().entities) {
-                const auto was = heights.find(e.number);
-                if (was != heights.end() && e.number != ann.PlayerNumber() + 1 && e.origin[2] > was->second + 100)
-                    door = e.number;
-            }
-            return door != 0;
-        },
-        30000))
-        << "the bar door rises\n" << host.Output();
+    float shut_height = 0;
+    const int door = UseUntilADoorRises(host, ann, StillMove(kLight), k.door[0], k.door[1], &shut_height);
+    ASSERT_NE(door, 0) << "the bar door rises\n" << host.Output();
 
     // Into the bar, where he looks round for a while: the door stays up.
     ASSERT_TRUE(WalkTo(ann, k.in_bar[0], k.in_bar[1], Walking(20000))) << Where(ann);
@@ -199,7 +175,7 @@ TEST_P(BarDoorProgram, ThePaidDoorManLetsThePlayerInAndTheDoorStaysOpen) {
             host.Pump(0);
             ann.SendMove(StillMove(kLight));
             const EntityState* e = ann.Entity(door);
-            shut = shut || (e && e->origin[2] < heights[door] + 100);
+            shut = shut || (e && e->origin[2] < shut_height + 100);
             return ann.LastFrame().number >= arrived + kStayFrames;
         },
         60000));

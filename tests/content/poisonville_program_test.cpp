@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 
 #include "game/base/player_stats.h"
@@ -148,32 +147,9 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
 
     // The unlocked door rises to the use key.
     ASSERT_TRUE(WalkTo(ann, kAtBarDoor[0], kAtBarDoor[1], Walking(20000))) << Where(ann);
-    std::map<int, float> heights;
-    for (const EntityState& e : ann.LastFrame().entities) heights[e.number] = e.origin[2];
-    int door = 0;
-    int since_use = 500;
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            UserCommand cmd = StillMove(kYardLight);
-            FaceToward(ann, kAtBarDoor[0], 800, cmd);
-            ann.SendMove(cmd);
-            since_use += 20;
-            if (since_use >= 500) {
-                ann.SendString("+activate");
-                since_use = 0;
-            } else if (since_use == 100) {
-                ann.SendString("-activate");
-            }
-            for (const EntityState& e : ann.LastFrame().entities) {
-                const auto was = heights.find(e.number);
-                if (was != heights.end() && e.number != ann.PlayerNumber() + 1 && e.origin[2] > was->second + 100)
-                    door = e.number;
-            }
-            return door != 0;
-        },
-        30000))
-        << "the bar door rises\n" << host.Output();
+    float shut_height = 0;
+    const int door = UseUntilADoorRises(host, ann, StillMove(kYardLight), kAtBarDoor[0], 800, &shut_height);
+    ASSERT_NE(door, 0) << "the bar door rises\n" << host.Output();
 
     // Through the door and the passage into the bar.
     int spawns = ann.SpawnCount();
@@ -194,7 +170,7 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
     // The yard is as he left it: the door stands open, and he walks on.
     const EntityState* open = ann.Entity(door);
     ASSERT_NE(open, nullptr) << "the bar door is not seen";
-    EXPECT_GT(open->origin[2], heights[door] + 100) << "the bar door shut behind him";
+    EXPECT_GT(open->origin[2], shut_height + 100) << "the bar door shut behind him";
     EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash - 10);
     ASSERT_TRUE(WalkTo(ann, kBeforeBar[0], kBeforeBar[1], Walking(20000))) << Where(ann);
 }

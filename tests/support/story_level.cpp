@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "shared/config_strings.h"
 
@@ -79,4 +80,35 @@ Walk StoryWalk(ServerProcess* server, const UserCommand& still, int timeout_ms, 
     w.start = still;
     w.each_step = [server] { server->Pump(0); };
     return w;
+}
+
+int UseUntilADoorRises(ServerProcess& host, TestClient& c, const UserCommand& still, float x, float y,
+                       float* shut_height, int timeout_ms) {
+    std::map<int, float> heights;
+    for (const EntityState& e : c.LastFrame().entities) heights[e.number] = e.origin[2];
+    int door = 0;
+    int since_use = 500;
+    c.PumpUntil(
+        [&] {
+            host.Pump(0);
+            UserCommand cmd = still;
+            FaceToward(c, x, y, cmd);
+            c.SendMove(cmd);
+            since_use += 20;
+            if (since_use >= 500) {
+                c.SendString("+activate");
+                since_use = 0;
+            } else if (since_use == 100) {
+                c.SendString("-activate");
+            }
+            for (const EntityState& e : c.LastFrame().entities) {
+                const auto was = heights.find(e.number);
+                if (was != heights.end() && e.number != c.PlayerNumber() + 1 && e.origin[2] > was->second + 100)
+                    door = e.number;
+            }
+            return door != 0;
+        },
+        timeout_ms);
+    if (door != 0) *shut_height = heights[door];
+    return door;
 }

@@ -41,3 +41,10 @@ const EntityState* CharacterAt(const TestClient& c, float x, float y);
 // A walk on a story level: each move starts from `still`, and each step
 // reads the server's output so that it never blocks.
 Walk StoryWalk(ServerProcess* server, const UserCommand& still, int timeout_ms = 40000, float near = 16.0f);
+
+// Stands with `still`, facing (x, y), and presses the use key for 0.1 s
+// every 0.5 s until a door (an entity other than the player) has risen
+// more than 100 units; its number, or 0 when none rose in `timeout_ms`.
+// `shut_height` gets the door's height before it rose.
+int UseUntilADoorRises(ServerProcess& host, TestClient& c, const UserCommand& still, float x, float y,
+                       float* shut_height, int timeout_ms = 30000);
