@@ -17,27 +17,20 @@
 // surfaces ran (counted through the laser beam slot, which each run asks
 // once).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/support/client_start.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/video/video_testing.h"
-#include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
-#include "engine/foundation/system.h"
-#include "engine/foundation/foundation_testing.h"
-#include "shared/patch_record.h"
 #include "shared/ref_api.h"
 #include "shared/render_flags.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ReadPixelsFn = int (*)(int, int, int, int, uint8_t*);
 
 constexpr float kViewX = 100, kViewY = 16, kViewZ = 50;
@@ -77,13 +70,6 @@ int InitWithStencil(void* instance, WindowProc window_proc) {
     return ref.Init(instance, window_proc);
 }
 
-// The sample game's pack in the benchmark's game folder.
-bool LinkPack(const fs::path& main) {
-    std::error_code ec;
-    fs::create_symlink(fs::absolute(BenchClient_OutDir() / "main/pak0.pak"), main / "pak0.pak", ec);
-    return !ec;
-}
-
 // The engine's files over the sample game's pack and the GL renderer
 // off-screen on the drawing level. False (g_failure says why) when the pack,
 // the renderer or a stencil buffer is missing.
@@ -91,34 +77,9 @@ bool Start() {
     static bool started = false, ok = false;
     if (started) return ok;
     started = true;
-    const fs::path out = BenchClient_OutDir();
-    const fs::path pack = out / "main/pak0.pak";
-    if (!fs::exists(pack)) {
-        g_failure = "the sample game's pack is not built (main/pak0.pak beside the program)";
-        return false;
-    }
-    if (!BenchClient_StartFiles("stencil", LinkPack)) {
-        g_failure = "the scratch folder could not take the pack";
-        return false;
-    }
+    if ((g_failure = BenchClient_StartGl("stencil", "3", InitWithStencil))) return false;
     if (FS_FileSearchRank("maps/drawing.bsp") == 0) {
         g_failure = "the sample game's pack holds no maps/drawing.bsp";
-        return false;
-    }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Vid_SetRendererDir(out.c_str());
-    Sys_SetExitThrows(true);
-    Cvar_SetString("vid_ref", "gl");
-    Cvar_SetString("vid_gamma", "1");
-    Cvar_SetString("gl_mode", "3");
-    engine_patch_record.operations.Vid_InitRenderer = InitWithStencil;
-    try {
-        Vid_Startup();
-    } catch (const SysExitRequest&) {
-    }
-    engine_patch_record.operations.Vid_InitRenderer = nullptr;
-    if (!video.renderer_loaded) {
-        g_failure = "the GL renderer did not start (no off-screen OpenGL here, or no ref_gl.so beside the program)";
         return false;
     }
     g_record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));

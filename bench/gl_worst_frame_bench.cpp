@@ -9,26 +9,18 @@
 // inside the sky. Process processor time per frame (the software driver
 // draws on several threads of its own) beside the wall time.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/support/client_start.h"
 #include "engine/client/video/vid.h"
 #include "engine/client/video/video_testing.h"
-#include "engine/foundation/cvar.h"
-#include "engine/foundation/files.h"
-#include "engine/foundation/system.h"
-#include "engine/foundation/foundation_testing.h"
-#include "shared/patch_record.h"
 #include "shared/ref_api.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ReadPixelsFn = int (*)(int, int, int, int, uint8_t*);
 
 constexpr int kWidth = 1280, kHeight = 720;
@@ -50,37 +42,12 @@ int InitAsTheLibrary(void* instance, WindowProc window_proc) {
     return ref.Init(instance, window_proc);
 }
 
-bool LinkPack(const fs::path& main) {
-    std::error_code ec;
-    fs::create_symlink(fs::absolute(BenchClient_OutDir() / "main/pak0.pak"), main / "pak0.pak", ec);
-    return !ec;
-}
-
 bool Start() {
     static bool started = false, ok = false;
     if (started) return ok;
     started = true;
-    if (!fs::exists(BenchClient_OutDir() / "main/pak0.pak")) {
-        g_failure = "the sample game's pack is not built (main/pak0.pak beside the program)";
-        return false;
-    }
-    if (!BenchClient_StartFiles("gl_worst_frame", LinkPack)) {
-        g_failure = "the scratch folder could not take the pack";
-        return false;
-    }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Vid_SetRendererDir(BenchClient_OutDir().c_str());
-    Sys_SetExitThrows(true);
-    Cvar_SetString("vid_ref", "gl");
-    Cvar_SetString("vid_gamma", "1");
-    Cvar_SetString("gl_mode", "0");   // 1280 x 720
-    engine_patch_record.operations.Vid_InitRenderer = InitAsTheLibrary;
-    try {
-        Vid_Startup();
-    } catch (const SysExitRequest&) {
-    }
-    engine_patch_record.operations.Vid_InitRenderer = nullptr;
-    if (!video.renderer_loaded || video.width != kWidth || video.height != kHeight) {
+    if ((g_failure = BenchClient_StartGl("gl_worst_frame", "0" /* 1280 x 720 */, InitAsTheLibrary))) return false;
+    if (video.width != kWidth || video.height != kHeight) {
         g_failure = "the GL renderer did not start at 1280 x 720 off-screen";
         return false;
     }

@@ -13,8 +13,11 @@
 #include "engine/foundation/cmd.h"
 #include "engine/foundation/cvar.h"
 #include "engine/foundation/files.h"
+#include "engine/foundation/foundation_testing.h"
 #include "engine/foundation/seams.h"
+#include "engine/foundation/system.h"
 #include "engine/foundation/zone.h"
+#include "shared/patch_record.h"
 
 namespace {
 
@@ -75,4 +78,43 @@ bool BenchClient_Start(const char* name, bool (*fill)(const fs::path& main)) {
     Cvar_SetString("null_height", "1080");
     ok = Vid_LoadRenderer("ref_null.so") == 1 && video.width == 1920;
     return ok;
+}
+
+namespace {
+
+bool LinkPack(const fs::path& main) {
+    std::error_code ec;
+    fs::create_symlink(fs::absolute(BenchClient_OutDir() / "main/pak0.pak"), main / "pak0.pak", ec);
+    return !ec;
+}
+
+}  // namespace
+
+const char* BenchClient_StartGl(const char* name, const char* gl_mode, int (*init)(void*, WindowProc)) {
+    static bool started = false;
+    static const char* failure = nullptr;
+    if (started) return failure;
+    started = true;
+    if (!fs::exists(BenchClient_OutDir() / "main/pak0.pak")) {
+        return failure = "the sample game's pack is not built (main/pak0.pak beside the program)";
+    }
+    if (!BenchClient_StartFiles(name, LinkPack)) {
+        return failure = "the scratch folder could not take the pack";
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Vid_SetRendererDir(BenchClient_OutDir().c_str());
+    Sys_SetExitThrows(true);
+    Cvar_SetString("vid_ref", "gl");
+    Cvar_SetString("vid_gamma", "1");
+    Cvar_SetString("gl_mode", gl_mode);
+    engine_patch_record.operations.Vid_InitRenderer = init;
+    try {
+        Vid_Startup();
+    } catch (const SysExitRequest&) {
+    }
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    if (!video.renderer_loaded) {
+        return failure = "the GL renderer did not start (no off-screen OpenGL here, or no ref_gl.so beside the program)";
+    }
+    return nullptr;
 }

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "shared/ref_api.h"
+
 // The build's output folder (<build>/out: the program, the renderers and the
 // sample game); benchmarks live in <build>/bench.
 std::filesystem::path BenchClient_OutDir();
@@ -20,3 +22,10 @@ bool BenchClient_Start(const char* name, bool (*fill)(const std::filesystem::pat
 // per process (BenchClient_Start begins with it): for benchmarks that start a
 // renderer of their own.
 bool BenchClient_StartFiles(const char* name, bool (*fill)(const std::filesystem::path& main) = nullptr);
+
+// The files over a game folder holding the sample game's pack, then the GL
+// renderer off-screen in video mode `gl_mode` at gamma 1, once per process.
+// `init`, when given, starts the renderer in the engine's stead (as the
+// patch library does, its switches set). Null when started; else what is
+// missing, for the benchmark's skip message.
+const char* BenchClient_StartGl(const char* name, const char* gl_mode, int (*init)(void*, WindowProc) = nullptr);
