@@ -40,6 +40,17 @@ namespace {
 namespace fs = std::filesystem;
 using ReadPixelsFn = int (*)(int, int, int, int, uint8_t*);
 
+// The renderer started by the patch library, as the program starts it when
+// the library is loaded. False when it did not load.
+bool StartGlWithTheLibrary() {
+    Patch_UseEngine(&engine_patch_record);
+    Patch_Vid_Bind();
+    engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
+    const bool started = reftest::StartGlRenderer();
+    engine_patch_record.operations.Vid_InitRenderer = nullptr;
+    return started;
+}
+
 class RefGlDrawingTest : public reftest::EngineScratch {
 protected:
     ReadPixelsFn read_pixels = nullptr;
@@ -963,12 +974,7 @@ TEST_F(RefGlDrawingTest, FullModelTableRegistersTheLevelAgain) {
 
     // With the library, which starts the renderer.
     Vid_Shutdown();
-    Patch_UseEngine(&engine_patch_record);
-    Patch_Vid_Bind();
-    engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
-    const bool started = reftest::StartGlRenderer();
-    engine_patch_record.operations.Vid_InitRenderer = nullptr;
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartGlWithTheLibrary());
     record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->attached, 1u);
@@ -1450,15 +1456,8 @@ TEST_F(RefGlDrawingTest, EffectPicturesTakeTheGammaButNotTheIntensity) {
         SCOPED_TRACE(library ? "with the library" : "without the library");
         Vid_Shutdown();
         Cvar_SetString("gl_intensity", "2");
-        if (library) {
-            CL_InstallPatchRecord();
-            Patch_UseEngine(&engine_patch_record);
-            Patch_Vid_Bind();
-            engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
-        }
-        const bool started = reftest::StartGlRenderer();
-        engine_patch_record.operations.Vid_InitRenderer = nullptr;
-        ASSERT_TRUE(started);
+        if (library) CL_InstallPatchRecord();
+        ASSERT_TRUE(library ? StartGlWithTheLibrary() : reftest::StartGlRenderer());
         record = static_cast<RefPatchRecord*>(Vid_RendererSymbol(REF_PATCH_SYMBOL));
         read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
         ASSERT_NE(read_pixels, nullptr);
@@ -1533,12 +1532,7 @@ TEST_F(RefGlDrawingTest, AWallSeenEdgeOnFromCloseByCostsNoMoreThanAViewAcrossThe
     // driver offers, as at the program's next frame.
     Vid_Shutdown();
     CL_InstallPatchRecord();
-    Patch_UseEngine(&engine_patch_record);
-    Patch_Vid_Bind();
-    engine_patch_record.operations.Vid_InitRenderer = Patch_Vid_PatchRenderer;
-    const bool started = reftest::StartGlRenderer();
-    engine_patch_record.operations.Vid_InitRenderer = nullptr;
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartGlWithTheLibrary());
     read_pixels = reinterpret_cast<ReadPixelsFn>(Vid_RendererSymbol("RefGl_TestReadPixels"));
     ASSERT_NE(read_pixels, nullptr);
     Cvar_SetString("gl_anisotropy", "16");
