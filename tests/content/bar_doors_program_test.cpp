@@ -93,17 +93,7 @@ protected:
             [&] {
                 server->Pump(0);
                 FollowMomo(c);
-                UserCommand cmd = StillMove(kLight);
-                FaceToward(c, momo[0], momo[1], cmd);
-                const Vector3 o = PlayerOrigin(c);
-                const bool near = std::hypot(momo[0] - o[0], momo[1] - o[1]) < 96.0f;
-                if (!near) cmd.forward_move = 100;
-                c.SendMove(cmd);
-                since_key += 20;
-                if (since_key >= 8000 && near) {
-                    c.SendString("key1");
-                    since_key = 0;
-                }
+                TalkStep(c, momo[0], momo[1], StillMove(kLight), since_key);
                 return HeardCount(c, line, from) > 0;
             },
             timeout_ms);
@@ -121,8 +111,7 @@ TEST_P(BarDoorProgram, ThePaidDoorManLetsThePlayerInAndTheDoorStaysOpen) {
     const BarDoorCase& k = GetParam();
     momo[0] = k.momo[0];
     momo[1] = k.momo[1];
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", k.map});
+    ServerProcess host(base.root, StoryServerArgs(k.map));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");

@@ -92,8 +92,7 @@ protected:
 };
 
 TEST_F(InitiationProgram, OneShotPastTheLineIsHeardAndJoiningCostsFiveHundred) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "cheats", "1", "+set", "coop", "1", "+set",
-                                   "maxclients", "2", "+map", "rc1"});
+    ServerProcess host(base.root, StoryServerArgs("rc1", {"+set", "cheats", "1"}));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");

@@ -102,8 +102,7 @@ protected:
 };
 
 TEST_F(KrokerProgram, BeatenIntoLineKrokerOpensTheSafeOnce) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", "steel3"});
+    ServerProcess host(base.root, StoryServerArgs("steel3"));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");

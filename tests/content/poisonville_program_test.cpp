@@ -57,17 +57,7 @@ protected:
         return c.PumpUntil(
             [&] {
                 server->Pump(0);
-                UserCommand cmd = StillMove(kYardLight);
-                FaceToward(c, kMomo[0], kMomo[1], cmd);
-                const Vector3 o = PlayerOrigin(c);
-                const bool near = std::hypot(kMomo[0] - o[0], kMomo[1] - o[1]) < 96.0f;
-                if (!near) cmd.forward_move = 100;
-                c.SendMove(cmd);
-                since_key += 20;
-                if (since_key >= 8000 && near) {
-                    c.SendString("key1");
-                    since_key = 0;
-                }
+                TalkStep(c, kMomo[0], kMomo[1], StillMove(kYardLight), since_key);
                 return HeardCount(c, line, from) > 0;
             },
             timeout_ms);
@@ -103,8 +93,7 @@ protected:
 };
 
 TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", "pv_h"});
+    ServerProcess host(base.root, StoryServerArgs("pv_h"));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");

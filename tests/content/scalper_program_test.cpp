@@ -65,6 +65,18 @@ protected:
             timeout_ms);
     }
 
+    // Stands still until `done`.
+    template <class Done>
+    bool StandUntil(TestClient& c, Done done, int timeout_ms = kConnectMs) {
+        return c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                c.SendMove(Still());
+                return done();
+            },
+            timeout_ms);
+    }
+
     // Starts the server on rc1, joins ann, picks up the hall's cash and
     // walks her to the scalper; her cash then.
     int Arrive(ServerProcess& host, TestClient& ann) {
@@ -72,13 +84,7 @@ protected:
         EXPECT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
         const int start_cash = ann.LastFrame().ps.stats[STAT_CASH];
         EXPECT_TRUE(WalkTo(ann, kCash[0], kCash[1], Walking()));
-        EXPECT_TRUE(ann.PumpUntil(
-            [&] {
-                host.Pump(0);
-                ann.SendMove(Still());
-                return ann.LastFrame().ps.stats[STAT_CASH] > start_cash;
-            },
-            kConnectMs))
+        EXPECT_TRUE(StandUntil(ann, [&] { return ann.LastFrame().ps.stats[STAT_CASH] > start_cash; }))
             << "the cash roll is picked up";
         EXPECT_TRUE(WalkTo(ann, kBeforeScalper[0], kBeforeScalper[1], Walking()));
         return ann.LastFrame().ps.stats[STAT_CASH];
@@ -89,8 +95,7 @@ protected:
 };
 
 TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+set", "cl_captions", "1", "+map", "rc1"});
+    ServerProcess host(base.root, StoryServerArgs("rc1", {"+set", "cl_captions", "1"}));
     ASSERT_TRUE(host.Ready()) << host.Output();
     TestClient ann("ann");
     const int cash = Arrive(host, ann);
@@ -102,25 +107,14 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
         << "heard:" << LinesSince(ann) << "\n" << host.Output();
     ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "scalper/yes") > 0; }))
         << "heard:" << LinesSince(ann) << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.LastFrame().ps.stats[STAT_CASH] == cash - kTicketPrice;
-        },
-        kConnectMs))
+    ASSERT_TRUE(StandUntil(ann, [&] { return ann.LastFrame().ps.stats[STAT_CASH] == cash - kTicketPrice; }))
         << "fifty paid; cash " << ann.LastFrame().ps.stats[STAT_CASH];
     EXPECT_EQ(HeardCount(ann, "player/male/yes50"), 1);
 
     // Each of his lines shows its caption on the server's console.
     const auto captioned = [&] {
-        return ann.PumpUntil(
-            [&] {
-                host.Pump(0);
-                ann.SendMove(Still());
-                return Count(host.Output(), "<Scalper> ") == HeardCount(ann, "actors/male/scalper/");
-            },
-            kConnectMs);
+        return StandUntil(
+            ann, [&] { return Count(host.Output(), "<Scalper> ") == HeardCount(ann, "actors/male/scalper/"); });
     };
     ASSERT_TRUE(captioned()) << "heard:" << LinesSince(ann) << "\n" << host.Output();
 
@@ -136,8 +130,7 @@ TEST_F(ScalperProgram, TheTicketIsHandedOverOnce) {
 }
 
 TEST_F(ScalperProgram, YesPressedAgainBeforeTheTicketComesPaysOnce) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", "rc1"});
+    ServerProcess host(base.root, StoryServerArgs("rc1"));
     ASSERT_TRUE(host.Ready()) << host.Output();
     TestClient ann("ann");
     const int cash = Arrive(host, ann);
@@ -153,13 +146,7 @@ TEST_F(ScalperProgram, YesPressedAgainBeforeTheTicketComesPaysOnce) {
     ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "scalper/yes") > 0; }, 60000, 60000))
         << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << "\nheard:" << LinesSince(ann) << "\n" << host.Output();
     const int frame = ann.FramesReceived();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.FramesReceived() > frame + 2;
-        },
-        kConnectMs));
+    ASSERT_TRUE(StandUntil(ann, [&] { return ann.FramesReceived() > frame + 2; }));
     EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash - kTicketPrice)
         << "heard:" << LinesSince(ann) << "\n" << host.Output();
     EXPECT_EQ(HeardCount(ann, "player/male/yes50"), 1);

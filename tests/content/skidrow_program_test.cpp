@@ -385,8 +385,7 @@ protected:
 // man's greeting, price and "go on in" for ten, the unlocked bar door rising
 // to the use key and the player walking through into the bar's entrance.
 TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", "sr1"});
+    ServerProcess host(base.root, StoryServerArgs("sr1"));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
@@ -442,8 +441,7 @@ TEST_F(SkidrowProgram, ACoopPlayerPaysMomoAndWalksIntoTheBar) {
 // arrival, loaded, puts him back at the door as he was, his cash and all,
 // and the street lets him pass again.
 TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", "sr1"});
+    ServerProcess host(base.root, StoryServerArgs("sr1"));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     auto ann = std::make_unique<TestClient>("ann");
@@ -510,8 +508,7 @@ TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
 // that end in a fight), and he lives (a stray shot of the street's own
 // quarrels may graze him, but nobody fights him).
 TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", "sr1"});
+    ServerProcess host(base.root, StoryServerArgs("sr1"));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
@@ -565,8 +562,7 @@ TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
 // nothing and brings nothing out; nobody warns him and nobody turns on him.
 // Back on the street he has his pistol in hand again.
 TEST_F(SkidrowProgram, InTheBarAttackNeitherFiresNorBringsOutThePistolPutAway) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", "sr1"});
+    ServerProcess host(base.root, StoryServerArgs("sr1"));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
@@ -647,8 +643,7 @@ TEST_F(SkidrowProgram, InTheBarAttackNeitherFiresNorBringsOutThePistolPutAway) {
 // battery to it sees the parked bikes go and the bike ride away from the
 // first one's place.
 TEST_F(SkidrowProgram, WithABatteryThePlayerSeesTheBikeRideAway) {
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", "sr1"});
+    ServerProcess host(base.root, StoryServerArgs("sr1"));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");

@@ -432,8 +432,7 @@ protected:
 
 TEST_P(StoryHireProgram, HiredByTalkKeys) {
     const HireCase& hire = GetParam();
-    ServerProcess host(base.root, {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2",
-                                   "+map", hire.map});
+    ServerProcess host(base.root, StoryServerArgs(hire.map));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");

@@ -33,6 +33,13 @@ std::string LinesSince(const TestClient& c, size_t from) {
     return text;
 }
 
+std::vector<std::string> StoryServerArgs(const std::string& map, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"+set", "developer", "1", "+set", "coop", "1", "+set", "maxclients", "2"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"+map", map});
+    return args;
+}
+
 void PrepareStoryLevel(const ScratchBase& base, const std::string& map) {
     ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "bramvel")) << "the program is not built";
     ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
@@ -111,4 +118,18 @@ int UseUntilADoorRises(ServerProcess& host, TestClient& c, const UserCommand& st
         timeout_ms);
     if (door != 0) *shut_height = heights[door];
     return door;
+}
+
+void TalkStep(TestClient& c, float x, float y, const UserCommand& still, int& since_key) {
+    UserCommand cmd = still;
+    FaceToward(c, x, y, cmd);
+    const Vector3 o = PlayerOrigin(c);
+    const bool near = std::hypot(x - o[0], y - o[1]) < 96.0f;
+    if (!near) cmd.forward_move = 100;
+    c.SendMove(cmd);
+    since_key += 20;
+    if (since_key >= 8000 && near) {
+        c.SendString("key1");
+        since_key = 0;
+    }
 }

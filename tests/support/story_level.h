@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,10 @@ std::string LinesSince(const TestClient& c, size_t from = 0);
 // through gtest assertions: call it in ASSERT_NO_FATAL_FAILURE.
 void PrepareStoryLevel(const ScratchBase& base, const std::string& map);
 
+// A story server's command line: a two-player cooperative game with
+// `developer` on, the `extra` settings, then the level `map`.
+std::vector<std::string> StoryServerArgs(const std::string& map, const std::vector<std::string>& extra = {});
+
 // Connects the test player to the server as `name` and waits until he is in
 // the level (its frames arrive), standing still with `still`.
 ::testing::AssertionResult JoinStoryLevel(ServerProcess& host, TestClient& c, const std::string& name,
@@ -48,3 +53,9 @@ Walk StoryWalk(ServerProcess* server, const UserCommand& still, int timeout_ms =
 // `shut_height` gets the door's height before it rose.
 int UseUntilADoorRises(ServerProcess& host, TestClient& c, const UserCommand& still, float x, float y,
                        float* shut_height, int timeout_ms = 30000);
+
+// One 20 ms step of talking to the character at (x, y): the player faces
+// him with `still`, walks up while farther than 96 units, and once near
+// presses the talk key each 8 s (an answer comes within 2.4 s). Start
+// `since_key` at 8000 for a key at once.
+void TalkStep(TestClient& c, float x, float y, const UserCommand& still, int& since_key);
