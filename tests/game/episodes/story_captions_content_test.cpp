@@ -3,6 +3,8 @@
 // run on the compiled levels with the captions files as shipped
 // (content/main and content/es), each line the player hears on his voice
 // channel is followed by a caption line, and the Spanish one is translated.
+// And what skidrow's characters say in a state of the story is captioned to
+// fit it.
 #include <algorithm>
 #include <ostream>
 #include <string>
