@@ -6,7 +6,8 @@
 // to it, works it and runs to his corner, saying his line once. The safe's
 // door opens to the player's use key and stays open: the player walks in
 // to the cash well after a door of its kind would have shut. A player who
-// only stands facing Kroker comes to no harm.
+// only stands facing Kroker comes to no harm, and hears no one in the mill
+// ask for a gun to be put away.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -208,6 +209,8 @@ TEST_F(KrokerProgram, PlayerWhoOnlyStandsFacingKrokerLives) {
     ASSERT_GT(Health(), 0) << "Kroker killed the player; " << Where();
     EXPECT_EQ(HeardCount(ann, "kroker/getout"), 1) << "he warns him as he stands there; " << Where();
     EXPECT_EQ(KrokerShots(), 0) << "Kroker fires at him; " << Where();
+    // With no gun fired in the mill, no one in it asks for a gun to be put away.
+    EXPECT_EQ(HeardCount(ann, "warn/drop") + HeardCount(ann, "warn/putaway"), 0) << Where();
 }
 
 }  // namespace
