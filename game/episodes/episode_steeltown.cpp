@@ -371,9 +371,9 @@ int EP_Steeltown_Sighting(Edict* observer, Edict* seen, SightingRecord* record) 
         return 1;
     }
     if (who == ST_KROKER) {
-        // He gives in only once beaten: turned hostile by his own words, he
-        // fights on until the player has hurt him.
-        if (Hostile(record) && observer->health < observer->health_max) {
+        // Turned hostile by his own words, he gives in at the next sighting:
+        // his next talk offers the safe.
+        if (Hostile(record)) {
             EP_CalmDown(observer, record);
             record->flags |= SIGHT_FLAG_TALKED;
             return 1;

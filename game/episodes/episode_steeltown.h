@@ -1,6 +1,7 @@
 // Steeltown (episode 4): the waitress's kid brother David is held in the
 // steel mill; the mill's kids give clues, David picks locks once he has
-// joined, and the foreman Kroker can be beaten into opening the safe.
+// joined, and the foreman Kroker, once he has turned on the player, gives in
+// and opens the safe.
 #pragma once
 
 #include "game/base/records.h"

@@ -1,10 +1,13 @@
 // The mill's foreman Kroker and his safe (content/maps/steel3.map), played by
-// the real program and game library on a dedicated co-operative server: a
-// player walks up to Kroker and talks. Kroker tells him to get out of his
-// mill, and when the player talks on he fights him; he offers to open the
-// safe only once the player has beaten him into line. He then walks to the
-// safe, opens it, and runs off to the far corner, saying his line once, and
-// the safe's door opens to the player's use key.
+// the real program and game library on a dedicated co-operative server. A
+// player with only the pipe he arrives with walks up to Kroker and talks:
+// Kroker tells him to get out of his mill; talked to on, he turns on the
+// player and gives in at once, and his next word offers the safe. He walks
+// to it, works it and runs to his corner, saying his line once. The safe's
+// door opens to the player's use key and stays open: the player walks in
+// to the cash well after a door of its kind would have shut. A player who
+// only stands facing Kroker comes to no harm, and hears no one in the mill
+// ask for a gun to be put away.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,170 +26,137 @@ namespace {
 
 constexpr int kConnectMs = 20000;
 constexpr uint8_t kMillLight = 150;
-constexpr uint8_t kAttackButton = 1;
-// The thug's pain moves, standing and crouched: he flinches when hit.
-constexpr int kPainFrames[2] = {299, 374};
-constexpr int kCrouchPainFrames[2] = {615, 634};
+// Server frames a second.
+constexpr int kFramesPerSecond = 10;
+// Game time a door that shuts stands open and then takes to shut (a wait
+// of 3 s and a travel under 1 s), with room to spare.
+constexpr int kShutFrames = 6 * kFramesPerSecond;
 
 // Places in the mill.
 constexpr float kKroker[2] = {600, 0};
 constexpr float kBeforeKroker[2] = {470, 0};
+constexpr float kSafeSpot[2] = {960, 0};
 constexpr float kKrokerAfraid[2] = {960, 560};
 constexpr float kBeforeSafe[2] = {940, 0};
 constexpr float kSafeDoor[2] = {1016, 0};
+constexpr float kCash[2] = {1072, 0};
 
 UserCommand Still() { return StillMove(kMillLight); }
-
-
-bool KrokerFired(const TestClient& c, int kroker) {
-    for (const auto& [number, kind] : c.CharacterFlashes())
-        if (number == kroker) return true;
-    return false;
-}
 
 class KrokerProgram : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, "steel3")); }
 
-    Walk Walking(int timeout_ms = 40000) {
-        return StoryWalk(server, Still(), timeout_ms);
+    // Starts the server and brings the player in at the arrival, Kroker in
+    // sight.
+    void Arrive(ServerProcess& host) {
+        ASSERT_TRUE(host.Ready()) << host.Output();
+        server = &host;
+        ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
+        ASSERT_TRUE(ann.PumpUntil(
+            [&] {
+                host.Pump(0);
+                ann.SendMove(Still());
+                return CharacterAt(ann, kKroker[0], kKroker[1]) != nullptr;
+            },
+            kConnectMs))
+            << "Kroker stands in the mill\n" << host.Output();
+        kroker = CharacterAt(ann, kKroker[0], kKroker[1])->number;
     }
 
-    std::string Where(const TestClient& c) {
-        const Vector3 o = PlayerOrigin(c);
+    Walk Walking(int timeout_ms = 40000) { return StoryWalk(server, Still(), timeout_ms); }
+
+    int Health() const { return ann.LastFrame().ps.stats[STAT_HEALTH]; }
+
+    int KrokerShots() const {
+        int shots = 0;
+        for (const auto& [number, kind] : ann.CharacterFlashes()) shots += number == kroker;
+        return shots;
+    }
+
+    std::string Where() {
+        const Vector3 o = PlayerOrigin(ann);
         std::string text = "player at " + std::to_string(o[0]) + " " + std::to_string(o[1]) + ", health " +
-                           std::to_string(c.LastFrame().ps.stats[STAT_HEALTH]);
-        if (const EntityState* k = c.Entity(kroker)) {
+                           std::to_string(Health());
+        if (const EntityState* k = ann.Entity(kroker)) {
             text += ", Kroker at " + std::to_string(k->origin[0]) + " " + std::to_string(k->origin[1]);
         }
-        int his = 0;
-        for (const auto& [number, kind] : c.CharacterFlashes()) his += number == kroker;
-        text += ", shots: player " + std::to_string(c.MuzzleFlashes().size()) + ", Kroker " + std::to_string(his);
-        return text + "; lines heard:" + LinesSince(c);
+        return text + ", Kroker's shots " + std::to_string(KrokerShots()) + "; lines heard:" + LinesSince(ann) + "\n" +
+               server->Output();
     }
 
-    // Stands facing Kroker (where he stands now) and plays `each` every
-    // frame until `done`.
-    template <class Each, class Done>
-    bool FacingKroker(TestClient& c, Each each, Done done, int timeout_ms) {
-        int t = 0;
-        return c.PumpUntil(
+    // Stands facing Kroker (where he stands now), pressing the talk key
+    // every `key_every_ms` (never with 0), until `done` or the player is dead.
+    template <class Done>
+    bool FacingKroker(int key_every_ms, Done done, int timeout_ms) {
+        int since_key = key_every_ms;
+        return ann.PumpUntil(
             [&] {
                 server->Pump(0);
                 UserCommand cmd = Still();
-                const EntityState* k = c.Entity(kroker);
-                AimAt(c, k ? Vector3{k->origin[0], k->origin[1], k->origin[2] + 16} : Vector3{kKroker[0], kKroker[1], 40},
-                      cmd);
-                each(cmd, t);
-                c.SendMove(cmd);
-                t += 20;
-                return done();
+                const EntityState* k = ann.Entity(kroker);
+                FaceToward(ann, k ? k->origin[0] : kKroker[0], k ? k->origin[1] : kKroker[1], cmd);
+                ann.SendMove(cmd);
+                since_key += 20;
+                if (key_every_ms > 0 && since_key >= key_every_ms) {
+                    ann.SendString("key1");
+                    since_key = 0;
+                }
+                return Health() <= 0 || done();
             },
             timeout_ms);
     }
 
-    // Talks to Kroker: the talk key every 8 s, until `done`.
-    template <class Done>
-    bool TalkUntil(TestClient& c, Done done, int timeout_ms = 60000) {
-        return FacingKroker(
-            c,
-            [&](UserCommand&, int t) {
-                if (t % 8000 == 0) c.SendString("key1");
+    // Stands where he is until Kroker is within `near` of (x, y).
+    bool KrokerReaches(float x, float y, float near, int timeout_ms) {
+        return ann.PumpUntil(
+            [&] {
+                server->Pump(0);
+                ann.SendMove(Still());
+                const EntityState* k = ann.Entity(kroker);
+                return Health() <= 0 || (k && std::hypot(k->origin[0] - x, k->origin[1] - y) < near);
             },
-            done, timeout_ms);
+            timeout_ms);
     }
 
     ScratchBase base;
     ServerProcess* server = nullptr;
+    TestClient ann{"ann"};
     int kroker = 0;
 };
 
-TEST_F(KrokerProgram, BeatenIntoLineKrokerOpensTheSafeOnce) {
+TEST_F(KrokerProgram, TalkedOnKrokerGivesInAndOpensTheSafeToThePlayer) {
     ServerProcess host(base.root, StoryServerArgs("steel3"));
-    ASSERT_TRUE(host.Ready()) << host.Output();
-    server = &host;
-    TestClient ann("ann");
-    ASSERT_TRUE(ann.Connect(host.Port(), StoryUserinfo("ann"), kConnectMs)) << ann.Error() << "\n" << host.Output();
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            return ann.FramesReceived() > 5 && CharacterAt(ann, kKroker[0], kKroker[1]);
-        },
-        kConnectMs))
-        << "Kroker stands in the mill\n" << host.Output();
-    kroker = CharacterAt(ann, kKroker[0], kKroker[1])->number;
-    // Enough health to take his shots while the player beats him.
-    ann.SendString("give health 1000");
+    ASSERT_NO_FATAL_FAILURE(Arrive(host));
+    ASSERT_TRUE(WalkTo(ann, kBeforeKroker[0], kBeforeKroker[1], Walking())) << Where();
 
-    ASSERT_TRUE(WalkTo(ann, kBeforeKroker[0], kBeforeKroker[1], Walking())) << Where(ann);
-    ASSERT_TRUE(TalkUntil(ann, [&] { return HeardCount(ann, "kroker/getout") > 0; }))
-        << Where(ann) << "\n" << host.Output();
+    // Talking on: his warning, then his offer.
+    ASSERT_TRUE(FacingKroker(4000, [&] { return HeardCount(ann, "kroker/opensafe") > 0; }, 90000)) << Where();
+    ASSERT_GT(Health(), 0) << "Kroker killed the player; " << Where();
+    ASSERT_EQ(HeardCount(ann, "kroker/getout"), 1) << Where();
+    const std::string lines = LinesSince(ann);
+    EXPECT_LT(lines.find("kroker/getout"), lines.find("kroker/opensafe")) << Where();
 
-    // Talking on, the player gets a fight, not the safe.
-    ASSERT_TRUE(TalkUntil(ann, [&] { return KrokerFired(ann, kroker) || HeardCount(ann, "kroker/opensafe") > 0; }))
-        << "Kroker turns on him; " << Where(ann) << "\n" << host.Output();
-    ASSERT_EQ(HeardCount(ann, "kroker/opensafe"), 0) << "he offers the safe without a fight; " << Where(ann);
-
-    // The player beats him into line: shots at him until he is hit (he cries
-    // out or flinches), then the pistol put away and a few words, until
-    // Kroker gives in.
-    const auto hit = [&](size_t from) {
-        const auto& sounds = ann.Sounds();
-        for (size_t i = from; i < sounds.size(); ++i) {
-            if ((sounds[i].entity_channel >> 3) == kroker &&
-                ann.ConfigString(CONFIG_SOUNDS + sounds[i].index).find("pain") != std::string::npos)
-                return true;
-        }
-        const EntityState* k = ann.Entity(kroker);
-        return k && ((k->frame >= kPainFrames[0] && k->frame <= kPainFrames[1]) ||
-                     (k->frame >= kCrouchPainFrames[0] && k->frame <= kCrouchPainFrames[1]));
-    };
-    ann.SendString("give Pistol");
-    ann.SendString("give Bullets");
-    bool gave_in_to_talk = false;
-    for (int round = 0; round < 5 && !gave_in_to_talk; ++round) {
-        ann.SendString(round == 0 ? "use Pistol" : "holster");   // drawn again
-        const size_t shots_from = ann.Sounds().size();
-        ASSERT_TRUE(FacingKroker(
-            ann,
-            [&](UserCommand& cmd, int t) {
-                if (t % 1500 < 100) cmd.buttons = kAttackButton;
-            },
-            [&] { return hit(shots_from); }, 30000))
-            << "Kroker is hit; " << Where(ann) << "\n" << host.Output();
-        ann.SendString("holster");
-        gave_in_to_talk = FacingKroker(
-            ann,
-            [&](UserCommand&, int t) {
-                if (t % 2500 == 0) ann.SendString("key1");
-            },
-            [&] { return HeardCount(ann, "kroker/opensafe") > 0; }, 25000);
-    }
-    ASSERT_TRUE(gave_in_to_talk) << "Kroker gives in; " << Where(ann) << "\n" << host.Output();
-    const size_t gave_in = ann.Sounds().size();
-
-    // He walks to the safe, opens it and runs to his corner.
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(Still());
-            const EntityState* k = ann.Entity(kroker);
-            return k && std::hypot(k->origin[0] - kKrokerAfraid[0], k->origin[1] - kKrokerAfraid[1]) < 128.0f;
-        },
-        60000))
-        << "Kroker runs to his corner; " << Where(ann) << "\n" << host.Output();
-    EXPECT_EQ(HeardCount(ann, "kroker/opensafe", gave_in), 0) << "he says it again; " << Where(ann);
+    // He walks to the safe, works it and runs to his corner.
+    ASSERT_TRUE(KrokerReaches(kSafeSpot[0], kSafeSpot[1], 48.0f, 60000)) << "Kroker goes to the safe; " << Where();
+    ASSERT_TRUE(KrokerReaches(kKrokerAfraid[0], kKrokerAfraid[1], 128.0f, 90000))
+        << "Kroker works the safe and runs to his corner; " << Where();
+    ASSERT_GT(Health(), 0) << Where();
 
     // The safe's door opens to the use key.
-    ASSERT_TRUE(WalkTo(ann, kBeforeSafe[0], kBeforeSafe[1], Walking(20000))) << Where(ann);
-    std::map<int, Vector3> before;
-    for (const EntityState& e : ann.LastFrame().entities) before[e.number] = e.origin;
-    int moved = 0;
+    ASSERT_TRUE(WalkTo(ann, kBeforeSafe[0], kBeforeSafe[1], Walking(20000))) << Where();
+    std::map<int, float> heights;
+    for (const EntityState& e : ann.LastFrame().entities) heights[e.number] = e.origin[2];
+    const auto moved = [&](int number) {
+        const EntityState* e = ann.Entity(number);
+        const auto was = heights.find(number);
+        return e && was != heights.end() && std::fabs(e->origin[2] - was->second) > 48.0f;
+    };
+    int door = 0;
     int since_use = 500;
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
-            host.Pump(0);
+            server->Pump(0);
             UserCommand cmd = Still();
             FaceToward(ann, kSafeDoor[0], kSafeDoor[1], cmd);
             ann.SendMove(cmd);
@@ -197,17 +167,50 @@ TEST_F(KrokerProgram, BeatenIntoLineKrokerOpensTheSafeOnce) {
             } else if (since_use == 100) {
                 ann.SendString("-activate");
             }
-            for (const EntityState& e : ann.LastFrame().entities) {
-                const auto was = before.find(e.number);
-                if (was != before.end() && e.number != ann.PlayerNumber() + 1 && e.number != kroker &&
-                    std::fabs(e.origin[2] - was->second[2]) > 48.0f)
-                    moved = e.number;
-            }
-            return moved != 0;
+            for (const EntityState& e : ann.LastFrame().entities)
+                if (e.number != ann.PlayerNumber() + 1 && e.number != kroker && moved(e.number)) door = e.number;
+            return door != 0;
         },
         30000))
-        << "the safe opens; " << Where(ann) << "\n" << host.Output();
-    EXPECT_EQ(HeardCount(ann, "kroker/opensafe", gave_in), 0) << "he says it again; " << Where(ann);
+        << "the safe opens; " << Where();
+
+    // Long after a door that shuts would have shut, it stands open and the
+    // player walks in to the cash.
+    const int opened_at = ann.LastFrame().number;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            server->Pump(0);
+            ann.SendMove(Still());
+            return ann.LastFrame().number >= opened_at + kShutFrames;
+        },
+        60000));
+    EXPECT_TRUE(moved(door)) << "the safe's door shut again; " << Where();
+    const int cash_before = ann.LastFrame().ps.stats[STAT_CASH];
+    ASSERT_TRUE(WalkTo(ann, kCash[0], kCash[1], Walking(20000))) << "into the safe; " << Where();
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            server->Pump(0);
+            ann.SendMove(Still());
+            return ann.LastFrame().ps.stats[STAT_CASH] > cash_before;
+        },
+        10000))
+        << "the cash in the safe; " << Where();
+    EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash_before + 100);
+    EXPECT_EQ(HeardCount(ann, "kroker/opensafe"), 1) << "he says it again; " << Where();
+}
+
+TEST_F(KrokerProgram, PlayerWhoOnlyStandsFacingKrokerLives) {
+    ServerProcess host(base.root, StoryServerArgs("steel3"));
+    ASSERT_NO_FATAL_FAILURE(Arrive(host));
+    ASSERT_TRUE(WalkTo(ann, kBeforeKroker[0], kBeforeKroker[1], Walking())) << Where();
+    const int from = ann.LastFrame().number;
+    ASSERT_TRUE(FacingKroker(0, [&] { return ann.LastFrame().number >= from + 30 * kFramesPerSecond; }, 120000))
+        << Where();
+    ASSERT_GT(Health(), 0) << "Kroker killed the player; " << Where();
+    EXPECT_EQ(HeardCount(ann, "kroker/getout"), 1) << "he warns him as he stands there; " << Where();
+    EXPECT_EQ(KrokerShots(), 0) << "Kroker fires at him; " << Where();
+    // With no gun fired in the mill, no one in it asks for a gun to be put away.
+    EXPECT_EQ(HeardCount(ann, "warn/drop") + HeardCount(ann, "warn/putaway"), 0) << Where();
 }
 
 }  // namespace

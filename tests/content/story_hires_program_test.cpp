@@ -8,7 +8,8 @@
 // each key opens its door to the use key (Big Willie hired for his price
 // before the head is found gives it as well, and counts once, so that Sal
 // still joins); David answers three times, joins on the fourth request,
-// and picks the gun room's lock when pointed at it.
+// and picks the gun room's lock when pointed at it; its door, opened, stays
+// open.
 // The bar's local muscle turns down a player Louie has not vouched for.
 // The frightened dock hand greets a player who talks to him from the yard,
 // and cowers when pushed (the insult key), his companions leaving the
@@ -60,6 +61,7 @@ enum class Until {
     Follower,   // the HUD shows a hired follower
     Item,       // the pickup display names the item `expect`
     DoorRises,  // something beside the player rose 48 units or more
+    Later,      // `frames` server frames (game time) have passed
 };
 
 struct Step {
@@ -72,6 +74,7 @@ struct Step {
     const char* forbid = nullptr; // a line that must not be heard meanwhile
     Vector3 face{};
     int timeout_ms = 60000;
+    int frames = 0;
 };
 
 struct HireCase {
@@ -94,6 +97,11 @@ Step Use(Spot at, Vector3 face, Until until, const char* expect = "", int timeou
 }
 
 Step WaitFor(Spot at, Until until) { return {.act = Act::Wait, .until = until, .at = at}; }
+
+// Stands at `at` for `seconds` of game time (server frames, 10 a second).
+Step WaitSeconds(Spot at, int seconds) {
+    return {.act = Act::Wait, .until = Until::Later, .at = at, .frames = seconds * 10};
+}
 
 Step PickUp(Spot at, const char* item) {
     return {.act = Act::Walk, .until = Until::Item, .at = at, .expect = item, .timeout_ms = 30000};
@@ -161,6 +169,8 @@ constexpr Spot kMillSouth{0, -450};
 constexpr Spot kBeforeDavid{700, -450};
 constexpr Spot kAtGunRoom{880, -605};
 constexpr Vector3 kGunRoomDoor{915, -632, 64};
+constexpr Spot kGunRoomWay{928, -605};
+constexpr Spot kNewGuns{928, -780};
 
 // The poisonville bar (bar_pv.map): Tex, the local muscle.
 constexpr Spot kTex{-150, 200};
@@ -214,8 +224,10 @@ const std::vector<HireCase>& Cases() {
           Talk(kDavid, "key1", Until::Follower, "", "hire/price"),
           Talk(kDavid, "key2", Until::Line, "player/male/moveout"),
           // Pointed at the door he picks its lock; then it opens to the
-          // use key.
-          Use(kAtGunRoom, kGunRoomDoor, Until::DoorRises, "", 90000)}},
+          // use key, and stays open: long after a door that shuts would
+          // have shut, the player walks in to the new guns.
+          Use(kAtGunRoom, kGunRoomDoor, Until::DoorRises, "", 90000), WaitSeconds(kAtGunRoom, 6),
+          WalkTo(kGunRoomWay), PickUp(kNewGuns, "Heavy machinegun")}},
         {"TexWorksForLouie", "bar_pv", "The bar",
          {Talk(kTex, "key1", Until::Line, "hiredguy/louiesorry")}},
     };
@@ -325,7 +337,7 @@ protected:
         return true;
     }
 
-    bool StepDone(TestClient& c, const Step& s, size_t from, const std::map<int, float>& heights) {
+    bool StepDone(TestClient& c, const Step& s, size_t from, const std::map<int, float>& heights, int first_frame) {
         switch (s.until) {
         case Until::There:
             return true;   // the walk ends the step
@@ -350,6 +362,8 @@ protected:
                     return true;
             }
             return false;
+        case Until::Later:
+            return c.LastFrame().number >= first_frame + s.frames;
         }
         return false;
     }
@@ -361,6 +375,7 @@ protected:
         if (s.until != Until::Blast) blast_from = c.TempEntityKinds().size();
         std::map<int, float> heights;
         for (const EntityState& e : c.LastFrame().entities) heights[e.number] = e.origin[2];
+        const int first_frame = c.LastFrame().number;
         int since_key = kKeyEveryMs;
         int since_use = 500;
         last = PlayerOrigin(c);
@@ -414,7 +429,7 @@ protected:
                 }
                 c.SendMove(cmd);
                 if (c.LastFrame().ps.stats[STAT_HEALTH] <= 0) return true;
-                return s.until == Until::There ? !walking : !walking && StepDone(c, s, from, heights);
+                return s.until == Until::There ? !walking : !walking && StepDone(c, s, from, heights, first_frame);
             },
             s.timeout_ms);
     }

@@ -1,7 +1,7 @@
 // Steeltown's mill level (content/maps/steel3.map) played through on the
 // real game code: the talkers' clues and bits, the waitress's key, David's
 // three answers and his lock-pick job that lets the player into the gun
-// room, Kroker beaten into opening the safe and the player taking its cash,
+// room, Kroker giving in to open the safe and the player taking its cash,
 // David's death counted once and only on this level, the scared kids, and
 // the level with any one named entity missing.
 #include <cstring>
@@ -30,7 +30,8 @@ protected:
     }
 
     // The player stands on `spot` facing `yaw` and presses the use key;
-    // true once `door` stands open.
+    // true once `door` stands open, and still does 10 s later (a story door
+    // does not shut behind the player).
     bool UseKeyOpens(const Vector3& spot, float yaw, Edict* door) {
         player->s.origin = spot;
         player->client->aim_angles = {0.0f, yaw, 0.0f};
@@ -40,6 +41,10 @@ protected:
         for (int frame = 0; frame < 100 && door->mover.state != MOVER_AT_TOP; ++frame) {
             RunFrames(1);
         }
+        if (door->mover.state != MOVER_AT_TOP) {
+            return false;
+        }
+        RunFrames(100);
         return door->mover.state == MOVER_AT_TOP;
     }
 
@@ -233,7 +238,7 @@ TEST_F(SteeltownTest, DavidAnswersThreeTimesJoinsOnTheFourthAndPicksTheLock) {
     // The player's use key opens the door on the gun room.
     david->s.origin = {700.0f, -300.0f, 24.0f};
     g_engine.link_entity(david);
-    EXPECT_TRUE(UseKeyOpens(spot, 270.0f, door)) << "David's door stays shut";
+    EXPECT_TRUE(UseKeyOpens(spot, 270.0f, door)) << "David's door stays shut or shuts again";
     EXPECT_EQ(Between(spot, guns->s.origin), nullptr) << "no way in to the guns";
 
     // Pointing at nothing with a name withdraws the order.
@@ -244,7 +249,7 @@ TEST_F(SteeltownTest, DavidAnswersThreeTimesJoinsOnTheFourthAndPicksTheLock) {
     EXPECT_EQ(david->aiflags & 0x4000, 0);
 }
 
-TEST_F(SteeltownTest, KrokerWarnsTurnsAndOnceBeatenOpensTheSafe) {
+TEST_F(SteeltownTest, KrokerWarnsTurnsAndGivesInToOpenTheSafe) {
     Edict* kroker = Named(ST_KROKER);
     SightingRecord* record = Meet(kroker);
     ASSERT_NE(record, nullptr);
@@ -253,12 +258,8 @@ TEST_F(SteeltownTest, KrokerWarnsTurnsAndOnceBeatenOpensTheSafe) {
     EXPECT_TRUE(Flags() & KROKER_GETOUT);
     EXPECT_EQ(Talk(kroker), 1);
     EXPECT_TRUE(record->flags & SIGHT_FLAG_HOSTILE) << "he turns on the player";
-    // Seeing the player again while hostile and unhurt, he fights on.
-    EXPECT_EQ(EP_OnSighting(kroker, player, record), 1);
-    EXPECT_TRUE(record->flags & SIGHT_FLAG_HOSTILE);
-    EXPECT_FALSE(record->flags & SIGHT_FLAG_TALKED);
-    // Hurt by the player: beaten into line.
-    kroker->health = kroker->health_max - 10;
+    // Seeing the player again, unhurt, he gives in.
+    ASSERT_EQ(kroker->health, kroker->health_max);
     EXPECT_EQ(EP_OnSighting(kroker, player, record), 1);
     EXPECT_EQ(record->relation, SIGHT_NEUTRAL);
     EXPECT_FALSE(record->flags & SIGHT_FLAG_HOSTILE);
@@ -291,7 +292,7 @@ TEST_F(SteeltownTest, KrokerWarnsTurnsAndOnceBeatenOpensTheSafe) {
     // The player's use key opens the safe; he takes the cash.
     kroker->s.origin = kroker->goal_ent->s.origin;
     g_engine.link_entity(kroker);
-    EXPECT_TRUE(UseKeyOpens(spot, 0.0f, safe)) << "the safe door stays shut";
+    EXPECT_TRUE(UseKeyOpens(spot, 0.0f, safe)) << "the safe door stays shut or shuts again";
     EXPECT_EQ(Between(spot, cash->s.origin), nullptr) << "no way in to the cash";
     const int cash_before = player->client->pers.cash;
     StepOn(cash->s.origin);
@@ -304,7 +305,7 @@ TEST_F(SteeltownTest, KrokerWarnsTurnsAndOnceBeatenOpensTheSafe) {
     EXPECT_TRUE(record->flags & SIGHT_FLAG_HOSTILE);
 }
 
-TEST_F(SteeltownTest, KrokerBeatenWithTheSafeAlreadyOpenTurnsHostile) {
+TEST_F(SteeltownTest, KrokerGivenInWithTheSafeAlreadyOpenTurnsHostile) {
     Edict* kroker = Named(ST_KROKER);
     SightingRecord* record = Meet(kroker);
     record->flags |= SIGHT_FLAG_TALKED;
@@ -460,7 +461,7 @@ TEST_P(SteeltownMissingTest, TheScriptsRunWithoutIt) {
     const std::string text = Without(CM_EntityText(), GetParam().key, GetParam().value);
     ASSERT_NE(text, std::string(CM_EntityText())) << "the entity is in the level";
     Load("steel3", &text);
-    // Everyone talks, is asked, ordered, moved and killed; Kroker first beaten.
+    // Everyone talks, is asked, ordered, moved and killed; Kroker first given in.
     if (Edict* kroker = EP_FindCharacterByIndex(ST_KROKER)) {
         Meet(kroker)->flags |= SIGHT_FLAG_TALKED;
         Talk(kroker);
