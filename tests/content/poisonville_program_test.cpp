@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "game/base/player_stats.h"
@@ -46,12 +47,13 @@ protected:
         return StoryWalk(server, StillMove(kYardLight), timeout_ms, near);
     }
 
-    // Talks to the door man until a line whose file holds `line` is heard.
-    // He answers a talk key 1.6 to 2.4 s after the player's line; the key
-    // is pressed again only after 8 s, well after each answer. The player
-    // keeps close to him, facing him, so the key is his.
-    bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 90000) {
-        const size_t from = c.Sounds().size();
+    // Talks to the door man until a line whose file holds `line` is heard
+    // (since `from`, by default from now). He answers a talk key 1.6 to
+    // 2.4 s after the player's line; the key is pressed again only after
+    // 8 s, well after each answer. The player keeps close to him, facing
+    // him, so the key is his.
+    bool TalkUntil(TestClient& c, const std::string& line, size_t from = SIZE_MAX, int timeout_ms = 90000) {
+        if (from == SIZE_MAX) from = c.Sounds().size();
         talk_from = from;
         int since_key = 8000;
         return c.PumpUntil(
@@ -115,16 +117,20 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
     ASSERT_GE(cash, 10);
 
     // North past Louie's men, east above the guards' turf, to the door man.
+    // He may greet the player on sight, before the player reaches him: his
+    // lines count from before the walk up.
+    const size_t walk_from = ann.Sounds().size();
     ASSERT_TRUE(WalkTo(ann, kWestOfYolanda[0], kWestOfYolanda[1], Walking())) << Where(ann);
     ASSERT_TRUE(WalkTo(ann, kEastOfYolanda[0], kEastOfYolanda[1], Walking())) << Where(ann);
     ASSERT_TRUE(WalkTo(ann, kBeforeBar[0], kBeforeBar[1], Walking())) << Where(ann);
 
-    ASSERT_TRUE(TalkUntil(ann, "momo/welcome_swank"))
-        << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/goin")) << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", "
-                                             << Where(ann) << "; heard:" << LinesSince(ann, talk_from) << "\n"
-                                             << host.Output();
+    for (const char* line : {"momo/welcome_swank", "momo/cover"}) {
+        ASSERT_TRUE(TalkUntil(ann, line, walk_from))
+            << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    }
+    ASSERT_TRUE(TalkUntil(ann, "momo/goin", walk_from))
+        << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", " << Where(ann)
+        << "; heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
