@@ -42,6 +42,10 @@ constexpr float kFingers[2] = {-400, 500};
 constexpr float kYolanda[2] = {0, -150};
 constexpr float kNearYolanda[2] = {-60, -40};
 constexpr float kAfraid[2] = {120, -520};     // her spot, west of the turf
+constexpr float kAboveAfraid[2] = {120, -330};
+// Server frames (10 a second) watched after a talk: she would have turned
+// to the player and walked well off by then.
+constexpr int kAfterTalkFrames = 50;
 constexpr float kFirstGuard[2] = {650, -560};
 constexpr float kSecondGuard[2] = {450, -660};
 // The guards' turf is the yard south of y -300 and east of x 200; the way
@@ -345,8 +349,25 @@ TEST_F(PoisonvilleProgram, PaidYolandaDrawsBothGuardsToHerSpotAndThePlayerCrosse
     EXPECT_LT(strayed, 64.0f) << "she left her spot while they came; " << state();
     EXPECT_GT(arrived, paid);
 
-    // With the guards at her spot the player walks across their turf and
-    // back, unharmed, while they stay with her.
+    // The player goes up to her and talks to her: she dances on on her spot.
+    ASSERT_TRUE(WalkTo(ann, kAboveAfraid[0], kAboveAfraid[1], Walking())) << state();
+    const size_t talk = ann.Sounds().size();
+    ASSERT_TRUE(TalkTo(ann, yolanda, "key1", [&] { return HeardCount(ann, "player/male/greet", talk) >= 2; }))
+        << state();
+    const int talked = ann.LastFrame().number;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kYardLight));
+            strayed = std::max(strayed, Apart(ann.Entity(yolanda), kAfraid));
+            return ann.LastFrame().number >= talked + kAfterTalkFrames;
+        },
+        60000));
+    EXPECT_LT(strayed, 64.0f) << "a talk turned her away; " << state();
+
+    // With the guards at her spot the player walks round to the east and
+    // across their turf and back, unharmed, while they stay with her.
+    ASSERT_TRUE(WalkTo(ann, kEastOfYolanda[0], kEastOfYolanda[1], Walking())) << state();
     const int health = ann.LastFrame().ps.stats[STAT_HEALTH];
     for (const auto* to : {kAboveTurf, kAcrossTurf, kAboveTurf}) {
         ASSERT_TRUE(WalkTo(ann, to[0], to[1], Walking())) << state();
