@@ -13,6 +13,7 @@
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_scripting.h"
+#include "game/services/cast_routines.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/player_services.h"
@@ -62,10 +63,17 @@ Edict* FirstAfraidMarker() {
     return G_FindByField(nullptr, &Edict::classname, "misc_pv_afraid");
 }
 
+// The places the distraction sends Yolanda and the guards to are goal
+// markers they keep once there: a reached goal they did not keep would be
+// let go, and a character standing without a goal walks home.
+void MakeKeptGoal(Edict* character, Edict* goal) {
+    character->goal_ent = goal;
+    goal->aiflags |= AIFLAG_GOAL_MARKER | AIFLAG_KEEP_GOAL;
+}
+
 // Sends a character running at a goal that becomes a goal marker.
 void SendTo(Edict* character, Edict* goal) {
-    character->goal_ent = goal;
-    goal->aiflags |= AIFLAG_GOAL_MARKER;
+    MakeKeptGoal(character, goal);
     character->aiflags &= ~AIFLAG_MAY_TALK;
     character->talk_ent = nullptr;
     if (character->move_run) {
@@ -238,6 +246,12 @@ void Walk(Edict* character, bool walk) {
     if (const CastMove* move = walk ? EP_SpecialWalk(character) : EP_SpecialWork(character)) {
         character->currentmove = move;
     }
+}
+
+// Stands (a stand or talk move): going nowhere.
+bool Standing(const Edict* character) {
+    const CastMove* move = character->currentmove;
+    return move && move->frames && move->frames[0].ai == AI_FrameStand;
 }
 
 // The fuse box touch: which box this is and its sound bits.
@@ -441,14 +455,19 @@ void EP_Poisonville_SpecialMoveThink(Edict* character) {
         Walk(character, false);
         break;
     case PV_YOLANDA: {
-        character->aiflags |= AIFLAG_MAY_TALK;
-        if (character->move_stand) {
-            character->currentmove = character->move_stand;
+        // On her spot the first time (the marker took her talk at her
+        // arrival): she talks again and turns to the first guard, who gives
+        // his cue. Her dance goes on there, her spot kept as her goal: she
+        // stays on it while the guards come, and no talk turns her away.
+        if (character->aiflags & AIFLAG_MAY_TALK) {
+            break;
         }
+        character->aiflags |= AIFLAG_MAY_TALK;
         if (Edict* guard = EP_FindCharacterByIndex(PV_GUARD_FIRST)) {
             Vector3 to = {guard->s.origin[0] - character->s.origin[0], guard->s.origin[1] - character->s.origin[1],
                           0.0f};
             character->ideal_yaw = G_VectorToYaw(to);
+            character->s.angles[1] = character->ideal_yaw;
             Voice_Specific(guard, character, PV_GUARD_CUE, 0);
         }
         break;
@@ -552,8 +571,7 @@ void EP_Poisonville_YolandaPay(Edict* player, Edict* yolanda, int answer) {
             Set(player, PV_YOLANDA_PAID);
             Voice_Specific(yolanda, player, PV_YOLANDA_DISTRACT, PV_DISTRACT_HEREGO);
             if (Edict* marker = FirstAfraidMarker()) {
-                yolanda->goal_ent = marker;
-                marker->aiflags |= AIFLAG_GOAL_MARKER;
+                MakeKeptGoal(yolanda, marker);
                 yolanda->aiflags &= ~AIFLAG_MAY_TALK;
                 if (SightingRecord* record = AI_GetSighting(yolanda, player)) {
                     record->response = nullptr;
@@ -587,18 +605,23 @@ void EP_Poisonville_MarkerThink(Edict* marker) {
         marker->count = MARKER_WAITING;
         [[fallthrough]];
     case MARKER_WAITING: {
-        // Her run lets go of a goal once within its reach, which may be
-        // short of the spot (or sends her home after); her dance is a walk to
-        // the spot itself, and its think gives the guard his cue there.
-        if (yolanda->goal_ent != marker && !yolanda->enemy) {
-            yolanda->goal_ent = marker;
-            Walk(yolanda, true);
-        }
         if (Distance(yolanda, marker) >= YOLANDA_ARRIVES) {
+            // Her run stops within its reach of the spot, which may be short
+            // of it, and a talk on the way stands her: stopped short, or with
+            // her goal gone, she goes on to it on her job walk.
+            if (!yolanda->enemy && (yolanda->goal_ent != marker || Standing(yolanda))) {
+                MakeKeptGoal(yolanda, marker);
+                Walk(yolanda, true);
+            }
             marker->next_think = level.time + 0.1f;
             return;
         }
+        // Her dance, which takes her onto the spot (its think gives the
+        // first guard his cue there) and goes on there.
         yolanda->aiflags &= ~AIFLAG_MAY_TALK;
+        if (!yolanda->enemy) {
+            MakeKeptGoal(yolanda, marker);
+        }
         Walk(yolanda, true);
         Edict* first = EP_FindCharacterByIndex(PV_GUARD_FIRST);
         if (!first) {

@@ -4,9 +4,15 @@
 // yes, takes ten; the bar door then opens to the use key, the passage
 // behind it leads into the bar, and the bar's way out leads back to the
 // yard before the door, which stays open.
+// Yolanda, paid ten through the talk keys once a specialist is hired, walks
+// to her spot west of the guards' turf and dances there; the guards come to
+// her and stay, and the player crosses their turf unharmed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "game/base/player_stats.h"
@@ -31,10 +37,50 @@ constexpr float kPassageEnd[2] = {624, 960};
 constexpr float kMomo[2] = {744, 672};
 constexpr float kBarWayOut[2] = {0, -520};
 constexpr float kBarStart[2] = {0, -300};
+constexpr float kLouie[2] = {-600, 500};
+constexpr float kFingers[2] = {-400, 500};
+constexpr float kYolanda[2] = {0, -150};
+constexpr float kNearYolanda[2] = {-60, -40};
+constexpr float kAfraid[2] = {120, -520};     // her spot, west of the turf
+constexpr float kAboveAfraid[2] = {120, -330};
+// Server frames (10 a second) watched after a talk: she would have turned
+// to the player and walked well off by then.
+constexpr int kAfterTalkFrames = 50;
+constexpr float kFirstGuard[2] = {650, -560};
+constexpr float kSecondGuard[2] = {450, -660};
+// The guards' turf is the yard south of y -300 and east of x 200; the way
+// across it passes close to where the first guard stands watch.
+constexpr float kAboveTurf[2] = {760, -200};
+constexpr float kAcrossTurf[2] = {760, -720};
+// The first guard stands with her once this near her spot, and the second
+// with him once this near him (they stop short of their goals and then
+// only face them).
+constexpr float kGuardNear = 200.0f;
+constexpr float kFollowerNear = 256.0f;
 
 std::string Where(const TestClient& c) {
     const Vector3 o = PlayerOrigin(c);
     return "player at " + std::to_string(o[0]) + " " + std::to_string(o[1]) + " on '" + c.LevelName() + "'";
+}
+
+float Apart(const EntityState* e, const float spot[2]) {
+    return e ? std::hypot(e->origin[0] - spot[0], e->origin[1] - spot[1]) : 1e9f;
+}
+
+// The first guard with her at her spot; the second gone after him, off
+// his own post toward her.
+bool GuardsWithHer(const TestClient& c, int first, int second) {
+    const EntityState* one = c.Entity(first);
+    const EntityState* two = c.Entity(second);
+    const float post = std::hypot(kSecondGuard[0] - kAfraid[0], kSecondGuard[1] - kAfraid[1]);
+    return one && two && Apart(one, kAfraid) < kGuardNear && Apart(two, kAfraid) < post - 64.0f &&
+           std::hypot(one->origin[0] - two->origin[0], one->origin[1] - two->origin[1]) < kFollowerNear;
+}
+
+std::string At(const TestClient& c, const char* who, int number) {
+    const EntityState* e = c.Entity(number);
+    if (!e) return std::string(" ") + who + " unseen;";
+    return std::string(" ") + who + " at " + std::to_string(e->origin[0]) + " " + std::to_string(e->origin[1]) + ";";
 }
 
 class PoisonvilleProgram : public ::testing::Test {
@@ -46,12 +92,13 @@ protected:
         return StoryWalk(server, StillMove(kYardLight), timeout_ms, near);
     }
 
-    // Talks to the door man until a line whose file holds `line` is heard.
-    // He answers a talk key 1.6 to 2.4 s after the player's line; the key
-    // is pressed again only after 8 s, well after each answer. The player
-    // keeps close to him, facing him, so the key is his.
-    bool TalkUntil(TestClient& c, const std::string& line, int timeout_ms = 90000) {
-        const size_t from = c.Sounds().size();
+    // Talks to the door man until a line whose file holds `line` is heard
+    // (since `from`, by default from now). He answers a talk key 1.6 to
+    // 2.4 s after the player's line; the key is pressed again only after
+    // 8 s, well after each answer. The player keeps close to him, facing
+    // him, so the key is his.
+    bool TalkUntil(TestClient& c, const std::string& line, size_t from = SIZE_MAX, int timeout_ms = 90000) {
+        if (from == SIZE_MAX) from = c.Sounds().size();
         talk_from = from;
         int since_key = 8000;
         return c.PumpUntil(
@@ -87,6 +134,69 @@ protected:
             60000);
     }
 
+    // Talks to the character numbered `who` with the talk key `key` until
+    // `done`: close to him and looking at him, the key again each 4 s (an
+    // answer comes within 2.4 s); someone in the line is stepped round.
+    bool TalkTo(TestClient& c, int who, const char* key, const std::function<bool()>& done,
+                int timeout_ms = 90000) {
+        int since_key = 4000;
+        return c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                const EntityState* e = c.Entity(who);
+                UserCommand cmd = StillMove(kYardLight);
+                since_key += 20;
+                if (e) {
+                    const float x = e->origin[0];
+                    const float y = e->origin[1];
+                    if (HeadToward(c, x, y, kWalkPace, cmd) < 96.0f) {
+                        cmd.forward_move = 0;
+                        if (SomeoneBetween(c, who, x, y)) {
+                            cmd.side_move = 200;
+                        } else if (since_key >= 4000 && LooksToward(c, x, y)) {
+                            c.SendString(key);
+                            since_key = 0;
+                        }
+                    }
+                }
+                c.SendMove(cmd);
+                return done();
+            },
+            timeout_ms);
+    }
+
+    // Whether the view the server last reported turns toward (x, y) within
+    // 3 degrees.
+    static bool LooksToward(const TestClient& c, float x, float y) {
+        const Vector3 o = PlayerOrigin(c);
+        const float yaw = std::atan2(y - o[1], x - o[0]) * 57.29578f;
+        return std::fabs(std::remainder(c.LastFrame().ps.view_angles[1] - yaw, 360.0f)) < 3.0f;
+    }
+
+    // Whether a body other than the player's and `target`'s stands in the
+    // player's line to (x, y): the talk key would reach it.
+    static bool SomeoneBetween(const TestClient& c, int target, float x, float y) {
+        const Vector3 o = PlayerOrigin(c);
+        const float dx = x - o[0];
+        const float dy = y - o[1];
+        const float length = std::hypot(dx, dy);
+        for (const EntityState& e : c.LastFrame().entities) {
+            if (e.number == c.PlayerNumber() + 1 || e.number == target || e.part_count < 3 || length < 1.0f)
+                continue;
+            const float ex = e.origin[0] - o[0];
+            const float ey = e.origin[1] - o[1];
+            const float along = (ex * dx + ey * dy) / length;
+            if (along > 0.0f && along < length && std::fabs(ex * dy - ey * dx) / length < 32.0f) return true;
+        }
+        return false;
+    }
+
+    // The number of the character standing at (x, y) now.
+    static int CharacterNumber(const TestClient& c, const float spot[2]) {
+        const EntityState* e = CharacterAt(c, spot[0], spot[1]);
+        return e ? e->number : 0;
+    }
+
     ScratchBase base;
     ServerProcess* server = nullptr;
     size_t talk_from = 0;   // where the last talk began in the sounds heard
@@ -115,16 +225,20 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
     ASSERT_GE(cash, 10);
 
     // North past Louie's men, east above the guards' turf, to the door man.
+    // He may greet the player on sight, before the player reaches him: his
+    // lines count from before the walk up.
+    const size_t walk_from = ann.Sounds().size();
     ASSERT_TRUE(WalkTo(ann, kWestOfYolanda[0], kWestOfYolanda[1], Walking())) << Where(ann);
     ASSERT_TRUE(WalkTo(ann, kEastOfYolanda[0], kEastOfYolanda[1], Walking())) << Where(ann);
     ASSERT_TRUE(WalkTo(ann, kBeforeBar[0], kBeforeBar[1], Walking())) << Where(ann);
 
-    ASSERT_TRUE(TalkUntil(ann, "momo/welcome_swank"))
-        << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/cover")) << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
-    ASSERT_TRUE(TalkUntil(ann, "momo/goin")) << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", "
-                                             << Where(ann) << "; heard:" << LinesSince(ann, talk_from) << "\n"
-                                             << host.Output();
+    for (const char* line : {"momo/welcome_swank", "momo/cover"}) {
+        ASSERT_TRUE(TalkUntil(ann, line, walk_from))
+            << "heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
+    }
+    ASSERT_TRUE(TalkUntil(ann, "momo/goin", walk_from))
+        << "cash " << ann.LastFrame().ps.stats[STAT_CASH] << ", " << Where(ann)
+        << "; heard:" << LinesSince(ann, talk_from) << "\n" << host.Output();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
@@ -162,6 +276,105 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
     EXPECT_GT(open->origin[2], shut_height + 100) << "the bar door shut behind him";
     EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash - 10);
     ASSERT_TRUE(WalkTo(ann, kBeforeBar[0], kBeforeBar[1], Walking(20000))) << Where(ann);
+}
+
+TEST_F(PoisonvilleProgram, PaidYolandaDrawsBothGuardsToHerSpotAndThePlayerCrossesTheirTurf) {
+    ServerProcess host(base.root, StoryServerArgs("pv_h"));
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", StillMove(kYardLight), kConnectMs));
+    ASSERT_EQ(ann.LevelName(), "Louie's yard");
+    const int louie = CharacterNumber(ann, kLouie);
+    const int fingers = CharacterNumber(ann, kFingers);
+    const int yolanda = CharacterNumber(ann, kYolanda);
+    const int first = CharacterNumber(ann, kFirstGuard);
+    const int second = CharacterNumber(ann, kSecondGuard);
+    ASSERT_TRUE(louie && fingers && yolanda && first && second) << host.Output();
+    auto state = [&] {
+        return Where(ann) + ";" + At(ann, "Yolanda", yolanda) + At(ann, "first guard", first) +
+               At(ann, "second guard", second) + " heard:" + LinesSince(ann, talk_from) + "\n" + host.Output();
+    };
+
+    // Louie's word, then Fingers hired and told to stay where he is: she
+    // offers her help only once a specialist is hired.
+    ASSERT_TRUE(WalkTo(ann, kWestOfYolanda[0], kWestOfYolanda[1], Walking())) << Where(ann);
+    talk_from = ann.Sounds().size();
+    ASSERT_TRUE(TalkTo(ann, louie, "key1", [&] { return HeardCount(ann, "louie/didntkill", talk_from) > 0; }))
+        << state();
+    ASSERT_TRUE(TalkTo(ann, fingers, "key1", [&] { return HeardCount(ann, "hiredguy/fingers1", talk_from) > 0; }))
+        << state();
+    ASSERT_TRUE(TalkTo(ann, fingers, "key1", [&] { return ann.LastFrame().ps.stats[STAT_FOLLOWER1_HEALTH] > 0; }))
+        << state();
+    ASSERT_TRUE(TalkTo(ann, fingers, "key3", [&] { return HeardCount(ann, "player/male/hold", talk_from) > 0; }))
+        << state();
+
+    // Ten for Yolanda: her offer, the player's yes, and she is off.
+    ann.SendString("give cash 40");
+    ASSERT_TRUE(WalkTo(ann, kNearYolanda[0], kNearYolanda[1], Walking())) << Where(ann);
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kYardLight));
+            return ann.LastFrame().ps.stats[STAT_CASH] >= 40;
+        },
+        kConnectMs))
+        << state();
+    const int cash = ann.LastFrame().ps.stats[STAT_CASH];
+    ASSERT_TRUE(TalkTo(ann, yolanda, "key1", [&] { return HeardCount(ann, "yolanda/distract1", talk_from) > 0; }))
+        << state();
+    ASSERT_TRUE(TalkTo(ann, yolanda, "key1", [&] { return HeardCount(ann, "yolanda/herego", talk_from) > 0; }))
+        << state();
+    EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash - 10);
+
+    // She reaches her spot and starts her dance; the guards leave their
+    // turf for her, the first to her spot, the second after him, while she
+    // stays on it.
+    const int paid = ann.LastFrame().number;
+    int arrived = 0;
+    float strayed = 0;
+    const bool drawn = ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kYardLight));
+            const float from_spot = Apart(ann.Entity(yolanda), kAfraid);
+            if (!arrived && from_spot < 48.0f) arrived = ann.LastFrame().number;
+            if (arrived) strayed = std::max(strayed, from_spot);
+            return arrived && GuardsWithHer(ann, first, second);
+        },
+        90000);
+    EXPECT_GT(HeardCount(ann, "yolanda/shakin", talk_from), 0) << state();
+    ASSERT_TRUE(arrived) << "she never reached her spot; " << state();
+    ASSERT_TRUE(drawn) << "the guards stayed on their turf; " << state();
+    EXPECT_LT(strayed, 64.0f) << "she left her spot while they came; " << state();
+    EXPECT_GT(arrived, paid);
+
+    // The player goes up to her and talks to her: she dances on on her spot.
+    ASSERT_TRUE(WalkTo(ann, kAboveAfraid[0], kAboveAfraid[1], Walking())) << state();
+    const size_t talk = ann.Sounds().size();
+    ASSERT_TRUE(TalkTo(ann, yolanda, "key1", [&] { return HeardCount(ann, "player/male/greet", talk) >= 2; }))
+        << state();
+    const int talked = ann.LastFrame().number;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            ann.SendMove(StillMove(kYardLight));
+            strayed = std::max(strayed, Apart(ann.Entity(yolanda), kAfraid));
+            return ann.LastFrame().number >= talked + kAfterTalkFrames;
+        },
+        60000));
+    EXPECT_LT(strayed, 64.0f) << "a talk turned her away; " << state();
+
+    // With the guards at her spot the player walks round to the east and
+    // across their turf and back, unharmed, while they stay with her.
+    ASSERT_TRUE(WalkTo(ann, kEastOfYolanda[0], kEastOfYolanda[1], Walking())) << state();
+    const int health = ann.LastFrame().ps.stats[STAT_HEALTH];
+    for (const auto* to : {kAboveTurf, kAcrossTurf, kAboveTurf}) {
+        ASSERT_TRUE(WalkTo(ann, to[0], to[1], Walking())) << state();
+        EXPECT_EQ(ann.LastFrame().ps.stats[STAT_HEALTH], health) << state();
+    }
+    EXPECT_TRUE(GuardsWithHer(ann, first, second)) << state();
+    EXPECT_LT(Apart(ann.Entity(yolanda), kAfraid), 64.0f) << state();
 }
 
 }  // namespace

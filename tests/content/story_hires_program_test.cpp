@@ -61,7 +61,7 @@ enum class Until {
     Follower,   // the HUD shows a hired follower
     Item,       // the pickup display names the item `expect`
     DoorRises,  // something beside the player rose 48 units or more
-    Later,      // `frames` server frames (game time) have passed
+    Frames,     // the player stands at `at` for `frames` server frames
 };
 
 struct Step {
@@ -98,10 +98,8 @@ Step Use(Spot at, Vector3 face, Until until, const char* expect = "", int timeou
 
 Step WaitFor(Spot at, Until until) { return {.act = Act::Wait, .until = until, .at = at}; }
 
-// Stands at `at` for `seconds` of game time (server frames, 10 a second).
-Step WaitSeconds(Spot at, int seconds) {
-    return {.act = Act::Wait, .until = Until::Later, .at = at, .frames = seconds * 10};
-}
+// Stands at `at` for `frames` server frames (10 a second).
+Step Linger(Spot at, int frames) { return {.act = Act::Wait, .until = Until::Frames, .at = at, .frames = frames}; }
 
 Step PickUp(Spot at, const char* item) {
     return {.act = Act::Walk, .until = Until::Item, .at = at, .expect = item, .timeout_ms = 30000};
@@ -119,6 +117,9 @@ constexpr Spot kAtSafeDoor{-975, 195};
 constexpr Spot kAwayFromSafe{-520, -40};
 constexpr Spot kInSafeDoor{-975, 248};
 constexpr Spot kPapers{-1064, 248};
+constexpr Spot kRoundTheCorner{-850, 100};
+// Longer than a door's usual pause (3 s) and its way down, in server frames.
+constexpr int kPastADoorsPause = 80;
 constexpr Vector3 kSafeDoor{-1000, 248, 48};
 constexpr Vector3 kSafeDoorNear{-1000, 235, 48};
 
@@ -180,7 +181,12 @@ const std::vector<HireCase>& Cases() {
         {"FingersCracksTheSafe", "pv_h", "Louie's yard",
          Then(SafeJob(kFingers, "hiredguy/fingers1"),
               {Use(kBeforeSafe, kSafeDoor, Until::Line, "hiredguy/fingers2", 90000),
-               Use(kAtSafeDoor, kSafeDoorNear, Until::DoorRises), WalkTo(kInSafeDoor), PickUp(kPapers, "Safe docs")})},
+               Use(kAtSafeDoor, kSafeDoorNear, Until::DoorRises),
+               // The opened safe stays open: the player steps round the
+               // corner and comes back, and waits inside with the papers,
+               // each time longer than a door's pause, and walks out again.
+               Linger(kRoundTheCorner, kPastADoorsPause), WalkTo(kInSafeDoor), PickUp(kPapers, "Safe docs"),
+               Linger(kPapers, kPastADoorsPause), WalkTo(kInSafeDoor), WalkTo(kBeforeSafe)})},
         {"BusterBlowsTheSafe", "pv_h", "Louie's yard",
          Then(SafeJob(kBuster, "hiredguy/buster1"),
               {Use(kBeforeSafe, kSafeDoor, Until::Line, "hiredguy/buster2", 90000),
@@ -226,7 +232,7 @@ const std::vector<HireCase>& Cases() {
           // Pointed at the door he picks its lock; then it opens to the
           // use key, and stays open: long after a door that shuts would
           // have shut, the player walks in to the new guns.
-          Use(kAtGunRoom, kGunRoomDoor, Until::DoorRises, "", 90000), WaitSeconds(kAtGunRoom, 6),
+          Use(kAtGunRoom, kGunRoomDoor, Until::DoorRises, "", 90000), Linger(kAtGunRoom, 60),
           WalkTo(kGunRoomWay), PickUp(kNewGuns, "Heavy machinegun")}},
         {"TexWorksForLouie", "bar_pv", "The bar",
          {Talk(kTex, "key1", Until::Line, "hiredguy/louiesorry")}},
@@ -337,7 +343,7 @@ protected:
         return true;
     }
 
-    bool StepDone(TestClient& c, const Step& s, size_t from, const std::map<int, float>& heights, int first_frame) {
+    bool StepDone(TestClient& c, const Step& s, size_t from, const std::map<int, float>& heights) {
         switch (s.until) {
         case Until::There:
             return true;   // the walk ends the step
@@ -355,6 +361,8 @@ protected:
             const int row = c.LastFrame().ps.stats[STAT_PICKUP_NAME];
             return row > 0 && c.ConfigString(row) == s.expect;
         }
+        case Until::Frames:
+            return c.LastFrame().number >= step_frame + s.frames;
         case Until::DoorRises:
             for (const EntityState& e : c.LastFrame().entities) {
                 const auto was = heights.find(e.number);
@@ -362,8 +370,6 @@ protected:
                     return true;
             }
             return false;
-        case Until::Later:
-            return c.LastFrame().number >= first_frame + s.frames;
         }
         return false;
     }
@@ -372,10 +378,10 @@ protected:
     bool Play(TestClient& c, const Step& s) {
         const size_t from = c.Sounds().size();
         step_from = from;
+        step_frame = c.LastFrame().number;
         if (s.until != Until::Blast) blast_from = c.TempEntityKinds().size();
         std::map<int, float> heights;
         for (const EntityState& e : c.LastFrame().entities) heights[e.number] = e.origin[2];
-        const int first_frame = c.LastFrame().number;
         int since_key = kKeyEveryMs;
         int since_use = 500;
         last = PlayerOrigin(c);
@@ -429,7 +435,7 @@ protected:
                 }
                 c.SendMove(cmd);
                 if (c.LastFrame().ps.stats[STAT_HEALTH] <= 0) return true;
-                return s.until == Until::There ? !walking : !walking && StepDone(c, s, from, heights, first_frame);
+                return s.until == Until::There ? !walking : !walking && StepDone(c, s, from, heights);
             },
             s.timeout_ms);
     }
@@ -439,6 +445,7 @@ protected:
     std::map<std::string, int> numbers;   // characters by their start spot
     size_t step_from = 0;                 // the sounds heard before the step
     size_t blast_from = 0;                // the temporary entities before the last step
+    int step_frame = 0;                   // the server frame the step began at
     bool forbidden = false;
     Vector3 last{};
     int steps = 0;
