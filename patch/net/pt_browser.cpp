@@ -35,6 +35,9 @@ constexpr const char* kDefaultKey = "Hvetyx";
 constexpr const char* kListRequest = "\\list\\\\gamename\\bramvel";
 constexpr const char* kFinal = "\\final\\";
 constexpr const char* kEntryTag = "\\ip\\";
+// An entry text's player field: players, "/" and the maximum, two
+// characters each.
+constexpr int kPlayerField = 5;
 
 struct Browser {
     PtServerList list{};
@@ -356,9 +359,9 @@ bool Patch_BrowserEntryText(const char* info, char* out, size_t size) {
     // The server ends its line with a newline.
     while (!text.empty() && uint8_t(text.back()) <= ' ') text.remove_suffix(1);
     const size_t slash = text.rfind('/');
-    if (slash == std::string_view::npos || slash < 2 || slash + 2 >= text.size() + 0 || slash + 3 > text.size())
+    if (slash == std::string_view::npos || slash < 2 || slash + 3 > text.size())
         return false;
-    const std::string_view players = text.substr(slash - 2, 5);
+    const std::string_view players = text.substr(slash - 2, kPlayerField);
     std::string_view rest = text.substr(0, slash - 2);
     while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
     const size_t space = rest.find_last_of(' ');
@@ -375,10 +378,12 @@ namespace {
 
 int Players(const char* text) { return std::atoi(text); }
 
-// The host name of an entry text: after the player field.
+// The host name of an entry text: after the player field and its blank.
+// The field is fixed in width and padded with blanks (" 3/ 8"), so the
+// host starts at the same place in every text.
 const char* HostOf(const char* text) {
-    const char* space = std::strchr(text + std::strspn(text, " "), ' ');
-    return space ? space + 1 : "";
+    const size_t length = strnlen(text, PATCH_BROWSER_TEXT);
+    return length > size_t(kPlayerField) ? text + kPlayerField + 1 : "";
 }
 
 bool Before(const char* a, const char* b) {

@@ -17,18 +17,15 @@ constexpr GLenum kTextureMaxAnisotropy = 0x84FE;   // GL_TEXTURE_MAX_ANISOTROPY_
 constexpr GLenum kMaxTextureMaxAnisotropy = 0x84FF;
 
 // The anisotropy of the bound mipmapped texture (only with a driver that
-// filters anisotropically: others would refuse the parameter).
+// filters anisotropically: others would refuse the parameter). A software
+// rasterizer offers none (Gl_MaxAnisotropy): its anisotropic sampling of
+// surfaces seen edge-on, walls and characters' skins alike, costs without
+// bound.
 void ApplyAnisotropy() {
     if (ref_patch_record.rules.max_anisotropy > 1)
         glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, gl.anisotropy > 1 ? gl.anisotropy : 1.0f);
 }
 constexpr int kMaxOriginalSide = 32767;
-
-// Anisotropic filtering is for the world's surfaces seen at a slant. Model
-// skins are left without it: the thin, edge-on triangles of characters ask
-// a software rasterizer for its most costly sampling on every pixel, and
-// with a level full of characters one frame took minutes.
-bool Anisotropic(const GlImage& image) { return image.kind != IMAGE_SKIN; }
 
 // Reads and decodes a picture file; false when it is missing or damaged.
 bool LoadPictureFile(const char* path, PicImage* out) {
@@ -613,7 +610,7 @@ void Gl_UploadImage(GlImage* image, const uint8_t* rgba, int width, int height, 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, used);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, used);
     }
-    if (mipmap && gl.anisotropy > 1 && Anisotropic(*image)) ApplyAnisotropy();
+    if (mipmap && gl.anisotropy > 1) ApplyAnisotropy();
     // A smoothed picture's edge repeats its own edge texels, never the border colour.
     const GLint wrap = image->kind == IMAGE_PIC ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -863,7 +860,7 @@ float Gl_SetAnisotropy(float level) {
     if (!gl.context || most <= 1) return gl.anisotropy;
     for (int i = 0; i < gl.image_count; ++i) {
         const GlImage& image = gl.images[i];
-        if (!image.texture || image.kind == IMAGE_PIC || image.kind == IMAGE_SKY || !Anisotropic(image)) continue;
+        if (!image.texture || image.kind == IMAGE_PIC || image.kind == IMAGE_SKY) continue;
         glBindTexture(GL_TEXTURE_2D, image.texture);
         ApplyAnisotropy();
     }

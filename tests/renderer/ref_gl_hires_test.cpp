@@ -9,6 +9,7 @@
 // place; a new game folder's models and map take the place of the base
 // game's of the same name at the next registration; the sample game's own
 // replacements load.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -234,6 +235,82 @@ TEST_F(RefGlHiresTest, TextureSizesAndAnisotropyFollowTheLibrary) {
         Patch_Hires_ApplyAnisotropy();
         EXPECT_EQ(std::string(Cvar_String("gl_anisotropy")), c.kept);
         EXPECT_EQ(Cvar_Find("gl_anisotropy")->modified, 0);
+    }
+}
+
+// The anisotropy a texture was given, read from the renderer's GL context
+// through the GL library it loaded.
+struct TextureQuery {
+    void (*get_integer)(unsigned, int*) = nullptr;
+    void (*bind)(unsigned, unsigned) = nullptr;
+    void (*get_parameter)(unsigned, unsigned, float*) = nullptr;
+    static constexpr unsigned kTexture2d = 0x0DE1, kBinding2d = 0x8069, kMaxAnisotropy = 0x84FE;
+
+    bool Load() {
+        void* gl = dlopen("libOpenGL.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!gl) return false;
+        get_integer = reinterpret_cast<decltype(get_integer)>(dlsym(gl, "glGetIntegerv"));
+        bind = reinterpret_cast<decltype(bind)>(dlsym(gl, "glBindTexture"));
+        get_parameter = reinterpret_cast<decltype(get_parameter)>(dlsym(gl, "glGetTexParameterfv"));
+        return get_integer && bind && get_parameter;
+    }
+    // The texture the last upload left bound.
+    unsigned Bound() const {
+        int texture = 0;
+        get_integer(kBinding2d, &texture);
+        return unsigned(texture);
+    }
+    float Anisotropy(unsigned texture) const {
+        bind(kTexture2d, texture);
+        float level = 0;
+        get_parameter(kTexture2d, kMaxAnisotropy, &level);
+        return level;
+    }
+};
+
+// With a driver that filters anisotropically, gl_anisotropy reaches every
+// mipmapped image but pictures and sky, model skins included: at their
+// upload and when the level changes later.
+TEST_F(RefGlHiresTest, AnisotropyReachesSkinsButNotPicturesOrSky) {
+    TextureQuery query;
+    ASSERT_TRUE(query.Load());
+    // The offered limit of a driver that filters anisotropically (the
+    // renderer keeps a software rasterizer's at 1).
+    record->rules.max_anisotropy = 16;
+    engine.services.Cvar_Find = Cvar_Find;
+    engine.services.Cvar_SetString = Cvar_SetString;
+    Patch_Hires_Install(record);
+    Cvar_FindOrCreate("gl_anisotropy", "8", 0);
+    Cvar_SetString("gl_anisotropy", "8");
+    Patch_Hires_ApplyAnisotropy();
+
+    std::filesystem::create_directories(Game() / "models/aniso");
+    std::filesystem::create_directories(Game() / "env");
+    WriteFile(Game() / "models/aniso/skin.tga", Tga(16, 16, 200, 0, 0));
+    WriteFile(Game() / "pics/aniso.tga", Tga(16, 16, 0, 200, 0));
+    WriteFile(Game() / "env/aniso.tga", Tga(16, 16, 0, 0, 200));
+    struct Case {
+        const char* what;
+        void (*load)(RefExports&);
+        bool filtered;
+        unsigned texture = 0;
+    } cases[] = {
+        {"skin", [](RefExports& r) { ASSERT_NE(r.LoadSkin("models/aniso/skin.tga"), nullptr); }, true},
+        {"picture", [](RefExports& r) { ASSERT_NE(r.LoadPic("/pics/aniso.tga"), nullptr); }, false},
+        {"sky", [](RefExports& r) { r.SetSkyName("aniso"); }, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.load(ref);
+        c.texture = query.Bound();
+        ASSERT_NE(c.texture, 0u);
+        EXPECT_EQ(query.Anisotropy(c.texture), c.filtered ? 8.0f : 1.0f) << "at the upload";
+    }
+    Cvar_SetString("gl_anisotropy", "4");
+    Patch_Hires_ApplyAnisotropy();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(query.Anisotropy(c.texture), c.filtered ? 4.0f : 1.0f) << "after gl_anisotropy changed";
     }
 }
 

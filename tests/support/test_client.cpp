@@ -393,6 +393,7 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
                 if (s.flags & 0x20) Msg_ReadByte(msg);
                 if (s.flags & 0x08) s.entity_channel = Msg_ReadShort(msg);
                 if (s.flags & 0x04) Msg_ReadPos(msg, s.position);
+                if (frames_received_ > 0) s.frame = last_frame_;
                 sounds_.push_back(s);
                 break;
             }

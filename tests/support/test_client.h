@@ -55,6 +55,9 @@ struct TestFrame {
 struct TestSound {
     int flags = 0, index = 0, entity_channel = -1;
     Vector3 position{};
+    // The last frame received when it came: the frame whose packet carried
+    // it (the server writes a frame's sounds after the frame).
+    int frame = -1;
 };
 
 // One svc_download or svc_pushdownload message as received.

@@ -211,7 +211,10 @@ TEST(BarDoorProgram, TheDoorManTakesTheCoverChargeAndTheDoorOpens) {
 
 // A direct answer comes quickly: once greeted, the player's talk key is
 // answered with the cover charge within 2.5 s of the player's own line
-// (server frames are 0.1 s).
+// (server frames are 0.1 s). Both lines are timed by the server frame whose
+// packet carried them, not by when the test read them (a loaded machine
+// hands the test several frames at once); the bounds allow a frame either
+// way of 1.6 to 2.4 s, the server's frame step.
 TEST(BarDoorProgram, TheDoorManAnswersTheTalkKeyWithinTwoAndAHalfSeconds) {
     BarLevel bar;
     StartBarLevel(bar);
@@ -219,16 +222,17 @@ TEST(BarDoorProgram, TheDoorManAnswersTheTalkKeyWithinTwoAndAHalfSeconds) {
     ServerProcess& server = *bar.server;
     TestClient& ann = bar.ann;
 
-    // The welcome, spoken up by himself or drawn out by the key.
-    int since_key = 1200;
+    // The welcome, spoken up by himself or drawn out by the key. The key is
+    // spaced by server frames: a loaded machine hands the test many frames
+    // at once, and the server's frames are the game's time.
+    int key_frame = -1000;
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             server.Pump(0);
             Look(ann, 0.0f);
-            since_key += 50;
-            if (since_key >= 1200) {
+            if (ann.LastFrame().number >= key_frame + 12) {
                 ann.SendString("key1");
-                since_key = 0;
+                key_frame = ann.LastFrame().number;
             }
             return Heard(ann, "actors/male/momo/welcome.wav");
         },
@@ -245,18 +249,17 @@ TEST(BarDoorProgram, TheDoorManAnswersTheTalkKeyWithinTwoAndAHalfSeconds) {
         kTimeoutMs));
     const size_t before = ann.Sounds().size();
     int said_at = -1;
-    since_key = 1500;
+    key_frame = -1000;
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             server.Pump(0);
             Look(ann, 0.0f);
-            since_key += 50;
-            if (since_key >= 1500 && HeardFrom(ann, before, "actors/player/") < 0) {
+            if (ann.LastFrame().number >= key_frame + 15 && HeardFrom(ann, before, "actors/player/") < 0) {
                 ann.SendString("key1");
-                since_key = 0;
+                key_frame = ann.LastFrame().number;
             }
-            if (said_at < 0 && HeardFrom(ann, before, "actors/player/") >= 0) {
-                said_at = ann.LastFrame().number;
+            if (const int said = HeardFrom(ann, before, "actors/player/"); said_at < 0 && said >= 0) {
+                said_at = ann.Sounds()[static_cast<size_t>(said)].frame;
             }
             return said_at >= 0;
         },
@@ -271,8 +274,9 @@ TEST(BarDoorProgram, TheDoorManAnswersTheTalkKeyWithinTwoAndAHalfSeconds) {
         },
         3 * kTimeoutMs))
         << server.Output();
-    ASSERT_GE(HeardFrom(ann, before, "actors/male/momo/cover"), 0) << "no answer within 20 s";
-    const int answered_at = ann.LastFrame().number;
+    const int answer = HeardFrom(ann, before, "actors/male/momo/cover");
+    ASSERT_GE(answer, 0) << "no answer within 20 s";
+    const int answered_at = ann.Sounds()[static_cast<size_t>(answer)].frame;
     EXPECT_LE(answered_at - said_at, 25) << "the answer came " << (answered_at - said_at) << " frames after the key";
     EXPECT_GE(answered_at - said_at, 15) << "the answer waits for the player's line to end";
 }

@@ -451,6 +451,48 @@ TEST_F(BrowserRefresh, TheJoinMenuHoldsMoreServersThanTheEnginesOwnList) {
     EXPECT_EQ(Menu_FoundServerCount(), 12);
 }
 
+// The servers' answers as the engine hands them over, each refresh's list
+// in order: more players first, then host names without case, whatever the
+// width of the player counts and maximums.
+TEST_F(BrowserRefresh, AnswersAreListedByPlayersThenByHostName) {
+    FakeMaster master;
+    master.list = ListOf(1);
+    BindBrowser(master.port);
+    cls.key_dest = KEYDEST_MENU;
+    struct Case {
+        const char* what;
+        std::vector<const char*> answers;   // the info texts, in the order they come
+        std::vector<const char*> listed;
+    };
+    const Case cases[] = {
+        {"one-digit and two-digit maximums",
+         {"            ZETA     bar  3/ 8\n", "           ALPHA     bar  3/16\n", "            MIKE     bar  3/12\n"},
+         {" 3/16 ALPHA", " 3/12 MIKE", " 3/ 8 ZETA"}},
+        {"one-digit maximums",
+         {"           delta     bar  2/ 4\n", "           bravo     bar  2/ 8\n", "         Charlie     bar  2/ 6\n"},
+         {" 2/ 8 bravo", " 2/ 6 Charlie", " 2/ 4 delta"}},
+        {"two-digit player counts",
+         {"             zed     bar 12/16\n", "             Abe     bar 12/32\n", "            full     bar  8/ 8\n"},
+         {"12/32 Abe", "12/16 zed", " 8/ 8 full"}},
+        {"players first",
+         {"          aaaaaa     bar  0/ 8\n", "            yyyy     bar  1/ 2\n", "            bbbb     bar 10/16\n"},
+         {"10/16 bbbb", " 1/ 2 yyyy", " 0/ 8 aaaaaa"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(engine_patch_record.screen.join_refresh());   // empties the list
+        ASSERT_EQ(Patch_Browser_List().count, 0);
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            NetAddress from{};
+            ASSERT_TRUE(NET_ParseAddress(("10.0.1." + std::to_string(i + 1) + ":27910").c_str(), &from));
+            EXPECT_TRUE(engine_patch_record.screen.status_reply(&from, c.answers[i]));
+        }
+        const PtServerList& list = Patch_Browser_List();
+        ASSERT_EQ(list.count, int(c.listed.size()));
+        for (int i = 0; i < list.count; ++i) EXPECT_STREQ(list.texts[i], c.listed[size_t(i)]) << "row " << i;
+    }
+}
+
 TEST_F(BrowserRefresh, ASilentServerIsAskedThreeTimesAndAnAnswerIsListed) {
     FakeMaster master;
     master.list = ListOf(2);

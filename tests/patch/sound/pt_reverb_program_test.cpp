@@ -48,6 +48,22 @@ int CapturedRate(const fs::path& capture) {
 // script's "grown" step.
 std::string CaptureBytes(int ms) { return std::to_string(kRate * 4 * ms / 1000); }
 
+// The mix frames of s_show's "Issue <frame>" lines after the first line
+// holding `after`, in order.
+std::vector<long> IssuedAfter(const fs::path& log, const std::string& after) {
+    std::ifstream f(log);
+    std::vector<long> frames;
+    bool seen = false;
+    for (std::string line; std::getline(f, line);) {
+        if (!seen) {
+            seen = line.find(after) != std::string::npos;
+        } else if (const size_t at = line.find("Issue "); at != std::string::npos) {
+            frames.push_back(std::atol(line.c_str() + at + 6));
+        }
+    }
+    return frames;
+}
+
 TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
     struct Case {
         const char* what;
@@ -76,18 +92,25 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
         // once more when a quarter second more has been played, when the
         // room's echo has surely been measured (a loaded machine may draw the
         // level before the first measure), and the second one is looked at.
-        // The program quits once the capture holds 4 s more: the capture
-        // keeps the mixer's time, which a loaded machine slows, and a key
-        // pressed there reaches the mix up to seconds later; the second after
-        // the tone's end must be in it.
-        base.Write("main/play.cfg", "bind F9 \"s_show 1;play misc/w_pkup.wav\"\nbind F11 \"s_show 0;quit\"\n");
+        // A loaded machine may take seconds of the mixer's time to reach the
+        // key, so the capture is counted from the line the second key's
+        // binding prints once the tone is started: the tone begins where the
+        // mix was painted to then, at most the mixer's lead past the capture's
+        // end. The program quits once the capture holds 4 s more (the
+        // capture keeps the mixer's time, however slow the machine): the
+        // tone's 0.3 s, the lead and the second after the tone's end.
+        base.Write("main/play.cfg", "bind F9 \"s_show 1;play misc/w_pkup.wav\"\n"
+                                    "bind F10 \"play misc/w_pkup.wav;echo the second tone starts\"\n"
+                                    "bind F11 \"s_show 0;quit\"\n");
         const std::string keys = "until ref.log RenderScene \npress F9\nuntil main/jconsole.log misc/w_pkup\ngrown capture.wav " +
-                                 CaptureBytes(250) + "\npress F9\ngrown capture.wav " + CaptureBytes(4000) + "\npress F11\n";
+                                 CaptureBytes(250) +
+                                 "\npress F10\nuntil main/jconsole.log the second tone starts\ngrown capture.wav " +
+                                 CaptureBytes(4000) + "\npress F11\n";
         const fs::path capture = base.root / "capture.wav";
         setenv("BRAMVEL_SOUND", ("capture:" + capture.string()).c_str(), 1);
         const KeyRun r = RunWithKeys(base, keys,
                                      {"+set", "logfile", "2", "+set", "s_reverb", c.reverb, "+set", "s_khz", c.khz,
-                                      "+exec", "play.cfg", "+map", "reverb"});
+                                      "+set", "cl_footsteps", "0", "+exec", "play.cfg", "+map", "reverb"});
         unsetenv("BRAMVEL_SOUND");
         const std::string& out = r.result.output;
         EXPECT_EQ(r.result.status, 0) << out;
@@ -96,14 +119,27 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
         const std::vector<int> samples = CapturedSamples(capture);
         const int rate = CapturedRate(capture);
         ASSERT_EQ(rate, std::atoi(c.khz) == 11 ? 11025 : kRate) << out;
-        // The tone's end: the last loud sample (its peak is 0.18 of full
-        // scale; the level's start may have sounded before it, nothing after).
-        size_t end = samples.size();
-        while (end > 0 && std::abs(samples[end - 1]) < 2000) --end;
-        ASSERT_GT(end, 0u) << "the tone was never heard\n" << out;
+        // Where the mix started the second tone, and the next sound after
+        // it: s_show's "Issue" lines (frames of the mix, which the capture
+        // counts from its start) after the line its key printed. A loaded
+        // machine's player may take steps of his own (their sounds are off
+        // above) or sound otherwise at any time, so the tone is not told by
+        // its loudness alone.
+        const std::vector<long> issued = IssuedAfter(base.Main() / "jconsole.log", "the second tone starts");
+        ASSERT_FALSE(issued.empty()) << "the second tone was never started\n" << out;
+        const size_t start = size_t(issued[0]) * 2;
+        const size_t next = issued.size() > 1 ? size_t(issued[1]) * 2 : SIZE_MAX;
+        // The tone's end: its last loud sample (its peak is 0.18 of full
+        // scale) within half a second of its start.
+        size_t end = std::min(samples.size(), std::min(next, start + size_t(rate)));
+        while (end > start && std::abs(samples[end - 1]) < 2000) --end;
+        ASSERT_GT(end, start) << "the tone was never heard at frame " << issued[0] << "\n" << out;
         // From 0.3 s after its end to 1 s: the engine's own short echo taps of
-        // the player's sounds are over by then.
-        const size_t from = end + size_t(2 * rate * 3 / 10), to = end + size_t(2 * rate);
+        // the player's sounds are over by then. A sound started within it
+        // ends the span; at least 0.3 s of it is looked at.
+        const size_t from = end + size_t(2 * rate * 3 / 10), to = std::min(end + size_t(2 * rate), next);
+        ASSERT_GE(to, from + size_t(2 * rate * 3 / 10))
+            << "another sound started at frame " << next / 2 << ", within the tone's tail\n" << out;
         ASSERT_GE(samples.size(), to) << "the capture ends too soon\n" << out;
         int heard = 0, peak = 0;
         for (size_t i = from; i < to; ++i) {
