@@ -9,7 +9,7 @@ VoiceLine VOICE_SR_MAGICJ[13] = {
     {nullptr, "Enjoy the crowbar.", "Enjoy the crowbar.", "actors/skidrow/magicj/idle1.wav", 0, {}, 0.0f, 0, 2, 0, 0},
     {nullptr, "Best dollar you ever spent.", "Best dollar you ever spent.", "actors/skidrow/magicj/idle2.wav", 0, {}, 0.0f, 0, 2, 0, 0},
     {nullptr, "Magic never lies.", "Magic never lies.", "actors/skidrow/magicj/idle3.wav", 0, {}, 0.0f, 0, 2, 0, 0},
-    {nullptr, "Pleasure doing business.", "Pleasure doing business.", "actors/skidrow/magicj/idle4.wav", 0, {}, 0.0f, 0, 2, 0, 0},
+    {nullptr, "Magic's got what you need.", "Magic's got what you need.", "actors/skidrow/magicj/idle4.wav", 0, {}, 0.0f, 0, 2, 0, 0},
     {nullptr, "Here's your crowbar.", "Here's your crowbar.", "actors/skidrow/magicj/crowbar.wav", 0, {}, 0.0f, 0, 2, 0, 0},
     {nullptr, "Get back to me when you're serious.", "Get back to me when you're serious.", "actors/skidrow/magicj/getbacktome.wav", 0, {}, 0.0f, 0, 2, 0, 0},
     {nullptr, "Got a crowbar for a buck. Deal?", "Got a crowbar for a buck. Deal?", "actors/skidrow/magicj/holdbuck.wav", 0, {}, 0.0f, 0, 2, 0, 0},

@@ -200,6 +200,7 @@ void PrintTo(const SaidCase& c, std::ostream* os) {
 const SaidCase kSaid[] = {
     {"MagicjBeforeTheSale", SR_MAGICJ, SR_CROWBAR_OFFERED, "Enjoy the crowbar"},
     {"MagicjBeforeTheSaleOfADollar", SR_MAGICJ, SR_CROWBAR_OFFERED, "dollar you ever spent"},
+    {"MagicjBeforeAnyBusiness", SR_MAGICJ, SR_CROWBAR_OFFERED, "Pleasure doing business"},
     {"MonaSendsToLenny", SR_MONA, 0, "Lenny in the bar"},
     {"MonaAfterTheBar", SR_MONA, SR_BAR_TALK, "inside the bar"},
 };
