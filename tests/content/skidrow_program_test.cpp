@@ -817,9 +817,6 @@ TEST_F(SkidrowProgram, InTheBarAttackNeitherFiresNorBringsOutThePistolPutAway) {
 // The motorcycle parked on the street's east side: a player who brings a
 // battery to it sees the parked bikes go and the bike ride away from the
 // first one's place.
-// The motorcycle parked on the street's east side: a player who brings a
-// battery to it sees the parked bikes go and the bike ride away from the
-// first one's place.
 TEST_F(SkidrowProgram, WithABatteryThePlayerSeesTheBikeRideAway) {
     ServerProcess host(base.root, StoryServerArgs("sr1"));
     ASSERT_TRUE(host.Ready()) << host.Output();
@@ -848,12 +845,15 @@ TEST_F(SkidrowProgram, WithABatteryThePlayerSeesTheBikeRideAway) {
     EXPECT_EQ(with_part("models/props/ride/moto.mdx"), nullptr);
 
     ann.SendString("give Battery");
-    ASSERT_TRUE(WalkTo(ann, kAtBike, 20000)) << Around(ann);
+    // Up to the bike until it rides: its touch hands the view to the
+    // cameras, which hold the player where they stand.
     int first_frame = -1;
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
-            ann.SendMove(Still());
+            UserCommand cmd = Still();
+            if (first_frame < 0) HeadToward(ann, kAtBike[0], kAtBike[1], kWalkPace, cmd);
+            ann.SendMove(cmd);
             const EntityState* ride = with_part("models/props/ride/moto.mdx");
             if (!ride) return false;
             if (first_frame < 0) first_frame = ride->frame;
