@@ -42,6 +42,10 @@ constexpr int kConnectMs = 20000;
 constexpr uint8_t kStreetLight = 150;
 constexpr uint8_t kAttackButton = 1;
 constexpr int kSoundVolumeSent = 0x01;   // a sound's volume byte follows (not full volume)
+// The story items among the HUD's key items.
+constexpr int kBatteryHeld = 0x1;
+constexpr int kCoilHeld = 0x2;
+constexpr int kWatchHeld = 0x4;
 
 // Places on the street (content/maps/sr1.map).
 constexpr float kCash[2] = {-740, -460};
@@ -450,6 +454,24 @@ protected:
     // The name of the item the HUD last showed picked up.
     static std::string PickupName(const TestClient& c) {
         return c.ConfigString(c.LastFrame().ps.stats[STAT_PICKUP_NAME]);
+    }
+
+    // Whether the player holds the story item of `bit` (the HUD's key items).
+    static bool Holds(const TestClient& c, int bit) { return (c.LastFrame().ps.stats[STAT_KEY_ITEMS] & bit) != 0; }
+
+    // Walks toward (x, y) until `done`: the spot itself may be taken by
+    // someone standing on it, so now and then he steps aside.
+    template <class Done>
+    bool WalkUntil(TestClient& c, const float* to, Done done, int timeout_ms = 40000) {
+        int step = 0;
+        return c.PumpUntil(
+            [&] {
+                if (done()) return true;
+                const int16_t side = (++step / 20) % 4 == 3 ? ((step / 80) % 2 ? 200 : -200) : 0;
+                Step(c, to[0], to[1], side, 4.0f);
+                return done();
+            },
+            timeout_ms);
     }
 
     // Stands still until `done`, reading the server's output.
@@ -938,6 +960,8 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     TestClient ann("ann");
     ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
     ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Lenny", &lenny.number));
+    Talker jesus{"jesus/", {400, -200}};
+    ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Jesus", &jesus.number));
     const size_t heard = ann.Sounds().size();
     const auto state = [&] {
         return "health " + std::to_string(ann.LastFrame().ps.stats[STAT_HEALTH]) + " (lowest " +
@@ -949,12 +973,13 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     constexpr float kPastMagicj[2] = {-300, -150};
     constexpr float kWatch[2] = {-200, 100};
     constexpr float kBeforeLenny[2] = {150, 350};
-    for (const float* to : {kCash, kPastMagicj, kWatch}) {
+    for (const float* to : {kCash, kPastMagicj}) {
         ASSERT_TRUE(WalkTo(ann, to)) << state();
     }
-    ASSERT_TRUE(StandUntil(ann, [&] { return PickupName(ann) == "Watch"; })) << PickupName(ann) << state();
+    ASSERT_TRUE(WalkUntil(ann, kWatch, [&] { return Holds(ann, kWatchHeld); })) << state();
     ASSERT_TRUE(WalkTo(ann, kBeforeLenny, 40000, 48.0f)) << state();
     ASSERT_TRUE(TalkUntil(ann, lenny, "lenny/key")) << "Lenny gives the key for the watch; " << state();
+    ASSERT_TRUE(StandUntil(ann, [&] { return !Holds(ann, kWatchHeld); })) << "Lenny takes the watch; " << state();
 
     // The storeroom: its door rises to the use key and stays up; inside
     // lies the coil.
@@ -966,8 +991,7 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     const int door = UseUntilADoorRises(host, ann, Still(), kInStoreroom[0], kInStoreroom[1], &shut);
     ASSERT_NE(door, 0) << "the storeroom opens; " << state();
     ASSERT_TRUE(WalkTo(ann, kInStoreroom)) << state();
-    ASSERT_TRUE(WalkTo(ann, kCoil)) << state();
-    ASSERT_TRUE(StandUntil(ann, [&] { return PickupName(ann) == "Coil"; })) << PickupName(ann) << state();
+    ASSERT_TRUE(WalkUntil(ann, kCoil, [&] { return Holds(ann, kCoilHeld); })) << state();
     constexpr float kStoreroomBullets[2] = {-600, 650};
     ASSERT_TRUE(WalkTo(ann, kStoreroomBullets)) << state();
     ASSERT_TRUE(WalkTo(ann, kBeforeStoreroom)) << state();
@@ -987,6 +1011,7 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     ASSERT_TRUE(StandUntil(ann, [&] { return HeardCount(ann, "pawnomatic/coil3", in_shop) > 0; }, 30000))
         << "the dealer trades; " << state();
     ASSERT_TRUE(StandUntil(ann, [&] { return PickupName(ann) == "Pistol"; }, 30000)) << PickupName(ann) << state();
+    EXPECT_FALSE(Holds(ann, kCoilHeld)) << "the dealer took the coil";
     const auto press = [&](const std::string& word) {
         const int before = HeardCount(ann, "pawnomatic/menu.wav");
         int since = 1000;
@@ -1009,8 +1034,13 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     ASSERT_TRUE(StandUntil(ann, [&] { return ann.LevelName() == "Skidrow" && ann.FramesReceived() > 5; }, 40000))
         << "out of the shop; " << state();
 
-    // On the street the pistol goes away with the holster key, in the
-    // street's sight, and comes out again in the gang's yard.
+    // On the street the dealer's pistol is his weapon in hand, as the
+    // street's people see it, though his view does not show it: the holster
+    // key puts it away, in the street's sight (should it bring it out
+    // instead, once more). It comes out again in the gang's yard.
+    ann.SendString("holster");
+    const int settled = ann.LastFrame().number + 15;
+    ASSERT_TRUE(StandUntil(ann, [&] { return ann.LastFrame().number >= settled; })) << state();
     ASSERT_TRUE(Holster(ann, false)) << state();
     for (const float* to : {kOnTheWayToTheYard, kBeforeThePassage, kPassageBend, kYardPassageEnd, kInTheYard}) {
         ASSERT_TRUE(WalkTo(ann, to, 40000, 32.0f)) << state();
@@ -1035,15 +1065,35 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     constexpr float kBeforeTheBike[2] = {250, 300};
     constexpr float kAtTheBike[2] = {460, 400};
     ASSERT_TRUE(WalkTo(ann, kYardNorth, 40000, 32.0f)) << state();
-    ASSERT_TRUE(WalkTo(ann, kBattery)) << state();
-    ASSERT_TRUE(StandUntil(ann, [&] { return PickupName(ann) == "Battery"; })) << PickupName(ann) << state();
+    ASSERT_TRUE(WalkUntil(ann, kBattery, [&] { return Holds(ann, kBatteryHeld); })) << state();
     ASSERT_TRUE(Holster(ann, false)) << state();
     const size_t back = ann.Sounds().size();
-    for (const float* to : {kYardPassageEnd, kPassageBend, kBeforeThePassage, kOnTheWayToTheYard}) {
+    for (const float* to : {kYardPassageEnd, kPassageBend, kBeforeThePassage}) {
         ASSERT_TRUE(WalkTo(ann, to, 40000, 32.0f)) << state();
     }
-    ASSERT_TRUE(StandUntil(ann, [&] { return HeardCount(ann, "jesus/battery", back) > 0; }, 30000))
-        << "Jesus sees his battery; " << state();
+    // Before Jesus, wherever the fight's noise took him and whichever way
+    // he faces, until he has seen his battery.
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            Follow(ann, jesus);
+            NoteHealth(ann);
+            UserCommand cmd = Still();
+            const Vector3 o = PlayerOrigin(ann);
+            const EntityState* e = ann.Entity(jesus.number);
+            const float yaw = e ? e->angles[1] * 3.14159265f / 180.0f : 0.0f;
+            const float before[2] = {jesus.at[0] + 100.0f * std::cos(yaw), jesus.at[1] + 100.0f * std::sin(yaw)};
+            if (std::hypot(before[0] - o[0], before[1] - o[1]) > 24.0f) {
+                HeadToward(ann, before[0], before[1], kWalkPace, cmd);
+            } else {
+                FaceToward(ann, jesus.at[0], jesus.at[1], cmd);
+            }
+            ann.SendMove(cmd);
+            return HeardCount(ann, "jesus/battery", back) > 0;
+        },
+        60000))
+        << "Jesus sees his battery; Jesus #" << jesus.number << " at " << jesus.at[0] << " " << jesus.at[1] << "; "
+        << state();
     for (const float* to : {kOnTheWayToTheBike, kBeforeTheBike}) {
         ASSERT_TRUE(WalkTo(ann, to, 40000, 32.0f)) << state();
     }
