@@ -72,7 +72,6 @@ constexpr float kYardPassageEnd[2] = {784, -280};
 constexpr float kInTheYard[2] = {700, -240};          // within 384 of Jesus and Lamont, behind the wall
 constexpr float kAlongTheYardWall[2] = {700, 0};          // within 384 of Jesus, out of his sight behind the wall
 constexpr float kBattery[2] = {960, 440};
-constexpr float kStoreroomDoor[2] = {-640, 520};
 constexpr float kCoil[2] = {-640, 660};
 constexpr float kPassageEnd[2] = {0, -390};  // the bar's south passage, back to the street
 
