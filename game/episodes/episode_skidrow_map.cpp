@@ -341,9 +341,8 @@ void IntroLies(Edict* introguy) {
 void Alarm() {
     Edict* ambush = EP_FindClassname(nullptr, "misc_skidrow_ambush");
     if (!ambush) {
-        if (gv.developer && gv.developer->value != 0.0f) {
-            g_engine.debug_print("EP_Skidrow_Script: Can't find ambush marker!!\n");
-        }
+        // A map without the marker is told whatever "developer" says.
+        g_engine.debug_print("EP_Skidrow_Script: Can't find ambush marker!!\n");
     } else {
         for (int who : {SR_BERNIE, SR_ARNOLD}) {
             Edict* c = EP_Living(who);

@@ -6,8 +6,12 @@
 // bar's entrance, and back out of the bar onto the street unharmed. The
 // story's whole way, from the start by Lenny and his storeroom to the bar
 // and back, keeps out of Lamont's reach. A pistol brought into the bar stays
-// put away there, whatever he presses. A deathmatch server refuses the
-// street.
+// put away there, whatever he presses. The gang's yard lies out of the
+// street's sight: a pistol drawn in it is warned about and fought by the
+// gang alone. The whole story is played to its end: the watch, Lenny's key,
+// the storeroom's coil, the pawn shop's pistol for it, the gang's battery
+// and the bike ridden away into the next episode. A deathmatch server
+// refuses the street.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +41,11 @@ namespace {
 constexpr int kConnectMs = 20000;
 constexpr uint8_t kStreetLight = 150;
 constexpr uint8_t kAttackButton = 1;
+constexpr int kSoundVolumeSent = 0x01;   // a sound's volume byte follows (not full volume)
+// The story items among the HUD's key items.
+constexpr int kBatteryHeld = 0x1;
+constexpr int kCoilHeld = 0x2;
+constexpr int kWatchHeld = 0x4;
 
 // Places on the street (content/maps/sr1.map).
 constexpr float kCash[2] = {-740, -460};
@@ -51,6 +61,18 @@ constexpr float kLenny[2] = {150, 440};
 // Within this of Lamont a player is in his face: he counts the approach.
 constexpr float kLamontReach = 200.0f;
 constexpr float kBarEnd[2] = {0, 700};       // the entrance's end, where the bar's level begins
+// The gang's yard behind its wall (x 640..656), reached by a bent passage
+// from the street's south-east corner; its four members.
+constexpr size_t kGangSize = 4;
+constexpr float kYardWallX = 640.0f;
+constexpr float kOnTheWayToTheYard[2] = {250, -330};  // clear of the pistol lying at 300 -440
+constexpr float kBeforeThePassage[2] = {600, -472};
+constexpr float kPassageBend[2] = {784, -472};
+constexpr float kYardPassageEnd[2] = {784, -280};
+constexpr float kInTheYard[2] = {700, -240};          // within 384 of Jesus and Lamont, behind the wall
+constexpr float kAlongTheYardWall[2] = {700, 0};          // within 384 of Jesus, out of his sight behind the wall
+constexpr float kBattery[2] = {960, 440};
+constexpr float kCoil[2] = {-640, 660};
 constexpr float kPassageEnd[2] = {0, -390};  // the bar's south passage, back to the street
 
 UserCommand Still() { return StillMove(kStreetLight); }
@@ -368,6 +390,183 @@ protected:
         }
     }
 
+    // The entity numbers of the gang: the characters seen in the yard, from
+    // the yard (the street does not see into it).
+    std::set<int> Gang(const TestClient& c) const {
+        std::set<int> gang;
+        for (const EntityState& e : c.LastFrame().entities) {
+            if (e.part_count >= 3 && e.number != c.PlayerNumber() + 1 && e.origin[0] > kYardWallX + 16) {
+                gang.insert(e.number);
+            }
+        }
+        return gang;
+    }
+
+    // The characters standing on the street (west of the yard's wall).
+    std::map<int, Vector3> StreetPeople(const TestClient& c) const {
+        std::map<int, Vector3> people;
+        for (const EntityState& e : c.LastFrame().entities) {
+            if (e.part_count >= 3 && e.number != c.PlayerNumber() + 1 && e.origin[0] < kYardWallX) {
+                people[e.number] = e.origin;
+            }
+        }
+        return people;
+    }
+
+    // The warnings heard since `from` that characters said to a player,
+    // with who said them: those of the `speakers` (`theirs`), or those of
+    // everyone else. A line between characters plays softly, with its
+    // volume sent; one to a player at full volume, without.
+    static bool IsWarning(const std::string& file) {
+        for (const char* part : {"/warn/", "specific/weapon", "backoff", "pipedown", "outofface"}) {
+            if (file.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+    static std::string WarningsSince(const TestClient& c, size_t from, const std::set<int>& speakers, bool theirs) {
+        std::string text;
+        const auto& sounds = c.Sounds();
+        for (size_t i = from; i < sounds.size(); ++i) {
+            const TestSound& s = sounds[i];
+            const int who = s.entity_channel >> 3;
+            if (s.entity_channel < 0 || who == c.PlayerNumber() + 1) continue;
+            const std::string& file = c.ConfigString(CONFIG_SOUNDS + s.index);
+            if (IsWarning(file) && !(s.flags & kSoundVolumeSent) && (speakers.count(who) > 0) == theirs) {
+                text += " #" + std::to_string(who) + " " + file;
+            }
+        }
+        return text;
+    }
+
+    // Whether a body-fall was heard from the character `number` since `from`.
+    static bool FellSince(const TestClient& c, int number, size_t from) {
+        const auto& sounds = c.Sounds();
+        for (size_t i = from; i < sounds.size(); ++i) {
+            if (sounds[i].entity_channel >= 0 && (sounds[i].entity_channel >> 3) == number &&
+                c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find("bodyfalls/") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The name of the item the HUD last showed picked up.
+    static std::string PickupName(const TestClient& c) {
+        return c.ConfigString(c.LastFrame().ps.stats[STAT_PICKUP_NAME]);
+    }
+
+    // Whether the player holds the story item of `bit` (the HUD's key items).
+    static bool Holds(const TestClient& c, int bit) { return (c.LastFrame().ps.stats[STAT_KEY_ITEMS] & bit) != 0; }
+
+    // Walks toward (x, y) until `done`: the spot itself may be taken by
+    // someone standing on it, so now and then he steps aside.
+    template <class Done>
+    bool WalkUntil(TestClient& c, const float* to, Done done, int timeout_ms = 40000) {
+        int step = 0;
+        return c.PumpUntil(
+            [&] {
+                if (done()) return true;
+                const int16_t side = (++step / 20) % 4 == 3 ? ((step / 80) % 2 ? 200 : -200) : 0;
+                Step(c, to[0], to[1], side, 4.0f);
+                return done();
+            },
+            timeout_ms);
+    }
+
+    // Stands still until `done`, reading the server's output.
+    template <class Done>
+    bool StandUntil(TestClient& c, Done done, int timeout_ms = kConnectMs) {
+        return c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                NoteHealth(c);
+                c.SendMove(Still());
+                return done();
+            },
+            timeout_ms);
+    }
+
+    // Puts the weapon away or brings it out with the holster key until
+    // the view shows it `drawn` or not.
+    bool Holster(TestClient& c, bool drawn) {
+        int since = 3000;
+        return c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                c.SendMove(Still());
+                since += 20;
+                if ((c.LastFrame().ps.weapon_model != 0) != drawn && since >= 3000) {
+                    c.SendString("holster");
+                    since = 0;
+                }
+                return (c.LastFrame().ps.weapon_model != 0) == drawn && since >= 1000;
+            },
+            kConnectMs);
+    }
+
+    // With the pistol out, in the yard: shoots at the nearest of the gang
+    // in sight (one out of sight is gone after, to where he was last seen)
+    // until every one of them has fallen, or the gang has fired at him and
+    // `frames` server frames of the fight have passed. False when time runs
+    // out or the player dies; `report` tells who still stands.
+    bool FightTheGang(TestClient& c, const std::set<int>& gang, size_t from, int frames, std::string* report) {
+        std::map<int, Vector3> standing;
+        for (int number : gang) {
+            const EntityState* e = c.Entity(number);
+            standing[number] = e ? e->origin : Vector3{kInTheYard[0], kInTheYard[1], 24.0f};
+        }
+        const size_t flashes = c.CharacterFlashes().size();
+        int until = -1;
+        int turn = 0;
+        const bool done = c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                NoteHealth(c);
+                for (auto it = standing.begin(); it != standing.end();) {
+                    it = FellSince(c, it->first, from) ? standing.erase(it) : std::next(it);
+                }
+                for (size_t i = flashes; i < c.CharacterFlashes().size() && until < 0; ++i) {
+                    if (gang.count(c.CharacterFlashes()[i].first)) until = c.LastFrame().number + frames;
+                }
+                if (standing.empty() || (until >= 0 && c.LastFrame().number >= until)) return true;
+                if (c.LastFrame().ps.stats[STAT_HEALTH] <= 0) return false;
+                const Vector3 o = PlayerOrigin(c);
+                int target = 0;
+                float best = 1.0e9f;
+                bool seen = false;
+                for (auto& [number, at] : standing) {
+                    const EntityState* e = c.Entity(number);
+                    if (e) at = e->origin;
+                    const float d = std::hypot(at[0] - o[0], at[1] - o[1]) - (e ? 1.0e6f : 0.0f);
+                    if (d < best) {
+                        best = d;
+                        target = number;
+                        seen = e != nullptr;
+                    }
+                }
+                UserCommand cmd = Still();
+                const Vector3 at = standing[target];
+                if (seen) {
+                    AimAt(c, at, cmd);
+                    cmd.buttons = (++turn / 4) % 2 ? kAttackButton : 0;   // press and release
+                } else {
+                    HeadToward(c, at[0], at[1], kWalkPace, cmd);
+                }
+                c.SendMove(cmd);
+                return false;
+            },
+            240000);
+        if (report) {
+            *report = std::to_string(gang.size() - standing.size()) + " of the gang fell; ammo " +
+                      std::to_string(c.LastFrame().ps.stats[STAT_AMMO]) + ", clip " +
+                      std::to_string(c.LastFrame().ps.stats[STAT_CLIP]) + "; standing:";
+            for (const auto& [number, at] : standing) {
+                *report += " #" + std::to_string(number) + " at " + std::to_string(at[0]) + " " + std::to_string(at[1]);
+            }
+        }
+        return done && c.LastFrame().ps.stats[STAT_HEALTH] > 0;
+    }
+
     ScratchBase base;
     ServerProcess* server = nullptr;
     int lowest_health = 1000;  // the lowest health seen on the way
@@ -639,9 +838,6 @@ TEST_F(SkidrowProgram, InTheBarAttackNeitherFiresNorBringsOutThePistolPutAway) {
 // The motorcycle parked on the street's east side: a player who brings a
 // battery to it sees the parked bikes go and the bike ride away from the
 // first one's place.
-// The motorcycle parked on the street's east side: a player who brings a
-// battery to it sees the parked bikes go and the bike ride away from the
-// first one's place.
 TEST_F(SkidrowProgram, WithABatteryThePlayerSeesTheBikeRideAway) {
     ServerProcess host(base.root, StoryServerArgs("sr1"));
     ASSERT_TRUE(host.Ready()) << host.Output();
@@ -670,12 +866,15 @@ TEST_F(SkidrowProgram, WithABatteryThePlayerSeesTheBikeRideAway) {
     EXPECT_EQ(with_part("models/props/ride/moto.mdx"), nullptr);
 
     ann.SendString("give Battery");
-    ASSERT_TRUE(WalkTo(ann, kAtBike, 20000)) << Around(ann);
+    // Up to the bike until it rides: its touch hands the view to the
+    // cameras, which hold the player where they stand.
     int first_frame = -1;
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
-            ann.SendMove(Still());
+            UserCommand cmd = Still();
+            if (first_frame < 0) HeadToward(ann, kAtBike[0], kAtBike[1], kWalkPace, cmd);
+            ann.SendMove(cmd);
             const EntityState* ride = with_part("models/props/ride/moto.mdx");
             if (!ride) return false;
             if (first_frame < 0) first_frame = ride->frame;
@@ -684,6 +883,249 @@ TEST_F(SkidrowProgram, WithABatteryThePlayerSeesTheBikeRideAway) {
         30000))
         << "the bike rides away\n" << host.Output();
     EXPECT_EQ(with_part("models/props/moto/moto.mdx"), nullptr) << "the parked bikes are gone";
+}
+
+// The gang's yard behind its wall: a player who walks in with his pistol
+// put away and brings it out there is warned and shot at by the gang, and
+// nobody on the street warns him nor comes after him into the yard (the
+// street's own quarrels go on as they will).
+TEST_F(SkidrowProgram, APistolDrawnInTheYardIsTheGangsBusinessAlone) {
+    ServerProcess host(base.root, StoryServerArgs("sr1"));
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
+    EXPECT_TRUE(Gang(ann).empty()) << "the yard is seen from the street";
+    const std::map<int, Vector3> street = StreetPeople(ann);
+    ann.SendString("immortal");
+    ann.SendString("give pistol");
+    ann.SendString("use pistol");
+    ASSERT_TRUE(StandUntil(ann, [&] { return host.Output().find("Pistol ready") != std::string::npos; }))
+        << host.Output();
+    ASSERT_TRUE(Holster(ann, false)) << "the pistol is put away";
+
+    const size_t heard = ann.Sounds().size();
+    for (const float* to : {kSouthOfBar, kOnTheWayToTheYard, kBeforeThePassage, kPassageBend, kYardPassageEnd, kInTheYard}) {
+        ASSERT_TRUE(WalkTo(ann, to, 40000, 32.0f)) << Around(ann);
+    }
+    const std::set<int> gang = Gang(ann);
+    ASSERT_EQ(gang.size(), kGangSize) << Around(ann);
+    const size_t flashes = ann.CharacterFlashes().size();
+    ASSERT_TRUE(Holster(ann, true)) << "the pistol comes out";
+    // Walked along the wall and back with the pistol out, he would be
+    // watched and warned by the street's people near it (Jesus, Lamont)
+    // if they saw him.
+    for (const float* to : {kAlongTheYardWall, kInTheYard}) {
+        ASSERT_TRUE(WalkTo(ann, to, 40000, 32.0f)) << Around(ann);
+    }
+    // The gang warns and opens fire; the fight goes on for ten seconds of
+    // the game's time, the player holding his ground.
+    bool shot_at = false;
+    int until = -1;
+    ASSERT_TRUE(StandUntil(
+        ann,
+        [&] {
+            for (size_t i = flashes; i < ann.CharacterFlashes().size() && !shot_at; ++i) {
+                shot_at = gang.count(ann.CharacterFlashes()[i].first) > 0;
+            }
+            if (shot_at && until < 0) until = ann.LastFrame().number + 100;
+            return until >= 0 && ann.LastFrame().number >= until;
+        },
+        90000))
+        << "the gang fires; warnings:" << WarningsSince(ann, heard, gang, true) << "\n" << host.Output();
+    EXPECT_NE(WarningsSince(ann, heard, gang, true), "") << "the gang warns";
+    EXPECT_EQ(WarningsSince(ann, heard, gang, false), "") << "the street warns";
+    for (const auto& [number, was] : street) {
+        const EntityState* e = ann.Entity(number);
+        if (!e) continue;   // out of the player's sight behind the wall
+        EXPECT_LT(e->origin[0], kYardWallX) << "#" << number << " came into the yard";
+    }
+}
+
+// Skidrow from the start to its end, through the player's own keys: the
+// watch picked up, Lenny talked round to his storeroom key, the storeroom
+// opened with the use key and its coil taken, the coil traded for the pawn
+// shop's pistol there, the pistol put away on the street and brought out
+// in the gang's yard, the gang fought (the player made unhurtable), the
+// battery taken, Jesus's word on his battery, and the bike ridden away:
+// the cameras show the ride and the next episode's first level loads.
+TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) {
+    const fs::path next = fs::path(BV_OUT_DIR) / "main" / "navdata" / "pv_h.nav";
+    ASSERT_TRUE(fs::exists(next)) << "the route file of pv_h is not built";
+    fs::create_symlink(next, base.Main() / "navdata" / "pv_h.nav");
+    ServerProcess host(base.root, StoryServerArgs("sr1", {"+set", "skill", "0"}));
+    ASSERT_TRUE(host.Ready()) << host.Output();
+    server = &host;
+    TestClient ann("ann");
+    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
+    ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Lenny", &lenny.number));
+    Talker jesus{"jesus/", {400, -200}};
+    ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Jesus", &jesus.number));
+    const size_t heard = ann.Sounds().size();
+    const auto state = [&] {
+        return "health " + std::to_string(ann.LastFrame().ps.stats[STAT_HEALTH]) + " (lowest " +
+               std::to_string(lowest_health) + "), " + Around(ann) + "; heard:" + LinesSince(ann, heard) + "\n" +
+               host.Output();
+    };
+
+    // The watch, and Lenny's key for it.
+    constexpr float kPastMagicj[2] = {-300, -150};
+    constexpr float kWatch[2] = {-200, 100};
+    constexpr float kBeforeLenny[2] = {150, 350};
+    for (const float* to : {kCash, kPastMagicj}) {
+        ASSERT_TRUE(WalkTo(ann, to)) << state();
+    }
+    ASSERT_TRUE(WalkUntil(ann, kWatch, [&] { return Holds(ann, kWatchHeld); })) << state();
+    ASSERT_TRUE(WalkTo(ann, kBeforeLenny, 40000, 48.0f)) << state();
+    ASSERT_TRUE(TalkUntil(ann, lenny, "lenny/key")) << "Lenny gives the key for the watch; " << state();
+    ASSERT_TRUE(StandUntil(ann, [&] { return !Holds(ann, kWatchHeld); })) << "Lenny takes the watch; " << state();
+
+    // The storeroom: its door rises to the use key and stays up; inside
+    // lies the coil.
+    constexpr float kBeforeStoreroom[2] = {-640, 470};
+    constexpr float kInStoreroom[2] = {-640, 600};
+    ASSERT_TRUE(WalkTo(ann, kBeforeStoreroom, 40000, 48.0f)) << state();
+    ASSERT_TRUE(WalkTo(ann, kBeforeStoreroom)) << state();
+    float shut = 0;
+    const int door = UseUntilADoorRises(host, ann, Still(), kInStoreroom[0], kInStoreroom[1], &shut);
+    ASSERT_NE(door, 0) << "the storeroom opens; " << state();
+    ASSERT_TRUE(WalkTo(ann, kInStoreroom)) << state();
+    ASSERT_TRUE(WalkUntil(ann, kCoil, [&] { return Holds(ann, kCoilHeld); })) << state();
+    constexpr float kStoreroomBullets[2] = {-600, 650};
+    ASSERT_TRUE(WalkTo(ann, kStoreroomBullets)) << state();
+    ASSERT_TRUE(WalkTo(ann, kBeforeStoreroom)) << state();
+    ASSERT_NE(ann.Entity(door), nullptr);
+    EXPECT_GT(ann.Entity(door)->origin[2], shut + 100) << "the storeroom door stays open behind the player";
+
+    // The pawn shop: the dealer takes the coil for his pistol; the exit
+    // row of his menu leads back to the street.
+    constexpr float kPawnDoor[2] = {140, -470};
+    constexpr float kPawnEnd[2] = {140, -630};
+    for (const float* to : {kBeforeBar, kSouthOfBar, kPawnDoor}) {
+        ASSERT_TRUE(WalkTo(ann, to, 40000, 48.0f)) << state();
+    }
+    ASSERT_TRUE(WalkTo(ann, kPawnDoor)) << state();
+    ASSERT_TRUE(WalkInto(ann, kPawnEnd, "Skidrow pawn shop")) << state();
+    const size_t in_shop = ann.Sounds().size();
+    ASSERT_TRUE(StandUntil(ann, [&] { return HeardCount(ann, "pawnomatic/coil3", in_shop) > 0; }, 30000))
+        << "the dealer trades; " << state();
+    ASSERT_TRUE(StandUntil(ann, [&] { return PickupName(ann) == "Pistol"; }, 30000)) << PickupName(ann) << state();
+    EXPECT_FALSE(Holds(ann, kCoilHeld)) << "the dealer took the coil";
+    const auto press = [&](const std::string& word) {
+        const int before = HeardCount(ann, "pawnomatic/menu.wav");
+        int since = 1000;
+        return StandUntil(
+            ann,
+            [&] {
+                since += 20;
+                if (since >= 700) {
+                    ann.SendString(word);
+                    since = 0;
+                }
+                return HeardCount(ann, "pawnomatic/menu.wav") > before;
+            },
+            30000);
+    };
+    for (int row = 1; row < 8; ++row) {
+        ASSERT_TRUE(press("downarrow")) << "row " << row << "; " << state();
+    }
+    ASSERT_TRUE(press("invuse")) << state();
+    ASSERT_TRUE(StandUntil(ann, [&] { return ann.LevelName() == "Skidrow" && ann.FramesReceived() > 5; }, 40000))
+        << "out of the shop; " << state();
+
+    // On the street the dealer's pistol is his weapon in hand, as the
+    // street's people see it, though his view does not show it: the holster
+    // key puts it away, in the street's sight (should it bring it out
+    // instead, once more). It comes out again in the gang's yard.
+    ann.SendString("holster");
+    const int settled = ann.LastFrame().number + 15;
+    ASSERT_TRUE(StandUntil(ann, [&] { return ann.LastFrame().number >= settled; })) << state();
+    ASSERT_TRUE(Holster(ann, false)) << state();
+    for (const float* to : {kOnTheWayToTheYard, kBeforeThePassage, kPassageBend, kYardPassageEnd, kInTheYard}) {
+        ASSERT_TRUE(WalkTo(ann, to, 40000, 32.0f)) << state();
+    }
+    const std::set<int> gang = Gang(ann);
+    ASSERT_EQ(gang.size(), kGangSize) << state();
+    ann.SendString("immortal");
+    ASSERT_TRUE(StandUntil(ann, [&] { return ann.AllPrints().find("Immortal ON") != std::string::npos; }))
+        << ann.AllPrints();
+    const size_t fight = ann.Sounds().size();
+    ASSERT_TRUE(Holster(ann, true)) << state();
+    // The fight: the gang's shots and his own for thirty seconds of the
+    // game's time (or until the gang has fallen).
+    std::string fought;
+    ASSERT_TRUE(FightTheGang(ann, gang, fight, 300, &fought)) << "the gang fights; " << fought << "; " << state();
+    RecordProperty("yard_fight", fought);
+    EXPECT_EQ(WarningsSince(ann, fight, gang, false), "") << "the street warns of the pistol in the yard";
+
+    // The battery, the pistol away, and back past Jesus to the bike.
+    constexpr float kYardNorth[2] = {900, 300};
+    constexpr float kOnTheWayToTheBike[2] = {250, 100};
+    constexpr float kBeforeTheBike[2] = {250, 300};
+    constexpr float kAtTheBike[2] = {460, 400};
+    ASSERT_TRUE(WalkTo(ann, kYardNorth, 40000, 32.0f)) << state();
+    ASSERT_TRUE(WalkUntil(ann, kBattery, [&] { return Holds(ann, kBatteryHeld); })) << state();
+    ASSERT_TRUE(Holster(ann, false)) << state();
+    const size_t back = ann.Sounds().size();
+    for (const float* to : {kYardPassageEnd, kPassageBend, kBeforeThePassage}) {
+        ASSERT_TRUE(WalkTo(ann, to, 40000, 32.0f)) << state();
+    }
+    // Before Jesus, wherever the fight's noise took him and whichever way
+    // he faces, until he has seen his battery.
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            Follow(ann, jesus);
+            NoteHealth(ann);
+            UserCommand cmd = Still();
+            const Vector3 o = PlayerOrigin(ann);
+            const EntityState* e = ann.Entity(jesus.number);
+            const float yaw = e ? e->angles[1] * 3.14159265f / 180.0f : 0.0f;
+            const float before[2] = {jesus.at[0] + 100.0f * std::cos(yaw), jesus.at[1] + 100.0f * std::sin(yaw)};
+            if (std::hypot(before[0] - o[0], before[1] - o[1]) > 24.0f) {
+                HeadToward(ann, before[0], before[1], kWalkPace, cmd);
+            } else {
+                FaceToward(ann, jesus.at[0], jesus.at[1], cmd);
+            }
+            ann.SendMove(cmd);
+            return HeardCount(ann, "jesus/battery", back) > 0;
+        },
+        60000))
+        << "Jesus sees his battery; Jesus #" << jesus.number << " at " << jesus.at[0] << " " << jesus.at[1] << "; "
+        << state();
+    for (const float* to : {kOnTheWayToTheBike, kBeforeTheBike}) {
+        ASSERT_TRUE(WalkTo(ann, to, 40000, 32.0f)) << state();
+    }
+
+    // The ride: the cameras hold the view on the bike riding off, and the
+    // next episode begins.
+    bool held = false;
+    int ride_frames = 0;
+    int last_ride_frame = -1;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            UserCommand cmd = Still();
+            if (ann.LevelName() == "Skidrow" && !held) HeadToward(ann, kAtTheBike[0], kAtTheBike[1], kWalkPace, cmd);
+            ann.SendMove(cmd);
+            if (ann.LevelName() == "Skidrow") {
+                held = held || ann.LastFrame().ps.stats[STAT_CINEMATIC] != 0;
+                for (const EntityState& e : ann.LastFrame().entities) {
+                    if (e.part_count > 1 &&
+                        ann.ConfigString(CONFIG_MODELS + e.parts[1].model_index) == "models/props/ride/moto.mdx" &&
+                        e.frame != last_ride_frame) {
+                        last_ride_frame = e.frame;
+                        ++ride_frames;
+                    }
+                }
+            }
+            return ann.LevelName() == "Louie's yard" && ann.FramesReceived() > 5;
+        },
+        90000))
+        << "on to Poisonville; " << state();
+    EXPECT_TRUE(held) << "the cameras held the view";
+    EXPECT_GT(ride_frames, 50) << "the bike was seen riding away";
+    EXPECT_EQ(ann.ConfigString(CONFIG_MODELS + 1), "maps/pv_h.bsp");
 }
 
 TEST_F(SkidrowProgram, TwoPlayersShareTheStreetInCoop) {

@@ -53,8 +53,8 @@ std::string Without(const std::string& text, const std::string& needle) {
 
 class SkidrowTest : public GameTest {
 protected:
-    void Load(const std::string& text_change = "") {
-        Restart({{"maxclients", "1"}, {"developer", "1"}, {"ai_debug_memory", "1"}});
+    void Load(const std::string& text_change = "", const char* developer = "1") {
+        Restart({{"maxclients", "1"}, {"developer", developer}, {"ai_debug_memory", "1"}});
         CmWorld_Load(std::string(BV_CONTENT_STAGE) + "/maps/sr1.bsp");
         CmWorld_ClearLinks();
         const std::string text = CM_EntityText();
@@ -463,20 +463,24 @@ TEST_F(SkidrowTest, TheRadioDrawsThePairAndRestartsOneCheerAtATime) {
     EXPECT_EQ(bernie->start_ent, ambush);
 }
 
+// The missing marker is told whatever "developer" says.
 TEST_F(SkidrowTest, TheAlarmWithoutAnAmbushMarkerOnlyFreesTheRadio) {
-    Load("misc_skidrow_ambush");
-    Edict* bernie = EP_Living(SR_BERNIE);
-    ASSERT_NE(bernie, nullptr);
-    Edict* before = bernie->goal_ent;
-    Fake().dev_prints.clear();
-    EP_RunScript(player, "alarm");
-    EXPECT_EQ(CountClass("misc_skidrow_radio"), 0);
-    EXPECT_EQ(bernie->goal_ent, before);
-    bool printed = false;
-    for (const std::string& p : Fake().dev_prints) {
-        printed = printed || p == "EP_Skidrow_Script: Can't find ambush marker!!\n";
+    for (const char* developer : {"0", "1"}) {
+        SCOPED_TRACE(std::string("developer ") + developer);
+        Load("misc_skidrow_ambush", developer);
+        Edict* bernie = EP_Living(SR_BERNIE);
+        ASSERT_NE(bernie, nullptr);
+        Edict* before = bernie->goal_ent;
+        Fake().dev_prints.clear();
+        EP_RunScript(player, "alarm");
+        EXPECT_EQ(CountClass("misc_skidrow_radio"), 0);
+        EXPECT_EQ(bernie->goal_ent, before);
+        bool printed = false;
+        for (const std::string& p : Fake().dev_prints) {
+            printed = printed || p == "EP_Skidrow_Script: Can't find ambush marker!!\n";
+        }
+        EXPECT_TRUE(printed);
     }
-    EXPECT_TRUE(printed);
 }
 
 TEST_F(SkidrowTest, TheIntroScriptsStepIntroGuyThroughHisCorners) {
