@@ -1033,13 +1033,19 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     ASSERT_TRUE(StandUntil(ann, [&] { return ann.LevelName() == "Skidrow" && ann.FramesReceived() > 5; }, 40000))
         << "out of the shop; " << state();
 
-    // On the street the dealer's pistol is his weapon in hand, as the
-    // street's people see it, though his view does not show it: the holster
-    // key puts it away, in the street's sight (should it bring it out
-    // instead, once more). It comes out again in the gang's yard.
-    ann.SendString("holster");
-    const int settled = ann.LastFrame().number + 15;
-    ASSERT_TRUE(StandUntil(ann, [&] { return ann.LastFrame().number >= settled; })) << state();
+    // Back on the street nothing is in his hand and nothing shows in his
+    // view: the dealer's pistol is owned, not drawn, and no one warns him
+    // of a weapon while he stands at the shop's door for 20 s of the
+    // game's time. A weapon comes out only in the gang's yard.
+    const size_t on_street = ann.Sounds().size();
+    const int stood = ann.LastFrame().number + 200;
+    bool shown = false;
+    ASSERT_TRUE(StandUntil(ann, [&] {
+        shown = shown || ann.LastFrame().ps.weapon_model != 0;
+        return ann.LastFrame().number >= stood;
+    })) << state();
+    EXPECT_FALSE(shown) << "a weapon showed in his view on the street";
+    EXPECT_EQ(WarningsSince(ann, on_street, {}, false), "") << "the street warns of a weapon he has not drawn";
     ASSERT_TRUE(Holster(ann, false)) << state();
     for (const float* to : {kOnTheWayToTheYard, kBeforeThePassage, kPassageBend, kYardPassageEnd, kInTheYard}) {
         ASSERT_TRUE(WalkTo(ann, to, 40000, 32.0f)) << state();

@@ -10,7 +10,9 @@
 #include "game/base/game.h"
 #include "game/base/player_stats.h"
 #include "game/base/utils.h"
+#include "game/episodes/episode_common.h"
 #include "game/items/items.h"
+#include "game/services/player_services.h"
 #include "game/services/world_services.h"
 #include "game/world/world_pawnshop.h"
 #include "game/world/world_testing.h"
@@ -375,6 +377,41 @@ TEST_F(ShopTest, GreetingByEpisode) {
         RunFrames(60);
         EXPECT_TRUE(Said().empty()) << "once per visit";
     }
+}
+
+// The dealer's pistol for the coil, then back to the street: the pistol is
+// owned but not drawn there, so the hand and the view agree (nothing held,
+// nothing shown, the pipe still put away) and the street's people have no
+// weapon to warn of until the player brings one out.
+TEST_F(ShopTest, ThePistolTradedForTheCoilIsNotInHandBackOnTheStreet) {
+    Restart({{"maxclients", "1"}});
+    Spawn("{ \"classname\" \"worldspawn\" \"episode\" \"1\" }\n" + EntityBlock("info_player_start", {}) +
+              EntityBlock("pawn_o_matic", {{"count", "1"}}) + EntityBlock("cast_runt", {{"origin", "144 104 0"}}),
+          "pawn_sr");
+    char info[MAX_INFO_STRING] = "\\name\\p\\skin\\male_thug/001 002 003";
+    ASSERT_EQ(exports->client_connect(Ent(1), info), 1);
+    player = Ent(1);
+    Count("Coil") = 1;
+    exports->client_begin(player);
+    for (int i = 0; i < 40 && Count("Pistol") == 0; ++i) {
+        RunFrames(1);
+    }
+    ASSERT_EQ(Count("Pistol"), 1) << "the dealer trades";
+    Edict* target = ED_Alloc();
+    target->map = "sr1$from_pawn";
+    Player_BeginIntermission(target);
+    RunFrames(1);
+    ASSERT_EQ(Fake().command_texts.size(), 1u) << "the shop is left";
+
+    Spawn("{ \"classname\" \"worldspawn\" \"episode\" \"1\" }\n" + EntityBlock("info_player_start", {}), "sr1");
+    exports->client_begin(player);
+    RunFrames(5);
+    GameClient* client = player->client;
+    EXPECT_EQ(Count("Pistol"), 1);
+    EXPECT_EQ(client->pers.weapon, nullptr) << "held, though not shown";
+    EXPECT_EQ(client->ps.weapon_model, 0);
+    EXPECT_EQ(client->pers.holsteredweapon, Item_FindByName("Pipe"));
+    EXPECT_FALSE(EP_WeaponInHand(player)) << "the street sees a weapon in hand";
 }
 
 TEST_F(ShopTest, DisplayFollowsTheMenu) {
