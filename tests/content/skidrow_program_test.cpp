@@ -945,7 +945,7 @@ TEST_F(SkidrowProgram, APistolDrawnInTheYardIsTheGangsBusinessAlone) {
 // Skidrow from the start to its end, through the player's own keys: the
 // watch picked up, Lenny talked round to his storeroom key, the storeroom
 // opened with the use key and its coil taken, the coil traded for the pawn
-// shop's pistol there, the pistol put away on the street and brought out
+// shop's pistol there, owned but not drawn on the street and brought out
 // in the gang's yard, the gang fought (the player made unhurtable), the
 // battery taken, Jesus's word on his battery, and the bike ridden away:
 // the cameras show the ride and the next episode's first level loads.
@@ -1056,7 +1056,17 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     ASSERT_TRUE(StandUntil(ann, [&] { return ann.AllPrints().find("Immortal ON") != std::string::npos; }))
         << ann.AllPrints();
     const size_t fight = ann.Sounds().size();
-    ASSERT_TRUE(Holster(ann, true)) << state();
+    // The dealer's pistol, chosen by its weapon key, comes out.
+    int since_key = 3000;
+    ASSERT_TRUE(StandUntil(ann, [&] {
+        since_key += 20;
+        const int model = ann.LastFrame().ps.weapon_model;
+        if (model == 0 && since_key >= 3000) {
+            ann.SendString("use pistol");
+            since_key = 0;
+        }
+        return model != 0 && ann.ConfigString(CONFIG_MODELS + model).find("pistol") != std::string::npos;
+    })) << "the pistol comes out; " << state();
     // The fight: the gang's shots and his own for thirty seconds of the
     // game's time (or until the gang has fallen).
     std::string fought;
