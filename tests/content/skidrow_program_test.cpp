@@ -715,6 +715,9 @@ TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
     ASSERT_EQ(ann.LastFrame().ps.weapon_model, 0) << "the player starts with nothing in hand";
     ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Lamont", &lamont_number));
     ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Lenny", &lenny.number));
+    // The door man is followed wherever the street's comings and goings
+    // take him before he first speaks.
+    ASSERT_NO_FATAL_FAILURE(FindNamed(ann, "Momo", &momo.number));
     const int health = ann.LastFrame().ps.stats[STAT_HEALTH];
     lowest_health = health;
     const size_t heard = ann.Sounds().size();
