@@ -455,7 +455,7 @@ bool Approach(Edict* ent, const Target& t) {
         target->touch(target, ent, nullptr, nullptr);
         return true;
     }
-    if (d < 2.0f * t.reach &&
+    if (d < 2.0f * t.reach && NAV_LineClear(ent->s.origin, target->s.origin, NAV_BOX_STANDING, 0) &&
         NAV_CanWalkBetween(ent->s.origin, target->s.origin, ent->water_level, target->water_level, 0, 32)) {
         DropRoute(ent);
         if (d < t.reach * 0.5f || t.reach == 0.0f) {

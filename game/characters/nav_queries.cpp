@@ -263,12 +263,15 @@ int LookAhead(Edict* from, int q, int dest, int box_kind, int ahead) {
 }
 
 // Where the look-ahead starts: the closest node, or the next node of the
-// route when the character stands on the closest one (or the caller named
-// the node it is at). Heading for the node underfoot leads nowhere: the
-// character would circle it while the next hop is out of its direct reach
-// (someone standing in the way).
+// route when the character stands on the closest one, is already on its
+// way from it to that next node, or the caller named the node it is at.
+// Heading for the node underfoot leads nowhere: the character would circle
+// it while the next hop is out of its direct reach (someone standing in the
+// way); and one that turned back to the closest node as soon as its first
+// steps toward the next one took it off would circle it as well.
 int FirstHop(const Edict* from, int from_node, int q0, int first) {
-    if (NAV_Node(from_node) || Vec_Distance(from->s.origin, NAV_Node(q0)->origin) < STANDS_ON_NODE) {
+    if (NAV_Node(from_node) || Vec_Distance(from->s.origin, NAV_Node(q0)->origin) < STANDS_ON_NODE ||
+        from->nav_goal_node == first + 1) {
         return first;
     }
     return q0;

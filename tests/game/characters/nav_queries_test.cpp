@@ -156,17 +156,21 @@ TEST_F(NavBlockedRouteTest, ACharacterOnItsClosestNodeHeadsForTheNextOneThoughIt
     ASSERT_GT(after_four, 4);
     struct Case {
         float x;
+        bool heading_on;  // already on its way from node 4 to the next
         int next;
     } cases[] = {
-        {405.0f, after_four},   // on node 4: on along the route, behind the crate
-        {360.0f, 4},            // short of node 4: node 4 first
+        {405.0f, false, after_four},   // on node 4: on along the route, behind the crate
+        {360.0f, false, 4},            // short of node 4: node 4 first
+        {424.0f, true, after_four},    // its first steps on took it off node 4: it keeps on
+        {424.0f, false, 4},            // come from elsewhere: node 4 first
     };
     for (const Case& c : cases) {
         Edict* walker = SpawnCharacter({c.x, -100, 24.125f});
-        EXPECT_EQ(NAV_RouteToEntity(walker, -1, other, NAV_BOX_STANDING, 1, &hop), 1) << c.x;
-        EXPECT_EQ(hop.next, c.next) << c.x;
-        EXPECT_EQ(NAV_RouteVia(walker, -1, 10, NAV_BOX_STANDING, 1, 0, &hop), 1) << c.x;
-        EXPECT_EQ(hop.next, c.next) << c.x;
+        walker->nav_goal_node = static_cast<int16_t>(c.heading_on ? after_four + 1 : 0);
+        EXPECT_EQ(NAV_RouteToEntity(walker, -1, other, NAV_BOX_STANDING, 1, &hop), 1) << c.x << " " << c.heading_on;
+        EXPECT_EQ(hop.next, c.next) << c.x << " " << c.heading_on;
+        EXPECT_EQ(NAV_RouteVia(walker, -1, 10, NAV_BOX_STANDING, 1, 0, &hop), 1) << c.x << " " << c.heading_on;
+        EXPECT_EQ(hop.next, c.next) << c.x << " " << c.heading_on;
         walker->in_use = 0;
         g_engine.unlink_entity(walker);
     }
@@ -191,6 +195,39 @@ TEST_F(NavBlockedRouteTest, ARunnerLeavesTheNodeItReachedForTheNextOne) {
     }
     EXPECT_GT(farthest_past, 20.0f) << "it stays by node 4, at " << walker->s.origin[0] << " "
                                     << walker->s.origin[1];
+}
+
+// A character walking home, 24 units past node 4 on its way to the route's
+// next node, with home 176 units ahead: with the straight line clear it
+// drops its route and walks there; with someone standing in that line it
+// keeps on toward the next node instead of turning back to node 4 (and
+// circling it, as the street's door man did with a passer-by between him and
+// his spot).
+TEST_F(NavRouteTest, AHomeNearButBehindSomeoneKeepsTheRouteOnTowardTheNextNode) {
+    Chain();
+    Fake_SetCvar("nav_dynamic", "0");   // characters block lines
+    const int after_four = Set()->nodes[4]->routes[6].next;
+    ASSERT_GT(after_four, 4);
+    for (const bool someone_between : {false, true}) {
+        SCOPED_TRACE(someone_between ? "someone between" : "a clear line");
+        Edict* home = SpawnBox({600, -100, 24.125f}, {-16, -16, -24}, {16, 16, 32}, MOVETYPE_NONE, SOLID_NOT);
+        Edict* between = someone_between ? SpawnCharacter({540, -70, 24.125f}) : nullptr;
+        Edict* walker = SpawnCharacter({424, -100, 24.125f});
+        walker->groundentity = g_edicts;
+        walker->turn_speed = 20.0f;
+        walker->goal_ent = home;
+        walker->nav_goal_node = static_cast<int16_t>(after_four + 1);
+        level.time += 0.1f;
+        AI_FrameRun(walker, 13.5f);
+        EXPECT_EQ(walker->goal_ent, home);
+        EXPECT_EQ(walker->nav_goal_node, someone_between ? after_four + 1 : 0);
+        for (Edict* e : {home, between, walker}) {
+            if (e) {
+                e->in_use = 0;
+                g_engine.unlink_entity(e);
+            }
+        }
+    }
 }
 
 TEST_F(NavRouteTest, ALookAheadThatReachesTheTargetNodeGivesThatNodeAsTheRoute) {
