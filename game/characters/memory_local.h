@@ -2,12 +2,11 @@
 #pragma once
 
 #include "game/base/records.h"
+#include "game/services/character_services.h"
 #include "game/services/player_services.h"
 
 constexpr int NOISE_KIND_GUNSHOT = NOISE_GUNSHOT;
 
-// The character plays a move whose first frame stands still.
-bool AI_IsStanding(const Edict* ent);
 // The lines of the turf and drawn-weapon rules: a warning (turf: off our
 // street; else put the weapon away) and the taunt on turning hostile (to a
 // drawn weapon an insult, else the fixed fighting taunt).

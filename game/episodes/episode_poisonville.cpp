@@ -13,7 +13,6 @@
 #include "game/episodes/episode_doormen.h"
 #include "game/episodes/episode_flags.h"
 #include "game/episodes/episode_scripting.h"
-#include "game/services/cast_routines.h"
 #include "game/services/character_services.h"
 #include "game/services/episode_services.h"
 #include "game/services/player_services.h"
@@ -246,12 +245,6 @@ void Walk(Edict* character, bool walk) {
     if (const CastMove* move = walk ? EP_SpecialWalk(character) : EP_SpecialWork(character)) {
         character->currentmove = move;
     }
-}
-
-// Stands (a stand or talk move): going nowhere.
-bool Standing(const Edict* character) {
-    const CastMove* move = character->currentmove;
-    return move && move->frames && move->frames[0].ai == AI_FrameStand;
 }
 
 // The fuse box touch: which box this is and its sound bits.
@@ -609,7 +602,7 @@ void EP_Poisonville_MarkerThink(Edict* marker) {
             // Her run stops within its reach of the spot, which may be short
             // of it, and a talk on the way stands her: stopped short, or with
             // her goal gone, she goes on to it on her job walk.
-            if (!yolanda->enemy && (yolanda->goal_ent != marker || Standing(yolanda))) {
+            if (!yolanda->enemy && (yolanda->goal_ent != marker || AI_IsStanding(yolanda))) {
                 MakeKeptGoal(yolanda, marker);
                 Walk(yolanda, true);
             }

@@ -93,6 +93,9 @@ void M_TurnToIdealYaw(Edict* ent);
 void M_TurnToIdealYawFast(Edict* ent);
 
 // Perception and movement probes.
+// The character plays a move whose first frame stands still (a stand or
+// talk move): it is going nowhere.
+bool AI_IsStanding(const Edict* ent);
 int AI_CanSee(const Edict* self, const Edict* other);
 int AI_FacesSquarely(const Edict* self, const Edict* other);
 int AI_AnglesPointAt(const Vector3& angles, const Vector3& from, const Vector3& to);

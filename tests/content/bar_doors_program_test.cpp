@@ -120,13 +120,8 @@ TEST_P(BarDoorProgram, ThePaidDoorManLetsThePlayerInAndTheDoorStaysOpen) {
 
     // The cash he brings from the levels before.
     ann.SendString("give cash 40");
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(StillMove(kLight));
-            return ann.LastFrame().ps.stats[STAT_CASH] >= 40;
-        },
-        kConnectMs))
+    ASSERT_TRUE(StandUntil(host, ann, StillMove(kLight), [&] { return ann.LastFrame().ps.stats[STAT_CASH] >= 40; },
+                           kConnectMs))
         << host.Output();
     const int cash = ann.LastFrame().ps.stats[STAT_CASH];
 

@@ -312,13 +312,8 @@ TEST_F(PoisonvilleProgram, PaidYolandaDrawsBothGuardsToHerSpotAndThePlayerCrosse
     // Ten for Yolanda: her offer, the player's yes, and she is off.
     ann.SendString("give cash 40");
     ASSERT_TRUE(WalkTo(ann, kNearYolanda[0], kNearYolanda[1], Walking())) << Where(ann);
-    ASSERT_TRUE(ann.PumpUntil(
-        [&] {
-            host.Pump(0);
-            ann.SendMove(StillMove(kYardLight));
-            return ann.LastFrame().ps.stats[STAT_CASH] >= 40;
-        },
-        kConnectMs))
+    ASSERT_TRUE(StandUntil(host, ann, StillMove(kYardLight), [&] { return ann.LastFrame().ps.stats[STAT_CASH] >= 40; },
+                           kConnectMs))
         << state();
     const int cash = ann.LastFrame().ps.stats[STAT_CASH];
     ASSERT_TRUE(TalkTo(ann, yolanda, "key1", [&] { return HeardCount(ann, "yolanda/distract1", talk_from) > 0; }))

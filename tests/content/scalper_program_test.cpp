@@ -68,13 +68,7 @@ protected:
     // Stands still until `done`.
     template <class Done>
     bool StandUntil(TestClient& c, Done done, int timeout_ms = kConnectMs) {
-        return c.PumpUntil(
-            [&] {
-                server->Pump(0);
-                c.SendMove(Still());
-                return done();
-            },
-            timeout_ms);
+        return ::StandUntil(*server, c, Still(), done, timeout_ms);
     }
 
     // Starts the server on rc1, joins ann, picks up the hall's cash and

@@ -476,11 +476,10 @@ protected:
     // Stands still until `done`, reading the server's output.
     template <class Done>
     bool StandUntil(TestClient& c, Done done, int timeout_ms = kConnectMs) {
-        return c.PumpUntil(
+        return ::StandUntil(
+            *server, c, Still(),
             [&] {
-                server->Pump(0);
                 NoteHealth(c);
-                c.SendMove(Still());
                 return done();
             },
             timeout_ms);

@@ -120,6 +120,17 @@ int UseUntilADoorRises(ServerProcess& host, TestClient& c, const UserCommand& st
     return door;
 }
 
+bool StandUntil(ServerProcess& host, TestClient& c, const UserCommand& still, const std::function<bool()>& done,
+                int timeout_ms) {
+    return c.PumpUntil(
+        [&] {
+            host.Pump(0);
+            c.SendMove(still);
+            return done();
+        },
+        timeout_ms);
+}
+
 void TalkStep(TestClient& c, float x, float y, const UserCommand& still, int& since_key) {
     UserCommand cmd = still;
     FaceToward(c, x, y, cmd);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ Walk StoryWalk(ServerProcess* server, const UserCommand& still, int timeout_ms =
 // `shut_height` gets the door's height before it rose.
 int UseUntilADoorRises(ServerProcess& host, TestClient& c, const UserCommand& still, float x, float y,
                        float* shut_height, int timeout_ms = 30000);
+
+// Stands with `still`, reading the server's output so that it never
+// blocks, until `done` holds; false when it did not in `timeout_ms`.
+bool StandUntil(ServerProcess& host, TestClient& c, const UserCommand& still, const std::function<bool()>& done,
+                int timeout_ms = 20000);
 
 // One 20 ms step of talking to the character at (x, y): the player faces
 // him with `still`, walks up while farther than 96 units, and once near
