@@ -59,12 +59,13 @@ TEST(MokerOfficeProgram, TheLineComesOnEnteringTheOfficeNotInTheHall) {
     float shut_height = 0;
     ASSERT_NE(UseUntilADoorRises(host, ann, Still(), kOfficeDoor[0], kOfficeDoor[1], &shut_height), 0)
         << "the office door opens; " << where();
+    const size_t at_door = ann.Sounds().size();
     ASSERT_TRUE(WalkTo(ann, kInOffice[0], kInOffice[1], walk)) << where();
     const int in_office = ann.LastFrame().number;
     ASSERT_TRUE(StandUntil(host, ann, Still(),
                            [&] { return ann.LastFrame().number >= in_office + kInOfficeFrames; },
                            3 * kInOfficeFrames * 100 + 10000));
-    EXPECT_EQ(HeardCount(ann, kLine), 1) << "the line on entering the office; " << where();
+    EXPECT_EQ(HeardCount(ann, kLine, at_door), 1) << "the line on entering the office; " << where();
 }
 
 }  // namespace
