@@ -80,18 +80,24 @@ TEST(SpanishCaptionsProgram, TheDeathCrysCaptionShowsItsOwnLetters) {
     fs::create_directories(base.root / "es");
     for (const auto& file : fs::directory_iterator(es))
         fs::create_symlink(file.path(), base.root / "es" / file.path().filename());
-    base.Write("es/captions.cfg", "bind k kill\n");
+    const fs::path nav = fs::path(BV_OUT_DIR) / "main" / "navdata" / "street.nav";
+    ASSERT_TRUE(fs::exists(nav)) << "the street's route file is not built";
+    fs::create_directories(base.Main() / "navdata");
+    fs::create_symlink(nav, base.Main() / "navdata" / "street.nav");
+    base.Write("main/captions.cfg", "bind k kill\n");
+    // The console's log is opened before the game folder is taken up: it
+    // lies in main/.
     const std::string keys =
         "until ref.log RenderScene \n"
         "frames 20\n"
         "press K\n"
-        "until es/jconsole.log <Mat\n"
+        "until main/jconsole.log <Mat\n"
         "frames 30\nclose\n";
     const KeyRun r = RunWithKeys(base, keys,
-                                 {"+set", "game", "es", "+set", "cl_captions", "1", "+set", "logfile", "2",
-                                  "+exec", "captions.cfg", "+map", "sample"},
+                                 {"+set", "game", "es", "+set", "developer", "0", "+set", "cl_captions", "1", "+set",
+                                  "logfile", "2", "+exec", "captions.cfg", "+map", "street"},
                                  200);
-    ASSERT_NE(base.Read("es/jconsole.log").find("<Mat"), std::string::npos) << r.result.output;
+    ASSERT_NE(base.Read("main/jconsole.log").find("<Mat"), std::string::npos) << r.result.output;
     const std::string shown = TextOverTheGame(r.log);
     // The speaker's name, and the cry itself: one of the four the death
     // may play (read without their blanks, which are not drawn).
