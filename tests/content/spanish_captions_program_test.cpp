@@ -85,18 +85,17 @@ TEST(SpanishCaptionsProgram, TheDeathCrysCaptionShowsItsOwnLetters) {
     fs::create_directories(base.Main() / "navdata");
     fs::create_symlink(nav, base.Main() / "navdata" / "street.nav");
     base.Write("main/captions.cfg", "bind k kill\n");
-    // The console's log is opened before the game folder is taken up: it
-    // lies in main/.
-    const std::string keys =
-        "until ref.log RenderScene \n"
-        "frames 20\n"
-        "press K\n"
-        "until main/jconsole.log <Mat\n"
-        "frames 30\nclose\n";
+    // The game refuses "kill" for the first seconds after the player
+    // enters: K is pressed again every 25 frames, 50 times (at the program's
+    // 90 frames a second, some 14 s). The console's log is opened before the
+    // game folder is taken up: it lies in main/.
+    std::string keys = "until ref.log RenderScene \n";
+    for (int i = 0; i < 50; ++i) keys += "press K\nframes 25\n";
+    keys += "until main/jconsole.log <Mat\nframes 30\nclose\n";
     const KeyRun r = RunWithKeys(base, keys,
                                  {"+set", "game", "es", "+set", "developer", "0", "+set", "cl_captions", "1", "+set",
                                   "logfile", "2", "+exec", "captions.cfg", "+map", "street"},
-                                 200);
+                                 100);
     ASSERT_NE(base.Read("main/jconsole.log").find("<Mat"), std::string::npos) << r.result.output;
     const std::string shown = TextOverTheGame(r.log);
     // The speaker's name, and the cry itself: one of the four the death

@@ -649,8 +649,10 @@ TEST(SampleContent, EveryLetterOfTheCharacterMapShowsAsItselfOrItsPlainLetter) {
             EXPECT_EQ(cell(byte), cell(base)) << "drawn unlike its plain letter " << base;
         }
     }
-    for (uint32_t letter = 0xC0; letter <= 0xFF; ++letter)
-        if (letter != 0xD7 && letter != 0xF7) EXPECT_TRUE(mapped.count(letter)) << "U+00" << std::hex << letter;
+    for (uint32_t letter = 0xC0; letter <= 0xFF; ++letter) {
+        if (letter == 0xD7 || letter == 0xF7) continue;   // the multiplication and division signs
+        EXPECT_TRUE(mapped.count(letter)) << "U+00" << std::hex << letter;
+    }
     for (const auto& [letter, byte] : own) EXPECT_TRUE(mapped.count(letter)) << "U+00" << std::hex << letter;
 }
 
