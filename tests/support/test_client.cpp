@@ -313,7 +313,10 @@ void TestClient::Pump(int wait_ms) {
 void TestClient::HandlePacket(std::vector<uint8_t>& bytes) {
     if (bytes.size() >= 4 && bytes[0] == 0xff && bytes[1] == 0xff && bytes[2] == 0xff && bytes[3] == 0xff) {
         const std::string text(bytes.begin() + 4, bytes.end());
-        if (StartsWith(text, "print\n")) prints_.push_back(text.substr(6));
+        if (StartsWith(text, "print\n")) {
+            prints_.push_back(text.substr(6));
+            print_frames_.push_back(frames_received_ > 0 ? last_frame_ : -1);
+        }
         return;
     }
     if (!connected_) return;
@@ -402,6 +405,7 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
             case svc_print:
                 Msg_ReadByte(msg);
                 prints_.push_back(Msg_ReadString(msg));
+                print_frames_.push_back(frames_received_ > 0 ? last_frame_ : -1);
                 break;
             case svc_stufftext:
                 HandleStuffText(Msg_ReadString(msg));

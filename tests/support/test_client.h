@@ -130,6 +130,9 @@ public:
     int SpawnCount() const { return spawn_count_; }
     const std::string& LevelName() const { return level_name_; }
     const std::vector<std::string>& Prints() const { return prints_; }
+    // For each print, the last frame received when it came (-1: before the
+    // first); the frame whose packet carried it is the next one.
+    const std::vector<int>& PrintFrames() const { return print_frames_; }
     const std::vector<std::string>& CenterPrints() const { return center_prints_; }
     const std::vector<std::string>& Layouts() const { return layouts_; }
     const std::vector<std::string>& Stuffed() const { return stuffed_; }
@@ -181,6 +184,7 @@ private:
     int bad_frames_ = 0;
     UserCommand cmds_[3]{};   // the last three commands sent, oldest first
     std::vector<std::string> prints_, center_prints_, stuffed_, layouts_;
+    std::vector<int> print_frames_;
     std::vector<TestSound> sounds_;
     std::string layout_;
     std::vector<TestDownload> downloads_;
