@@ -50,18 +50,47 @@ float HeadToward(const TestClient& c, float x, float y, const WalkPace& pace, Us
     return distance;
 }
 
+void KeepPace(TestClient& c) {
+    GameWait frame(kServerFrameMs, c.LastFrame().number);
+    while (c.MovesSinceFrame() >= 2 && !frame.Over(c.LastFrame().number)) c.Pump(kStepMs);
+}
+
 bool StepToward(TestClient& c, float x, float y, const Walk& walk) {
     if (walk.each_step) walk.each_step();
     UserCommand cmd = walk.start;
     const bool there = HeadToward(c, x, y, walk.pace, cmd) < walk.near;
     c.SendMove(there ? walk.start : cmd);
     c.Pump(kStepMs);
+    KeepPace(c);
     return !there;
 }
 
 bool WalkTo(TestClient& c, float x, float y, const Walk& walk) {
-    for (int t = 0; t < walk.timeout_ms; t += kStepMs) {
+    Vector3 last = PlayerOrigin(c);
+    int16_t side = 200;
+    int aside = 10;
+    for (int t = 0, step = 0; t < walk.timeout_ms; t += kStepMs, ++step) {
         if (!StepToward(c, x, y, walk)) return true;
+        if (step % 20 != 19) continue;
+        // Held up (by a character who stands in the way): steps aside, each
+        // time farther and to the other side.
+        const Vector3 now = PlayerOrigin(c);
+        const bool moved = std::hypot(now[0] - last[0], now[1] - last[1]) >= 16.0f;
+        last = now;
+        if (moved) continue;
+        for (int i = 0; i < aside; ++i, t += kStepMs) {
+            if (walk.each_step) walk.each_step();
+            UserCommand cmd = walk.start;
+            HeadToward(c, x, y, walk.pace, cmd);
+            cmd.forward_move = 0;
+            cmd.side_move = side;
+            c.SendMove(cmd);
+            c.Pump(kStepMs);
+            KeepPace(c);
+        }
+        side = static_cast<int16_t>(-side);
+        aside = std::min(aside + 10, 40);
+        last = PlayerOrigin(c);
     }
     return false;
 }
