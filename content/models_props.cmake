@@ -4,8 +4,11 @@
 # the shape lies along y rather than x, and the box it fills: the prop's own
 # box (or its share of it, for a part), so that the model stands where the
 # prop's box stands, most on the floor at the box's bottom. Props without a
-# box stand on their origin. Included by content/CMakeLists.txt after
-# models.cmake, whose bv_make_model it uses.
+# box stand on their origin. A row may end with the name of a move that
+# the model takes after its fit (content/models/props/<move>.model, travels
+# in the pack's units): the parts of one figure that name the same move go
+# off together. Included by content/CMakeLists.txt after models.cmake,
+# whose bv_make_model it uses.
 if(COMMAND bv_make_model)
   set(prop_models
     "models/actors/bum_seg/parta.mdx seated_upper 256 -16 -20.85 -25 7.6 21.85 13"
@@ -213,11 +216,11 @@ if(COMMAND bv_make_model)
     "models/props/pv_barl7/top_barrel_v2.mdx lids_row 64 turn -17 -77 44.1 17 0 49"
     "models/props/pv_barl7/top_barrel_v4.mdx lids_row 64 turn -17 0 44.1 17 77 49"
     "models/props/radio/tris.md2 radio 1 -8 -12 -8 8 12 8"
-    "models/props/ride/body.mdx figure_body 128 -12 -12 41.6 4 12 57.73"
-    "models/props/ride/cigar.mdx pipe 128 0 -1.2 54.4 8 1.2 55.68"
-    "models/props/ride/head.mdx figure_head 128 -8.8 -3.6 57.73 0.8 3.6 64"
-    "models/props/ride/legs.mdx figure_legs 128 -12 -6 19.2 4 6 41.6"
-    "models/props/ride/moto.mdx moto 128 -40 -12 0 40 12 35.2"
+    "models/props/ride/body.mdx figure_body 128 -12 -12 41.6 4 12 57.73 ride_away"
+    "models/props/ride/cigar.mdx pipe 128 0 -1.2 54.4 8 1.2 55.68 ride_away"
+    "models/props/ride/head.mdx figure_head 128 -8.8 -3.6 57.73 0.8 3.6 64 ride_away"
+    "models/props/ride/legs.mdx figure_legs 128 -12 -6 19.2 4 6 41.6 ride_away"
+    "models/props/ride/moto.mdx moto 128 -40 -12 0 40 12 35.2 ride_away"
     "models/props/roof_vent/tris.md2 vent 64 -32 -36 -48 32 36 48"
     "models/props/run_to_car/body_boss.mdx figure_body 128 -8 -16 0 8 16 11.52"
     "models/props/run_to_car/head_boss.mdx figure_head 128 -4.8 -4.8 11.52 4.8 4.8 16"
@@ -338,12 +341,19 @@ if(COMMAND bv_make_model)
     set(lines "frames ${frames}")
     if(turn STREQUAL "turn")
       list(APPEND lines turn)
-      list(SUBLIST f 4 6 box)
+      set(at 4)
     else()
-      list(SUBLIST f 3 6 box)
+      set(at 3)
     endif()
+    list(SUBLIST f ${at} 6 box)
     list(JOIN box " " box)
     list(APPEND lines "fit ${box}")
+    math(EXPR at "${at} + 6")
+    list(LENGTH f count)
+    if(count GREATER at)
+      list(GET f ${at} move)
+      list(APPEND lines "include ${move}.model")
+    endif()
     bv_make_model("${stage}/${path}" "${model_src}/props/${shape}.model" ${lines})
     list(APPEND staged "${stage}/${path}")
   endforeach()

@@ -452,7 +452,16 @@ void EP_Poisonville_SpecialMoveThink(Edict* character) {
         // arrival): she talks again and turns to the first guard, who gives
         // his cue. Her dance goes on there, her spot kept as her goal: she
         // stays on it while the guards come, and no talk turns her away.
+        // Her dance is no stand, whose think would answer whoever talks to
+        // her: it answers for itself, and dances on after her line.
         if (character->aiflags & AIFLAG_MAY_TALK) {
+            const CastMove* dance = character->currentmove;
+            const int step = character->s.frame;
+            AI_TalkThink(character, character->gender == GENDER_MALE ? 1 : 0);
+            if (character->currentmove != dance) {
+                character->currentmove = dance;
+                character->s.frame = step;
+            }
             break;
         }
         character->aiflags |= AIFLAG_MAY_TALK;

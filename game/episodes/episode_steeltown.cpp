@@ -540,7 +540,10 @@ void EP_Steeltown_SpecialMoveEnd(Edict* character) {
         character->goal_ent = nullptr;
         return;
     }
-    marker->aiflags |= AIFLAG_GOAL_MARKER;
+    // His hiding place is a goal he keeps: reached, it is not let go, so he
+    // stays there instead of walking back to his post (and, with a goal,
+    // turns to no one for small talk).
+    marker->aiflags |= AIFLAG_GOAL_MARKER | AIFLAG_KEEP_GOAL;
     character->goal_ent = marker;
     character->aiflags |= AIFLAG_FAST_RUN | AIFLAG_SCRIPTED_GOAL;
     EP_SetEpisodeFlag(EP_FirstPlayer(), KROKER_RAN);

@@ -142,6 +142,10 @@ int FontByteOf(uint32_t code_point) {
     return -1;
 }
 
+bool IsTextControl(uint8_t byte) {
+    return byte <= 2 || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
 void ParseCharmapLine(char* line) {
     line = Text_Trim(line);
     if (!line[0] || line[0] == '#') {
@@ -155,9 +159,11 @@ void ParseCharmapLine(char* line) {
     }
     const long number = std::strtol(rest + 1, nullptr, 0);
     const uint8_t font_byte = static_cast<uint8_t>(number & 0xff);
-    // Bytes below 32 are the text's own controls: 0 would end the text, 1 is
-    // the translation wildcard and 10 would split lines.
-    if (font_byte < 32) {
+    // The bytes the texts use as controls are refused: 0 would end the
+    // text, 1 is the translation wildcard, 1 and 2 begin a highlighted
+    // console line, and tab, line feed and return are trimmed or split
+    // lines. The console font draws letters in the other cells below 32.
+    if (IsTextControl(font_byte)) {
         g_engine_raw.debug_print("%s: font byte %i for U+%04X refused\n", CHARMAP_FILE, font_byte,
                                  static_cast<unsigned>(code_point));
         return;

@@ -18,6 +18,7 @@
 #include "patch/client/pt_console.h"
 #include "patch/client/pt_console_edit.h"
 #include "patch/screen/pt_console_screen.h"
+#include "patch/screen/pt_menu.h"
 #include "patch/render/pt_renderer.h"
 
 namespace {
@@ -29,6 +30,9 @@ constexpr float kOrdinary[3] = {0.775f, 0.7f, 0.625f};
 constexpr float kScaledAspect = 0.59090906f;
 constexpr float kTintedAdvance = 10.0f;   // pixels per letter of coloured text
 constexpr int kCursorCode = 11;
+// The font's n with a tilde, and its capital.
+constexpr int kSmallNTilde = 5;
+constexpr int kCapitalNTilde = 22;
 constexpr int kChatEntry = 300;
 constexpr float kChatHeight = 960.0f;
 constexpr float kChatAdvance = 11.0f;
@@ -71,8 +75,11 @@ int Glyph(int c, bool upper, const float** colour) {
     if (c >= 0x80) return c <= 0x85 ? c : c & 0x7F;
     if (upper) {
         if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-        const char* special = strchr("{}~^`&", c);
-        if (special && c) return 128 + int(special - "{}~^`&");
+        // The accented letters go to their capitals' cells, as in the
+        // menus: the font's 128..131 are the download bar's pieces.
+        if (c == kSmallNTilde) return kCapitalNTilde;
+        for (const PtMenuCapital& k : PT_MENU_CAPITALS)
+            if (c == k.mark) return k.glyph;
     }
     return c;
 }

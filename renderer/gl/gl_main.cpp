@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -158,19 +159,54 @@ void RecordGlInfo() {
     SDL_GL_SetSwapInterval(Gl_SwapInterval(gl.swap_interval->value));
 }
 
+// Video drivers that show the user nothing: one draws into memory, the
+// others into nothing at all.
+bool DriverShowsNothing(const char* driver) {
+    for (const char* unseen : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, unseen) == 0) return true;
+    return false;
+}
+
 // Starts the video layer. A display server that is busy when the connection
 // is made can refuse it now and then, above all when the program's own
 // connection was closed an instant before (the patch library asks the
 // display for its modes just ahead of the renderer's start): the start is
 // tried a few times, a twentieth of a second apart, before the renderer
 // gives up on the display.
+//
+// A window nobody sees is no start: unless the user names a video driver
+// himself (SDL_VIDEODRIVER), only the drivers that show a window on his
+// screen are tried, never one that draws off-screen or into nothing, so that
+// a display that cannot be opened ends the start as no display at all does.
 bool StartVideo() {
-    constexpr int kTries = 4;
-    for (int attempt = 1;; ++attempt) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-        if (attempt == kTries) return false;
-        SDL_Delay(50);
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    const bool choose = !named || !named[0];
+    if (choose) {
+        std::string shown;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const char* driver = SDL_GetVideoDriver(i);
+            if (!driver || DriverShowsNothing(driver)) continue;
+            if (!shown.empty()) shown += ',';
+            shown += driver;
+        }
+        // A list that names none of them is no list: the start fails below.
+        if (shown.empty()) shown = "none";
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, shown.c_str(), SDL_HINT_OVERRIDE);
     }
+    constexpr int kTries = 4;
+    bool started = false;
+    for (int attempt = 1; !started && attempt <= kTries; ++attempt) {
+        if (attempt > 1) SDL_Delay(50);
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    // The choice holds for this start only: a driver the user names later
+    // (setenv) is his again.
+    if (choose) {
+        const std::string error = started ? "" : SDL_GetError();
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!started) SDL_SetError("%s", error.c_str());
+    }
+    return started;
 }
 
 // ---- Operations -------------------------------------------------------------------

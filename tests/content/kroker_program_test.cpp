@@ -5,11 +5,14 @@
 // player and gives in at once, and his next word offers the safe. He walks
 // to it, works it and runs to his corner, saying his line once. The safe's
 // door opens to the player's use key and stays open: the player walks in
-// to the cash well after a door of its kind would have shut. A player who
-// only stands facing Kroker comes to no harm, and hears no one in the mill
-// ask for a gun to be put away.
+// to the cash well after a door of its kind would have shut. Kroker stays
+// at his hiding spot from then on: a player who keeps near him, facing him,
+// hears nothing from him for a minute. A player who only stands facing
+// Kroker comes to no harm, and hears no one in the mill ask for a gun to be
+// put away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -31,6 +34,12 @@ constexpr int kFramesPerSecond = 10;
 // Game time a door that shuts stands open and then takes to shut (a wait
 // of 3 s and a travel under 1 s), with room to spare.
 constexpr int kShutFrames = 6 * kFramesPerSecond;
+// Game time Kroker is watched in hiding after the safe opened.
+constexpr int kHidingFrames = 60 * kFramesPerSecond;
+// He runs this near his hiding spot (the reach of a scripted run).
+constexpr float kHidden = 128.0f;
+// The player keeps this near him, facing him.
+constexpr float kWatchNear = 180.0f;
 
 // Places in the mill.
 constexpr float kKroker[2] = {600, 0};
@@ -107,6 +116,40 @@ protected:
             timeout_ms);
     }
 
+    // The lines Kroker said since the sound `from`.
+    std::string KrokerLines(size_t from) const {
+        std::string lines;
+        const auto& sounds = ann.Sounds();
+        for (size_t i = from; i < sounds.size(); ++i) {
+            const std::string name = ann.ConfigString(CONFIG_SOUNDS + sounds[i].index);
+            if (sounds[i].entity_channel >= 0 && (sounds[i].entity_channel >> 3) == kroker &&
+                name.find("actors/") != std::string::npos)
+                lines += " " + name;
+        }
+        return lines;
+    }
+
+    // Keeps near Kroker and faces him, without a word, until the frame
+    // `until`; `farthest` gets how far from his hiding spot he was seen.
+    bool WatchKroker(int until, float& farthest, int timeout_ms) {
+        const Walk walk = Walking();
+        return ann.PumpUntil(
+            [&] {
+                server->Pump(0);
+                UserCommand cmd = Still();
+                if (const EntityState* k = ann.Entity(kroker)) {
+                    farthest = std::max(farthest, std::hypot(k->origin[0] - kKrokerAfraid[0],
+                                                             k->origin[1] - kKrokerAfraid[1]));
+                    if (HeadToward(ann, k->origin[0], k->origin[1], walk.pace, cmd) < kWatchNear) {
+                        cmd.forward_move = 0;
+                    }
+                }
+                ann.SendMove(cmd);
+                return Health() <= 0 || ann.LastFrame().number >= until;
+            },
+            timeout_ms);
+    }
+
     // Stands where he is until Kroker is within `near` of (x, y).
     bool KrokerReaches(float x, float y, float near, int timeout_ms) {
         return ann.PumpUntil(
@@ -125,7 +168,7 @@ protected:
     int kroker = 0;
 };
 
-TEST_F(KrokerProgram, TalkedOnKrokerGivesInAndOpensTheSafeToThePlayer) {
+TEST_F(KrokerProgram, TalkedOnKrokerGivesInOpensTheSafeToThePlayerAndStaysHidden) {
     ServerProcess host(base.root, StoryServerArgs("steel3"));
     ASSERT_NO_FATAL_FAILURE(Arrive(host));
     ASSERT_TRUE(WalkTo(ann, kBeforeKroker[0], kBeforeKroker[1], Walking())) << Where();
@@ -177,6 +220,7 @@ TEST_F(KrokerProgram, TalkedOnKrokerGivesInAndOpensTheSafeToThePlayer) {
     // Long after a door that shuts would have shut, it stands open and the
     // player walks in to the cash.
     const int opened_at = ann.LastFrame().number;
+    const size_t opened_sounds = ann.Sounds().size();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             server->Pump(0);
@@ -197,6 +241,15 @@ TEST_F(KrokerProgram, TalkedOnKrokerGivesInAndOpensTheSafeToThePlayer) {
         << "the cash in the safe; " << Where();
     EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash_before + 100);
     EXPECT_EQ(HeardCount(ann, "kroker/opensafe"), 1) << "he says it again; " << Where();
+
+    // He hides for good: for a minute from the safe's opening he stays at
+    // his hiding spot, and the player, near him and facing him without a
+    // word, hears nothing from him.
+    float farthest = 0;
+    ASSERT_TRUE(WatchKroker(opened_at + kHidingFrames, farthest, 3 * kHidingFrames * 100 + 60000)) << Where();
+    ASSERT_GT(Health(), 0) << Where();
+    EXPECT_LT(farthest, kHidden) << "Kroker left his hiding spot; " << Where();
+    EXPECT_EQ(KrokerLines(opened_sounds), "") << "Kroker spoke unasked; " << Where();
 }
 
 TEST_F(KrokerProgram, PlayerWhoOnlyStandsFacingKrokerLives) {

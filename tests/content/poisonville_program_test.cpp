@@ -6,7 +6,9 @@
 // yard before the door, which stays open.
 // Yolanda, paid ten through the talk keys once a specialist is hired, walks
 // to her spot west of the guards' turf and dances there; the guards come to
-// her and stay, and the player crosses their turf unharmed.
+// her and stay, and the player crosses their turf unharmed. The player who
+// follows her sees the captions of her song and of the first guard's word
+// to her, and talked to at her spot she answers and dances on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +59,14 @@ constexpr float kAcrossTurf[2] = {760, -720};
 // only face them).
 constexpr float kGuardNear = 200.0f;
 constexpr float kFollowerNear = 256.0f;
+// The player follows her this near, from the west of the turf.
+constexpr float kFollowNear = 150.0f;
+// Her dance's frames (her job walk).
+constexpr int kDanceFirst = 355;
+constexpr int kDanceLast = 361;
+// The captions of her song as she starts, and of the first guard's word.
+constexpr const char* kSongCaption = "<Yolanda> Hey, boys! Look what I'm shakin'!";
+constexpr const char* kCueCaption = "<Moose> What do you say, sugar?";
 
 std::string Where(const TestClient& c) {
     const Vector3 o = PlayerOrigin(c);
@@ -279,7 +289,7 @@ TEST_F(PoisonvilleProgram, ACoopPlayerPaysMomoWalksIntoTheBarAndBackOut) {
 }
 
 TEST_F(PoisonvilleProgram, PaidYolandaDrawsBothGuardsToHerSpotAndThePlayerCrossesTheirTurf) {
-    ServerProcess host(base.root, StoryServerArgs("pv_h"));
+    ServerProcess host(base.root, StoryServerArgs("pv_h", {"+set", "cl_captions", "1"}));
     ASSERT_TRUE(host.Ready()) << host.Output();
     server = &host;
     TestClient ann("ann");
@@ -296,6 +306,12 @@ TEST_F(PoisonvilleProgram, PaidYolandaDrawsBothGuardsToHerSpotAndThePlayerCrosse
                At(ann, "second guard", second) + " heard:" + LinesSince(ann, talk_from) + "\n" + host.Output();
     };
 
+    // Her ten come from the cash roll beside the start.
+    ASSERT_TRUE(WalkTo(ann, kCash[0], kCash[1], Walking())) << Where(ann);
+    ASSERT_TRUE(StandUntil(host, ann, StillMove(kYardLight), [&] { return ann.LastFrame().ps.stats[STAT_CASH] >= 10; },
+                           kConnectMs))
+        << "the cash roll is picked up; " << state();
+
     // Louie's word, then Fingers hired and told to stay where he is: she
     // offers her help only once a specialist is hired.
     ASSERT_TRUE(WalkTo(ann, kWestOfYolanda[0], kWestOfYolanda[1], Walking())) << Where(ann);
@@ -310,11 +326,7 @@ TEST_F(PoisonvilleProgram, PaidYolandaDrawsBothGuardsToHerSpotAndThePlayerCrosse
         << state();
 
     // Ten for Yolanda: her offer, the player's yes, and she is off.
-    ann.SendString("give cash 40");
     ASSERT_TRUE(WalkTo(ann, kNearYolanda[0], kNearYolanda[1], Walking())) << Where(ann);
-    ASSERT_TRUE(StandUntil(host, ann, StillMove(kYardLight), [&] { return ann.LastFrame().ps.stats[STAT_CASH] >= 40; },
-                           kConnectMs))
-        << state();
     const int cash = ann.LastFrame().ps.stats[STAT_CASH];
     ASSERT_TRUE(TalkTo(ann, yolanda, "key1", [&] { return HeardCount(ann, "yolanda/distract1", talk_from) > 0; }))
         << state();
@@ -324,14 +336,19 @@ TEST_F(PoisonvilleProgram, PaidYolandaDrawsBothGuardsToHerSpotAndThePlayerCrosse
 
     // She reaches her spot and starts her dance; the guards leave their
     // turf for her, the first to her spot, the second after him, while she
-    // stays on it.
+    // stays on it. The player follows her, keeping west of the turf.
     const int paid = ann.LastFrame().number;
     int arrived = 0;
     float strayed = 0;
     const bool drawn = ann.PumpUntil(
         [&] {
             host.Pump(0);
-            ann.SendMove(StillMove(kYardLight));
+            UserCommand cmd = StillMove(kYardLight);
+            if (const EntityState* her = ann.Entity(yolanda)) {
+                const float x = std::min(her->origin[0], 100.0f);
+                if (HeadToward(ann, x, her->origin[1], kWalkPace, cmd) < kFollowNear) cmd.forward_move = 0;
+            }
+            ann.SendMove(cmd);
             const float from_spot = Apart(ann.Entity(yolanda), kAfraid);
             if (!arrived && from_spot < 48.0f) arrived = ann.LastFrame().number;
             if (arrived) strayed = std::max(strayed, from_spot);
@@ -339,26 +356,40 @@ TEST_F(PoisonvilleProgram, PaidYolandaDrawsBothGuardsToHerSpotAndThePlayerCrosse
         },
         90000);
     EXPECT_GT(HeardCount(ann, "yolanda/shakin", talk_from), 0) << state();
+    EXPECT_NE(host.Output().find(kSongCaption), std::string::npos) << "her song has no caption; " << state();
+    EXPECT_NE(host.Output().find(kCueCaption), std::string::npos) << "the guard's word has no caption; " << state();
     ASSERT_TRUE(arrived) << "she never reached her spot; " << state();
     ASSERT_TRUE(drawn) << "the guards stayed on their turf; " << state();
     EXPECT_LT(strayed, 64.0f) << "she left her spot while they came; " << state();
     EXPECT_GT(arrived, paid);
 
-    // The player goes up to her and talks to her: she dances on on her spot.
+    // The player goes up to her and talks to her: she answers, and dances
+    // on on her spot.
     ASSERT_TRUE(WalkTo(ann, kAboveAfraid[0], kAboveAfraid[1], Walking())) << state();
     const size_t talk = ann.Sounds().size();
-    ASSERT_TRUE(TalkTo(ann, yolanda, "key1", [&] { return HeardCount(ann, "player/male/greet", talk) >= 2; }))
-        << state();
+    talk_from = talk;
+    int out_of_dance = -1;
+    const auto dancing = [&] {
+        const EntityState* her = ann.Entity(yolanda);
+        if (her && (her->frame < kDanceFirst || her->frame > kDanceLast)) out_of_dance = her->frame;
+    };
+    const bool answered = TalkTo(ann, yolanda, "key1", [&] {
+        dancing();
+        return HeardCount(ann, "female/yolanda/", talk) > 0;
+    }, 60000);
+    EXPECT_TRUE(answered) << "she does not answer at her spot; " << state();
     const int talked = ann.LastFrame().number;
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
             host.Pump(0);
             ann.SendMove(StillMove(kYardLight));
             strayed = std::max(strayed, Apart(ann.Entity(yolanda), kAfraid));
+            dancing();
             return ann.LastFrame().number >= talked + kAfterTalkFrames;
         },
-        60000));
+        3 * kAfterTalkFrames * 100 + 30000));
     EXPECT_LT(strayed, 64.0f) << "a talk turned her away; " << state();
+    EXPECT_EQ(out_of_dance, -1) << "a talk stopped her dance; " << state();
 
     // With the guards at her spot the player walks round to the east and
     // across their turf and back, unharmed, while they stay with her.

@@ -13,7 +13,12 @@
 // The bar's local muscle turns down a player Louie has not vouched for.
 // The frightened dock hand greets a player who talks to him from the yard,
 // and cowers when pushed (the insult key), his companions leaving the
-// player be.
+// player be; asked in a friendly way, he stands up to the player three
+// times and then calls his companions. Lefty and Blefty, of Big Willie's friends, turn a stranger
+// down; Blefty leaves the docks once the player carries Lizzy's head past
+// the spot west of the gate. Lenny, on Skidrow's street, takes back his
+// watch and hands over his storeroom key to a player who only stands
+// before him.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,7 +53,7 @@ struct Spot {
 // What a step does.
 enum class Act {
     Walk,     // walks to `at`
-    Talk,     // walks up to the character `who` and presses `key` at him
+    Talk,     // walks up to the character `who` and presses `key` at him (none: stands facing him)
     Use,      // stands at `at`, looks at `face` and presses the use key
     Wait,     // stands at `at`
 };
@@ -61,6 +66,7 @@ enum class Until {
     Follower,   // the HUD shows a hired follower
     Item,       // the pickup display names the item `expect`
     DoorRises,  // something beside the player rose 48 units or more
+    Gone,       // the character `who` is no longer in the player's view
     Frames,     // the player stands at `at` for `frames` server frames
 };
 
@@ -97,6 +103,9 @@ Step Use(Spot at, Vector3 face, Until until, const char* expect = "", int timeou
 }
 
 Step WaitFor(Spot at, Until until) { return {.act = Act::Wait, .until = until, .at = at}; }
+
+// Stands at `at` until the character who started at `who` has left the view.
+Step WaitGone(Spot at, Spot who) { return {.act = Act::Wait, .until = Until::Gone, .at = at, .who = who}; }
 
 // Stands at `at` for `frames` server frames (10 a second).
 Step Linger(Spot at, int frames) { return {.act = Act::Wait, .until = Until::Frames, .at = at, .frames = frames}; }
@@ -161,6 +170,20 @@ constexpr Vector3 kGate{998, 0, 64};
 constexpr Spot kDocksWest{-600, -250};
 constexpr Spot kBeforeDockHand{-250, -300};
 constexpr Spot kDockHand{-250, -420};
+// Big Willie's friends who turn a stranger down: Lefty beside Sal, Blefty
+// by the east wall; the spot that sends Blefty off (x 640..736, y -160..-64).
+constexpr Spot kLefty{200, 360};
+constexpr Spot kBlefty{820, 300};
+constexpr Spot kBleftysSpot{688, -112};
+constexpr Spot kWestOfBleftysSpot{500, -112};
+
+// Skidrow's street (sr1.map): the cash roll near the start, the way past
+// Magicj to Lenny's watch, and Lenny by the bar's door.
+constexpr Spot kStreetCash{-740, -460};
+constexpr Spot kPastMagicj{-300, -150};
+constexpr Spot kWatch{-200, 100};
+constexpr Spot kBeforeLenny{150, 350};
+constexpr Spot kLenny{150, 440};
 
 // The mill (steel3.map): David in the south-east, the gun room's door in
 // the south wall (x 880..976 at y -640..-624), his spot 928 -576. The way
@@ -223,6 +246,23 @@ const std::vector<HireCase>& Cases() {
           Talk(kDockHand, "key3", Until::Line, "dockhand/cower1", "fight/taunt"),
           Talk(kDockHand, "key3", Until::Line, "dockhand/cower2", "fight/taunt"),
           Talk(kDockHand, "key3", Until::Line, "dockhand/cower3", "fight/taunt")}},
+        // Talked to in a friendly way he stands up to the player, three
+        // times, and then sets his companions on him.
+        {"DockHandDefiesAndCallsHisCompanions", "sy_h", "The docks",
+         {WalkTo(kDocksWest), WalkTo(kBeforeDockHand), Talk(kDockHand, "key1", Until::Line, "dockhand/greet"),
+          Talk(kDockHand, "key1", Until::Line, "dockhand/defy"), Talk(kDockHand, "key1", Until::Line, "dockhand/defy"),
+          Talk(kDockHand, "key1", Until::Line, "dockhand/defy"),
+          Talk(kDockHand, "key1", Until::Line, "dockhand/killhim")}},
+        {"LeftyTurnsDownAStranger", "sy_h", "The docks",
+         {WalkTo(kDocksNorth), WalkTo(kDocksMiddle), Talk(kLefty, "key1", Until::Line, "lefty/nohire1")}},
+        {"BleftyLeavesOnceLizzysHeadIsFound", "sy_h", "The docks",
+         {WalkTo(kDocksNorth), WalkTo(kDocksMiddle), WalkTo(kBeforeGate),
+          Talk(kBlefty, "key1", Until::Line, "lefty/nohire1"), WalkTo(kSouthEast), PickUp(kLizzy, "Lizzy Head"),
+          WalkTo(kWestOfBleftysSpot), WaitGone(kBleftysSpot, kBlefty)}},
+        // No talk key: standing before him with the watch is enough.
+        {"LennyTradesHisKeyForTheWatchUnasked", "sr1", "Skidrow",
+         {WalkTo(kStreetCash), WalkTo(kPastMagicj), PickUp(kWatch, "Watch"), WalkTo(kBeforeLenny),
+          Talk(kLenny, "", Until::Line, "lenny/key")}},
         {"DavidPicksGunRoomLock", "steel3", "Steeltown mill",
          {WalkTo(kMillSouth), WalkTo(kBeforeDavid), Talk(kDavid, "key1", Until::Line, "david/david1"),
           Talk(kDavid, "key1", Until::Line, "david/david2"), Talk(kDavid, "key1", Until::Line, "david/david3"),
@@ -363,6 +403,8 @@ protected:
         }
         case Until::Frames:
             return c.LastFrame().number >= step_frame + s.frames;
+        case Until::Gone:
+            return Character(c, s.who) == nullptr;
         case Until::DoorRises:
             for (const EntityState& e : c.LastFrame().entities) {
                 const auto was = heights.find(e.number);
@@ -413,7 +455,7 @@ protected:
                     FaceToward(c, who->origin[0], who->origin[1], cmd);
                     if (SomeoneBetween(c, who->number, who->origin[0], who->origin[1])) {
                         cmd.side_move = 200;
-                    } else if (since_key >= kKeyEveryMs && Looks(c, eye_high)) {
+                    } else if (s.key[0] && since_key >= kKeyEveryMs && Looks(c, eye_high)) {
                         c.SendString(s.key);
                         since_key = 0;
                     }

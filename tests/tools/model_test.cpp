@@ -423,4 +423,59 @@ TEST_F(ModelToolTest, ShapesFittedTurnedAndRound) {
     }
 }
 
+// A travel moves the whole finished model, objects named after it too, in
+// the units the fit leaves: two parts fitted to different scales go the
+// same way by the same amount, evenly from nothing on its first frame to
+// all of it on its last, and stay there after it; travels add up.
+TEST_F(ModelToolTest, TravelsMoveTheFittedModelAsOne) {
+    const char* shape =
+        "object base\nbox 0 -2 0 8 2 2\n"
+        "object top\nbox 2 -1 2 6 1 6\n";
+    // A part stretched four times along x and another left as it is.
+    const std::vector<std::string> moves = {"frames 12", "travel 2 6 40 0 -4", "travel 6 last 20 0 0"};
+    std::vector<std::string> wide = moves, plain = moves;
+    wide.push_back("fit -16 -2 0 16 2 6");
+    ASSERT_EQ(Run(shape, "wide.mdx", wide), 0);
+    ASSERT_EQ(Run(shape, "plain.mdx", plain), 0);
+    struct Row {
+        int frame;
+        float dx, dz;   // how far every object has gone
+    };
+    const Row rows[] = {{0, 0, 0}, {2, 0, 0}, {4, 20, -2}, {6, 40, -4}, {8, 48, -4}, {11, 60, -4}};
+    for (const char* name : {"wide.mdx", "plain.mdx"}) {
+        const std::vector<uint8_t> b = Read(name);
+        ASSERT_GE(b.size(), 92u) << name;
+        ASSERT_EQ(Word(b, 9 * 4), 12u) << name;
+        const size_t bounds = Word(b, 20 * 4);
+        for (int o = 0; o < 2; ++o) {
+            const size_t first = bounds + static_cast<size_t>(o * 12) * 24;
+            for (const Row& r : rows) {
+                const size_t at = first + static_cast<size_t>(r.frame) * 24;
+                SCOPED_TRACE(std::string(name) + " object " + std::to_string(o) + " frame " + std::to_string(r.frame));
+                EXPECT_NEAR(Float(b, at) - Float(b, first), r.dx, 1e-3);
+                EXPECT_NEAR(Float(b, at + 4) - Float(b, first + 4), 0, 1e-3);
+                EXPECT_NEAR(Float(b, at + 8) - Float(b, first + 8), r.dz, 1e-3);
+                EXPECT_NEAR(Float(b, at + 12) - Float(b, first + 12), r.dx, 1e-3) << "the boxes keep their size";
+            }
+        }
+    }
+    // The vertices go with the bounds: the md2's first corner on the last frame.
+    ASSERT_EQ(Run(shape, "wide.md2", wide), 0);
+    const std::vector<uint8_t> b = Read("wide.md2");
+    ASSERT_GE(b.size(), 68u);
+    const size_t last = Word(b, 14 * 4) + 11 * Word(b, 4 * 4);
+    EXPECT_NEAR(b[last + 40] * Float(b, last) + Float(b, last + 12), -16.0f + 60.0f, 0.5f);
+
+    const char* bad[] = {
+        "frames 4\nbox 0 0 0 1 1 1\ntravel 0 4 1 0 0\n",             // past the last frame
+        "frames 4\nbox 0 0 0 1 1 1\ntravel 3 2 1 0 0\n",             // backwards
+        "frames 4\nbox 0 0 0 1 1 1\ntravel 0 3 1 0\n",               // two numbers
+        "frames 4\ntravel 0 3 1 0 0\nbox 0 0 0 1 1 1\nframes 3\n",  // drops a travelled frame
+    };
+    for (const char* text : bad) {
+        EXPECT_NE(Run(text, "bad.mdx"), 0) << text;
+        EXPECT_FALSE(fs::exists(root / "bad.mdx")) << text;
+    }
+}
+
 }  // namespace

@@ -8,14 +8,18 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/bsp_read.h"
+#include "tests/support/console_font.h"
 #include "tests/support/pack_names.h"
 
 namespace {
@@ -594,6 +598,62 @@ TEST(SampleContent, ThePawnShopsItemLampStandsBesideTheItemWords) {
         ASSERT_FALSE(box.empty()) << "the item lamp has no frame " << row;
         EXPECT_LE(box[4], list[1]) << "row " << row << ": the lamp reaches over the item words";
     }
+}
+
+
+// The game's texts (captions, messages, item names) are drawn in the console
+// font through the character map. Every letter of the map shows as itself
+// or as its plain letter: the Spanish letters and marks at the font's cells
+// for them, each drawn unlike its plain letter; every other accented letter
+// at a cell drawn exactly as its plain letter. The font's bytes from 128 are
+// the plain characters again in the second colour, so none goes there.
+TEST(SampleContent, EveryLetterOfTheCharacterMapShowsAsItselfOrItsPlainLetter) {
+    const std::string pcx = ReadBytes(kStage / "pics/confont.pcx");
+    ConsoleFont font;
+    ASSERT_TRUE(DecodeConsoleFont(std::vector<uint8_t>(pcx.begin(), pcx.end()), &font)) << "pics/confont.pcx";
+    const auto cell = [&](int c) {
+        std::vector<int> pixels;
+        for (int y = 0; y < kFontGlyph; ++y)
+            for (int x = 0; x < kFontGlyph; ++x) pixels.push_back(font.Index(c, x, y));
+        return pixels;
+    };
+    // The font's own cells for the Spanish letters and marks.
+    const std::map<uint32_t, int> own = {
+        {0xE1, '{'}, {0xE9, '}'}, {0xED, '~'}, {0xF3, '^'}, {0xFA, '`'}, {0xF1, 5}, {0xA1, 6},
+        {0xBF, 7},   {0xC1, 14},  {0xC9, 15},  {0xCD, 16},  {0xD3, 17},  {0xDA, 21}, {0xD1, 22},
+    };
+    // The plain letter of each Latin-1 letter from 192 on.
+    const char* plain = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+    const std::map<uint32_t, char> marks = {{0xA1, '!'}, {0xBF, '?'}};
+
+    std::istringstream lines(ReadBytes(kStage / "charmap.txt"));
+    std::set<uint32_t> mapped;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const auto* b = reinterpret_cast<const unsigned char*>(line.c_str() + first);
+        ASSERT_TRUE(b[0] >= 0xC2 && b[0] <= 0xC3 && (b[1] & 0xC0) == 0x80) << "not a Latin-1 letter: " << line;
+        const uint32_t letter = uint32_t(b[0] & 0x1F) << 6 | uint32_t(b[1] & 0x3F);
+        const size_t equals = line.find('=');
+        ASSERT_NE(equals, std::string::npos) << line;
+        const int byte = int(std::strtol(line.c_str() + equals + 1, nullptr, 0));
+        mapped.insert(letter);
+        SCOPED_TRACE(line);
+        const char base = letter >= 0xC0 ? plain[letter - 0xC0] : marks.at(letter);
+        ASSERT_GT(byte, 0);
+        ASSERT_LT(byte, 128) << "drawn in the second colour, as the plain character of byte " << (byte & 127);
+        if (const auto it = own.find(letter); it != own.end()) {
+            EXPECT_EQ(byte, it->second) << "the font's cell for the letter";
+            EXPECT_NE(cell(byte), cell(base)) << "drawn as its plain letter";
+        } else {
+            EXPECT_EQ(cell(byte), cell(base)) << "drawn unlike its plain letter " << base;
+        }
+    }
+    for (uint32_t letter = 0xC0; letter <= 0xFF; ++letter) {
+        if (letter == 0xD7 || letter == 0xF7) continue;   // the multiplication and division signs
+        EXPECT_TRUE(mapped.count(letter)) << "U+00" << std::hex << letter;
+    }
+    for (const auto& [letter, byte] : own) EXPECT_TRUE(mapped.count(letter)) << "U+00" << std::hex << letter;
 }
 
 }  // namespace

@@ -35,12 +35,15 @@ constexpr int MAX_REGIONS = 255;
 
 // A move of an object on frames first..last: by itself, or, with a period,
 // by sin(2 pi (frame - first) / period) times itself (a swing that starts at
-// rest and runs one cycle every `period` frames).
+// rest and runs one cycle every `period` frames). A travel grows evenly from
+// nothing on `first` to all of itself on `last` and keeps all of it on the
+// frames after `last`: the object goes somewhere and stays there.
 struct Shift {
     int first;
     int last;
     Vec3 by;
     int period = 0;
+    bool travel = false;
 };
 
 struct Object {
@@ -61,6 +64,9 @@ struct Model {
     bool turn = false;                      // a quarter turn about z once read (before the fit)
     bool fit = false;                       // scale the finished model's frame-0 bounds onto fit_box
     Box fit_box{};
+    // Travels of the whole model in the finished model's units: given to
+    // every object once the model is turned and fitted, never scaled.
+    std::vector<Shift> travels;
 };
 
 // A frame's name as written (at most 15 characters).

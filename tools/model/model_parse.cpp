@@ -159,12 +159,19 @@ bool ParseText(const std::string& text, Model& model, std::string& error, const 
             if (!(in >> frames) || frames < 1 || frames > MAX_FRAMES) {
                 return fail("frames must be 1.." + std::to_string(MAX_FRAMES));
             }
+            auto leaves_out = [&](const Shift& shift) { return shift.last >= frames; };
             for (const Object& object : model.objects) {
                 for (const Shift& shift : object.shifts) {
-                    if (shift.last >= frames) {
+                    if (leaves_out(shift)) {
                         return fail("frames " + std::to_string(frames) + " leaves out a shift up to frame " +
                                     std::to_string(shift.last));
                     }
+                }
+            }
+            for (const Shift& travel : model.travels) {
+                if (leaves_out(travel)) {
+                    return fail("frames " + std::to_string(frames) + " leaves out a travel up to frame " +
+                                std::to_string(travel.last));
                 }
             }
             model.frames = frames;
@@ -292,6 +299,15 @@ bool ParseText(const std::string& text, Model& model, std::string& error, const 
             } else {
                 Current(model, state).shifts.push_back(shift);
             }
+        } else if (word == "travel") {
+            // travel FIRST LAST DX DY DZ: the whole finished model, objects
+            // named later too, goes by (DX, DY, DZ) over those frames.
+            Shift travel;
+            if (!ReadShift(in, model, false, travel)) {
+                return fail("travel needs frames within the model and three numbers");
+            }
+            travel.travel = true;
+            model.travels.push_back(travel);
         } else if (word == "include") {
             std::string name;
             if (!(in >> name)) {
@@ -348,6 +364,11 @@ bool ParseModel(const std::string& text, Model& model, std::string& error, const
     if (model.fit) {
         FitModel(model, model.fit_box);
     }
+    // Travels are in the finished model's units: every object goes the same
+    // way, however the fit scaled its boxes.
+    for (Object& object : model.objects) {
+        object.shifts.insert(object.shifts.end(), model.travels.begin(), model.travels.end());
+    }
     return true;
 }
 
@@ -360,6 +381,16 @@ std::string FrameName(const Model& model, int frame) {
 Vec3 ObjectOffset(const Object& object, int frame) {
     Vec3 offset = {0, 0, 0};
     for (const Shift& shift : object.shifts) {
+        if (shift.travel) {
+            // From nothing on the first frame to the whole on the last, kept after it.
+            const float amount = frame >= shift.last    ? 1.0f
+                                 : frame <= shift.first ? 0.0f
+                                                        : float(frame - shift.first) / float(shift.last - shift.first);
+            for (int i = 0; i < 3; ++i) {
+                offset[i] += shift.by[i] * amount;
+            }
+            continue;
+        }
         if (frame >= shift.first && frame <= shift.last) {
             const float amount =
                 shift.period > 0

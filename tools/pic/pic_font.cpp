@@ -4,8 +4,11 @@
 // Characters 128-255 are the same glyphs in the second colour, except the
 // download-bar pieces at 128-131. The menu and HUD texts spell their accented
 // letters with five punctuation marks, so those positions hold the letters:
-// '{' a, '}' e, '~' i, '^' o and '`' u, each with an acute accent. The
-// menus spell n with a tilde '&'; it is drawn from 133, as '&' stays itself.
+// '{' a, '}' e, '~' i, '^' o and '`' u, each with an acute accent. The n
+// with a tilde is drawn at 5 (so at 133 in the second colour, where the
+// menus draw it for their '&', as '&' stays itself); the Spanish opening
+// marks at 6 and 7. The game's texts reach these cells through its
+// character map.
 #include <cstring>
 
 #include "tools/pic/pic.h"
@@ -34,6 +37,10 @@ constexpr GlyphArt kGlyphs[] = {
     {0x1D, "........ ........ ...##### ..###### ..###### ...##### ........ ........"},
     {0x1E, "........ ........ ######## ######## ######## ######## ........ ........"},
     {0x1F, "........ ........ #####... ######.. ######.. #####... ........ ........"},
+    // The n with a tilde and the opening exclamation and question marks.
+    {5, ".#.#. #.#.. #.##. ##..# #...# #...# #...# ....."},
+    {6, "..#.. ..... ..#.. ..#.. ..#.. ..#.. ..#.. ....."},
+    {7, "..#.. ..... ..#.. .#... #.... #...# .###. ....."},
     // The menus' accented capitals (a, e, i, o, u with an acute accent and
     // n with a tilde), in control-code cells no text prints.
     {14, "....# ..#.. .#.#. #...# ##### #...# #...# ....."},
@@ -142,7 +149,6 @@ constexpr GlyphArt kGlyphs[] = {
     {0x81, "........ ######## ........ ........ ........ ........ ######## ........"},
     {0x82, "........ ######.. ......#. .......# .......# ......#. ######.. ........"},
     {0x83, "........ ..####.. .######. .######. .######. .######. ..####.. ........"},
-    {0x85, ".#.#. #.#.. #.##. ##..# #...# #...# #...# ....."},   // n tilde
 };
 
 const GlyphArt* FindArt(int c) {

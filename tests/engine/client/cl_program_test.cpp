@@ -181,4 +181,32 @@ TEST(ClProgram, NoDisplaySuggestsTheNullRenderer) {
     EXPECT_FALSE(Has(r.output, "not added")) << r.output;
 }
 
+// A display named but not there is no display: the GL start takes no video
+// driver that shows nothing (off-screen), on which the program would run on
+// unseen with its keys going nowhere. It fails its three tries as a start
+// without a display does and ends; a run still going at the time limit is
+// the fault.
+TEST(ClProgram, AMissingDisplayEndsTheGlStartUnseenRunsNone) {
+    ScratchBase base;
+    ASSERT_TRUE(fs::exists(base.Main() / "pak0.pak")) << "the sample game is not built";
+    ASSERT_TRUE(fs::exists(fs::path(BV_OUT_DIR) / "ref_gl.so")) << "the GL renderer is not built";
+    int display = 4321;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+           fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+        ++display;
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    const ProgramResult r = RunProgram(base.root, {"+set", "vid_ref", "gl", "+map", "sample"}, 60);
+    EXPECT_NE(r.status, 124) << "still running at the time limit (timeout ended it)\n" << r.output;
+    EXPECT_TRUE(Has(r.output, "Hardware Device not found.")) << r.output;
+    EXPECT_FALSE(Has(r.output, "GL_VENDOR")) << "a window was opened somewhere\n" << r.output;
+    size_t tries = 0;
+    for (size_t at = r.output.find("ref_gl: no video: "); at != std::string::npos;
+         at = r.output.find("ref_gl: no video: ", at + 1))
+        ++tries;
+    EXPECT_EQ(tries, 3u) << r.output;
+    EXPECT_TRUE(Has(r.output, "ref_gl: without a display, start with +set vid_ref null")) << r.output;
+}
+
 }  // namespace

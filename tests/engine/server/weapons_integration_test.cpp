@@ -3,7 +3,8 @@
 // attack runs its frames with muzzle flashes and reloads after ten shots;
 // with located damage head and body hits count half again, leg hits plain,
 // and the kill is announced; in a cooperative game the holstered Pipe comes
-// up on attack; item display names come from the sample game's items.txt.
+// up on attack; the English sample game shows its items under their English
+// names (the shotgun as Shotgun).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,11 +106,12 @@ TEST_F(WeaponsIntegration, DeathmatchPistolFiresAndReloads) {
     }
     TestClient& ann = *players[0];
 
-    // Both hold the pistol once it is drawn; items.txt renamed the Shotgun.
+    // Both hold the pistol once it is drawn; the English game names the
+    // shotgun in English.
     Play(players, 1000, 0, [](TestClient&) {});
     for (auto& p : players) {
         EXPECT_EQ(ViewModel(*p), "models/weapons/v_colt/pistol.mdx") << p->Name();
-        EXPECT_EQ(p->ConfigString(kConfigItems + kItemShotgun), "Escopeta") << p->Name();
+        EXPECT_EQ(p->ConfigString(kConfigItems + kItemShotgun), "Shotgun") << p->Name();
         EXPECT_EQ(p->ConfigString(kConfigItems + 9), "Pistol") << p->Name();
     }
 
@@ -148,7 +150,7 @@ TEST_F(WeaponsIntegration, CooperativePlayerBringsUpTheHolsteredPipe) {
     EXPECT_EQ(ViewModel(cyd), "");   // put away
     Play(players, 1500, 1, [](TestClient&) {});
     EXPECT_EQ(ViewModel(cyd), "models/weapons/blakjak/blakjak.mdx") << server.Output();
-    EXPECT_EQ(cyd.ConfigString(kConfigItems + kItemShotgun), "Escopeta");
+    EXPECT_EQ(cyd.ConfigString(kConfigItems + kItemShotgun), "Shotgun");
 }
 
 TEST_F(WeaponsIntegration, DeathmatchHitsCountByBodyPartAndTheKillIsAnnounced) {

@@ -12,6 +12,7 @@
 
 #include "game/combat/combat.h"
 #include "game/base/noise_kinds.h"
+#include "game/episodes/episode_poisonville.h"
 #include "game/episodes/episode_radiocity.h"
 #include "game/episodes/episode_skidrow.h"
 #include "game/episodes/episode_steeltown.h"
@@ -240,5 +241,39 @@ TEST_P(SaidCaptionsTest, TheCaptionsFitTheStory) {
 
 INSTANTIATE_TEST_SUITE_P(Skidrow, SaidCaptionsTest, ::testing::ValuesIn(kSaid),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Sounds a script plays on a character rather than on the player: Yolanda's
+// song as her dance starts shows its caption, named for her, in both
+// languages, the Spanish one translated.
+class CharacterSoundCaptionsTest : public CaptionedLevelTest {
+public:
+    std::string CaptionOf(const char* language, int speaker, const char* sound) {
+        Enter("pv_h", language);
+        Edict* who = Named(speaker);
+        EXPECT_NE(who, nullptr);
+        if (!who) return "";
+        g_engine.entity_sound(who, CHAN_VOICE, g_engine.register_sound(sound), 1.0f, 1.0f, 0.0f);
+        Fake().dev_prints.clear();
+        Caption_Frame();
+        std::string lines;
+        for (const std::string& line : Fake().dev_prints) lines += line;
+        return lines;
+    }
+};
+
+TEST_F(CharacterSoundCaptionsTest, YolandasSongIsCaptionedInBothLanguages) {
+    const char* song = "actors/female/yolanda/shakin.wav";
+    const std::string en = CaptionOf("", PV_YOLANDA, song);
+    const std::string es = CaptionOf("es", PV_YOLANDA, song);
+    EXPECT_EQ(en.rfind("<Yolanda> ", 0), 0u) << en;
+    EXPECT_EQ(es.rfind("<Yolanda> ", 0), 0u) << es;
+    EXPECT_EQ(std::count(en.begin(), en.end(), '\n'), 1) << en;
+    EXPECT_EQ(std::count(es.begin(), es.end(), '\n'), 1) << es;
+    EXPECT_NE(Text(es), Text(en)) << "not translated";
+}
 
 }  // namespace

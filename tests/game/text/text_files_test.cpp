@@ -161,9 +161,12 @@ TEST_F(TextFilesTest, CharmapLines) {
             "\xC3\xA0 = 0\n"              // à: would end texts
             "\xC3\xA2 = 1\n"              // â: the translation wildcard
             "\xC3\xA4 = 10\n"             // ä: a line feed
+            "\xC3\xA3 = 2\n"              // ã: begins a highlighted console line
+            "\xC3\xA5 = 13\n"             // å: a return
+            "\xC3\x93 = 17\n"             // Ó: a letter cell of the font below 32
             "\xC3\xBA = 0x1FA\n");        // ú: low 8 bits
-    EXPECT_EQ(Text_CharmapCount(), 4);
-    EXPECT_EQ(Convert("caf\xC3\xA9 a\xC3\xB1o \xC3\x91 \xC3\xBA"), "caf\xE9 a\xF1o \xD1 \xFA");
+    EXPECT_EQ(Text_CharmapCount(), 5);
+    EXPECT_EQ(Convert("caf\xC3\xA9 a\xC3\xB1o \xC3\x91 \xC3\xBA \xC3\x93"), "caf\xE9 a\xF1o \xD1 \xFA \x11");
 }
 
 TEST_F(TextFilesTest, CharmapHoldsSixtyFourEntries) {

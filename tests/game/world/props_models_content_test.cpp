@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/base/utils.h"
+#include "game/services/world_services.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -52,9 +53,9 @@ int32_t Word(const std::vector<char>& bytes, size_t word) {
     return v;
 }
 
-// Frame 0's bounds of a staged model: an .mdx's object-bounds records, an
+// A frame's bounds of a staged model: an .mdx's object-bounds records, an
 // .md2's vertices.
-Bounds FrameZeroBounds(const std::string& pack_path) {
+Bounds FrameBounds(const std::string& pack_path, int frame = 0) {
     Bounds b;
     std::ifstream in(STAGE + "/" + pack_path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -62,13 +63,14 @@ Bounds FrameZeroBounds(const std::string& pack_path) {
         const int32_t frames = Word(bytes, 9);
         const int32_t objects = Word(bytes, 12);
         const int32_t at = Word(bytes, 20);
-        if (frames <= 0 || objects <= 0 || at < 0 ||
+        if (frames <= 0 || objects <= 0 || at < 0 || frame < 0 || frame >= frames ||
             static_cast<size_t>(at) + static_cast<size_t>(frames) * static_cast<size_t>(objects) * 24 > bytes.size()) {
             return b;
         }
         for (int32_t o = 0; o < objects; ++o) {
             float box[6];
-            std::memcpy(box, bytes.data() + at + static_cast<size_t>(o) * static_cast<size_t>(frames) * 24, 24);
+            std::memcpy(box, bytes.data() + at + (static_cast<size_t>(o) * static_cast<size_t>(frames) + size_t(frame)) * 24,
+                        24);
             b.Add(box, box + 3);
         }
         return b;
@@ -76,8 +78,12 @@ Bounds FrameZeroBounds(const std::string& pack_path) {
     if (bytes.size() >= 17 * 4 && std::memcmp(bytes.data(), "BVM2", 4) == 0) {
         const int32_t vertices = Word(bytes, 6);
         const int32_t frames = Word(bytes, 10);
-        const int32_t at = Word(bytes, 14);
-        if (vertices <= 0 || frames <= 0 || at < 0 || static_cast<size_t>(at) + 40 + 4 * static_cast<size_t>(vertices) > bytes.size()) {
+        const int32_t frame_size = Word(bytes, 4);
+        if (vertices <= 0 || frames <= 0 || frame < 0 || frame >= frames || frame_size < 40 + 4 * vertices) {
+            return b;
+        }
+        const size_t at = static_cast<size_t>(Word(bytes, 14)) + static_cast<size_t>(frame) * size_t(frame_size);
+        if (at + 40 + 4 * static_cast<size_t>(vertices) > bytes.size()) {
             return b;
         }
         float scale[3];
@@ -87,7 +93,7 @@ Bounds FrameZeroBounds(const std::string& pack_path) {
         for (int32_t v = 0; v < vertices; ++v) {
             float p[3];
             for (int i = 0; i < 3; ++i) {
-                const auto byte = static_cast<uint8_t>(bytes[static_cast<size_t>(at + 40 + v * 4 + i)]);
+                const auto byte = static_cast<uint8_t>(bytes[at + 40 + static_cast<size_t>(v) * 4 + size_t(i)]);
                 p[i] = byte * scale[i] + translate[i];
             }
             b.Add(p, p);
@@ -191,7 +197,7 @@ protected:
             }
             for (const std::string& path : Shown(e)) {
                 SCOPED_TRACE(path);
-                const Bounds b = FrameZeroBounds(path);
+                const Bounds b = FrameBounds(path);
                 ASSERT_TRUE(b.ok) << "no model at " << STAGE << "/" << path;
                 ++models;
                 whole.Add(b.mins, b.maxs);
@@ -255,6 +261,59 @@ TEST_F(PropModelsContent, LoopingPropsModelsHoldEveryFrameTheyPlay) {
             EXPECT_GT(FrameCount(path), c.last) << path;
         }
     }
+}
+
+// The bike that rides away with the battery, and its rider: played as the
+// game plays it, every part goes forward (the way the bike faces, down the
+// street from where the parked bike stood) over its frames, all parts
+// together on every frame, and ends hundreds of units on; only the rider's
+// limbs stir on the way.
+TEST_F(PropModelsContent, TheRideAwayBikeAndItsRiderRideOffTogether) {
+    Restart({});
+    SpawnWorld();
+    Edict* bike = ED_Alloc();
+    ASSERT_TRUE(Prop_MakeRideAwayBike(bike));
+    const std::vector<std::string> parts = Shown(bike);
+    ASSERT_EQ(parts.size(), 5u);
+    // The frames it shows: from the one it is made with to the last before it goes.
+    int last = bike->s.frame;
+    for (int thinks = 0; bike->in_use && thinks < 400; ++thinks) {
+        last = bike->s.frame;
+        RunFrames(1);
+    }
+    ASSERT_FALSE(bike->in_use) << "the ride never ends";
+    ASSERT_GT(last, 100);
+    // The bike's forward in its model is +x; where each part's middle has
+    // gone since frame 0, against the bike's own.
+    constexpr float kLimbs = 4.0f;   // a rider's swinging arm or leg
+    const auto middle = [](const Bounds& b, int i) { return 0.5f * (b.mins[i] + b.maxs[i]); };
+    std::vector<Bounds> start;
+    for (const std::string& path : parts) {
+        start.push_back(FrameBounds(path, 0));
+        ASSERT_TRUE(start.back().ok) << "no model at " << STAGE << "/" << path;
+    }
+    const std::string& moto = parts[1];
+    ASSERT_EQ(moto, "models/props/ride/moto.mdx");
+    float was = 0;
+    for (int frame = 1; frame <= last; ++frame) {
+        const Bounds b = FrameBounds(moto, frame);
+        ASSERT_TRUE(b.ok) << moto << " has no frame " << frame;
+        float gone[3];
+        for (int i = 0; i < 3; ++i) gone[i] = middle(b, i) - middle(start[1], i);
+        EXPECT_GE(gone[0], was) << "the bike rolls back on frame " << frame;
+        EXPECT_NEAR(gone[1], 0, 1.0f) << "the bike leaves its line on frame " << frame;
+        EXPECT_NEAR(gone[2], 0, 1.0f) << "the bike leaves the ground on frame " << frame;
+        was = gone[0];
+        for (size_t p = 0; p < parts.size(); ++p) {
+            const Bounds part = FrameBounds(parts[p], frame);
+            ASSERT_TRUE(part.ok) << parts[p] << " has no frame " << frame;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(middle(part, i) - middle(start[p], i), gone[i], kLimbs)
+                    << parts[p] << " parts from the bike on frame " << frame << ", axis " << i;
+            }
+        }
+    }
+    EXPECT_GE(was, 512.0f) << "the bike has not ridden off by its last frame " << last;
 }
 
 }  // namespace

@@ -67,4 +67,31 @@ TEST_F(PtConsoleText, ScoreboardLettersFitTheirSteps) {
     }
 }
 
+// A layout's plain and highlighted strings are upper-cased by the library;
+// the accented letters among them (the font's cells for the small ones, as
+// the character map writes them) are drawn at their capitals' cells, never
+// as the download bar's pieces at 128..131.
+TEST_F(PtConsoleText, AccentedLettersOfALayoutStringDrawAsTheirCapitals) {
+    struct Case {
+        const char* program;
+        std::vector<int> drawn;
+    };
+    const Case cases[] = {
+        {"xv 0 yv 0 string \"f{cil\"", {'F', 14, 'C', 'I', 'L'}},
+        {"xv 0 yv 0 string2 \"m}s a~n\"", {'M', 15, 'S', 'A', 16, 'N'}},
+        {"xv 0 yv 0 string \"^`\x05\"", {17, 21, 22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        TakeLog();
+        Scr_RunLayoutProgram(c.program, 2);
+        std::vector<int> drawn;
+        for (const auto& line : TakeLog()) {
+            int x = 0, y = 0, code = 0;
+            if (sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &code) == 3) drawn.push_back(code);
+        }
+        EXPECT_EQ(drawn, c.drawn);
+    }
+}
+
 }  // namespace

@@ -426,7 +426,8 @@ TEST_F(HudBound, TheEnginesStringDrawersTakeTheLibrarysTextDrawer) {
          {"plain 10 20 97\nplain 18 20 125\n", "plain 10 40 200\nplain 18 40 233\n",
           "char 10 60 111 0.10 0.10 0.10 1.000\nchar 20 60 107 0.10 0.10 0.10 1.000\n"}},
         {true,
-         {"char 10 20 65 0.77 0.70 0.62 1.625\nchar 18 20 129 0.77 0.70 0.62 1.625\n",
+         // Upper-cased: the e with an acute accent ('}') at its capital's cell.
+         {"char 10 20 65 0.77 0.70 0.62 1.625\nchar 18 20 15 0.77 0.70 0.62 1.625\n",
           "char 10 40 72 0.90 0.90 0.90 1.625\nchar 18 40 73 0.90 0.90 0.90 1.625\n",
           "char 10 60 111 0.10 0.10 0.10 1.250\nchar 20 60 107 0.10 0.10 0.10 1.250\n"}},   // as wide as the 10-pixel step
     };

@@ -136,7 +136,7 @@ TEST(InventoryProgram, InvenDrawsOneLinePerOwnedItemOverTheBackground) {
     const Frame full = LastInventoryFrame(log, "SetSkyName second_open", "SetSkyName second_close");
     const std::vector<std::string> expected = {
         "     1   1 Pipe",         "         1 Crowbar",          "     2   1 Pistol",
-        "         1 SPistol",      "         1 Escopeta",         "     4   1 Tommygun",
+        "         1 SPistol",      "     3   1 Shotgun",          "     4   1 Tommygun",
         "     5   1 Heavy machinegun", "     6   1 Grenade Launcher", "     7   1 Bazooka",
         "     8   1 FlameThrower", "        12 Grenades",         "       100 Shells",
         "       200 Bullets",      "        25 Rockets",          "        90 308cal",
