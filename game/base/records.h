@@ -574,7 +574,8 @@ struct GameClient {
     float killer_yaw;
     int32_t weapon_state;
     int32_t weapon_fired;       // the last shot was heard
-    int32_t reserved_4364[16];
+    int32_t gun_shots;          // guns fired since the player was put in the level (melee swings are not counted)
+    int32_t reserved_4368[15];
     Vector3 aim_angles;
     // Damage taken this frame, for the view's feedback.
     int32_t damage_armour;

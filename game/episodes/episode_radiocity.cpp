@@ -345,11 +345,12 @@ Edict* LivingLeader(VoiceLine** lines) {
     return nullptr;
 }
 
-// The first player fired after the observer's last look: the noise of a
-// shot (or of its impact) made since then.
-bool ShotSince(const Edict* player, float since) {
-    const bool shot = player->noise_kind == NOISE_GUNSHOT || player->noise_kind == NOISE_IMPACT;
-    return shot && player->noise_time - NOISE_HOLD > since;
+// The first player fired a gun after the observer's last look, which saw
+// `seen` of his shots. A pipe swing is no shot, though the noise of its
+// blow is a gunshot's to the characters. Fewer shots than seen: he was put
+// in the level again, and counts afresh.
+bool ShotSince(const Edict* player, int seen) {
+    return player->client && player->client->gun_shots > seen;
 }
 
 }  // namespace
@@ -503,18 +504,18 @@ void Spawn_rc_initiation_observer(Edict* ent) {
         return;   // freed in deathmatch
     }
     ent->aiflags &= ~AIFLAG_FAST_RUN;
-    ent->timestamp = level.time;
+    ent->count = 0;   // the first player's gun shots at the last look
     ent->think = EP_Radiocity_ObserverThink;
     ent->next_think = level.time + OBSERVER_STEP;
 }
 
 void EP_Radiocity_ObserverThink(Edict* self) {
     self->next_think = level.time + OBSERVER_STEP;
-    const float last_check = self->timestamp;
-    self->timestamp = level.time;
     Edict* p = EP_FirstPlayer();
+    const int seen = self->count;
+    self->count = p && p->client ? p->client->gun_shots : 0;
     VoiceLine* lines = nullptr;
-    if (!p || !Has(p, BRUSH_FRONT) || Has(p, JOINED) || !ShotSince(p, last_check) || !LivingLeader(&lines)) {
+    if (!p || !Has(p, BRUSH_FRONT) || Has(p, JOINED) || !ShotSince(p, seen) || !LivingLeader(&lines)) {
         return;
     }
     g_engine.debug_print("Hey! We heard that\n");

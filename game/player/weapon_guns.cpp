@@ -89,6 +89,7 @@ void AfterShot(Edict* player, const Vector3& start, const AfterShotRule& rule) {
         Weapon_ThrowCasing(player, rule.casing);
     }
     client->weapon_fired = 1;
+    Weapon_CountGunShot(client);
 }
 
 // --- Tommygun ---
@@ -177,6 +178,7 @@ void Weapon_FlameThrowerFire(Edict* player) {
         gas = std::max(gas - 2, 0);
     }
     client->weapon_fired = 1;
+    Weapon_CountGunShot(client);
 }
 
 // --- Shotgun ---

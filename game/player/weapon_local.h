@@ -52,6 +52,8 @@ inline void Weapon_PartFlags(Edict* player, int part, int value) {
 bool Weapon_UnderWater(Edict* player, int first_idle);
 // Takes one round from the clip in hand (none with unlimited ammunition).
 void Weapon_UseRound(GameClient* client);
+// Counts a shot of a gun (any weapon but the melee ones) for Player_GunShots.
+inline void Weapon_CountGunShot(GameClient* client) { ++client->gun_shots; }
 // The count of the item with this pickup name (any case) is not 0.
 bool Weapon_OwnedByName(GameClient* client, const char* pickup_name);
 

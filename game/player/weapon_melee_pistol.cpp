@@ -146,6 +146,7 @@ void PistolBullet(Edict* player, const Vector3& offset, int damage, int cause, i
     Fire_Bullet(player, start, forward, damage, 2, 300, 500, cause);
     Weapon_MuzzleFlash(player, flash);
     Weapon_UseRound(client);
+    Weapon_CountGunShot(client);
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
 // The Jokers' initiation in Radiocity (content/maps/rc1.map), played by the
-// real program and game library on a dedicated co-operative server: a
-// player with a pistol crosses the initiation line towards the tunnels, is
-// told that shooting is out, and fires one shot into the ceiling. The gang
-// hears it, and Butch then names his price: with the hall's cash the player
-// pays five hundred and is in.
+// real program and game library on a dedicated co-operative server on the
+// easiest skill, the player hurt like any player. With only the pipe he
+// crosses the initiation line towards the tunnels, is told that shooting is
+// out, and fights the three Tunnel Freaks, turning to each and swinging
+// through his keys: the gang hears no shot, and Butch takes him in for
+// nothing, Patrick with him. A pipe's blow on a wall is no shot either; one
+// pistol shot past the line is heard, and Butch then names his price: with
+// the hall's cash the player pays five hundred and is in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "game/base/player_stats.h"
+#include "shared/config_strings.h"
 #include "support/movement.h"
 #include "support/program.h"
 #include "support/server_process.h"
@@ -20,19 +28,33 @@ namespace {
 constexpr int kConnectMs = 20000;
 constexpr int kEventMs = 20000;
 constexpr uint8_t kHallLight = 150;
-constexpr int kAttackButton = 1;
+constexpr uint8_t kAttackButton = 1;
 
 // Places in the hall: past the initiation line (x 256..288, the tunnels to
-// the east), the cash roll and the way to it clear of the Jokers, and Butch.
+// the east), by the south wall past it, the cash roll and the way to it
+// clear of the Jokers, and Butch and Patrick.
 constexpr float kPastTheLine[2] = {400, 0};
+constexpr float kBySouthWall[2] = {400, -624};
 constexpr float kTowardTheCash[2] = {-250, -150};
 constexpr float kCash[2] = {-200, -500};
 constexpr float kButch[2] = {100, -300};
+constexpr float kPatrick[2] = {100, 300};
 constexpr float kBeforeButch[2] = {0, -200};
 constexpr int kJoinPrice = 500;
+// The Tunnel Freaks where they wait.
+constexpr float kFreaks[3][2] = {{800, -300}, {800, 0}, {800, 300}};
+
+// The pipe reaches 48 units from the eye: the player swings once the
+// Freak stands this near (origin to origin, level).
+constexpr float kSwingRange = 56.0f;
+// The fight is over within a minute of the game (server frames; it takes
+// some ten seconds).
+constexpr int kFightFrames = 600;
+// The gang looks for shots every server frame: a shot is heard within a
+// few; a blow that is no shot stays unheard this long.
+constexpr int kHearingFrames = 30;
 
 UserCommand Still() { return StillMove(kHallLight); }
-
 
 // Where the characters and the player stand (for failure messages).
 std::string Positions(const TestClient& c) {
@@ -46,36 +68,64 @@ std::string Positions(const TestClient& c) {
     return text;
 }
 
+// Whether the character `number` cried out in death since the sound `from`.
+bool DiedSince(const TestClient& c, int number, size_t from) {
+    const auto& sounds = c.Sounds();
+    for (size_t i = from; i < sounds.size(); ++i) {
+        if (sounds[i].entity_channel >= 0 && (sounds[i].entity_channel >> 3) == number &&
+            c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find("death") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every sound since `from` (for failure messages).
+std::string SoundsSince(const TestClient& c, size_t from) {
+    std::string text;
+    for (size_t i = from; i < c.Sounds().size(); ++i) text += " " + c.ConfigString(CONFIG_SOUNDS + c.Sounds()[i].index);
+    return text;
+}
+
+int Health(const TestClient& c) { return c.LastFrame().ps.stats[STAT_HEALTH]; }
+
+// Both leaders follow the player (the HUD shows two followers).
+bool BothFollow(const TestClient& c) {
+    return c.LastFrame().ps.stats[STAT_FOLLOWER1_HEALTH] > 0 && c.LastFrame().ps.stats[STAT_FOLLOWER2_HEALTH] > 0;
+}
+
 class InitiationProgram : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(PrepareStoryLevel(base, "rc1")); }
 
-    Walk Walking() {
-        return StoryWalk(server, Still());
+    Walk Walking() { return StoryWalk(server, Still()); }
+
+    bool WaitFor(TestClient& c, const std::function<bool()>& done, int timeout_ms = kEventMs) {
+        return StandUntil(*server, c, Still(), done, timeout_ms);
     }
 
-    // Stands still until `done`.
-    template <class Done>
-    bool WaitFor(TestClient& c, Done done, int timeout_ms = kEventMs) {
-        return c.PumpUntil(
-            [&] {
-                server->Pump(0);
-                c.SendMove(Still());
-                return done();
-            },
-            timeout_ms);
+    // Stands still for `frames` server frames.
+    bool StandFrames(TestClient& c, int frames) {
+        const int until = c.LastFrame().number + frames;
+        return WaitFor(c, [&] { return c.LastFrame().number >= until; }, 3 * frames * 100 + kEventMs);
+    }
+
+    // Draws the weapon `name` by its key's command and waits until it is
+    // held up.
+    bool Draw(TestClient& c, const std::string& name) {
+        const int model = c.LastFrame().ps.weapon_model;
+        c.SendString("use " + name);
+        return WaitFor(c, [&] { return c.LastFrame().ps.weapon_model != 0 && c.LastFrame().ps.weapon_model != model; });
     }
 
     // Faces Butch and presses the talk key every 4 s until `done`.
-    template <class Done>
-    bool AskButchUntil(TestClient& c, Done done, int timeout_ms = 40000) {
+    bool AskButchUntil(TestClient& c, const std::function<bool()>& done, int timeout_ms = 40000) {
         int t = 0;
         return c.PumpUntil(
             [&] {
                 server->Pump(0);
                 UserCommand cmd = Still();
-                const EntityState* butch = c.Entity(butch_number);
-                if (butch) {
+                if (const EntityState* butch = c.Entity(butch_number)) {
                     AimAt(c, {butch->origin[0], butch->origin[1], butch->origin[2] + 16.0f}, cmd);
                 }
                 c.SendMove(cmd);
@@ -86,30 +136,154 @@ protected:
             timeout_ms);
     }
 
+    // With the pipe in hand: goes for the nearest Freak still standing and,
+    // once he is in reach, turns to his chest and swings (the attack key
+    // pressed and released; the pipe swings no faster than it allows),
+    // until all of them have died. False when the player dies or the fight
+    // outlasts kFightFrames; `report` tells who still stands.
+    bool FightWithThePipe(TestClient& c, std::string* report) {
+        std::map<int, Vector3> standing = freaks;
+        const size_t from = c.Sounds().size();
+        const int until = c.LastFrame().number + kFightFrames;
+        const int pipe = c.LastFrame().ps.weapon_model;
+        int turn = 0;
+        const bool done = c.PumpUntil(
+            [&] {
+                server->Pump(0);
+                lowest_health = std::min(lowest_health, Health(c));
+                if (Health(c) > 0 && c.LastFrame().ps.weapon_model != pipe) other_weapon = true;
+                for (auto it = standing.begin(); it != standing.end();) {
+                    it = DiedSince(c, it->first, from) ? standing.erase(it) : std::next(it);
+                }
+                if (standing.empty() || Health(c) <= 0 || c.LastFrame().number >= until) return true;
+                const Vector3 o = PlayerOrigin(c);
+                int target = 0;
+                float best = 1.0e9f;
+                for (auto& [number, at] : standing) {
+                    if (const EntityState* e = c.Entity(number)) at = e->origin;
+                    const float d = std::hypot(at[0] - o[0], at[1] - o[1]);
+                    if (d < best) {
+                        best = d;
+                        target = number;
+                    }
+                }
+                const Vector3 at = standing[target];
+                UserCommand cmd = Still();
+                if (best > kSwingRange) {
+                    HeadToward(c, at[0], at[1], kWalkPace, cmd);
+                }
+                AimAt(c, {at[0], at[1], at[2] + 12.0f}, cmd);
+                if (best <= kSwingRange + 32.0f) {
+                    cmd.buttons = (++turn / 4) % 2 ? kAttackButton : 0;
+                }
+                c.SendMove(cmd);
+                return false;
+            },
+            3 * kFightFrames * 100);
+        *report = std::to_string(freaks.size() - standing.size()) + " of 3 Freaks died; health " +
+                  std::to_string(Health(c)) + " (lowest " + std::to_string(lowest_health) + "); standing:";
+        for (const auto& [number, at] : standing) {
+            *report += " #" + std::to_string(number) + " at " + std::to_string(static_cast<int>(at[0])) + " " +
+                       std::to_string(static_cast<int>(at[1]));
+        }
+        if (other_weapon) *report += "; another weapon came to hand";
+        return done && standing.empty() && Health(c) > 0 && !other_weapon;
+    }
+
+    // Joins the level `host` runs; finds the leaders and the Freaks.
+    void Start(ServerProcess& host, TestClient& c) {
+        server = &host;
+        ASSERT_TRUE(host.Ready()) << host.Output();
+        ASSERT_TRUE(JoinStoryLevel(host, c, c.Name(), Still(), kConnectMs));
+        ASSERT_TRUE(WaitFor(c, [&] {
+            return CharacterAt(c, kButch[0], kButch[1]) && CharacterAt(c, kPatrick[0], kPatrick[1]) &&
+                   CharacterAt(c, kFreaks[0][0], kFreaks[0][1]) && CharacterAt(c, kFreaks[1][0], kFreaks[1][1]) &&
+                   CharacterAt(c, kFreaks[2][0], kFreaks[2][1]);
+        })) << "the leaders and the Freaks are seen;" << Positions(c);
+        butch_number = CharacterAt(c, kButch[0], kButch[1])->number;
+        for (const auto& spot : kFreaks) {
+            const EntityState* freak = CharacterAt(c, spot[0], spot[1]);
+            freaks[freak->number] = freak->origin;
+        }
+        ASSERT_EQ(freaks.size(), 3u) << Positions(c);
+    }
+
+    // Across the line: told once that shooting is out.
+    void CrossTheLine(TestClient& c) {
+        ASSERT_TRUE(WalkTo(c, kPastTheLine[0], kPastTheLine[1], Walking()));
+        ASSERT_TRUE(WaitFor(c, [&] { return HeardCount(c, "butch/noshooting") > 0; }))
+            << "heard:" << LinesSince(c) << "\n" << server->Output();
+    }
+
+    bool Heard() const { return server->Output().find("Hey! We heard that") != std::string::npos; }
+
     ScratchBase base;
     ServerProcess* server = nullptr;
     int butch_number = -1;
+    std::map<int, Vector3> freaks;
+    int lowest_health = 1000;
+    bool other_weapon = false;   // the fight put something else than the pipe in hand
 };
 
-TEST_F(InitiationProgram, OneShotPastTheLineIsHeardAndJoiningCostsFiveHundred) {
-    ServerProcess host(base.root, StoryServerArgs("rc1", {"+set", "cheats", "1"}));
-    ASSERT_TRUE(host.Ready()) << host.Output();
-    server = &host;
+TEST_F(InitiationProgram, ThreeFreaksKilledWithThePipeAndBothLeadersJoinForNothing) {
+    ServerProcess host(base.root, StoryServerArgs("rc1", {"+set", "skill", "0"}));
     TestClient ann("ann");
-    ASSERT_TRUE(JoinStoryLevel(host, ann, "ann", Still(), kConnectMs));
-    ASSERT_TRUE(WaitFor(ann, [&] { return CharacterAt(ann, kButch[0], kButch[1]) != nullptr; }))
-        << "Butch is seen;" << Positions(ann);
-    butch_number = CharacterAt(ann, kButch[0], kButch[1])->number;
+    ASSERT_NO_FATAL_FAILURE(Start(host, ann));
+    const int cash = ann.LastFrame().ps.stats[STAT_CASH];
+    ASSERT_TRUE(Draw(ann, "pipe")) << "the pipe the player starts with";
+    ASSERT_NO_FATAL_FAILURE(CrossTheLine(ann));
+
+    std::string fought;
+    const int start = ann.LastFrame().number;
+    const bool won = FightWithThePipe(ann, &fought);
+    fought += "; " + std::to_string(ann.LastFrame().number - start) + " frames";
+    RecordProperty("pipe_fight", fought);
+    ASSERT_TRUE(won) << fought << "\nheard:" << LinesSince(ann) << "\n" << host.Output();
+    EXPECT_FALSE(Heard()) << "the pipe is no gun\n" << host.Output();
+    EXPECT_EQ(HeardCount(ann, "hearshooting"), 0) << LinesSince(ann);
+
+    // Back to Butch, the pipe put away: his welcome, and both leaders follow.
+    ann.SendString("holster");
+    ASSERT_TRUE(WalkTo(ann, kBeforeButch[0], kBeforeButch[1], Walking()))
+        << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1] << Positions(ann);
+    ASSERT_TRUE(AskButchUntil(ann, [&] { return HeardCount(ann, "butch/nice") > 0; }))
+        << "heard:" << LinesSince(ann) << "\n" << host.Output();
+    EXPECT_TRUE(WaitFor(ann, [&] { return BothFollow(ann); })) << "Butch and Patrick follow";
+    EXPECT_EQ(HeardCount(ann, "butch/special2") + HeardCount(ann, "butch/gun"), 0) << LinesSince(ann);
+    EXPECT_EQ(ann.LastFrame().ps.stats[STAT_CASH], cash) << "joined for nothing";
+}
+
+TEST_F(InitiationProgram, APipeBlowIsNoShotButOnePistolShotCostsFiveHundred) {
+    ServerProcess host(base.root, StoryServerArgs("rc1", {"+set", "skill", "0", "+set", "cheats", "1"}));
+    TestClient ann("ann");
+    ASSERT_NO_FATAL_FAILURE(Start(host, ann));
+    ASSERT_TRUE(Draw(ann, "pipe"));
+    ASSERT_NO_FATAL_FAILURE(CrossTheLine(ann));
+
+    // A blow on the south wall past the line: unheard.
+    ASSERT_TRUE(WalkTo(ann, kBySouthWall[0], kBySouthWall[1], Walking()));
+    const size_t before_blow = ann.Sounds().size();
+    int turn = 0;
+    ASSERT_TRUE(ann.PumpUntil(
+        [&] {
+            host.Pump(0);
+            UserCommand swing = Still();
+            FaceToward(ann, kBySouthWall[0], -700.0f, swing);
+            swing.buttons = (++turn / 4) % 2 ? kAttackButton : 0;
+            ann.SendMove(swing);
+            return HeardCount(ann, "melee/pipehit", before_blow) > 0;
+        },
+        kEventMs))
+        << "the pipe hits the wall; at " << PlayerOrigin(ann)[0] << " " << PlayerOrigin(ann)[1] << ", weapon "
+        << ann.LastFrame().ps.weapon_model << ", sounds:" << SoundsSince(ann, before_blow) << "\n" << host.Output();
+    ASSERT_TRUE(StandFrames(ann, kHearingFrames));
+    EXPECT_FALSE(Heard()) << "a pipe's blow is no shot\n" << host.Output();
+    EXPECT_EQ(HeardCount(ann, "hearshooting"), 0) << LinesSince(ann);
+
+    // One pistol shot into the ceiling: attack held until its flash comes back.
     ann.SendString("give pistol");
     ann.SendString("give bullets");
-    ann.SendString("use pistol");
-
-    // Across the line: told once that shooting is out.
-    ASSERT_TRUE(WalkTo(ann, kPastTheLine[0], kPastTheLine[1], Walking()));
-    ASSERT_TRUE(WaitFor(ann, [&] { return HeardCount(ann, "butch/noshooting") > 0; }))
-        << "heard:" << LinesSince(ann) << "\n" << host.Output();
-
-    // One shot into the ceiling: attack held until its flash comes back.
+    ASSERT_TRUE(Draw(ann, "pistol"));
     const size_t flashes = ann.MuzzleFlashes().size();
     ASSERT_TRUE(ann.PumpUntil(
         [&] {
@@ -122,10 +296,8 @@ TEST_F(InitiationProgram, OneShotPastTheLineIsHeardAndJoiningCostsFiveHundred) {
         },
         kEventMs))
         << host.Output();
-    EXPECT_TRUE(WaitFor(ann, [&] {
-        return host.Output().find("Hey! We heard that") != std::string::npos &&
-               HeardCount(ann, "butch/hearshooting") > 0;
-    })) << "the gang hears the shot; heard:" << LinesSince(ann) << "\n" << host.Output();
+    EXPECT_TRUE(WaitFor(ann, [&] { return Heard() && HeardCount(ann, "butch/hearshooting") > 0; }))
+        << "the gang hears the shot; heard:" << LinesSince(ann) << "\n" << host.Output();
     ann.SendString("holster");
 
     // The hall's cash, then Butch: his gun line, his price, and the pay.
@@ -149,6 +321,7 @@ TEST_F(InitiationProgram, OneShotPastTheLineIsHeardAndJoiningCostsFiveHundred) {
     ASSERT_TRUE(AskButchUntil(ann, [&] { return ann.LastFrame().ps.stats[STAT_CASH] == cash - kJoinPrice; }))
         << "five hundred paid; cash " << ann.LastFrame().ps.stats[STAT_CASH] << "\nheard:" << LinesSince(ann)
         << "\n" << host.Output();
+    EXPECT_TRUE(WaitFor(ann, [&] { return BothFollow(ann); })) << "Butch and Patrick follow";
 }
 
 }  // namespace

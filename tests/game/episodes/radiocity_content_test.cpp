@@ -52,6 +52,9 @@ protected:
         return nullptr;
     }
 
+    // What the player's gun code counts of a shot.
+    void FireAGun() { ++player->client->gun_shots; }
+
     int Ask(Edict* c) {
         Fake().sounds.clear();
         Fake().dev_prints.clear();
@@ -126,13 +129,19 @@ TEST_F(RadiocityTest, AShotHeardAtTheInitiationCostsFiveHundred) {
     EXPECT_EQ(Kept() & BRUSH_FRONT, 0u);
     StepInto(brush, 24.0f);
 
-    // No shot since the last look: nothing. A shot: heard, and the next look is 15 s on.
+    // No shot since the last look: nothing; nor a pipe's blow, whose noise
+    // the characters take for a gunshot. A shot: heard, and the next look is
+    // 15 s on.
     Pass(0.1f);
     EP_Radiocity_ObserverThink(observer);
     EXPECT_FALSE(Flags() & HEARD_SHOT);
     Pass(0.1f);
-    Fake().sounds.clear();
     Player_MakeNoise(player, player->s.origin, NOISE_GUNSHOT);
+    EP_Radiocity_ObserverThink(observer);
+    EXPECT_FALSE(Flags() & HEARD_SHOT);
+    Pass(0.1f);
+    Fake().sounds.clear();
+    FireAGun();
     EP_Radiocity_ObserverThink(observer);
     EXPECT_TRUE(DevPrinted("Hey! We heard that"));
     EXPECT_TRUE(Flags() & HEARD_SHOT);
@@ -166,7 +175,7 @@ TEST_F(RadiocityTest, WithButchDeadPatrickTellsAndHears) {
     EXPECT_TRUE(WasPlayed("rc/actors/male/patrick/noshooting.wav"));
     Pass(0.1f);
     Fake().sounds.clear();
-    Player_MakeNoise(player, player->s.origin, NOISE_GUNSHOT);
+    FireAGun();
     EP_Radiocity_ObserverThink(FindClass("rc_initiation_observer"));
     EXPECT_TRUE(WasPlayed("rc/actors/male/patrick/hearshooting.wav"));
 }
@@ -374,7 +383,7 @@ TEST_P(RadiocityMissingTest, TheScriptsRunWithoutIt) {
     if (Edict* brush = FindClass("rc_initiation_brush")) {
         StepInto(brush, 24.0f);
     }
-    Player_MakeNoise(player, player->s.origin, NOISE_GUNSHOT);
+    ++player->client->gun_shots;   // a gun fired
     RunFrames(3);
     player->client->pers.cash = 1000;
     for (int round = 0; round < 6; ++round) {
