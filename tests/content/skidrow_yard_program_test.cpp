@@ -1,18 +1,18 @@
 // Skidrow's gang yard played by the real program and game library, on the
 // easiest skill, the player hurtable: he comes from the street's start with
-// what the street gives him for the fight (the pawn dealer's pistol with its
-// bullets and the storeroom's, the street's own pistol and what lies on the
-// way), the pistol put away, through the covered way and the passage north
-// into the yard. Past the passage's mouth he brings the pistol out, and
-// fights the gang as a player does: he turns toward each member in sight and
-// fires through his attack key, no faster than the pistol allows, and goes
-// after those he lost sight of. He wins with health left, and the street
-// stays out of it: none of its people warns him of the pistol, and none of
-// them comes into the passage.
+// nothing in hand through the covered way and the passage north toward the
+// yard, over the armour lying at the passage's foot. Past the passage's
+// mouth he takes up a pistol with the bullets the street gives (the street's
+// pistol, the pawn dealer's and the storeroom's box), tries it on the
+// passage's wall and holds it out; then he fights the gang as a player does:
+// he turns toward each member he sees and fires through his attack key, no
+// faster than the pistol allows, closing in on one too far for its aim, and
+// goes after those he lost sight of. The street stays out of it: none of its
+// people warns him of the pistol, and none of them comes past the yard's
+// wall. How the fight went is recorded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -49,11 +49,11 @@ constexpr float kJacket[2] = {752, -488};
 constexpr float kLegs[2] = {784, -488};
 constexpr float kHelmet[2] = {768, -456};
 constexpr float kPastTheMouth[2] = {768, -370};     // in the passage, out of the street's sight
+constexpr float kCloseEnough = 256.0f;             // within this the pistol's shots hit
 constexpr float kHold[2] = {768, -340};             // the passage's head, where the player holds
 constexpr float kInTheYard[2] = {720, -240};
 constexpr float kYardFromY = -320.0f;              // the yard's south side, and the passage's opening in it
 constexpr float kOpening[2] = {740, 796};
-constexpr float kShed[4] = {696, -184, 872, -120};  // the gang's shed in the yard
 constexpr size_t kGangSize = 4;
 // The bullets the street gives the player besides a full clip: twenty with
 // the pistol lying on the street, ten with the pawn dealer's and twenty in
@@ -196,52 +196,36 @@ protected:
         return shots;
     }
 
-    // Whether a body-fall was heard from the character `number` since `from`.
-    static bool FellSince(const TestClient& c, int number, size_t from) {
+    // Whether a body fall was heard since `from` where a character stood
+    // at `at`: the thud of a falling body plays on a marker left at the
+    // body, not on the character.
+    static bool FellSince(const TestClient& c, const Vector3& at, size_t from) {
         const auto& sounds = c.Sounds();
         for (size_t i = from; i < sounds.size(); ++i) {
-            if (sounds[i].entity_channel >= 0 && (sounds[i].entity_channel >> 3) == number &&
-                c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find("bodyfalls/") != std::string::npos) {
+            const TestSound& s = sounds[i];
+            if (c.ConfigString(CONFIG_SOUNDS + s.index).find("bodyfalls/") != std::string::npos &&
+                std::hypot(s.position[0] - at[0], s.position[1] - at[1]) < 48.0f) {
                 return true;
             }
         }
         return false;
     }
 
-    // Whether the segment from `o` to `at` crosses the box (level
-    // coordinates, x0 y0 x1 y1).
-    static bool Crosses(const Vector3& o, const Vector3& at, const float* box) {
-        float t0 = 0.0f, t1 = 1.0f;
-        for (int k = 0; k < 2; ++k) {
-            const float d = at[k] - o[k];
-            if (std::fabs(d) < 1e-3f) {
-                if (o[k] < box[k] || o[k] > box[k + 2]) return false;
-                continue;
-            }
-            float a = (box[k] - o[k]) / d, b = (box[k + 2] - o[k]) / d;
-            if (a > b) std::swap(a, b);
-            t0 = std::max(t0, a);
-            t1 = std::min(t1, b);
-        }
-        return t0 <= t1;
-    }
-
-    // Whether the player sees the point `at`: not behind the shed, and from
-    // the passage only through its opening (x 736..800 at y -320).
+    // Whether the player sees the point `at`: from the passage only
+    // through its opening (x 736..800 at y -320).
     static bool InSight(const Vector3& o, const Vector3& at) {
-        if (Crosses(o, at, kShed)) return false;
         if (o[1] >= kYardFromY || at[1] <= kYardFromY) return true;
         const float across = o[0] + (at[0] - o[0]) * (kYardFromY - o[1]) / (at[1] - o[1]);
         return across > kOpening[0] && across < kOpening[1];
     }
 
-    // The fight: from the passage, past its mouth, the player shoots at
-    // the nearest of the gang he sees through its opening, pressing and
-    // releasing the attack key (the pistol fires no faster than it
-    // allows). Once none has shown himself for ten seconds he goes into
-    // the yard after the nearest, to where he was last seen, and shoots
-    // whoever he sees. True when the whole gang has fallen with the player
-    // alive.
+    // The fight: from the passage's head the player shoots at the nearest
+    // of the gang he sees through its opening, pressing and releasing the
+    // attack key (the pistol fires no faster than it allows), closing in on
+    // one too far for its aim. Once none has shown himself for ten seconds
+    // he goes into the yard after the nearest, to where he was last seen,
+    // and shoots whoever he sees. True when the whole gang has fallen with
+    // the player alive.
     bool Fight(TestClient& c, size_t from, std::string* report) {
         std::map<int, Vector3> standing;
         for (int number : gang) {
@@ -258,7 +242,7 @@ protected:
                 server->Pump(0);
                 Note(c);
                 for (auto it = standing.begin(); it != standing.end();) {
-                    it = FellSince(c, it->first, from) ? standing.erase(it) : std::next(it);
+                    it = FellSince(c, it->second, from) ? standing.erase(it) : std::next(it);
                 }
                 const int frame = c.LastFrame().number;
                 if (frame >= next_note) {
@@ -288,6 +272,8 @@ protected:
                 if (seen) {
                     AimAt(c, at, cmd);
                     cmd.buttons = (++turn / 4) % 2 ? kAttackButton : 0;
+                    // Too far for the pistol's aim: he closes in, firing.
+                    if (std::hypot(at[0] - o[0], at[1] - o[1]) > kCloseEnough) cmd.forward_move = 100;
                 } else if (hunting) {
                     HeadToward(c, at[0], at[1], kWalkPace, cmd);
                 } else {
