@@ -684,7 +684,15 @@ void FollowRoute(Edict* ent, const Target& t, float distance) {
     }
     NavHop hop{-1, 0};
     const int kind = NAV_RouteToEntity(ent, -1, target, NAV_BOX_STANDING, 0, &hop);
-    if (kind == 2 || (kind == 0 && AI_ClearShot(ent, target, 0))) {
+    // A target in sight that no route node reaches is walked to straight:
+    // the graph cannot place it (a level without nodes, or a spot whose
+    // lines to the nodes are all blocked, as by a character standing on
+    // it), so "no route" says nothing of the way there. Where both ends are
+    // on the graph and no route joins them, the thinks without one are
+    // counted below.
+    const bool off_graph = kind == 0 && (NAV_ClosestNode(target, NAV_BOX_STANDING, 0, 0) < 0 ||
+                                         NAV_ClosestNode(ent, NAV_BOX_STANDING, 0, 1) < 0);
+    if (kind == 2 || (off_graph && AI_ClearShot(ent, target, 0))) {
         ent->no_route_count = 0;
         DropRoute(ent);
         AI_MoveToEntity(ent, target, distance);
