@@ -547,7 +547,8 @@ bool ReadLevelBytes(const std::vector<uint8_t>& bytes, bool apply, ReadError& er
 }
 
 // Steps after the entities are in: clients, the character table, fix-ups by
-// class name, transient characters, names and captions.
+// class name, transient characters, a pawn shop's new visit, names and
+// captions.
 void FinishLevelLoad(bool from_saved_game) {
     for (int i = 0; i < game.maxclients; ++i) {
         g_edicts[i + 1].client = &game.clients[i];
@@ -596,6 +597,7 @@ void FinishLevelLoad(bool from_saved_game) {
         }
     }
     Team_RestoreFromSafes();
+    Shop_LevelLoaded();
     Talk_ResetLevel();
     Item_RegisterNames();
     g_game_begun = 0;

@@ -98,6 +98,9 @@ void Light_AddFlare(Edict* ent);
 // arrows, "key1", "key3") go to it; other words are not its own.
 bool Shop_IsOpen();
 void Shop_Command(Edict* player, const char* word);
+// After a level is read back from a file (a return to it, a loaded game): a
+// shop among its entities opens for a new visit, and its vendor greets.
+void Shop_LevelLoaded();
 // Props: a client that begins after the level's rain or snow went out gets
 // the same effect bytes (game/world/props_emitters.cpp).
 void Prop_SendCloudsTo(Edict* client);

@@ -243,9 +243,23 @@ void CloseShop(Edict* player) {
     g_engine.debug_print("error\n");
 }
 
+// The first player in the level. A player who comes back to the level, or
+// whose saved game is loaded, is in it again without connecting anew.
 Edict* FirstPlayer() {
-    Edict* ent = &g_edicts[1];
-    return game.maxclients >= 1 && G_PlayerConnected(ent) ? ent : nullptr;
+    for (int i = 1; i <= game.maxclients; ++i) {
+        Edict* ent = &g_edicts[i];
+        if (ent->in_use && ent->client) {
+            return ent;
+        }
+    }
+    return nullptr;
+}
+
+// The player a later step of the shop is for (kept by its entity), or the
+// first player when he is gone.
+Edict* PlayerOf(const Edict* later) {
+    Edict* player = later->activator;
+    return player && player->in_use && player->client ? player : FirstPlayer();
 }
 
 // The refusal or pitch for the selected item; true when it can be bought.
@@ -371,6 +385,7 @@ void TradeCoil(Edict* player, bool give_pistol) {
     AddAmmo(player, "Bullets", PISTOL_WITH_TRADE_BULLETS);
     Edict* later = ED_Alloc();
     later->classname = "pawn_o_matic_pickup";
+    later->activator = player;
     later->think = Shop_PistolPickupThink;
     later->next_think = Now() + TRADE_PICKUP_DELAY;
 }
@@ -453,6 +468,31 @@ void ResetLines(VoiceLine* table, int count) {
     for (int i = 0; i < count; ++i) {
         table[i].last_played = 0.0f;
     }
+}
+
+// A player's visit begins at the machine `select` (part 0): the shop opens on
+// the first category, the keys wait a moment, and the vendor greets him 2 s
+// later. Each visit to the level is one, also one that a loaded game begins.
+void BeginVisit(Edict* select) {
+    shop = ShopState{};
+    shop.open = 1;
+    shop.column = SHOP_COLUMN_CATEGORY;
+    shop.category = 1;
+    shop.item = 0;
+    shop.position = select->s.origin;
+    shop.lock_until = Now() + LOCK_AT_SPAWN;
+    shop.shop_level = select->count;
+    shop.machine = select;
+    shop.machine_spawn = ED_SpawnCount(select);
+    ResetLines(SHOP_VOICE_A, SHOP_LINES_A);
+    ResetLines(SHOP_VOICE_B, SHOP_LINES_B);
+    ResetLines(SHOP_VOICE_FUNNY, SHOP_LINES_FUNNY);
+    ResetLines(SHOP_VOICE_ARMOUR, SHOP_LINES_ARMOUR);
+
+    Edict* greeter = ED_Alloc();
+    greeter->classname = "pawn_o_matic_greeting";
+    greeter->think = Shop_Greet;
+    greeter->next_think = Now() + GREET_DELAY;
 }
 
 // A part's frame, with the counter sound when it turns; true when it changed.
@@ -568,28 +608,50 @@ void Spawn_pawn_o_matic(Edict* ent) {
     Edict* select = parts[PART_SELECT].ent;
     select->think = Shop_DisplayThink;
     select->next_think = Now() + SHOP_TICK;
-
-    shop = ShopState{};
-    shop.open = 1;
-    shop.column = SHOP_COLUMN_CATEGORY;
-    shop.category = 1;
-    shop.item = 0;
-    shop.position = select->s.origin;
-    shop.lock_until = Now() + LOCK_AT_SPAWN;
-    shop.shop_level = ent->count == 0 ? 1 : ent->count;
-    shop.machine = select;
-    shop.machine_spawn = ED_SpawnCount(select);
-    ResetLines(SHOP_VOICE_A, SHOP_LINES_A);
-    ResetLines(SHOP_VOICE_B, SHOP_LINES_B);
-    ResetLines(SHOP_VOICE_FUNNY, SHOP_LINES_FUNNY);
-    ResetLines(SHOP_VOICE_ARMOUR, SHOP_LINES_ARMOUR);
-
-    Edict* greeter = ED_Alloc();
-    greeter->classname = "pawn_o_matic_greeting";
-    greeter->think = Shop_Greet;
-    greeter->next_think = Now() + GREET_DELAY;
-
+    // The machine keeps the shop level: a visit that begins on the level
+    // read back from a file sells what this one does.
+    select->count = ent->count == 0 ? 1 : ent->count;
+    BeginVisit(select);
     ED_Free(ent);
+}
+
+void Shop_LevelLoaded() {
+    shop = ShopState{};
+    for (ShopPart& part : parts) {
+        part.ent = nullptr;
+    }
+    Edict* select = nullptr;
+    for (int n = 1; n < g_exports.num_edicts; ++n) {
+        Edict* ent = &g_edicts[n];
+        if (!ent->in_use) {
+            continue;
+        }
+        // A greeting or a closing still to come belonged to the visit that
+        // was saved; the visit that begins now has its own.
+        if (G_IsClass(ent, "pawn_o_matic_greeting") || G_IsClass(ent, "pawn_o_matic_close")) {
+            ED_Free(ent);
+            continue;
+        }
+        const char* model = ent->s.parts[0].bounds_file;
+        if (!G_IsClass(ent, "pawn_o_matic") || !model) {
+            continue;
+        }
+        for (ShopPart& part : parts) {
+            if (!part.ent && std::strcmp(part.model, model) == 0) {
+                part.ent = ent;
+                break;
+            }
+        }
+        if (!select && ent->think == Shop_DisplayThink) {
+            select = ent;
+        }
+    }
+    if (select) {
+        if (select->count == 0) {
+            select->count = 1;
+        }
+        BeginVisit(select);
+    }
 }
 
 void Shop_MenuDown(Edict* player) {
@@ -661,6 +723,7 @@ void Shop_MenuUse(Edict* player) {
         shop.closing = 1;
         Edict* later = ED_Alloc();
         later->classname = "pawn_o_matic_close";
+        later->activator = player;
         later->think = Shop_CloseThink;
         later->next_think = Now() + CLOSE_DELAY;
         return;
@@ -768,13 +831,13 @@ void Shop_Greet(Edict* self) {
 
 void Shop_CloseThink(Edict* self) {
     if (Shop_IsOpen() && shop.category == SHOP_EXIT_ROW) {
-        CloseShop(FirstPlayer());
+        CloseShop(PlayerOf(self));
     }
     ED_Free(self);
 }
 
 void Shop_PistolPickupThink(Edict* self) {
-    if (Edict* player = FirstPlayer()) {
+    if (Edict* player = PlayerOf(self)) {
         ShowPickup(player, Named("Pistol"), nullptr, PICKUP_DISPLAY_TIME);
     }
     ED_Free(self);
