@@ -7,9 +7,9 @@
 // passage's wall and holds it out; then he fights the gang as a player does:
 // he turns toward each member he sees and fires through his attack key, no
 // faster than the pistol allows, closing in on one too far for its aim, and
-// goes after those he lost sight of. The street stays out of it: none of its
-// people warns him of the pistol, and none of them comes past the yard's
-// wall. How the fight went is recorded.
+// goes after those he lost sight of. He wins it with health left, and the
+// street stays out of it: none of its people warns him of the pistol, and
+// none of them comes past the yard's wall. How the fight went is recorded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,10 +55,10 @@ constexpr float kInTheYard[2] = {720, -240};
 constexpr float kYardFromY = -320.0f;              // the yard's south side, and the passage's opening in it
 constexpr float kOpening[2] = {740, 796};
 constexpr size_t kGangSize = 4;
-// The bullets the street gives the player besides a full clip: twenty with
-// the pistol lying on the street, ten with the pawn dealer's and twenty in
-// the storeroom's box.
-constexpr int kStoryBullets = 50;
+// The bullets the street gives the player besides the street's pistol (a
+// full clip and the twenty picked up with it): ten with the pawn dealer's
+// pistol and twenty in the storeroom's box.
+constexpr int kStoryBullets = 30;
 
 UserCommand Still() { return StillMove(kStreetLight); }
 
@@ -390,11 +390,14 @@ protected:
 
 // The pistol drawn past the passage's mouth and fired at the gang in the
 // yard is the gang's business: the street neither warns of it nor comes.
+// On the easiest skill the player, with what the street gives him, fells
+// the whole gang and lives.
 TEST_F(SkidrowYardProgram, APistolDrawnAndFiredPastThePassagesMouthLeavesTheStreetOut) {
     bool won = false;
     std::string fought;
     ASSERT_NO_FATAL_FAILURE(PlayTheYard(0, 0, &won, &fought));
     RecordProperty("yard_fight", fought);
+    EXPECT_TRUE(won) << "the gang wins the yard; " << fought;
 }
 
 }  // namespace
