@@ -1045,10 +1045,14 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     const size_t on_street = ann.Sounds().size();
     const int stood = ann.LastFrame().number + 200;
     bool shown = false;
-    ASSERT_TRUE(StandUntil(ann, [&] {
-        shown = shown || ann.LastFrame().ps.weapon_model != 0;
-        return ann.LastFrame().number >= stood;
-    })) << state();
+    ASSERT_TRUE(StandUntil(
+        ann,
+        [&] {
+            shown = shown || ann.LastFrame().ps.weapon_model != 0;
+            return ann.LastFrame().number >= stood;
+        },
+        3 * 200 * 100 + kConnectMs))
+        << state();
     EXPECT_FALSE(shown) << "a weapon showed in his view on the street";
     EXPECT_EQ(WarningsSince(ann, on_street, {}, false), "") << "the street warns of a weapon he has not drawn";
     ASSERT_TRUE(Holster(ann, false)) << state();
