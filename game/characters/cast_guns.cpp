@@ -68,8 +68,11 @@ Edict* Enemy(Edict* self) {
     return Alive(self->enemy) ? self->enemy : nullptr;
 }
 
+// A move chosen again while it plays goes on from its frame: a carrier that
+// decides anew at each shot still plays its fire move through its pumps and
+// reloads to the follow-through.
 void Play(Edict* self, const GunCarrier& type, int move) {
-    AI_SetMove(self, Guns_Move(type, move), true);
+    AI_SetMove(self, Guns_Move(type, move), false);
 }
 
 void Stand(Edict* self) {

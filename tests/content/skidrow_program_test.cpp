@@ -439,12 +439,15 @@ protected:
         return text;
     }
 
-    // Whether a body-fall was heard from the character `number` since `from`.
-    static bool FellSince(const TestClient& c, int number, size_t from) {
+    // Whether a body fall was heard since `from` where a character stood
+    // at `at`: the thud of a falling body plays on a marker left at the
+    // body, not on the character.
+    static bool FellSince(const TestClient& c, const Vector3& at, size_t from) {
         const auto& sounds = c.Sounds();
         for (size_t i = from; i < sounds.size(); ++i) {
-            if (sounds[i].entity_channel >= 0 && (sounds[i].entity_channel >> 3) == number &&
-                c.ConfigString(CONFIG_SOUNDS + sounds[i].index).find("bodyfalls/") != std::string::npos) {
+            const TestSound& s = sounds[i];
+            if (c.ConfigString(CONFIG_SOUNDS + s.index).find("bodyfalls/") != std::string::npos &&
+                std::hypot(s.position[0] - at[0], s.position[1] - at[1]) < 48.0f) {
                 return true;
             }
         }
@@ -523,7 +526,7 @@ protected:
                 server->Pump(0);
                 NoteHealth(c);
                 for (auto it = standing.begin(); it != standing.end();) {
-                    it = FellSince(c, it->first, from) ? standing.erase(it) : std::next(it);
+                    it = FellSince(c, it->second, from) ? standing.erase(it) : std::next(it);
                 }
                 for (size_t i = flashes; i < c.CharacterFlashes().size() && until < 0; ++i) {
                     if (gang.count(c.CharacterFlashes()[i].first)) until = c.LastFrame().number + frames;

@@ -279,6 +279,37 @@ TEST_F(CastGunsTest, TheShotgunPumpsOnTheFrameAfterEachShot) {
     EXPECT_NE(e->aiflags & 0x800, 0) << "still wants its pump";
 }
 
+// A shotgun punk in the sights of an armed player decides again on each
+// shot and keeps to its stand fire: the move plays on through its pumps to
+// its follow-through rather than starting over at every shot, so that it
+// fires no more than twice a move.
+TEST_F(CastGunsTest, InAnArmedPlayersSightsTheShotgunStandFirePlaysThrough) {
+    Restart({{"skill", "0"}});
+    Begin();
+    player->s.origin = {-400, 380, 24};
+    player->s.angles = {0, 180, 0};
+    player->client->aim_angles = {0, 180, 0};
+    player->velocity = {};
+    player->health = 1000000;
+    g_engine.link_entity(player);
+    player->client->pers.weapon = Item_FindByClassname("weapon_pistol");
+    Edict* e = Carrier(Spawn_cast_punk, 0, {-700, 380, 24});
+    Frame();
+    AI_MakeEnemy(e, player, 0);
+    e->enemy = player;
+    e->s.angles[1] = G_YawBetween(e, player);
+    e->ideal_yaw = e->s.angles[1];
+    Start(e, &CAST_PUNK_MOVES[GM_SHOTGUN_STAND]);
+    const int shots = Played("weapons/shotgun/shotgf1b.wav");
+    bool through = false;
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        through = through || e->s.frame == CAST_PUNK_MOVES[GM_SHOTGUN_STAND].last_frame;
+    }
+    EXPECT_TRUE(through) << "the stand fire reaches its last frame";
+    EXPECT_LE(Played("weapons/shotgun/shotgf1b.wav") - shots, 8) << "shots in two seconds";
+}
+
 TEST_F(CastGunsTest, TheHeavyMachineGunBurstsThirtyFramesThenCoolsDown) {
     struct Row {
         SelfFn spawn;
