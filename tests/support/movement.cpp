@@ -66,31 +66,8 @@ bool StepToward(TestClient& c, float x, float y, const Walk& walk) {
 }
 
 bool WalkTo(TestClient& c, float x, float y, const Walk& walk) {
-    Vector3 last = PlayerOrigin(c);
-    int16_t side = 200;
-    int aside = 10;
-    for (int t = 0, step = 0; t < walk.timeout_ms; t += kStepMs, ++step) {
+    for (int t = 0; t < walk.timeout_ms; t += kStepMs) {
         if (!StepToward(c, x, y, walk)) return true;
-        if (step % 20 != 19) continue;
-        // Held up (by a character who stands in the way): steps aside, each
-        // time farther and to the other side.
-        const Vector3 now = PlayerOrigin(c);
-        const bool moved = std::hypot(now[0] - last[0], now[1] - last[1]) >= 16.0f;
-        last = now;
-        if (moved) continue;
-        for (int i = 0; i < aside; ++i, t += kStepMs) {
-            if (walk.each_step) walk.each_step();
-            UserCommand cmd = walk.start;
-            HeadToward(c, x, y, walk.pace, cmd);
-            cmd.forward_move = 0;
-            cmd.side_move = side;
-            c.SendMove(cmd);
-            c.Pump(kStepMs);
-            KeepPace(c);
-        }
-        side = static_cast<int16_t>(-side);
-        aside = std::min(aside + 10, 40);
-        last = PlayerOrigin(c);
     }
     return false;
 }

@@ -70,6 +70,4 @@ void KeepPace(TestClient& c);
 bool StepToward(TestClient& c, float x, float y, const Walk& walk);
 
 // Steps toward (x, y) until there (true) or the walk's time is up (false).
-// Held up for a second (someone stands in the way), the walker steps aside,
-// each time farther and to the other side.
 bool WalkTo(TestClient& c, float x, float y, const Walk& walk = {});
