@@ -1,5 +1,4 @@
 #include "support/program.h"
-#include "support/game_time.h"
 #include "support/layout.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +74,7 @@ ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std
         cmd += " | ";
     }
     cmd += "timeout ";
-    cmd += std::to_string(HangLimitMs(timeout_seconds * 1000) / 1000);
+    cmd += std::to_string(timeout_seconds);
     cmd += " ";
     cmd += Quote(PlaceProgram(cwd).string());
     for (const auto& a : args) {
@@ -136,8 +135,7 @@ ProgramResult RunProgramUntil(const std::filesystem::path& cwd, const std::vecto
         return result;
     }
     fcntl(out[0], F_SETFL, O_NONBLOCK);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(HangLimitMs(timeout_seconds * 1000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     long read_so_far = 0;
     std::string tail;
     bool asked = false;

@@ -1,5 +1,4 @@
 #include "support/server_process.h"
-#include "support/game_time.h"
 #include "support/layout.h"
 
 #include <arpa/inet.h>
@@ -203,7 +202,7 @@ void ServerProcess::Pump(int timeout_ms) {
 }
 
 bool ServerProcess::WaitFor(const std::string& text, int seconds, size_t from) {
-    const auto end = Clock::now() + std::chrono::milliseconds(HangLimitMs(seconds * 1000));
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         Pump(0);
         if (output_.find(text, from) != std::string::npos) return true;
