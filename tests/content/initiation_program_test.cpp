@@ -53,6 +53,11 @@ constexpr int kFightFrames = 600;
 // The gang looks for shots every server frame: a shot is heard within a
 // few; a blow that is no shot stays unheard this long.
 constexpr int kHearingFrames = 30;
+// The talk key is pressed every 4 s; a character whose middle lies this near
+// the line to the one spoken to stands in the view's way (a character is 32
+// units wide, and the view's line has some play).
+constexpr int kTalkEveryMs = 4000;
+constexpr float kInTheWay = 28.0f;
 
 UserCommand Still() { return StillMove(kHallLight); }
 
@@ -118,22 +123,53 @@ protected:
         return WaitFor(c, [&] { return c.LastFrame().ps.weapon_model != 0 && c.LastFrame().ps.weapon_model != model; });
     }
 
-    // Faces Butch and presses the talk key every 4 s until `done`.
+    // Faces Butch and presses the talk key every 4 s until `done`. The key
+    // speaks to whoever the view meets first: while another Joker stands in
+    // the line to Butch, the player steps aside from him instead.
     bool AskButchUntil(TestClient& c, const std::function<bool()>& done, int timeout_ms = 40000) {
-        int t = 0;
+        int since_key = kTalkEveryMs;
         return c.PumpUntil(
             [&] {
                 server->Pump(0);
                 UserCommand cmd = Still();
+                bool clear = false;
                 if (const EntityState* butch = c.Entity(butch_number)) {
                     AimAt(c, {butch->origin[0], butch->origin[1], butch->origin[2] + 16.0f}, cmd);
+                    const float side = SideOfTheOneInTheWay(c, *butch);
+                    clear = side == 0.0f;
+                    // Away from him: right (positive) when he stands to the left.
+                    if (!clear) cmd.side_move = static_cast<int16_t>(side > 0.0f ? 200 : -200);
                 }
                 c.SendMove(cmd);
-                if (t % 4000 == 0) c.SendString("key1");
-                t += 20;
+                since_key += 20;
+                if (clear && since_key >= kTalkEveryMs) {
+                    c.SendString("key1");
+                    since_key = 0;
+                }
                 return done();
             },
             timeout_ms);
+    }
+
+    // Whether a character other than `butch` stands in the line from the
+    // player to him, nearer than he is: 0 when none does, else positive when
+    // the nearest such stands to the line's left, negative to its right.
+    static float SideOfTheOneInTheWay(const TestClient& c, const EntityState& butch) {
+        const Vector3 o = PlayerOrigin(c);
+        const float dx = butch.origin[0] - o[0], dy = butch.origin[1] - o[1];
+        const float length = std::hypot(dx, dy);
+        if (length < 1.0f) return 0.0f;
+        float nearest = length, side = 0.0f;
+        for (const EntityState& e : c.LastFrame().entities) {
+            if (e.part_count < 1 || e.number == butch.number) continue;
+            const float ex = e.origin[0] - o[0], ey = e.origin[1] - o[1];
+            const float along = (ex * dx + ey * dy) / length;
+            const float across = (dx * ey - dy * ex) / length;   // left of the line: positive
+            if (along < 1.0f || along >= nearest || std::abs(across) > kInTheWay) continue;
+            nearest = along;
+            side = across >= 0.0f ? 1.0f : -1.0f;
+        }
+        return side;
     }
 
     // With the pipe in hand: goes for the nearest Freak still standing and,

@@ -129,7 +129,7 @@ protected:
             if (c.SpawnCount() != spawns) return true;
             if (!StepToward(c, x, y, w)) break;
         }
-        return c.PumpUntil([&] { return c.SpawnCount() != spawns; }, 2000);
+        return c.PumpUntil([&] { return c.SpawnCount() != spawns; }, 20000);
     }
 
     // Stands still until the client has begun a level whose name is `name`.

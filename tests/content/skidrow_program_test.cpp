@@ -106,6 +106,7 @@ protected:
         }
         c.SendMove(cmd);
         c.Pump(50);
+        KeepPace(c);
         return true;
     }
 
@@ -1048,7 +1049,7 @@ TEST_F(SkidrowProgram, TheStreetIsPlayedToItsEndAndTheBikeRidesIntoPoisonville) 
     ASSERT_TRUE(StandUntil(ann, [&] {
         shown = shown || ann.LastFrame().ps.weapon_model != 0;
         return ann.LastFrame().number >= stood;
-    }, 3 * 200 * 100 + kConnectMs)) << state();
+    }, 40000)) << state();
     EXPECT_FALSE(shown) << "a weapon showed in his view on the street";
     EXPECT_EQ(WarningsSince(ann, on_street, {}, false), "") << "the street warns of a weapon he has not drawn";
     ASSERT_TRUE(Holster(ann, false)) << state();

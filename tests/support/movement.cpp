@@ -50,12 +50,18 @@ float HeadToward(const TestClient& c, float x, float y, const WalkPace& pace, Us
     return distance;
 }
 
+void KeepPace(TestClient& c) {
+    GameWait frame(kServerFrameMs, c.LastFrame().number);
+    while (c.MovesSinceFrame() >= 2 && !frame.Over(c.LastFrame().number)) c.Pump(kStepMs);
+}
+
 bool StepToward(TestClient& c, float x, float y, const Walk& walk) {
     if (walk.each_step) walk.each_step();
     UserCommand cmd = walk.start;
     const bool there = HeadToward(c, x, y, walk.pace, cmd) < walk.near;
     c.SendMove(there ? walk.start : cmd);
     c.Pump(kStepMs);
+    KeepPace(c);
     return !there;
 }
 

@@ -55,7 +55,17 @@ struct Walk {
     std::function<void()> each_step = nullptr;
 };
 
-// One step toward (x, y): `each_step`, then the move and 50 ms of frames.
+// Keeps a walker's moves in step with the server's frames: once two moves
+// (a frame's time) went out since the newest frame came, reads until the
+// next frame comes (or its hang limit passes). The server moves a player by
+// each move's own time as it reads it, but reports where he stands only in
+// its frames; a walker who steps on while a busy machine runs the frames late
+// steers by a place many moves old, overshoots, and swings back and forth
+// about his spot.
+void KeepPace(TestClient& c);
+
+// One step toward (x, y): `each_step`, then the move and 50 ms of frames
+// (more while the server's frames lag: KeepPace).
 // Once there the move stands instead, and the answer is false.
 bool StepToward(TestClient& c, float x, float y, const Walk& walk);
 

@@ -1,4 +1,5 @@
 #include "support/program.h"
+#include "support/game_time.h"
 #include "support/layout.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std
         cmd += " | ";
     }
     cmd += "timeout ";
-    cmd += std::to_string(timeout_seconds);
+    cmd += std::to_string(HangLimitMs(timeout_seconds * 1000) / 1000);
     cmd += " ";
     cmd += Quote(PlaceProgram(cwd).string());
     for (const auto& a : args) {
@@ -135,7 +136,8 @@ ProgramResult RunProgramUntil(const std::filesystem::path& cwd, const std::vecto
         return result;
     }
     fcntl(out[0], F_SETFL, O_NONBLOCK);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(HangLimitMs(timeout_seconds * 1000));
     long read_so_far = 0;
     std::string tail;
     bool asked = false;

@@ -23,7 +23,10 @@ struct ScratchBase {
 // How many times `what` stands in `text`, each counted once (not overlapping).
 int CountOf(const std::string& text, const std::string& what);
 
-// Runs bramvel with the arguments from the given folder, with a time limit.
+// Runs bramvel with the arguments from the given folder, with a time limit:
+// `timeout_seconds` of the program's time, which a busy machine stretches,
+// so the wall clock allows the hang limit of it (support/game_time.h). The
+// same holds for the limits of the runs below.
 ProgramResult RunProgram(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                          int timeout_seconds = 30, const std::string& stdin_text = "");
 

@@ -1,4 +1,5 @@
 #include "support/server_process.h"
+#include "support/game_time.h"
 #include "support/layout.h"
 
 #include <arpa/inet.h>
@@ -202,7 +203,7 @@ void ServerProcess::Pump(int timeout_ms) {
 }
 
 bool ServerProcess::WaitFor(const std::string& text, int seconds, size_t from) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    const auto end = Clock::now() + std::chrono::milliseconds(HangLimitMs(seconds * 1000));
     for (;;) {
         Pump(0);
         if (output_.find(text, from) != std::string::npos) return true;

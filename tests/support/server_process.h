@@ -38,7 +38,9 @@ public:
     int Port() const { return port_; }
 
     // Reads the program's output until the text appears (after `from`, an
-    // offset in Output()) or time runs out.
+    // offset in Output()) or time runs out: `seconds` of the program's time,
+    // which a busy machine stretches, so the wall clock allows the hang
+    // limit of it (support/game_time.h).
     bool WaitFor(const std::string& text, int seconds, size_t from = 0);
     // Takes what the program printed so far.
     void Pump(int timeout_ms = 0);

@@ -201,7 +201,8 @@ bool TestClient::ReceiveDatagram(std::vector<uint8_t>* bytes, int wait_ms) {
 std::string TestClient::Request(int port, const std::string& text, int timeout_ms) {
     server_port_ = port;
     if (!SendConnectionless(text)) return "";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    // The server answers between its frames; a busy machine delays them.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(HangLimitMs(timeout_ms));
     std::vector<uint8_t> bytes;
     while (std::chrono::steady_clock::now() < end) {
         if (!ReceiveDatagram(&bytes, 20)) continue;
@@ -292,6 +293,7 @@ void TestClient::SendMove(const UserCommand& cmd) {
     m.data[checksum_at] = Com_MoveChecksum(m.data + checksum_at + 1, m.cur_size - checksum_at - 1,
                                            chan_.outgoing_sequence, challenge_);
     Transmit(m.cur_size, m.data);
+    ++moves_since_frame_;
 }
 
 void TestClient::Pump(int wait_ms) {
@@ -311,7 +313,10 @@ void TestClient::Pump(int wait_ms) {
 void TestClient::HandlePacket(std::vector<uint8_t>& bytes) {
     if (bytes.size() >= 4 && bytes[0] == 0xff && bytes[1] == 0xff && bytes[2] == 0xff && bytes[3] == 0xff) {
         const std::string text(bytes.begin() + 4, bytes.end());
-        if (StartsWith(text, "print\n")) prints_.push_back(text.substr(6));
+        if (StartsWith(text, "print\n")) {
+            prints_.push_back(text.substr(6));
+            print_frames_.push_back(frames_received_ > 0 ? last_frame_ : -1);
+        }
         return;
     }
     if (!connected_) return;
@@ -400,6 +405,7 @@ void TestClient::ParseServerMessage(SizeBuffer* msg) {
             case svc_print:
                 Msg_ReadByte(msg);
                 prints_.push_back(Msg_ReadString(msg));
+                print_frames_.push_back(frames_received_ > 0 ? last_frame_ : -1);
                 break;
             case svc_stufftext:
                 HandleStuffText(Msg_ReadString(msg));
@@ -514,6 +520,7 @@ bool TestClient::ParseFrame(SizeBuffer* msg) {
     frames_[static_cast<size_t>(number & 15)] = std::move(frame);
     last_frame_ = number;
     ++frames_received_;
+    moves_since_frame_ = 0;
     return true;
 }
 

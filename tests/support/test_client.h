@@ -22,6 +22,7 @@
 #include "shared/entity_state.h"
 #include "engine/foundation/msg.h"
 #include "engine/foundation/netchan.h"
+#include "support/game_time.h"
 
 // Readers of the frame parts the server writes (also used by unit tests).
 // Reads an svc_playerinfo body (after its kind byte) onto a copy of from.
@@ -79,7 +80,8 @@ public:
     TestClient& operator=(const TestClient&) = delete;
 
     // Connectionless request to the server; the reply text after the -1
-    // header, or "" when none comes within the time.
+    // header, or "" when none comes within the time (`timeout_ms` of the
+    // server's time, its hang limit on the wall clock).
     std::string Request(int port, const std::string& text, int timeout_ms = 2000);
 
     // The whole sign-on: challenge, connect (with the userinfo, "name" and
@@ -99,7 +101,9 @@ public:
 
     // Reads and handles what arrived, for up to wait_ms (at least one poll).
     void Pump(int wait_ms);
-    // Pumps until the predicate holds or time runs out.
+    // Pumps until the predicate holds or `timeout_ms` of the game's time
+    // has passed: the server's frames measure it (support/game_time.h),
+    // the wall clock only stops a hang.
     template <class Predicate>
     bool PumpUntil(Predicate done, int timeout_ms);
 
@@ -117,6 +121,8 @@ public:
     bool Disconnected() const { return disconnected_; }
     const TestFrame& LastFrame() const { return frames_[last_frame_ & 15]; }
     int FramesReceived() const { return frames_received_; }
+    // The moves sent since the newest frame came.
+    int MovesSinceFrame() const { return moves_since_frame_; }
     int FramesParsedFailed() const { return bad_frames_; }
     const EntityState* Entity(int number) const;   // in the last frame, or null
     const std::string& ConfigString(int index) const;
@@ -124,6 +130,9 @@ public:
     int SpawnCount() const { return spawn_count_; }
     const std::string& LevelName() const { return level_name_; }
     const std::vector<std::string>& Prints() const { return prints_; }
+    // For each print, the last frame received when it came (-1: before the
+    // first); the frame whose packet carried it is the next one.
+    const std::vector<int>& PrintFrames() const { return print_frames_; }
     const std::vector<std::string>& CenterPrints() const { return center_prints_; }
     const std::vector<std::string>& Layouts() const { return layouts_; }
     const std::vector<std::string>& Stuffed() const { return stuffed_; }
@@ -171,9 +180,11 @@ private:
     std::array<TestFrame, 16> frames_{};
     int last_frame_ = 0;
     int frames_received_ = 0;
+    int moves_since_frame_ = 0;
     int bad_frames_ = 0;
     UserCommand cmds_[3]{};   // the last three commands sent, oldest first
     std::vector<std::string> prints_, center_prints_, stuffed_, layouts_;
+    std::vector<int> print_frames_;
     std::vector<TestSound> sounds_;
     std::string layout_;
     std::vector<TestDownload> downloads_;
@@ -189,9 +200,9 @@ private:
 
 template <class Predicate>
 bool TestClient::PumpUntil(Predicate done, int timeout_ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    GameWait wait(timeout_ms, LastFrame().number);
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
+        if (wait.Over(LastFrame().number)) return false;
         Pump(20);
     }
     return true;

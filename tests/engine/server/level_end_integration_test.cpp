@@ -76,7 +76,12 @@ TEST_F(LevelEndIntegration, TimelimitEndsTheLevelOnceAndTheCycleLoadsTheNextMap)
 
     ASSERT_TRUE(ann.PumpUntil([&] { return ann.AllPrints().find("Timelimit hit.") != std::string::npos; }, 8000))
         << ann.AllPrints() << server.Output();
-    const int hit_frame = ann.LastFrame().number;
+    // The hold counts from the frame the print came with, not the newest one
+    // read: a busy machine may hand the test many frames at once.
+    int hit_frame = ann.LastFrame().number;
+    for (size_t i = 0; i < ann.Prints().size(); ++i) {
+        if (ann.Prints()[i].find("Timelimit hit.") != std::string::npos) hit_frame = ann.PrintFrames()[i];
+    }
     Idle(ann, 1000);
     bob.Pump(100);
     EXPECT_EQ(Count(ann.AllPrints(), "Timelimit hit."), 1);
