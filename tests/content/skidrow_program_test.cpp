@@ -60,6 +60,12 @@ constexpr float kMomo[2] = {104, 448};
 constexpr float kLenny[2] = {150, 440};
 // Within this of Lamont a player is in his face: he counts the approach.
 constexpr float kLamontReach = 200.0f;
+// His corner, where he walks his round (its three corners lie within 80 of
+// this): a player near him there came into his face. The street's own
+// quarrels may draw him out of it; near him then, the player met him on
+// his way, and only whether anyone fights the player counts.
+constexpr float kLamontCorner[2] = {520, 30};
+constexpr float kLamontCornerRadius = 160.0f;
 constexpr float kBarEnd[2] = {0, 700};       // the entrance's end, where the bar's level begins
 // The gang's yard behind its wall (x 640..656), reached by a bent passage
 // from the street's south-east corner; its four members.
@@ -151,12 +157,16 @@ protected:
 
     // Notes, in each frame read on the way, the lowest health the player had
     // (a player killed in a co-operative game comes back whole) and, on the
-    // street, how near he came to Lamont.
+    // street, how near he came to Lamont while Lamont kept to his corner.
     void NoteHealth(const TestClient& c) {
         if (c.FramesReceived() == 0) return;
         lowest_health = std::min(lowest_health, int{c.LastFrame().ps.stats[STAT_HEALTH]});
         const EntityState* lamont = lamont_number && c.LevelName() == "Skidrow" ? c.Entity(lamont_number) : nullptr;
         if (!lamont) return;
+        if (std::hypot(lamont->origin[0] - kLamontCorner[0], lamont->origin[1] - kLamontCorner[1]) >
+            kLamontCornerRadius) {
+            return;
+        }
         const Vector3 o = PlayerOrigin(c);
         const float d = std::hypot(lamont->origin[0] - o[0], lamont->origin[1] - o[1]);
         if (d < lamont_nearest) {
@@ -574,7 +584,7 @@ protected:
     ServerProcess* server = nullptr;
     int lowest_health = 1000;  // the lowest health seen on the way
     int lamont_number = 0;           // his entity
-    float lamont_nearest = 1.0e9f;   // the player's nearest approach to him
+    float lamont_nearest = 1.0e9f;   // the player's nearest approach to him in his corner
     float lamont_where[2] = {0, 0};  // where the player stood then
     size_t talk_from = 0;   // where the last talk began in the sounds heard
     Talker momo{"momo/", {kMomo[0], kMomo[1]}};
@@ -706,8 +716,8 @@ TEST_F(SkidrowProgram, BackFromTheBarThePlayerWalksTheStreetUnharmed) {
 // north wall into the storeroom and out, back to the door man, paid, into
 // the bar and out again, and back to the start the way he came. The
 // street's hard man keeps to his own corner away from that way: the player
-// never comes within his reach (200 units, where he counts the approaches
-// that end in a fight), and he lives (a stray shot of the street's own
+// never comes within his reach there (200 units, where he counts the
+// approaches that end in a fight), and he lives (a stray shot of the street's own
 // quarrels may graze him, but nobody fights him).
 TEST_F(SkidrowProgram, TheStoryWayToTheBarAndBackKeepsClearOfLamont) {
     ServerProcess host(base.root, StoryServerArgs("sr1"));
