@@ -72,19 +72,7 @@ protected:
     bool Step(TestClient& c, float x, float y, int16_t side, float radius) {
         server->Pump(0);
         NotePistol(c);
-        UserCommand cmd = Still();
-        if (HeadToward(c, x, y, kWalkPace, cmd) < radius) {
-            c.SendMove(Still());
-            c.Pump(50);
-            return false;
-        }
-        if (side) {
-            cmd.forward_move = 0;
-            cmd.side_move = side;
-        }
-        c.SendMove(cmd);
-        c.Pump(50);
-        return true;
+        return StepOrSidestep(c, x, y, radius, side, Still());
     }
 
     void NotePistol(const TestClient& c) {

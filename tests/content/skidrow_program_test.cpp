@@ -100,20 +100,7 @@ protected:
         if (server) server->Pump(0);
         Follow(c, momo);
         NoteHealth(c);
-        UserCommand cmd = Still();
-        if (HeadToward(c, x, y, kWalkPace, cmd) < radius) {
-            c.SendMove(Still());
-            c.Pump(50);
-            return false;
-        }
-        if (side) {
-            cmd.forward_move = 0;
-            cmd.side_move = side;
-        }
-        c.SendMove(cmd);
-        c.Pump(50);
-        KeepPace(c);
-        return true;
+        return StepOrSidestep(c, x, y, radius, side, Still());
     }
 
     // Walks to (x, y), or within `radius` of it; held up by someone standing

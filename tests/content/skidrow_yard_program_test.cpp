@@ -112,19 +112,7 @@ protected:
     bool Step(TestClient& c, const float* to, float radius, int16_t side) {
         server->Pump(0);
         Note(c);
-        UserCommand cmd = Still();
-        if (HeadToward(c, to[0], to[1], kWalkPace, cmd) < radius) {
-            c.SendMove(Still());
-            c.Pump(50);
-            return false;
-        }
-        if (side) {
-            cmd.forward_move = 0;
-            cmd.side_move = side;
-        }
-        c.SendMove(cmd);
-        c.Pump(50);
-        return true;
+        return StepOrSidestep(c, to[0], to[1], radius, side, Still());
     }
 
     bool StandUntil(TestClient& c, const std::function<bool()>& done, int timeout_ms = kConnectMs) {

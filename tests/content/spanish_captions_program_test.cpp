@@ -8,9 +8,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
+#include "support/drawn_text.h"
 #include "support/program.h"
 
 namespace fs = std::filesystem;
@@ -43,36 +43,6 @@ std::string CellText(int c) {
     return code;
 }
 
-// The text drawn over the 3-D view, frame by frame, as the font shows it:
-// the frames with the dropped console (its backdrop) are left out, so what
-// remains is the notify lines. Characters in the second colour (the high
-// bit) show the same letters; blanks are not drawn.
-std::string TextOverTheGame(const std::string& log) {
-    std::string text, frame;
-    bool console = false, scene = false;
-    int row_y = -1;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("BeginDisplayFrame", 0) == 0) {
-            if (scene && !console) text += frame;
-            frame.clear();
-            console = scene = false;
-            row_y = -1;
-            continue;
-        }
-        if (line.find("conback") != std::string::npos) console = true;
-        if (line.rfind("RenderScene ", 0) == 0) scene = true;
-        int x = 0, y = 0, c = 0;
-        if (sscanf(line.c_str(), "DrawChar %d %d %d", &x, &y, &c) == 3 ||
-            sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &c) == 3) {
-            if (y != row_y) frame += '\n';
-            row_y = y;
-            if ((c & 127) != ' ') frame += CellText(c & 127);
-        }
-    }
-    return text;
-}
-
 TEST(SpanishCaptionsProgram, TheDeathCrysCaptionShowsItsOwnLetters) {
     ScratchBase base;
     const fs::path es = fs::path(BV_OUT_DIR) / "es";
@@ -97,7 +67,7 @@ TEST(SpanishCaptionsProgram, TheDeathCrysCaptionShowsItsOwnLetters) {
                                   "logfile", "2", "+exec", "captions.cfg", "+map", "street"},
                                  100);
     ASSERT_NE(base.Read("main/jconsole.log").find("<Mat"), std::string::npos) << r.result.output;
-    const std::string shown = TextOverTheGame(r.log);
+    const std::string shown = TextOverTheGame(r.log, CellText);
     // The speaker's name, and the cry itself: one of the four the death
     // may play (read without their blanks, which are not drawn).
     EXPECT_NE(shown.find("<Matón>"), std::string::npos) << shown;

@@ -65,6 +65,23 @@ bool StepToward(TestClient& c, float x, float y, const Walk& walk) {
     return !there;
 }
 
+bool StepOrSidestep(TestClient& c, float x, float y, float radius, int16_t side, const UserCommand& still) {
+    UserCommand cmd = still;
+    if (HeadToward(c, x, y, kWalkPace, cmd) < radius) {
+        c.SendMove(still);
+        c.Pump(kStepMs);
+        return false;
+    }
+    if (side) {
+        cmd.forward_move = 0;
+        cmd.side_move = side;
+    }
+    c.SendMove(cmd);
+    c.Pump(kStepMs);
+    KeepPace(c);
+    return true;
+}
+
 bool WalkTo(TestClient& c, float x, float y, const Walk& walk) {
     for (int t = 0; t < walk.timeout_ms; t += kStepMs) {
         if (!StepToward(c, x, y, walk)) return true;

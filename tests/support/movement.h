@@ -69,5 +69,12 @@ void KeepPace(TestClient& c);
 // Once there the move stands instead, and the answer is false.
 bool StepToward(TestClient& c, float x, float y, const Walk& walk);
 
+// One step of a walk that may have to step aside: from `still`, toward
+// (x, y), or with `side` (a side move's speed, right when positive)
+// sideways instead, for someone stands in the way; then 50 ms of frames
+// (more while the server's frames lag: KeepPace). Within `radius` of the
+// spot the move stands instead, and the answer is false.
+bool StepOrSidestep(TestClient& c, float x, float y, float radius, int16_t side, const UserCommand& still);
+
 // Steps toward (x, y) until there (true) or the walk's time is up (false).
 bool WalkTo(TestClient& c, float x, float y, const Walk& walk = {});

@@ -7,44 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
+#include "support/drawn_text.h"
 #include "support/program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The text the renderer was asked to draw as rows of characters over the 3-D
-// view, frame by frame: the frames with the dropped console (its backdrop)
-// are left out, so what remains is the notify lines over the game. The
-// library's text drawer draws no blanks: they are left out here too.
-std::string TextOverTheGame(const std::string& log) {
-    std::string text, frame;
-    bool console = false, scene = false;
-    int row_y = -1;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("BeginDisplayFrame", 0) == 0) {
-            if (scene && !console) text += frame;
-            frame.clear();
-            console = scene = false;
-            row_y = -1;
-            continue;
-        }
-        if (line.find("conback") != std::string::npos) console = true;
-        if (line.rfind("RenderScene ", 0) == 0) scene = true;
-        int x = 0, y = 0, c = 0;
-        if (sscanf(line.c_str(), "DrawChar %d %d %d", &x, &y, &c) == 3 ||
-            sscanf(line.c_str(), "DrawCharScaled %d %d %d", &x, &y, &c) == 3) {
-            if (y != row_y) frame += '\n';
-            row_y = y;
-            if ((c & 127) != ' ') frame += char(c & 127);
-        }
-    }
-    return text;
-}
 
 // Subtitles on, `developer` 0: the player stands in the street for 20 s
 // (the gangs and passers-by see him all the while), then kills himself; the
