@@ -147,10 +147,18 @@ TEST(ReverbProgram, TheHallsEchoOutlastsTheToneOnlyWithTheReverbOn) {
             peak = std::max(peak, std::abs(samples[i]));
         }
         RecordProperty(std::string(c.what) + " tail samples", heard);
+        // Where the tone and its tail were looked for, and how loud the
+        // tail's first 0.3 s were (for a failure's message).
+        int early = 0;
+        for (size_t i = end; i < from && i < samples.size(); ++i) early = std::max(early, std::abs(samples[i]));
+        const std::string where = "peak " + std::to_string(peak) + "; tone at frames " + std::to_string(start / 2) +
+                                  ".." + std::to_string(end / 2) + ", tail " + std::to_string(from / 2) + ".." +
+                                  std::to_string(to / 2) + " of " + std::to_string(samples.size() / 2) +
+                                  ", its first 0.3 s peak at " + std::to_string(early) + "\n" + out;
         if (c.tail) {
-            EXPECT_GT(heard, 1000) << "peak " << peak;
+            EXPECT_GT(heard, 1000) << where;
         } else {
-            EXPECT_LT(heard, 100) << "peak " << peak;
+            EXPECT_LT(heard, 100) << where;
         }
     }
 }
